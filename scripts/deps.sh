@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program and its tests need, when missing.
+# Sourced by run.sh and test.sh.
+SALES_PACKAGES=(
+    cmake ninja-build g++ ccache pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libgl-dev
+    libsqlite3-dev libsodium-dev libcurl4-openssl-dev libfreexl-dev libxlsxwriter-dev
+    fonts-noto-cjk
+)
+SALES_TEST_PACKAGES=(postgresql postgresql-contrib postgresql-client python3-pyftpdlib libbenchmark-dev)
+
+sales_install_missing() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+sales_build() {
+    local type="$1"
+    cmake -S "$SALES_ROOT" -B "$SALES_ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    cmake --build "$SALES_ROOT/build" --parallel "$(nproc)"
+}

@@ -1,0 +1,127 @@
+#include "support/TestDatabase.h"
+
+#include "core/AppFolder.h"
+#include "core/DataQuery.h"
+#include "core/DbConnection.h"
+#include "core/PublicDBUnit.h"
+#include "core/SqlDialect.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUuid>
+
+namespace {
+
+QString uniqueName() {
+    return QStringLiteral("sales_t_") +
+           QUuid::createUuid().toString(QUuid::Id128).left(16).toLower();
+}
+
+bool runOn(DbConnection& connection, const QString& statement, QString* error) {
+    DataQuery query(connection);
+    if (query.run(statement, {}, 0))
+        return true;
+    if (error)
+        *error = query.lastErrorText();
+    return false;
+}
+
+} // namespace
+
+TestDatabase::~TestDatabase() { drop(); }
+
+Backend TestDatabase::backendUnderTest() {
+    return qEnvironmentVariable("SALES_TEST_BACKEND").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
+               ? Backend::PostgreSQL
+               : Backend::SQLite;
+}
+
+ConnectionSpec TestDatabase::postgresServer() {
+    ConnectionSpec spec;
+    spec.backend = Backend::PostgreSQL;
+    spec.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
+    spec.port = qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+    spec.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
+    spec.password = qEnvironmentVariable("PGPASSWORD");
+    spec.database = QStringLiteral("postgres");
+    return spec;
+}
+
+bool TestDatabase::unavailable(QString* why) {
+    if (backendUnderTest() != Backend::PostgreSQL || qEnvironmentVariableIsSet("SALES_REQUIRE_PG"))
+        return false;
+    DbConnection probe(QStringLiteral("pg_probe"));
+    if (probe.open(postgresServer()))
+        return false;
+    if (why)
+        *why = QStringLiteral("no PostgreSQL test cluster (run ./test.sh)");
+    return true;
+}
+
+bool TestDatabase::createEmpty(QString* error) {
+    drop();
+    if (backendUnderTest() == Backend::SQLite) {
+        m_spec = ConnectionSpec{};
+        m_spec.database = AppFolder() + uniqueName() + QStringLiteral(".db");
+        QFile::remove(m_spec.database);
+        DbConnection maker(QStringLiteral("test_maker"));
+        if (!maker.open(m_spec, DbConnection::OpenMode::CreateIfMissing)) {
+            if (error)
+                *error = maker.lastErrorText();
+            return false;
+        }
+        m_created = true;
+        return true;
+    }
+    m_spec = postgresServer().withDatabase(uniqueName());
+    DbConnection server(QStringLiteral("test_server"));
+    if (!server.open(postgresServer())) {
+        if (error)
+            *error = server.lastErrorText();
+        return false;
+    }
+    if (!runOn(server, QStringLiteral("CREATE DATABASE ") + m_spec.database, error))
+        return false;
+    m_created = true;
+    DbConnection fresh(QStringLiteral("test_fresh"));
+    if (!fresh.open(m_spec)) {
+        if (error)
+            *error = fresh.lastErrorText();
+        return false;
+    }
+    for (const QString& statement : SqlDialect::postgresPrelude()) {
+        if (!runOn(fresh, statement, error))
+            return false;
+    }
+    return true;
+}
+
+bool TestDatabase::openEmpty(TdmPublic& dm, QString* error) {
+    if (!createEmpty(error))
+        return false;
+    dm.ConnStr = m_spec.toConnStr();
+    dm.DBName = m_spec.database;
+    dm.MainConnected = dm.ConnectMain(dm.ConnStr);
+    if (!dm.MainConnected && error)
+        *error = dm.acnDB.lastErrorText();
+    return dm.MainConnected;
+}
+
+void TestDatabase::drop() {
+    if (!m_created)
+        return;
+    m_created = false;
+    if (dmPublic && dmPublic->acnDB.isOpen() && dmPublic->acnDB.spec().database == m_spec.database)
+        dmPublic->CloseMain();
+    if (dmPublic && dmPublic->acnLocal.isOpen() && dmPublic->acnLocal.spec().database == m_spec.database)
+        dmPublic->acnLocal.close();
+    if (m_spec.backend == Backend::SQLite) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_spec.database + QString::fromLatin1(suffix));
+        return;
+    }
+    DbConnection server(QStringLiteral("test_server"));
+    if (server.open(postgresServer()))
+        runOn(server, QStringLiteral("DROP DATABASE IF EXISTS ") + m_spec.database + QStringLiteral(" WITH (FORCE)"),
+              nullptr);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/ConnectionSpec.h"
+
+#include <QString>
+
+class TdmPublic;
+
+// A fresh database on the backend under test (SALES_TEST_BACKEND: "sqlite" or
+// "postgresql"), dropped when the fixture goes. The PostgreSQL one lives on
+// the cluster named by PGHOST / PGPORT / PGUSER / PGPASSWORD.
+class TestDatabase {
+public:
+    TestDatabase() = default;
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    static Backend backendUnderTest();
+    // True when the backend under test cannot be reached and the test may skip
+    // (never under ./test.sh, which sets SALES_REQUIRE_PG).
+    static bool unavailable(QString* why);
+    // The server of the PostgreSQL test cluster, on its maintenance database.
+    static ConnectionSpec postgresServer();
+    // A fresh empty database; nothing is opened.
+    bool createEmpty(QString* error = nullptr);
+    // A fresh empty database, opened as the data module's main connection.
+    bool openEmpty(TdmPublic& dm, QString* error = nullptr);
+    void drop();
+
+    const ConnectionSpec& spec() const { return m_spec; }
+
+private:
+    ConnectionSpec m_spec;
+    bool m_created = false;
+};
