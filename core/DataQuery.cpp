@@ -35,11 +35,18 @@ bool DataQuery::run(const QString& statement, const QVariantList& values, int mo
                                                                         : QSql::LowPrecisionDouble);
     if (backend == Backend::SQLite)
         m_query->setForwardOnly(true);
-    bool ok = m_query->prepare(statement);
-    if (ok) {
-        for (const QVariant& value : values)
-            m_query->addBindValue(SqlDialect::bindable(value, backend));
-        ok = m_query->exec();
+    // PostgreSQL prepares only plain DML, so statements without values (the
+    // schema, CREATE DATABASE) run directly.
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = m_query->exec(statement);
+    } else {
+        ok = m_query->prepare(statement);
+        if (ok) {
+            for (const QVariant& value : values)
+                m_query->addBindValue(SqlDialect::bindable(value, backend));
+            ok = m_query->exec();
+        }
     }
     if (!ok) {
         m_lastError = m_query->lastError().text();

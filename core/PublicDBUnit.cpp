@@ -36,6 +36,11 @@ void TdmPublic::DataModuleCreate(const BookChooser& chooser) {
         acnLocal.close();
 }
 
+QString TdmPublic::uniqueConnectionName(const QString& base) {
+    static int created = 0;
+    return base + QLatin1Char('_') + QString::number(++created);
+}
+
 QString TdmPublic::errorLogPath() { return AppFolder() + QStringLiteral("Bak.Txt"); }
 
 bool TdmPublic::runLogged(DataQuery& query, const QString& statement, const QVariantList& values, int mode) {

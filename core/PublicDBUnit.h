@@ -67,8 +67,9 @@ public:
     // The error log, one "F: " + statement line per failed statement.
     static QString errorLogPath();
 
-    DbConnection acnDB{QStringLiteral("acnDB")};
-    DbConnection acnLocal{QStringLiteral("acnLocal")};
+    // Qt names connections process-wide; each data module gets its own names.
+    DbConnection acnDB{uniqueConnectionName(QStringLiteral("acnDB"))};
+    DbConnection acnLocal{uniqueConnectionName(QStringLiteral("acnLocal"))};
     DataQuery qryCom1{acnDB};
     DataQuery qryCom2{acnDB};
     DataQuery qryCom3{acnDB};
@@ -86,6 +87,7 @@ public:
     QString StatusText;
 
 private:
+    static QString uniqueConnectionName(const QString& base);
     bool runLogged(DataQuery& query, const QString& statement, const QVariantList& values, int mode);
 };
 

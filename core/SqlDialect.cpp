@@ -57,6 +57,19 @@ QVariant bindable(const QVariant& value, Backend backend) {
     }
 }
 
+namespace {
+QString escapeLike(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return text;
+}
+} // namespace
+
+QString containsPattern(const QString& text) { return QLatin1Char('%') + escapeLike(text) + QLatin1Char('%'); }
+
+QString startsWithPattern(const QString& text) { return escapeLike(text) + QLatin1Char('%'); }
+
 QString translateSchema(const QString& script, Backend backend) {
     const bool pg = backend == Backend::PostgreSQL;
     QString out = script;

@@ -25,6 +25,11 @@ QDateTime parseDateTime(const QVariant& value);
 // NUMERIC columns are REAL); dates become the fixed text form.
 QVariant bindable(const QVariant& value, Backend backend);
 
+// A LIKE pattern matching text that contains `text` literally; use it as
+// "Column LIKE ? ESCAPE '\\'" (the same on both backends).
+QString containsPattern(const QString& text);
+QString startsWithPattern(const QString& text);
+
 // Replaces the schema's type words with the backend's types:
 //   {money} {float} {datetime} {image} {identity} {text(n)} {int64}
 QString translateSchema(const QString& script, Backend backend);
