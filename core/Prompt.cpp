@@ -11,6 +11,8 @@ public:
     PromptAnswer answer(const PromptRequest& request) override {
         QMessageBox box(iconOf(request.icon), request.title, request.text, buttonsOf(request.buttons),
                         QApplication::activeWindow());
+        if (request.defaultNo)
+            box.setDefaultButton(QMessageBox::No);
         switch (box.exec()) {
         case QMessageBox::Yes:
             return PromptAnswer::Yes;

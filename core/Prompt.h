@@ -17,6 +17,8 @@ struct PromptRequest {
     QString text;
     PromptIcon icon = PromptIcon::Information;
     PromptButtons buttons = PromptButtons::Ok;
+    // A destructive question puts the focus on No, so Enter does not confirm it.
+    bool defaultNo = false;
 };
 
 // Where prompts end up: message boxes by default, a recorder under test.
