@@ -114,6 +114,12 @@ bool DatabaseMaintenance::backup(const QString& path) {
     m_lastError.clear();
     if (!m_dm.acnDB.isOpen())
         return fail(QStringLiteral("no account set is open"));
+    // Replacing the open database file with its own copy would leave the
+    // connection writing to a file that no longer has a name.
+    const QFileInfo target(path);
+    if (spec().backend == Backend::SQLite && target.exists() &&
+        target.canonicalFilePath() == QFileInfo(spec().database).canonicalFilePath())
+        return fail(QStringLiteral("the backup cannot replace the database itself"));
     // Written under a temporary name first: a failed backup leaves an older
     // file of the same name as it was.
     const QString partial = path + QStringLiteral(".part");

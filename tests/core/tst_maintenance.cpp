@@ -259,6 +259,19 @@ private slots:
         QVERIFY(QFileInfo(AppFolder() + QStringLiteral("HistoryDB")).isDir());
     }
 
+    void backupNeverReplacesTheOpenDatabaseFile() {
+        if (dm.acnDB.backend() != Backend::SQLite)
+            QSKIP("only a SQLite account set is a file the dialog can reach");
+        addClient(QStringLiteral("written after the refused backup"));
+        QVERIFY(!backupTo(db.spec().database));
+        QCOMPARE(prompt.texts(), QStringList{BackupFailed});
+        addClient(QStringLiteral("second after the refused backup"));
+        dm.CloseMain();
+        QVERIFY(dm.ConnectMain(dm.ConnStr));
+        QCOMPARE(clientsNamed(QStringLiteral("written after the refused backup")), 1);
+        QCOMPARE(clientsNamed(QStringLiteral("second after the refused backup")), 1);
+    }
+
     void shrinkReportsSuccessAndKeepsTheData() {
         addClient(QStringLiteral("survives shrink"));
         pick = historyFile(QStringLiteral("shrink-unused.DAT"));
