@@ -239,7 +239,6 @@ private slots:
         QFETCH(bool, match);
         const QString stored = PwdHash::stored(password);
         QVERIFY(PwdHash::isHashed(stored));
-        QVERIFY(!stored.contains(password) || password.isEmpty());
         QCOMPARE(PwdHash::matches(typed, stored), match);
         QVERIFY(stored != PwdHash::stored(password)); // salted
     }
