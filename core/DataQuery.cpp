@@ -86,6 +86,9 @@ bool DataQuery::isNull(int index) const { return value(index).isNull(); }
 
 QString DataQuery::text(int index) const {
     const QVariant v = value(index);
+    // PostgreSQL hands NULL over typed, and a typed null number reads "0".
+    if (v.isNull())
+        return QString();
     if (v.typeId() == QMetaType::QDateTime)
         return SqlDialect::dateTimeText(v.toDateTime());
     return v.toString();

@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "core/AccountSetSchema.h"
 #include "core/AppFolder.h"
 #include "core/DataQuery.h"
 #include "core/DbConnection.h"
@@ -7,6 +8,7 @@
 #include "core/SqlDialect.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 
@@ -26,12 +28,65 @@ bool runOn(DbConnection& connection, const QString& statement, QString* error) {
     return false;
 }
 
+// The account-set template of this test process: built on first use, dropped
+// when the application object goes.
+struct SchemaTemplate {
+    bool tried = false;
+    bool built = false;
+    QString error;
+    ConnectionSpec spec;
+};
+
+SchemaTemplate& schemaTemplate() {
+    static SchemaTemplate instance;
+    return instance;
+}
+
+void dropSchemaTemplate() {
+    SchemaTemplate& t = schemaTemplate();
+    if (!t.built)
+        return;
+    t.built = false;
+    if (t.spec.backend == Backend::SQLite) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(t.spec.database + QString::fromLatin1(suffix));
+        return;
+    }
+    DbConnection server(QStringLiteral("test_template_drop"));
+    if (server.open(TestDatabase::postgresServer()))
+        runOn(server,
+              QStringLiteral("DROP DATABASE IF EXISTS ") + t.spec.database +
+                  QStringLiteral(" WITH (FORCE)"),
+              nullptr);
+}
+
+const SchemaTemplate& builtSchemaTemplate() {
+    SchemaTemplate& t = schemaTemplate();
+    if (t.tried)
+        return t;
+    t.tried = true;
+    const QString name = QStringLiteral("sales_tmpl_") + uniqueName().mid(8);
+    if (TestDatabase::backendUnderTest() == Backend::SQLite) {
+        t.spec.backend = Backend::SQLite;
+        t.spec.database = QDir::temp().filePath(name + QStringLiteral(".db"));
+    } else {
+        t.spec = TestDatabase::postgresServer().withDatabase(name);
+    }
+    t.built = AccountSetSchema::createDatabase(t.spec, &t.error);
+    if (t.built)
+        qAddPostRoutine(dropSchemaTemplate);
+    return t;
+}
+
 } // namespace
 
-TestDatabase::~TestDatabase() { drop(); }
+TestDatabase::~TestDatabase() {
+    drop();
+}
 
 Backend TestDatabase::backendUnderTest() {
-    return qEnvironmentVariable("SALES_TEST_BACKEND").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
+    return qEnvironmentVariable("SALES_TEST_BACKEND")
+                       .compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
                ? Backend::PostgreSQL
                : Backend::SQLite;
 }
@@ -40,7 +95,8 @@ ConnectionSpec TestDatabase::postgresServer() {
     ConnectionSpec spec;
     spec.backend = Backend::PostgreSQL;
     spec.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
-    spec.port = qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+    spec.port =
+        qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT") : 5432;
     spec.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
     spec.password = qEnvironmentVariable("PGPASSWORD");
     spec.database = QStringLiteral("postgres");
@@ -107,13 +163,60 @@ bool TestDatabase::openEmpty(TdmPublic& dm, QString* error) {
     return dm.MainConnected;
 }
 
+bool TestDatabase::createWithSchema(QString* error) {
+    drop();
+    const SchemaTemplate& tmpl = builtSchemaTemplate();
+    if (!tmpl.built) {
+        if (error)
+            *error = QStringLiteral("account-set template: ") + tmpl.error;
+        return false;
+    }
+    if (backendUnderTest() == Backend::SQLite) {
+        m_spec = ConnectionSpec{};
+        m_spec.database = AppFolder() + uniqueName() + QStringLiteral(".db");
+        if (!QFile::copy(tmpl.spec.database, m_spec.database)) {
+            if (error)
+                *error = QStringLiteral("cannot copy the account-set template");
+            return false;
+        }
+        m_created = true;
+        return true;
+    }
+    m_spec = postgresServer().withDatabase(uniqueName());
+    DbConnection server(QStringLiteral("test_server"));
+    if (!server.open(postgresServer())) {
+        if (error)
+            *error = server.lastErrorText();
+        return false;
+    }
+    if (!runOn(server,
+               QStringLiteral("CREATE DATABASE ") + m_spec.database + QStringLiteral(" TEMPLATE ") +
+                   tmpl.spec.database,
+               error))
+        return false;
+    m_created = true;
+    return true;
+}
+
+bool TestDatabase::openWithSchema(TdmPublic& dm, QString* error) {
+    if (!createWithSchema(error))
+        return false;
+    dm.ConnStr = m_spec.toConnStr();
+    dm.DBName = m_spec.database;
+    dm.MainConnected = dm.ConnectMain(dm.ConnStr);
+    if (!dm.MainConnected && error)
+        *error = dm.acnDB.lastErrorText();
+    return dm.MainConnected;
+}
+
 void TestDatabase::drop() {
     if (!m_created)
         return;
     m_created = false;
     if (dmPublic && dmPublic->acnDB.isOpen() && dmPublic->acnDB.spec().database == m_spec.database)
         dmPublic->CloseMain();
-    if (dmPublic && dmPublic->acnLocal.isOpen() && dmPublic->acnLocal.spec().database == m_spec.database)
+    if (dmPublic && dmPublic->acnLocal.isOpen() &&
+        dmPublic->acnLocal.spec().database == m_spec.database)
         dmPublic->acnLocal.close();
     if (m_spec.backend == Backend::SQLite) {
         for (const char* suffix : {"", "-wal", "-shm"})
@@ -122,6 +225,8 @@ void TestDatabase::drop() {
     }
     DbConnection server(QStringLiteral("test_server"));
     if (server.open(postgresServer()))
-        runOn(server, QStringLiteral("DROP DATABASE IF EXISTS ") + m_spec.database + QStringLiteral(" WITH (FORCE)"),
+        runOn(server,
+              QStringLiteral("DROP DATABASE IF EXISTS ") + m_spec.database +
+                  QStringLiteral(" WITH (FORCE)"),
               nullptr);
 }

@@ -26,6 +26,11 @@ public:
     bool createEmpty(QString* error = nullptr);
     // A fresh empty database, opened as the data module's main connection.
     bool openEmpty(TdmPublic& dm, QString* error = nullptr);
+    // A fresh account set (full schema and seed), nothing opened. The schema
+    // is built once per test process into a template and copied from there.
+    bool createWithSchema(QString* error = nullptr);
+    // A fresh account set, opened as the data module's main connection.
+    bool openWithSchema(TdmPublic& dm, QString* error = nullptr);
     void drop();
 
     const ConnectionSpec& spec() const { return m_spec; }
