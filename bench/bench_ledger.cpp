@@ -1,0 +1,258 @@
+// Speed of the document counters, the postings and the stock ledger on the
+// backend named by SALES_TEST_BACKEND ("sqlite" or "postgresql"): writing a
+// 50-line document against the floor of plain prepared inserts, GetWholeNo
+// calls per second, and the stock check and batch lookup on a ledger of
+// 1,000,000 rows (10,000 products in 5 warehouses).
+
+#include "core/DocumentCounters.h"
+#include "core/MoneyPostings.h"
+#include "core/PublicDBUnit.h"
+#include "core/SqlDialect.h"
+#include "core/StockPostings.h"
+#include "core/StoreDuctLedger.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int DocumentLines = 50;
+constexpr int Products = 10000;
+constexpr int Places = 5;
+constexpr int LedgerRows = 1000000;
+
+TdmPublic* dm = nullptr;
+int nextSaleId = 1;
+
+Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+StoreDuctRecord saleLine(int i, const QString& wholeNo) {
+    StoreDuctRecord r;
+    r.EditState = LineState::New;
+    r.Pid = QString::number(nextSaleId);
+    r.PlaceId = QStringLiteral("1");
+    r.Ductid = QString::number(i + 1);
+    r.CUnit = QStringLiteral("个");
+    r.RecDate = QStringLiteral("2024-03-01");
+    r.Remark = QStringLiteral("销售出货");
+    r.Snumber = -2;
+    r.Uprice = money("12.5");
+    r.Rebate = money("1");
+    r.TaxRate = money("0.17");
+    r.CostPrice = money("10");
+    r.costMoney = money("-20");
+    r.TotMoney = money("-29.25");
+    r.WinFlag = QStringLiteral("1");
+    r.WholeNo = wholeNo;
+    r.BillNO = QStringLiteral("XS-20240301-0001");
+    r.batrefID = QStringLiteral("-1");
+    r.Number1 = money("2");
+    return r;
+}
+
+// A sales bill's save as its window runs it.
+void saveDocument(bool listWriter, benchmark::State& state) {
+    TransactionGuard guard(dm->acnDB);
+    const QString wholeNo = GetWholeNo(*dm);
+    bool ok = !wholeNo.isEmpty() &&
+              dm->ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, "
+                                         "RecNum, WholeNo, WinFlag) VALUES (?, ?, ?, 2, 1, ?, ?, 1)"),
+                          {nextSaleId, QStringLiteral("XS-20240301-%1").arg(nextSaleId), QDate(2024, 3, 1),
+                           money("1462.5").toVariant(), wholeNo.toLongLong()});
+    StoreDuctRecordList lines;
+    for (int i = 0; i < DocumentLines; ++i)
+        lines << saleLine(i, wholeNo);
+    if (listWriter) {
+        ok = ok && WriteStoreDucts(*dm, lines);
+    } else {
+        for (const StoreDuctRecord& line : lines)
+            ok = ok && WriteStoreDuct(*dm, line);
+    }
+    ok = ok && SaveMoney(*dm, {QStringLiteral("1"), QStringLiteral("2024-03-01"), QStringLiteral("销售收款"),
+                               money("1462.5"), QStringLiteral("1"), wholeNo, QString()});
+    ok = ok && AdvanceCounter(*dm, 6) && guard.commit();
+    ++nextSaleId;
+    if (!ok)
+        state.SkipWithError("the document was not saved");
+}
+
+void BM_SaveDocument_ListWriter(benchmark::State& state) {
+    for (auto _ : state)
+        saveDocument(true, state);
+}
+BENCHMARK(BM_SaveDocument_ListWriter)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveDocument_LineByLine(benchmark::State& state) {
+    for (auto _ : state)
+        saveDocument(false, state);
+}
+BENCHMARK(BM_SaveDocument_LineByLine)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same 50 stock rows through one prepared INSERT re-executed in
+// one transaction, values bound as the data module binds them.
+void BM_SaveDocument_Floor(benchmark::State& state) {
+    const Backend backend = dm->acnDB.backend();
+    QSqlQuery insert(dm->acnDB.database());
+    insert.prepare(QStringLiteral(
+        "INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, Remark, SNumber, UPrice, "
+        "Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, PriorNo, WholeNo, BillNo, "
+        "CUnit, cBatch, BatDate, batrefID, Number1, BackNum, hasOutNo, batrefNum) VALUES (?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"));
+    qlonglong wholeNo = 900000000;
+    for (auto _ : state) {
+        bool ok = dm->acnDB.beginTransaction();
+        ++wholeNo;
+        for (int i = 0; i < DocumentLines && ok; ++i) {
+            const QVariantList values{
+                nextSaleId, 1, 1, i + 1, QString(), QDate(2024, 3, 1), QStringLiteral("销售出货"),
+                money("-2").toVariant(), money("12.5").toVariant(), money("1").toVariant(),
+                money("0.17").toVariant(), money("10").toVariant(), money("-20").toVariant(),
+                money("-29.25").toVariant(), QString(), -1, QString(), wholeNo,
+                QStringLiteral("XS-20240301-0001"), QStringLiteral("个"), QString(), QDate(1999, 1, 1), -1,
+                money("2").toVariant()};
+            for (int v = 0; v < values.size(); ++v)
+                insert.bindValue(v, SqlDialect::bindable(values[v], backend));
+            ok = insert.exec();
+        }
+        ok = dm->acnDB.commitTransaction() && ok;
+        if (!ok)
+            state.SkipWithError("the floor rows were not written");
+    }
+}
+BENCHMARK(BM_SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
+
+void BM_GetWholeNo(benchmark::State& state) {
+    for (auto _ : state) {
+        if (GetWholeNo(*dm).isEmpty())
+            state.SkipWithError("no serial");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetWholeNo)->Unit(benchmark::kMicrosecond);
+
+// 1,000,000 ledger rows: each (product, warehouse) holds 20, three in four of
+// them incoming batches partly issued, one in four outgoing.
+bool fillLedger() {
+    static bool filled = false;
+    if (filled)
+        return true;
+    std::fprintf(stderr, "filling the ledger with %d rows...\n", LedgerRows);
+    const bool ok =
+        dm->ExecSql(QStringLiteral("DELETE FROM TabStoreDuct")) &&
+        dm->ExecSql(
+            QStringLiteral(
+                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, WinFlag, batrefID, "
+                "BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "SELECT i / 20, (i / ?) % ? + 1, i % ? + 1, AddDays(?, (i * 7) % 1500), "
+                "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN 0 ELSE i % 11 END, "
+                "CASE WHEN i / ? % 4 = 0 THEN 1 ELSE 0 END, -1, AddDays(?, 400 + i % 700), "
+                "'B' || CAST(i AS TEXT), i / 20 + 1000000, CASE WHEN i / ? % 4 = 0 THEN -30 ELSE 100 END, 0, 0 "
+                "FROM n"),
+            {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products, Products, Products,
+             QDate(2020, 1, 1), Products}) &&
+        dm->ExecSql(QStringLiteral("ANALYZE TabStoreDuct"));
+    filled = ok;
+    return ok;
+}
+
+void BM_FindOpenBatch_1M(benchmark::State& state) {
+    if (!fillLedger()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    int product = 0;
+    for (auto _ : state) {
+        product = (product + 7919) % Products;
+        const OpenBatch batch = FindOpenBatch(*dm, QString::number(product + 1),
+                                              QString::number(product % Places + 1), -2);
+        benchmark::DoNotOptimize(batch);
+    }
+}
+BENCHMARK(BM_FindOpenBatch_1M)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckStoreEnough_50Lines_1M(benchmark::State& state) {
+    if (!fillLedger()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    // Each line draws on an open batch of its product in warehouse 1.
+    StoreDuctRecordList lines;
+    for (int i = 0; i < DocumentLines; ++i) {
+        const int product = i * 197 % Products + 1;
+        StoreDuctRecord line = saleLine(i, QStringLiteral("1"));
+        line.Ductid = QString::number(product);
+        line.Snumber = -1;
+        line.batrefID = FindOpenBatch(*dm, line.Ductid, QStringLiteral("1"), -1).id;
+        lines << line;
+    }
+    for (auto _ : state) {
+        if (!CheckStoreEnough(*dm, lines, QStringLiteral("1"), QStringLiteral("主仓")))
+            state.SkipWithError("a line was short");
+    }
+}
+BENCHMARK(BM_CheckStoreEnough_50Lines_1M)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's mean time per iteration (microseconds) for the summary.
+class FigureReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> micros;
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                micros[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+};
+
+void printFigures(const FigureReporter& reporter, const char* backend) {
+    const auto figure = [&](const char* name) {
+        const auto it = reporter.micros.find(name);
+        return it == reporter.micros.end() ? -1.0 : it->second;
+    };
+    const double floor = figure("BM_SaveDocument_Floor");
+    for (const char* writer : {"BM_SaveDocument_ListWriter", "BM_SaveDocument_LineByLine"}) {
+        const double time = figure(writer);
+        if (time > 0 && floor > 0)
+            std::printf("%s: 50-line document (%s) %.2f ms, floor %.2f ms, ratio %.2f (goal <= 1.5)\n", backend,
+                        writer + 16, time / 1000, floor / 1000, time / floor);
+    }
+    if (const double serial = figure("BM_GetWholeNo"); serial > 0)
+        std::printf("%s: GetWholeNo %.0f calls/s\n", backend, 1e6 / serial);
+    if (const double check = figure("BM_CheckStoreEnough_50Lines_1M"); check > 0)
+        std::printf("%s: CheckStoreEnough 50 lines, 1,000,000 rows %.3f ms (goal < 20 ms)\n", backend,
+                    check / 1000);
+    if (const double batch = figure("BM_FindOpenBatch_1M"); batch > 0)
+        std::printf("%s: FindOpenBatch, 1,000,000 rows %.3f ms (goal < 20 ms)\n", backend, batch / 1000);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("SALES_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TdmPublic module;
+    dm = &module;
+    TestDatabase database;
+    QString error;
+    if (!database.openWithSchema(module, &error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        return 1;
+    }
+    RecordingPrompt prompt; // a short line would be recorded, never shown
+    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printFigures(reporter, backend);
+    return 0;
+}
