@@ -1948,7 +1948,8 @@ CREATE INDEX IX_tabRemain_WholeNo ON tabRemain (WholeNo);
 CREATE INDEX IX_tabRemain_ClientID ON tabRemain (ClientID, RecDate);
 CREATE INDEX IX_TabInvoiceManage_wholeNo ON TabInvoiceManage (wholeNo);
 CREATE INDEX IX_TabInvoiceManage_BillNo ON TabInvoiceManage (BillNo);
-CREATE INDEX IX_tabStorage_PlaceProduct ON tabStorage (PlaceID, ProductID);
+-- One row per warehouse and product: the stock-line writers add to it in place.
+CREATE UNIQUE INDEX IX_tabStorage_PlaceProduct ON tabStorage (PlaceID, ProductID);
 CREATE INDEX IX_tabQuote_QuoteNo ON tabQuote (QuoteNo);
 CREATE INDEX IX_tabQuote_Client ON tabQuote (ClientID, QuoteDate);
 CREATE INDEX IX_tabQuoteSub_PID ON tabQuoteSub (PID);
