@@ -1,5 +1,6 @@
 #include "core/Program.h"
 
+#include "core/Book.h"
 #include "core/Prompt.h"
 #include "core/PublicDBUnit.h"
 
@@ -9,7 +10,7 @@ int RunProgram(QApplication& app) {
     app.setApplicationName(QStringLiteral("Sales"));
     app.setApplicationDisplayName(QStringLiteral("恒远营销管理软件"));
     TdmPublic dataModule;
-    dataModule.DataModuleCreate({});
+    dataModule.DataModuleCreate(ChooseAccountSet);
     if (!dataModule.GetSessionInfo().mainConnected) {
         Prompt::warning(QStringLiteral("数据库连接失败！"));
         return 1;
