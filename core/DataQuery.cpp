@@ -4,6 +4,7 @@
 #include "core/SqlDialect.h"
 
 #include <QSqlError>
+#include <algorithm>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -15,42 +16,104 @@ DataQuery::~DataQuery() {
 }
 
 void DataQuery::reset() {
-    m_query.reset();
+    m_query = nullptr;
+    m_direct.reset();
+    m_prepared.clear();
     m_open = false;
 }
 
-void DataQuery::close() { reset(); }
+void DataQuery::finishCurrent() {
+    if (m_query && m_query->isActive())
+        m_query->finish();
+    m_query = nullptr;
+    m_direct.reset();
+    m_open = false;
+}
+
+void DataQuery::close() { finishCurrent(); }
+
+QSqlQuery* DataQuery::newQuery() const {
+    auto* query = new QSqlQuery(m_connection.database());
+    // PostgreSQL hands NUMERIC over as exact text only under high precision.
+    query->setNumericalPrecisionPolicy(m_connection.backend() == Backend::PostgreSQL ? QSql::HighPrecision
+                                                                                     : QSql::LowPrecisionDouble);
+    if (m_connection.backend() == Backend::SQLite)
+        query->setForwardOnly(true);
+    return query;
+}
+
+QSqlQuery* DataQuery::takePrepared(const QString& statement, bool& reused) {
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if (it->statement == statement) {
+            std::rotate(it, it + 1, m_prepared.end());
+            reused = true;
+            return m_prepared.back().query.get();
+        }
+    }
+    reused = false;
+    std::unique_ptr<QSqlQuery> query(newQuery());
+    if (!query->prepare(statement)) {
+        m_lastError = query->lastError().text();
+        return nullptr;
+    }
+    if (m_prepared.size() >= PreparedKept)
+        m_prepared.erase(m_prepared.begin());
+    m_prepared.push_back({statement, std::move(query)});
+    return m_prepared.back().query.get();
+}
+
+void DataQuery::forget(const QSqlQuery* query) {
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if (it->query.get() == query) {
+            m_prepared.erase(it);
+            return;
+        }
+    }
+}
+
+bool DataQuery::execBound(QSqlQuery& query, const QVariantList& values) {
+    const Backend backend = m_connection.backend();
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, SqlDialect::bindable(values[i], backend));
+    if (query.exec())
+        return true;
+    m_lastError = query.lastError().text();
+    return false;
+}
 
 bool DataQuery::run(const QString& statement, const QVariantList& values, int mode) {
-    reset();
+    finishCurrent();
     m_lastError.clear();
     if (!m_connection.isOpen()) {
         m_lastError = QStringLiteral("connection not open");
         return false;
     }
-    m_query = std::make_unique<QSqlQuery>(m_connection.database());
-    const Backend backend = m_connection.backend();
-    // PostgreSQL hands NUMERIC over as exact text only under high precision.
-    m_query->setNumericalPrecisionPolicy(backend == Backend::PostgreSQL ? QSql::HighPrecision
-                                                                        : QSql::LowPrecisionDouble);
-    if (backend == Backend::SQLite)
-        m_query->setForwardOnly(true);
-    // PostgreSQL prepares only plain DML, so statements without values (the
-    // schema, CREATE DATABASE) run directly.
     bool ok = false;
     if (values.isEmpty()) {
-        ok = m_query->exec(statement);
+        // PostgreSQL prepares only plain DML, so statements without values
+        // (the schema, CREATE DATABASE) run directly.
+        m_direct.reset(newQuery());
+        ok = m_direct->exec(statement);
+        if (!ok)
+            m_lastError = m_direct->lastError().text();
+        m_query = m_direct.get();
     } else {
-        ok = m_query->prepare(statement);
-        if (ok) {
-            for (const QVariant& value : values)
-                m_query->addBindValue(SqlDialect::bindable(value, backend));
-            ok = m_query->exec();
+        bool reused = false;
+        m_query = takePrepared(statement, reused);
+        ok = m_query && execBound(*m_query, values);
+        // A statement kept from before a change of its tables may be refused
+        // for that alone; outside a transaction it is prepared afresh once.
+        if (!ok && reused && m_connection.transactionDepth() == 0) {
+            forget(m_query);
+            m_query = takePrepared(statement, reused);
+            ok = m_query && execBound(*m_query, values);
         }
+        if (!ok && m_query)
+            forget(m_query);
     }
     if (!ok) {
-        m_lastError = m_query->lastError().text();
-        reset();
+        m_query = nullptr;
+        m_direct.reset();
         return false;
     }
     if (mode == 1) {

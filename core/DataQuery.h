@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class DbConnection;
 class QSqlQuery;
@@ -13,6 +14,10 @@ class QSqlQuery;
 // statement that opens a result set, the cursor stands on the first row
 // (eof() when there is none) and fields are read by position. Running the
 // next statement discards the previous result.
+//
+// Statements with bound values stay prepared for their next run (the most
+// recent few per query), so a document saving fifty lines prepares its line
+// statement once, not fifty times.
 class DataQuery {
 public:
     explicit DataQuery(DbConnection& connection);
@@ -48,10 +53,25 @@ public:
 
 private:
     friend class DbConnection;
+    // Drops the result and every prepared statement (the connection is closing).
     void reset();
+    // Discards the current result; prepared statements stay.
+    void finishCurrent();
+    QSqlQuery* newQuery() const;
+    QSqlQuery* takePrepared(const QString& statement, bool& reused);
+    void forget(const QSqlQuery* query);
+    bool execBound(QSqlQuery& query, const QVariantList& values);
+
+    struct Prepared {
+        QString statement;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    static constexpr size_t PreparedKept = 16;
 
     DbConnection& m_connection;
-    std::unique_ptr<QSqlQuery> m_query;
+    std::vector<Prepared> m_prepared; // least recently used first
+    std::unique_ptr<QSqlQuery> m_direct;
+    QSqlQuery* m_query = nullptr; // the statement whose result is current
     QString m_lastError;
     bool m_open = false;
 };
