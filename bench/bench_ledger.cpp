@@ -199,30 +199,33 @@ void BM_CheckStoreEnough_50Lines_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckStoreEnough_50Lines_1M)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's mean time per iteration (microseconds) for the summary.
+// Keeps each benchmark's wall and CPU time per iteration (microseconds) for the summary.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> micros;
+    std::map<std::string, std::pair<double, double>> micros;
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                micros[run.benchmark_name()] = run.GetAdjustedRealTime();
+                micros[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(reports);
     }
 };
 
 void printFigures(const FigureReporter& reporter, const char* backend) {
-    const auto figure = [&](const char* name) {
+    const auto times = [&](const char* name) {
         const auto it = reporter.micros.find(name);
-        return it == reporter.micros.end() ? -1.0 : it->second;
+        return it == reporter.micros.end() ? std::pair<double, double>{-1.0, -1.0} : it->second;
     };
-    const double floor = figure("BM_SaveDocument_Floor");
+    const auto figure = [&](const char* name) { return times(name).first; };
+    const auto floor = times("BM_SaveDocument_Floor");
     for (const char* writer : {"BM_SaveDocument_ListWriter", "BM_SaveDocument_LineByLine"}) {
-        const double time = figure(writer);
-        if (time > 0 && floor > 0)
-            std::printf("%s: 50-line document (%s) %.2f ms, floor %.2f ms, ratio %.2f (goal <= 1.5)\n", backend,
-                        writer + 16, time / 1000, floor / 1000, time / floor);
+        const auto time = times(writer);
+        if (time.first > 0 && floor.first > 0)
+            std::printf("%s: 50-line document (%s) %.2f ms, floor %.2f ms, ratio %.2f (goal <= 1.5); "
+                        "CPU of this process %.2f ms vs %.2f ms, ratio %.2f\n",
+                        backend, writer + 16, time.first / 1000, floor.first / 1000, time.first / floor.first,
+                        time.second / 1000, floor.second / 1000, time.second / floor.second);
     }
     if (const double serial = figure("BM_GetWholeNo"); serial > 0)
         std::printf("%s: GetWholeNo %.0f calls/s\n", backend, 1e6 / serial);
