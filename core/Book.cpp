@@ -37,7 +37,7 @@ TFrmBook::TFrmBook(QWidget* parent) : QDialog(parent) {
     lvBooks->header()->setStretchLastSection(true);
     lvBooks->setColumnWidth(0, 100);
     lvBooks->setStyleSheet(
-        QStringLiteral("QTreeWidget::item:selected { background: rgb(225, 228, 190); color: black; font-weight: bold; }"));
+        QStringLiteral("QTreeWidget::item:selected { background: rgb(225, 228, 190); color: black; }"));
     lvBooks->setMinimumSize(380, 220);
 
     btnOk = new QPushButton(QStringLiteral("确定(&S)"), this);
@@ -82,6 +82,18 @@ TFrmBook::TFrmBook(QWidget* parent) : QDialog(parent) {
             [this] { popMenu->popup(btnMore->mapToGlobal(QPoint(0, btnMore->height()))); });
     connect(actNew, &QAction::triggered, this, &TFrmBook::actNewClick);
     connect(actDelete, &QAction::triggered, this, &TFrmBook::actDeleteClick);
+    // The selected row is drawn in bold as well.
+    connect(lvBooks, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+        for (QTreeWidgetItem* item : {previous, current}) {
+            if (!item)
+                continue;
+            for (int column = 0; column < item->columnCount(); ++column) {
+                QFont font = item->font(column);
+                font.setBold(item == current);
+                item->setFont(column, font);
+            }
+        }
+    });
     connect(lvBooks, &QTreeWidget::itemActivated, this, &TFrmBook::btnOkClick);
 
     LoadAccountSets();

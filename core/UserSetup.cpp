@@ -27,7 +27,7 @@ TfrmUserSetup::TfrmUserSetup(QWidget* parent) : QDialog(parent) {
     lvUsers->setColumnWidth(0, 140);
     lvUsers->header()->setStretchLastSection(true);
     lvUsers->setStyleSheet(QStringLiteral(
-        "QTreeWidget::item:selected { background: rgb(225, 228, 190); color: black; font-weight: bold; }"));
+        "QTreeWidget::item:selected { background: rgb(225, 228, 190); color: black; }"));
     lvUsers->setMinimumSize(360, 260);
 
     auto* buttons = new QVBoxLayout;
@@ -55,6 +55,18 @@ TfrmUserSetup::TfrmUserSetup(QWidget* parent) : QDialog(parent) {
     connect(btnRights, &QPushButton::clicked, this, &TfrmUserSetup::btnRightsClick);
     connect(btnImport, &QPushButton::clicked, this, &TfrmUserSetup::btnImportClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    // The selected row is drawn in bold as well.
+    connect(lvUsers, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+        for (QTreeWidgetItem* item : {previous, current}) {
+            if (!item)
+                continue;
+            for (int column = 0; column < item->columnCount(); ++column) {
+                QFont font = item->font(column);
+                font.setBold(item == current);
+                item->setFont(column, font);
+            }
+        }
+    });
     connect(lvUsers, &QTreeWidget::itemDoubleClicked, this, &TfrmUserSetup::btnRightsClick);
     reload();
 }

@@ -20,6 +20,7 @@ TFrmUserSetup_Detail::TFrmUserSetup_Detail(const QString& rights, QWidget* paren
     const QStringList held = Rights::codes(rights);
     pgcRights = new QTabWidget(this);
     pgcRights->setObjectName(QStringLiteral("pgcRights"));
+    pgcRights->setMinimumWidth(640); // every visible page's tab without scrolling
     const QList<RightsPage>& pages = Rights::pages();
     for (int p = 0; p < pages.size(); ++p) {
         auto* page = new QWidget(pgcRights);
