@@ -1,0 +1,131 @@
+// Speed of the product drop-down over 100,000 products on the backend named
+// by SALES_TEST_BACKEND ("sqlite" or "postgresql"): opening it (the grid's
+// first page) and narrowing it as the user types a number, a name or pinyin
+// initials. Goal: the drop-down opens in under 200 ms.
+
+#include "core/DropDownEdit.h"
+#include "core/ProductPickers.h"
+#include "core/PublicDBUnit.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int Products = 100000;
+
+DropDownEdit* edit = nullptr;
+TfmPopupTree* picker = nullptr;
+
+// One statement on both backends: a counting CTE feeds the insert.
+bool fillProducts(TdmPublic& dm) {
+    return dm.ExecSql(QStringLiteral(
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO tabProduct (ID, ProductNO, ProductName, BarCode, TypeID, specs, CUnit, "
+                          "SellPrice, CostPrice) "
+                          "SELECT i, 'P' || CAST(1000000 + i AS VARCHAR(20)), '商品' || CAST(i AS VARCHAR(20)), "
+                          "'SP' || CAST(i AS VARCHAR(20)), '1', '', '个', (i % 1000) * 0.1, (i % 1000) * 0.05 "
+                          "FROM n"),
+                      {Products});
+}
+
+void BM_OpenProductDropDown(benchmark::State& state) {
+    for (auto _ : state) {
+        edit->showPopup(); // the owner loads the grid as it opens
+        QCoreApplication::processEvents();
+        edit->hidePopup();
+    }
+    state.counters["rows shown"] = picker->loadedRows();
+}
+BENCHMARK(BM_OpenProductDropDown)->Unit(benchmark::kMillisecond);
+
+void typeAhead(benchmark::State& state, const QString& text) {
+    edit->showPopup();
+    for (auto _ : state) {
+        picker->search(text);
+        benchmark::DoNotOptimize(picker->currentRow());
+    }
+    edit->hidePopup();
+    if (picker->loadedRows() == 0)
+        state.SkipWithError("nothing found");
+}
+void BM_TypeAhead_Number(benchmark::State& state) { typeAhead(state, QStringLiteral("P1099")); }
+void BM_TypeAhead_Name(benchmark::State& state) { typeAhead(state, QStringLiteral("商品9999")); }
+void BM_TypeAhead_Pinyin(benchmark::State& state) { typeAhead(state, QStringLiteral("sp777")); }
+BENCHMARK(BM_TypeAhead_Number)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAhead_Name)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAhead_Pinyin)->Unit(benchmark::kMillisecond);
+
+class FigureReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> millis;
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                millis[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The offscreen platform's notes on popups would drown the figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QTemporaryDir home;
+    qputenv("SALES_HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TdmPublic module;
+    TestDatabase database;
+    QString error;
+    if (!database.openWithSchema(module, &error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        return 1;
+    }
+    RecordingPrompt prompt;
+    std::fprintf(stderr, "filling %d products...\n", Products);
+    if (!fillProducts(module)) {
+        std::fprintf(stderr, "filling failed: %s\n", qPrintable(module.qryCom1.lastErrorText()));
+        return 1;
+    }
+    DropDownEdit productEdit;
+    TfmPopupTree products;
+    edit = &productEdit;
+    picker = &products;
+    productEdit.setPicker(&products);
+    QObject::connect(&productEdit, &DropDownEdit::popupOpening, &products,
+                     [&products] { products.LoadProducts(false, false); });
+    productEdit.show();
+
+    // The first opening, cold, as a user meets it.
+    QElapsedTimer first;
+    first.start();
+    productEdit.showPopup();
+    QCoreApplication::processEvents();
+    const double firstOpen = first.nsecsElapsed() / 1e6;
+    productEdit.hidePopup();
+
+    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("%s: product drop-down over %d products: first opening %.1f ms, opening %.1f ms (goal < 200 ms)\n",
+                backend, Products, firstOpen, reporter.millis["BM_OpenProductDropDown"]);
+    std::printf("%s: type-ahead by number %.1f ms, by name %.1f ms, by pinyin initials %.1f ms\n", backend,
+                reporter.millis["BM_TypeAhead_Number"], reporter.millis["BM_TypeAhead_Name"],
+                reporter.millis["BM_TypeAhead_Pinyin"]);
+    return prompt.requests().isEmpty() ? 0 : 1;
+}
