@@ -1,5 +1,6 @@
 #include "core/DatabaseMaintenance.h"
 
+#include "core/AccountSetClear.h"
 #include "core/AppFolder.h"
 #include "core/PublicDBUnit.h"
 
@@ -100,6 +101,8 @@ ConnectionSpec DatabaseMaintenance::spec() const {
 }
 
 bool DatabaseMaintenance::fail(const QString& why) {
+    // The user is shown a fixed message; the reason goes to the program's log.
+    qWarning("database maintenance: %s", qPrintable(why));
     m_lastError = why;
     return false;
 }
@@ -108,6 +111,15 @@ bool DatabaseMaintenance::reconnect() {
     m_dm.MainConnected = m_dm.ConnectMain(m_dm.ConnStr);
     return m_dm.MainConnected ||
            fail(QStringLiteral("cannot reopen the database: ") + m_dm.acnDB.lastErrorText());
+}
+
+bool DatabaseMaintenance::initialise() {
+    m_lastError.clear();
+    QString error;
+    if (ClearData(m_dm, &error))
+        return true;
+    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ClearData"));
+    return fail(error);
 }
 
 bool DatabaseMaintenance::backup(const QString& path) {

@@ -23,6 +23,10 @@ public:
     static QString backupFolder();
     static QString proposedBackupName(const QDate& day);
 
+    // Empties the account set's business data (ClearData); on failure nothing
+    // is changed and the failure is in the error log.
+    bool initialise();
+
     // Writes a backup of the open account set to the path, replacing a file of
     // that name only once the new backup is complete.
     bool backup(const QString& path);

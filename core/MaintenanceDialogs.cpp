@@ -45,6 +45,27 @@ std::optional<QString> ChooseBackupFile(QWidget* parent, BackupFileMode mode) {
     return chosen.first();
 }
 
+bool RunInitialiseCommand(QWidget* /*parent*/) {
+    PromptRequest question{QStringLiteral("警告"),
+                           QStringLiteral("初始化之前请备份数据，是否初始化?"),
+                           PromptIcon::Question, PromptButtons::YesNo};
+    question.defaultNo = true;
+    if (Prompt::show(question) != PromptAnswer::Yes)
+        return false;
+    bool done = false;
+    {
+        WaitCursor wait;
+        DatabaseMaintenance maintenance(*dmPublic);
+        done = maintenance.initialise();
+    }
+    if (done)
+        Prompt::information(QStringLiteral("数据初始化成功！"), NoticeTitle);
+    else
+        Prompt::warning(QStringLiteral("数据库初始化失败！请与软件供应商联系！"),
+                        Prompt::DefaultTitle);
+    return done;
+}
+
 bool RunBackupCommand(QWidget* parent) {
     const std::optional<QString> path = ChooseBackupFile(parent, BackupFileMode::Save);
     if (!path)

@@ -8,6 +8,7 @@ class QWidget;
 // The database commands of the System menu, one call each for the main
 // window to wire. Each asks, chooses its file and reports through the prompt
 // layer, and answers true only when the operation was carried out.
+bool RunInitialiseCommand(QWidget* parent);
 bool RunBackupCommand(QWidget* parent);
 bool RunRestoreCommand(QWidget* parent);
 bool RunShrinkCommand(QWidget* parent);

@@ -83,14 +83,7 @@ class TestMaintenance : public QObject {
 private slots:
     void initTestCase() {
         QString error;
-        QVERIFY2(db.openEmpty(dm, &error), qPrintable(error));
-        for (const char* table :
-             {"tabAuthor (ID INTEGER, AuthorNum INTEGER)",
-              "tabClient (ID INTEGER NOT NULL, ClientNO VARCHAR(255), ClientName VARCHAR(255), "
-              "CSFlag INTEGER)",
-              "tabProduct (ID INTEGER, ProductNO VARCHAR(255))",
-              "TabStoreDuct (ID INTEGER, PID INTEGER, SNumber NUMERIC(19,4))"})
-            QVERIFY(dm.ExecSql(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(table)));
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         ModalRunner::setInterceptor([this](QDialog& dialog) {
             auto* files = qobject_cast<QFileDialog*>(&dialog);
             if (!files)
@@ -304,6 +297,47 @@ private slots:
         QVERIFY(prompt.requests().isEmpty());
         QVERIFY(dm.acnDB.isOpen());
         QVERIFY(clientsNamed(QStringLiteral("cancelled")) > 0);
+    }
+
+    void initialiseAsksFirstThenEmptiesTheAccountSet() {
+        addClient(QStringLiteral("before initialise"));
+        prompt.queue(PromptAnswer::No);
+        QVERIFY(!RunInitialiseCommand(nullptr));
+        QCOMPARE(prompt.requests().size(), 1);
+        const PromptRequest question = prompt.requests()[0];
+        QCOMPARE(question.title, QStringLiteral("警告"));
+        QCOMPARE(question.text, QStringLiteral("初始化之前请备份数据，是否初始化?"));
+        QCOMPARE(question.icon, PromptIcon::Question);
+        QCOMPARE(question.buttons, PromptButtons::YesNo);
+        QVERIFY(question.defaultNo);
+        QCOMPARE(clientsNamed(QStringLiteral("before initialise")), 1);
+
+        prompt.clear();
+        prompt.queue(PromptAnswer::Yes);
+        QVERIFY(RunInitialiseCommand(nullptr));
+        QCOMPARE(prompt.texts().value(1), QStringLiteral("数据初始化成功！"));
+        QCOMPARE(prompt.requests()[1].title, QStringLiteral("系统提示！"));
+        QCOMPARE(clientsNamed(QStringLiteral("before initialise")), 0);
+        // The default supplier and client are there again for the next document.
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT ClientNO FROM tabClient ORDER BY ID"), {}, 1));
+        QStringList numbers;
+        for (; !dm.qryCom1.eof(); dm.qryCom1.next())
+            numbers << dm.qryCom1.text(0);
+        QCOMPARE(numbers, (QStringList{QStringLiteral("00000"), QStringLiteral("00001")}));
+    }
+
+    void failedInitialiseSaysSo() {
+        addClient(QStringLiteral("kept after failed initialise"));
+        dm.CloseMain();
+        const int linesBefore = logLineCount();
+        prompt.queue(PromptAnswer::Yes);
+        const bool result = RunInitialiseCommand(nullptr);
+        QVERIFY(dm.ConnectMain(dm.ConnStr));
+        QVERIFY(!result);
+        QCOMPARE(prompt.texts().value(1), QStringLiteral("数据库初始化失败！请与软件供应商联系！"));
+        QCOMPARE(prompt.requests()[1].icon, PromptIcon::Warning);
+        QCOMPARE(logLineCount(), linesBefore + 1);
+        QCOMPARE(clientsNamed(QStringLiteral("kept after failed initialise")), 1);
     }
 
     void toolsGetThePasswordOnlyThroughTheEnvironment() {
