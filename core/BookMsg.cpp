@@ -52,6 +52,7 @@ TFrmBookMsg::TFrmBookMsg(const AccountSetFile& existing, QWidget* parent) : QDia
     btnNext->setObjectName(QStringLiteral("btnNext"));
     for (QPushButton* button : {btnCancel, btnPrev, btnNext})
         button->setAutoDefault(false);
+    btnNext->setDefault(true); // Enter on the last page creates the set
 
     auto* top = new QHBoxLayout;
     top->addLayout(stepList);
