@@ -5,6 +5,7 @@
 #include "core/MainServices.h"
 #include "core/Prompt.h"
 #include "core/PublicDBUnit.h"
+#include "core/Rights.h"
 #include "core/Session.h"
 
 #include <QAction>
@@ -29,13 +30,6 @@ const QString NoPowerText = QStringLiteral("您没有被授权使用该功能！
 constexpr int WarningCodes[] = {414, 415, 416, 417, 440, 441};
 
 } // namespace
-
-QStringList ParseRights(const QString& rights) {
-    QStringList codes = rights.split(QLatin1Char(','));
-    codes.removeLast(); // the text after the last "," (often empty) is no code
-    codes.removeAll(QString());
-    return codes;
-}
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     if (!frmMain)
@@ -99,7 +93,8 @@ void TfrmMain::SetUserPower(const QString& rights, const QString& account) {
     CurAcct = account;
     m_userLabel->setText(QStringLiteral("业务员 － ") + account);
     m_dateBox->setDate(QDate::currentDate());
-    PowerList = ParseRights(rights);
+    PowerList = Rights::codes(rights);
+    PowerList.removeAll(QString());
     m_halfSecond.start();
 }
 

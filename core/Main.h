@@ -23,10 +23,6 @@ class QMenu;
 class QToolBar;
 class QToolBox;
 
-// The codes of a rights string in order: each code is followed by ","; text
-// after the last "," does not count.
-QStringList ParseRights(const QString& rights);
-
 // A query item of the "查询" drop-down: the right it needs, the journal it
 // opens and the page of the journal's filter dialog.
 struct QueryJump {

@@ -1,25 +1,43 @@
 #include "core/MainServices.h"
 
-#include <QWidget>
+#include "core/MaintenanceDialogs.h"
+#include "core/PassDlg.h"
+#include "core/Prompt.h"
+#include "core/Pwd.h"
+#include "core/UserSetup.h"
 
 namespace MainServices {
 
 std::optional<LoginResult> login(QWidget* parent, int mode) {
-    Q_UNUSED(parent);
-    Q_UNUSED(mode);
-    return std::nullopt;
+    ::LoginResult result;
+    if (!RunLogin(static_cast<LoginMode>(mode), parent, &result))
+        return std::nullopt;
+    return LoginResult{result.account, result.rights};
 }
 
-void changePassword(QWidget* parent) { Q_UNUSED(parent); }
+void changePassword(QWidget* parent) {
+    TfrmPwd dialog(parent);
+    ModalRunner::exec(dialog);
+}
 
-void userSetup(QWidget* parent) { Q_UNUSED(parent); }
+void userSetup(QWidget* parent) {
+    TfrmUserSetup dialog(parent);
+    ModalRunner::exec(dialog);
+}
 
-void initialiseData(QWidget* parent) { Q_UNUSED(parent); }
+void initialiseData(QWidget* parent) {
+    Q_UNUSED(parent);
+    if (!Prompt::askYesNo(QStringLiteral("初始化之前请备份数据，是否初始化?"), QStringLiteral("警告")))
+        return;
+    // Emptying the business data has no routine of the data layer yet, so the
+    // command cannot succeed; it says so rather than pretend.
+    Prompt::warning(QStringLiteral("数据库初始化失败！请与软件供应商联系！"));
+}
 
-void backupData(QWidget* parent) { Q_UNUSED(parent); }
+void backupData(QWidget* parent) { RunBackupCommand(parent); }
 
-void restoreData(QWidget* parent) { Q_UNUSED(parent); }
+void restoreData(QWidget* parent) { RunRestoreCommand(parent); }
 
-void shrinkData(QWidget* parent) { Q_UNUSED(parent); }
+void shrinkData(QWidget* parent) { RunShrinkCommand(parent); }
 
 } // namespace MainServices
