@@ -11,6 +11,9 @@
 #include <optional>
 
 class HomePageBrowser;
+class Money;
+struct MoneyRec;
+struct StoreDuctRec;
 class QAction;
 class QComboBox;
 class QDateEdit;
@@ -177,6 +180,23 @@ public:
     QWidget* GetActiveProduce() const { return activeOf("TFrmProduce"); }
     QWidget* GetActivePM() const { return activeOf("TfrmPM"); }
     QWidget* GetWorkSpecial() const { return remembered("TfrmWorkSpecial"); }
+
+    // Counters and postings the document windows call; they work on the data
+    // module and answer false (or an empty text) when the database refused.
+    QString GetWholeNo();
+    QString GetAuthorNum(int counter);
+    bool SaveMoney(const MoneyRec& rec);
+    bool SaveRemain(const MoneyRec& rec, bool insert, bool deleteFirst);
+    bool DelMoney(const QString& wholeNo);
+    bool DelRemain(const QString& partyId, const QString& wholeNo);
+    bool CheckBankMoney(const QString& accountId, Money amount);
+    bool AddInvoiceManage(const QString& billNo, const QString& date, const QString& clientId,
+                          const QString& productId, Money amount, const QString& remark, const QString& wholeNo,
+                          const QString& formFlag);
+    bool DelInvoiceManage(const QString& wholeNo);
+    bool DelBillStoreDuct(const QString& wholeNo);
+    bool StoreDuctHook(const StoreDuctRec& movement, qint64 pid);
+    bool DuctChangedHook(const QString& productId);
 
     // Hands down the result of the exit question to tests and the program entry.
     bool closedForGood() const { return m_closed; }

@@ -1,8 +1,10 @@
 #include "core/MainServices.h"
 
+#include "core/AccountSetClear.h"
 #include "core/MaintenanceDialogs.h"
 #include "core/PassDlg.h"
 #include "core/Prompt.h"
+#include "core/PublicDBUnit.h"
 #include "core/Pwd.h"
 #include "core/UserSetup.h"
 
@@ -29,9 +31,10 @@ void initialiseData(QWidget* parent) {
     Q_UNUSED(parent);
     if (!Prompt::askYesNo(QStringLiteral("初始化之前请备份数据，是否初始化?"), QStringLiteral("警告")))
         return;
-    // Emptying the business data has no routine of the data layer yet, so the
-    // command cannot succeed; it says so rather than pretend.
-    Prompt::warning(QStringLiteral("数据库初始化失败！请与软件供应商联系！"));
+    if (dmPublic && ClearData(*dmPublic))
+        Prompt::information(QStringLiteral("数据初始化成功！"), QStringLiteral("系统提示！"));
+    else
+        Prompt::warning(QStringLiteral("数据库初始化失败！请与软件供应商联系！"));
 }
 
 void backupData(QWidget* parent) { RunBackupCommand(parent); }

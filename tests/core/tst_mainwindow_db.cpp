@@ -4,6 +4,7 @@
 #include "core/DisplayFormats.h"
 #include "core/HomePage.h"
 #include "core/Main.h"
+#include "core/MyDataStruct.h"
 #include "core/PassDlg.h"
 #include "core/PublicDBUnit.h"
 #include "core/Session.h"
@@ -304,6 +305,37 @@ private slots:
         PriceFormat = QStringLiteral("before");
         QVERIFY(!LoadDisplayFormats());
         QCOMPARE(PriceFormat, QStringLiteral("before"));
+    }
+
+    void countersAndPostingsReachTheData() {
+        const qint64 first = main->GetWholeNo().toLongLong();
+        QVERIFY(first > 0);
+        QCOMPARE(main->GetWholeNo().toLongLong(), first + 1);
+        QCOMPARE(main->GetAuthorNum(99), QStringLiteral("3")); // a missing row starts at 3
+        MoneyRec rec;
+        rec.ID = QStringLiteral("1");
+        rec.RecDate = QStringLiteral("2024-01-05");
+        rec.SNumber = Money::fromInt(500);
+        rec.WinFlag = QStringLiteral("1");
+        rec.WholeNo = main->GetWholeNo();
+        QVERIFY(main->SaveMoney(rec));
+        QVERIFY(main->CheckBankMoney(QStringLiteral("1"), Money::fromInt(500)));
+        QVERIFY(!main->CheckBankMoney(QStringLiteral("1"), Money::fromInt(501)));
+        QVERIFY(main->DelMoney(rec.WholeNo));
+        QVERIFY(!main->CheckBankMoney(QStringLiteral("1"), Money::fromInt(1)));
+    }
+
+    void initialiseAsksFirst() {
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabAuthor SET AuthorNum = 40 WHERE ID = 0")));
+        prompt->queue(PromptAnswer::No);
+        main->OpenHandler(QStringLiteral("noDataInitClick"), 0);
+        QCOMPARE(prompt->texts(), QStringList{QStringLiteral("初始化之前请备份数据，是否初始化?")});
+        QCOMPARE(prompt->requests().first().title, QStringLiteral("警告"));
+        QCOMPARE(main->GetWholeNo(), QStringLiteral("41"));
+        prompt->clear();
+        main->OpenHandler(QStringLiteral("noDataInitClick"), 0);
+        QCOMPARE(prompt->lastText(), QStringLiteral("数据初始化成功！"));
+        QVERIFY(main->GetWholeNo().toLongLong() < 41);
     }
 
     void columnChooser() {
