@@ -18,11 +18,15 @@ std::optional<LoginResult> login(QWidget* parent, int mode) {
 }
 
 void changePassword(QWidget* parent) {
+    if (!dmPublic)
+        return;
     TfrmPwd dialog(parent);
     ModalRunner::exec(dialog);
 }
 
 void userSetup(QWidget* parent) {
+    if (!dmPublic)
+        return;
     TfrmUserSetup dialog(parent);
     ModalRunner::exec(dialog);
 }

@@ -156,6 +156,30 @@ private slots:
         QCOMPARE(prompt->texts(), QStringList{QStringLiteral("您没有被授权使用该功能！")});
     }
 
+    // What user management and the three system links open for the administrator.
+    void administratorsFreeCommands_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("user management") << "@110" << "TfrmUserSetup";
+        QTest::newRow("backup") << "@1" << "QFileDialog";
+        QTest::newRow("restore") << "@2" << "QFileDialog";
+        QTest::newRow("password") << "@3" << "TfrmPwd";
+    }
+    void administratorsFreeCommands() {
+        QFETCH(QString, link);
+        QFETCH(QString, dialogClass);
+        QVERIFY(startAs(QStringLiteral("admin"), QString()));
+        QStringList shown;
+        otherDialogs = [&](QDialog& dialog) {
+            shown << QString::fromLatin1(dialog.metaObject()->className());
+            return int(QDialog::Rejected);
+        };
+        prompt->clear();
+        emit main->homePage()->anchorClicked(QUrl(link));
+        QCOMPARE(shown, QStringList{dialogClass});
+        QVERIFY(!prompt->said(QStringLiteral("您没有被授权使用该功能！")));
+    }
+
     void cancelledStartupLoginEnds() {
         tries = {{QString(), QString(), true}};
         QVERIFY(!main->FormCreate());
