@@ -30,7 +30,9 @@ constexpr int LedgerRows = 1000000;
 TdmPublic* dm = nullptr;
 int nextSaleId = 1;
 
-Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money money(const char* text) {
+    return *Money::parse(QString::fromLatin1(text));
+}
 
 StoreDuctRecord saleLine(int i, const QString& wholeNo) {
     StoreDuctRecord r;
@@ -61,10 +63,11 @@ void saveDocument(bool listWriter, benchmark::State& state) {
     TransactionGuard guard(dm->acnDB);
     const QString wholeNo = GetWholeNo(*dm);
     bool ok = !wholeNo.isEmpty() &&
-              dm->ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, "
-                                         "RecNum, WholeNo, WinFlag) VALUES (?, ?, ?, 2, 1, ?, ?, 1)"),
-                          {nextSaleId, QStringLiteral("XS-20240301-%1").arg(nextSaleId), QDate(2024, 3, 1),
-                           money("1462.5").toVariant(), wholeNo.toLongLong()});
+              dm->ExecSql(QStringLiteral(
+                              "INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, "
+                              "RecNum, WholeNo, WinFlag) VALUES (?, ?, ?, 2, 1, ?, ?, 1)"),
+                          {nextSaleId, QStringLiteral("XS-20240301-%1").arg(nextSaleId),
+                           QDate(2024, 3, 1), money("1462.5").toVariant(), wholeNo.toLongLong()});
     StoreDuctRecordList lines;
     for (int i = 0; i < DocumentLines; ++i)
         lines << saleLine(i, wholeNo);
@@ -74,8 +77,9 @@ void saveDocument(bool listWriter, benchmark::State& state) {
         for (const StoreDuctRecord& line : lines)
             ok = ok && WriteStoreDuct(*dm, line);
     }
-    ok = ok && SaveMoney(*dm, {QStringLiteral("1"), QStringLiteral("2024-03-01"), QStringLiteral("销售收款"),
-                               money("1462.5"), QStringLiteral("1"), wholeNo, QString()});
+    ok = ok && SaveMoney(*dm, {QStringLiteral("1"), QStringLiteral("2024-03-01"),
+                               QStringLiteral("销售收款"), money("1462.5"), QStringLiteral("1"),
+                               wholeNo, QString()});
     ok = ok && AdvanceCounter(*dm, 6) && guard.commit();
     ++nextSaleId;
     if (!ok)
@@ -99,23 +103,43 @@ BENCHMARK(BM_SaveDocument_LineByLine)->Unit(benchmark::kMicrosecond);
 void BM_SaveDocument_Floor(benchmark::State& state) {
     const Backend backend = dm->acnDB.backend();
     QSqlQuery insert(dm->acnDB.database());
-    insert.prepare(QStringLiteral(
-        "INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, Remark, SNumber, UPrice, "
-        "Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, PriorNo, WholeNo, BillNo, "
-        "CUnit, cBatch, BatDate, batrefID, Number1, BackNum, hasOutNo, batrefNum) VALUES (?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
+                       "Remark, SNumber, UPrice, "
+                       "Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, "
+                       "PriorNo, WholeNo, BillNo, "
+                       "CUnit, cBatch, BatDate, batrefID, Number1, BackNum, hasOutNo, batrefNum) "
+                       "VALUES (?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"));
     qlonglong wholeNo = 900000000;
     for (auto _ : state) {
         bool ok = dm->acnDB.beginTransaction();
         ++wholeNo;
         for (int i = 0; i < DocumentLines && ok; ++i) {
-            const QVariantList values{
-                nextSaleId, 1, 1, i + 1, QString(), QDate(2024, 3, 1), QStringLiteral("销售出货"),
-                money("-2").toVariant(), money("12.5").toVariant(), money("1").toVariant(),
-                money("0.17").toVariant(), money("10").toVariant(), money("-20").toVariant(),
-                money("-29.25").toVariant(), QString(), -1, QString(), wholeNo,
-                QStringLiteral("XS-20240301-0001"), QStringLiteral("个"), QString(), QDate(1999, 1, 1), -1,
-                money("2").toVariant()};
+            const QVariantList values{nextSaleId,
+                                      1,
+                                      1,
+                                      i + 1,
+                                      QString(),
+                                      QDate(2024, 3, 1),
+                                      QStringLiteral("销售出货"),
+                                      money("-2").toVariant(),
+                                      money("12.5").toVariant(),
+                                      money("1").toVariant(),
+                                      money("0.17").toVariant(),
+                                      money("10").toVariant(),
+                                      money("-20").toVariant(),
+                                      money("-29.25").toVariant(),
+                                      QString(),
+                                      -1,
+                                      QString(),
+                                      wholeNo,
+                                      QStringLiteral("XS-20240301-0001"),
+                                      QStringLiteral("个"),
+                                      QString(),
+                                      QDate(1999, 1, 1),
+                                      -1,
+                                      money("2").toVariant()};
             for (int v = 0; v < values.size(); ++v)
                 insert.bindValue(v, SqlDialect::bindable(values[v], backend));
             ok = insert.exec();
@@ -147,16 +171,19 @@ bool fillLedger() {
         dm->ExecSql(QStringLiteral("DELETE FROM TabStoreDuct")) &&
         dm->ExecSql(
             QStringLiteral(
-                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, WinFlag, batrefID, "
+                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
+                "WinFlag, batrefID, "
                 "BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                 "SELECT i / 20, (i / ?) % ? + 1, i % ? + 1, AddDays(?, (i * 7) % 1500), "
-                "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN 0 ELSE i % 11 END, "
+                "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN 0 ELSE "
+                "i % 11 END, "
                 "CASE WHEN i / ? % 4 = 0 THEN 1 ELSE 0 END, -1, AddDays(?, 400 + i % 700), "
-                "'B' || CAST(i AS TEXT), i / 20 + 1000000, CASE WHEN i / ? % 4 = 0 THEN -30 ELSE 100 END, 0, 0 "
+                "'B' || CAST(i AS TEXT), i / 20 + 1000000, CASE WHEN i / ? % 4 = 0 THEN -30 ELSE "
+                "100 END, 0, 0 "
                 "FROM n"),
-            {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products, Products, Products,
-             QDate(2020, 1, 1), Products}) &&
+            {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products, Products,
+             Products, QDate(2020, 1, 1), Products}) &&
         dm->ExecSql(QStringLiteral("ANALYZE TabStoreDuct"));
     filled = ok;
     return ok;
@@ -206,7 +233,8 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                micros[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                micros[run.benchmark_name()] = {run.GetAdjustedRealTime(),
+                                                run.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -222,18 +250,21 @@ void printFigures(const FigureReporter& reporter, const char* backend) {
     for (const char* writer : {"BM_SaveDocument_ListWriter", "BM_SaveDocument_LineByLine"}) {
         const auto time = times(writer);
         if (time.first > 0 && floor.first > 0)
-            std::printf("%s: 50-line document (%s) %.2f ms, floor %.2f ms, ratio %.2f (goal <= 1.5); "
-                        "CPU of this process %.2f ms vs %.2f ms, ratio %.2f\n",
-                        backend, writer + 16, time.first / 1000, floor.first / 1000, time.first / floor.first,
-                        time.second / 1000, floor.second / 1000, time.second / floor.second);
+            std::printf(
+                "%s: 50-line document (%s) %.2f ms, floor %.2f ms, ratio %.2f (goal <= 1.5); "
+                "CPU of this process %.2f ms vs %.2f ms, ratio %.2f\n",
+                backend, writer + 16, time.first / 1000, floor.first / 1000,
+                time.first / floor.first, time.second / 1000, floor.second / 1000,
+                time.second / floor.second);
     }
     if (const double serial = figure("BM_GetWholeNo"); serial > 0)
         std::printf("%s: GetWholeNo %.0f calls/s\n", backend, 1e6 / serial);
     if (const double check = figure("BM_CheckStoreEnough_50Lines_1M"); check > 0)
-        std::printf("%s: CheckStoreEnough 50 lines, 1,000,000 rows %.3f ms (goal < 20 ms)\n", backend,
-                    check / 1000);
+        std::printf("%s: CheckStoreEnough 50 lines, 1,000,000 rows %.3f ms (goal < 20 ms)\n",
+                    backend, check / 1000);
     if (const double batch = figure("BM_FindOpenBatch_1M"); batch > 0)
-        std::printf("%s: FindOpenBatch, 1,000,000 rows %.3f ms (goal < 20 ms)\n", backend, batch / 1000);
+        std::printf("%s: FindOpenBatch, 1,000,000 rows %.3f ms (goal < 20 ms)\n", backend,
+                    batch / 1000);
 }
 
 } // namespace

@@ -23,21 +23,26 @@ bool runReturning(TdmPublic& dm, const QString& statement, int counter, QString&
 QString GetAuthorNum(TdmPublic& dm, int counter) {
     QString value;
     const bool advanced = runReturning(
-        dm, QStringLiteral("UPDATE TabAuthor SET AuthorNum = AuthorNum + 1 WHERE ID = ? RETURNING AuthorNum"),
+        dm,
+        QStringLiteral(
+            "UPDATE TabAuthor SET AuthorNum = AuthorNum + 1 WHERE ID = ? RETURNING AuthorNum"),
         counter, value);
     // No such row yet. Another user may be creating it this very moment: the
     // insert then meets the row and advances it instead.
     if (advanced && value.isEmpty())
-        runReturning(dm,
-                     QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, 3) ON CONFLICT (ID) "
-                                    "DO UPDATE SET AuthorNum = TabAuthor.AuthorNum + 1 RETURNING AuthorNum"),
-                     counter, value);
+        runReturning(
+            dm,
+            QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, 3) ON CONFLICT (ID) "
+                           "DO UPDATE SET AuthorNum = TabAuthor.AuthorNum + 1 RETURNING AuthorNum"),
+            counter, value);
     if (value.isEmpty())
         LedgerSupport::failed(dm.acnDB);
     return value;
 }
 
-QString GetWholeNo(TdmPublic& dm) { return GetAuthorNum(dm, WholeNoCounter); }
+QString GetWholeNo(TdmPublic& dm) {
+    return GetAuthorNum(dm, WholeNoCounter);
+}
 
 qint64 ReadCounter(TdmPublic& dm, int counter) {
     if (!dm.ExecSql(QStringLiteral("SELECT AuthorNum FROM TabAuthor WHERE ID = ?"), {counter}, 1))
@@ -48,9 +53,10 @@ qint64 ReadCounter(TdmPublic& dm, int counter) {
 }
 
 bool AdvanceCounter(TdmPublic& dm, int counter) {
-    if (!dm.ExecSql(QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, 1) "
-                                   "ON CONFLICT (ID) DO UPDATE SET AuthorNum = TabAuthor.AuthorNum + 1"),
-                    {counter}))
+    if (!dm.ExecSql(
+            QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, 1) "
+                           "ON CONFLICT (ID) DO UPDATE SET AuthorNum = TabAuthor.AuthorNum + 1"),
+            {counter}))
         return LedgerSupport::failed(dm.acnDB);
     return true;
 }

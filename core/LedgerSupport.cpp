@@ -25,7 +25,9 @@ QVariant dateValue(const QString& text) {
     return when.isValid() ? QVariant(when) : QVariant(QMetaType(QMetaType::QDateTime));
 }
 
-QVariant quantityValue(double quantity) { return Money::fromDouble(quantity).toVariant(); }
+QVariant quantityValue(double quantity) {
+    return Money::fromDouble(quantity).toVariant();
+}
 
 QString dateText(const QVariant& stored) {
     const QDateTime when = SqlDialect::parseDateTime(stored);

@@ -124,4 +124,6 @@ template <class List> void deleteLine(List& list, qsizetype index) {
 } // namespace LineList
 
 // Empties a window's line list (the records go with it).
-template <class List> void FreeRecordList(List& list) { list.clear(); }
+template <class List> void FreeRecordList(List& list) {
+    list.clear();
+}

@@ -46,7 +46,8 @@ bool StockOnHandChanges::apply(TdmPublic& dm) {
     }
     for (size_t first = 0; first < rows.size(); first += RowsPerStatement) {
         const size_t last = std::min(rows.size(), first + RowsPerStatement);
-        QString statement = QStringLiteral("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES ");
+        QString statement =
+            QStringLiteral("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES ");
         QVariantList values;
         for (size_t i = first; i < last; ++i) {
             statement += i == first ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
@@ -65,21 +66,23 @@ bool RebuildStockOnHand(TdmPublic& dm) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    const bool done =
-        dm.ExecSql(QStringLiteral("UPDATE tabStorage SET SNumber = COALESCE((SELECT SUM(d.SNumber) FROM "
-                                  "TabStoreDuct d WHERE d.DuctID = tabStorage.ProductID AND d.PlaceID = "
-                                  "tabStorage.PlaceID AND d.WinFlag < 12), 0)")) &&
-        dm.ExecSql(QStringLiteral("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) "
-                                  "SELECT d.PlaceID, d.DuctID, SUM(d.SNumber) FROM TabStoreDuct d "
-                                  "WHERE d.WinFlag < 12 AND d.PlaceID IS NOT NULL AND d.DuctID IS NOT NULL "
-                                  "AND NOT EXISTS (SELECT 1 FROM tabStorage s WHERE s.PlaceID = d.PlaceID "
-                                  "AND s.ProductID = d.DuctID) GROUP BY d.PlaceID, d.DuctID"));
+    const bool done = dm.ExecSql(QStringLiteral(
+                          "UPDATE tabStorage SET SNumber = COALESCE((SELECT SUM(d.SNumber) FROM "
+                          "TabStoreDuct d WHERE d.DuctID = tabStorage.ProductID AND d.PlaceID = "
+                          "tabStorage.PlaceID AND d.WinFlag < 12), 0)")) &&
+                      dm.ExecSql(QStringLiteral(
+                          "INSERT INTO tabStorage (PlaceID, ProductID, SNumber) "
+                          "SELECT d.PlaceID, d.DuctID, SUM(d.SNumber) FROM TabStoreDuct d "
+                          "WHERE d.WinFlag < 12 AND d.PlaceID IS NOT NULL AND d.DuctID IS NOT NULL "
+                          "AND NOT EXISTS (SELECT 1 FROM tabStorage s WHERE s.PlaceID = d.PlaceID "
+                          "AND s.ProductID = d.DuctID) GROUP BY d.PlaceID, d.DuctID"));
     return done && guard.commit();
 }
 
 std::optional<double> StockOnHand(TdmPublic& dm, const QString& placeId, const QString& productId) {
-    if (!dm.ExecSql(QStringLiteral("SELECT SNumber FROM tabStorage WHERE PlaceID = ? AND ProductID = ?"),
-                    {LedgerSupport::idValue(placeId), LedgerSupport::idValue(productId)}, 1))
+    if (!dm.ExecSql(
+            QStringLiteral("SELECT SNumber FROM tabStorage WHERE PlaceID = ? AND ProductID = ?"),
+            {LedgerSupport::idValue(placeId), LedgerSupport::idValue(productId)}, 1))
         return std::nullopt;
     const double quantity = dm.qryCom1.eof() ? 0.0 : dm.qryCom1.money(0).toDouble();
     dm.qryCom1.close();

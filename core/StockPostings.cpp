@@ -51,8 +51,9 @@ bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid) {
     line.CostPrice = movement.CostPrice;
     line.Rebate = Money::fromInt(1);
     const Money amount = movement.CostMoney.abs();
-    line.costMoney = movement.SNumber.isNegative() ? -amount : movement.SNumber.isZero() ? movement.CostMoney
-                                                                                           : amount;
+    line.costMoney = movement.SNumber.isNegative() ? -amount
+                     : movement.SNumber.isZero()   ? movement.CostMoney
+                                                   : amount;
     line.TotMoney = line.costMoney;
     line.WinFlag = movement.WinFlag;
     line.WholeNo = movement.WholeNo;
@@ -61,9 +62,11 @@ bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid) {
 
 bool DuctChangedHook(TdmPublic& dm, const QString& productId) {
     const QVariant product = idValue(productId);
-    if (!dm.ExecSql(QStringLiteral("SELECT COALESCE(SUM(CostMoney), 0), COALESCE(SUM(SNumber), 0) "
-                                   "FROM TabStoreDuct WHERE DuctID = ? AND (WinFlag < 12 OR WinFlag IN (22, 23))"),
-                    {product}, 1))
+    if (!dm.ExecSql(
+            QStringLiteral(
+                "SELECT COALESCE(SUM(CostMoney), 0), COALESCE(SUM(SNumber), 0) "
+                "FROM TabStoreDuct WHERE DuctID = ? AND (WinFlag < 12 OR WinFlag IN (22, 23))"),
+            {product}, 1))
         return failed(dm.acnDB);
     const Money value = dm.qryCom1.eof() ? Money() : dm.qryCom1.money(0);
     const Money quantity = dm.qryCom1.eof() ? Money() : dm.qryCom1.money(1);
@@ -103,7 +106,8 @@ QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList
 
 QString PlainQuantityText(double quantity) {
     QString text = Money::fromDouble(quantity).toString(4);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+    while (text.contains(QLatin1Char('.')) &&
+           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);
     return text;
 }
@@ -111,8 +115,9 @@ QString PlainQuantityText(double quantity) {
 QString StockShortageText(const StockShortage& shortage, const QString& placeName,
                           const QuantityText& quantityText) {
     return QStringLiteral("Line") + QString::number(shortage.index) + QStringLiteral(": 商品[") +
-           shortage.productName + QStringLiteral("] 在仓库[") + placeName + QStringLiteral("]中只剩:") +
-           quantityText(shortage.available) + QStringLiteral(" 不够出 ") + quantityText(shortage.needed);
+           shortage.productName + QStringLiteral("] 在仓库[") + placeName +
+           QStringLiteral("]中只剩:") + quantityText(shortage.available) +
+           QStringLiteral(" 不够出 ") + quantityText(shortage.needed);
 }
 
 bool CheckStoreEnough(TdmPublic& dm, const StoreDuctRecordList& list, const QString& placeId,

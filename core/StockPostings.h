@@ -53,4 +53,5 @@ QString StockShortageText(const StockShortage& shortage, const QString& placeNam
 // True when every line can be served; otherwise the short lines are shown to
 // the user in one prompt and the answer is false.
 bool CheckStoreEnough(TdmPublic& dm, const StoreDuctRecordList& list, const QString& placeId,
-                      const QString& placeName, const QuantityText& quantityText = PlainQuantityText);
+                      const QString& placeName,
+                      const QuantityText& quantityText = PlainQuantityText);

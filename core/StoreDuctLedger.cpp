@@ -16,15 +16,19 @@ namespace {
 const QString NoReference = QStringLiteral("-1");
 
 // The columns a stock line writes, in the order of rowValues().
-const QString InsertRow = QStringLiteral(
-    "INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, Remark, SNumber, UPrice, "
-    "Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, PriorNo, WholeNo, BillNo, "
-    "CUnit, cBatch, BatDate, batrefID, Number1, BackNum, hasOutNo, batrefNum) VALUES (?, ?, ?, ?, ?, ?, "
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)");
+const QString InsertRow =
+    QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
+                   "Remark, SNumber, UPrice, "
+                   "Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, PriorNo, "
+                   "WholeNo, BillNo, "
+                   "CUnit, cBatch, BatDate, batrefID, Number1, BackNum, hasOutNo, batrefNum) "
+                   "VALUES (?, ?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)");
 
 // Returned quantity, issued quantity and the out-number stay as they are.
 const QString UpdateRow = QStringLiteral(
-    "UPDATE TabStoreDuct SET PID = ?, WinFlag = ?, PlaceID = ?, DuctID = ?, itemNo = ?, RecDate = ?, "
+    "UPDATE TabStoreDuct SET PID = ?, WinFlag = ?, PlaceID = ?, DuctID = ?, itemNo = ?, RecDate = "
+    "?, "
     "Remark = ?, SNumber = ?, UPrice = ?, Rebate = ?, TaxRate = ?, CostPrice = ?, CostMoney = ?, "
     "TotMoney = ?, cDefine = ?, PriorSubID = ?, PriorNo = ?, WholeNo = ?, BillNo = ?, CUnit = ?, "
     "cBatch = ?, BatDate = ?, batrefID = ?, Number1 = ? WHERE ID = ?");
@@ -32,7 +36,9 @@ const QString UpdateRow = QStringLiteral(
 // What the stock on hand of a row depends on, in StockOnHandChanges::addRow order.
 const QString StockColumns = QStringLiteral("PlaceID, DuctID, SNumber, WinFlag");
 
-bool isReference(const QString& id) { return !id.isEmpty() && id != NoReference; }
+bool isReference(const QString& id) {
+    return !id.isEmpty() && id != NoReference;
+}
 
 StoreDuctRecord withDefaults(StoreDuctRecord record, const QString& batchDate) {
     if (record.PriorSubID.isEmpty())
@@ -72,8 +78,8 @@ QVariantList rowValues(const StoreDuctRecord& r) {
 }
 
 void addRecord(StockOnHandChanges& changes, const StoreDuctRecord& r, int sign) {
-    changes.add(idValue(r.PlaceId), idValue(r.Ductid), idValue(r.WinFlag), Money::fromDouble(r.Snumber),
-                sign);
+    changes.add(idValue(r.PlaceId), idValue(r.Ductid), idValue(r.WinFlag),
+                Money::fromDouble(r.Snumber), sign);
 }
 
 bool insertRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
@@ -84,18 +90,16 @@ bool insertRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges&
 }
 
 // Rows that a delete removed, as their stock contribution; the query is left closed.
-void takeDeleted(DataQuery& query, StockOnHandChanges& changes, QStringList* products = nullptr) {
-    for (; !query.eof(); query.next()) {
+void takeDeleted(DataQuery& query, StockOnHandChanges& changes) {
+    for (; !query.eof(); query.next())
         changes.addRow(query, -1);
-        if (products)
-            products->append(query.text(1));
-    }
     query.close();
 }
 
 bool updateRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
     const QVariant id = idValue(record.ID);
-    if (!dm.ExecSql(QStringLiteral("SELECT ") + StockColumns + QStringLiteral(" FROM TabStoreDuct WHERE ID = ?"),
+    if (!dm.ExecSql(QStringLiteral("SELECT ") + StockColumns +
+                        QStringLiteral(" FROM TabStoreDuct WHERE ID = ?"),
                     {id}, 1))
         return false;
     const bool exists = !dm.qryCom1.eof();
@@ -112,7 +116,8 @@ bool updateRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges&
 }
 
 bool deleteRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
-    if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE ID = ? RETURNING ") + StockColumns,
+    if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE ID = ? RETURNING ") +
+                        StockColumns,
                     {idValue(record.ID)}, 1))
         return false;
     takeDeleted(dm.qryCom1, changes);
@@ -133,8 +138,7 @@ bool writeByState(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChang
 }
 
 // Runs `write` for each record in one transaction and applies the stock changes once.
-template <class Write>
-bool writeAll(TdmPublic& dm, const StoreDuctRecordList& list, Write write) {
+template <class Write> bool writeAll(TdmPublic& dm, const StoreDuctRecordList& list, Write write) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
@@ -147,20 +151,52 @@ bool writeAll(TdmPublic& dm, const StoreDuctRecordList& list, Write write) {
 }
 
 const QString LoadColumns = QStringLiteral(
-    "SELECT d.ID, d.PID, d.PlaceID, d.DuctID, p.ProductNO, p.ProductName, p.specs, d.CUnit, d.itemNo, "
-    "d.RecDate, d.Remark, d.SNumber, d.UPrice, d.Rebate, d.TaxRate, d.CostPrice, d.CostMoney, d.TotMoney, "
-    "d.cDefine, d.PriorSubID, d.PriorNo, d.WinFlag, d.WholeNo, d.BillNo, d.batrefNum, d.cBatch, d.BatDate, "
+    "SELECT d.ID, d.PID, d.PlaceID, d.DuctID, p.ProductNO, p.ProductName, p.specs, d.CUnit, "
+    "d.itemNo, "
+    "d.RecDate, d.Remark, d.SNumber, d.UPrice, d.Rebate, d.TaxRate, d.CostPrice, d.CostMoney, "
+    "d.TotMoney, "
+    "d.cDefine, d.PriorSubID, d.PriorNo, d.WinFlag, d.WholeNo, d.BillNo, d.batrefNum, d.cBatch, "
+    "d.BatDate, "
     "d.batrefID, d.Number1, d.BackNum FROM TabStoreDuct d JOIN tabProduct p ON p.ID = d.DuctID "
     "WHERE d.PID = ? AND d.WinFlag = ? ORDER BY d.ID");
 
 enum LoadField {
-    fID, fPID, fPlaceID, fDuctID, fProductNO, fProductName, fspecs, fCUnit, fitemNo, fRecDate, fRemark,
-    fSNumber, fUPrice, fRebate, fTaxRate, fCostPrice, fCostMoney, fTotMoney, fcDefine, fPriorSubID,
-    fPriorNo, fWinFlag, fWholeNo, fBillNo, fbatrefNum, fcBatch, fBatDate, fbatrefID, fNumber1, fBackNum
+    fID,
+    fPID,
+    fPlaceID,
+    fDuctID,
+    fProductNO,
+    fProductName,
+    fspecs,
+    fCUnit,
+    fitemNo,
+    fRecDate,
+    fRemark,
+    fSNumber,
+    fUPrice,
+    fRebate,
+    fTaxRate,
+    fCostPrice,
+    fCostMoney,
+    fTotMoney,
+    fcDefine,
+    fPriorSubID,
+    fPriorNo,
+    fWinFlag,
+    fWholeNo,
+    fBillNo,
+    fbatrefNum,
+    fcBatch,
+    fBatDate,
+    fbatrefID,
+    fNumber1,
+    fBackNum
 };
 
 // Quantities are stored to 1/10000; reading them that way keeps float noise out of the lines.
-double quantityAt(const DataQuery& query, int field) { return query.money(field).toDouble(); }
+double quantityAt(const DataQuery& query, int field) {
+    return query.money(field).toDouble();
+}
 
 template <class Fill>
 bool loadRows(TdmPublic& dm, const QString& pid, const QString& winFlag, StoreDuctRecordList& list,
@@ -200,8 +236,9 @@ void fillShared(const DataQuery& q, StoreDuctRecord& r) {
 }
 
 bool addToColumn(TdmPublic& dm, const QString& column, const QString& rowId, double quantity) {
-    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET ") + column + QStringLiteral(" = COALESCE(") +
-                        column + QStringLiteral(", 0) + ? WHERE ID = ?"),
+    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET ") + column +
+                        QStringLiteral(" = COALESCE(") + column +
+                        QStringLiteral(", 0) + ? WHERE ID = ?"),
                     {quantityValue(quantity), idValue(rowId)}))
         return failed(dm.acnDB);
     return true;
@@ -247,7 +284,8 @@ bool DeleteBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE WholeNo = ? RETURNING ") + StockColumns,
+    if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE WholeNo = ? RETURNING ") +
+                        StockColumns,
                     {idValue(wholeNo)}, 1))
         return false;
     StockOnHandChanges changes;
@@ -292,14 +330,16 @@ bool LoadBillStoreDuctsBasic(TdmPublic& dm, const QString& pid, const QString& w
     });
 }
 
-OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& placeId, double quantity) {
+OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& placeId,
+                        double quantity) {
     OpenBatch batch;
     DataQuery& query = dm.cdsSel;
-    if (!TdmPublic::ExecQuery(query,
-                              QStringLiteral("SELECT ID, cBatch, BatDate, CostMoney FROM TabStoreDuct "
-                                             "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 "
-                                             "AND SNumber - batrefNum > ? ORDER BY RecDate LIMIT 1"),
-                              {idValue(productId), idValue(placeId), quantityValue(std::fabs(quantity))}, 1))
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT ID, cBatch, BatDate, CostMoney FROM TabStoreDuct "
+                           "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 "
+                           "AND SNumber - batrefNum > ? ORDER BY RecDate LIMIT 1"),
+            {idValue(productId), idValue(placeId), quantityValue(std::fabs(quantity))}, 1))
         return batch;
     if (!query.eof()) {
         batch.id = query.text(0);
@@ -311,8 +351,10 @@ OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& 
 }
 
 double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId) {
-    if (!dm.ExecSql(QStringLiteral("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ? AND PlaceID = ?"),
-                    {idValue(rowId), idValue(placeId)}, 1))
+    if (!dm.ExecSql(
+            QStringLiteral(
+                "SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ? AND PlaceID = ?"),
+            {idValue(rowId), idValue(placeId)}, 1))
         return 0;
     const double remain = dm.qryCom1.eof() ? 0.0 : quantityAt(dm.qryCom1, 0);
     dm.qryCom1.close();
@@ -343,12 +385,15 @@ bool RecalcBatchRefNums(TdmPublic& dm) {
         return false;
     const QString steps[] = {
         // What every line drawing on a batch took from it, wherever its document stands.
-        QStringLiteral("UPDATE TabStoreDuct SET batrefNum = COALESCE((SELECT ABS(SUM(r.SNumber)) FROM "
-                       "TabStoreDuct r WHERE r.batrefID = TabStoreDuct.ID AND r.DuctID = TabStoreDuct.DuctID "
-                       "AND r.PlaceID = TabStoreDuct.PlaceID), 0) WHERE SNumber > 0 AND batrefID = -1"),
-        QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND batrefNum > SNumber"),
+        QStringLiteral(
+            "UPDATE TabStoreDuct SET batrefNum = COALESCE((SELECT ABS(SUM(r.SNumber)) FROM "
+            "TabStoreDuct r WHERE r.batrefID = TabStoreDuct.ID AND r.DuctID = TabStoreDuct.DuctID "
+            "AND r.PlaceID = TabStoreDuct.PlaceID), 0) WHERE SNumber > 0 AND batrefID = -1"),
+        QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND "
+                       "batrefNum > SNumber"),
         // Incoming lines that draw on another row (returns) never open a batch.
-        QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND batrefID <> -1"),
+        QStringLiteral(
+            "UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND batrefID <> -1"),
         QStringLiteral("UPDATE TabStoreDuct SET batrefNum = 0 WHERE batrefNum < 0"),
     };
     for (const QString& step : steps) {
@@ -359,8 +404,8 @@ bool RecalcBatchRefNums(TdmPublic& dm) {
 }
 
 double GetProductRate(TdmPublic& dm, const QString& productId) {
-    if (!dm.ExecSql2(QStringLiteral("SELECT Rate1 FROM tabProduct WHERE ID = ? LIMIT 1"), {idValue(productId)},
-                     1))
+    if (!dm.ExecSql2(QStringLiteral("SELECT Rate1 FROM tabProduct WHERE ID = ? LIMIT 1"),
+                     {idValue(productId)}, 1))
         return 1.0;
     const double rate = dm.qryCom2.eof() ? 1.0 : dm.qryCom2.number(0);
     dm.qryCom2.close();
@@ -379,10 +424,12 @@ bool SaveVisibleColumns(TdmPublic& dm, const QString& key, const QString& column
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    if (!dm.ExecSql(QStringLiteral("UPDATE tabVisiCol SET VisiCol = ? WHERE manKey = ?"), {columns, key}))
+    if (!dm.ExecSql(QStringLiteral("UPDATE tabVisiCol SET VisiCol = ? WHERE manKey = ?"),
+                    {columns, key}))
         return false;
     if (dm.qryCom1.rowsAffected() == 0 &&
-        !dm.ExecSql(QStringLiteral("INSERT INTO tabVisiCol (manKey, VisiCol) VALUES (?, ?)"), {key, columns}))
+        !dm.ExecSql(QStringLiteral("INSERT INTO tabVisiCol (manKey, VisiCol) VALUES (?, ?)"),
+                    {key, columns}))
         return false;
     return guard.commit();
 }

@@ -9,21 +9,25 @@
 // Small builders for the ledger tests: master rows, stock lines and reads.
 namespace LedgerFixture {
 
-inline Money money(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+inline Money money(const char* text) {
+    return *Money::parse(QString::fromLatin1(text));
+}
 
 inline bool addProduct(TdmPublic& dm, int id, const QString& name, const QVariant& rate1 = 1.0,
                        Money costPrice = {}) {
-    return dm.ExecSql(QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, specs, "
-                                     "CUnit, Rate1, CostPrice) VALUES (?, ?, ?, '001', ?, ?, ?, ?)"),
-                      {id, QStringLiteral("P%1").arg(id), name, QStringLiteral("S%1").arg(id),
-                       QStringLiteral("个"), rate1, costPrice.toVariant()});
+    return dm.ExecSql(
+        QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, specs, "
+                       "CUnit, Rate1, CostPrice) VALUES (?, ?, ?, '001', ?, ?, ?, ?)"),
+        {id, QStringLiteral("P%1").arg(id), name, QStringLiteral("S%1").arg(id),
+         QStringLiteral("个"), rate1, costPrice.toVariant()});
 }
 
 inline bool addClient(TdmPublic& dm, int id, Money accountRec = {}) {
-    return dm.ExecSql(QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, AccountRec) "
-                                     "VALUES (?, ?, ?, 0, ?)"),
-                      {id, QStringLiteral("C%1").arg(id), QStringLiteral("客户%1").arg(id),
-                       accountRec.toVariant()});
+    return dm.ExecSql(
+        QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, AccountRec) "
+                       "VALUES (?, ?, ?, 0, ?)"),
+        {id, QStringLiteral("C%1").arg(id), QStringLiteral("客户%1").arg(id),
+         accountRec.toVariant()});
 }
 
 inline QVariant scalar(TdmPublic& dm, const QString& statement, const QVariantList& values = {}) {
@@ -75,12 +79,13 @@ inline QString addStockRow(TdmPublic& dm, int place, int product, const char* qu
                            int winFlag = 0, const QVariant& batrefId = -1,
                            const char* costMoney = "0") {
     const bool ok = dm.ExecSql(
-        QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, cBatch, "
-                       "BatDate, WinFlag, batrefID, CostMoney, BackNum, hasOutNo, WholeNo) "
-                       "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 900)"),
+        QStringLiteral(
+            "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, cBatch, "
+            "BatDate, WinFlag, batrefID, CostMoney, BackNum, hasOutNo, WholeNo) "
+            "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 900)"),
         {place, product, QDate::fromString(recDate, Qt::ISODate), money(quantity).toVariant(),
-         money(issued).toVariant(), batch, QDate::fromString(recDate, Qt::ISODate).addYears(1), winFlag,
-         batrefId, money(costMoney).toVariant()});
+         money(issued).toVariant(), batch, QDate::fromString(recDate, Qt::ISODate).addYears(1),
+         winFlag, batrefId, money(costMoney).toVariant()});
     return ok ? lastStockRowId(dm) : QString();
 }
 

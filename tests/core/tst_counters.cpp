@@ -28,7 +28,8 @@ QStringList drawInParallel(const QString& connStr, int users, int calls, int cou
             QStringList mine;
             if (dm->ConnectMain(connStr)) {
                 for (int i = 0; i < calls; ++i)
-                    mine << (counter == WholeNoCounter ? GetWholeNo(*dm) : GetAuthorNum(*dm, counter));
+                    mine << (counter == WholeNoCounter ? GetWholeNo(*dm)
+                                                       : GetAuthorNum(*dm, counter));
             } else {
                 mine << QString();
             }
@@ -54,7 +55,8 @@ class TestCounters : public QObject {
         return count(dm, QStringLiteral("SELECT AuthorNum FROM TabAuthor WHERE ID = ?"), {counter});
     }
     bool setCounter(int counter, qint64 value) {
-        return dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = ? WHERE ID = ?"), {value, counter});
+        return dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = ? WHERE ID = ?"),
+                          {value, counter});
     }
 
 private slots:
@@ -137,13 +139,16 @@ private slots:
         QTest::addColumn<qint64>("number");
         QTest::addColumn<QString>("expected");
         QTest::newRow("four digits") << "XS" << false << true << qint64(7) << "XS-20240105-0007";
-        QTest::newRow("prefix with its dash") << "RK-" << false << true << qint64(12) << "RK-20240105-0012";
+        QTest::newRow("prefix with its dash")
+            << "RK-" << false << true << qint64(12) << "RK-20240105-0012";
         QTest::newRow("short year") << "PD" << true << true << qint64(1) << "PD-240105-0001";
-        QTest::newRow("joined without dashes") << "FP" << false << false << qint64(345) << "FP202401050345";
+        QTest::newRow("joined without dashes")
+            << "FP" << false << false << qint64(345) << "FP202401050345";
         QTest::newRow("the 9,999th") << "XS" << false << true << qint64(9999) << "XS-20240105-9999";
-        QTest::newRow("the 10,000th keeps every digit") << "XS" << false << true << qint64(10000)
-                                                         << "XS-20240105-10000";
-        QTest::newRow("the 123,456th") << "XS" << false << true << qint64(123456) << "XS-20240105-123456";
+        QTest::newRow("the 10,000th keeps every digit")
+            << "XS" << false << true << qint64(10000) << "XS-20240105-10000";
+        QTest::newRow("the 123,456th")
+            << "XS" << false << true << qint64(123456) << "XS-20240105-123456";
     }
     void billNumbers() {
         QFETCH(QString, prefix);
@@ -161,16 +166,20 @@ private slots:
             QVERIFY(setCounter(6, value));
             used << ProposeBillNo(dm, 6, QStringLiteral("XS"), day);
         }
-        QCOMPARE(used, (QSet<QString>{QStringLiteral("XS-20240105-1000"), QStringLiteral("XS-20240105-10000"),
+        QCOMPARE(used, (QSet<QString>{QStringLiteral("XS-20240105-1000"),
+                                      QStringLiteral("XS-20240105-10000"),
                                       QStringLiteral("XS-20240105-10001")}));
         // A bill saved as -10000 does not block the next one.
         QVERIFY(setCounter(6, 9999));
         const QString first = ProposeBillNo(dm, 6, QStringLiteral("XS"), day);
-        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO) VALUES (1, ?)"), {first}));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO) VALUES (1, ?)"),
+                           {first}));
         QVERIFY(AdvanceCounter(dm, 6));
         const QString second = ProposeBillNo(dm, 6, QStringLiteral("XS"), day);
         QCOMPARE(second, QStringLiteral("XS-20240105-10001"));
-        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM tabSales WHERE SaleNO = ?"), {second}), 0);
+        QCOMPARE(
+            count(dm, QStringLiteral("SELECT COUNT(*) FROM tabSales WHERE SaleNO = ?"), {second}),
+            0);
     }
 };
 

@@ -10,7 +10,9 @@ namespace {
 
 MoneyRec posting(const QString& id, const char* amount, const QString& wholeNo,
                  const QString& remark = QStringLiteral("收款单[SK-20240301-0001]收入")) {
-    return {id, QStringLiteral("2024-03-01"), remark, money(amount), QStringLiteral("1"), wholeNo, QString()};
+    return {
+        id,       QStringLiteral("2024-03-01"), remark, money(amount), QStringLiteral("1"), wholeNo,
+        QString()};
 }
 
 } // namespace
@@ -21,11 +23,13 @@ class TestPostings : public QObject {
     TestDatabase db;
 
     Money accountRec(int client) {
-        return moneyOf(dm, QStringLiteral("SELECT AccountRec FROM tabClient WHERE ID = ?"), {client});
+        return moneyOf(dm, QStringLiteral("SELECT AccountRec FROM tabClient WHERE ID = ?"),
+                       {client});
     }
     qint64 rows(const char* table, int wholeNo) {
-        return count(dm, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table) +
-                             QStringLiteral(" WHERE WholeNo = ?"),
+        return count(dm,
+                     QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table) +
+                         QStringLiteral(" WHERE WholeNo = ?"),
                      {wholeNo});
     }
 
@@ -38,7 +42,8 @@ private slots:
     }
 
     void init() {
-        for (const char* table : {"TabMoney", "tabRemain", "TabInvoiceManage", "TabStoreDuct", "tabStorage"})
+        for (const char* table :
+             {"TabMoney", "tabRemain", "TabInvoiceManage", "TabStoreDuct", "tabStorage"})
             QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
         QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabClient SET AccountRec = 777 WHERE ID = 30")));
     }
@@ -48,11 +53,14 @@ private slots:
         QVERIFY(SaveMoney(dm, posting(QStringLiteral("1"), "80.5", QStringLiteral("10"))));
         QVERIFY(SaveMoney(dm, posting(QStringLiteral("1"), "5", QStringLiteral("11"))));
         QCOMPARE(rows("TabMoney", 10), 1);
-        QCOMPARE(moneyOf(dm, QStringLiteral("SELECT SNumber FROM TabMoney WHERE WholeNo = 10")), money("80.5"));
+        QCOMPARE(moneyOf(dm, QStringLiteral("SELECT SNumber FROM TabMoney WHERE WholeNo = 10")),
+                 money("80.5"));
         DataQuery q(dm.acnDB);
-        QVERIFY(TdmPublic::ExecQuery(q, QStringLiteral("SELECT BankID, RecDate, Remark, WinFlag FROM TabMoney "
-                                                       "WHERE WholeNo = 10"),
-                                     {}, 1));
+        QVERIFY(TdmPublic::ExecQuery(
+            q,
+            QStringLiteral("SELECT BankID, RecDate, Remark, WinFlag FROM TabMoney "
+                           "WHERE WholeNo = 10"),
+            {}, 1));
         QCOMPARE(q.text(0), QStringLiteral("1"));
         QCOMPARE(q.date(1), QDate(2024, 3, 1));
         QCOMPARE(q.text(2), QStringLiteral("收款单[SK-20240301-0001]收入"));
@@ -78,9 +86,12 @@ private slots:
         QFETCH(bool, deleteFirst);
         QFETCH(qint64, documentRows);
         QFETCH(QString, balance);
-        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "100", QStringLiteral("20")), true, true));
-        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "50.01", QStringLiteral("21")), true, true));
-        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "50.01", QStringLiteral("21")), insert, deleteFirst));
+        QVERIFY(
+            SaveRemain(dm, posting(QStringLiteral("30"), "100", QStringLiteral("20")), true, true));
+        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "50.01", QStringLiteral("21")), true,
+                           true));
+        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "50.01", QStringLiteral("21")), insert,
+                           deleteFirst));
         QCOMPARE(rows("tabRemain", 21), documentRows);
         QCOMPARE(accountRec(30).toString(), balance);
         QCOMPARE(*RemainBalance(dm, QStringLiteral("30")), accountRec(30));
@@ -88,9 +99,12 @@ private slots:
     }
 
     void delRemainLeavesTheSumOfTheRest() {
-        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "0.1", QStringLiteral("20")), true, true));
-        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "0.2", QStringLiteral("21")), true, true));
-        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "-0.05", QStringLiteral("22")), true, true));
+        QVERIFY(
+            SaveRemain(dm, posting(QStringLiteral("30"), "0.1", QStringLiteral("20")), true, true));
+        QVERIFY(
+            SaveRemain(dm, posting(QStringLiteral("30"), "0.2", QStringLiteral("21")), true, true));
+        QVERIFY(SaveRemain(dm, posting(QStringLiteral("30"), "-0.05", QStringLiteral("22")), true,
+                           true));
         QCOMPARE(accountRec(30), money("0.25"));
         QVERIFY(DelRemain(dm, QStringLiteral("30"), QStringLiteral("21")));
         QCOMPARE(accountRec(30), money("0.05"));
@@ -120,7 +134,8 @@ private slots:
         for (const QString& amount : amounts)
             QVERIFY(SaveMoney(dm, posting(QStringLiteral("3"), amount.toLatin1().constData(),
                                           QString::number(++wholeNo))));
-        QVERIFY(SaveMoney(dm, posting(QStringLiteral("4"), "1000000", QStringLiteral("99")))); // other account
+        QVERIFY(SaveMoney(
+            dm, posting(QStringLiteral("4"), "1000000", QStringLiteral("99")))); // other account
         QCOMPARE(CheckBankMoney(dm, QStringLiteral("3"), *Money::parse(asked)), enough);
     }
 
@@ -130,17 +145,21 @@ private slots:
     }
 
     void invoicingList() {
-        QVERIFY(AddInvoiceManage(dm, QStringLiteral("SC-20240301-0001"), QStringLiteral("2024-03-01"),
-                                 QStringLiteral("-1"), QStringLiteral("11"), money("1234.5678"),
-                                 QStringLiteral("生产"), QStringLiteral("70"), QStringLiteral("5")));
-        QVERIFY(AddInvoiceManage(dm, QStringLiteral("SC-20240301-0002"), QStringLiteral("2024-03-01"),
-                                 QStringLiteral("2"), QStringLiteral("12"), money("1"), QString(),
-                                 QStringLiteral("71"), QStringLiteral("1")));
+        QVERIFY(AddInvoiceManage(dm, QStringLiteral("SC-20240301-0001"),
+                                 QStringLiteral("2024-03-01"), QStringLiteral("-1"),
+                                 QStringLiteral("11"), money("1234.5678"), QStringLiteral("生产"),
+                                 QStringLiteral("70"), QStringLiteral("5")));
+        QVERIFY(AddInvoiceManage(dm, QStringLiteral("SC-20240301-0002"),
+                                 QStringLiteral("2024-03-01"), QStringLiteral("2"),
+                                 QStringLiteral("12"), money("1"), QString(), QStringLiteral("71"),
+                                 QStringLiteral("1")));
         DataQuery q(dm.acnDB);
-        QVERIFY(TdmPublic::ExecQuery(q, QStringLiteral("SELECT BillNo, iDate, iClient, iProduct, iMoney, remark, "
-                                                       "formFlag, InvoiceMoney, StrikeFlag FROM TabInvoiceManage "
-                                                       "WHERE wholeNo = 70"),
-                                     {}, 1));
+        QVERIFY(TdmPublic::ExecQuery(
+            q,
+            QStringLiteral("SELECT BillNo, iDate, iClient, iProduct, iMoney, remark, "
+                           "formFlag, InvoiceMoney, StrikeFlag FROM TabInvoiceManage "
+                           "WHERE wholeNo = 70"),
+            {}, 1));
         QCOMPARE(q.text(0), QStringLiteral("SC-20240301-0001"));
         QCOMPARE(q.date(1), QDate(2024, 3, 1));
         QCOMPARE(q.text(2), QStringLiteral("-1"));
@@ -164,14 +183,16 @@ private slots:
     }
     void aRefusedPostingLeavesNothingOfTheDocument() {
         QFETCH(QString, refused);
-        QVERIFY(SaveRemain(dm, posting(QStringLiteral("31"), "10", QStringLiteral("7"), QStringLiteral("R")),
-                           true, true));
-        QVERIFY(AddInvoiceManage(dm, QStringLiteral("X"), QStringLiteral("2024-03-01"), QStringLiteral("31"),
-                                 QStringLiteral("11"), money("1"), QStringLiteral("R"), QStringLiteral("7"),
-                                 QStringLiteral("1")));
+        QVERIFY(SaveRemain(
+            dm, posting(QStringLiteral("31"), "10", QStringLiteral("7"), QStringLiteral("R")), true,
+            true));
+        QVERIFY(AddInvoiceManage(dm, QStringLiteral("X"), QStringLiteral("2024-03-01"),
+                                 QStringLiteral("31"), QStringLiteral("11"), money("1"),
+                                 QStringLiteral("R"), QStringLiteral("7"), QStringLiteral("1")));
         // A remark may appear once, and the document repeats the one already there.
-        const QString index = refused == QLatin1String("remain") ? QStringLiteral("tabRemain (Remark)")
-                                                                : QStringLiteral("TabInvoiceManage (remark)");
+        const QString index = refused == QLatin1String("remain")
+                                  ? QStringLiteral("tabRemain (Remark)")
+                                  : QStringLiteral("TabInvoiceManage (remark)");
         QVERIFY(dm.ExecSql(QStringLiteral("CREATE UNIQUE INDEX UX_test_remark ON ") + index));
         const qint64 serialBefore = ReadCounter(dm, WholeNoCounter);
         const qint64 numberBefore = ReadCounter(dm, 6);
@@ -181,18 +202,21 @@ private slots:
             TransactionGuard guard(dm.acnDB);
             const QString wholeNo = GetWholeNo(dm);
             QVERIFY(!wholeNo.isEmpty());
-            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES (900, "
-                                              "'XS-1', ?)"),
-                               {wholeNo.toLongLong()}));
+            QVERIFY(dm.ExecSql(
+                QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES (900, "
+                               "'XS-1', ?)"),
+                {wholeNo.toLongLong()}));
             StoreDuctRecordList lines;
             for (int i = 0; i < 3; ++i)
-                lines << line(QStringLiteral("1"), QStringLiteral("11"), -1, QStringLiteral("1"), wholeNo);
+                lines << line(QStringLiteral("1"), QStringLiteral("11"), -1, QStringLiteral("1"),
+                              wholeNo);
             QVERIFY(WriteStoreDucts(dm, lines));
             QVERIFY(SaveMoney(dm, posting(QStringLiteral("1"), "30", wholeNo)));
-            told = !SaveRemain(dm, posting(QStringLiteral("30"), "5", wholeNo, QStringLiteral("R")), true, true) ||
+            told = !SaveRemain(dm, posting(QStringLiteral("30"), "5", wholeNo, QStringLiteral("R")),
+                               true, true) ||
                    !AddInvoiceManage(dm, QStringLiteral("XS-1"), QStringLiteral("2024-03-01"),
-                                     QStringLiteral("30"), QStringLiteral("11"), money("30"), QStringLiteral("R"),
-                                     wholeNo, QStringLiteral("1"));
+                                     QStringLiteral("30"), QStringLiteral("11"), money("30"),
+                                     QStringLiteral("R"), wholeNo, QStringLiteral("1"));
             AdvanceCounter(dm, 6);
             committed = guard.commit(); // a caller that went on regardless
         }

@@ -14,7 +14,8 @@ private slots:
     void initTestCase() {
         QString error;
         QVERIFY2(db.openEmpty(dm, &error), qPrintable(error));
-        QVERIFY(dm.ExecSql(QStringLiteral("CREATE TABLE kept (ID INTEGER PRIMARY KEY, Name VARCHAR(20))")));
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("CREATE TABLE kept (ID INTEGER PRIMARY KEY, Name VARCHAR(20))")));
         for (int id = 1; id <= 30; ++id)
             QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO kept (ID, Name) VALUES (?, ?)"),
                                {id, QStringLiteral("n%1").arg(id)}));
@@ -57,7 +58,8 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             for (int width = 1; width <= 24; ++width) {
                 const QString statement =
-                    QStringLiteral("SELECT COUNT(*) FROM kept WHERE ID <= ? AND %1 = %1").arg(width);
+                    QStringLiteral("SELECT COUNT(*) FROM kept WHERE ID <= ? AND %1 = %1")
+                        .arg(width);
                 QVERIFY(dm.ExecSql(statement, {width}, 1));
                 QCOMPARE(dm.qryCom1.integer(0), width);
             }

@@ -13,7 +13,8 @@ class TestStockHooks : public QObject {
     TestDatabase db;
 
     Money costPrice(int product) {
-        return moneyOf(dm, QStringLiteral("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {product});
+        return moneyOf(dm, QStringLiteral("SELECT CostPrice FROM tabProduct WHERE ID = ?"),
+                       {product});
     }
 
 private slots:
@@ -36,9 +37,18 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("storedCost");
-        QTest::newRow("assembled product in") << "6" << "2" << "10" << "10.0000";
-        QTest::newRow("component out, amount handed positive") << "6" << "-3" << "15" << "-15.0000";
-        QTest::newRow("dismantled product out") << "-6" << "-1.5" << "-7.5" << "-7.5000";
+        QTest::newRow("assembled product in") << "6"
+                                              << "2"
+                                              << "10"
+                                              << "10.0000";
+        QTest::newRow("component out, amount handed positive") << "6"
+                                                               << "-3"
+                                                               << "15"
+                                                               << "-15.0000";
+        QTest::newRow("dismantled product out") << "-6"
+                                                << "-1.5"
+                                                << "-7.5"
+                                                << "-7.5000";
     }
     void storeDuctHookWritesARowOfItsKind() {
         QFETCH(QString, kind);
@@ -59,10 +69,12 @@ private slots:
         QVERIFY(StoreDuctHook(dm, movement, 0));
 
         DataQuery q(dm.acnDB);
-        QVERIFY(TdmPublic::ExecQuery(q, QStringLiteral("SELECT PID, PlaceID, DuctID, RecDate, Remark, BillNo, "
-                                                       "CostPrice, SNumber, WinFlag, WholeNo, CostMoney, "
-                                                       "TotMoney, batrefID, PriorSubID FROM TabStoreDuct"),
-                                     {}, 1));
+        QVERIFY(TdmPublic::ExecQuery(
+            q,
+            QStringLiteral("SELECT PID, PlaceID, DuctID, RecDate, Remark, BillNo, "
+                           "CostPrice, SNumber, WinFlag, WholeNo, CostMoney, "
+                           "TotMoney, batrefID, PriorSubID FROM TabStoreDuct"),
+            {}, 1));
         QVERIFY(!q.eof());
         QCOMPARE(q.text(0), QStringLiteral("0"));
         QCOMPARE(q.text(1), QStringLiteral("1"));
@@ -79,7 +91,8 @@ private slots:
         QCOMPARE(q.text(12), QStringLiteral("-1"));
         QCOMPARE(q.text(13), QStringLiteral("-1"));
         q.close();
-        QCOMPARE(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("20")), Money::parse(quantity)->toDouble());
+        QCOMPARE(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("20")),
+                 Money::parse(quantity)->toDouble());
     }
 
     // Rows: kind:quantity:cost money. The product starts at a cost price of 77.
@@ -87,15 +100,18 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("expected");
         QTest::newRow("two receipts") << QStringList{"0:10:1000", "0:10:1100"} << "105.0000";
-        QTest::newRow("a sale at cost") << QStringList{"0:10:1000", "0:10:1100", "1:-5:-525"} << "105.0000";
+        QTest::newRow("a sale at cost")
+            << QStringList{"0:10:1000", "0:10:1100", "1:-5:-525"} << "105.0000";
         QTest::newRow("allocated expense")
             << QStringList{"0:10:1000", "0:10:1100", "22:0:150"} << "112.5000";
         QTest::newRow("re-pricing down") << QStringList{"0:4:100", "23:0:-20"} << "20.0000";
         QTest::newRow("kinds 12 to 21 left out") << QStringList{"0:4:100", "15:4:900"} << "25.0000";
         QTest::newRow("assembly and counts count")
-            << QStringList{"6:2:30", "-6:-1:-15", "5:1:15", "-5:-1:-15", "7:3:45", "7:-3:-45"} << "15.0000";
+            << QStringList{"6:2:30", "-6:-1:-15", "5:1:15", "-5:-1:-15", "7:3:45", "7:-3:-45"}
+            << "15.0000";
         QTest::newRow("rounded to 1/10000") << QStringList{"0:3:100"} << "33.3333";
-        QTest::newRow("nothing on hand keeps the price") << QStringList{"0:2:20", "1:-2:-20"} << "77.0000";
+        QTest::newRow("nothing on hand keeps the price")
+            << QStringList{"0:2:20", "1:-2:-20"} << "77.0000";
         QTest::newRow("below zero keeps the price") << QStringList{"1:-2:-20"} << "77.0000";
         QTest::newRow("no rows keeps the price") << QStringList{} << "77.0000";
     }
@@ -104,25 +120,30 @@ private slots:
         QFETCH(QString, expected);
         for (const QString& spec : rows) {
             const QStringList f = spec.split(QLatin1Char(':'));
-            QVERIFY(!addStockRow(dm, 1, 11, f[1].toLatin1().constData(), "0", QStringLiteral("2024-01-01"),
-                                 QString(), f[0].toInt(), -1, f[2].toLatin1().constData())
+            QVERIFY(!addStockRow(dm, 1, 11, f[1].toLatin1().constData(), "0",
+                                 QStringLiteral("2024-01-01"), QString(), f[0].toInt(), -1,
+                                 f[2].toLatin1().constData())
                          .isEmpty());
         }
-        QVERIFY(addStockRow(dm, 1, 12, "5", "0", QStringLiteral("2024-01-01"), QString(), 0, -1, "5").size());
+        QVERIFY(
+            addStockRow(dm, 1, 12, "5", "0", QStringLiteral("2024-01-01"), QString(), 0, -1, "5")
+                .size());
         QVERIFY(DuctChangedHook(dm, QStringLiteral("11")));
         QCOMPARE(costPrice(11).toString(), expected);
         QCOMPARE(costPrice(12), money("77")); // only the product named
     }
 
     void delBillStoreDuctRemovesTheSerialAndRecosts() {
-        QVERIFY(WriteStoreDucts(dm, {line("1", "11", 10), line("1", "12", 4)}));                       // 500
+        QVERIFY(WriteStoreDucts(dm, {line("1", "11", 10), line("1", "12", 4)})); // 500
         StoreDuctRecord dear = line("1", "11", 10, QStringLiteral("0"), QStringLiteral("600"));
         dear.costMoney = money("300");
-        QVERIFY(WriteStoreDucts(dm, {dear, line("2", "12", 6, QStringLiteral("0"), QStringLiteral("600"))}));
+        QVERIFY(WriteStoreDucts(
+            dm, {dear, line("2", "12", 6, QStringLiteral("0"), QStringLiteral("600"))}));
         QVERIFY(DuctChangedHook(dm, QStringLiteral("11")));
         QCOMPARE(costPrice(11), money("20")); // (100 + 300) / 20
         QVERIFY(DelBillStoreDuct(dm, QStringLiteral("600")));
-        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo = 600")), 0);
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo = 600")),
+                 0);
         QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct")), 2);
         QCOMPARE(costPrice(11), money("10"));
         QCOMPARE(costPrice(12), money("10"));
@@ -157,7 +178,8 @@ private slots:
         QFETCH(double, loaded);
         QFETCH(bool, withBatch);
         QFETCH(QString, shown);
-        const QString batch = addStockRow(dm, 1, 11, "10.1", "2.1", QStringLiteral("2024-01-01"), QString());
+        const QString batch =
+            addStockRow(dm, 1, 11, "10.1", "2.1", QStringLiteral("2024-01-01"), QString());
         StoreDuctRecordList lines{line("1", "12", -1), line("1", "11", quantity)};
         lines[0].batrefID = batch; // a line the batch serves easily
         lines[0].ProductName = QStringLiteral("螺母");
@@ -166,7 +188,8 @@ private slots:
         lines[1].ProductName = QStringLiteral("螺丝");
         lines[1].batrefID = withBatch ? batch : QStringLiteral("-1");
         RecordingPrompt prompt;
-        QCOMPARE(CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓")), shown.isEmpty());
+        QCOMPARE(CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓")),
+                 shown.isEmpty());
         QCOMPARE(prompt.texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
         if (!shown.isEmpty())
             QCOMPARE(prompt.requests().first().title, QStringLiteral("信息提示"));
@@ -181,8 +204,9 @@ private slots:
         RecordingPrompt prompt;
         QVERIFY(!CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓"),
                                   [](double q) { return QString::number(q, 'f', 2); }));
-        QCOMPARE(prompt.texts(), QStringList{QStringLiteral("Line0: 商品[螺丝] 在仓库[主仓]中只剩:0.00 不够出 1.00\n"
-                                                            "Line2: 商品[螺母] 在仓库[主仓]中只剩:0.00 不够出 2.00")});
+        QCOMPARE(prompt.texts(), QStringList{QStringLiteral(
+                                     "Line0: 商品[螺丝] 在仓库[主仓]中只剩:0.00 不够出 1.00\n"
+                                     "Line2: 商品[螺母] 在仓库[主仓]中只剩:0.00 不够出 2.00")});
     }
 };
 

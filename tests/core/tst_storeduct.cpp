@@ -16,10 +16,11 @@ struct StoredRow {
 StoredRow storedRow(TdmPublic& dm, const QString& id) {
     StoredRow row;
     DataQuery q(dm.acnDB);
-    if (!TdmPublic::ExecQuery(q,
-                              QStringLiteral("SELECT PlaceID, DuctID, BatDate, PriorSubID, batrefID, SNumber, "
-                                             "BackNum, hasOutNo, batrefNum FROM TabStoreDuct WHERE ID = ?"),
-                              {id.toLongLong()}, 1) ||
+    if (!TdmPublic::ExecQuery(
+            q,
+            QStringLiteral("SELECT PlaceID, DuctID, BatDate, PriorSubID, batrefID, SNumber, "
+                           "BackNum, hasOutNo, batrefNum FROM TabStoreDuct WHERE ID = ?"),
+            {id.toLongLong()}, 1) ||
         q.eof())
         return row;
     row.found = true;
@@ -41,20 +42,21 @@ QStringList stockMismatches(TdmPublic& dm) {
     DataQuery q(dm.acnDB);
     const bool ok = TdmPublic::ExecQuery(
         q,
-        QStringLiteral("SELECT k.PlaceID, k.DuctID, COALESCE((SELECT SUM(d.SNumber) FROM TabStoreDuct d "
-                       "WHERE d.PlaceID = k.PlaceID AND d.DuctID = k.DuctID AND d.WinFlag < 12), 0), "
-                       "COALESCE((SELECT SUM(s.SNumber) FROM tabStorage s WHERE s.PlaceID = k.PlaceID AND "
-                       "s.ProductID = k.DuctID), 0), (SELECT COUNT(*) FROM tabStorage s WHERE s.PlaceID = "
-                       "k.PlaceID AND s.ProductID = k.DuctID) FROM (SELECT PlaceID, DuctID FROM TabStoreDuct "
-                       "WHERE WinFlag < 12 UNION SELECT PlaceID, ProductID FROM tabStorage) k"),
+        QStringLiteral(
+            "SELECT k.PlaceID, k.DuctID, COALESCE((SELECT SUM(d.SNumber) FROM TabStoreDuct d "
+            "WHERE d.PlaceID = k.PlaceID AND d.DuctID = k.DuctID AND d.WinFlag < 12), 0), "
+            "COALESCE((SELECT SUM(s.SNumber) FROM tabStorage s WHERE s.PlaceID = k.PlaceID AND "
+            "s.ProductID = k.DuctID), 0), (SELECT COUNT(*) FROM tabStorage s WHERE s.PlaceID = "
+            "k.PlaceID AND s.ProductID = k.DuctID) FROM (SELECT PlaceID, DuctID FROM TabStoreDuct "
+            "WHERE WinFlag < 12 UNION SELECT PlaceID, ProductID FROM tabStorage) k"),
         {}, 1);
     if (!ok)
         return {QStringLiteral("query failed: ") + q.lastErrorText()};
     for (; !q.eof(); q.next()) {
         if (q.money(2) != q.money(3) || q.integer(4) > 1)
             mismatches << QStringLiteral("%1/%2: lines %3, storage %4 in %5 rows")
-                              .arg(q.text(0), q.text(1), q.money(2).toString(), q.money(3).toString(),
-                                   q.text(4));
+                              .arg(q.text(0), q.text(1), q.money(2).toString(),
+                                   q.money(3).toString(), q.text(4));
     }
     return mismatches;
 }
@@ -127,8 +129,10 @@ private slots:
         QTest::addColumn<bool>("insertWriter");
         QTest::addColumn<QString>("batDate");
         QTest::addColumn<QString>("expectedBatDate");
-        QTest::newRow("WriteStoreDuct, no batch date") << false << QString() << QStringLiteral("1999-01-01");
-        QTest::newRow("InsertStoreDuct, no batch date") << true << QString() << QStringLiteral("3000-01-01");
+        QTest::newRow("WriteStoreDuct, no batch date")
+            << false << QString() << QStringLiteral("1999-01-01");
+        QTest::newRow("InsertStoreDuct, no batch date")
+            << true << QString() << QStringLiteral("3000-01-01");
         QTest::newRow("WriteStoreDuct, batch date kept")
             << false << QStringLiteral("2025-06-30") << QStringLiteral("2025-06-30");
         QTest::newRow("InsertStoreDuct, batch date kept")
@@ -140,7 +144,8 @@ private slots:
         QFETCH(QString, expectedBatDate);
         StoreDuctRecord record = line("1", "11", 4);
         record.BatDate = batDate;
-        record.EditState = insertWriter ? LineState::Loaded : LineState::New; // Insert ignores the state
+        record.EditState =
+            insertWriter ? LineState::Loaded : LineState::New; // Insert ignores the state
         QVERIFY(insertWriter ? InsertStoreDuct(dm, record) : WriteStoreDuct(dm, record));
         QVERIFY(record.PriorSubID.isEmpty()); // the caller's record is left as it was
         const StoredRow row = storedRow(dm, lastStockRowId(dm));
@@ -156,9 +161,10 @@ private slots:
     void updateKeepsReturnedIssuedAndOutNumbers() {
         QVERIFY(WriteStoreDuct(dm, line("1", "11", 10)));
         const QString id = lastStockRowId(dm);
-        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET BackNum = 2, hasOutNo = 3, batrefNum = 4 "
-                                          "WHERE ID = ?"),
-                           {id.toLongLong()}));
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("UPDATE TabStoreDuct SET BackNum = 2, hasOutNo = 3, batrefNum = 4 "
+                           "WHERE ID = ?"),
+            {id.toLongLong()}));
         StoreDuctRecord record = line("1", "11", 9);
         record.ID = id;
         record.EditState = LineState::Changed;
@@ -184,8 +190,10 @@ private slots:
         written.costMoney = money("-32.5");
         written.TotMoney = money("-40.625");
         QVERIFY(WriteStoreDuct(dm, written));
-        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET BackNum = 1.5, batrefNum = 0.25")));
-        QVERIFY(WriteStoreDuct(dm, line("2", "99", -1, QStringLiteral("1")))); // product gone: skipped
+        QVERIFY(
+            dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET BackNum = 1.5, batrefNum = 0.25")));
+        QVERIFY(
+            WriteStoreDuct(dm, line("2", "99", -1, QStringLiteral("1")))); // product gone: skipped
         QVERIFY(WriteStoreDuct(dm, line("2", "11", -1, QStringLiteral("3")))); // other kind
 
         StoreDuctRecordList lines{line("9", "9", 1)}; // emptied first
@@ -259,8 +267,8 @@ private slots:
         QTest::newRow("issued part is not free")
             << QStringList{QStringLiteral("1,11,10,6,2024-01-01,HALF"), newer} << -4.0 << "NEW";
         QTest::newRow("other warehouse and product ignored")
-            << QStringList{QStringLiteral("2,11,50,0,2023-01-01,W2"), QStringLiteral("1,12,50,0,2023-01-01,P12"),
-                           newer}
+            << QStringList{QStringLiteral("2,11,50,0,2023-01-01,W2"),
+                           QStringLiteral("1,12,50,0,2023-01-01,P12"), newer}
             << -1.0 << "NEW";
         QTest::newRow("outgoing rows never open a batch")
             << QStringList{QStringLiteral("1,11,-50,-60,2023-01-01,OUT")} << -1.0 << "";
@@ -274,15 +282,18 @@ private slots:
         QString expectedDate;
         for (const QString& spec : rows) {
             const QStringList f = spec.split(QLatin1Char(','));
-            const QString id = addStockRow(dm, f[0].toInt(), f[1].toInt(), f[2].toLatin1().constData(),
-                                           f[3].toLatin1().constData(), f[4], f[5]);
+            const QString id =
+                addStockRow(dm, f[0].toInt(), f[1].toInt(), f[2].toLatin1().constData(),
+                            f[3].toLatin1().constData(), f[4], f[5]);
             QVERIFY(!id.isEmpty());
             if (f[5] == expectedBatch) {
                 expectedId = id;
-                expectedDate = QDate::fromString(f[4], Qt::ISODate).addYears(1).toString(Qt::ISODate);
+                expectedDate =
+                    QDate::fromString(f[4], Qt::ISODate).addYears(1).toString(Qt::ISODate);
             }
         }
-        const OpenBatch batch = FindOpenBatch(dm, QStringLiteral("11"), QStringLiteral("1"), quantity);
+        const OpenBatch batch =
+            FindOpenBatch(dm, QStringLiteral("11"), QStringLiteral("1"), quantity);
         QCOMPARE(batch.id, expectedId);
         QCOMPARE(batch.code, expectedBatch);
         QCOMPARE(batch.date, expectedDate);
@@ -293,7 +304,8 @@ private slots:
     void recalcBatchRefNums_data() {
         QTest::addColumn<QStringList>("drawing"); // quantity:place of rows whose batrefID is R
         QTest::addColumn<double>("receiptIssued");
-        QTest::newRow("two sales") << QStringList{QStringLiteral("-4:1"), QStringLiteral("-3:1")} << 7.0;
+        QTest::newRow("two sales")
+            << QStringList{QStringLiteral("-4:1"), QStringLiteral("-3:1")} << 7.0;
         QTest::newRow("more than the receipt") << QStringList{QStringLiteral("-12:1")} << 10.0;
         QTest::newRow("nothing drawn") << QStringList{} << 0.0;
         QTest::newRow("other warehouse not counted")
@@ -302,7 +314,8 @@ private slots:
     void recalcBatchRefNums() {
         QFETCH(QStringList, drawing);
         QFETCH(double, receiptIssued);
-        const QString receipt = addStockRow(dm, 1, 11, "10", "9", QStringLiteral("2024-01-01"), QStringLiteral("R"));
+        const QString receipt =
+            addStockRow(dm, 1, 11, "10", "9", QStringLiteral("2024-01-01"), QStringLiteral("R"));
         for (const QString& spec : drawing) {
             const QStringList f = spec.split(QLatin1Char(':'));
             QVERIFY(!addStockRow(dm, f[1].toInt(), 11, f[0].toLatin1().constData(), "0",
@@ -314,14 +327,16 @@ private slots:
     }
 
     void recalcSettlesReturnsAndNegatives() {
-        const QString sale = addStockRow(dm, 1, 11, "-5", "0", QStringLiteral("2024-01-02"), QString(), 1);
-        const QString ret = addStockRow(dm, 1, 11, "2", "0", QStringLiteral("2024-01-03"), QString(), 3,
-                                        sale.toLongLong());
-        const QString negative = addStockRow(dm, 1, 11, "-1", "-3", QStringLiteral("2024-01-03"), QString(), 1);
-        const QString costLine = addStockRow(dm, -1, 11, "0", "-2", QStringLiteral("2024-01-04"), QString(),
-                                             23, QVariant(), "15");
-        const QString costKept = addStockRow(dm, -1, 11, "0", "4", QStringLiteral("2024-01-04"), QString(), 22,
-                                             QVariant(), "15");
+        const QString sale =
+            addStockRow(dm, 1, 11, "-5", "0", QStringLiteral("2024-01-02"), QString(), 1);
+        const QString ret = addStockRow(dm, 1, 11, "2", "0", QStringLiteral("2024-01-03"),
+                                        QString(), 3, sale.toLongLong());
+        const QString negative =
+            addStockRow(dm, 1, 11, "-1", "-3", QStringLiteral("2024-01-03"), QString(), 1);
+        const QString costLine = addStockRow(dm, -1, 11, "0", "-2", QStringLiteral("2024-01-04"),
+                                             QString(), 23, QVariant(), "15");
+        const QString costKept = addStockRow(dm, -1, 11, "0", "4", QStringLiteral("2024-01-04"),
+                                             QString(), 22, QVariant(), "15");
         QVERIFY(RecalcBatchRefNums(dm));
         QCOMPARE(storedRow(dm, ret).batrefNum, 2.0);
         QCOMPARE(storedRow(dm, negative).batrefNum, 0.0);
@@ -330,7 +345,8 @@ private slots:
     }
 
     void batchAndReturnLinksSkipLinesWithoutReference() {
-        const QString batch = addStockRow(dm, 1, 11, "20", "0", QStringLiteral("2024-01-01"), QStringLiteral("B"));
+        const QString batch =
+            addStockRow(dm, 1, 11, "20", "0", QStringLiteral("2024-01-01"), QStringLiteral("B"));
         StoreDuctRecordList lines{line("1", "11", -2), line("1", "11", -3), line("1", "11", -4)};
         lines[0].batrefID = QStringLiteral("-1");
         lines[1].batrefID.clear();
@@ -362,7 +378,8 @@ private slots:
         QFETCH(QString, place);
         QFETCH(bool, existingRow);
         QFETCH(double, expected);
-        const QString id = addStockRow(dm, 1, 11, "10.1", "5.1", QStringLiteral("2024-01-01"), QString());
+        const QString id =
+            addStockRow(dm, 1, 11, "10.1", "5.1", QStringLiteral("2024-01-01"), QString());
         QCOMPARE(GetLineRemain(dm, place, existingRow ? id : QStringLiteral("987654")), expected);
     }
 
@@ -378,7 +395,8 @@ private slots:
         QFETCH(double, rate);
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT ID FROM tabProduct ORDER BY ID"), {}, 1));
         QCOMPARE(GetProductRate(dm, product), rate);
-        QCOMPARE(dm.qryCom1.text(0), QStringLiteral("11")); // the caller's walk over qryCom1 survives
+        QCOMPARE(dm.qryCom1.text(0),
+                 QStringLiteral("11")); // the caller's walk over qryCom1 survives
     }
 
     void visibleColumns() {
@@ -393,10 +411,13 @@ private slots:
 
     void stockOnHandFollowsEveryWriter() {
         // Receipt in two warehouses, a sale, a transfer out and in, a cost line.
-        QVERIFY(WriteStoreDucts(dm, {line("1", "11", 10), line("2", "11", 4.5), line("1", "12", 7)}));
-        QVERIFY(WriteStoreDuct(dm, line("1", "11", -3, QStringLiteral("1"), QStringLiteral("501"))));
-        QVERIFY(InsertStoreDucts(dm, {line("1", "12", -2, QStringLiteral("7"), QStringLiteral("502")),
-                                      line("2", "12", 2, QStringLiteral("7"), QStringLiteral("502"))}));
+        QVERIFY(
+            WriteStoreDucts(dm, {line("1", "11", 10), line("2", "11", 4.5), line("1", "12", 7)}));
+        QVERIFY(
+            WriteStoreDuct(dm, line("1", "11", -3, QStringLiteral("1"), QStringLiteral("501"))));
+        QVERIFY(
+            InsertStoreDucts(dm, {line("1", "12", -2, QStringLiteral("7"), QStringLiteral("502")),
+                                  line("2", "12", 2, QStringLiteral("7"), QStringLiteral("502"))}));
         StoreDuctRecord cost = line("-1", "11", 0, QStringLiteral("23"), QStringLiteral("503"));
         cost.costMoney = money("25");
         QVERIFY(InsertStoreDuct(dm, cost));
@@ -424,7 +445,8 @@ private slots:
         // A table that drifted (rows written around the ledger) is rebuilt from the lines.
         QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabStorage SET SNumber = 99")));
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabStorage WHERE PlaceID = 2")));
-        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES (3, 13, 4)")));
+        QVERIFY(dm.ExecSql(QStringLiteral(
+            "INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES (3, 13, 4)")));
         QVERIFY(!stockMismatches(dm).isEmpty());
         QVERIFY(RebuildStockOnHand(dm));
         QCOMPARE(stockMismatches(dm), QStringList());
@@ -438,18 +460,22 @@ private slots:
     }
     void aFailedLineLeavesNoRowOfTheDocument() {
         QFETCH(bool, callerGoesOn);
-        QVERIFY(WriteStoreDuct(dm, line("1", "11", 100, QStringLiteral("0"), QStringLiteral("400"))));
+        QVERIFY(
+            WriteStoreDuct(dm, line("1", "11", 100, QStringLiteral("0"), QStringLiteral("400"))));
         const qint64 rowsBefore = count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct"));
-        const QString stockBefore = QString::number(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("11")));
+        const QString stockBefore =
+            QString::number(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("11")));
         // An item number may appear once: the 30th line repeats the 29th.
-        QVERIFY(dm.ExecSql(QStringLiteral("CREATE UNIQUE INDEX UX_test_itemNo ON TabStoreDuct (itemNo)")));
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("CREATE UNIQUE INDEX UX_test_itemNo ON TabStoreDuct (itemNo)")));
         QList<int> refused;
         bool committed = false;
         {
             TransactionGuard guard(dm.acnDB);
             QVERIFY(guard.begun());
             for (int i = 1; i <= 50; ++i) {
-                StoreDuctRecord record = line("1", "11", -1, QStringLiteral("1"), QStringLiteral("401"));
+                StoreDuctRecord record =
+                    line("1", "11", -1, QStringLiteral("1"), QStringLiteral("401"));
                 record.itemNo = QStringLiteral("L%1").arg(i == 30 ? 29 : i);
                 if (!WriteStoreDuct(dm, record)) {
                     refused << i;
@@ -468,8 +494,10 @@ private slots:
         QCOMPARE(refused, expected);
         QVERIFY(!committed);
         QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct")), rowsBefore);
-        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo = 401")), 0);
-        QCOMPARE(QString::number(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("11"))), stockBefore);
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo = 401")),
+                 0);
+        QCOMPARE(QString::number(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("11"))),
+                 stockBefore);
     }
 };
 
