@@ -36,8 +36,8 @@ TFrmBook::TFrmBook(QWidget* parent) : QDialog(parent) {
     lvBooks->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvBooks->header()->setStretchLastSection(true);
     lvBooks->setColumnWidth(0, 100);
-    lvBooks->setStyleSheet(
-        QStringLiteral("QTreeWidget::item:selected { background: rgb(225, 228, 190); color: black; }"));
+    lvBooks->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item:selected { background: rgb(225, 228, 190); color: black; }"));
     lvBooks->setMinimumSize(380, 220);
 
     btnOk = new QPushButton(QStringLiteral("确定(&S)"), this);
@@ -83,24 +83,27 @@ TFrmBook::TFrmBook(QWidget* parent) : QDialog(parent) {
     connect(actNew, &QAction::triggered, this, &TFrmBook::actNewClick);
     connect(actDelete, &QAction::triggered, this, &TFrmBook::actDeleteClick);
     // The selected row is drawn in bold as well.
-    connect(lvBooks, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-        for (QTreeWidgetItem* item : {previous, current}) {
-            if (!item)
-                continue;
-            for (int column = 0; column < item->columnCount(); ++column) {
-                QFont font = item->font(column);
-                font.setBold(item == current);
-                item->setFont(column, font);
-            }
-        }
-    });
+    connect(lvBooks, &QTreeWidget::currentItemChanged, this,
+            [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                for (QTreeWidgetItem* item : {previous, current}) {
+                    if (!item)
+                        continue;
+                    for (int column = 0; column < item->columnCount(); ++column) {
+                        QFont font = item->font(column);
+                        font.setBold(item == current);
+                        item->setFont(column, font);
+                    }
+                }
+            });
     connect(lvBooks, &QTreeWidget::itemActivated, this, &TFrmBook::btnOkClick);
 
     LoadAccountSets();
     FillAccountList();
 }
 
-void TFrmBook::LoadAccountSets() { m_file.load(); }
+void TFrmBook::LoadAccountSets() {
+    m_file.load();
+}
 
 void TFrmBook::FillAccountList() {
     lvBooks->clear();

@@ -47,8 +47,9 @@ bool makeEmptyDatabase(const RecBook& book, QString* error) {
         // NewOnly makes the file only when no other has that name, at this very moment.
         QFile file(spec.database);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            setError(error, QFileInfo::exists(spec.database) ? QStringLiteral("数据库文件已存在：") + spec.database
-                                                              : file.errorString());
+            setError(error, QFileInfo::exists(spec.database)
+                                ? QStringLiteral("数据库文件已存在：") + spec.database
+                                : file.errorString());
             return false;
         }
         return true;
@@ -59,7 +60,8 @@ bool makeEmptyDatabase(const RecBook& book, QString* error) {
         return false;
     }
     DataQuery query(server);
-    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
                               {spec.database}, 1)) {
         setError(error, query.lastErrorText());
         return false;
@@ -68,7 +70,8 @@ bool makeEmptyDatabase(const RecBook& book, QString* error) {
         setError(error, QStringLiteral("数据库已存在：") + spec.database);
         return false;
     }
-    if (!TdmPublic::ExecQuery(query, QStringLiteral("CREATE DATABASE ") + quotedIdentifier(spec.database), {}, 0)) {
+    if (!TdmPublic::ExecQuery(
+            query, QStringLiteral("CREATE DATABASE ") + quotedIdentifier(spec.database), {}, 0)) {
         setError(error, query.lastErrorText());
         return false;
     }
@@ -82,8 +85,9 @@ bool setAdministrator(DbConnection& connection, const NewBookRequest& request, Q
         return false;
     }
     DataQuery query(connection);
-    if (!TdmPublic::ExecQuery(query, QStringLiteral("UPDATE tabPower SET Acct = ?, Pwd = ? WHERE Acct = ?"),
-                              {request.admin.trimmed(), hashed, QStringLiteral("admin")}, 0)) {
+    if (!TdmPublic::ExecQuery(
+            query, QStringLiteral("UPDATE tabPower SET Acct = ?, Pwd = ? WHERE Acct = ?"),
+            {request.admin.trimmed(), hashed, QStringLiteral("admin")}, 0)) {
         setError(error, query.lastErrorText());
         return false;
     }
@@ -103,7 +107,8 @@ bool isValidDatabaseName(Backend backend, const QString& name) {
         static const QRegularExpression pg(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
         return pg.match(name).hasMatch();
     }
-    static const QRegularExpression file(QStringLiteral("^[^/\\\\:\\s,\"'*?<>|.][^/\\\\:\\s,\"'*?<>|]{0,99}$"));
+    static const QRegularExpression file(
+        QStringLiteral("^[^/\\\\:\\s,\"'*?<>|.][^/\\\\:\\s,\"'*?<>|]{0,99}$"));
     return file.match(name).hasMatch();
 }
 
@@ -133,7 +138,8 @@ bool databaseExists(const RecBook& book, bool* exists, QString* error) {
         return false;
     }
     DataQuery query(server);
-    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
                               {spec.database}, 1)) {
         setError(error, query.lastErrorText());
         return false;
@@ -169,8 +175,9 @@ bool dropDatabase(const RecBook& book, QString* error) {
         return false;
     }
     DataQuery query(server);
-    if (TdmPublic::ExecQuery(query, QStringLiteral("DROP DATABASE IF EXISTS ") + quotedIdentifier(spec.database) +
-                                        QStringLiteral(" WITH (FORCE)"),
+    if (TdmPublic::ExecQuery(query,
+                             QStringLiteral("DROP DATABASE IF EXISTS ") +
+                                 quotedIdentifier(spec.database) + QStringLiteral(" WITH (FORCE)"),
                              {}, 0))
         return true;
     setError(error, query.lastErrorText());
@@ -180,7 +187,8 @@ bool dropDatabase(const RecBook& book, QString* error) {
 BookOutcome create(const NewBookRequest& request, AccountSetFile& file) {
     const RecBook& book = request.book;
     if (!isValidDatabaseName(book.backend(), book.SvrDB))
-        return failed(QStringLiteral("建立数据库"), QStringLiteral("数据库名不合要求：") + book.SvrDB);
+        return failed(QStringLiteral("建立数据库"),
+                      QStringLiteral("数据库名不合要求：") + book.SvrDB);
     if (request.createDatabase) {
         QString error;
         if (!makeEmptyDatabase(book, &error))

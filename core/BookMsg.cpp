@@ -24,7 +24,8 @@ const QString CreateCaption = QStringLiteral("创建帐套");
 
 } // namespace
 
-TFrmBookMsg::TFrmBookMsg(const AccountSetFile& existing, QWidget* parent) : QDialog(parent), m_existing(existing) {
+TFrmBookMsg::TFrmBookMsg(const AccountSetFile& existing, QWidget* parent)
+    : QDialog(parent), m_existing(existing) {
     setWindowTitle(QStringLiteral("建帐向导"));
 
     auto* stepList = new QVBoxLayout;
@@ -153,11 +154,14 @@ QWidget* TFrmBookMsg::buildNotePage() {
     memNote = new QTextEdit(this);
     memNote->setObjectName(QStringLiteral("memNote"));
     memNote->setReadOnly(true);
-    memNote->setPlainText(QStringLiteral("　　帐套的全部初始设置已经完成。按“创建帐套”按钮，系统将创建新的帐套并初始化帐套数据。"));
+    memNote->setPlainText(QStringLiteral(
+        "　　帐套的全部初始设置已经完成。按“创建帐套”按钮，系统将创建新的帐套并初始化帐套数据。"));
     return memNote;
 }
 
-void TFrmBookMsg::watchField(QWidget* field) { field->installEventFilter(this); }
+void TFrmBookMsg::watchField(QWidget* field) {
+    field->installEventFilter(this);
+}
 
 void TFrmBookMsg::cbxTypeChange() {
     const bool server = cbxType->currentData().toInt() == int(Backend::PostgreSQL);
@@ -171,7 +175,9 @@ void TFrmBookMsg::cbxTypeChange() {
     }
 }
 
-int TFrmBookMsg::currentPage() const { return m_pages->currentIndex(); }
+int TFrmBookMsg::currentPage() const {
+    return m_pages->currentIndex();
+}
 
 NewBookRequest TFrmBookMsg::request() const {
     NewBookRequest request;
@@ -220,7 +226,8 @@ bool TFrmBookMsg::checkPage(int page) {
     if (page == 0) {
         check = BookMsgRules::checkSetPage(edtBookNo->text(), edtCompany->text(), m_existing);
     } else if (page == 1) {
-        check = BookMsgRules::checkAdminPage(edtAdmin->text(), edtAdminPwd->text(), edtAdminPwd2->text());
+        check = BookMsgRules::checkAdminPage(edtAdmin->text(), edtAdminPwd->text(),
+                                             edtAdminPwd2->text());
     } else if (page == 2) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         check = BookMsgRules::checkConnectionPage(request());
@@ -262,7 +269,9 @@ void TFrmBookMsg::btnNextClick() {
     showPage(page + 1);
 }
 
-void TFrmBookMsg::btnPrevClick() { showPage(qMax(0, currentPage() - 1)); }
+void TFrmBookMsg::btnPrevClick() {
+    showPage(qMax(0, currentPage() - 1));
+}
 
 bool TFrmBookMsg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)

@@ -33,7 +33,8 @@ PageCheck checkConnectionPage(const NewBookRequest& request) {
         return {QStringLiteral("请输入数据服务用户名!"), BookField::User};
     if (!BookCreate::isValidDatabaseName(backend, book.SvrDB)) {
         return {backend == Backend::PostgreSQL
-                    ? QStringLiteral("数据库名只能由字母、数字和下划线组成，且不能以数字开头，请重新输入!")
+                    ? QStringLiteral(
+                          "数据库名只能由字母、数字和下划线组成，且不能以数字开头，请重新输入!")
                     : QStringLiteral("数据库名不能含有空格、逗号、引号或路径符号，请重新输入!"),
                 BookField::Database};
     }
@@ -55,8 +56,8 @@ PageCheck checkConnectionPage(const NewBookRequest& request) {
 QString proposedDatabaseName(const QString& bookNo) {
     QString name = QStringLiteral("sales_");
     for (QChar c : bookNo.trimmed().toLower()) {
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-            c == QLatin1Char('_'))
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_'))
             name += c;
     }
     return name.size() > 6 ? name.left(63) : QStringLiteral("sales");

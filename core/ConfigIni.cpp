@@ -10,7 +10,9 @@
 
 namespace {
 
-bool endsItem(QChar c) { return c.unicode() <= ' '; }
+bool endsItem(QChar c) {
+    return c.unicode() <= ' ';
+}
 
 QString quoteItem(const QString& item) {
     bool needs = item.startsWith(QLatin1Char('"'));
@@ -68,14 +70,21 @@ ConnectionSpec RecBook::connection() const {
 
 namespace ConfigIni {
 
-QString path() { return AppFolder() + QStringLiteral("Config.ini"); }
+QString path() {
+    return AppFolder() + QStringLiteral("Config.ini");
+}
 
-QString settingsPath() { return AppFolder() + QStringLiteral("Settings.ini"); }
+QString settingsPath() {
+    return AppFolder() + QStringLiteral("Settings.ini");
+}
 
-QString sqliteFolder() { return AppFolder() + QStringLiteral("Data/"); }
+QString sqliteFolder() {
+    return AppFolder() + QStringLiteral("Data/");
+}
 
 QString sqliteFile(const QString& svrDB) {
-    const QString name = QFileInfo(svrDB).suffix().isEmpty() ? svrDB + QStringLiteral(".db") : svrDB;
+    const QString name =
+        QFileInfo(svrDB).suffix().isEmpty() ? svrDB + QStringLiteral(".db") : svrDB;
     return sqliteFolder() + name;
 }
 
@@ -84,7 +93,8 @@ void splitServer(const QString& server, QString* host, int* port) {
     int p = 5432;
     const int colon = h.lastIndexOf(QLatin1Char(':'));
     const bool bracketed = h.startsWith(QLatin1Char('['));
-    if (colon > 0 && (bracketed ? h.at(colon - 1) == QLatin1Char(']') : h.count(QLatin1Char(':')) == 1)) {
+    if (colon > 0 &&
+        (bracketed ? h.at(colon - 1) == QLatin1Char(']') : h.count(QLatin1Char(':')) == 1)) {
         bool ok = false;
         const int value = h.mid(colon + 1).toInt(&ok);
         if (ok && value > 0) {
@@ -156,7 +166,8 @@ RecBook parseLine(const QString& line) {
     book.SvrName = itemValue(items, QStringLiteral("SvrName"));
     book.SvrDB = itemValue(items, QStringLiteral("SvrDB"));
     book.SvrUser = itemValue(items, QStringLiteral("SvrUser"));
-    book.SvrPass = SecretBox::reveal(itemValue(items, QStringLiteral("SvrPass"))).value_or(QString());
+    book.SvrPass =
+        SecretBox::reveal(itemValue(items, QStringLiteral("SvrPass"))).value_or(QString());
     book.SvrType = itemValue(items, QStringLiteral("SvrType"));
     return book;
 }
@@ -165,10 +176,14 @@ std::optional<QString> formatLine(const RecBook& book) {
     const auto sealed = SecretBox::seal(book.SvrPass);
     if (!sealed)
         return std::nullopt;
-    const QStringList items{QStringLiteral("BookNo=") + book.BookNo,   QStringLiteral("Company=") + book.Company,
-                            QStringLiteral("StartDate=") + book.StartDate, QStringLiteral("svrName=") + book.SvrName,
-                            QStringLiteral("svrDB=") + book.SvrDB,     QStringLiteral("svrUser=") + book.SvrUser,
-                            QStringLiteral("svrPass=") + *sealed,      QStringLiteral("SvrType=") + backendName(book.backend())};
+    const QStringList items{QStringLiteral("BookNo=") + book.BookNo,
+                            QStringLiteral("Company=") + book.Company,
+                            QStringLiteral("StartDate=") + book.StartDate,
+                            QStringLiteral("svrName=") + book.SvrName,
+                            QStringLiteral("svrDB=") + book.SvrDB,
+                            QStringLiteral("svrUser=") + book.SvrUser,
+                            QStringLiteral("svrPass=") + *sealed,
+                            QStringLiteral("SvrType=") + backendName(book.backend())};
     QStringList quoted;
     for (const QString& item : items)
         quoted << quoteItem(item);

@@ -5,8 +5,10 @@
 
 AccountCheck CheckAccount(const QString& account, const QString& password) {
     AccountCheck result;
-    if (!dmPublic || !dmPublic->ExecSql(QStringLiteral("SELECT ID, Acct, Pwd, Qx FROM tabPower WHERE Acct = ? ORDER BY ID"),
-                                        {account}, 1))
+    if (!dmPublic ||
+        !dmPublic->ExecSql(
+            QStringLiteral("SELECT ID, Acct, Pwd, Qx FROM tabPower WHERE Acct = ? ORDER BY ID"),
+            {account}, 1))
         return result;
     const DataQuery& row = dmPublic->qryCom1;
     if (row.eof())
@@ -21,7 +23,8 @@ AccountCheck CheckAccount(const QString& account, const QString& password) {
     if (!stored.isEmpty() && !PwdHash::isHashed(stored)) {
         const QString hashed = PwdHash::stored(password);
         if (!hashed.isEmpty())
-            dmPublic->ExecSql(QStringLiteral("UPDATE tabPower SET Pwd = ? WHERE ID = ?"), {hashed, id});
+            dmPublic->ExecSql(QStringLiteral("UPDATE tabPower SET Pwd = ? WHERE ID = ?"),
+                              {hashed, id});
     }
     return result;
 }
@@ -30,13 +33,16 @@ bool SetAccountPassword(const QString& account, const QString& password) {
     const QString hashed = PwdHash::stored(password);
     if (hashed.isEmpty() || !dmPublic)
         return false;
-    if (!dmPublic->ExecSql(QStringLiteral("UPDATE tabPower SET Pwd = ? WHERE Acct = ?"), {hashed, account}))
+    if (!dmPublic->ExecSql(QStringLiteral("UPDATE tabPower SET Pwd = ? WHERE Acct = ?"),
+                           {hashed, account}))
         return false;
     return dmPublic->qryCom1.rowsAffected() > 0;
 }
 
 bool ReadStoredPassword(const QString& account, QString* stored) {
-    if (!dmPublic || !dmPublic->ExecSql(QStringLiteral("SELECT Pwd FROM tabPower WHERE Acct = ? ORDER BY ID"), {account}, 1) ||
+    if (!dmPublic ||
+        !dmPublic->ExecSql(QStringLiteral("SELECT Pwd FROM tabPower WHERE Acct = ? ORDER BY ID"),
+                           {account}, 1) ||
         dmPublic->qryCom1.eof())
         return false;
     *stored = dmPublic->qryCom1.text(0);

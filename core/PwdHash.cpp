@@ -20,13 +20,15 @@ QString stored(const QString& password) {
     const QByteArray plain = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }
 
 bool isHashed(const QString& storedValue) {
-    return storedValue.startsWith(QLatin1String("$argon2id$")) || storedValue.startsWith(QLatin1String("$argon2i$"));
+    return storedValue.startsWith(QLatin1String("$argon2id$")) ||
+           storedValue.startsWith(QLatin1String("$argon2i$"));
 }
 
 bool matches(const QString& typed, const QString& storedValue) {
@@ -36,8 +38,8 @@ bool matches(const QString& typed, const QString& storedValue) {
         return false;
     const QByteArray hash = storedValue.toLatin1();
     const QByteArray plain = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), plain.constData(), static_cast<unsigned long long>(plain.size())) ==
-           0;
+    return crypto_pwhash_str_verify(hash.constData(), plain.constData(),
+                                    static_cast<unsigned long long>(plain.size())) == 0;
 }
 
 } // namespace PwdHash

@@ -40,7 +40,8 @@ std::optional<QByteArray> machineKey(bool create) {
     QByteArray key(crypto_secretbox_KEYBYTES, '\0');
     randombytes_buf(key.data(), static_cast<size_t>(key.size()));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return readKey(path);
     if (file.write(key) != key.size() || !file.flush()) {
         file.close();
@@ -54,7 +55,9 @@ std::optional<QByteArray> machineKey(bool create) {
 
 namespace SecretBox {
 
-QString keyPath() { return AppFolder() + QStringLiteral("Machine.key"); }
+QString keyPath() {
+    return AppFolder() + QStringLiteral("Machine.key");
+}
 
 std::optional<QString> seal(const QString& secret) {
     const auto key = machineKey(true);
@@ -64,19 +67,22 @@ std::optional<QString> seal(const QString& secret) {
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.constData()),
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.constData()),
                           static_cast<unsigned long long>(plain.size()), nonce,
                           reinterpret_cast<const unsigned char*>(key->constData()));
     return Prefix + QString::fromLatin1(box.toBase64(Encoding));
 }
 
-bool isSealed(const QString& text) { return text.startsWith(Prefix); }
+bool isSealed(const QString& text) {
+    return text.startsWith(Prefix);
+}
 
 std::optional<QString> reveal(const QString& text) {
     if (!isSealed(text))
         return text;
-    const auto decoded = QByteArray::fromBase64Encoding(text.mid(Prefix.size()).toLatin1(),
-                                                        Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.mid(Prefix.size()).toLatin1(), Encoding | QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray& box = decoded.decoded;
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok ||
         box.size() < int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
@@ -87,7 +93,8 @@ std::optional<QString> reveal(const QString& text) {
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
     const qsizetype cipherSize = box.size() - crypto_secretbox_NONCEBYTES;
     QByteArray plain(cipherSize - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES,
                                    static_cast<unsigned long long>(cipherSize), nonce,
                                    reinterpret_cast<const unsigned char*>(key->constData())) != 0)
         return std::nullopt;

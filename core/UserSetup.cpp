@@ -13,7 +13,9 @@
 
 namespace {
 
-void saveFailed() { Prompt::warning(QStringLiteral("数据保存失败！")); }
+void saveFailed() {
+    Prompt::warning(QStringLiteral("数据保存失败！"));
+}
 
 } // namespace
 
@@ -35,9 +37,12 @@ TfrmUserSetup::TfrmUserSetup(QWidget* parent) : QDialog(parent) {
         QPushButton** button;
         const char* name;
         QString caption;
-    } specs[] = {{&btnNew, "btnNew", QStringLiteral("新建")},       {&btnEdit, "btnEdit", QStringLiteral("修改")},
-                 {&btnDelete, "btnDelete", QStringLiteral("删除")}, {&btnRights, "btnRights", QStringLiteral("授权")},
-                 {&btnImport, "btnImport", QStringLiteral("导入")}, {&btnClose, "btnClose", QStringLiteral("关闭")}};
+    } specs[] = {{&btnNew, "btnNew", QStringLiteral("新建")},
+                 {&btnEdit, "btnEdit", QStringLiteral("修改")},
+                 {&btnDelete, "btnDelete", QStringLiteral("删除")},
+                 {&btnRights, "btnRights", QStringLiteral("授权")},
+                 {&btnImport, "btnImport", QStringLiteral("导入")},
+                 {&btnClose, "btnClose", QStringLiteral("关闭")}};
     for (const auto& spec : specs) {
         *spec.button = new QPushButton(spec.caption, this);
         (*spec.button)->setObjectName(QString::fromLatin1(spec.name));
@@ -56,17 +61,18 @@ TfrmUserSetup::TfrmUserSetup(QWidget* parent) : QDialog(parent) {
     connect(btnImport, &QPushButton::clicked, this, &TfrmUserSetup::btnImportClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     // The selected row is drawn in bold as well.
-    connect(lvUsers, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-        for (QTreeWidgetItem* item : {previous, current}) {
-            if (!item)
-                continue;
-            for (int column = 0; column < item->columnCount(); ++column) {
-                QFont font = item->font(column);
-                font.setBold(item == current);
-                item->setFont(column, font);
-            }
-        }
-    });
+    connect(lvUsers, &QTreeWidget::currentItemChanged, this,
+            [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                for (QTreeWidgetItem* item : {previous, current}) {
+                    if (!item)
+                        continue;
+                    for (int column = 0; column < item->columnCount(); ++column) {
+                        QFont font = item->font(column);
+                        font.setBold(item == current);
+                        item->setFont(column, font);
+                    }
+                }
+            });
     connect(lvUsers, &QTreeWidget::itemDoubleClicked, this, &TfrmUserSetup::btnRightsClick);
     reload();
 }
@@ -83,7 +89,8 @@ void TfrmUserSetup::fillList() {
     for (const mUserRec& record : m_records)
         lvUsers->addTopLevelItem(new QTreeWidgetItem(QStringList{record.Acct, record.Remark}));
     if (lvUsers->topLevelItemCount() > 0)
-        lvUsers->setCurrentItem(lvUsers->topLevelItem(qBound(0, keep, lvUsers->topLevelItemCount() - 1)));
+        lvUsers->setCurrentItem(
+            lvUsers->topLevelItem(qBound(0, keep, lvUsers->topLevelItemCount() - 1)));
 }
 
 int TfrmUserSetup::selectedRow() const {
@@ -96,7 +103,8 @@ void TfrmUserSetup::btnNewClick() {
     editor.setWindowTitle(QStringLiteral("新增用户"));
     if (ModalRunner::exec(editor) != QDialog::Accepted)
         return;
-    if (!UserSetupStore::insertAccount(editor.edtAcct->text().trimmed(), editor.edtPwd->text().trimmed(),
+    if (!UserSetupStore::insertAccount(editor.edtAcct->text().trimmed(),
+                                       editor.edtPwd->text().trimmed(),
                                        editor.edtRemark->text().trimmed()))
         saveFailed();
     reload();
@@ -115,7 +123,8 @@ void TfrmUserSetup::btnEditClick() {
         return;
     const QString account = editor.edtAcct->text().trimmed();
     const QString remark = editor.edtRemark->text().trimmed();
-    if (!UserSetupStore::updateAccount(record.ID, account, remark, editor.edtPwd->text().trimmed())) {
+    if (!UserSetupStore::updateAccount(record.ID, account, remark,
+                                       editor.edtPwd->text().trimmed())) {
         saveFailed();
         return;
     }
@@ -130,7 +139,8 @@ void TfrmUserSetup::btnDeleteClick() {
     if (row < 0)
         return;
     if (UserSetupStore::isAdministrator(m_records[row].Acct)) {
-        Prompt::information(QStringLiteral("＂admin＂是系统帐号，不能删除！"), QStringLiteral("提示"));
+        Prompt::information(QStringLiteral("＂admin＂是系统帐号，不能删除！"),
+                            QStringLiteral("提示"));
         return;
     }
     if (!UserSetupStore::deleteAccount(m_records[row].ID)) {

@@ -15,7 +15,8 @@ constexpr int BoxesPerColumn = 10;
 
 } // namespace
 
-TFrmUserSetup_Detail::TFrmUserSetup_Detail(const QString& rights, QWidget* parent) : QDialog(parent) {
+TFrmUserSetup_Detail::TFrmUserSetup_Detail(const QString& rights, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral("权限分配"));
     const QStringList held = Rights::codes(rights);
     pgcRights = new QTabWidget(this);

@@ -10,7 +10,8 @@ class QPushButton;
 class TFrmUserSetup_Edt : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmUserSetup_Edt(bool isNew, const QString& originalAccount = {}, QWidget* parent = nullptr);
+    explicit TFrmUserSetup_Edt(bool isNew, const QString& originalAccount = {},
+                               QWidget* parent = nullptr);
 
     QLineEdit* edtAcct = nullptr;
     QLineEdit* edtPwd = nullptr;

@@ -9,16 +9,20 @@ namespace UserSetupStore {
 
 bool loadAll(QList<mUserRec>* records) {
     records->clear();
-    if (!dmPublic->ExecSql(QStringLiteral("SELECT ID, Acct, Pwd, Qx, Remark, ComType FROM tabPower ORDER BY ID"), {}, 1))
+    if (!dmPublic->ExecSql(
+            QStringLiteral("SELECT ID, Acct, Pwd, Qx, Remark, ComType FROM tabPower ORDER BY ID"),
+            {}, 1))
         return false;
     DataQuery& query = dmPublic->qryCom1;
     for (; !query.eof(); query.next())
-        records->append({query.text(0), query.text(1), query.text(2), query.text(3), query.text(4), query.text(5)});
+        records->append({query.text(0), query.text(1), query.text(2), query.text(3), query.text(4),
+                         query.text(5)});
     return true;
 }
 
 bool accountExists(const QString& account, bool* exists) {
-    if (!dmPublic->ExecSql(QStringLiteral("SELECT COUNT(*) FROM tabPower WHERE Acct = ?"), {account}, 1))
+    if (!dmPublic->ExecSql(QStringLiteral("SELECT COUNT(*) FROM tabPower WHERE Acct = ?"),
+                           {account}, 1))
         return false;
     *exists = dmPublic->qryCom1.integer(0) > 0;
     return true;
@@ -28,19 +32,23 @@ bool insertAccount(const QString& account, const QString& password, const QStrin
     const QString stored = PwdHash::stored(password);
     if (stored.isEmpty())
         return false;
-    return dmPublic->ExecSql(QStringLiteral("INSERT INTO tabPower (Acct, Pwd, Remark) VALUES (?, ?, ?)"),
-                             {account, stored, remark});
+    return dmPublic->ExecSql(
+        QStringLiteral("INSERT INTO tabPower (Acct, Pwd, Remark) VALUES (?, ?, ?)"),
+        {account, stored, remark});
 }
 
-bool updateAccount(const QString& id, const QString& account, const QString& remark, const QString& password) {
+bool updateAccount(const QString& id, const QString& account, const QString& remark,
+                   const QString& password) {
     if (password.isEmpty())
-        return dmPublic->ExecSql(QStringLiteral("UPDATE tabPower SET Acct = ?, Remark = ? WHERE ID = ?"),
-                                 {account, remark, id.toInt()});
+        return dmPublic->ExecSql(
+            QStringLiteral("UPDATE tabPower SET Acct = ?, Remark = ? WHERE ID = ?"),
+            {account, remark, id.toInt()});
     const QString stored = PwdHash::stored(password);
     if (stored.isEmpty())
         return false;
-    return dmPublic->ExecSql(QStringLiteral("UPDATE tabPower SET Acct = ?, Remark = ?, Pwd = ? WHERE ID = ?"),
-                             {account, remark, stored, id.toInt()});
+    return dmPublic->ExecSql(
+        QStringLiteral("UPDATE tabPower SET Acct = ?, Remark = ?, Pwd = ? WHERE ID = ?"),
+        {account, remark, stored, id.toInt()});
 }
 
 bool deleteAccount(const QString& id) {
@@ -48,7 +56,8 @@ bool deleteAccount(const QString& id) {
 }
 
 bool saveRights(const QString& id, const QString& rights) {
-    return dmPublic->ExecSql(QStringLiteral("UPDATE tabPower SET Qx = ? WHERE ID = ?"), {rights, id.toInt()});
+    return dmPublic->ExecSql(QStringLiteral("UPDATE tabPower SET Qx = ? WHERE ID = ?"),
+                             {rights, id.toInt()});
 }
 
 bool isAdministrator(const QString& account) {
@@ -63,7 +72,8 @@ bool importStaff(const QList<mUserRec>& loaded, int* added) {
     for (const mUserRec& record : loaded)
         taken.insert(record.Acct.toCaseFolded());
     int count = 0;
-    if (!dmPublic->ExecSql(QStringLiteral("SELECT DISTINCT ManName, Remark FROM tabMan ORDER BY ManName"), {}, 1))
+    if (!dmPublic->ExecSql(
+            QStringLiteral("SELECT DISTINCT ManName, Remark FROM tabMan ORDER BY ManName"), {}, 1))
         return false;
     DataQuery& staff = dmPublic->qryCom1;
     for (; !staff.eof(); staff.next()) {

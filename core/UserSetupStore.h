@@ -24,7 +24,8 @@ bool accountExists(const QString& account, bool* exists);
 // A new account holds no right; its password is stored hashed.
 bool insertAccount(const QString& account, const QString& password, const QString& remark);
 // An empty password keeps the stored one.
-bool updateAccount(const QString& id, const QString& account, const QString& remark, const QString& password);
+bool updateAccount(const QString& id, const QString& account, const QString& remark,
+                   const QString& password);
 bool deleteAccount(const QString& id);
 bool saveRights(const QString& id, const QString& rights);
 // The built-in administrator, "admin" in any letter case, cannot be deleted.

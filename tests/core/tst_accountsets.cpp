@@ -33,7 +33,8 @@ public:
         m_previous = ModalRunner::setInterceptor([this](QDialog& dialog) {
             m_titles << dialog.windowTitle();
             bool finished = false;
-            QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
+            QObject::connect(&dialog, &QDialog::finished, &dialog,
+                             [&finished] { finished = true; });
             if (!m_handlers.isEmpty())
                 m_handlers.takeFirst()(dialog);
             return finished ? dialog.result() : int(QDialog::Rejected);
@@ -55,10 +56,13 @@ template <typename Dialog> Dialog& as(QDialog& dialog) {
     return *typed;
 }
 
-Backend backend() { return TestDatabase::backendUnderTest(); }
+Backend backend() {
+    return TestDatabase::backendUnderTest();
+}
 
 QString uniqueDatabaseName() {
-    return QStringLiteral("sales_w_") + QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
+    return QStringLiteral("sales_w_") +
+           QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
 }
 
 QString serverText() {
@@ -204,13 +208,15 @@ private slots:
         const QString sealed = ConfigIni::itemValue(items, QStringLiteral("svrPass"));
         QVERIFY(SecretBox::isSealed(sealed));
         QVERIFY(!lines.first().contains(in.dbPassword) || backend() == Backend::SQLite);
-        QCOMPARE(ConfigIni::itemValue(items, QStringLiteral("StartDate")), QStringLiteral("2024-01-15"));
+        QCOMPARE(ConfigIni::itemValue(items, QStringLiteral("StartDate")),
+                 QStringLiteral("2024-01-15"));
         QCOMPARE(ConfigIni::itemValue(items, QStringLiteral("svrDB")), in.database);
         QCOMPARE(ConfigIni::itemValue(items, QStringLiteral("SvrType")), backendName(backend()));
         if (backend() == Backend::PostgreSQL)
             QCOMPARE(SecretBox::reveal(sealed).value_or(QString()), in.dbPassword);
         else
-            QVERIFY(QFile::exists(AppFolder() + QStringLiteral("Data/") + in.database + QStringLiteral(".db")));
+            QVERIFY(QFile::exists(AppFolder() + QStringLiteral("Data/") + in.database +
+                                  QStringLiteral(".db")));
 
         TdmPublic dm;
         openChosen(dm, 0);
@@ -247,26 +253,66 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("said");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("code empty") << 0 << "bookNo" << "  " << "请输入帐套代号!" << "edtBookNo";
-        QTest::newRow("company empty") << 0 << "company" << " " << "请输入企业名称!" << "edtCompany";
-        QTest::newRow("code exists") << 0 << "bookNo" << "07" << "帐套代号已存在，请重新输入!" << "edtBookNo";
-        QTest::newRow("code exists after trim") << 0 << "bookNo" << " 07 " << "帐套代号已存在，请重新输入!"
+        QTest::newRow("code empty") << 0 << "bookNo"
+                                    << "  "
+                                    << "请输入帐套代号!"
+                                    << "edtBookNo";
+        QTest::newRow("company empty") << 0 << "company"
+                                       << " "
+                                       << "请输入企业名称!"
+                                       << "edtCompany";
+        QTest::newRow("code exists") << 0 << "bookNo"
+                                     << "07"
+                                     << "帐套代号已存在，请重新输入!"
+                                     << "edtBookNo";
+        QTest::newRow("code exists after trim") << 0 << "bookNo"
+                                                << " 07 "
+                                                << "帐套代号已存在，请重新输入!"
                                                 << "edtBookNo";
-        QTest::newRow("code in other case is new") << 0 << "bookNo" << "AB" << "" << "";
-        QTest::newRow("admin empty") << 1 << "admin" << " " << "请输入帐套管理员用户名!" << "edtAdmin";
-        QTest::newRow("passwords differ") << 1 << "again" << "Pw 2" << "管理员口令和校验口令不同，请重新输入!"
+        QTest::newRow("code in other case is new") << 0 << "bookNo"
+                                                   << "AB"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("admin empty") << 1 << "admin"
+                                     << " "
+                                     << "请输入帐套管理员用户名!"
+                                     << "edtAdmin";
+        QTest::newRow("passwords differ") << 1 << "again"
+                                          << "Pw 2"
+                                          << "管理员口令和校验口令不同，请重新输入!"
                                           << "edtAdminPwd";
-        QTest::newRow("passwords equal trimmed") << 1 << "again" << " Pw 1 " << "" << "";
-        QTest::newRow("database empty") << 2 << "database" << " " << "请输入数据库名!" << "edtDB";
-        QTest::newRow("database name unsafe") << 2 << "database" << "a;b\"c" << "*" << "edtDB";
-        QTest::newRow("database exists") << 2 << "database" << "existing" << "数据库已存在，请重新输入数据库名!"
+        QTest::newRow("passwords equal trimmed") << 1 << "again"
+                                                 << " Pw 1 "
+                                                 << ""
+                                                 << "";
+        QTest::newRow("database empty") << 2 << "database"
+                                        << " "
+                                        << "请输入数据库名!"
+                                        << "edtDB";
+        QTest::newRow("database name unsafe") << 2 << "database"
+                                              << "a;b\"c"
+                                              << "*"
+                                              << "edtDB";
+        QTest::newRow("database exists") << 2 << "database"
+                                         << "existing"
+                                         << "数据库已存在，请重新输入数据库名!"
                                          << "edtDB";
-        QTest::newRow("attach missing database") << 2 << "attach" << "" << "连接数据库失败，请重新设置数据库信息!"
+        QTest::newRow("attach missing database") << 2 << "attach"
+                                                 << ""
+                                                 << "连接数据库失败，请重新设置数据库信息!"
                                                  << "edtDB";
         if (backend() == Backend::PostgreSQL) {
-            QTest::newRow("server empty") << 2 << "server" << "" << "请输入数据服务名!" << "edtServer";
-            QTest::newRow("login empty") << 2 << "user" << " " << "请输入数据服务用户名!" << "edtUser";
-            QTest::newRow("server unreachable") << 2 << "server" << "127.0.0.1:1" << "连接服务器失败，请重新输入连接信息!"
+            QTest::newRow("server empty") << 2 << "server"
+                                          << ""
+                                          << "请输入数据服务名!"
+                                          << "edtServer";
+            QTest::newRow("login empty") << 2 << "user"
+                                         << " "
+                                         << "请输入数据服务用户名!"
+                                         << "edtUser";
+            QTest::newRow("server unreachable") << 2 << "server"
+                                                << "127.0.0.1:1"
+                                                << "连接服务器失败，请重新输入连接信息!"
                                                 << "edtServer";
         }
     }
@@ -326,7 +372,9 @@ private slots:
             QCOMPARE(prompt.requests().last().icon, PromptIcon::Information);
             QCOMPARE(prompt.requests().last().title, QStringLiteral("系统提示"));
             QCOMPARE(wizard.currentPage(), page);
-            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                 : QString(),
+                     focus);
         }
         QCOMPARE(configLines().size(), 2); // checks write nothing
         if (!existing.isEmpty())
@@ -340,7 +388,8 @@ private slots:
         QCOMPARE(wizard.currentPage(), 0);
         QCOMPARE(wizard.dtpStart->date(), QDate::currentDate());
         QVERIFY(wizard.chkNewDB->isChecked());
-        QCOMPARE(wizard.cbxType->currentData().toInt(), int(Backend::SQLite)); // no server needed first
+        QCOMPARE(wizard.cbxType->currentData().toInt(),
+                 int(Backend::SQLite)); // no server needed first
         QVERIFY(!wizard.edtServer->isEnabled());
         for (QLineEdit* edit : {wizard.edtAdminPwd, wizard.edtAdminPwd2, wizard.edtPass})
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
@@ -390,7 +439,8 @@ private slots:
         QVERIFY(file.load());
         const BookOutcome outcome = BookCreate::create(request, file);
         QVERIFY(!outcome.ok);
-        QVERIFY2(outcome.message.startsWith(QStringLiteral("创建帐套失败：建立数据库")), qPrintable(outcome.message));
+        QVERIFY2(outcome.message.startsWith(QStringLiteral("创建帐套失败：建立数据库")),
+                 qPrintable(outcome.message));
         QCOMPARE(configLines(), QStringList{});
         QVERIFY(databaseExists(name));
 
@@ -407,7 +457,8 @@ private slots:
         TdmPublic dm;
         openChosen(dm, 0);
         QVERIFY(dm.MainConnected);
-        QVERIFY(dm.ExecSql(QStringLiteral("SELECT ManName FROM tabMan WHERE ManID = ?"), {QStringLiteral("M1")}, 1));
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT ManName FROM tabMan WHERE ManID = ?"),
+                           {QStringLiteral("M1")}, 1));
         QCOMPARE(dm.qryCom1.text(0), QStringLiteral("张三"));
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT Acct FROM tabPower"), {}, 1));
         QCOMPARE(dm.qryCom1.text(0), QStringLiteral("admin")); // attaching changes no account
@@ -436,7 +487,8 @@ private slots:
         QTest::newRow("ok") << int(PromptAnswer::Ok)
                             << QStringList{"BookNo=01,Company=A", "", "BookNo=04,Company=D"};
         QTest::newRow("cancel") << int(PromptAnswer::Cancel)
-                                << QStringList{"BookNo=01,Company=A", "", "BookNo=03,Company=C", "BookNo=04,Company=D"};
+                                << QStringList{"BookNo=01,Company=A", "", "BookNo=03,Company=C",
+                                               "BookNo=04,Company=D"};
     }
     void deleteRemovesExactlyItsLine() {
         QFETCH(int, answer);
@@ -446,7 +498,8 @@ private slots:
         prompt.queue(PromptAnswer(answer));
         TFrmBook chooser;
         QCOMPARE(chooser.lvBooks->topLevelItemCount(), 4);
-        QCOMPARE(chooser.lvBooks->topLevelItem(1)->text(0), QString()); // the blank line keeps its place
+        QCOMPARE(chooser.lvBooks->topLevelItem(1)->text(0),
+                 QString()); // the blank line keeps its place
         chooser.lvBooks->setCurrentItem(chooser.lvBooks->topLevelItem(2));
         chooser.actDelete->trigger();
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("是否要删除该帐套记录?")});
@@ -471,9 +524,11 @@ private slots:
     void handWrittenLineConnects() {
         const QString name = newDatabaseName();
         QVERIFY(AccountSetSchema::createDatabase(bookFor(name).connection()));
-        QByteArray line = "  BOOKNO=07 , \"company=Hand Made Co\" ,StartDate=2020-01-01,SVRDB=" + name.toUtf8();
+        QByteArray line =
+            "  BOOKNO=07 , \"company=Hand Made Co\" ,StartDate=2020-01-01,SVRDB=" + name.toUtf8();
         if (backend() == Backend::PostgreSQL)
-            line += ",SvrNAME=" + serverText().toUtf8() + ",svruser=" + TestDatabase::postgresServer().user.toUtf8() +
+            line += ",SvrNAME=" + serverText().toUtf8() +
+                    ",svruser=" + TestDatabase::postgresServer().user.toUtf8() +
                     ",SVRPASS=clear-text";
         writeConfig("\r\n" + line + "\r\n");
         {
@@ -487,7 +542,8 @@ private slots:
         QVERIFY(dm.MainConnected);
         QCOMPARE(ConnectionSpec::fromConnStr(dm.ConnStr).backend, backend());
         if (backend() == Backend::PostgreSQL)
-            QCOMPARE(ConnectionSpec::fromConnStr(dm.ConnStr).password, QStringLiteral("clear-text"));
+            QCOMPARE(ConnectionSpec::fromConnStr(dm.ConnStr).password,
+                     QStringLiteral("clear-text"));
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM tabPower"), {}, 1));
         QCOMPARE(dm.qryCom1.integer(0), 1);
         dm.CloseMain();

@@ -38,11 +38,14 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("plain") << "a=1,b=2" << QStringList{"a=1", "b=2"};
-        QTest::newRow("blank ends an item") << "Company=AB C,x=1" << QStringList{"Company=AB", "C", "x=1"};
+        QTest::newRow("blank ends an item")
+            << "Company=AB C,x=1" << QStringList{"Company=AB", "C", "x=1"};
         QTest::newRow("tab ends an item") << "a=1\tb=2" << QStringList{"a=1", "b=2"};
         QTest::newRow("blanks around commas") << "  a=1 ,  b=2  " << QStringList{"a=1", "b=2"};
-        QTest::newRow("quoted item") << "\"Company=A B, Ltd\",x=1" << QStringList{"Company=A B, Ltd", "x=1"};
-        QTest::newRow("doubled quote") << "\"a=say \"\"hi\"\"\",b" << QStringList{"a=say \"hi\"", "b"};
+        QTest::newRow("quoted item")
+            << "\"Company=A B, Ltd\",x=1" << QStringList{"Company=A B, Ltd", "x=1"};
+        QTest::newRow("doubled quote")
+            << "\"a=say \"\"hi\"\"\",b" << QStringList{"a=say \"hi\"", "b"};
         QTest::newRow("unclosed quote runs to end") << "\"a=1,b" << QStringList{"a=1,b"};
         QTest::newRow("empty item kept") << "a,,b" << QStringList{"a", "", "b"};
         QTest::newRow("trailing comma") << "a," << QStringList{"a", ""};
@@ -58,11 +61,21 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("case of name") << "SVRNAME=srv" << "SvrName" << "srv";
-        QTest::newRow("split at first =") << "svrPass=a=b=" << "SvrPass" << "a=b=";
-        QTest::newRow("missing reads empty") << "BookNo=01" << "Company" << "";
-        QTest::newRow("first of two") << "a=1,A=2" << "a" << "1";
-        QTest::newRow("name is whole") << "BookNoX=1,BookNo=2" << "BookNo" << "2";
+        QTest::newRow("case of name") << "SVRNAME=srv"
+                                      << "SvrName"
+                                      << "srv";
+        QTest::newRow("split at first =") << "svrPass=a=b="
+                                          << "SvrPass"
+                                          << "a=b=";
+        QTest::newRow("missing reads empty") << "BookNo=01"
+                                             << "Company"
+                                             << "";
+        QTest::newRow("first of two") << "a=1,A=2"
+                                      << "a"
+                                      << "1";
+        QTest::newRow("name is whole") << "BookNoX=1,BookNo=2"
+                                       << "BookNo"
+                                       << "2";
     }
     void valuesByName() {
         QFETCH(QString, line);
@@ -72,8 +85,8 @@ private slots:
     }
 
     void lineOfOddCaseReads() {
-        const RecBook book =
-            ConfigIni::parseLine(QStringLiteral("bookno=01,company=ABC,startdate=2003-01-01,SVRNAME=srv,svrdb=db1,SvrUser=sa"));
+        const RecBook book = ConfigIni::parseLine(QStringLiteral(
+            "bookno=01,company=ABC,startdate=2003-01-01,SVRNAME=srv,svrdb=db1,SvrUser=sa"));
         QCOMPARE(book.BookNo, QStringLiteral("01"));
         QCOMPARE(book.Company, QStringLiteral("ABC"));
         QCOMPARE(book.StartDate, QStringLiteral("2003-01-01"));
@@ -89,14 +102,16 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::newRow("no server is SQLite") << "svrDB=a" << int(Backend::SQLite) << "" << 5432;
-        QTest::newRow("server is PostgreSQL") << "svrName=db.local,svrDB=a" << int(Backend::PostgreSQL) << "db.local"
-                                              << 5432;
-        QTest::newRow("host and port") << "svrName=localhost:5440,svrDB=a" << int(Backend::PostgreSQL) << "localhost"
-                                       << 5440;
-        QTest::newRow("bracketed v6") << "svrName=[::1]:6000,svrDB=a" << int(Backend::PostgreSQL) << "::1" << 6000;
-        QTest::newRow("type wins") << "svrName=x,svrDB=a,svrtype=sqlite" << int(Backend::SQLite) << "" << 5432;
-        QTest::newRow("unknown type ignored") << "svrName=x,svrDB=a,SvrType=Other" << int(Backend::PostgreSQL) << "x"
-                                              << 5432;
+        QTest::newRow("server is PostgreSQL")
+            << "svrName=db.local,svrDB=a" << int(Backend::PostgreSQL) << "db.local" << 5432;
+        QTest::newRow("host and port")
+            << "svrName=localhost:5440,svrDB=a" << int(Backend::PostgreSQL) << "localhost" << 5440;
+        QTest::newRow("bracketed v6")
+            << "svrName=[::1]:6000,svrDB=a" << int(Backend::PostgreSQL) << "::1" << 6000;
+        QTest::newRow("type wins")
+            << "svrName=x,svrDB=a,svrtype=sqlite" << int(Backend::SQLite) << "" << 5432;
+        QTest::newRow("unknown type ignored")
+            << "svrName=x,svrDB=a,SvrType=Other" << int(Backend::PostgreSQL) << "x" << 5432;
     }
     void backendOfLine() {
         QFETCH(QString, line);
@@ -124,11 +139,13 @@ private slots:
         book.SvrPass = QStringLiteral("pa ss,wörd\"x");
         const auto line = ConfigIni::formatLine(book);
         QVERIFY(line);
-        QVERIFY(line->startsWith(QStringLiteral("BookNo=01,\"Company=恒远 Trading, Ltd\",StartDate=2024-03-01,"
-                                                "svrName=localhost:5440,svrDB=sales01,svrUser=postgres,svrPass=")));
+        QVERIFY(line->startsWith(
+            QStringLiteral("BookNo=01,\"Company=恒远 Trading, Ltd\",StartDate=2024-03-01,"
+                           "svrName=localhost:5440,svrDB=sales01,svrUser=postgres,svrPass=")));
         QVERIFY(line->endsWith(QStringLiteral(",SvrType=PostgreSQL")));
         QVERIFY(!line->contains(book.SvrPass));
-        const QString sealed = ConfigIni::itemValue(ConfigIni::splitItems(*line), QStringLiteral("svrPass"));
+        const QString sealed =
+            ConfigIni::itemValue(ConfigIni::splitItems(*line), QStringLiteral("svrPass"));
         QVERIFY(SecretBox::isSealed(sealed));
         QVERIFY(!sealed.contains(QLatin1Char(' ')) && !sealed.contains(QLatin1Char(',')));
         const RecBook back = ConfigIni::parseLine(*line);
@@ -143,8 +160,8 @@ private slots:
         QVERIFY(first);
         QFileInfo key(SecretBox::keyPath());
         QVERIFY(key.exists());
-        QCOMPARE(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                      QFileDevice::WriteOther),
+        QCOMPARE(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                      QFileDevice::ReadOther | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         const QByteArray keyBytes = readFile(SecretBox::keyPath());
         const auto second = SecretBox::seal(QStringLiteral("secret"));
@@ -175,12 +192,14 @@ private slots:
     }
 
     void clearPasswordOfOlderFileIsRead() {
-        QCOMPARE(ConfigIni::parseLine(QStringLiteral("svrPass=Abc123")).SvrPass, QStringLiteral("Abc123"));
+        QCOMPARE(ConfigIni::parseLine(QStringLiteral("svrPass=Abc123")).SvrPass,
+                 QStringLiteral("Abc123"));
         QVERIFY(!QFile::exists(SecretBox::keyPath())); // reading never makes a key
     }
 
     void fileKeepsLinePositions() {
-        writeFile(ConfigIni::path(), "BookNo=01,Company=A\r\n\r\nBookNo=03,Company=C\r\nBookNo=04,Company=D\r\n");
+        writeFile(ConfigIni::path(),
+                  "BookNo=01,Company=A\r\n\r\nBookNo=03,Company=C\r\nBookNo=04,Company=D\r\n");
         AccountSetFile file;
         QVERIFY(file.load());
         QCOMPARE(file.books().size(), 4);
@@ -188,7 +207,8 @@ private slots:
         QCOMPARE(file.books().at(2).Company, QStringLiteral("C"));
         file.removeLine(2);
         QVERIFY(file.save());
-        QCOMPARE(readFile(ConfigIni::path()), QByteArray("BookNo=01,Company=A\r\n\r\nBookNo=04,Company=D\r\n"));
+        QCOMPARE(readFile(ConfigIni::path()),
+                 QByteArray("BookNo=01,Company=A\r\n\r\nBookNo=04,Company=D\r\n"));
     }
 
     void bookNoCompareIsExact() {
@@ -201,7 +221,8 @@ private slots:
 
     void olderFileInChineseCodePageReads() {
         QStringEncoder gbk("GBK");
-        writeFile(ConfigIni::path(), QByteArray(gbk(QStringLiteral("BookNo=01,Company=恒远公司\r\n"))));
+        writeFile(ConfigIni::path(),
+                  QByteArray(gbk(QStringLiteral("BookNo=01,Company=恒远公司\r\n"))));
         AccountSetFile file;
         QVERIFY(file.load());
         QCOMPARE(file.books().at(0).Company, QStringLiteral("恒远公司"));
@@ -226,12 +247,18 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("match");
-        QTest::newRow("same") << "s3cret" << "s3cret" << true;
-        QTest::newRow("other case") << "s3cret" << "S3cret" << false;
-        QTest::newRow("leading blank") << "s3cret" << " s3cret" << false;
-        QTest::newRow("empty") << "" << "" << true;
-        QTest::newRow("empty typed") << "x" << "" << false;
-        QTest::newRow("chinese") << "口令" << "口令" << true;
+        QTest::newRow("same") << "s3cret"
+                              << "s3cret" << true;
+        QTest::newRow("other case") << "s3cret"
+                                    << "S3cret" << false;
+        QTest::newRow("leading blank") << "s3cret"
+                                       << " s3cret" << false;
+        QTest::newRow("empty") << ""
+                               << "" << true;
+        QTest::newRow("empty typed") << "x"
+                                     << "" << false;
+        QTest::newRow("chinese") << "口令"
+                                 << "口令" << true;
     }
     void passwordHashes() {
         QFETCH(QString, password);
@@ -247,12 +274,16 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("match");
-        QTest::newRow("exact") << "abc" << "abc" << true;
-        QTest::newRow("case differs") << "abc" << "ABC" << false;
-        QTest::newRow("leading blank") << "abc" << " abc" << false;
+        QTest::newRow("exact") << "abc"
+                               << "abc" << true;
+        QTest::newRow("case differs") << "abc"
+                                      << "ABC" << false;
+        QTest::newRow("leading blank") << "abc"
+                                       << " abc" << false;
         QTest::newRow("null is empty") << QString() << "" << true;
         QTest::newRow("null refuses text") << QString() << "abc" << false;
-        QTest::newRow("empty refuses text") << "" << "x" << false;
+        QTest::newRow("empty refuses text") << ""
+                                            << "x" << false;
     }
     void clearStoredPasswords() {
         QFETCH(QString, stored);
@@ -265,7 +296,8 @@ private slots:
     void rightsCodes_data() {
         QTest::addColumn<QString>("rights");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("each followed by comma") << "110,401,402," << QStringList{"110", "401", "402"};
+        QTest::newRow("each followed by comma")
+            << "110,401,402," << QStringList{"110", "401", "402"};
         QTest::newRow("last without comma ignored") << "401,402" << QStringList{"401"};
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("no comma") << "110" << QStringList{};
@@ -286,8 +318,8 @@ private slots:
             for (const RightBox& box : page.boxes)
                 codes.insert(box.code);
         }
-        QCOMPARE(captions, (QStringList{"系统管理", "人事管理", "基本资料", "仓储管理", "业务功能", "帐目管理",
-                                        "管理分析", "生产管理"}));
+        QCOMPARE(captions, (QStringList{"系统管理", "人事管理", "基本资料", "仓储管理", "业务功能",
+                                        "帐目管理", "管理分析", "生产管理"}));
         QVERIFY(pages.last().hidden);
         for (int code : {110, 406, 401, 1055, 1056, 441, 626, 809, 311, 523})
             QVERIFY2(codes.contains(code), qPrintable(QString::number(code)));
@@ -311,10 +343,10 @@ private slots:
         const QList<Case> cases{
             {{{4, 406}, {4, 401}}, "401,406,"},
             {{{4, 1055}, {0, 110}, {4, 1056}}, "110,1056,1055,"},
-            {{{7, 807}}, ""},                 // its box on a visible page is clear
-            {{{0, 807}}, "807,"},             // written once
+            {{{7, 807}}, ""},     // its box on a visible page is clear
+            {{{0, 807}}, "807,"}, // written once
             {{{0, 807}, {7, 807}}, "807,"},
-            {{{7, 801}}, "801,"},             // hidden page: kept as loaded
+            {{{7, 801}}, "801,"},               // hidden page: kept as loaded
             {{{3, 311}, {5, 530}}, "311,530,"}, // hidden boxes too
         };
         for (const Case& c : cases) {
@@ -324,7 +356,10 @@ private slots:
                 QVERIFY(box >= 0);
                 on.insert({page, box});
             }
-            QCOMPARE(Rights::build([&](int page, int box) { return on.contains({page, box}); }), c.expected);
+            QCOMPARE(Rights::build([&](int page, int box) {
+                         return on.contains({page, box});
+                     }),
+                     c.expected);
         }
     }
 };

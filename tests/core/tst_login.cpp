@@ -30,7 +30,8 @@ public:
         m_previous = ModalRunner::setInterceptor([this](QDialog& dialog) {
             ++m_shown;
             bool finished = false;
-            QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] { finished = true; });
+            QObject::connect(&dialog, &QDialog::finished, &dialog,
+                             [&finished] { finished = true; });
             if (!m_handlers.isEmpty())
                 m_handlers.takeFirst()(dialog);
             return finished ? dialog.result() : int(QDialog::Rejected);
@@ -53,7 +54,8 @@ template <typename Dialog> Dialog& as(QDialog& dialog) {
 }
 
 // Types each password in turn and presses OK, while the dialog is still open.
-template <typename Dialog> ModalScript::Handler typePasswords(QStringList passwords, QString user = QString()) {
+template <typename Dialog>
+ModalScript::Handler typePasswords(QStringList passwords, QString user = QString()) {
     return [passwords, user](QDialog& dialog) {
         auto& login = as<Dialog>(dialog);
         bool finished = false;
@@ -103,7 +105,8 @@ private slots:
         QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
     }
     void init() {
-        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabPower WHERE Acct <> ?"), {QStringLiteral("admin")}));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabPower WHERE Acct <> ?"),
+                           {QStringLiteral("admin")}));
         QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Pwd = NULL, Qx = ? WHERE Acct = ?"),
                            {QStringLiteral("110,"), QStringLiteral("admin")}));
         CurAcct.clear();
@@ -116,22 +119,29 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("said");
         const QVariant hashed = PwdHash::stored(QStringLiteral("s3cret"));
-        QTest::newRow("seeded empty password") << QVariant() << "admin" << QStringList{""} << true << QStringList{};
-        QTest::newRow("empty stored refuses text") << QVariant(QString()) << "admin" << QStringList{"x", ""} << true
-                                                   << QStringList{NoSuchUser};
-        QTest::newRow("hashed") << hashed << "admin" << QStringList{"s3cret"} << true << QStringList{};
-        QTest::newRow("name in other case") << hashed << "ADMIN" << QStringList{"s3cret"} << true << QStringList{};
-        QTest::newRow("two wrong then right") << hashed << "admin" << QStringList{"a", "S3cret", "s3cret"} << true
-                                              << QStringList{NoSuchUser, NoSuchUser};
-        QTest::newRow("three wrong") << hashed << "admin" << QStringList{"a", "b", "c", "s3cret"} << false
-                                     << QStringList{NoSuchUser, NoSuchUser, NoSuchUser, ThreeTries};
-        QTest::newRow("unknown account") << hashed << "nobody" << QStringList{"s3cret", "", "s3cret"} << false
-                                         << QStringList{NoSuchUser, NoSuchUser, NoSuchUser, ThreeTries};
-        QTest::newRow("clear legacy value") << QVariant(QStringLiteral("Abc")) << "admin" << QStringList{"Abc"} << true
-                                            << QStringList{};
-        QTest::newRow("clear value other case") << QVariant(QStringLiteral("Abc")) << "admin"
-                                                << QStringList{"abc", " Abc", "Abc "} << false
-                                                << QStringList{NoSuchUser, NoSuchUser, NoSuchUser, ThreeTries};
+        QTest::newRow("seeded empty password")
+            << QVariant() << "admin" << QStringList{""} << true << QStringList{};
+        QTest::newRow("empty stored refuses text")
+            << QVariant(QString()) << "admin" << QStringList{"x", ""} << true
+            << QStringList{NoSuchUser};
+        QTest::newRow("hashed") << hashed << "admin" << QStringList{"s3cret"} << true
+                                << QStringList{};
+        QTest::newRow("name in other case")
+            << hashed << "ADMIN" << QStringList{"s3cret"} << true << QStringList{};
+        QTest::newRow("two wrong then right")
+            << hashed << "admin" << QStringList{"a", "S3cret", "s3cret"} << true
+            << QStringList{NoSuchUser, NoSuchUser};
+        QTest::newRow("three wrong")
+            << hashed << "admin" << QStringList{"a", "b", "c", "s3cret"} << false
+            << QStringList{NoSuchUser, NoSuchUser, NoSuchUser, ThreeTries};
+        QTest::newRow("unknown account")
+            << hashed << "nobody" << QStringList{"s3cret", "", "s3cret"} << false
+            << QStringList{NoSuchUser, NoSuchUser, NoSuchUser, ThreeTries};
+        QTest::newRow("clear legacy value") << QVariant(QStringLiteral("Abc")) << "admin"
+                                            << QStringList{"Abc"} << true << QStringList{};
+        QTest::newRow("clear value other case")
+            << QVariant(QStringLiteral("Abc")) << "admin" << QStringList{"abc", " Abc", "Abc "}
+            << false << QStringList{NoSuchUser, NoSuchUser, NoSuchUser, ThreeTries};
     }
     void startupLogin() {
         QFETCH(QVariant, stored);
@@ -139,7 +149,8 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(bool, accepted);
         QFETCH(QStringList, said);
-        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Pwd = ? WHERE Acct = ?"), {stored, QStringLiteral("admin")}));
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Pwd = ? WHERE Acct = ?"),
+                           {stored, QStringLiteral("admin")}));
         RecordingPrompt prompt;
         ModalScript script({typePasswords<TPassDlg>(typed, user)});
         LoginResult result;
@@ -234,8 +245,8 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("said");
         QTest::newRow("right") << QStringList{"pw"} << true << QStringList{};
-        QTest::newRow("two wrong then right") << QStringList{"x", "y", "pw"} << true
-                                              << QStringList{NoSuchUser, NoSuchUser};
+        QTest::newRow("two wrong then right")
+            << QStringList{"x", "y", "pw"} << true << QStringList{NoSuchUser, NoSuchUser};
         QTest::newRow("three wrong") << QStringList{"x", "y", "z", "pw"} << false
                                      << QStringList{NoSuchUser, NoSuchUser, NoSuchUser, ThreeTries};
     }
@@ -243,7 +254,8 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(bool, accepted);
         QFETCH(QStringList, said);
-        setAccount(QStringLiteral("boss"), PwdHash::stored(QStringLiteral("pw")), QStringLiteral("112,"));
+        setAccount(QStringLiteral("boss"), PwdHash::stored(QStringLiteral("pw")),
+                   QStringLiteral("112,"));
         RecordingPrompt prompt;
         TfrmSign sign;
         ModalScript script({typePasswords<TfrmSign>(typed, QStringLiteral("BOSS"))});
@@ -259,10 +271,22 @@ private slots:
         QTest::addColumn<QString>("newPwd");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("said");
-        QTest::newRow("changed") << "old" << "n3w" << "n3w" << "";
-        QTest::newRow("old wrong") << "Old" << "n3w" << "n3w" << "输入的旧密码错误，请重新输入！";
-        QTest::newRow("old with blank") << "old " << "n3w" << "n3w" << "输入的旧密码错误，请重新输入！";
-        QTest::newRow("confirmation differs") << "old" << "n3w" << "n3W" << "两次输入的密码不一致，请重新输入！";
+        QTest::newRow("changed") << "old"
+                                 << "n3w"
+                                 << "n3w"
+                                 << "";
+        QTest::newRow("old wrong") << "Old"
+                                   << "n3w"
+                                   << "n3w"
+                                   << "输入的旧密码错误，请重新输入！";
+        QTest::newRow("old with blank") << "old "
+                                        << "n3w"
+                                        << "n3w"
+                                        << "输入的旧密码错误，请重新输入！";
+        QTest::newRow("confirmation differs") << "old"
+                                              << "n3w"
+                                              << "n3W"
+                                              << "两次输入的密码不一致，请重新输入！";
     }
     void changePassword() {
         QFETCH(QString, oldPwd);
@@ -360,12 +384,24 @@ private slots:
         QTest::addColumn<QString>("original");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("said");
-        QTest::newRow("empty") << true << "" << "  " << "帐号不能为空，请重新输入！";
-        QTest::newRow("new, exists in other case") << true << "" << "CLERK" << "帐号已存在，请重新输入！";
-        QTest::newRow("new, free") << true << "" << "clerk2" << "";
-        QTest::newRow("edit, own name") << false << "clerk" << " clerk " << "";
-        QTest::newRow("edit, own name other case") << false << "clerk" << "Clerk" << "帐号已存在，请重新输入！";
-        QTest::newRow("edit, another's name") << false << "clerk" << "admin" << "帐号已存在，请重新输入！";
+        QTest::newRow("empty") << true << ""
+                               << "  "
+                               << "帐号不能为空，请重新输入！";
+        QTest::newRow("new, exists in other case") << true << ""
+                                                   << "CLERK"
+                                                   << "帐号已存在，请重新输入！";
+        QTest::newRow("new, free") << true << ""
+                                   << "clerk2"
+                                   << "";
+        QTest::newRow("edit, own name") << false << "clerk"
+                                        << " clerk "
+                                        << "";
+        QTest::newRow("edit, own name other case") << false << "clerk"
+                                                   << "Clerk"
+                                                   << "帐号已存在，请重新输入！";
+        QTest::newRow("edit, another's name") << false << "clerk"
+                                              << "admin"
+                                              << "帐号已存在，请重新输入！";
     }
     void editorRefusals() {
         QFETCH(bool, isNew);
@@ -383,7 +419,8 @@ private slots:
     }
 
     void changeKeepsPasswordWhenLeftEmpty() {
-        setAccount(QStringLiteral("clerk"), PwdHash::stored(QStringLiteral("pw")), QStringLiteral("406,"));
+        setAccount(QStringLiteral("clerk"), PwdHash::stored(QStringLiteral("pw")),
+                   QStringLiteral("406,"));
         const QString before = storedPassword(QStringLiteral("clerk"));
         RecordingPrompt prompt;
         TfrmUserSetup setup;
@@ -418,7 +455,8 @@ private slots:
     }
     void administratorCannotBeDeleted() {
         QFETCH(QString, name);
-        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Acct = ? WHERE Acct = ?"), {name, QStringLiteral("admin")}));
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Acct = ? WHERE Acct = ?"),
+                           {name, QStringLiteral("admin")}));
         setAccount(QStringLiteral("clerk"), QVariant(), QString());
         RecordingPrompt prompt;
         TfrmUserSetup setup;
@@ -432,17 +470,20 @@ private slots:
         QCOMPARE(prompt.texts().size(), 1); // no question before deleting another account
         QCOMPARE(accountCount(QStringLiteral("clerk")), 0);
         QCOMPARE(setup.lvUsers->topLevelItemCount(), 1);
-        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Acct = ? WHERE Acct = ?"), {QStringLiteral("admin"), name}));
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Acct = ? WHERE Acct = ?"),
+                           {QStringLiteral("admin"), name}));
     }
 
     void importAddsEachStaffNameOnce() {
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabMan")));
-        const QList<QStringList> staff{{"M1", "张三", "仓库"}, {"M2", "李四", ""}, {"M3", "张三", "仓库"},
-                                       {"M4", "Admin", "x"},   {"M5", "", "y"},  {"M6", "王五", "a"},
+        const QList<QStringList> staff{{"M1", "张三", "仓库"}, {"M2", "李四", ""},
+                                       {"M3", "张三", "仓库"}, {"M4", "Admin", "x"},
+                                       {"M5", "", "y"},        {"M6", "王五", "a"},
                                        {"M7", "王五", "b"}};
         for (const QStringList& man : staff)
-            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabMan (ManID, ManName, Remark) VALUES (?, ?, ?)"),
-                               {man[0], man[1], man[2]}));
+            QVERIFY(dm.ExecSql(
+                QStringLiteral("INSERT INTO tabMan (ManID, ManName, Remark) VALUES (?, ?, ?)"),
+                {man[0], man[1], man[2]}));
         RecordingPrompt prompt;
         TfrmUserSetup setup;
         setup.btnImport->click();
