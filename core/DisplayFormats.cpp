@@ -273,3 +273,23 @@ QString format(const QString& mask, double value) {
 int decimals(const QString& mask) { return parseSection(splitSections(mask).first()).maxFraction; }
 
 } // namespace DisplayFormat
+
+QString FormatValue(NumberKind kind, const QVariant& value) {
+    if (value.isNull())
+        return QString();
+    if (kind == NumberKind::Quantity) {
+        bool ok = false;
+        const double quantity = value.toDouble(&ok);
+        return ok ? DisplayFormat::format(QtyFormat, quantity) : value.toString();
+    }
+    const std::optional<Money> amount =
+        value.metaType() == QMetaType::fromType<Money>() ? std::optional<Money>(value.value<Money>())
+                                                         : Money::fromVariant(value);
+    if (!amount)
+        return value.toString();
+    return DisplayFormat::format(kind == NumberKind::Price ? PriceFormat : MoneyFormat, *amount);
+}
+
+std::function<QString(const QVariant&)> CellFormatter(NumberKind kind) {
+    return [kind](const QVariant& value) { return FormatValue(kind, value); };
+}

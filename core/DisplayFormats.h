@@ -3,6 +3,8 @@
 #include "core/Money.h"
 
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 // The number formats in force for unit prices, quantities and money amounts
 // (tabNetMsg 51, 52, 53); empty until LoadDisplayFormats has read them.
@@ -39,3 +41,15 @@ QString format(const QString& mask, double value);
 int decimals(const QString& mask);
 
 } // namespace DisplayFormat
+
+// The three kinds of numbers the formats in force are for.
+enum class NumberKind { Price, Quantity, Money };
+
+// A value from the database or a model shown with the format in force for its
+// kind: prices and money as exact amounts (Money, decimal text or a number),
+// quantities as doubles. A null value shows empty; text that is no number
+// shows as it stands.
+QString FormatValue(NumberKind kind, const QVariant& value);
+// The same as a cell formatter for grid columns; it reads the format when the
+// cell is shown, so a change in the decimals dialog applies at once.
+std::function<QString(const QVariant&)> CellFormatter(NumberKind kind);

@@ -69,6 +69,28 @@ private slots:
         QCOMPARE(DisplayFormat::format(mask, quantity), shown);
     }
 
+    void valuesOfEachKind_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        const int price = int(NumberKind::Price), quantity = int(NumberKind::Quantity), money = int(NumberKind::Money);
+        QTest::newRow("money value") << money << QVariant::fromValue(Money::fromUnits(12345000)) << "￥1,234.50";
+        QTest::newRow("money text") << money << QVariant(QStringLiteral("-3.0000")) << "-￥3.00";
+        QTest::newRow("price number") << price << QVariant(0.125) << "￥0.1";
+        QTest::newRow("quantity") << quantity << QVariant(1234.5) << "1,235";
+        QTest::newRow("null") << money << QVariant() << "";
+        QTest::newRow("not a number") << money << QVariant(QStringLiteral("合计")) << "合计";
+    }
+    void valuesOfEachKind() {
+        QFETCH(int, kind);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        MoneyFormat = QStringLiteral("￥,0.00;-￥,0.00");
+        PriceFormat = QStringLiteral("￥,0.0;-￥,0.0");
+        QtyFormat = QStringLiteral(",0;-,0");
+        QCOMPARE(CellFormatter(NumberKind(kind))(value), shown);
+    }
+
     void decimalsOfMask_data() {
         QTest::addColumn<QString>("mask");
         QTest::addColumn<int>("places");
