@@ -229,6 +229,7 @@ BENCHMARK(BM_CheckStoreEnough_50Lines_1M)->Unit(benchmark::kMicrosecond);
 // Keeps each benchmark's wall and CPU time per iteration (microseconds) for the summary.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
+    FigureReporter() : ConsoleReporter(OO_None) {} // plain lines: the figures are read by a script
     std::map<std::string, std::pair<double, double>> micros;
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {

@@ -9,9 +9,9 @@ BENCH="$SALES_ROOT/build/bench/bench_ledger"
 figures() { grep -E '^(sqlite|postgresql): '; }
 
 echo "machine: $(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"
-SALES_TEST_BACKEND=sqlite "$BENCH" --benchmark_color=false "$@" 2>/dev/null | figures
+SALES_TEST_BACKEND=sqlite "$BENCH" "$@" 2>/dev/null | figures
 if [ -n "${PGHOST:-}" ]; then
-    SALES_TEST_BACKEND=postgresql "$BENCH" --benchmark_color=false "$@" 2>/dev/null | figures
+    SALES_TEST_BACKEND=postgresql "$BENCH" "$@" 2>/dev/null | figures
 else
-    pg_virtualenv -v 15 -- env SALES_TEST_BACKEND=postgresql "$BENCH" --benchmark_color=false "$@" 2>/dev/null | figures
+    pg_virtualenv -v 15 -- env SALES_TEST_BACKEND=postgresql "$BENCH" "$@" 2>/dev/null | figures
 fi

@@ -1,4 +1,6 @@
 #include "LedgerFixture.h"
+#include "core/DocumentCounters.h"
+#include "core/MoneyPostings.h"
 #include "core/StockOnHand.h"
 #include "core/StoreDuctLedger.h"
 #include "support/TestMain.h"
@@ -458,6 +460,8 @@ private slots:
         QTest::newRow("caller stops at the failure") << false;
         QTest::newRow("caller ignores it and commits") << true;
     }
+    // A sales bill of 50 lines saved as its window saves it: serial, header,
+    // lines, cash row, number counter. The 30th line is refused.
     void aFailedLineLeavesNoRowOfTheDocument() {
         QFETCH(bool, callerGoesOn);
         QVERIFY(
@@ -465,17 +469,23 @@ private slots:
         const qint64 rowsBefore = count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct"));
         const QString stockBefore =
             QString::number(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("11")));
+        const qint64 serialBefore = ReadCounter(dm, WholeNoCounter);
+        const qint64 numberBefore = ReadCounter(dm, 6);
         // An item number may appear once: the 30th line repeats the 29th.
         QVERIFY(dm.ExecSql(
             QStringLiteral("CREATE UNIQUE INDEX UX_test_itemNo ON TabStoreDuct (itemNo)")));
         QList<int> refused;
         bool committed = false;
+        QString wholeNo;
         {
             TransactionGuard guard(dm.acnDB);
             QVERIFY(guard.begun());
+            wholeNo = GetWholeNo(dm);
+            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) "
+                                              "VALUES (800, 'XS-20240301-0001', ?)"),
+                               {wholeNo.toLongLong()}));
             for (int i = 1; i <= 50; ++i) {
-                StoreDuctRecord record =
-                    line("1", "11", -1, QStringLiteral("1"), QStringLiteral("401"));
+                StoreDuctRecord record = line("1", "11", -1, QStringLiteral("1"), wholeNo);
                 record.itemNo = QStringLiteral("L%1").arg(i == 30 ? 29 : i);
                 if (!WriteStoreDuct(dm, record)) {
                     refused << i;
@@ -483,8 +493,12 @@ private slots:
                         break;
                 }
             }
-            if (callerGoesOn)
+            if (callerGoesOn) {
+                SaveMoney(dm, {QStringLiteral("1"), QStringLiteral("2024-03-01"), QString(),
+                               money("50"), QStringLiteral("1"), wholeNo, QString()});
+                AdvanceCounter(dm, 6);
                 committed = guard.commit();
+            }
         }
         QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_test_itemNo")));
         // Once a line is refused, every later write of the document is refused as well.
@@ -494,10 +508,14 @@ private slots:
         QCOMPARE(refused, expected);
         QVERIFY(!committed);
         QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct")), rowsBefore);
-        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo = 401")),
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM tabSales WHERE SaleID = 800")), 0);
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabMoney WHERE WholeNo = ?"),
+                       {wholeNo.toLongLong()}),
                  0);
         QCOMPARE(QString::number(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("11"))),
                  stockBefore);
+        QCOMPARE(ReadCounter(dm, WholeNoCounter), serialBefore);
+        QCOMPARE(ReadCounter(dm, 6), numberBefore);
     }
 };
 
