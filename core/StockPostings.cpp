@@ -3,6 +3,7 @@
 #include "core/LedgerSupport.h"
 #include "core/Prompt.h"
 #include "core/PublicDBUnit.h"
+#include "core/SalePrompt.h"
 #include "core/StockOnHand.h"
 #include "core/StoreDuctLedger.h"
 
@@ -125,10 +126,9 @@ bool CheckStoreEnough(TdmPublic& dm, const StoreDuctRecordList& list, const QStr
     const QList<StockShortage> shortages = FindStockShortages(dm, list, placeId);
     if (shortages.isEmpty())
         return true;
-    QStringList lines;
+    TfrmSalePrompt prompt;
     for (const StockShortage& shortage : shortages)
-        lines << StockShortageText(shortage, placeName, quantityText);
-    Prompt::show({QStringLiteral("信息提示"), lines.join(QLatin1Char('\n')), PromptIcon::Warning,
-                  PromptButtons::Ok});
+        prompt.AddLine(StockShortageText(shortage, placeName, quantityText), Qt::red);
+    ModalRunner::exec(prompt);
     return false;
 }

@@ -2,10 +2,37 @@
 #include "core/StockOnHand.h"
 #include "core/StockPostings.h"
 #include "core/StoreDuctLedger.h"
+#include "core/SalePrompt.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
 using namespace LedgerFixture;
+
+namespace {
+
+// What the shortage prompt listed: its caption and its lines, each in red.
+struct ShortagePrompt {
+    int shows = 0;
+    QString caption;
+    QStringList lines;
+    bool allRed = true;
+    ModalRunner::Interceptor previous;
+    ShortagePrompt() {
+        previous = ModalRunner::setInterceptor([this](QDialog& dialog) {
+            ++shows;
+            caption = dialog.windowTitle();
+            if (auto* prompt = qobject_cast<TfrmSalePrompt*>(&dialog)) {
+                lines = prompt->infoLines();
+                for (const QColor& colour : prompt->infoLineColours())
+                    allRed = allRed && colour == QColor(Qt::red);
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+    ~ShortagePrompt() { ModalRunner::setInterceptor(previous); }
+};
+
+} // namespace
 
 class TestStockHooks : public QObject {
     Q_OBJECT
@@ -188,11 +215,15 @@ private slots:
         lines[1].ProductName = QStringLiteral("螺丝");
         lines[1].batrefID = withBatch ? batch : QStringLiteral("-1");
         RecordingPrompt prompt;
+        ShortagePrompt shortage;
         QCOMPARE(CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓")),
                  shown.isEmpty());
-        QCOMPARE(prompt.texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        QVERIFY(prompt.requests().isEmpty());
+        QCOMPARE(shortage.shows, shown.isEmpty() ? 0 : 1);
+        QCOMPARE(shortage.lines, shown.isEmpty() ? QStringList() : QStringList{shown});
+        QVERIFY(shortage.allRed);
         if (!shown.isEmpty())
-            QCOMPARE(prompt.requests().first().title, QStringLiteral("信息提示"));
+            QCOMPARE(shortage.caption, QStringLiteral("信息提示"));
     }
 
     void everyShortLineIsListed() {
@@ -201,12 +232,13 @@ private slots:
         lines[1].EditState = LineState::Loaded; // as loaded: needs nothing
         lines[1].LoadedSnumber = 5;
         lines[2].ProductName = QStringLiteral("螺母");
-        RecordingPrompt prompt;
+        ShortagePrompt shortage;
         QVERIFY(!CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓"),
                                   [](double q) { return QString::number(q, 'f', 2); }));
-        QCOMPARE(prompt.texts(), QStringList{QStringLiteral(
-                                     "Line0: 商品[螺丝] 在仓库[主仓]中只剩:0.00 不够出 1.00\n"
-                                     "Line2: 商品[螺母] 在仓库[主仓]中只剩:0.00 不够出 2.00")});
+        QCOMPARE(shortage.shows, 1);
+        QCOMPARE(shortage.lines,
+                 (QStringList{QStringLiteral("Line0: 商品[螺丝] 在仓库[主仓]中只剩:0.00 不够出 1.00"),
+                              QStringLiteral("Line2: 商品[螺母] 在仓库[主仓]中只剩:0.00 不够出 2.00")}));
     }
 };
 
