@@ -1,6 +1,5 @@
 #include "core/MainServices.h"
 
-#include "core/AccountSetClear.h"
 #include "core/MaintenanceDialogs.h"
 #include "core/PassDlg.h"
 #include "core/Prompt.h"
@@ -31,15 +30,7 @@ void userSetup(QWidget* parent) {
     ModalRunner::exec(dialog);
 }
 
-void initialiseData(QWidget* parent) {
-    Q_UNUSED(parent);
-    if (!Prompt::askYesNo(QStringLiteral("初始化之前请备份数据，是否初始化?"), QStringLiteral("警告")))
-        return;
-    if (dmPublic && ClearData(*dmPublic))
-        Prompt::information(QStringLiteral("数据初始化成功！"), QStringLiteral("系统提示！"));
-    else
-        Prompt::warning(QStringLiteral("数据库初始化失败！请与软件供应商联系！"));
-}
+void initialiseData(QWidget* parent) { RunInitialiseCommand(parent); }
 
 void backupData(QWidget* parent) { RunBackupCommand(parent); }
 
