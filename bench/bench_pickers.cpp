@@ -26,14 +26,15 @@ TfmPopupTree* picker = nullptr;
 
 // One statement on both backends: a counting CTE feeds the insert.
 bool fillProducts(TdmPublic& dm) {
-    return dm.ExecSql(QStringLiteral(
-                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                          "INSERT INTO tabProduct (ID, ProductNO, ProductName, BarCode, TypeID, specs, CUnit, "
-                          "SellPrice, CostPrice) "
-                          "SELECT i, 'P' || CAST(1000000 + i AS VARCHAR(20)), '商品' || CAST(i AS VARCHAR(20)), "
-                          "'SP' || CAST(i AS VARCHAR(20)), '1', '', '个', (i % 1000) * 0.1, (i % 1000) * 0.05 "
-                          "FROM n"),
-                      {Products});
+    return dm.ExecSql(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO tabProduct (ID, ProductNO, ProductName, BarCode, TypeID, specs, CUnit, "
+            "SellPrice, CostPrice) "
+            "SELECT i, 'P' || CAST(1000000 + i AS VARCHAR(20)), '商品' || CAST(i AS VARCHAR(20)), "
+            "'SP' || CAST(i AS VARCHAR(20)), '1', '', '个', (i % 1000) * 0.1, (i % 1000) * 0.05 "
+            "FROM n"),
+        {Products});
 }
 
 void BM_OpenProductDropDown(benchmark::State& state) {
@@ -56,9 +57,15 @@ void typeAhead(benchmark::State& state, const QString& text) {
     if (picker->loadedRows() == 0)
         state.SkipWithError("nothing found");
 }
-void BM_TypeAhead_Number(benchmark::State& state) { typeAhead(state, QStringLiteral("P1099")); }
-void BM_TypeAhead_Name(benchmark::State& state) { typeAhead(state, QStringLiteral("商品9999")); }
-void BM_TypeAhead_Pinyin(benchmark::State& state) { typeAhead(state, QStringLiteral("sp777")); }
+void BM_TypeAhead_Number(benchmark::State& state) {
+    typeAhead(state, QStringLiteral("P1099"));
+}
+void BM_TypeAhead_Name(benchmark::State& state) {
+    typeAhead(state, QStringLiteral("商品9999"));
+}
+void BM_TypeAhead_Pinyin(benchmark::State& state) {
+    typeAhead(state, QStringLiteral("sp777"));
+}
 BENCHMARK(BM_TypeAhead_Number)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAhead_Name)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAhead_Pinyin)->Unit(benchmark::kMillisecond);
@@ -122,10 +129,11 @@ int main(int argc, char** argv) {
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("%s: product drop-down over %d products: first opening %.1f ms, opening %.1f ms (goal < 200 ms)\n",
+    std::printf("%s: product drop-down over %d products: first opening %.1f ms, opening %.1f ms "
+                "(goal < 200 ms)\n",
                 backend, Products, firstOpen, reporter.millis["BM_OpenProductDropDown"]);
-    std::printf("%s: type-ahead by number %.1f ms, by name %.1f ms, by pinyin initials %.1f ms\n", backend,
-                reporter.millis["BM_TypeAhead_Number"], reporter.millis["BM_TypeAhead_Name"],
-                reporter.millis["BM_TypeAhead_Pinyin"]);
+    std::printf("%s: type-ahead by number %.1f ms, by name %.1f ms, by pinyin initials %.1f ms\n",
+                backend, reporter.millis["BM_TypeAhead_Number"],
+                reporter.millis["BM_TypeAhead_Name"], reporter.millis["BM_TypeAhead_Pinyin"]);
     return prompt.requests().isEmpty() ? 0 : 1;
 }

@@ -135,15 +135,25 @@ void DropDownEdit::setPicker(QWidget* picker) {
         face->listView()->installEventFilter(this);
 }
 
-QWidget* DropDownEdit::picker() const { return m_frame->body(); }
+QWidget* DropDownEdit::picker() const {
+    return m_frame->body();
+}
 
-PopupPicker* DropDownEdit::pickerInterface() const { return dynamic_cast<PopupPicker*>(m_frame->body()); }
+PopupPicker* DropDownEdit::pickerInterface() const {
+    return dynamic_cast<PopupPicker*>(m_frame->body());
+}
 
-QString DropDownEdit::text() const { return m_edit->text(); }
+QString DropDownEdit::text() const {
+    return m_edit->text();
+}
 
-void DropDownEdit::setText(const QString& text) { m_edit->setText(text); }
+void DropDownEdit::setText(const QString& text) {
+    m_edit->setText(text);
+}
 
-bool DropDownEdit::isPopupVisible() const { return m_frame->isVisible(); }
+bool DropDownEdit::isPopupVisible() const {
+    return m_frame->isVisible();
+}
 
 void DropDownEdit::showPopup() {
     if (!m_frame->body() || isPopupVisible())
@@ -217,7 +227,8 @@ bool DropDownEdit::eventFilter(QObject* watched, QEvent* event) {
     }
     // Inside the drop-down: printable keys keep typing into the edit, so the
     // search text grows while the list has the focus.
-    if (m_typeAhead && face && isPopupVisible() && !key->text().isEmpty() && key->text().at(0).isPrint() &&
+    if (m_typeAhead && face && isPopupVisible() && !key->text().isEmpty() &&
+        key->text().at(0).isPrint() &&
         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         QApplication::sendEvent(m_edit, event);
         return true;

@@ -36,7 +36,8 @@ public:
         if (role == Qt::DisplayRole)
             return m_texts.value(section);
         if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue((m_right.value(section) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            return QVariant::fromValue((m_right.value(section) ? Qt::AlignRight : Qt::AlignLeft) |
+                                       Qt::AlignVCenter);
         return {};
     }
 
@@ -112,7 +113,9 @@ void FooterGrid::clearSummaryValues() {
     refreshFooter();
 }
 
-QString FooterGrid::footerText(int column) const { return m_footerModel->text(column); }
+QString FooterGrid::footerText(int column) const {
+    return m_footerModel->text(column);
+}
 
 Money FooterGrid::columnSum(int column) const {
     Money total;
@@ -136,7 +139,8 @@ QString FooterGrid::groupedText(Money value, int decimals) {
     QString whole = point < 0 ? body : body.left(point);
     for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
         whole.insert(i, QLatin1Char(','));
-    return (negative ? QStringLiteral("-") : QString()) + whole + (point < 0 ? QString() : body.mid(point));
+    return (negative ? QStringLiteral("-") : QString()) + whole +
+           (point < 0 ? QString() : body.mid(point));
 }
 
 QString FooterGrid::computeText(int column) const {
@@ -151,7 +155,8 @@ QString FooterGrid::computeText(int column) const {
     case SummaryKind::Text:
         return summary.text;
     case SummaryKind::Count: {
-        const qint64 rows = given != m_values.constEnd() ? given->toLongLong() : (model() ? model()->rowCount() : 0);
+        const qint64 rows = given != m_values.constEnd() ? given->toLongLong()
+                                                         : (model() ? model()->rowCount() : 0);
         return summary.prefix + QString::number(rows);
     }
     case SummaryKind::Sum: {
@@ -205,7 +210,9 @@ void FooterGrid::setFooterVisible(bool visible) {
     updateGeometries();
 }
 
-bool FooterGrid::isFooterVisible() const { return m_footerShown; }
+bool FooterGrid::isFooterVisible() const {
+    return m_footerShown;
+}
 
 void FooterGrid::updateGeometries() {
     QTableView::updateGeometries();

@@ -21,7 +21,9 @@ struct ColumnSummary {
     static ColumnSummary sum(const QString& prefix, int decimals = 2) {
         return {SummaryKind::Sum, prefix, decimals, {}};
     }
-    static ColumnSummary count(const QString& prefix) { return {SummaryKind::Count, prefix, 0, {}}; }
+    static ColumnSummary count(const QString& prefix) {
+        return {SummaryKind::Count, prefix, 0, {}};
+    }
     static ColumnSummary fixed(const QString& text) { return {SummaryKind::Text, {}, 0, text}; }
 };
 

@@ -90,7 +90,8 @@ bool PagedQueryModel::readPage() {
     QVariantList values = m_values;
     values << m_pageSize + 1 << static_cast<int>(m_rows.size());
     // One row more than a page tells whether another page follows.
-    if (!TdmPublic::ExecQuery(query, m_statement + QStringLiteral(" LIMIT ? OFFSET ?"), values, 1)) {
+    if (!TdmPublic::ExecQuery(query, m_statement + QStringLiteral(" LIMIT ? OFFSET ?"), values,
+                              1)) {
         m_lastError = query.lastErrorText();
         m_failed = true;
         m_atEnd = true;
@@ -116,7 +117,8 @@ bool PagedQueryModel::readPage() {
     if (!page.isEmpty()) {
         const bool insideReset = m_rows.isEmpty();
         if (!insideReset)
-            beginInsertRows({}, static_cast<int>(m_rows.size()), static_cast<int>(m_rows.size() + page.size() - 1));
+            beginInsertRows({}, static_cast<int>(m_rows.size()),
+                            static_cast<int>(m_rows.size() + page.size() - 1));
         m_rows += page;
         if (!insideReset)
             endInsertRows();
@@ -147,7 +149,8 @@ void PagedQueryModel::setCellKind(int column, CellKind kind, int decimals) {
     m_formats[column].decimals = decimals;
 }
 
-void PagedQueryModel::setCellFormatter(int column, std::function<QString(const QVariant&)> formatter) {
+void PagedQueryModel::setCellFormatter(int column,
+                                       std::function<QString(const QVariant&)> formatter) {
     if (column < 0)
         return;
     while (m_formats.size() <= column)
@@ -161,7 +164,9 @@ QVariant PagedQueryModel::cell(int row, int column) const {
     return m_rows[row][column];
 }
 
-QString PagedQueryModel::cellText(int row, int column) const { return display(column, cell(row, column)); }
+QString PagedQueryModel::cellText(int row, int column) const {
+    return display(column, cell(row, column));
+}
 
 QString PagedQueryModel::display(int column, const QVariant& value) const {
     const ColumnFormat format = m_formats.value(column);
@@ -220,7 +225,9 @@ QVariant PagedQueryModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
-bool PagedQueryModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !m_atEnd; }
+bool PagedQueryModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_atEnd;
+}
 
 void PagedQueryModel::fetchMore(const QModelIndex& parent) {
     if (!parent.isValid() && !m_atEnd)

@@ -4,7 +4,9 @@ namespace PickList {
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // IDs are numbers in their tables; a text that is not one matches nothing.
 QVariant idValue(const QString& text) {
@@ -16,8 +18,8 @@ QVariant idValue(const QString& text) {
 } // namespace
 
 bool isKnown(int kind) {
-    return kind == SalesOrder || kind == Sale || kind == Receipt || kind == PurchaseOrder || kind == OpenBatch ||
-           kind == SoldBatch;
+    return kind == SalesOrder || kind == Sale || kind == Receipt || kind == PurchaseOrder ||
+           kind == OpenBatch || kind == SoldBatch;
 }
 
 Spec spec(int kind) {
@@ -115,21 +117,26 @@ bool statement(const Request& request, QString* sql, QVariantList* values) {
                  "WHERE ClientID = ? AND StrikeFlag = 0 AND FinFlag = 0 ORDER BY OrderID");
         break;
     case Sale:
-        text = S("SELECT s.SaleID, s.SaleNO, s.SaleTime, m.ManName, p.PlaceName, s.RecNum, "
-                 "(SELECT COALESCE(SUM(b.UPrice * b.Rebate * b.BackNum * (1 + b.TaxRate)), 0) FROM tabSaleSub b "
-                 "WHERE b.SaleID = s.SaleID) "
-                 "FROM tabSales s LEFT JOIN TabMan m ON m.ManID = s.ManID LEFT JOIN tabPlace p ON p.ID = s.PlaceID "
-                 "WHERE s.ClientID = ? AND s.StrikeFlag = 0 AND s.SaleTime >= ? AND s.SaleTime <= ? "
-                 "ORDER BY s.SaleID");
+        text =
+            S("SELECT s.SaleID, s.SaleNO, s.SaleTime, m.ManName, p.PlaceName, s.RecNum, "
+              "(SELECT COALESCE(SUM(b.UPrice * b.Rebate * b.BackNum * (1 + b.TaxRate)), 0) FROM "
+              "tabSaleSub b "
+              "WHERE b.SaleID = s.SaleID) "
+              "FROM tabSales s LEFT JOIN TabMan m ON m.ManID = s.ManID LEFT JOIN tabPlace p ON "
+              "p.ID = s.PlaceID "
+              "WHERE s.ClientID = ? AND s.StrikeFlag = 0 AND s.SaleTime >= ? AND s.SaleTime <= ? "
+              "ORDER BY s.SaleID");
         bound << request.from << request.to;
         break;
     case Receipt:
-        text = S("SELECT c.ComeInID, c.ComeInNo, c.InDate, m.ManName, p.PlaceName, c.PayNum, "
-                 "(SELECT COALESCE(SUM(d.UPrice * d.BackNum * (1 + d.TaxRate)), 0) FROM TabStoreDuct d "
-                 "WHERE d.PID = c.ComeInID) "
-                 "FROM tabComeIn c LEFT JOIN TabMan m ON m.ManID = c.ManID LEFT JOIN tabPlace p ON p.ID = c.PlaceID "
-                 "WHERE c.SupplyID = ? AND c.StrikeFlag = 0 AND c.InDate >= ? AND c.InDate <= ? "
-                 "ORDER BY c.ComeInID");
+        text = S(
+            "SELECT c.ComeInID, c.ComeInNo, c.InDate, m.ManName, p.PlaceName, c.PayNum, "
+            "(SELECT COALESCE(SUM(d.UPrice * d.BackNum * (1 + d.TaxRate)), 0) FROM TabStoreDuct d "
+            "WHERE d.PID = c.ComeInID) "
+            "FROM tabComeIn c LEFT JOIN TabMan m ON m.ManID = c.ManID LEFT JOIN tabPlace p ON p.ID "
+            "= c.PlaceID "
+            "WHERE c.SupplyID = ? AND c.StrikeFlag = 0 AND c.InDate >= ? AND c.InDate <= ? "
+            "ORDER BY c.ComeInID");
         bound << request.from << request.to;
         break;
     case PurchaseOrder:
@@ -137,7 +144,8 @@ bool statement(const Request& request, QString* sql, QVariantList* values) {
                  "WHERE ClientID = ? AND StrikeFlag = 0 AND FinFlag = 0 ORDER BY OrderID");
         break;
     case OpenBatch:
-        text = S("SELECT ID, cBatch, Remark, BatDate, BillNo, RecDate, SNumber - batrefNum, batrefNum, CostPrice, "
+        text = S("SELECT ID, cBatch, Remark, BatDate, BillNo, RecDate, SNumber - batrefNum, "
+                 "batrefNum, CostPrice, "
                  "TaxRate FROM TabStoreDuct WHERE DuctID = ? AND SNumber > batrefNum");
         if (request.warehouse) {
             text += S(" AND PlaceID = ?");
@@ -146,8 +154,9 @@ bool statement(const Request& request, QString* sql, QVariantList* values) {
         text += S(" ORDER BY BatDate, ID");
         break;
     case SoldBatch:
-        text = S("SELECT ID, cBatch, Remark, BatDate, BillNo, RecDate, ABS(SNumber), UPrice, TaxRate "
-                 "FROM TabStoreDuct WHERE DuctID = ? AND WinFlag = 1 AND RecDate >= ? AND RecDate <= ?");
+        text = S(
+            "SELECT ID, cBatch, Remark, BatDate, BillNo, RecDate, ABS(SNumber), UPrice, TaxRate "
+            "FROM TabStoreDuct WHERE DuctID = ? AND WinFlag = 1 AND RecDate >= ? AND RecDate <= ?");
         bound << request.from << request.to;
         if (request.warehouse) {
             text += S(" AND PlaceID = ?");

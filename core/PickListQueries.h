@@ -43,7 +43,7 @@ struct Spec {
 
 struct Request {
     int kind = SalesOrder;
-    QString argument; // the client, supplier or product ID
+    QString argument;             // the client, supplier or product ID
     std::optional<int> warehouse; // kinds 6 and 7: only this warehouse's lines
     QDate from;
     QDate to;

@@ -41,7 +41,8 @@ QVariant boundValue(const PickerCondition& condition) {
 } // namespace
 
 bool PickerFilter::isPlainColumn(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
     return plain.match(name).hasMatch();
 }
 
@@ -56,12 +57,13 @@ bool PickerFilter::appendConditions(QString& sql, QVariantList& values, bool has
         bound.append(boundValue(condition));
     }
     for (const PickerMembership& member : memberships) {
-        if (!isPlainColumn(member.column) || !isPlainColumn(member.table) || !isPlainColumn(member.valueColumn) ||
-            !isPlainColumn(member.keyColumn))
+        if (!isPlainColumn(member.column) || !isPlainColumn(member.table) ||
+            !isPlainColumn(member.valueColumn) || !isPlainColumn(member.keyColumn))
             return false;
         text += (hasWhere || !text.isEmpty()) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
-        text += member.column + QStringLiteral(" IN (SELECT ") + member.valueColumn + QStringLiteral(" FROM ") +
-                member.table + QStringLiteral(" WHERE ") + member.keyColumn + QStringLiteral(" = ?)");
+        text += member.column + QStringLiteral(" IN (SELECT ") + member.valueColumn +
+                QStringLiteral(" FROM ") + member.table + QStringLiteral(" WHERE ") +
+                member.keyColumn + QStringLiteral(" = ?)");
         bound.append(member.key);
     }
     sql += text;
@@ -79,7 +81,8 @@ bool PickerFilter::appendOrder(QString& sql, const QString& tieBreaker) const {
         const QString column = match.hasMatch() ? trimmed.left(match.capturedStart()) : trimmed;
         if (!isPlainColumn(column))
             return false;
-        parts.append(match.hasMatch() ? column + QLatin1Char(' ') + match.captured(1).toUpper() : column);
+        parts.append(match.hasMatch() ? column + QLatin1Char(' ') + match.captured(1).toUpper()
+                                      : column);
     }
     if (!tieBreaker.isEmpty() && !parts.contains(tieBreaker))
         parts.append(tieBreaker);

@@ -9,7 +9,16 @@
 // Conditions a caller hands a picker instead of an SQL text: each names a
 // column of the picker's table, a comparison and a bound value, so nothing a
 // user typed ever becomes part of a statement.
-enum class PickerCompare { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, StartsWith, Contains };
+enum class PickerCompare {
+    Equal,
+    NotEqual,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    StartsWith,
+    Contains
+};
 
 struct PickerCondition {
     QString column; // a plain column name, optionally "alias.column"
@@ -30,7 +39,7 @@ struct PickerMembership {
 struct PickerFilter {
     QList<PickerCondition> conditions;   // all must hold
     QList<PickerMembership> memberships; // all must hold too
-    QStringList orderBy;               // plain column names; "Column DESC" allowed
+    QStringList orderBy;                 // plain column names; "Column DESC" allowed
 
     PickerFilter& where(const QString& column, PickerCompare compare, const QVariant& value) {
         conditions.append({column, compare, value});
@@ -39,8 +48,9 @@ struct PickerFilter {
     PickerFilter& where(const QString& column, const QVariant& value) {
         return where(column, PickerCompare::Equal, value);
     }
-    PickerFilter& whereListed(const QString& column, const QString& table, const QString& valueColumn,
-                              const QString& keyColumn, const QVariant& key) {
+    PickerFilter& whereListed(const QString& column, const QString& table,
+                              const QString& valueColumn, const QString& keyColumn,
+                              const QVariant& key) {
         memberships.append({column, table, valueColumn, keyColumn, key});
         return *this;
     }

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -36,11 +37,26 @@ ProductGridPicker::ProductGridPicker(QWidget* parent) : QWidget(parent) {
 
 ProductGridPicker::~ProductGridPicker() = default;
 
-int ProductGridPicker::loadedRows() const { return m_model->rowCount(); }
+int ProductGridPicker::loadedRows() const {
+    return m_model->rowCount();
+}
 
-int ProductGridPicker::currentRow() const { return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1; }
+int ProductGridPicker::currentRow() const {
+    return m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1;
+}
 
-QAbstractItemView* ProductGridPicker::listView() const { return m_grid; }
+QAbstractItemView* ProductGridPicker::listView() const {
+    return m_grid;
+}
+
+QSize ProductGridPicker::sizeHint() const {
+    int width = 2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!m_grid->isColumnHidden(column))
+            width += m_grid->columnWidth(column);
+    }
+    return {std::max(width, 200), 240};
+}
 
 QVariant ProductGridPicker::value(int row, const QString& field) const {
     for (int i = 0; i < m_layout.columns.size(); ++i) {
@@ -64,8 +80,10 @@ bool ProductGridPicker::load(const Layout& layout, const PickerFilter& filter, b
 bool ProductGridPicker::runQuery(const QString& searchText) {
     QStringList fields;
     for (const Column& column : m_layout.columns)
-        fields.append(column.name.isEmpty() ? column.field : column.field + QStringLiteral(" AS ") + column.name);
-    QString sql = QStringLiteral("SELECT ") + (m_distinct ? QStringLiteral("DISTINCT ") : QString()) +
+        fields.append(column.name.isEmpty() ? column.field
+                                            : column.field + QStringLiteral(" AS ") + column.name);
+    QString sql = QStringLiteral("SELECT ") +
+                  (m_distinct ? QStringLiteral("DISTINCT ") : QString()) +
                   fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_layout.table;
     QVariantList values;
     bool ok = m_filter.appendConditions(sql, values);
@@ -84,8 +102,9 @@ bool ProductGridPicker::runQuery(const QString& searchText) {
             any.append(m_layout.pinyinField + QStringLiteral(" LIKE ? ESCAPE '\\'"));
             values.append(SqlDialect::startsWithPattern(typed.toUpper()));
         }
-        sql += (m_filter.conditions.isEmpty() && m_filter.memberships.isEmpty() ? QStringLiteral(" WHERE (")
-                                                                                : QStringLiteral(" AND (")) +
+        sql += (m_filter.conditions.isEmpty() && m_filter.memberships.isEmpty()
+                    ? QStringLiteral(" WHERE (")
+                    : QStringLiteral(" AND (")) +
                any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     PickerFilter order = m_filter;
@@ -118,7 +137,9 @@ void ProductGridPicker::applyColumns() {
     }
 }
 
-void ProductGridPicker::search(const QString& text) { runQuery(text); }
+void ProductGridPicker::search(const QString& text) {
+    runQuery(text);
+}
 
 bool ProductGridPicker::takeCurrent() {
     const int row = currentRow();

@@ -23,6 +23,9 @@ public:
     int loadedRows() const;
     int currentRow() const;
 
+    // Wide enough for the shown columns.
+    QSize sizeHint() const override;
+
     // PopupPicker
     void search(const QString& text) override;
     QAbstractItemView* listView() const override;
@@ -45,7 +48,8 @@ protected:
         QList<Column> columns;
         QString numberField; // searched from its start
         QString nameField;   // searched anywhere
-        QString pinyinField; // mnemonic code, searched from its start; empty when the table has none
+        QString
+            pinyinField; // mnemonic code, searched from its start; empty when the table has none
     };
 
     explicit ProductGridPicker(QWidget* parent = nullptr);

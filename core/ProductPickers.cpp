@@ -4,11 +4,17 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-Money moneyOf(const QVariant& value) { return Money::fromVariant(value).value_or(Money()); }
+Money moneyOf(const QVariant& value) {
+    return Money::fromVariant(value).value_or(Money());
+}
 
-QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
 
 } // namespace
 

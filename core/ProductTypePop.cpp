@@ -11,7 +11,9 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 const QString Ticked = QStringLiteral("1");
 const QString Clear = QStringLiteral("0");
@@ -43,7 +45,8 @@ TfrmProductTypePop::TfrmProductTypePop(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_ok);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
-    connect(tlType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { toggleNode(item); });
+    connect(tlType, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { toggleNode(item); });
     connect(m_ok, &QPushButton::clicked, this, [this] {
         collectChecked();
         accept();
@@ -63,8 +66,8 @@ void TfrmProductTypePop::setChecked(QTreeWidgetItem* item, bool checked) {
     item->setData(CheckColumn, Qt::CheckStateRole, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-QTreeWidgetItem* TfrmProductTypePop::addUnder(QTreeWidgetItem* start, const QString& code, const QString& name,
-                                              const QString& parentCode) {
+QTreeWidgetItem* TfrmProductTypePop::addUnder(QTreeWidgetItem* start, const QString& code,
+                                              const QString& name, const QString& parentCode) {
     if (start->text(CodeColumn) == parentCode) {
         auto* node = new QTreeWidgetItem(start, {name, QString(), code, parentCode});
         setChecked(node, true);
@@ -84,7 +87,8 @@ bool TfrmProductTypePop::LoadTypeTree(int kind, bool multiSelect) {
     TypeNames.clear();
     QString statement;
     if (kind == 2)
-        statement = S("SELECT PrdtTypeID, pPrdtType, PrdtName FROM TabPrdtType ORDER BY PrdtTypeID");
+        statement =
+            S("SELECT PrdtTypeID, pPrdtType, PrdtName FROM TabPrdtType ORDER BY PrdtTypeID");
     else if (kind == 8)
         statement = S("SELECT ID, pID, EarningName FROM tabEarningType ORDER BY ID");
     else
@@ -110,7 +114,8 @@ bool TfrmProductTypePop::LoadTypeTree(int kind, bool multiSelect) {
     }
     if (!m_multiSelect) {
         for (int i = 0; i < tlType->topLevelItemCount(); ++i)
-            walk(tlType->topLevelItem(i), [this](QTreeWidgetItem* item) { setChecked(item, false); });
+            walk(tlType->topLevelItem(i),
+                 [this](QTreeWidgetItem* item) { setChecked(item, false); });
     }
     tlType->expandAll();
     return true;
@@ -122,7 +127,8 @@ void TfrmProductTypePop::toggleNode(QTreeWidgetItem* item) {
     const bool wasChecked = isChecked(item);
     if (!m_multiSelect) {
         for (int i = 0; i < tlType->topLevelItemCount(); ++i)
-            walk(tlType->topLevelItem(i), [this](QTreeWidgetItem* node) { setChecked(node, false); });
+            walk(tlType->topLevelItem(i),
+                 [this](QTreeWidgetItem* node) { setChecked(node, false); });
     }
     setChecked(item, !wasChecked);
 }

@@ -22,7 +22,9 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 const QString CountPrefix = QStringLiteral("记录为: ");
 
@@ -170,17 +172,29 @@ void TfrmSalePrompt::buildLayout() {
             [this](const QModelIndex& index) { takeRow(m_historyGrid, index.row()); });
 }
 
-void TfrmSalePrompt::setTitle(const QString& title) { m_titleText->setText(title); }
+void TfrmSalePrompt::setTitle(const QString& title) {
+    m_titleText->setText(title);
+}
 
-QString TfrmSalePrompt::title() const { return m_titleText->text(); }
+QString TfrmSalePrompt::title() const {
+    return m_titleText->text();
+}
 
-int TfrmSalePrompt::currentPage() const { return m_pages->currentIndex(); }
+int TfrmSalePrompt::currentPage() const {
+    return m_pages->currentIndex();
+}
 
-void TfrmSalePrompt::showPage(Page page) { m_pages->setCurrentIndex(page); }
+void TfrmSalePrompt::showPage(Page page) {
+    m_pages->setCurrentIndex(page);
+}
 
-QStringList TfrmSalePrompt::infoLines() const { return linesOf(m_info); }
+QStringList TfrmSalePrompt::infoLines() const {
+    return linesOf(m_info);
+}
 
-QStringList TfrmSalePrompt::summaryLines() const { return linesOf(m_summary); }
+QStringList TfrmSalePrompt::summaryLines() const {
+    return linesOf(m_summary);
+}
 
 QList<QColor> TfrmSalePrompt::infoLineColours() const {
     QList<QColor> colours;
@@ -188,7 +202,8 @@ QList<QColor> TfrmSalePrompt::infoLineColours() const {
         return colours;
     for (QTextBlock block = m_info->document()->begin(); block.isValid(); block = block.next()) {
         const QTextBlock::iterator fragment = block.begin();
-        colours.append(fragment.atEnd() ? QColor() : fragment.fragment().charFormat().foreground().color());
+        colours.append(fragment.atEnd() ? QColor()
+                                        : fragment.fragment().charFormat().foreground().color());
     }
     return colours;
 }
@@ -213,22 +228,27 @@ bool TfrmSalePrompt::ShowClientInfo(const QString& partyId, int kind) {
     const int id = partyId.trimmed().toInt(&numeric);
     if (!numeric)
         return false;
-    const bool ok = dmPublic->ExecSql(
-        S("SELECT c.ClientName, c.ClientNO, c.ClGrdID, c.CreditDegree, c.Rebate, c.AccountRec, g.MyCode, "
-          "c.ManName, c.Phone, c.Fax, c.Mobile, c.ImpInfo, c.AccountNo, c.DutiesNo, c.Address, c.Commerce, "
-          "c.Remark FROM tabClient c LEFT JOIN tabGramCode g ON g.TypeID = ? AND g.RecordID = c.TypeID "
-          "WHERE c.ID = ?"),
-        {supplier ? 1 : 0, id}, 1);
+    const bool ok = dmPublic->ExecSql(S("SELECT c.ClientName, c.ClientNO, c.ClGrdID, "
+                                        "c.CreditDegree, c.Rebate, c.AccountRec, g.MyCode, "
+                                        "c.ManName, c.Phone, c.Fax, c.Mobile, c.ImpInfo, "
+                                        "c.AccountNo, c.DutiesNo, c.Address, c.Commerce, "
+                                        "c.Remark FROM tabClient c LEFT JOIN tabGramCode g ON "
+                                        "g.TypeID = ? AND g.RecordID = c.TypeID "
+                                        "WHERE c.ID = ?"),
+                                      {supplier ? 1 : 0, id}, 1);
     DataQuery& q = dmPublic->qryCom1;
     if (!ok || q.eof())
         return false;
-    auto amount = [&q](int field) { return q.isNull(field) ? QString() : plainNumber(q.money(field)); };
+    auto amount = [&q](int field) {
+        return q.isNull(field) ? QString() : plainNumber(q.money(field));
+    };
     QStringList lines;
     lines << S(" ") + party + S("全称：    ") + q.text(0) << S(" 编    号：    ") + q.text(1);
     if (!supplier)
         lines << S(" 信誉等级：    ") + q.text(2) << S(" 信誉额度：    ") + amount(3);
-    lines << S(" 综合折扣：    ") + q.text(4) << S(" 结 余 款：    ") + amount(5) << S(" 类    型：    ") + q.text(6)
-          << S(" 代    表：    ") + q.text(7) << S(" 电    话：    ") + q.text(8) << S(" 传    真：    ") + q.text(9)
+    lines << S(" 综合折扣：    ") + q.text(4) << S(" 结 余 款：    ") + amount(5)
+          << S(" 类    型：    ") + q.text(6) << S(" 代    表：    ") + q.text(7)
+          << S(" 电    话：    ") + q.text(8) << S(" 传    真：    ") + q.text(9)
           << S(" 移动电话：    ") + q.text(10) << S(" 开 户 行：    ") + q.text(11)
           << S(" 帐    号：    ") + q.text(12) << S(" 税    号：    ") + q.text(13)
           << S(" 送货地址：    ") + q.text(14) << S(" 商务地址：    ") + q.text(15)
@@ -254,10 +274,11 @@ bool TfrmSalePrompt::ShowPayProcess(const TPayProcess& record, int kind) {
     showPage(HistoryPage);
     setTitle(S("       以下为") + (payments ? S("付") : S("收")) + S("款过程："));
     const QString statement =
-        payments ? S("SELECT p.ID, p.PayNo, p.PayDate, p.TotPayIt, s.PayIt FROM tabPay p "
-                     "JOIN tabPaySub s ON s.PayID = p.ID WHERE s.ComeInID = ? ORDER BY p.ID DESC")
-                 : S("SELECT r.ID, r.RecNo, r.RecDate, r.TotReceiveIt, s.ReceiveIt FROM tabReceive r "
-                     "JOIN tabReceiveSub s ON s.RecID = r.ID WHERE s.SaleID = ? ORDER BY r.ID DESC");
+        payments
+            ? S("SELECT p.ID, p.PayNo, p.PayDate, p.TotPayIt, s.PayIt FROM tabPay p "
+                "JOIN tabPaySub s ON s.PayID = p.ID WHERE s.ComeInID = ? ORDER BY p.ID DESC")
+            : S("SELECT r.ID, r.RecNo, r.RecDate, r.TotReceiveIt, s.ReceiveIt FROM tabReceive r "
+                "JOIN tabReceiveSub s ON s.RecID = r.ID WHERE s.SaleID = ? ORDER BY r.ID DESC");
     PickList::Spec layout;
     layout.columns = {{S("ID"), 0},
                       {payments ? S("付款单号") : S("收款单号"), 120},
@@ -286,11 +307,17 @@ bool TfrmSalePrompt::ShowPayProcess(const TPayProcess& record, int kind) {
     m_payProcess = record;
     m_payProcess.ReceivedMoney = received;
     m_summary->clear();
-    appendLine(m_summary, S(" 客户：   ") + PadRight(record.ClientName, 30) + S("总 金 额：  ") + moneyText(record.TotalMoney),
+    appendLine(m_summary,
+               S(" 客户：   ") + PadRight(record.ClientName, 30) + S("总 金 额：  ") +
+                   moneyText(record.TotalMoney),
                Qt::black);
-    appendLine(m_summary, S(" 日期：   ") + PadRight(record.BillDate, 30) + S("已收金额：  ") + moneyText(received),
+    appendLine(m_summary,
+               S(" 日期：   ") + PadRight(record.BillDate, 30) + S("已收金额：  ") +
+                   moneyText(received),
                Qt::black);
-    appendLine(m_summary, S(" 单号：   ") + PadRight(record.BillNo, 30) + S("已退金额：  ") + moneyText(record.ReturnedMoney),
+    appendLine(m_summary,
+               S(" 单号：   ") + PadRight(record.BillNo, 30) + S("已退金额：  ") +
+                   moneyText(record.ReturnedMoney),
                Qt::black);
     appendLine(m_summary, S(" 备注：   ") + record.Remark, Qt::black);
     return true;
@@ -298,7 +325,8 @@ bool TfrmSalePrompt::ShowPayProcess(const TPayProcess& record, int kind) {
 
 // --- pick lists ---------------------------------------------------------------
 
-void TfrmSalePrompt::applyColumns(FooterGrid* grid, PagedQueryModel* model, const PickList::Spec& spec) {
+void TfrmSalePrompt::applyColumns(FooterGrid* grid, PagedQueryModel* model,
+                                  const PickList::Spec& spec) {
     QStringList captions;
     for (int i = 0; i < spec.columns.size(); ++i) {
         const PickList::Column& column = spec.columns[i];
@@ -311,7 +339,8 @@ void TfrmSalePrompt::applyColumns(FooterGrid* grid, PagedQueryModel* model, cons
     // The tax rate is a fraction; show it as it is stored.
     if (spec.taxColumn >= 0)
         model->setCellFormatter(spec.taxColumn, [](const QVariant& value) {
-            return value.isNull() ? QString() : plainNumber(Money::fromVariant(value).value_or(Money()));
+            return value.isNull() ? QString()
+                                  : plainNumber(Money::fromVariant(value).value_or(Money()));
         });
     model->setCaptions(captions);
     grid->clearSummaries();
@@ -326,7 +355,8 @@ void TfrmSalePrompt::applyColumns(FooterGrid* grid, PagedQueryModel* model, cons
     if (spec.columns.size() > 1)
         grid->setSummary(1, ColumnSummary::count(CountPrefix));
     for (int column : spec.sumColumns)
-        grid->setSummary(column, ColumnSummary::sum(spec.columns.value(column).caption + S("为: ")));
+        grid->setSummary(column,
+                         ColumnSummary::sum(spec.columns.value(column).caption + S("为: ")));
     if (model->rowCount() > 0)
         grid->setCurrentIndex(model->index(0, 1));
 }
@@ -348,7 +378,8 @@ bool TfrmSalePrompt::ShowPickList(int kind, const QString& argument, std::option
     QString sql;
     QVariantList values;
     auto* model = new PagedQueryModel(dmPublic->acnDB, this);
-    if (!PickList::statement(request, &sql, &values) || !model->setQuery(sql, values) || !model->fetchAll()) {
+    if (!PickList::statement(request, &sql, &values) || !model->setQuery(sql, values) ||
+        !model->fetchAll()) {
         delete model;
         Prompt::warning(S("读取数据失败！"));
         return false;
@@ -358,15 +389,19 @@ bool TfrmSalePrompt::ShowPickList(int kind, const QString& argument, std::option
     return true;
 }
 
-void TfrmSalePrompt::refreshPick() { ShowPickList(m_kind, m_argument, m_warehouse); }
+void TfrmSalePrompt::refreshPick() {
+    ShowPickList(m_kind, m_argument, m_warehouse);
+}
 
 void TfrmSalePrompt::confirm() {
     switch (currentPage()) {
     case PickPage:
-        takeRow(m_pickGrid, m_pickGrid->currentIndex().isValid() ? m_pickGrid->currentIndex().row() : 0);
+        takeRow(m_pickGrid,
+                m_pickGrid->currentIndex().isValid() ? m_pickGrid->currentIndex().row() : 0);
         return;
     case HistoryPage:
-        takeRow(m_historyGrid, m_historyGrid->currentIndex().isValid() ? m_historyGrid->currentIndex().row() : 0);
+        takeRow(m_historyGrid,
+                m_historyGrid->currentIndex().isValid() ? m_historyGrid->currentIndex().row() : 0);
         return;
     default:
         reject();

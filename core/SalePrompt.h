@@ -52,7 +52,8 @@ public:
     // One message line on the info page, in the colour given.
     void AddLine(const QString& text, const QColor& colour);
     // A list to pick from; kinds 6 and 7 may be limited to one warehouse.
-    bool ShowPickList(int kind, const QString& argument, std::optional<int> warehouse = std::nullopt);
+    bool ShowPickList(int kind, const QString& argument,
+                      std::optional<int> warehouse = std::nullopt);
 
     // Results, valid after OK.
     QString SelID;

@@ -12,7 +12,9 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 bool isTypingKey(int key) {
     return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ||
@@ -83,8 +85,10 @@ void TfrmSmall::fillGrid() {
     const QString codeCaption = S("编号");
     const QString nameCaption = S("名称");
     const QString marker = S("▼");
-    auto* codeHeader = new QTableWidgetItem(m_searchColumn == 0 ? marker + codeCaption : codeCaption);
-    auto* nameHeader = new QTableWidgetItem(m_searchColumn == 1 ? marker + nameCaption : nameCaption);
+    auto* codeHeader =
+        new QTableWidgetItem(m_searchColumn == 0 ? marker + codeCaption : codeCaption);
+    auto* nameHeader =
+        new QTableWidgetItem(m_searchColumn == 1 ? marker + nameCaption : nameCaption);
     (m_searchColumn == 0 ? codeHeader : nameHeader)->setForeground(Qt::darkGreen);
     m_grid->setHorizontalHeaderItem(0, codeHeader);
     m_grid->setHorizontalHeaderItem(1, nameHeader);
@@ -134,10 +138,13 @@ void TfrmSmall::setSearchColumn(int column) {
         return;
     m_searchColumn = column;
     setWindowTitle(QString());
-    const QString chosenId = m_chosen >= 0 && m_chosen < m_records.size() ? m_records[m_chosen].ID : QString();
-    std::stable_sort(m_records.begin(), m_records.end(), [column](const FindRec& a, const FindRec& b) {
-        return QString::compare(column == 0 ? a.ID : a.Name, column == 0 ? b.ID : b.Name, Qt::CaseSensitive) < 0;
-    });
+    const QString chosenId =
+        m_chosen >= 0 && m_chosen < m_records.size() ? m_records[m_chosen].ID : QString();
+    std::stable_sort(
+        m_records.begin(), m_records.end(), [column](const FindRec& a, const FindRec& b) {
+            return QString::compare(column == 0 ? a.ID : a.Name, column == 0 ? b.ID : b.Name,
+                                    Qt::CaseSensitive) < 0;
+        });
     m_chosen = -1;
     for (int i = 0; i < m_records.size() && !chosenId.isNull(); ++i) {
         if (m_records[i].ID == chosenId)
@@ -163,7 +170,8 @@ bool TfrmSmall::eventFilter(QObject* watched, QEvent* event) {
             if (code == Qt::Key_Backspace)
                 typed.chop(1);
             else
-                typed.append(QChar(code)); // key codes of digits and letters are their upper-case characters
+                typed.append(
+                    QChar(code)); // key codes of digits and letters are their upper-case characters
             setWindowTitle(typed);
             findTyped();
             return true;

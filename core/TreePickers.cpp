@@ -13,7 +13,9 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 enum Role { KindRole = Qt::UserRole + 1, CodeRole, LoadedRole };
 enum Kind { GroupNode = 0, LeafNode = 1 };
@@ -50,9 +52,13 @@ bool GroupTreePicker::isLeaf(const QTreeWidgetItem* item) {
     return item && item->data(0, KindRole).toInt() == LeafNode;
 }
 
-QString GroupTreePicker::codeOf(const QTreeWidgetItem* item) { return item ? item->data(0, CodeRole).toString() : QString(); }
+QString GroupTreePicker::codeOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, CodeRole).toString() : QString();
+}
 
-QAbstractItemView* GroupTreePicker::listView() const { return m_tree; }
+QAbstractItemView* GroupTreePicker::listView() const {
+    return m_tree;
+}
 
 void GroupTreePicker::fillGroups(const QList<GroupRow>& rows, bool flat) {
     m_tree->clear();
@@ -88,7 +94,8 @@ void GroupTreePicker::fillGroups(const QList<GroupRow>& rows, bool flat) {
     }
 }
 
-QTreeWidgetItem* GroupTreePicker::addLeaf(QTreeWidgetItem* group, const QString& id, const QString& caption) {
+QTreeWidgetItem* GroupTreePicker::addLeaf(QTreeWidgetItem* group, const QString& id,
+                                          const QString& caption) {
     auto* leaf = new QTreeWidgetItem({caption});
     leaf->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
     leaf->setData(0, KindRole, LeafNode);
@@ -123,7 +130,9 @@ bool GroupTreePicker::chooseLeaf(QTreeWidgetItem* item) {
     return true;
 }
 
-bool GroupTreePicker::takeCurrent() { return chooseLeaf(m_tree->currentItem()); }
+bool GroupTreePicker::takeCurrent() {
+    return chooseLeaf(m_tree->currentItem());
+}
 
 bool GroupTreePicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
@@ -153,7 +162,8 @@ TFrmClientPop::TFrmClientPop(QWidget* parent) : GroupTreePicker(parent) {}
 bool TFrmClientPop::LoadClientTypes() {
     DataQuery query(dmPublic->acnDB);
     QList<GroupRow> rows;
-    const bool ok = TdmPublic::ExecQuery(query, S("SELECT ID, PCltType, CltName FROM tabCltType ORDER BY ID"), {}, 1);
+    const bool ok = TdmPublic::ExecQuery(
+        query, S("SELECT ID, PCltType, CltName FROM tabCltType ORDER BY ID"), {}, 1);
     for (; ok && !query.eof(); query.next())
         rows.append({query.text(0), query.text(1), query.text(2)});
     fillGroups(rows, false);
@@ -162,8 +172,9 @@ bool TFrmClientPop::LoadClientTypes() {
 
 bool TFrmClientPop::loadLeaves(QTreeWidgetItem* group) {
     DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT ID, ClientName, ClassID FROM tabClient WHERE ClassID = ? ORDER BY ID"),
-                              {codeValue(codeOf(group))}, 1))
+    if (!TdmPublic::ExecQuery(
+            query, S("SELECT ID, ClientName, ClassID FROM tabClient WHERE ClassID = ? ORDER BY ID"),
+            {codeValue(codeOf(group))}, 1))
         return false;
     for (; !query.eof(); query.next())
         addLeaf(group, query.text(0), query.text(1));
@@ -172,8 +183,9 @@ bool TFrmClientPop::loadLeaves(QTreeWidgetItem* group) {
 
 bool TFrmClientPop::readRecord(const QString& id) {
     DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT ID, ClientName, ClientNO, CreditDegree FROM tabClient WHERE ID = ?"),
-                              {codeValue(id)}, 1) ||
+    if (!TdmPublic::ExecQuery(
+            query, S("SELECT ID, ClientName, ClientNO, CreditDegree FROM tabClient WHERE ID = ?"),
+            {codeValue(id)}, 1) ||
         query.eof())
         return false;
     ID = query.text(0);
@@ -191,7 +203,8 @@ bool TFrmSupPop::LoadSupplyTypes() {
     DataQuery query(dmPublic->acnDB);
     QList<GroupRow> rows;
     const bool ok = TdmPublic::ExecQuery(
-        query, S("SELECT RecordID, MyCode FROM tabGramCode WHERE TypeID = 1 ORDER BY RecordID"), {}, 1);
+        query, S("SELECT RecordID, MyCode FROM tabGramCode WHERE TypeID = 1 ORDER BY RecordID"), {},
+        1);
     for (; ok && !query.eof(); query.next())
         rows.append({query.text(0), QString(), query.text(1)});
     fillGroups(rows, true);
@@ -200,9 +213,10 @@ bool TFrmSupPop::LoadSupplyTypes() {
 
 bool TFrmSupPop::loadLeaves(QTreeWidgetItem* group) {
     DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(query,
-                              S("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 1 AND TypeID = ? ORDER BY ID"),
-                              {codeValue(codeOf(group))}, 1))
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 1 AND TypeID = ? ORDER BY ID"),
+            {codeValue(codeOf(group))}, 1))
         return false;
     for (; !query.eof(); query.next())
         addLeaf(group, query.text(0), query.text(1));
@@ -211,9 +225,10 @@ bool TFrmSupPop::loadLeaves(QTreeWidgetItem* group) {
 
 bool TFrmSupPop::readRecord(const QString& id) {
     DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(
-            query, S("SELECT ID, ClientName, ClientNO, CreditDegree FROM tabClient WHERE CSFlag = 1 AND ID = ?"),
-            {codeValue(id)}, 1) ||
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT ID, ClientName, ClientNO, CreditDegree FROM tabClient "
+                                "WHERE CSFlag = 1 AND ID = ?"),
+                              {codeValue(id)}, 1) ||
         query.eof())
         return false;
     ID = query.text(0);
@@ -227,10 +242,11 @@ bool TFrmSupPop::readRecord(const QString& id) {
 
 TfrmProductPop::TfrmProductPop(QWidget* parent) : GroupTreePicker(parent) {}
 
-QString TfrmProductPop::leafCaption(const QString& number, const QString& name, const QString& specs,
-                                    const QString& barCode) {
+QString TfrmProductPop::leafCaption(const QString& number, const QString& name,
+                                    const QString& specs, const QString& barCode) {
     if (!specs.isEmpty())
-        return QLatin1Char('[') + barCode + QLatin1Char(']') + name + QLatin1Char('(') + specs + QLatin1Char(')');
+        return QLatin1Char('[') + barCode + QLatin1Char(']') + name + QLatin1Char('(') + specs +
+               QLatin1Char(')');
     return QLatin1Char('[') + number + QLatin1Char(']') + name;
 }
 
@@ -238,7 +254,8 @@ bool TfrmProductPop::LoadProductTypes() {
     DataQuery query(dmPublic->acnDB);
     QList<GroupRow> rows;
     const bool ok = TdmPublic::ExecQuery(
-        query, S("SELECT PrdtTypeID, pPrdtType, PrdtName FROM tabPrdtType ORDER BY PrdtTypeID"), {}, 1);
+        query, S("SELECT PrdtTypeID, pPrdtType, PrdtName FROM tabPrdtType ORDER BY PrdtTypeID"), {},
+        1);
     for (; ok && !query.eof(); query.next())
         rows.append({query.text(0), query.text(1), query.text(2)});
     fillGroups(rows, false);
@@ -249,21 +266,24 @@ bool TfrmProductPop::loadLeaves(QTreeWidgetItem* group) {
     DataQuery query(dmPublic->acnDB);
     // TypeID is a text column holding the type's code. Products without a
     // specification come first on both backends (PostgreSQL would put NULLs last).
-    if (!TdmPublic::ExecQuery(query,
-                              S("SELECT ID, TypeID, ProductNO, ProductName, specs, BarCode FROM tabProduct "
-                                "WHERE TypeID = ? ORDER BY COALESCE(specs, ''), ID"),
-                              {codeOf(group)}, 1))
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT ID, TypeID, ProductNO, ProductName, specs, BarCode FROM tabProduct "
+              "WHERE TypeID = ? ORDER BY COALESCE(specs, ''), ID"),
+            {codeOf(group)}, 1))
         return false;
     for (; !query.eof(); query.next())
-        addLeaf(group, query.text(0), leafCaption(query.text(2), query.text(3), query.text(4), query.text(5)));
+        addLeaf(group, query.text(0),
+                leafCaption(query.text(2), query.text(3), query.text(4), query.text(5)));
     return true;
 }
 
 bool TfrmProductPop::readRecord(const QString& id) {
     DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(
-            query, S("SELECT ID, ProductNO, ProductName, specs, CUnit, CostPrice, SellPrice FROM tabProduct WHERE ID = ?"),
-            {codeValue(id)}, 1) ||
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT ID, ProductNO, ProductName, specs, CUnit, CostPrice, "
+                                "SellPrice FROM tabProduct WHERE ID = ?"),
+                              {codeValue(id)}, 1) ||
         query.eof())
         return false;
     ID = query.text(0);

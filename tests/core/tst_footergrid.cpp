@@ -31,12 +31,16 @@ private slots:
     void sumsAreExact_data() {
         QTest::addColumn<QVariantList>("amounts");
         QTest::addColumn<QString>("footer");
-        QTest::newRow("tenths that a double would miss") << QVariantList{0.1, 0.2, 0.3} << QStringLiteral("合计为: 0.60");
-        QTest::newRow("decimal texts") << QVariantList{QStringLiteral("1234.5"), QStringLiteral("0.0001"), QStringLiteral("-34.5")}
-                                       << QStringLiteral("合计为: 1,200.00");
+        QTest::newRow("tenths that a double would miss")
+            << QVariantList{0.1, 0.2, 0.3} << QStringLiteral("合计为: 0.60");
+        QTest::newRow("decimal texts")
+            << QVariantList{QStringLiteral("1234.5"), QStringLiteral("0.0001"),
+                            QStringLiteral("-34.5")}
+            << QStringLiteral("合计为: 1,200.00");
         QTest::newRow("texts that are no number count nothing")
             << QVariantList{QStringLiteral("abc"), QVariant(), 5} << QStringLiteral("合计为: 5.00");
-        QTest::newRow("negative total") << QVariantList{-1234567.891} << QStringLiteral("合计为: -1,234,567.89");
+        QTest::newRow("negative total")
+            << QVariantList{-1234567.891} << QStringLiteral("合计为: -1,234,567.89");
         QTest::newRow("empty list") << QVariantList{} << QStringLiteral("合计为: 0.00");
     }
     void sumsAreExact() {
@@ -66,7 +70,8 @@ private slots:
 
         model->item(0, 1)->setData(15.5, Qt::EditRole); // edited
         QCOMPARE(grid.footerText(1), QStringLiteral("36"));
-        model->appendRow({new QStandardItem(QStringLiteral("c")), new QStandardItem(QStringLiteral("4"))});
+        model->appendRow(
+            {new QStandardItem(QStringLiteral("c")), new QStandardItem(QStringLiteral("4"))});
         QCOMPARE(grid.footerText(0), QStringLiteral("记录为: 3"));
         QCOMPARE(grid.footerText(1), QStringLiteral("40"));
         model->removeRows(0, 2);
@@ -103,8 +108,10 @@ private slots:
             for (int column = 0; column < 3; ++column) {
                 if (footer->visualIndex(column) != header->visualIndex(column) ||
                     footer->isSectionHidden(column) != header->isSectionHidden(column) ||
-                    (!header->isSectionHidden(column) && footer->sectionSize(column) != header->sectionSize(column)) ||
-                    footer->sectionViewportPosition(column) != header->sectionViewportPosition(column))
+                    (!header->isSectionHidden(column) &&
+                     footer->sectionSize(column) != header->sectionSize(column)) ||
+                    footer->sectionViewportPosition(column) !=
+                        header->sectionViewportPosition(column))
                     return false;
             }
             return footer->offset() == header->offset();
@@ -139,7 +146,8 @@ private slots:
 
         grid.setFooterVisible(false);
         QVERIFY(!footer->isVisible());
-        QVERIFY(grid.viewport()->geometry().bottom() > rows.bottom()); // the rows take the room back
+        QVERIFY(grid.viewport()->geometry().bottom() >
+                rows.bottom()); // the rows take the room back
     }
 
     void groupedTextKeepsEveryDigit_data() {
@@ -149,8 +157,10 @@ private slots:
         QTest::newRow("zero") << qint64(0) << 2 << QStringLiteral("0.00");
         QTest::newRow("thousand") << qint64(10000000) << 2 << QStringLiteral("1,000.00");
         QTest::newRow("rounded half away") << qint64(-12345) << 2 << QStringLiteral("-1.23");
-        QTest::newRow("large") << qint64(9223372036854775807LL) << 4 << QStringLiteral("922,337,203,685,477.5807");
-        QTest::newRow("no decimals") << qint64(1234567 * 10000LL) << 0 << QStringLiteral("1,234,567");
+        QTest::newRow("large") << qint64(9223372036854775807LL) << 4
+                               << QStringLiteral("922,337,203,685,477.5807");
+        QTest::newRow("no decimals")
+            << qint64(1234567 * 10000LL) << 0 << QStringLiteral("1,234,567");
     }
     void groupedTextKeepsEveryDigit() {
         QFETCH(qint64, units);

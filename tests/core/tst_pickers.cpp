@@ -18,7 +18,9 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromUtf8(text); }
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Types text the way an input method hands it over, one character a key.
 void typeText(QWidget* widget, const QString& text) {
@@ -52,7 +54,8 @@ struct ProductEdit {
     CallerFields caller;
     ProductEdit() {
         edit.setPicker(&picker);
-        QObject::connect(&edit, &DropDownEdit::popupOpening, &picker, [this] { picker.LoadProducts(false, false); });
+        QObject::connect(&edit, &DropDownEdit::popupOpening, &picker,
+                         [this] { picker.LoadProducts(false, false); });
         QObject::connect(&edit, &DropDownEdit::closedUp, &picker, [this](bool accepted) {
             ++caller.closings;
             caller.lastAccepted = accepted;
@@ -81,11 +84,14 @@ class TestPickers : public QObject {
     RecordingPrompt prompt;
 
     void run(const QString& sql, const QVariantList& values = {}) {
-        QVERIFY2(dm.ExecSql(sql, values), qPrintable(sql + QStringLiteral(": ") + dm.qryCom1.lastErrorText()));
+        QVERIFY2(dm.ExecSql(sql, values),
+                 qPrintable(sql + QStringLiteral(": ") + dm.qryCom1.lastErrorText()));
     }
-    void addProduct(int id, const QString& number, const QString& name, const QString& specs, const QString& unit,
-                    const QString& sell, const QString& cost, const QString& type, double rebate = 1) {
-        run(S("INSERT INTO tabProduct (ID, ProductNO, ProductName, BarCode, TypeID, specs, CUnit, SellPrice, "
+    void addProduct(int id, const QString& number, const QString& name, const QString& specs,
+                    const QString& unit, const QString& sell, const QString& cost,
+                    const QString& type, double rebate = 1) {
+        run(S("INSERT INTO tabProduct (ID, ProductNO, ProductName, BarCode, TypeID, specs, CUnit, "
+              "SellPrice, "
               "CostPrice, Rebate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {id, number, name, PinyinCode(name), type, specs, unit, Money::parse(sell)->toVariant(),
              Money::parse(cost)->toVariant(), rebate});
@@ -96,23 +102,28 @@ private slots:
         QString error;
         QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         TransactionGuard guard(dm.acnDB);
-        addProduct(1, S("A001"), S("可口可乐"), S("330ml"), S("罐"), S("3.5"), S("2.1234"), S("1001"));
+        addProduct(1, S("A001"), S("可口可乐"), S("330ml"), S("罐"), S("3.5"), S("2.1234"),
+                   S("1001"));
         addProduct(2, S("A002"), S("芬达"), QString(), S("瓶"), S("4"), S("2.5"), S("1001"), 0.9);
-        addProduct(3, S("B100%"), S("橙汁_特"), S("1L"), S("盒"), S("12.8"), S("9.9"), S("1001001"));
+        addProduct(3, S("B100%"), S("橙汁_特"), S("1L"), S("盒"), S("12.8"), S("9.9"),
+                   S("1001001"));
         for (int i = 1; i <= FillerProducts; ++i)
             addProduct(100 + i, QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')),
-                       QStringLiteral("配件%1").arg(i, 4, 10, QLatin1Char('0')), QString(), S("个"), S("1.25"),
-                       S("1"), S("2001"));
+                       QStringLiteral("配件%1").arg(i, 4, 10, QLatin1Char('0')), QString(), S("个"),
+                       S("1.25"), S("1"), S("2001"));
         // Product types under the seeded root 1; 9001's parent never appears.
         for (const QVariantList& type : QList<QVariantList>{{1001, 1, S("饮料")},
                                                             {1001001, 1001, S("果汁")},
                                                             {2001, 1, S("配件")},
                                                             {9001001, 9001, S("孤儿")}})
-            run(S("INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName) VALUES (?, ?, ?)"), type);
-        run(S("INSERT INTO TabWorkProduct (ID, ProductNO, ProductName, CUnit, specs, CostPrice, Rebate, "
-              "MaterielGroupId, Is_finished_product, WorkName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {7, S("W001"), S("机箱"), S("台"), S("ATX"), Money::parse(S("88.8"))->toVariant(), 0.95, 42, 1,
-             S("装配")});
+            run(S("INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName) VALUES (?, ?, ?)"),
+                type);
+        run(S("INSERT INTO TabWorkProduct (ID, ProductNO, ProductName, CUnit, specs, CostPrice, "
+              "Rebate, "
+              "MaterielGroupId, Is_finished_product, WorkName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+              "?)"),
+            {7, S("W001"), S("机箱"), S("台"), S("ATX"), Money::parse(S("88.8"))->toVariant(), 0.95,
+             42, 1, S("装配")});
         QVERIFY(guard.commit());
     }
 
@@ -177,7 +188,8 @@ private slots:
         ProductEdit product;
         typeText(product.edit.lineEdit(), S("fd"));
         QCOMPARE(product.currentNumber(), S("A002"));
-        QTest::keyClick(inTheList ? static_cast<QWidget*>(product.picker.grid()) : product.edit.lineEdit(),
+        QTest::keyClick(inTheList ? static_cast<QWidget*>(product.picker.grid())
+                                  : product.edit.lineEdit(),
                         Qt::Key_Escape);
         QVERIFY(!product.edit.isPopupVisible());
         QCOMPARE(product.caller.closings, 1);
@@ -235,16 +247,20 @@ private slots:
         QTest::addColumn<int>("picker");
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QList<int>>("widths");
-        QTest::newRow("line editors") << 0 << QStringList{S("商品编号"), S("商品名称"), S("规格"), S("单位"), S("销售价")}
-                                      << QList<int>{55, 70, 40, 60, 60};
+        QTest::newRow("line editors")
+            << 0 << QStringList{S("商品编号"), S("商品名称"), S("规格"), S("单位"), S("销售价")}
+            << QList<int>{55, 70, 40, 60, 60};
         QTest::newRow("line editors, cost shown")
             << 1 << QStringList{S("商品编号"), S("商品名称"), S("规格"), S("单位"), S("成本价")}
             << QList<int>{55, 70, 40, 60, 60};
-        QTest::newRow("production") << 2 << QStringList{S("商品编号"), S("商品名称"), S("单位"), S("规格"), S("销售价"), S("折扣")}
+        QTest::newRow("production") << 2 << QStringList{S("商品编号"), S("商品名称"), S("单位"),
+                                                        S("规格"),     S("销售价"),   S("折扣")}
                                     << QList<int>{55, 70, 40, 60, 60, 40};
-        QTest::newRow("piece-work") << 3 << QStringList{S("商品编号"), S("商品名称"), S("单位"), S("规格"), S("成本价"), S("折扣")}
+        QTest::newRow("piece-work") << 3 << QStringList{S("商品编号"), S("商品名称"), S("单位"),
+                                                        S("规格"),     S("成本价"),   S("折扣")}
                                     << QList<int>{55, 70, 40, 60, 60, 40};
-        QTest::newRow("materials") << 4 << QStringList{S("商品编号"), S("商品名称"), S("单位"), S("规格"), S("成本价"), S("折扣")}
+        QTest::newRow("materials") << 4 << QStringList{S("商品编号"), S("商品名称"), S("单位"),
+                                                       S("规格"),     S("成本价"),   S("折扣")}
                                    << QList<int>{55, 70, 40, 60, 60, 40};
     }
     void columnsOfTheProductGrids() {
@@ -290,7 +306,9 @@ private slots:
         QCOMPARE(shownWidths, widths);
         // The price column shows what its caption names.
         const int priceColumn = captions.size() == 5 ? 4 : 4;
-        const QString expected = captions[priceColumn] == S("成本价") ? (picker == 3 ? S("88.80") : S("2.12")) : S("3.50");
+        const QString expected = captions[priceColumn] == S("成本价")
+                                     ? (picker == 3 ? S("88.80") : S("2.12"))
+                                     : S("3.50");
         QCOMPARE(grid->model()->cellText(0, priceColumn), expected);
     }
 
@@ -314,7 +332,8 @@ private slots:
         QCOMPARE(sale.Is_finished_product, 0);
 
         TFrmPmAdd materials;
-        QVERIFY(materials.LoadProducts(PickerFilter().where(S("CostPrice"), PickerCompare::Greater, 9)));
+        QVERIFY(materials.LoadProducts(
+            PickerFilter().where(S("CostPrice"), PickerCompare::Greater, 9)));
         QCOMPARE(materials.ProductNO, S("B100%"));
         QCOMPARE(materials.CostPrice, Money::parse(S("9.9")).value());
         QCOMPARE(materials.loadedRows(), 1);
@@ -325,13 +344,16 @@ private slots:
         QTest::addColumn<int>("compare");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("rows");
-        QTest::newRow("equal") << S("TypeID") << int(PickerCompare::Equal) << QVariant(S("1001")) << 2;
-        QTest::newRow("starts with") << S("TypeID") << int(PickerCompare::StartsWith) << QVariant(S("1001")) << 3;
-        QTest::newRow("contains, wildcard literal") << S("ProductNO") << int(PickerCompare::Contains) << QVariant(S("0%"))
-                                                    << 1;
-        QTest::newRow("a value that looks like SQL") << S("ProductName") << int(PickerCompare::Equal)
-                                                     << QVariant(S("x' OR '1'='1")) << 0;
-        QTest::newRow("not equal") << S("TypeID") << int(PickerCompare::NotEqual) << QVariant(S("2001")) << 3;
+        QTest::newRow("equal") << S("TypeID") << int(PickerCompare::Equal) << QVariant(S("1001"))
+                               << 2;
+        QTest::newRow("starts with")
+            << S("TypeID") << int(PickerCompare::StartsWith) << QVariant(S("1001")) << 3;
+        QTest::newRow("contains, wildcard literal")
+            << S("ProductNO") << int(PickerCompare::Contains) << QVariant(S("0%")) << 1;
+        QTest::newRow("a value that looks like SQL")
+            << S("ProductName") << int(PickerCompare::Equal) << QVariant(S("x' OR '1'='1")) << 0;
+        QTest::newRow("not equal")
+            << S("TypeID") << int(PickerCompare::NotEqual) << QVariant(S("2001")) << 3;
     }
     void callerConditionsAreBound() {
         QFETCH(QString, column);
@@ -339,7 +361,8 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(int, rows);
         TfmPopupTree picker;
-        QVERIFY(picker.LoadProducts(false, false, PickerFilter().where(column, PickerCompare(compare), value)));
+        QVERIFY(picker.LoadProducts(false, false,
+                                    PickerFilter().where(column, PickerCompare(compare), value)));
         picker.model()->fetchAll();
         QCOMPARE(picker.loadedRows(), rows);
         QVERIFY(prompt.requests().isEmpty());
@@ -349,8 +372,9 @@ private slots:
         run(S("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES (2, 2, 5)"));
         run(S("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES (1, 1, 1)"));
         TfmPopupTree picker;
-        QVERIFY(picker.LoadProducts(true, true,
-                                    PickerFilter().whereListed(S("ID"), S("tabStorage"), S("ProductID"), S("PlaceID"), 2)));
+        QVERIFY(picker.LoadProducts(
+            true, true,
+            PickerFilter().whereListed(S("ID"), S("tabStorage"), S("ProductID"), S("PlaceID"), 2)));
         QCOMPARE(picker.loadedRows(), 1);
         QCOMPARE(picker.ProductName, S("芬达"));
         run(S("DELETE FROM tabStorage"));
@@ -377,15 +401,17 @@ private slots:
     void clientTreeLoadsGroupsAndLeaves() {
         TransactionGuard guard(dm.acnDB);
         // 3's parent 5 is listed after it, so 3 never shows.
-        for (const QVariantList& type : QList<QVariantList>{{1, 0, S("批发")}, {3, 5, S("迟到")}, {5, 0, S("零售")},
-                                                            {1001, 1, S("华东")}})
+        for (const QVariantList& type : QList<QVariantList>{
+                 {1, 0, S("批发")}, {3, 5, S("迟到")}, {5, 0, S("零售")}, {1001, 1, S("华东")}})
             run(S("INSERT INTO tabCltType (id, pCltType, CltName) VALUES (?, ?, ?)"), type);
-        for (const QVariantList& client : QList<QVariantList>{{20, S("C20"), S("东方商行"), 1001, 0, S("8000")},
-                                                              {21, S("C21"), S("西城超市"), 1001, 0, S("0")},
-                                                              {22, S("C22"), S("南门小店"), 3, 0, S("0")}})
+        for (const QVariantList& client :
+             QList<QVariantList>{{20, S("C20"), S("东方商行"), 1001, 0, S("8000")},
+                                 {21, S("C21"), S("西城超市"), 1001, 0, S("0")},
+                                 {22, S("C22"), S("南门小店"), 3, 0, S("0")}})
             run(S("INSERT INTO tabClient (ID, ClientNO, ClientName, classID, CSFlag, CreditDegree) "
                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                {client[0], client[1], client[2], client[3], client[4], Money::parse(client[5].toString())->toVariant()});
+                {client[0], client[1], client[2], client[3], client[4],
+                 Money::parse(client[5].toString())->toVariant()});
         QVERIFY(guard.commit());
 
         DropDownEdit edit;
@@ -407,7 +433,8 @@ private slots:
         QCOMPARE(east->childCount(), 2);
         QCOMPARE(east->child(0)->text(0), S("东方商行"));
         // Opening again reads nothing more, even when clients were added since.
-        run(S("INSERT INTO tabClient (ID, ClientNO, ClientName, classID, CSFlag) VALUES (23, 'C23', 'X', 1001, 0)"));
+        run(S("INSERT INTO tabClient (ID, ClientNO, ClientName, classID, CSFlag) VALUES (23, "
+              "'C23', 'X', 1001, 0)"));
         east->setExpanded(false);
         east->setExpanded(true);
         QCOMPARE(east->childCount(), 2);
@@ -436,8 +463,9 @@ private slots:
     }
 
     void supplierTreeIsFlatAndKeepsToSuppliers() {
-        run(S("INSERT INTO tabClient (ID, ClientNO, ClientName, TypeID, CSFlag, CreditDegree) VALUES "
-              "(30, 'S30', '远东五金', 1, 1, 100), (31, 'K31', '同类客户', 1, 0, 0)"));
+        run(S(
+            "INSERT INTO tabClient (ID, ClientNO, ClientName, TypeID, CSFlag, CreditDegree) VALUES "
+            "(30, 'S30', '远东五金', 1, 1, 100), (31, 'K31', '同类客户', 1, 0, 0)"));
         TFrmSupPop picker;
         QVERIFY(picker.LoadSupplyTypes());
         QTreeWidget* tree = picker.tree();
@@ -497,14 +525,17 @@ private slots:
         QTest::addColumn<QString>("names");
         QTest::newRow("multi: every node but the root starts checked")
             << 2 << true << QStringList{} << S("1001,1001001,2001") << S("饮料,果汁,配件");
-        QTest::newRow("multi: a click toggles one node") << 2 << true << QStringList{S("1001"), S("1")}
-                                                         << S("1,1001001,2001") << S("总分类,果汁,配件");
-        QTest::newRow("single: nothing checked at first") << 2 << false << QStringList{} << QString() << QString();
-        QTest::newRow("single: the last click wins") << 2 << false << QStringList{S("1001"), S("2001")} << S("2001")
-                                                     << S("配件");
+        QTest::newRow("multi: a click toggles one node")
+            << 2 << true << QStringList{S("1001"), S("1")} << S("1,1001001,2001")
+            << S("总分类,果汁,配件");
+        QTest::newRow("single: nothing checked at first")
+            << 2 << false << QStringList{} << QString() << QString();
+        QTest::newRow("single: the last click wins")
+            << 2 << false << QStringList{S("1001"), S("2001")} << S("2001") << S("配件");
         QTest::newRow("single: clicking the checked node clears it")
             << 2 << false << QStringList{S("2001"), S("2001")} << QString() << QString();
-        QTest::newRow("income and expense types") << 8 << true << QStringList{} << S("001,002") << S("收入,支出");
+        QTest::newRow("income and expense types")
+            << 8 << true << QStringList{} << S("001,002") << S("收入,支出");
     }
     void typeTreeChecks() {
         QFETCH(int, kind);
@@ -549,15 +580,17 @@ private slots:
     // --- the small lookup list ----------------------------------------------
 
     void smallListTypeAhead_data() {
-        QTest::addColumn<QString>("start");    // what the caller put in the caption
-        QTest::addColumn<QList<int>>("keys");  // keys pressed on the list
+        QTest::addColumn<QString>("start");   // what the caller put in the caption
+        QTest::addColumn<QList<int>>("keys"); // keys pressed on the list
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("chosen");   // GetFindRec().ID after Enter
+        QTest::addColumn<QString>("chosen"); // GetFindRec().ID after Enter
         QTest::newRow("0 then 1 finds the first code starting 01")
             << QString() << QList<int>{Qt::Key_0, Qt::Key_1} << S("01") << S("010");
-        QTest::newRow("the caller's first character counts") << S("1") << QList<int>{Qt::Key_0} << S("10") << S("100");
+        QTest::newRow("the caller's first character counts")
+            << S("1") << QList<int>{Qt::Key_0} << S("10") << S("100");
         QTest::newRow("backspace drops the last character")
-            << QString() << QList<int>{Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_Backspace} << S("01") << S("010");
+            << QString() << QList<int>{Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_Backspace}
+            << S("01") << S("010");
         QTest::newRow("backspace on nothing leaves nothing")
             << QString() << QList<int>{Qt::Key_Backspace} << QString() << S("001");
         QTest::newRow("no match keeps the last choice")
