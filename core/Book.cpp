@@ -2,6 +2,7 @@
 
 #include "core/BookCreate.h"
 #include "core/BookMsg.h"
+#include "core/PassDlg.h"
 #include "core/Prompt.h"
 
 #include <QAction>
@@ -135,8 +136,12 @@ void TFrmBook::actNewClick() {
     if (ModalRunner::exec(wizard) != QDialog::Accepted)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const BookOutcome outcome = BookCreate::create(wizard.request(), m_file);
+    const NewBookRequest request = wizard.request();
+    const BookOutcome outcome = BookCreate::create(request, m_file);
     QApplication::restoreOverrideCursor();
+    // The first login into a new set is its administrator's.
+    if (outcome.ok && request.createDatabase)
+        WriteLastUser(request.admin);
     if (!outcome.ok)
         Prompt::warning(outcome.message);
     LoadAccountSets();

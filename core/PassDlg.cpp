@@ -56,7 +56,7 @@ TPassDlg::TPassDlg(LoginMode mode, QWidget* parent) : QDialog(parent), m_mode(mo
     // on this machine since.
     edtUser->setText(mode == LoginMode::Unlock && !CurAcct.isEmpty() ? CurAcct : ReadLastUser());
     edtUser->setReadOnly(mode == LoginMode::Unlock);
-    edtPwd->setFocus();
+    (edtUser->text().isEmpty() ? edtUser : edtPwd)->setFocus();
 
     connect(btnOk, &QPushButton::clicked, this, &TPassDlg::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TPassDlg::reject);

@@ -202,6 +202,7 @@ private slots:
             QCOMPARE(chooser.lvBooks->topLevelItem(0)->text(1), QStringLiteral("恒远 商贸"));
         }
 
+        QCOMPARE(ReadLastUser(), QStringLiteral("boss")); // the new set's first login
         const QStringList lines = configLines();
         QCOMPARE(lines.size(), 1);
         const QStringList items = ConfigIni::splitItems(lines.first());
