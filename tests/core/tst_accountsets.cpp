@@ -70,6 +70,13 @@ QString serverText() {
     return server.host + QLatin1Char(':') + QString::number(server.port);
 }
 
+// The cluster under ./test.sh checks passwords; a trusting development
+// cluster takes any, so a stand-in keeps the sealing visible in Config.ini.
+QString serverPassword() {
+    const QString real = TestDatabase::postgresServer().password;
+    return real.isEmpty() ? QStringLiteral("db-secret") : real;
+}
+
 struct WizardInput {
     QString bookNo = QStringLiteral("01");
     QString company = QStringLiteral("恒远 商贸");
@@ -79,7 +86,7 @@ struct WizardInput {
     QString database;
     QString server = serverText();
     QString user = TestDatabase::postgresServer().user;
-    QString dbPassword = QStringLiteral("db-secret");
+    QString dbPassword = serverPassword();
     bool createNew = true;
 };
 
@@ -530,7 +537,7 @@ private slots:
         if (backend() == Backend::PostgreSQL)
             line += ",SvrNAME=" + serverText().toUtf8() +
                     ",svruser=" + TestDatabase::postgresServer().user.toUtf8() +
-                    ",SVRPASS=clear-text";
+                    ",SVRPASS=" + serverPassword().toUtf8();
         writeConfig("\r\n" + line + "\r\n");
         {
             TFrmBook chooser;
@@ -543,8 +550,7 @@ private slots:
         QVERIFY(dm.MainConnected);
         QCOMPARE(ConnectionSpec::fromConnStr(dm.ConnStr).backend, backend());
         if (backend() == Backend::PostgreSQL)
-            QCOMPARE(ConnectionSpec::fromConnStr(dm.ConnStr).password,
-                     QStringLiteral("clear-text"));
+            QCOMPARE(ConnectionSpec::fromConnStr(dm.ConnStr).password, serverPassword());
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM tabPower"), {}, 1));
         QCOMPARE(dm.qryCom1.integer(0), 1);
         dm.CloseMain();
