@@ -5,6 +5,8 @@
 #include "core/DataFolderSeed.h"
 #include "core/Main.h"
 #include "core/PublicDBUnit.h"
+#include "core/WarningsWindow.h"
+#include "core/WindowRegistry.h"
 
 #include <QApplication>
 
@@ -15,6 +17,8 @@ int RunProgram(QApplication& app) {
     TdmPublic dataModule;
     dataModule.DataModuleCreate(ChooseAccountSet);
     // The main window reports a missing connection ("数据库连接失败！") and ends.
+    // The core windows the main window opens by class name.
+    WindowRegistry::add<TfrmPrompt>();
     TfrmMain mainWindow;
     if (!mainWindow.FormCreate())
         return 1;
