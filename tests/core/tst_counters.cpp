@@ -2,7 +2,9 @@
 #include "core/DocumentCounters.h"
 #include "support/TestMain.h"
 
+#include <QProcess>
 #include <QSet>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,6 +53,10 @@ class TestCounters : public QObject {
     TdmPublic dm;
     TestDatabase db;
 
+    // The same executable, started by concurrentProcessesNeverShareAValue,
+    // plays another user's program drawing serials.
+    static bool runsAsChild() { return qEnvironmentVariableIsSet("SALES_COUNTER_CHILD"); }
+
     qint64 held(int counter) {
         return count(dm, QStringLiteral("SELECT AuthorNum FROM TabAuthor WHERE ID = ?"), {counter});
     }
@@ -61,6 +67,8 @@ class TestCounters : public QObject {
 
 private slots:
     void initTestCase() {
+        if (runsAsChild())
+            return;
         QString error;
         QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
     }
@@ -118,6 +126,48 @@ private slots:
         QCOMPARE(distinct.size(), 1000);
         // A missing row starts at 3: 1000 values end at 1002.
         QCOMPARE(held(counter), counter == WholeNoCounter ? before + 1000 : 1002);
+    }
+
+    void concurrentProcessesNeverShareAValue() {
+        if (runsAsChild())
+            QSKIP("drawn by the parent");
+        const qint64 before = held(WholeNoCounter);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SALES_COUNTER_CHILD"), QStringLiteral("500"));
+        env.insert(QStringLiteral("SALES_COUNTER_CONN"), dm.ConnStr); // environment, not the command line
+        QList<std::shared_ptr<QProcess>> children;
+        for (int i = 0; i < 2; ++i) {
+            auto child = std::make_shared<QProcess>();
+            child->setProcessEnvironment(env);
+            child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("childDrawsSerials")});
+            children << child;
+        }
+        QStringList values;
+        for (const auto& child : children) {
+            QVERIFY(child->waitForFinished(300000));
+            QCOMPARE(child->exitCode(), 0);
+            for (const QString& line : QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n')))
+                if (line.startsWith(QLatin1String("SERIAL ")))
+                    values << line.mid(7).trimmed();
+        }
+        QCOMPARE(values.size(), 1000);
+        const QSet<QString> distinct(values.begin(), values.end());
+        QCOMPARE(distinct.size(), 1000);
+        QCOMPARE(held(WholeNoCounter), before + 1000);
+    }
+
+    void childDrawsSerials() {
+        if (!runsAsChild())
+            QSKIP("runs only as a child of concurrentProcessesNeverShareAValue");
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(qEnvironmentVariable("SALES_COUNTER_CONN")));
+        const int calls = qEnvironmentVariableIntValue("SALES_COUNTER_CHILD");
+        for (int i = 0; i < calls; ++i) {
+            const QString value = GetWholeNo(other);
+            QVERIFY(!value.isEmpty());
+            std::printf("SERIAL %s\n", qPrintable(value));
+        }
+        std::fflush(stdout);
     }
 
     void readAndAdvance() {
