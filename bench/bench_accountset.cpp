@@ -28,14 +28,14 @@ void dropPostgres(const QString& name) {
 
 void BM_CreateAccountSet_SQLite(benchmark::State& state) {
     for (auto _ : state) {
-        ConnectionSpec spec;
-        spec.database = QDir::temp().filePath(uniqueName() + QStringLiteral(".db"));
+        ConnectionSpec params;
+        params.database = QDir::temp().filePath(uniqueName() + QStringLiteral(".db"));
         QString error;
-        if (!AccountSetSchema::createDatabase(spec, &error))
+        if (!AccountSetSchema::createDatabase(params, &error))
             state.SkipWithError(qPrintable(error));
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(spec.database + QString::fromLatin1(suffix));
+            QFile::remove(params.database + QString::fromLatin1(suffix));
         state.ResumeTiming();
     }
 }

@@ -16,8 +16,8 @@ double GetConvert(DbConnection& connection, int productId, const QString& unitNa
 
 // Purchase lines of the older line table of receipts dated from `begin` to
 // `end` inclusive. Flag 0 lists every line: receipt number, date, product
-// number, name, specification, unit, quantity, price, amount. Any other flag
-// totals them per product: number, name, specification, quantity, amount.
+// number, name, size (规格), unit, quantity, price, amount. Any other flag
+// totals them per product: number, name, size, quantity, amount.
 bool Work_Collection(DataQuery& query, int flag, const QDateTime& begin, const QDateTime& end);
 
 // General-ledger queries over the voucher lines and period balances, for the

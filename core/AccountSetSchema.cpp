@@ -129,20 +129,20 @@ bool createIn(DbConnection& connection, QString* error) {
     return true;
 }
 
-bool createDatabase(const ConnectionSpec& spec, QString* error) {
-    if (spec.database.trimmed().isEmpty()) {
+bool createDatabase(const ConnectionSpec& params, QString* error) {
+    if (params.database.trimmed().isEmpty()) {
         setError(error, QStringLiteral("no database name"));
         return false;
     }
-    if (spec.backend == Backend::SQLite) {
-        if (QFileInfo::exists(spec.database)) {
+    if (params.backend == Backend::SQLite) {
+        if (QFileInfo::exists(params.database)) {
             setError(error, QStringLiteral("the database file already exists"));
             return false;
         }
         bool built = false;
         {
             DbConnection maker(uniqueConnectionName(QStringLiteral("schema_maker")));
-            if (!maker.open(spec, DbConnection::OpenMode::CreateIfMissing)) {
+            if (!maker.open(params, DbConnection::OpenMode::CreateIfMissing)) {
                 setError(error, maker.lastErrorText());
                 return false;
             }
@@ -150,22 +150,22 @@ bool createDatabase(const ConnectionSpec& spec, QString* error) {
         }
         if (!built) {
             for (const char* suffix : {"", "-wal", "-shm"})
-                QFile::remove(spec.database + QString::fromLatin1(suffix));
+                QFile::remove(params.database + QString::fromLatin1(suffix));
         }
         return built;
     }
 
     DbConnection server(uniqueConnectionName(QStringLiteral("schema_server")));
-    if (!server.open(spec.withDatabase(QStringLiteral("postgres")))) {
+    if (!server.open(params.withDatabase(QStringLiteral("postgres")))) {
         setError(error, server.lastErrorText());
         return false;
     }
     StatementBatch batch(server);
     const QVariant exists = batch.value(
-        QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {spec.database});
+        QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {params.database});
     if (batch.ok() && exists.toInt() > 0)
         batch.fail(QStringLiteral("the database already exists"));
-    batch.run(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(spec.database));
+    batch.run(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(params.database));
     if (!batch.ok()) {
         setError(error, batch.error());
         return false;
@@ -173,14 +173,14 @@ bool createDatabase(const ConnectionSpec& spec, QString* error) {
     bool built = false;
     {
         DbConnection maker(uniqueConnectionName(QStringLiteral("schema_maker")));
-        if (maker.open(spec))
+        if (maker.open(params))
             built = createIn(maker, error);
         else
             setError(error, maker.lastErrorText());
     }
     if (!built) {
         DataQuery drop(server);
-        drop.run(QStringLiteral("DROP DATABASE IF EXISTS ") + quotedIdentifier(spec.database) +
+        drop.run(QStringLiteral("DROP DATABASE IF EXISTS ") + quotedIdentifier(params.database) +
                      QStringLiteral(" WITH (FORCE)"),
                  {}, 0);
     }

@@ -29,11 +29,11 @@ bool holdsTables(DbConnection& connection, QString* error = nullptr);
 // tables, so an existing account set is never touched.
 bool createIn(DbConnection& connection, QString* error = nullptr);
 
-// Makes the database the spec names (a new SQLite file, or a new PostgreSQL
-// database on the spec's server) and builds the account set in it. Refuses
+// Makes the database `params` names (a new SQLite file, or a new PostgreSQL
+// database on its server) and builds the account set in it. Refuses
 // when the file or database already exists; removes what it made when the
 // building fails.
-bool createDatabase(const ConnectionSpec& spec, QString* error = nullptr);
+bool createDatabase(const ConnectionSpec& params, QString* error = nullptr);
 
 // PostgreSQL identity columns keep their own counter, which rows inserted with
 // explicit IDs (data import, new wage algorithms) do not move. This moves each

@@ -38,17 +38,17 @@ BookOutcome failed(const QString& step, const QString& detail) {
 
 // The first step of a creation: an empty database that did not exist before.
 bool makeEmptyDatabase(const RecBook& book, QString* error) {
-    const ConnectionSpec spec = book.connection();
-    if (spec.backend == Backend::SQLite) {
+    const ConnectionSpec params = book.connection();
+    if (params.backend == Backend::SQLite) {
         if (!QDir().mkpath(ConfigIni::sqliteFolder())) {
             setError(error, QStringLiteral("无法建立文件夹 ") + ConfigIni::sqliteFolder());
             return false;
         }
         // NewOnly makes the file only when no other has that name, at this very moment.
-        QFile file(spec.database);
+        QFile file(params.database);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            setError(error, QFileInfo::exists(spec.database)
-                                ? QStringLiteral("数据库文件已存在：") + spec.database
+            setError(error, QFileInfo::exists(params.database)
+                                ? QStringLiteral("数据库文件已存在：") + params.database
                                 : file.errorString());
             return false;
         }
@@ -62,16 +62,16 @@ bool makeEmptyDatabase(const RecBook& book, QString* error) {
     DataQuery query(server);
     if (!TdmPublic::ExecQuery(query,
                               QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
-                              {spec.database}, 1)) {
+                              {params.database}, 1)) {
         setError(error, query.lastErrorText());
         return false;
     }
     if (query.integer(0) > 0) {
-        setError(error, QStringLiteral("数据库已存在：") + spec.database);
+        setError(error, QStringLiteral("数据库已存在：") + params.database);
         return false;
     }
     if (!TdmPublic::ExecQuery(
-            query, QStringLiteral("CREATE DATABASE ") + quotedIdentifier(spec.database), {}, 0)) {
+            query, QStringLiteral("CREATE DATABASE ") + quotedIdentifier(params.database), {}, 0)) {
         setError(error, query.lastErrorText());
         return false;
     }
@@ -127,9 +127,9 @@ bool canReachServer(const RecBook& book, QString* error) {
 }
 
 bool databaseExists(const RecBook& book, bool* exists, QString* error) {
-    const ConnectionSpec spec = book.connection();
-    if (spec.backend == Backend::SQLite) {
-        *exists = QFileInfo::exists(spec.database);
+    const ConnectionSpec params = book.connection();
+    if (params.backend == Backend::SQLite) {
+        *exists = QFileInfo::exists(params.database);
         return true;
     }
     DbConnection server(connectionName(QStringLiteral("book_probe")));
@@ -140,7 +140,7 @@ bool databaseExists(const RecBook& book, bool* exists, QString* error) {
     DataQuery query(server);
     if (!TdmPublic::ExecQuery(query,
                               QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
-                              {spec.database}, 1)) {
+                              {params.database}, 1)) {
         setError(error, query.lastErrorText());
         return false;
     }
@@ -157,16 +157,16 @@ bool canOpenDatabase(const RecBook& book, QString* error) {
 }
 
 bool dropDatabase(const RecBook& book, QString* error) {
-    const ConnectionSpec spec = book.connection();
-    if (spec.backend == Backend::SQLite) {
+    const ConnectionSpec params = book.connection();
+    if (params.backend == Backend::SQLite) {
         bool ok = true;
         for (const char* suffix : {"", "-wal", "-shm"}) {
-            const QString path = spec.database + QString::fromLatin1(suffix);
+            const QString path = params.database + QString::fromLatin1(suffix);
             if (QFile::exists(path) && !QFile::remove(path))
                 ok = false;
         }
         if (!ok)
-            setError(error, QStringLiteral("无法删除数据库文件 ") + spec.database);
+            setError(error, QStringLiteral("无法删除数据库文件 ") + params.database);
         return ok;
     }
     DbConnection server(connectionName(QStringLiteral("book_server")));
@@ -177,7 +177,7 @@ bool dropDatabase(const RecBook& book, QString* error) {
     DataQuery query(server);
     if (TdmPublic::ExecQuery(query,
                              QStringLiteral("DROP DATABASE IF EXISTS ") +
-                                 quotedIdentifier(spec.database) + QStringLiteral(" WITH (FORCE)"),
+                                 quotedIdentifier(params.database) + QStringLiteral(" WITH (FORCE)"),
                              {}, 0))
         return true;
     setError(error, query.lastErrorText());

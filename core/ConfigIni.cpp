@@ -48,24 +48,24 @@ Backend RecBook::backend() const {
 }
 
 ConnectionSpec RecBook::serverConnection() const {
-    ConnectionSpec spec;
-    spec.backend = backend();
-    if (spec.backend == Backend::PostgreSQL) {
-        ConfigIni::splitServer(SvrName, &spec.host, &spec.port);
-        spec.user = SvrUser;
-        spec.password = SvrPass;
-        spec.database = QStringLiteral("postgres");
+    ConnectionSpec params;
+    params.backend = backend();
+    if (params.backend == Backend::PostgreSQL) {
+        ConfigIni::splitServer(SvrName, &params.host, &params.port);
+        params.user = SvrUser;
+        params.password = SvrPass;
+        params.database = QStringLiteral("postgres");
     }
-    return spec;
+    return params;
 }
 
 ConnectionSpec RecBook::connection() const {
-    ConnectionSpec spec = serverConnection();
-    if (spec.backend == Backend::SQLite)
-        spec.database = SvrDB.isEmpty() ? QString() : ConfigIni::sqliteFile(SvrDB);
+    ConnectionSpec params = serverConnection();
+    if (params.backend == Backend::SQLite)
+        params.database = SvrDB.isEmpty() ? QString() : ConfigIni::sqliteFile(SvrDB);
     else
-        spec.database = SvrDB;
-    return spec;
+        params.database = SvrDB;
+    return params;
 }
 
 namespace ConfigIni {

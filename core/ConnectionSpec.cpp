@@ -30,7 +30,7 @@ QString ConnectionSpec::toConnStr() const {
 }
 
 ConnectionSpec ConnectionSpec::fromConnStr(const QString& connStr) {
-    ConnectionSpec spec;
+    ConnectionSpec params;
     for (const QString& item : connStr.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = item.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -38,21 +38,21 @@ ConnectionSpec ConnectionSpec::fromConnStr(const QString& connStr) {
         const QString key = item.left(eq).trimmed().toLower();
         const QString value = decode(item.mid(eq + 1));
         if (key == QLatin1String("backend"))
-            spec.backend = value.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0
+            params.backend = value.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0
                                ? Backend::PostgreSQL
                                : Backend::SQLite;
         else if (key == QLatin1String("database"))
-            spec.database = value;
+            params.database = value;
         else if (key == QLatin1String("host"))
-            spec.host = value;
+            params.host = value;
         else if (key == QLatin1String("port"))
-            spec.port = value.toInt() > 0 ? value.toInt() : 5432;
+            params.port = value.toInt() > 0 ? value.toInt() : 5432;
         else if (key == QLatin1String("user"))
-            spec.user = value;
+            params.user = value;
         else if (key == QLatin1String("password"))
-            spec.password = value;
+            params.password = value;
     }
-    return spec;
+    return params;
 }
 
 ConnectionSpec ConnectionSpec::withDatabase(const QString& name) const {

@@ -96,7 +96,7 @@ QString DatabaseMaintenance::proposedBackupName(const QDate& day) {
            QStringLiteral(".DAT");
 }
 
-ConnectionSpec DatabaseMaintenance::spec() const {
+ConnectionSpec DatabaseMaintenance::params() const {
     return ConnectionSpec::fromConnStr(m_dm.ConnStr);
 }
 
@@ -129,15 +129,15 @@ bool DatabaseMaintenance::backup(const QString& path) {
     // Replacing the open database file with its own copy would leave the
     // connection writing to a file that no longer has a name.
     const QFileInfo target(path);
-    if (spec().backend == Backend::SQLite && target.exists() &&
-        target.canonicalFilePath() == QFileInfo(spec().database).canonicalFilePath())
+    if (params().backend == Backend::SQLite && target.exists() &&
+        target.canonicalFilePath() == QFileInfo(params().database).canonicalFilePath())
         return fail(QStringLiteral("the backup cannot replace the database itself"));
     // Written under a temporary name first: a failed backup leaves an older
     // file of the same name as it was.
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
     const bool written =
-        spec().backend == Backend::SQLite ? backupSqlite(partial) : backupPostgres(partial);
+        params().backend == Backend::SQLite ? backupSqlite(partial) : backupPostgres(partial);
     if (!written) {
         QFile::remove(partial);
         return false;
@@ -163,7 +163,7 @@ bool DatabaseMaintenance::backupPostgres(const QString& target) {
 DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkBackup(const QString& path) {
     m_lastError.clear();
     const BackupCheck check =
-        spec().backend == Backend::SQLite ? checkSqlite(path) : checkPostgres(path);
+        params().backend == Backend::SQLite ? checkSqlite(path) : checkPostgres(path);
     if (check == BackupCheck::NotOurs && m_lastError.isEmpty())
         m_lastError = QStringLiteral("not a backup of an account set: ") + path;
     return check;
@@ -216,13 +216,13 @@ DatabaseMaintenance::RestoreResult DatabaseMaintenance::restore(const QString& p
         return RestoreResult::NotABackup;
     m_lastError.clear();
     const bool restored =
-        spec().backend == Backend::SQLite ? restoreSqlite(path) : restorePostgres(path);
+        params().backend == Backend::SQLite ? restoreSqlite(path) : restorePostgres(path);
     const bool connected = reconnect();
     return restored && connected ? RestoreResult::Restored : RestoreResult::Failed;
 }
 
 bool DatabaseMaintenance::restoreSqlite(const QString& path) {
-    const QString target = spec().database;
+    const QString target = params().database;
     // Copied beside the database first, so the swap itself cannot run out of
     // space half-way and the old file stays until the new one is complete.
     const QString incoming = target + QStringLiteral(".restoring");
@@ -230,7 +230,7 @@ bool DatabaseMaintenance::restoreSqlite(const QString& path) {
     if (!QFile::copy(path, incoming))
         return fail(QStringLiteral("cannot copy the backup next to the database"));
     m_dm.CloseMain();
-    if (m_dm.acnLocal.isOpen() && m_dm.acnLocal.spec().database == target)
+    if (m_dm.acnLocal.isOpen() && m_dm.acnLocal.params().database == target)
         m_dm.acnLocal.close();
     // The old log belongs to the old file; left behind it would be replayed
     // into the restored one.
@@ -244,7 +244,7 @@ bool DatabaseMaintenance::restoreSqlite(const QString& path) {
 }
 
 bool DatabaseMaintenance::restorePostgres(const QString& path) {
-    const ConnectionSpec account = spec();
+    const ConnectionSpec account = params();
     m_dm.CloseMain();
     // Other clerks' sessions would hold locks the restore has to take.
     if (m_dm.OpenMaster())
@@ -263,7 +263,7 @@ bool DatabaseMaintenance::shrink() {
     m_dm.CloseMain();
     if (!reconnect())
         return false;
-    if (spec().backend == Backend::SQLite) {
+    if (params().backend == Backend::SQLite) {
         if (!m_dm.ExecSql(QStringLiteral("VACUUM")) ||
             !m_dm.ExecSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, 1))
             return fail(m_dm.qryCom1.lastErrorText());
@@ -276,7 +276,7 @@ bool DatabaseMaintenance::shrink() {
 }
 
 DatabaseMaintenance::ToolCall DatabaseMaintenance::pgToolCall(const QString& tool,
-                                                              const ConnectionSpec& spec,
+                                                              const ConnectionSpec& params,
                                                               const QStringList& toolArguments) {
     ToolCall call;
     call.program = QStandardPaths::findExecutable(tool);
@@ -285,15 +285,15 @@ DatabaseMaintenance::ToolCall DatabaseMaintenance::pgToolCall(const QString& too
     call.arguments = toolArguments;
     // Never prompt: there is no terminal behind the program.
     call.arguments << QStringLiteral("--no-password");
-    if (!spec.host.isEmpty())
-        call.arguments << QStringLiteral("--host") << spec.host;
-    call.arguments << QStringLiteral("--port") << QString::number(spec.port);
-    if (!spec.user.isEmpty())
-        call.arguments << QStringLiteral("--username") << spec.user;
-    call.arguments << QStringLiteral("--dbname") << conninfoDatabase(spec.database);
+    if (!params.host.isEmpty())
+        call.arguments << QStringLiteral("--host") << params.host;
+    call.arguments << QStringLiteral("--port") << QString::number(params.port);
+    if (!params.user.isEmpty())
+        call.arguments << QStringLiteral("--username") << params.user;
+    call.arguments << QStringLiteral("--dbname") << conninfoDatabase(params.database);
     call.environment = QProcessEnvironment::systemEnvironment();
-    if (!spec.password.isEmpty())
-        call.environment.insert(QStringLiteral("PGPASSWORD"), spec.password);
+    if (!params.password.isEmpty())
+        call.environment.insert(QStringLiteral("PGPASSWORD"), params.password);
     call.environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     // A lock another session keeps fails the call instead of hanging the program.
     call.environment.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=60000"));
@@ -301,7 +301,7 @@ DatabaseMaintenance::ToolCall DatabaseMaintenance::pgToolCall(const QString& too
 }
 
 bool DatabaseMaintenance::runTool(const QString& tool, const QStringList& toolArguments) {
-    const ToolCall call = pgToolCall(tool, spec(), toolArguments);
+    const ToolCall call = pgToolCall(tool, params(), toolArguments);
     QProcess process;
     process.setProgram(call.program);
     process.setArguments(call.arguments);

@@ -57,11 +57,11 @@ public:
         QStringList arguments;
         QProcessEnvironment environment;
     };
-    static ToolCall pgToolCall(const QString& tool, const ConnectionSpec& spec,
+    static ToolCall pgToolCall(const QString& tool, const ConnectionSpec& params,
                                const QStringList& toolArguments);
 
 private:
-    ConnectionSpec spec() const;
+    ConnectionSpec params() const;
     bool reconnect();
     bool fail(const QString& why);
 

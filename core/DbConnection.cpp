@@ -25,33 +25,33 @@ bool DbConnection::isOpen() const {
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
-bool DbConnection::open(const ConnectionSpec& spec, OpenMode mode) {
+bool DbConnection::open(const ConnectionSpec& params, OpenMode mode) {
     close();
-    m_spec = spec;
+    m_spec = params;
     m_lastError.clear();
-    const QString driver = spec.backend == Backend::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    const QString driver = params.backend == Backend::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     if (QSqlDatabase::contains(m_name) && database().driverName() != driver)
         QSqlDatabase::removeDatabase(m_name);
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? database() : QSqlDatabase::addDatabase(driver, m_name);
-    db.setDatabaseName(spec.database);
-    if (spec.backend == Backend::SQLite) {
-        if (mode == OpenMode::ExistingOnly && !QFileInfo::exists(spec.database)) {
+    db.setDatabaseName(params.database);
+    if (params.backend == Backend::SQLite) {
+        if (mode == OpenMode::ExistingOnly && !QFileInfo::exists(params.database)) {
             m_lastError = QStringLiteral("database file not found");
             return false;
         }
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
-        db.setHostName(spec.host);
-        db.setPort(spec.port);
-        db.setUserName(spec.user);
-        db.setPassword(spec.password);
+        db.setHostName(params.host);
+        db.setPort(params.port);
+        db.setUserName(params.user);
+        db.setPassword(params.password);
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     }
     if (!db.open()) {
         m_lastError = db.lastError().text();
         return false;
     }
-    if (spec.backend == Backend::SQLite) {
+    if (params.backend == Backend::SQLite) {
         QSqlQuery pragma(db);
         if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !SqlDialect::registerSqliteFunctions(db)) {
             m_lastError = QStringLiteral("SQLite connection set-up failed");

@@ -22,13 +22,13 @@ public:
     enum class OpenMode { ExistingOnly, CreateIfMissing };
     // Closes, then opens on the given database; false when opening fails. A
     // SQLite file is made only when asked, so a mistyped path is an error.
-    bool open(const ConnectionSpec& spec, OpenMode mode = OpenMode::ExistingOnly);
+    bool open(const ConnectionSpec& params, OpenMode mode = OpenMode::ExistingOnly);
     void close();
     bool isOpen() const;
 
     const QString& name() const { return m_name; }
     Backend backend() const { return m_spec.backend; }
-    const ConnectionSpec& spec() const { return m_spec; }
+    const ConnectionSpec& params() const { return m_spec; }
     QSqlDatabase database() const;
     QString lastErrorText() const { return m_lastError; }
 

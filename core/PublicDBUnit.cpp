@@ -96,17 +96,17 @@ bool TdmPublic::ConnectLocal(const QString& connStr) {
 }
 
 bool TdmPublic::ConnectAccessFile(const QString& path) {
-    ConnectionSpec spec;
-    spec.backend = Backend::SQLite;
-    spec.database = path;
-    return acnLocal.open(spec);
+    ConnectionSpec params;
+    params.backend = Backend::SQLite;
+    params.database = path;
+    return acnLocal.open(params);
 }
 
 bool TdmPublic::OpenMaster() {
-    const ConnectionSpec spec = ConnectionSpec::fromConnStr(ConnStr);
-    if (spec.backend == Backend::SQLite)
+    const ConnectionSpec params = ConnectionSpec::fromConnStr(ConnStr);
+    if (params.backend == Backend::SQLite)
         return true;
-    if (!acnLocal.open(spec.withDatabase(QStringLiteral("postgres"))))
+    if (!acnLocal.open(params.withDatabase(QStringLiteral("postgres"))))
         return false;
     return ExecLocal(QStringLiteral("SELECT 1"), {}, 1);
 }

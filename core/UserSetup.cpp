@@ -43,11 +43,11 @@ TfrmUserSetup::TfrmUserSetup(QWidget* parent) : QDialog(parent) {
                  {&btnRights, "btnRights", QStringLiteral("授权")},
                  {&btnImport, "btnImport", QStringLiteral("导入")},
                  {&btnClose, "btnClose", QStringLiteral("关闭")}};
-    for (const auto& spec : specs) {
-        *spec.button = new QPushButton(spec.caption, this);
-        (*spec.button)->setObjectName(QString::fromLatin1(spec.name));
-        (*spec.button)->setAutoDefault(false);
-        buttons->addWidget(*spec.button);
+    for (const auto& params : specs) {
+        *params.button = new QPushButton(params.caption, this);
+        (*params.button)->setObjectName(QString::fromLatin1(params.name));
+        (*params.button)->setAutoDefault(false);
+        buttons->addWidget(*params.button);
     }
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);

@@ -118,14 +118,14 @@ private slots:
         QFETCH(int, backend);
         QFETCH(QString, host);
         QFETCH(int, port);
-        const ConnectionSpec spec = ConfigIni::parseLine(line).connection();
-        QCOMPARE(int(spec.backend), backend);
-        QCOMPARE(spec.host, host);
-        QCOMPARE(spec.port, port);
-        if (spec.backend == Backend::SQLite)
-            QCOMPARE(spec.database, AppFolder() + QStringLiteral("Data/a.db"));
+        const ConnectionSpec params = ConfigIni::parseLine(line).connection();
+        QCOMPARE(int(params.backend), backend);
+        QCOMPARE(params.host, host);
+        QCOMPARE(params.port, port);
+        if (params.backend == Backend::SQLite)
+            QCOMPARE(params.database, AppFolder() + QStringLiteral("Data/a.db"));
         else
-            QCOMPARE(spec.database, QStringLiteral("a"));
+            QCOMPARE(params.database, QStringLiteral("a"));
     }
 
     void writtenLineSealsPasswordAndReadsBack() {

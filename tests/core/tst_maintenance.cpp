@@ -224,7 +224,7 @@ private slots:
         addClient(QStringLiteral("other session"));
         // Another clerk in the middle of a document, holding a lock on the clients.
         DbConnection clerk(QStringLiteral("clerk"));
-        QVERIFY(clerk.open(db.spec()));
+        QVERIFY(clerk.open(db.params()));
         QVERIFY(clerk.beginTransaction());
         DataQuery lock(clerk);
         QVERIFY(lock.run(QStringLiteral("UPDATE tabClient SET CSFlag = 0 WHERE ClientName = ?"),
@@ -256,7 +256,7 @@ private slots:
         if (dm.acnDB.backend() != Backend::SQLite)
             QSKIP("only a SQLite account set is a file the dialog can reach");
         addClient(QStringLiteral("written after the refused backup"));
-        QVERIFY(!backupTo(db.spec().database));
+        QVERIFY(!backupTo(db.params().database));
         QCOMPARE(prompt.texts(), QStringList{BackupFailed});
         addClient(QStringLiteral("second after the refused backup"));
         dm.CloseMain();
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(dm.acnDB.isOpen());
         QCOMPARE(clientsNamed(QStringLiteral("survives shrink")), 1);
         DbConnection again(QStringLiteral("after_shrink"));
-        QVERIFY(again.open(db.spec()));
+        QVERIFY(again.open(db.params()));
     }
 
     void cancelledDialogRunsNothing_data() {
@@ -341,18 +341,18 @@ private slots:
     }
 
     void toolsGetThePasswordOnlyThroughTheEnvironment() {
-        ConnectionSpec spec;
-        spec.backend = Backend::PostgreSQL;
-        spec.host = QStringLiteral("db.example");
-        spec.port = 5433;
-        spec.user = QStringLiteral("clerk");
-        spec.password = QStringLiteral("s3cret pass");
-        spec.database = QStringLiteral("it's");
-        const auto call = DatabaseMaintenance::pgToolCall(QStringLiteral("pg_dump"), spec,
+        ConnectionSpec params;
+        params.backend = Backend::PostgreSQL;
+        params.host = QStringLiteral("db.example");
+        params.port = 5433;
+        params.user = QStringLiteral("clerk");
+        params.password = QStringLiteral("s3cret pass");
+        params.database = QStringLiteral("it's");
+        const auto call = DatabaseMaintenance::pgToolCall(QStringLiteral("pg_dump"), params,
                                                           {QStringLiteral("--format=custom")});
         for (const QString& argument : call.arguments)
             QVERIFY2(!argument.contains(QStringLiteral("s3cret")), qPrintable(argument));
-        QCOMPARE(call.environment.value(QStringLiteral("PGPASSWORD")), spec.password);
+        QCOMPARE(call.environment.value(QStringLiteral("PGPASSWORD")), params.password);
         QVERIFY(call.arguments.contains(QStringLiteral("--no-password")));
         QCOMPARE(call.arguments.value(call.arguments.indexOf(QStringLiteral("--dbname")) + 1),
                  QStringLiteral("dbname='it\\'s'"));

@@ -490,7 +490,7 @@ private slots:
         QVERIFY(drinks);
         QCOMPARE(drinks->parent(), picker.tree()->topLevelItem(0));
         drinks->setExpanded(true);
-        // Ordered by specification: the one without comes first.
+        // Ordered by size (规格): the one without comes first.
         QStringList captions;
         QList<QTreeWidgetItem*> leaves;
         for (int i = 0; i < drinks->childCount(); ++i) {

@@ -662,7 +662,7 @@ private slots:
 
     void creatingOverAnAccountSetIsRefused() {
         QString error;
-        QVERIFY(!AccountSetSchema::createDatabase(db.spec(), &error));
+        QVERIFY(!AccountSetSchema::createDatabase(db.params(), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!AccountSetSchema::createIn(dm.acnDB, &error));
         QVERIFY(!error.isEmpty());
@@ -672,26 +672,26 @@ private slots:
     }
 
     void createsAFreshDatabaseOnce() {
-        ConnectionSpec spec = db.spec();
+        ConnectionSpec params = db.params();
         const QString name =
             QStringLiteral("sales_t_new_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        spec.database = spec.backend == Backend::SQLite
-                            ? QDir(QFileInfo(db.spec().database).absolutePath())
+        params.database = params.backend == Backend::SQLite
+                            ? QDir(QFileInfo(db.params().database).absolutePath())
                                   .filePath(name + QStringLiteral(".db"))
                             : name;
         QString error;
-        QVERIFY2(AccountSetSchema::createDatabase(spec, &error), qPrintable(error));
-        QVERIFY(!AccountSetSchema::createDatabase(spec, &error));
+        QVERIFY2(AccountSetSchema::createDatabase(params, &error), qPrintable(error));
+        QVERIFY(!AccountSetSchema::createDatabase(params, &error));
         {
             DbConnection check(QStringLiteral("schema_check"));
-            QVERIFY(check.open(spec));
+            QVERIFY(check.open(params));
             DataQuery query(check);
             QVERIFY(query.run(QStringLiteral("SELECT COUNT(*) FROM tabAuthor"), {}, 1));
             QCOMPARE(query.integer(0), 50);
         }
-        if (spec.backend == Backend::SQLite) {
+        if (params.backend == Backend::SQLite) {
             for (const char* suffix : {"", "-wal", "-shm"})
-                QFile::remove(spec.database + QString::fromLatin1(suffix));
+                QFile::remove(params.database + QString::fromLatin1(suffix));
         } else {
             DbConnection server(QStringLiteral("schema_server_check"));
             QVERIFY(server.open(TestDatabase::postgresServer()));

@@ -145,8 +145,8 @@ private slots:
     void ductChangedHookFollowsTheStockValue() {
         QFETCH(QStringList, rows);
         QFETCH(QString, expected);
-        for (const QString& spec : rows) {
-            const QStringList f = spec.split(QLatin1Char(':'));
+        for (const QString& params : rows) {
+            const QStringList f = params.split(QLatin1Char(':'));
             QVERIFY(!addStockRow(dm, 1, 11, f[1].toLatin1().constData(), "0",
                                  QStringLiteral("2024-01-01"), QString(), f[0].toInt(), -1,
                                  f[2].toLatin1().constData())

@@ -282,8 +282,8 @@ private slots:
         QFETCH(QString, expectedBatch);
         QString expectedId = QStringLiteral("-1");
         QString expectedDate;
-        for (const QString& spec : rows) {
-            const QStringList f = spec.split(QLatin1Char(','));
+        for (const QString& params : rows) {
+            const QStringList f = params.split(QLatin1Char(','));
             const QString id =
                 addStockRow(dm, f[0].toInt(), f[1].toInt(), f[2].toLatin1().constData(),
                             f[3].toLatin1().constData(), f[4], f[5]);
@@ -318,8 +318,8 @@ private slots:
         QFETCH(double, receiptIssued);
         const QString receipt =
             addStockRow(dm, 1, 11, "10", "9", QStringLiteral("2024-01-01"), QStringLiteral("R"));
-        for (const QString& spec : drawing) {
-            const QStringList f = spec.split(QLatin1Char(':'));
+        for (const QString& params : drawing) {
+            const QStringList f = params.split(QLatin1Char(':'));
             QVERIFY(!addStockRow(dm, f[1].toInt(), 11, f[0].toLatin1().constData(), "0",
                                  QStringLiteral("2024-01-02"), QString(), 1, receipt.toLongLong())
                          .isEmpty());

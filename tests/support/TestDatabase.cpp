@@ -34,7 +34,7 @@ struct SchemaTemplate {
     bool tried = false;
     bool built = false;
     QString error;
-    ConnectionSpec spec;
+    ConnectionSpec params;
 };
 
 SchemaTemplate& schemaTemplate() {
@@ -47,15 +47,15 @@ void dropSchemaTemplate() {
     if (!t.built)
         return;
     t.built = false;
-    if (t.spec.backend == Backend::SQLite) {
+    if (t.params.backend == Backend::SQLite) {
         for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(t.spec.database + QString::fromLatin1(suffix));
+            QFile::remove(t.params.database + QString::fromLatin1(suffix));
         return;
     }
     DbConnection server(QStringLiteral("test_template_drop"));
     if (server.open(TestDatabase::postgresServer()))
         runOn(server,
-              QStringLiteral("DROP DATABASE IF EXISTS ") + t.spec.database +
+              QStringLiteral("DROP DATABASE IF EXISTS ") + t.params.database +
                   QStringLiteral(" WITH (FORCE)"),
               nullptr);
 }
@@ -67,12 +67,12 @@ const SchemaTemplate& builtSchemaTemplate() {
     t.tried = true;
     const QString name = QStringLiteral("sales_tmpl_") + uniqueName().mid(8);
     if (TestDatabase::backendUnderTest() == Backend::SQLite) {
-        t.spec.backend = Backend::SQLite;
-        t.spec.database = QDir::temp().filePath(name + QStringLiteral(".db"));
+        t.params.backend = Backend::SQLite;
+        t.params.database = QDir::temp().filePath(name + QStringLiteral(".db"));
     } else {
-        t.spec = TestDatabase::postgresServer().withDatabase(name);
+        t.params = TestDatabase::postgresServer().withDatabase(name);
     }
-    t.built = AccountSetSchema::createDatabase(t.spec, &t.error);
+    t.built = AccountSetSchema::createDatabase(t.params, &t.error);
     if (t.built)
         qAddPostRoutine(dropSchemaTemplate);
     return t;
@@ -92,15 +92,15 @@ Backend TestDatabase::backendUnderTest() {
 }
 
 ConnectionSpec TestDatabase::postgresServer() {
-    ConnectionSpec spec;
-    spec.backend = Backend::PostgreSQL;
-    spec.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
-    spec.port =
+    ConnectionSpec params;
+    params.backend = Backend::PostgreSQL;
+    params.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
+    params.port =
         qEnvironmentVariableIntValue("PGPORT") > 0 ? qEnvironmentVariableIntValue("PGPORT") : 5432;
-    spec.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
-    spec.password = qEnvironmentVariable("PGPASSWORD");
-    spec.database = QStringLiteral("postgres");
-    return spec;
+    params.user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
+    params.password = qEnvironmentVariable("PGPASSWORD");
+    params.database = QStringLiteral("postgres");
+    return params;
 }
 
 bool TestDatabase::unavailable(QString* why) {
@@ -174,7 +174,7 @@ bool TestDatabase::createWithSchema(QString* error) {
     if (backendUnderTest() == Backend::SQLite) {
         m_spec = ConnectionSpec{};
         m_spec.database = AppFolder() + uniqueName() + QStringLiteral(".db");
-        if (!QFile::copy(tmpl.spec.database, m_spec.database)) {
+        if (!QFile::copy(tmpl.params.database, m_spec.database)) {
             if (error)
                 *error = QStringLiteral("cannot copy the account-set template");
             return false;
@@ -191,7 +191,7 @@ bool TestDatabase::createWithSchema(QString* error) {
     }
     if (!runOn(server,
                QStringLiteral("CREATE DATABASE ") + m_spec.database + QStringLiteral(" TEMPLATE ") +
-                   tmpl.spec.database,
+                   tmpl.params.database,
                error))
         return false;
     m_created = true;
@@ -213,10 +213,10 @@ void TestDatabase::drop() {
     if (!m_created)
         return;
     m_created = false;
-    if (dmPublic && dmPublic->acnDB.isOpen() && dmPublic->acnDB.spec().database == m_spec.database)
+    if (dmPublic && dmPublic->acnDB.isOpen() && dmPublic->acnDB.params().database == m_spec.database)
         dmPublic->CloseMain();
     if (dmPublic && dmPublic->acnLocal.isOpen() &&
-        dmPublic->acnLocal.spec().database == m_spec.database)
+        dmPublic->acnLocal.params().database == m_spec.database)
         dmPublic->acnLocal.close();
     if (m_spec.backend == Backend::SQLite) {
         for (const char* suffix : {"", "-wal", "-shm"})

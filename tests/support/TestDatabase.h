@@ -33,7 +33,7 @@ public:
     bool openWithSchema(TdmPublic& dm, QString* error = nullptr);
     void drop();
 
-    const ConnectionSpec& spec() const { return m_spec; }
+    const ConnectionSpec& params() const { return m_spec; }
 
 private:
     ConnectionSpec m_spec;
