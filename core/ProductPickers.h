@@ -3,8 +3,31 @@
 #include "core/Money.h"
 #include "core/ProductGridPicker.h"
 
+// The fields every product grid hands back, read from the chosen row.
+class ProductLinePicker : public ProductGridPicker {
+    Q_OBJECT
+public:
+    QString chosenText() const override { return ProductName; }
+
+    QString ID;
+    QString ProductNO;
+    QString ProductName;
+    QString CUnit;
+    QString Specs;
+
+protected:
+    explicit ProductLinePicker(QWidget* parent = nullptr);
+    void readRow(int row) override;
+    // Runs the layout with its fifth column shown as money.
+    bool loadPriced(const Layout& layout, const PickerFilter& filter, bool distinct);
+    // The production grids' shape: number, name, unit, specs, a price with
+    // its caption, the discount and the hidden ID, then any hidden extras.
+    static QList<Column> productionColumns(const QString& priceField, const QString& priceCaption,
+                                           const QList<Column>& extras);
+};
+
 // Product grid of the document line editors (tabProduct).
-class TfmPopupTree : public ProductGridPicker {
+class TfmPopupTree : public ProductLinePicker {
     Q_OBJECT
 public:
     explicit TfmPopupTree(QWidget* parent = nullptr);
@@ -12,13 +35,7 @@ public:
     // With showCost the price column shows the cost price under "成本价";
     // distinct drops repeated rows. The first row becomes the choice.
     bool LoadProducts(bool showCost, bool distinct, const PickerFilter& filter = {});
-    QString chosenText() const override { return ProductName; }
 
-    QString ID;
-    QString ProductNO;
-    QString ProductName;
-    QString Specs;
-    QString CUnit;
     Money SellPrice;
     Money CostPrice;
 
@@ -27,18 +44,12 @@ protected:
 };
 
 // Product grid of the production windows, with sale price and discount (tabProduct).
-class TFrmWorkAdd : public ProductGridPicker {
+class TFrmWorkAdd : public ProductLinePicker {
     Q_OBJECT
 public:
     explicit TFrmWorkAdd(QWidget* parent = nullptr);
     bool LoadProducts(const PickerFilter& filter = {});
-    QString chosenText() const override { return ProductName; }
 
-    QString ID;
-    QString ProductNO;
-    QString ProductName;
-    QString CUnit;
-    QString Specs;
     Money SellPrice;
     QString Rebate;
     int Is_finished_product = 0;
@@ -48,18 +59,12 @@ protected:
 };
 
 // The products a piece-work step offers (TabWorkProduct), with cost price.
-class TFrmWorkProductAdd : public ProductGridPicker {
+class TFrmWorkProductAdd : public ProductLinePicker {
     Q_OBJECT
 public:
     explicit TFrmWorkProductAdd(QWidget* parent = nullptr);
     bool LoadProducts(const PickerFilter& filter = {});
-    QString chosenText() const override { return ProductName; }
 
-    QString ID;
-    QString ProductNO;
-    QString ProductName;
-    QString CUnit;
-    QString Specs;
     Money CostPrice;
     QString Rebate;
     QString MaterielGroupId;
@@ -70,18 +75,12 @@ protected:
 };
 
 // Product grid of the bill of materials, with cost price (tabProduct).
-class TFrmPmAdd : public ProductGridPicker {
+class TFrmPmAdd : public ProductLinePicker {
     Q_OBJECT
 public:
     explicit TFrmPmAdd(QWidget* parent = nullptr);
     bool LoadProducts(const PickerFilter& filter = {});
-    QString chosenText() const override { return ProductName; }
 
-    QString ID;
-    QString ProductNO;
-    QString ProductName;
-    QString CUnit;
-    QString Specs;
     Money CostPrice;
     QString Rebate;
 
