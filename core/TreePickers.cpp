@@ -155,9 +155,36 @@ bool GroupTreePicker::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// --- clients -----------------------------------------------------------------
+// --- clients and suppliers ---------------------------------------------------
 
-TFrmClientPop::TFrmClientPop(QWidget* parent) : GroupTreePicker(parent) {}
+PartnerTreePicker::PartnerTreePicker(const QString& leavesSql, const QString& recordSql,
+                                     QWidget* parent)
+    : GroupTreePicker(parent), m_leavesSql(leavesSql), m_recordSql(recordSql) {}
+
+bool PartnerTreePicker::loadLeaves(QTreeWidgetItem* group) {
+    DataQuery query(dmPublic->acnDB);
+    if (!TdmPublic::ExecQuery(query, m_leavesSql, {codeValue(codeOf(group))}, 1))
+        return false;
+    for (; !query.eof(); query.next())
+        addLeaf(group, query.text(0), query.text(1));
+    return true;
+}
+
+bool PartnerTreePicker::readRecord(const QString& id) {
+    DataQuery query(dmPublic->acnDB);
+    if (!TdmPublic::ExecQuery(query, m_recordSql, {codeValue(id)}, 1) || query.eof())
+        return false;
+    ID = query.text(0);
+    ClientName = query.text(1);
+    ClientNo = query.text(2);
+    CreditDegree = query.money(3);
+    return true;
+}
+
+TFrmClientPop::TFrmClientPop(QWidget* parent)
+    : PartnerTreePicker(
+          S("SELECT ID, ClientName, ClassID FROM tabClient WHERE ClassID = ? ORDER BY ID"),
+          S("SELECT ID, ClientName, ClientNO, CreditDegree FROM tabClient WHERE ID = ?"), parent) {}
 
 bool TFrmClientPop::LoadClientTypes() {
     DataQuery query(dmPublic->acnDB);
@@ -170,34 +197,12 @@ bool TFrmClientPop::LoadClientTypes() {
     return ok;
 }
 
-bool TFrmClientPop::loadLeaves(QTreeWidgetItem* group) {
-    DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(
-            query, S("SELECT ID, ClientName, ClassID FROM tabClient WHERE ClassID = ? ORDER BY ID"),
-            {codeValue(codeOf(group))}, 1))
-        return false;
-    for (; !query.eof(); query.next())
-        addLeaf(group, query.text(0), query.text(1));
-    return true;
-}
-
-bool TFrmClientPop::readRecord(const QString& id) {
-    DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(
-            query, S("SELECT ID, ClientName, ClientNO, CreditDegree FROM tabClient WHERE ID = ?"),
-            {codeValue(id)}, 1) ||
-        query.eof())
-        return false;
-    ID = query.text(0);
-    ClientName = query.text(1);
-    ClientNo = query.text(2);
-    CreditDegree = query.money(3);
-    return true;
-}
-
-// --- suppliers ---------------------------------------------------------------
-
-TFrmSupPop::TFrmSupPop(QWidget* parent) : GroupTreePicker(parent) {}
+TFrmSupPop::TFrmSupPop(QWidget* parent)
+    : PartnerTreePicker(
+          S("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 1 AND TypeID = ? ORDER BY ID"),
+          S("SELECT ID, ClientName, ClientNO, CreditDegree FROM tabClient "
+            "WHERE CSFlag = 1 AND ID = ?"),
+          parent) {}
 
 bool TFrmSupPop::LoadSupplyTypes() {
     DataQuery query(dmPublic->acnDB);
@@ -209,33 +214,6 @@ bool TFrmSupPop::LoadSupplyTypes() {
         rows.append({query.text(0), QString(), query.text(1)});
     fillGroups(rows, true);
     return ok;
-}
-
-bool TFrmSupPop::loadLeaves(QTreeWidgetItem* group) {
-    DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(
-            query,
-            S("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 1 AND TypeID = ? ORDER BY ID"),
-            {codeValue(codeOf(group))}, 1))
-        return false;
-    for (; !query.eof(); query.next())
-        addLeaf(group, query.text(0), query.text(1));
-    return true;
-}
-
-bool TFrmSupPop::readRecord(const QString& id) {
-    DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(query,
-                              S("SELECT ID, ClientName, ClientNO, CreditDegree FROM tabClient "
-                                "WHERE CSFlag = 1 AND ID = ?"),
-                              {codeValue(id)}, 1) ||
-        query.eof())
-        return false;
-    ID = query.text(0);
-    ClientName = query.text(1);
-    ClientNo = query.text(2);
-    CreditDegree = query.money(3);
-    return true;
 }
 
 // --- products ----------------------------------------------------------------

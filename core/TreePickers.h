@@ -57,40 +57,44 @@ private:
     QTreeWidget* m_tree = nullptr;
 };
 
+// Clients or suppliers: the records are rows of tabClient, read by the
+// statements each kind gives (leaves of one group, one record by ID).
+class PartnerTreePicker : public GroupTreePicker {
+    Q_OBJECT
+public:
+    QString chosenText() const override { return ClientName; }
+
+    QString ID;
+    QString ClientName;
+    QString ClientNo;
+    Money CreditDegree;
+
+protected:
+    // leavesSql: ID and caption of a group's records, the group code bound;
+    // recordSql: ID, ClientName, ClientNO, CreditDegree, the ID bound.
+    PartnerTreePicker(const QString& leavesSql, const QString& recordSql, QWidget* parent);
+    bool loadLeaves(QTreeWidgetItem* group) override;
+    bool readRecord(const QString& id) override;
+
+private:
+    QString m_leavesSql;
+    QString m_recordSql;
+};
+
 // Clients by client type (tabCltType, leaves tabClient.classID).
-class TFrmClientPop : public GroupTreePicker {
+class TFrmClientPop : public PartnerTreePicker {
     Q_OBJECT
 public:
     explicit TFrmClientPop(QWidget* parent = nullptr);
     bool LoadClientTypes();
-    QString chosenText() const override { return ClientName; }
-
-    QString ID;
-    QString ClientName;
-    QString ClientNo;
-    Money CreditDegree;
-
-protected:
-    bool loadLeaves(QTreeWidgetItem* group) override;
-    bool readRecord(const QString& id) override;
 };
 
 // Suppliers by supplier type (code list 1, leaves tabClient.TypeID of suppliers).
-class TFrmSupPop : public GroupTreePicker {
+class TFrmSupPop : public PartnerTreePicker {
     Q_OBJECT
 public:
     explicit TFrmSupPop(QWidget* parent = nullptr);
     bool LoadSupplyTypes();
-    QString chosenText() const override { return ClientName; }
-
-    QString ID;
-    QString ClientName;
-    QString ClientNo;
-    Money CreditDegree;
-
-protected:
-    bool loadLeaves(QTreeWidgetItem* group) override;
-    bool readRecord(const QString& id) override;
 };
 
 // Products by product type (tabPrdtType, leaves tabProduct.TypeID).
