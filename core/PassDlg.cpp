@@ -1,16 +1,14 @@
 #include "core/PassDlg.h"
 
+#include "core/AccountForm.h"
 #include "core/ConfigIni.h"
 #include "core/Prompt.h"
 #include "core/PwdAccount.h"
 #include "core/Session.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -30,27 +28,10 @@ void WriteLastUser(const QString& account) {
 
 TPassDlg::TPassDlg(LoginMode mode, QWidget* parent) : QDialog(parent), m_mode(mode) {
     setWindowTitle(QStringLiteral("用户登录"));
-    edtUser = new QLineEdit(this);
-    edtUser->setObjectName(QStringLiteral("edtUser"));
-    edtPwd = new QLineEdit(this);
-    edtPwd->setObjectName(QStringLiteral("edtPwd"));
-    edtPwd->setEchoMode(QLineEdit::Password);
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("用户："), edtUser);
-    form->addRow(QStringLiteral("密码："), edtPwd);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    AccountForm form(this);
+    edtUser = form.addEdit(QStringLiteral("edtUser"), QStringLiteral("用户："));
+    edtPwd = form.addEdit(QStringLiteral("edtPwd"), QStringLiteral("密码："), true);
+    form.addButtons(&btnOk, &btnCancel, QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
 
     // Unlocking belongs to the user who locked the window, whoever logged in
     // on this machine since.
@@ -71,14 +52,9 @@ void TPassDlg::btnOkClick() {
         accept();
         return;
     }
-    Prompt::warning(QStringLiteral("无此用户或密码错误!"));
-    edtUser->setFocus();
-    if (m_mode == LoginMode::Unlock)
-        return;
-    if (++m_failures >= 3) {
-        Prompt::warning(QStringLiteral("三次输入错误无法登录!"));
+    // Unlocking counts no tries: the window stays locked until the password comes.
+    if (NoteWrongAccount(edtUser, m_mode == LoginMode::Unlock ? nullptr : &m_failures))
         QDialog::reject();
-    }
 }
 
 void TPassDlg::reject() {

@@ -1,36 +1,17 @@
 #include "core/Sign.h"
 
-#include "core/Prompt.h"
+#include "core/AccountForm.h"
 #include "core/PwdAccount.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmSign::TfrmSign(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("电子署名"));
-    edtUser = new QLineEdit(this);
-    edtUser->setObjectName(QStringLiteral("edtUser"));
-    edtPwd = new QLineEdit(this);
-    edtPwd->setObjectName(QStringLiteral("edtPwd"));
-    edtPwd->setEchoMode(QLineEdit::Password);
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("用户："), edtUser);
-    form->addRow(QStringLiteral("密码："), edtPwd);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    AccountForm form(this);
+    edtUser = form.addEdit(QStringLiteral("edtUser"), QStringLiteral("用户："));
+    edtPwd = form.addEdit(QStringLiteral("edtPwd"), QStringLiteral("密码："), true);
+    form.addButtons(&btnOk, &btnCancel, QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
     connect(btnOk, &QPushButton::clicked, this, &TfrmSign::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -42,10 +23,6 @@ void TfrmSign::btnOkClick() {
         accept();
         return;
     }
-    Prompt::warning(QStringLiteral("无此用户或密码错误!"));
-    edtUser->setFocus();
-    if (++m_failures >= 3) {
-        Prompt::warning(QStringLiteral("三次输入错误无法登录!"));
+    if (NoteWrongAccount(edtUser, &m_failures))
         reject();
-    }
 }

@@ -1,39 +1,19 @@
 #include "core/UserSetupEdt.h"
 
+#include "core/AccountForm.h"
 #include "core/Prompt.h"
 #include "core/UserSetupStore.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFrmUserSetup_Edt::TFrmUserSetup_Edt(bool isNew, const QString& originalAccount, QWidget* parent)
     : QDialog(parent), m_isNew(isNew), m_original(originalAccount) {
-    edtAcct = new QLineEdit(this);
-    edtAcct->setObjectName(QStringLiteral("edtAcct"));
-    edtPwd = new QLineEdit(this);
-    edtPwd->setObjectName(QStringLiteral("edtPwd"));
-    edtPwd->setEchoMode(QLineEdit::Password);
-    edtRemark = new QLineEdit(this);
-    edtRemark->setObjectName(QStringLiteral("edtRemark"));
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("帐号："), edtAcct);
-    form->addRow(QStringLiteral("密码："), edtPwd);
-    form->addRow(QStringLiteral("说明："), edtRemark);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(btnOk, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    AccountForm form(this);
+    edtAcct = form.addEdit(QStringLiteral("edtAcct"), QStringLiteral("帐号："));
+    edtPwd = form.addEdit(QStringLiteral("edtPwd"), QStringLiteral("密码："), true);
+    edtRemark = form.addEdit(QStringLiteral("edtRemark"), QStringLiteral("说明："));
+    form.addButtons(&btnOk, &btnCancel, QStringLiteral("确定"), QStringLiteral("取消"));
     connect(btnOk, &QPushButton::clicked, this, &TFrmUserSetup_Edt::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
