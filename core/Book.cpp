@@ -1,5 +1,6 @@
 #include "core/Book.h"
 
+#include "core/BoldCurrentRow.h"
 #include "core/BookCreate.h"
 #include "core/BookMsg.h"
 #include "core/PassDlg.h"
@@ -83,19 +84,7 @@ TFrmBook::TFrmBook(QWidget* parent) : QDialog(parent) {
             [this] { popMenu->popup(btnMore->mapToGlobal(QPoint(0, btnMore->height()))); });
     connect(actNew, &QAction::triggered, this, &TFrmBook::actNewClick);
     connect(actDelete, &QAction::triggered, this, &TFrmBook::actDeleteClick);
-    // The selected row is drawn in bold as well.
-    connect(lvBooks, &QTreeWidget::currentItemChanged, this,
-            [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                for (QTreeWidgetItem* item : {previous, current}) {
-                    if (!item)
-                        continue;
-                    for (int column = 0; column < item->columnCount(); ++column) {
-                        QFont font = item->font(column);
-                        font.setBold(item == current);
-                        item->setFont(column, font);
-                    }
-                }
-            });
+    BoldCurrentRow(lvBooks);
     connect(lvBooks, &QTreeWidget::itemActivated, this, &TFrmBook::btnOkClick);
 
     LoadAccountSets();

@@ -1,5 +1,6 @@
 #include "core/UserSetup.h"
 
+#include "core/BoldCurrentRow.h"
 #include "core/Prompt.h"
 #include "core/UserSetupDetail.h"
 #include "core/UserSetupEdt.h"
@@ -60,19 +61,7 @@ TfrmUserSetup::TfrmUserSetup(QWidget* parent) : QDialog(parent) {
     connect(btnRights, &QPushButton::clicked, this, &TfrmUserSetup::btnRightsClick);
     connect(btnImport, &QPushButton::clicked, this, &TfrmUserSetup::btnImportClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    // The selected row is drawn in bold as well.
-    connect(lvUsers, &QTreeWidget::currentItemChanged, this,
-            [](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                for (QTreeWidgetItem* item : {previous, current}) {
-                    if (!item)
-                        continue;
-                    for (int column = 0; column < item->columnCount(); ++column) {
-                        QFont font = item->font(column);
-                        font.setBold(item == current);
-                        item->setFont(column, font);
-                    }
-                }
-            });
+    BoldCurrentRow(lvUsers);
     connect(lvUsers, &QTreeWidget::itemDoubleClicked, this, &TfrmUserSetup::btnRightsClick);
     reload();
 }
