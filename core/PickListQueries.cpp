@@ -15,6 +15,24 @@ QVariant idValue(const QString& text) {
     return ok ? id : -1;
 }
 
+// The batch lists: the row's ID, batch number, kind of bill, expiry date, bill
+// number and the date of the movement, then the list's own columns.
+QList<Column> batchColumns(const QString& movedCaption, const QList<Column>& tail) {
+    QList<Column> columns{{S("id"), 0},        {S("批号"), 80},
+                          {S("单据类别"), 80}, {S("有效日期"), 80, CellKind::Date},
+                          {S("单据号"), 80},   {movedCaption, 80, CellKind::Date}};
+    columns.append(tail);
+    return columns;
+}
+
+// A batch list ends in the price and the tax rate, and shows the expiry date.
+void takesBatchPrice(Spec& s) {
+    s.priceColumn = int(s.columns.size()) - 2;
+    s.taxColumn = int(s.columns.size()) - 1;
+    s.batchDateColumn = 3;
+    s.dialogWidth = 600;
+}
+
 } // namespace
 
 bool isKnown(int kind) {
@@ -68,38 +86,20 @@ Spec spec(int kind) {
         break;
     case OpenBatch:
         s.title = S("       从下表中选择一个批次的商品：");
-        s.columns = {{S("id"), 0},
-                     {S("批号"), 80},
-                     {S("单据类别"), 80},
-                     {S("有效日期"), 80, CellKind::Date},
-                     {S("单据号"), 80},
-                     {S("入库日期"), 80, CellKind::Date},
-                     {S("可用数量"), 60, CellKind::Number},
-                     {S("已出库数量"), 60, CellKind::Number},
-                     {S("单价"), 60, CellKind::Money},
-                     {S("TaxRate"), 0, CellKind::Number}};
+        s.columns = batchColumns(S("入库日期"), {{S("可用数量"), 60, CellKind::Number},
+                                                 {S("已出库数量"), 60, CellKind::Number},
+                                                 {S("单价"), 60, CellKind::Money},
+                                                 {S("TaxRate"), 0, CellKind::Number}});
         s.cancelWhenEmpty = false;
-        s.priceColumn = 8;
-        s.taxColumn = 9;
-        s.batchDateColumn = 3;
-        s.dialogWidth = 600;
+        takesBatchPrice(s);
         break;
     case SoldBatch:
         s.title = S("       从下表中选择一个已销售的商品批次：");
-        s.columns = {{S("id"), 0},
-                     {S("批号"), 80},
-                     {S("单据类别"), 80},
-                     {S("有效日期"), 80, CellKind::Date},
-                     {S("单据号"), 80},
-                     {S("销售日期"), 80, CellKind::Date},
-                     {S("出库数量"), 60, CellKind::Number},
-                     {S("单价"), 60, CellKind::Money},
-                     {S("TaxRate"), 60, CellKind::Number}};
+        s.columns = batchColumns(S("销售日期"), {{S("出库数量"), 60, CellKind::Number},
+                                                 {S("单价"), 60, CellKind::Money},
+                                                 {S("TaxRate"), 60, CellKind::Number}});
         s.dateRange = true;
-        s.priceColumn = 7;
-        s.taxColumn = 8;
-        s.batchDateColumn = 3;
-        s.dialogWidth = 600;
+        takesBatchPrice(s);
         break;
     default:
         return s;
