@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -230,6 +232,171 @@ const struct {
     {"tabComeInSub", "ID ComeInID ProductID CurNumber UPrice TolMoney WholeNo"},
 };
 
+// The columns whose kind is not a plain whole number or text, and every
+// default: "Name:k" with k m money, f float, d date-time, b image, n
+// NUMERIC(18,0); "=v" the default. A column not named here must be a plain
+// whole number or text without a default. A money column turned float, or a
+// lost "StrikeFlag = 0" default, would change figures and filters silently.
+const struct {
+    const char* table;
+    const char* columns;
+} columnKinds[] = {
+    {"tabAuthor", "AuthorNum=0"},
+    {"tabNetMsg", ""},
+    {"tabPower", "ComType=0"},
+    {"TabOperRecord", ""},
+    {"tabVisiCol", ""},
+    {"tabvisible", ""},
+    {"tabProduct", "CostPrice:m SellPrice:m MaxInPrice:m MinOutPrice:m UpLimit:f "
+                   "LowLimit:f SafeNum:f SimBatNum:m Rate1:f Rate2:f Rebate:f PImage:b"},
+    {"tabPrdtType", ""},
+    {"tabUnitSub", "conversion:f=0"},
+    {"tabPlaceLow", ""},
+    {"tabPrdtTract", "NoteDate:d PNumber:m"},
+    {"tabAskPrice", "SupplyID=0 DuctID=0 SDate:d Uprice:m=0 WholeNo=0"},
+    {"tabRebate", "RType=0 ProductID=0 SDate:d EDate:d Rebate:f=0 SellPrice:m=0 "
+                  "ExecFlag=0 iFlag=0"},
+    {"tabClient", "AccountRec:m Rebate:f CreditDegree:m SaleMin:m=0"},
+    {"tabCltType", ""},
+    {"tabPlace", "PosUseFlag=0 StoreCost:m"},
+    {"tabBank", "Balance:m=0"},
+    {"tabMan", "Learn=0"},
+    {"tabOrg", ""},
+    {"tabGramCode", "TypeID=0 RecordID=0"},
+    {"tabTranUnit", ""},
+    {"tabEarningType", "mFlag=0"},
+    {"TabPosSys", "WorkMoney:m InitMoney:m WorkTime:d WorkBackMoney:m WorkOutMoney:m"},
+    {"tabQuote", "QuoteDate:d GiveDate:d"},
+    {"tabQuoteSub", "SNumber:f Price:f TaxRate:f Money:f"},
+    {"TabOutOrder", "OrderTime:d RecNum:m RecDate:d FinFlag=0 SndFlag=0 StrikeFlag=0"},
+    {"TabOutOrderSub", "UPrice:m CurNumber:m Rebate:f TolMoney:m TaxRate:m FetchNum:m "
+                       "PreNum:m=0"},
+    {"tabSales", "SaleTime:d Rebate:f RecNum:m RecDate:d FinFlag=0 SndFlag=0 "
+                 "Terminal=0 SaleFlag=0 RecMonMode=0 Expense:m WholeNo=0 "
+                 "StrikeFlag=0 AccFlag=0 SelFlag=0 InvoiceFinFlag=0 Givedate:d"},
+    {"tabSaleSub", "CurNumber:m CostPrice:m UPrice:m Rebate:m TaxRate:m TolMoney:m "
+                   "Expense:m BackNum:m MasterNumber:m FetchNum:m"},
+    {"tabSaleBack", "SaleBackTime:d PayModeID=0 RecNum:m SndFlag=0 StrikeFlag=0 "
+                    "AuditFlag=0 CurOutFlag=0 isignseq=0 ino_id=0 InvoiceFinFlag=0"},
+    {"tabSaleBackSub", "CurNumber:m Uprice:m ReBate:m TaxRate:m TolMoney:m MasterNumber:m"},
+    {"TabInOrder", "OrderTime:d RecNum:m RecDate:d FinFlag=0 SndFlag=0 WholeNo=0 "
+                   "StrikeFlag=0"},
+    {"TabInOrderSub", "UPrice:m CurNumber:m TolMoney:m TaxRate:m FetchNum:m"},
+    {"tabComeIn", "InDate:d PayNum:m PayDate:d FinFlag=0 WholeNo=0 StrikeFlag=0 "
+                  "AuditFlag=0 CurOutFlag=0 AccFlag=0 InvoiceFinFlag=0 WastDuctID=0 "
+                  "WinFlag=-1"},
+    {"tabComeInBack", "ComeInBackTime:d RecModeID=0 RecNum:m SndFlag=0 WholeNo=0 "
+                      "StrikeFlag=0 WinFlag=-1"},
+    {"TabComeInBackSub", ""},
+    {"TabStoreDuct", "RecDate:d SNumber:m=0 UPrice:m Rebate:m TaxRate:m CostPrice:m "
+                     "CostMoney:m TotMoney:m BackNum:m WinFlag=0 hasOutNo:m=0 Number1:m "
+                     "Number2:m Number3:m BatDate:d batrefNum:m StrikeFlag=0"},
+    {"tabStorage", "SNumber:m"},
+    {"tabCheck", "ChkDate:d PlaceID=0 ProductID=0 CNumber:m=0 CostPrice:m=0 "
+                 "TolMoney:m=0 WholeNo=0 StrikeFlag=0 MasterNumber:m=0 "
+                 "TolStoreNum:m=0 TolNowNum:m=0 TolWinOrNot:m=0"},
+    {"TabSubCheck", "CostPrice:m CStoreNumber:m CNewStoreNumber:m WinOrNot:m WinMoney:m "
+                    "BatDate:d"},
+    {"tabAssemble", "AssembleDate:d AssPlaceID=0 AssProductID=0 AssCostPrice:m=0 "
+                    "AssNumber:m=0 ProductID=0 ANumber:m=0 ACostPrice:m=0 ZZFlag=0 "
+                    "WholeNo=0 StrikeFlag=0 MasterNumber:m=0"},
+    {"TabAllocate", "AllDate:d PlaceID=0 DuctID=0 TotMoney:m=0 WholeNo=0"},
+    {"TabAllocateSub", "CMoney:m=0"},
+    {"tabRecProduct", "RecDate:d RNumber:m CostPrice:m TolMoney:m StrikeFlag=0 "
+                      "MasterNumber:m"},
+    {"tabSendBack", "BackDate:d SNumber:m CostPrice:m TolMoney:m MasterNumber:m "
+                    "AuditFlag=0 Winflag=-1"},
+    {"TabReject", "RejectDate:d StrikeFlag=0"},
+    {"TabSubReject", "CostPrice:m RejectNum:n RejectMoney:m MasterNumber:n"},
+    {"TabMove", "MoveDate:d MNumber:m CostPrice:m TolMoney:m StrikeFlag=0"},
+    {"TabDraw", "DrawDate:d DNumber:m CostPrice:m TolMoney:m StrikeFlag=0"},
+    {"tabPriceControl", "PrcDate:d ProductNum:m CurCost:m SellPrice:m ControlCost:m"},
+    {"TabStoreCost", "OldNum:f InNum:f OutNum:f NewNum:f StoreFree:m"},
+    {"tabComeOut", "SendDate:d RecNum:m PayModeID=0"},
+    {"tabComeOutSub", "Quantity:m PayMoney:m=0"},
+    {"TabMoney", "RecDate:d SNumber:m=0 WinFlag=0"},
+    {"tabRemain", "RecDate:d SNumber:m=0 WinFlag=0"},
+    {"tabReceive", "TotReceiveIt:m PayModeID=0 PayType=0 RemainMon:m UsrFlag=0 "
+                   "AccountRec:m ReceiveIt:m"},
+    {"tabReceiveSub", "ReceiveIt:m"},
+    {"TabDuctReceive", "ReceiveIt:m=0"},
+    {"tabPay", "PayDate:d TotPayIt:m PayModeID=0 PayType=0 RemainMon:m UsrFlag=0 "
+               "AccountRec:m PayIt:m"},
+    {"tabPaySub", "PayIt:m"},
+    {"tabUsrRemain", "RemTime:d PayModeID=0 RecNum:m WholeNo=0"},
+    {"tabInOutBank", "InOutDate:d InOutSum:m"},
+    {"tabEarningOther", "eDate:d tolMoney:m ExFlag=0 WholeNo=0"},
+    {"tabEarningOtherSub", "CMoney:m"},
+    {"tabInvoice", "RecDate:d TotReceiveIt:m RemainMon:m AccountRec:m ReceiveIt:m "
+                   "AlPayNum:m CurPayNum:m MailDate:d"},
+    {"tabInvoiceSub", "ReceiveIt:m AlPayNum:m CurPayNum:m"},
+    {"TabInvoiceDuct", "ReceiveIt:m=0 AlPayNum:m CurPayNum:m"},
+    {"tabComeInvoice", "RecDate:d TotReceiveIt:m RemainMon:m AccountRec:m ReceiveIt:m"},
+    {"tabComeInvoiceSub", "ReceiveIt:m AlPayNum:m"},
+    {"TabComeInvoiceDuct", "ReceiveIt:m=0"},
+    {"TabInvoiceManage", "iDate:d iMoney:m InvoiceMoney:m=0 formFlag=0 StrikeFlag=0"},
+    {"tabTranPay", "RecDate:d GoodNum:m PayMoney:m FinFlag=0 isto=0 todate:d"},
+    {"tabTransport", "ExpFlag=0 RecDate:d TranFee:m FinFlag=0"},
+    {"TabStrike", "strikeDate:d"},
+    {"TabWork", "WrokData:d WorkPay:m StrikeFlag=0"},
+    {"TabWorkType", ""},
+    {"TabWorkProcedure", "WorkPiece:m"},
+    {"TabProductGroup", ""},
+    {"TabWorkGroupWork", ""},
+    {"TabGroupMaterial", ""},
+    {"TabGroupMaterielGroup", ""},
+    {"TabCount", "Wages:m=0"},
+    {"TabWorkProduct", "CostPrice:m Rebate:f"},
+    {"TabRule", ""},
+    {"TabSalDefine", "fldType=0 MayModify=0 IsVisiable=0"},
+    {"TabSalary", "销售金额:m 基本工资:m 销售提成:m 应发工资:m 预扣待发:m 实发工资:m"},
+    {"TabSalCount", ""},
+    {"TabSomeOne", ""},
+    {"tabSaleRpt", "CreateDate:d"},
+    {"tabSaleRptSub", "销售金额:m 基本工资:m 销售提成:m 应发工资:m 预扣待发:m 实发工资:m"},
+    {"TabIntro", "IntrTime:d"},
+    {"TabBillAudit", "AuditTime:d"},
+    {"TabContract", ""},
+    {"TabCounterMoney", "LastMoney:m"},
+    {"TabCurrency", "exchangeRate:f"},
+    {"TabDefAudit", ""},
+    {"TabHungSale", "SaleTime:d Rebate:f RecNum:m RecDate:d Expense:m"},
+    {"TabHungSaleSub", "CurNumber:m CostPrice:m UPrice:m Rebate:m TaxRate:m TolMoney:m "
+                       "Expense:m BackNum:m MasterNumber:m"},
+    {"TabInOrderSubDetail", ""},
+    {"TabItem", ""},
+    {"TabMaterie", "CostPrice:m"},
+    {"TabMoneyType", "fRate:f=1 iFashion=0 canRound=0"},
+    {"TabMoneyTypeDetail", "fFirstRate:f fLastRate:f"},
+    {"TabOutOrderSubDetail", ""},
+    {"TabPlaceType", ""},
+    {"TabProduceNotify", "PNTime:d DeliveryTime:d"},
+    {"TabProduceNotifySub", "PNumber:m"},
+    {"TabProductType1", ""},
+    {"TabSalaryEx", "基本工资:m 实发工资:m 销售金额:m 销售提成:m 应发工资:m 预扣待发:m"},
+    {"TabSubjectType", ""},
+    {"TabTempSaleSub", "CurMoney:m CostPrice:m UPrice:m Rebate:m TaxRebate:m TolMoney:m "
+                       "Expense:m BackNum:m MasterNumber:m MasterBackNum:m"},
+    {"TabWinName", ""},
+    {"tabClient1", "TypeID=0 AccountRec:m CSFlag=0 Rebate:f CreditDegree:m classID=0 "
+                   "SaleMin:m=0"},
+    {"tabCltAgio", "Agio:f=0"},
+    {"tabCltType1", ""},
+    {"tabOutSaleSub", "CurNumber:m CostPrice:m UPrice:m Rebate:m TaxRate:m TolMoney:m "
+                      "Expense:m BackNum:m MasterNumber:m"},
+    {"tabOutSales", "SaleTime:d Rebate:f RecNum:m RecDate:d FinFlag=0 SndFlag=0 "
+                    "Terminal=0 SaleFlag=0 RecMonMode=0 Expense:m WholeNo=0 "
+                    "StrikeFlag=0"},
+    {"tabPrdtType1", ""},
+    {"tabProduct1", "CostPrice:m=0 SellPrice:m=0 MaxInPrice:m MinOutPrice:m UpLimit:f=1 "
+                    "LowLimit:f=0 SafeNum:f SimBatNum:m Rate1:f Rate2:f Rebate:f=1 "
+                    "PImage:b"},
+    {"tabSalAgio", "Agio:m=0"},
+    {"tabSummary", "cCode=-1"},
+    {"TabPlan", "PlanDate:d WholeNo=0 StrikeFlag=0"},
+    {"tabComeInSub", "CurNumber:m UPrice:m TaxRate:m TolMoney:m BackNum:m MasterNumber:m"},
+};
+
 const char* const accountSetViews[] = {"AllInOut",          "DealHistory",     "MangerOrgView",
                                        "TabProductMaterie", "WorkHuiZongView", "WorkPorduceView",
                                        "DefAuditView",      "OutOrderSub",     "PlanProductView",
@@ -245,6 +412,52 @@ const char* const ledgerTables[] = {
 
 QVariant money(const char* text) {
     return Money::parse(QString::fromLatin1(text)).value().toVariant();
+}
+
+// "k" or "k=v" for every column of the table as the live catalogue holds it,
+// keyed by the lower-case column name; plain whole numbers and text give "".
+QMap<QString, QString> catalogueKinds(DbConnection& connection, const QString& table) {
+    QMap<QString, QString> kinds;
+    DataQuery query(connection);
+    const bool sqlite = connection.backend() == Backend::SQLite;
+    const bool ran =
+        sqlite ? query.run(QStringLiteral("SELECT name, upper(type), dflt_value, '' "
+                                          "FROM pragma_table_info(?)"),
+                           {table}, 1)
+               : query.run(QStringLiteral("SELECT column_name, upper(data_type), column_default, "
+                                          "CAST(numeric_precision AS TEXT) "
+                                          "FROM information_schema.columns "
+                                          "WHERE table_schema = current_schema() "
+                                          "AND table_name = lower(?)"),
+                           {table}, 1);
+    if (!ran)
+        return kinds;
+    for (; !query.eof(); query.next()) {
+        const QString type = query.text(1);
+        QString kind;
+        if (type.startsWith(QLatin1String("NUMERIC")))
+            kind = type.contains(QLatin1String("18")) || query.text(3) == QLatin1String("18")
+                       ? QStringLiteral("n")
+                       : QStringLiteral("m");
+        else if (type.startsWith(QLatin1String("DOUBLE")))
+            kind = QStringLiteral("f");
+        else if (type.startsWith(QLatin1String("DATETIME")) ||
+                 type.startsWith(QLatin1String("TIMESTAMP")))
+            kind = QStringLiteral("d");
+        else if (type == QLatin1String("BLOB") || type == QLatin1String("BYTEA"))
+            kind = QStringLiteral("b");
+        // An identity's generator is no default of the table's own.
+        QString fallback = query.text(2);
+        if (fallback.startsWith(QLatin1String("nextval(")))
+            fallback.clear();
+        // PostgreSQL writes "'-1'::citext" or "(-1)" where SQLite keeps "'-1'" or "-1".
+        fallback = fallback.section(QStringLiteral("::"), 0, 0);
+        fallback.remove(QLatin1Char('\'')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        if (!query.isNull(2) && !fallback.isEmpty())
+            kind += QLatin1Char('=') + fallback;
+        kinds.insert(query.text(0).toLower(), kind);
+    }
+    return kinds;
 }
 
 QString columnList(const char* columns) {
@@ -291,6 +504,34 @@ private slots:
                  qPrintable(dm.qryCom1.lastErrorText()));
     }
 
+    void everyColumnHasItsKindAndDefault_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("kinds");
+        for (const auto& entry : columnKinds)
+            QTest::newRow(entry.table)
+                << QString::fromLatin1(entry.table) << QString::fromUtf8(entry.columns);
+    }
+    void everyColumnHasItsKindAndDefault() {
+        QFETCH(QString, table);
+        QFETCH(QString, kinds);
+        QMap<QString, QString> wanted;
+        for (const QString& token : kinds.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype cut = token.indexOf(QRegularExpression(QStringLiteral("[:=]")));
+            QString kind = token.mid(cut);
+            if (kind.startsWith(QLatin1Char(':')))
+                kind.remove(0, 1);
+            wanted.insert(token.left(cut).toLower(), kind);
+        }
+        const QMap<QString, QString> found = catalogueKinds(dm.acnDB, table);
+        QVERIFY2(!found.isEmpty(), qPrintable(table));
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            QVERIFY2(found.contains(it.key()), qPrintable(table + QLatin1Char('.') + it.key()));
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            QCOMPARE(table + QLatin1Char('.') + it.key() + QLatin1Char(' ') + it.value(),
+                     table + QLatin1Char('.') + it.key() + QLatin1Char(' ') +
+                         wanted.value(it.key()));
+    }
+
     void viewsAndLedgerTablesExist() {
         for (const char* name : accountSetViews)
             QVERIFY2(dm.ExecSql(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(name) +
@@ -325,32 +566,77 @@ private slots:
         } rows[] = {{0, "0"},
                     {1, "4446"},
                     {2, "2002"},
+                    {3, "1"},
+                    {4, "0"},
+                    {5, "0"},
+                    {6, "1"},
+                    {7, "0"},
+                    {8, "0"},
                     {9, "计算时间为：从2002-07-05到2002-07-05"},
+                    {10, "1"},
                     {11, "总公司"},
+                    {12, "0"},
                     {13, "598"},
                     {14, "对象: 总公司,  算法: 算法1, 时间: 从 2002-09-01 到 2002-10-10"},
                     {15, "2002-09-01"},
                     {16, "2002-10-10"},
+                    {17, "0"},
+                    {18, "1"},
                     {19, "1"},
                     {20, "15"},
+                    {21, "30"},
+                    {22, "45"},
+                    {23, "60"},
+                    {24, "90"},
+                    {25, "180"},
+                    {26, "270"},
+                    {27, "365"},
                     {28, "730"},
                     {29, "-1"},
                     {30, "15"},
+                    {31, "30"},
+                    {32, "45"},
+                    {33, "60"},
+                    {34, "90"},
+                    {35, "180"},
+                    {36, "270"},
+                    {37, "365"},
+                    {38, "730"},
                     {39, "-1"},
                     {40, "0"},
+                    {41, ""},
+                    {42, ""},
+                    {43, ""},
                     {44, "Address"},
+                    {45, ""},
                     {46, ""},
+                    {47, ""},
+                    {48, ""},
+                    {49, ""},
                     {50, ""},
                     {51, "￥,0;-￥,0"},
                     {52, ",0;-,0"},
                     {53, "￥,0;-￥,0"},
                     {54, "￥,0;-￥,0"},
+                    {55, "￥,0.0;-￥,0.0"},
                     {56, "￥,0.00;-￥,0.00"},
+                    {57, "￥,0.000;-￥,0.000"},
+                    {58, "￥,0.0000;-￥,0.0000"},
+                    {59, "￥,0.00000;-￥,0.00000"},
                     {60, "￥,0.000000;-￥,0.000000"},
                     {61, ",0;-,0"},
+                    {62, ",0.0;-,0.0"},
+                    {63, ",0.00;-,0.00"},
                     {64, ",0.000;-,0.000"},
+                    {65, ",0.0000;-,0.0000"},
+                    {66, ",0.00000;-,0.00000"},
                     {67, ",0.000000;-,0.000000"},
                     {68, "￥,0;-￥,0"},
+                    {69, "￥,0.0;-￥,0.0"},
+                    {70, "￥,0.00;-￥,0.00"},
+                    {71, "￥,0.000;-￥,0.000"},
+                    {72, "￥,0.0000;-￥,0.0000"},
+                    {73, "￥,0.00000;-￥,0.00000"},
                     {74, "￥,0.000000;-￥,0.000000"}};
         for (const auto& row : rows)
             QTest::newRow(qPrintable(QString::number(row.id)))
