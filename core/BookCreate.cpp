@@ -36,6 +36,24 @@ BookOutcome failed(const QString& step, const QString& detail) {
     return {false, message};
 }
 
+// Opens the book's server on the connection and asks whether it already
+// holds the book's database.
+bool serverHasDatabase(DbConnection& server, const RecBook& book, bool* exists, QString* error) {
+    if (!server.open(book.serverConnection())) {
+        setError(error, server.lastErrorText());
+        return false;
+    }
+    DataQuery query(server);
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
+                              {book.connection().database}, 1)) {
+        setError(error, query.lastErrorText());
+        return false;
+    }
+    *exists = query.integer(0) > 0;
+    return true;
+}
+
 // The first step of a creation: an empty database that did not exist before.
 bool makeEmptyDatabase(const RecBook& book, QString* error) {
     const ConnectionSpec params = book.connection();
@@ -55,21 +73,14 @@ bool makeEmptyDatabase(const RecBook& book, QString* error) {
         return true;
     }
     DbConnection server(connectionName(QStringLiteral("book_server")));
-    if (!server.open(book.serverConnection())) {
-        setError(error, server.lastErrorText());
+    bool exists = false;
+    if (!serverHasDatabase(server, book, &exists, error))
         return false;
-    }
-    DataQuery query(server);
-    if (!TdmPublic::ExecQuery(query,
-                              QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
-                              {params.database}, 1)) {
-        setError(error, query.lastErrorText());
-        return false;
-    }
-    if (query.integer(0) > 0) {
+    if (exists) {
         setError(error, QStringLiteral("数据库已存在：") + params.database);
         return false;
     }
+    DataQuery query(server);
     if (!TdmPublic::ExecQuery(
             query, QStringLiteral("CREATE DATABASE ") + quotedIdentifier(params.database), {}, 0)) {
         setError(error, query.lastErrorText());
@@ -133,19 +144,7 @@ bool databaseExists(const RecBook& book, bool* exists, QString* error) {
         return true;
     }
     DbConnection server(connectionName(QStringLiteral("book_probe")));
-    if (!server.open(book.serverConnection())) {
-        setError(error, server.lastErrorText());
-        return false;
-    }
-    DataQuery query(server);
-    if (!TdmPublic::ExecQuery(query,
-                              QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
-                              {params.database}, 1)) {
-        setError(error, query.lastErrorText());
-        return false;
-    }
-    *exists = query.integer(0) > 0;
-    return true;
+    return serverHasDatabase(server, book, exists, error);
 }
 
 bool canOpenDatabase(const RecBook& book, QString* error) {
@@ -177,7 +176,8 @@ bool dropDatabase(const RecBook& book, QString* error) {
     DataQuery query(server);
     if (TdmPublic::ExecQuery(query,
                              QStringLiteral("DROP DATABASE IF EXISTS ") +
-                                 quotedIdentifier(params.database) + QStringLiteral(" WITH (FORCE)"),
+                                 quotedIdentifier(params.database) +
+                                 QStringLiteral(" WITH (FORCE)"),
                              {}, 0))
         return true;
     setError(error, query.lastErrorText());
