@@ -25,6 +25,7 @@ const QString TfrmMain::Caption = QStringLiteral("恒远鸿略营销管理--NT�
 namespace {
 
 const QString NoPowerText = QStringLiteral("您没有被授权使用该功能！");
+const QString NotProvidedText = QStringLiteral("此功能暂未提供");
 
 // Rights whose holder gets the warnings window after login.
 constexpr int WarningCodes[] = {414, 415, 416, 417, 440, 441};
@@ -106,6 +107,8 @@ void TfrmMain::ReloadUserPower() {
 }
 
 void TfrmMain::ShowNoPower() { Prompt::warning(NoPowerText); }
+
+void TfrmMain::ShowNotProvided() { statusBar()->showMessage(NotProvidedText, 3000); }
 
 bool TfrmMain::HasPower(int code) const { return PowerList.contains(QString::number(code)); }
 
@@ -193,10 +196,8 @@ QWidget* TfrmMain::runHandler(const QString& name, const Command& sender) {
         return nullptr;
     }
     const auto rule = OpenRules::forHandler(name);
-    if (!rule)
-        return nullptr;
-    if (!WindowRegistry::has(rule->windowClass)) {
-        statusBar()->showMessage(QStringLiteral("此功能暂未提供"), 3000);
+    if (!rule || !WindowRegistry::has(rule->windowClass)) {
+        ShowNotProvided();
         return nullptr;
     }
     return m_children->open(*rule, sender.view, setUpArgs(*rule, sender.view));
@@ -224,8 +225,10 @@ QVariantList TfrmMain::setUpArgs(const OpenRule& rule, int view) const {
 
 QWidget* TfrmMain::OpenDBTab(int view) {
     const auto rule = OpenRules::forHandler(view == 0 ? QStringLiteral("OpenDBTab.Storage") : QStringLiteral("OpenDBTab"));
-    if (!rule || !WindowRegistry::has(rule->windowClass))
+    if (!rule || !WindowRegistry::has(rule->windowClass)) {
+        ShowNotProvided();
         return nullptr;
+    }
     return m_children->open(*rule, view, setUpArgs(*rule, view));
 }
 

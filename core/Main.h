@@ -65,6 +65,8 @@ public:
     void SetUserPower(const QString& rights, const QString& account);
     void ReloadUserPower();
     void ShowNoPower();
+    // A command whose window this build does not hold yet says so on the status line.
+    void ShowNotProvided();
     bool HasPower(int code) const;
     QStringList PowerList;
 

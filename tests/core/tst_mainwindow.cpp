@@ -17,8 +17,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -124,6 +127,37 @@ private:
     ChildWindows& children() { return main->Children(); }
     void run(const QString& caption) { main->runCommand(menuIndex(caption)); }
 
+    // The action the user would click, found through the built menus and bars:
+    // "MainMenu/系统(&F)/...", "ToolBar/...", "NewToolBar/查询/...", or
+    // "Loose/..." for the commands that belong to no menu or bar.
+    static QAction* findIn(const QList<QAction*>& actions, const QString& caption, QToolBar* bar = nullptr) {
+        for (QAction* action : actions) {
+            QAction* shown = action;
+            if (bar)
+                if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)); button && button->defaultAction())
+                    shown = button->defaultAction();
+            if (shown->text() == caption)
+                return shown;
+        }
+        return nullptr;
+    }
+    QAction* uiAction(const QString& path) const {
+        QStringList parts = path.split(QLatin1Char('/'));
+        const QString root = parts.takeFirst();
+        if (root == QLatin1String("Loose"))
+            return main->commandAction(CommandBar::Loose, parts.join(QLatin1Char('/')));
+        QAction* action = nullptr;
+        if (root == QLatin1String("MainMenu"))
+            action = findIn(main->menuBar()->actions(), parts.takeFirst());
+        else if (root == QLatin1String("ToolBar"))
+            action = findIn(main->largeToolBar()->actions(), parts.takeFirst(), main->largeToolBar());
+        else if (root == QLatin1String("NewToolBar"))
+            action = findIn(main->smallToolBar()->actions(), parts.takeFirst(), main->smallToolBar());
+        while (action && !parts.isEmpty())
+            action = action->menu() ? findIn(action->menu()->actions(), parts.takeFirst()) : nullptr;
+        return action;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(SeedDataFolder(AppFolder()));
@@ -166,6 +200,105 @@ private slots:
         QVERIFY(!main->commandAction(CommandBar::NewToolBar, QStringLiteral("To恒远"))->isVisible());
         QCOMPARE(main->commandAction(CommandBar::MainMenu, QStringLiteral("帮助(F1)..."))->shortcut(),
                  QKeySequence(Qt::Key_F1));
+    }
+
+    // A sample of every menu, both tool bars, the query drop-down and the loose
+    // commands, clicked where the user finds them: shown state, the right the
+    // command answers to, and the window (with its set-up call) it opens.
+    void commandsAsShipped_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("right"); // empty for an unguarded command
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("opens");
+        auto row = [](const char* path, const char* right, bool visible, bool enabled, const char* opens) {
+            QTest::newRow(path) << QString::fromUtf8(path) << QString::fromUtf8(right) << visible << enabled
+                                << QString::fromUtf8(opens);
+        };
+        row("MainMenu/系统(&F)/数据初始化...", "", false, true, "");
+        row("MainMenu/系统(&F)/业务数据下载...", "825", true, true, "");
+        row("MainMenu/系统(&F)/查阅操作日志...", "807", true, true, "TfrmDBTab: LoadMode 30 []");
+        row("MainMenu/人事管理(&M)/人事查询及统计...", "102", true, true, "TfrmManager: SetPage 1");
+        row("MainMenu/基本资料(&L)/类别定义/发票类型定义...", "220", true, true, "dialog: LoadCodeTree 8");
+        row("MainMenu/基本资料(&L)/类别定义/付款方式", "", true, true, "dialog: LoadCodeTree 10");
+        row("MainMenu/基本资料(&L)/预警提示资料表...", "", false, false, "");
+        row("MainMenu/基本资料(&L)/现金银行...", "213", true, true, "TfrmDBTab: LoadMode 18 []");
+        row("MainMenu/基本资料(&L)/产品质量跟踪表...", "215", true, true, "TfrmDBTab: LoadMode 10 []");
+        row("MainMenu/生产管理(&P)", "", false, true, "");
+        row("MainMenu/生产管理(&P)/生产拆卸汇总信息...", "809", true, true, "TfrmCollection: SetMode 20");
+        row("MainMenu/仓储管理(&U)/商品存储表...", "301", true, true, "TfrmStorage: LoadStock");
+        row("MainMenu/仓储管理(&U)/商品报损...", "310", true, true, "TfrmRejectBill: ");
+        row("MainMenu/仓储管理(&U)/存货调价...", "311", true, false, "");
+        row("MainMenu/业务功能(&T)/销售开单...", "406", true, true, "TfrmSaleBill: ");
+        row("MainMenu/业务功能(&T)/其他收入...", "410", true, true, "TfrmOtherEarning: SetKind 1");
+        row("MainMenu/业务功能(&T)/费用开支...", "411", true, true, "TfrmOtherEarning: SetKind 0");
+        row("MainMenu/业务功能(&T)/预警提示/客户销售反常预警...", "440", true, true, "TfrmPrompt: ShowWarnings 5");
+        row("MainMenu/业务功能(&T)/预警提示/过期运输单预警", "441", true, true, "TfrmPrompt: ShowWarnings 6");
+        row("MainMenu/帐目管理(&B)/销售流水帐/报价流水帐...", "", true, true, "TfrmDBTab: LoadMode 70 []");
+        row("MainMenu/帐目管理(&B)/仓储流水帐/库存报废流水帐", "528", true, true, "TfrmDBTab: LoadMode 80 []");
+        row("MainMenu/帐目管理(&B)/采购发票流水账...", "533", true, true, "TfrmDBTab: LoadMode 85 []");
+        row("MainMenu/帐目管理(&B)/销售发票流水帐...", "532", true, true, "TfrmDBTab: LoadMode 75 []");
+        row("MainMenu/管理分析(&G)/汇总信息/仓储汇总信息...", "601", true, false, "");
+        row("MainMenu/管理分析(&G)/汇总信息/商品销售情况汇总", "", true, true, "TfrmCollection: SetMode 21");
+        row("MainMenu/管理分析(&G)/汇总信息/其它收支汇总信息...", "623", true, true, "TfrmCollection: SetMode 15");
+        row("MainMenu/管理分析(&G)/销售未收单据列表...", "610", true, true, "TfrmCollection: SetMode 10");
+        row("MainMenu/管理分析(&G)/毛利分析表...", "616", false, false, "");
+        row("MainMenu/管理分析(&G)/年度、季度、月度销售分析/商品按月销售汇总...", "618", true, true,
+            "TfrmDBTab: LoadMode 21 []");
+        row("MainMenu/窗口管理(&W)/窗口层叠", "", true, true, "");
+        row("MainMenu/帮助(&H)/New Item", "", false, true, "");
+        row("MainMenu/帮助(&H)/New Item/开票管理...", "529", false, true, "");
+        row("MainMenu/帮助(&H)/New Item/图表分析/商品出入库频度分析...", "620", true, true, "");
+        row("ToolBar/销售订单", "405", true, true, "TfrmOutOrderBill: ");
+        row("ToolBar/费用审批", "412", true, true, "TfrmTransport: SetRights false false");
+        row("NewToolBar/查询/进货流水查询/进货入库明细查询...", "502", true, true,
+            "TfrmDBTab: LoadMode 3 [], ShowQuery 3");
+        row("NewToolBar/查询/仓储流水查询.../产品进仓明细查询...", "508", true, true,
+            "TfrmDBTab: LoadMode 50 [], ShowQuery 7");
+        row("NewToolBar/查询/收款流水查询...", "513", true, true, "TfrmDBTab: LoadMode 6 [], ShowQuery 5");
+        row("NewToolBar/To恒远", "", false, true, "");
+        row("Loose/销售出库流水帐...", "506", true, true, "TfrmDBTab: LoadMode 11 []");
+        row("Loose/客户类别定义...", "202", true, true, "dialog: LoadCodeTree 0");
+        row("Loose/车间仓库汇总...", "707", true, true, "TfrmCollection: SetMode 18");
+        row("Loose/单品汇总信息...", "", false, true, "");
+    }
+    void commandsAsShipped() {
+        QFETCH(QString, path);
+        QFETCH(QString, right);
+        QFETCH(bool, visible);
+        QFETCH(bool, enabled);
+        QFETCH(QString, opens);
+        QAction* action = uiAction(path);
+        QVERIFY(action);
+        QCOMPARE(action->isVisible(), visible);
+        if (!visible)
+            return; // a hidden action is never enabled, whatever it ships as
+        QCOMPARE(action->isEnabled(), enabled);
+        if (!enabled || action->menu())
+            return; // nothing the user can click
+        QString observed;
+        ModalRunner::setInterceptor([&](QDialog& dialog) {
+            if (auto* probed = qobject_cast<ProbeDialog*>(&dialog))
+                observed = QStringLiteral("dialog: ") + probed->calls.join(QStringLiteral(", "));
+            return int(QDialog::Rejected);
+        });
+        if (!right.isEmpty()) {
+            main->SetUserPower(QStringLiteral("110,"), QStringLiteral("clerk"));
+            action->trigger();
+            QCOMPARE(prompt->texts(), QStringList{NoPower});
+            QCOMPARE(children().count(), 0);
+            QVERIFY(observed.isEmpty());
+            prompt->clear();
+        }
+        main->SetUserPower(right.isEmpty() ? QString() : right + QLatin1Char(','), QStringLiteral("clerk"));
+        action->trigger();
+        QVERIFY(prompt->texts().isEmpty());
+        if (children().count() > 0) {
+            ProbeWindow* window = probe(children().window(children().count() - 1));
+            QVERIFY(window);
+            observed = window->windowTitle() + QStringLiteral(": ") + window->calls.join(QStringLiteral(", "));
+        }
+        QCOMPARE(observed, opens);
     }
 
     void rightsString_data() {
@@ -596,11 +729,22 @@ private slots:
         QCOMPARE(children().count(), 0);
     }
 
+    // A granted command whose window this build lacks opens nothing and says
+    // so on the status line, also when its handler is not wired at all.
+    void unregisteredWindowOpensNothing_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("rights");
+        QTest::newRow("window not registered") << QStringLiteral("进货开单...") << QStringLiteral("402,");
+        QTest::newRow("handler not wired") << QStringLiteral("应收款帐龄分析...") << QStringLiteral("608,");
+    }
     void unregisteredWindowOpensNothing() {
-        main->SetUserPower(QStringLiteral("402,"), QStringLiteral("clerk"));
-        run(QStringLiteral("进货开单..."));
+        QFETCH(QString, caption);
+        QFETCH(QString, rights);
+        main->SetUserPower(rights, QStringLiteral("clerk"));
+        run(caption);
         QCOMPARE(children().count(), 0);
         QVERIFY(prompt->texts().isEmpty());
+        QCOMPARE(main->statusBar()->currentMessage(), QStringLiteral("此功能暂未提供"));
     }
 
     void warningsWindowAfterLogin_data() {
