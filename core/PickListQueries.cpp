@@ -15,6 +15,20 @@ QVariant idValue(const QString& text) {
     return ok ? id : -1;
 }
 
+// The bills goods can be returned against: ID, bill number, date, salesman,
+// warehouse, the total and what was returned already (both summed), by date.
+void returnableBills(Spec& s, const QString& id, const QString& number, const QString& date) {
+    s.columns = {{id, 0},
+                 {number, 98},
+                 {date, 65, CellKind::Date},
+                 {S("业务员"), 60},
+                 {S("仓库"), 65},
+                 {S("总金额"), 69, CellKind::Money},
+                 {S("已退总额"), 69, CellKind::Money}};
+    s.sumColumns = {5, 6};
+    s.dateRange = true;
+}
+
 // The batch lists: the row's ID, batch number, kind of bill, expiry date, bill
 // number and the date of the movement, then the list's own columns.
 QList<Column> batchColumns(const QString& movedCaption, const QList<Column>& tail) {
@@ -54,27 +68,11 @@ Spec spec(int kind) {
         break;
     case Sale:
         s.title = S("       从下表中选择一张销售单进行销售：");
-        s.columns = {{S("SaleID"), 0},
-                     {S("销售单号"), 98},
-                     {S("开单时间"), 65, CellKind::Date},
-                     {S("业务员"), 60},
-                     {S("仓库"), 65},
-                     {S("总金额"), 69, CellKind::Money},
-                     {S("已退总额"), 69, CellKind::Money}};
-        s.sumColumns = {5, 6};
-        s.dateRange = true;
+        returnableBills(s, S("SaleID"), S("销售单号"), S("开单时间"));
         break;
     case Receipt:
         s.title = S("       从下表中选择一张入库单进行退货：");
-        s.columns = {{S("ComeInID"), 0},
-                     {S("入库单号"), 98},
-                     {S("进货时间"), 65, CellKind::Date},
-                     {S("业务员"), 60},
-                     {S("仓库"), 65},
-                     {S("总金额"), 69, CellKind::Money},
-                     {S("已退总额"), 69, CellKind::Money}};
-        s.sumColumns = {5, 6};
-        s.dateRange = true;
+        returnableBills(s, S("ComeInID"), S("入库单号"), S("进货时间"));
         break;
     case PurchaseOrder:
         s.title = S("       从下表中选择一张进货定单进行进货：");
