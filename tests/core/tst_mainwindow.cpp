@@ -301,6 +301,43 @@ private slots:
         QCOMPARE(observed, opens);
     }
 
+    // A sample of every side-bar group as built: the item is there with the tag
+    // it runs; the hidden production group is not offered.
+    void sideBarAsShipped_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("tag"); // 0: not offered
+        auto row = [](const char* group, const char* caption, int tag) {
+            QTest::newRow(caption) << QString::fromUtf8(group) << QString::fromUtf8(caption) << tag;
+        };
+        row("进货管理", "付款开单", 403);
+        row("进货管理", "收付款方式", 204);
+        row("销售管理", "现款销售", 418);
+        row("销售管理", "产品质量跟踪表", 215);
+        row("生产管理", "计件工序", 0);
+        row("仓库管理", "费用分摊", 309);
+        row("仓库管理", "运费结算定义", 206);
+        row("现金银行", "结余款录入", 420);
+        row("现金银行", "收入、费用类型", 207);
+        row("帐务管理", "结余款明细帐", 524);
+        row("帐务管理", "现金银行汇总帐", 522);
+        row("人事薪金", "工资计算", 106);
+        row("系统维护", "修改口令", 3);
+        row("系统维护", "系统日志", 4);
+    }
+    void sideBarAsShipped() {
+        QFETCH(QString, group);
+        QFETCH(QString, caption);
+        QFETCH(int, tag);
+        QListWidgetItem* entry = main->sideBarItem(group, caption);
+        if (tag == 0) {
+            QVERIFY(!entry);
+            return;
+        }
+        QVERIFY(entry);
+        QCOMPARE(entry->data(Qt::UserRole).toInt(), tag);
+    }
+
     void rightsString_data() {
         QTest::addColumn<QString>("rights");
         QTest::addColumn<QStringList>("codes");
