@@ -1,6 +1,7 @@
 #include "core/SalePrompt.h"
 
 #include "core/CommonHelpers.h"
+#include "core/DisplayFormats.h"
 #include "core/FooterGrid.h"
 #include "core/PagedQueryModel.h"
 #include "core/Prompt.h"
@@ -40,18 +41,6 @@ QString plainNumber(Money amount) {
     return text;
 }
 
-QString quantityDefault(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    const std::optional<Money> amount = Money::fromVariant(value);
-    if (!amount)
-        return value.toString();
-    const QString plain = plainNumber(*amount);
-    const int point = plain.indexOf(QLatin1Char('.'));
-    const Money whole = Money::parse(point < 0 ? plain : plain.left(point)).value_or(Money());
-    return FooterGrid::groupedText(whole, 0) + (point < 0 ? QString() : plain.mid(point));
-}
-
 void appendLine(QTextEdit* box, const QString& text, const QColor& colour) {
     QTextCursor cursor(box->document());
     cursor.movePosition(QTextCursor::End);
@@ -83,7 +72,7 @@ void setupGrid(FooterGrid* grid) {
 
 TfrmSalePrompt::TfrmSalePrompt(QWidget* parent) : QDialog(parent) {
     setWindowTitle(S("信息提示"));
-    m_quantityText = quantityDefault;
+    m_quantityText = CellFormatter(NumberKind::Quantity);
     buildLayout();
     resize(520, 380);
 }
@@ -209,7 +198,7 @@ QList<QColor> TfrmSalePrompt::infoLineColours() const {
 }
 
 void TfrmSalePrompt::setQuantityFormatter(std::function<QString(const QVariant&)> formatter) {
-    m_quantityText = formatter ? std::move(formatter) : quantityDefault;
+    m_quantityText = formatter ? std::move(formatter) : CellFormatter(NumberKind::Quantity);
 }
 
 QString TfrmSalePrompt::moneyText(Money amount) {

@@ -86,7 +86,7 @@ public:
     QPushButton* closeButton() const { return m_close; }
     QPushButton* refreshButton() const { return m_refresh; }
 
-    // Quantities of the batch lists; by default grouped, up to four decimals.
+    // Quantities of the batch lists; by default the quantity format in force.
     void setQuantityFormatter(std::function<QString(const QVariant&)> formatter);
 
     // What "确定(&S)" does on the page shown: take the current row and close

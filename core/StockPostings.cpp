@@ -1,5 +1,6 @@
 #include "core/StockPostings.h"
 
+#include "core/DisplayFormats.h"
 #include "core/LedgerSupport.h"
 #include "core/Prompt.h"
 #include "core/PublicDBUnit.h"
@@ -105,12 +106,8 @@ QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList
     return shortages;
 }
 
-QString PlainQuantityText(double quantity) {
-    QString text = Money::fromDouble(quantity).toString(4);
-    while (text.contains(QLatin1Char('.')) &&
-           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    return text;
+QString QtyFormatText(double quantity) {
+    return DisplayFormat::format(QtyFormat, quantity);
 }
 
 QString StockShortageText(const StockShortage& shortage, const QString& placeName,

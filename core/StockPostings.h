@@ -44,14 +44,14 @@ QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList
                                         const QString& placeId);
 
 using QuantityText = std::function<QString(double)>;
-// Quantity as plain decimal text, used until the display formats are loaded.
-QString PlainQuantityText(double quantity);
+// Quantity in the quantity format in force (plain decimal text while none is set).
+QString QtyFormatText(double quantity);
 // The message line of one short line.
 QString StockShortageText(const StockShortage& shortage, const QString& placeName,
-                          const QuantityText& quantityText = PlainQuantityText);
+                          const QuantityText& quantityText = QtyFormatText);
 
 // True when every line can be served; otherwise the short lines are shown to
 // the user in one prompt and the answer is false.
 bool CheckStoreEnough(TdmPublic& dm, const StoreDuctRecordList& list, const QString& placeId,
                       const QString& placeName,
-                      const QuantityText& quantityText = PlainQuantityText);
+                      const QuantityText& quantityText = QtyFormatText);

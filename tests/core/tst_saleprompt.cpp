@@ -1,3 +1,4 @@
+#include "core/DisplayFormats.h"
 #include "core/FooterGrid.h"
 #include "core/PublicDBUnit.h"
 #include "core/SalePrompt.h"
@@ -354,6 +355,33 @@ private slots:
         QCOMPARE(column(dialog.pickGrid(), 7), (QStringList{S("0"), S("4")}));
         QCOMPARE(column(dialog.pickGrid(), 8), (QStringList{S("2.40"), S("2.50")}));
         QCOMPARE(column(dialog.pickGrid(), 5), (QStringList{day(-1), day(-1)}));
+    }
+
+    // The quantity columns of the batch lists show the quantity format in force.
+    void batchQuantitiesFollowTheQuantityFormat_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("quantities"); // seventh column, then eighth for kind 6
+        QTest::newRow("open batches, no format loaded yet")
+            << 6 << QString() << QStringList{S("5"), S("6"), S("0"), S("4")};
+        QTest::newRow("open batches, two decimals")
+            << 6 << S(",0.00;-,0.00") << QStringList{S("5.00"), S("6.00"), S("0.00"), S("4.00")};
+        QTest::newRow("sold batches, one decimal") << 7 << S("0.0") << QStringList{S("2.0")};
+    }
+    void batchQuantitiesFollowTheQuantityFormat() {
+        QFETCH(int, kind);
+        QFETCH(QString, mask);
+        QFETCH(QStringList, quantities);
+        const QString previous = QtyFormat;
+        QtyFormat = mask;
+        TfrmSalePrompt dialog;
+        const bool shown = dialog.ShowPickList(kind, S("1"));
+        QStringList cells = column(dialog.pickGrid(), 6);
+        if (kind == 6)
+            cells += column(dialog.pickGrid(), 7);
+        QtyFormat = previous;
+        QVERIFY(shown);
+        QCOMPARE(cells, quantities);
     }
 
     void emptyListsAndCancel_data() {

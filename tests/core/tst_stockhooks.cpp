@@ -1,4 +1,5 @@
 #include "LedgerFixture.h"
+#include "core/DisplayFormats.h"
 #include "core/StockOnHand.h"
 #include "core/StockPostings.h"
 #include "core/StoreDuctLedger.h"
@@ -30,6 +31,13 @@ struct ShortagePrompt {
         });
     }
     ~ShortagePrompt() { ModalRunner::setInterceptor(previous); }
+};
+
+// Sets the quantity format for one test and puts the old one back.
+struct QuantityFormat {
+    QString previous = QtyFormat;
+    explicit QuantityFormat(const QString& mask) { QtyFormat = mask; }
+    ~QuantityFormat() { QtyFormat = previous; }
 };
 
 } // namespace
@@ -224,6 +232,31 @@ private slots:
         QVERIFY(shortage.allRed);
         if (!shown.isEmpty())
             QCOMPARE(shortage.caption, QStringLiteral("信息提示"));
+    }
+
+    // A batch with 1234.5 free and a line that needs 1300.
+    void shortageQuantitiesFollowTheQuantityFormat_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no format loaded yet")
+            << QString() << "Line0: 商品[螺丝] 在仓库[主仓]中只剩:1234.5 不够出 1300";
+        QTest::newRow("two decimals, grouped")
+            << ",0.00;-,0.00" << "Line0: 商品[螺丝] 在仓库[主仓]中只剩:1,234.50 不够出 1,300.00";
+        QTest::newRow("whole units") << ",0;-,0"
+                                     << "Line0: 商品[螺丝] 在仓库[主仓]中只剩:1,235 不够出 1,300";
+    }
+    void shortageQuantitiesFollowTheQuantityFormat() {
+        QFETCH(QString, mask);
+        QFETCH(QString, shown);
+        const QuantityFormat format(mask);
+        const QString batch =
+            addStockRow(dm, 1, 11, "1300", "65.5", QStringLiteral("2024-01-01"), QString());
+        StoreDuctRecordList lines{line("1", "11", -1300)};
+        lines[0].ProductName = QStringLiteral("螺丝");
+        lines[0].batrefID = batch;
+        ShortagePrompt shortage;
+        QVERIFY(!CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓")));
+        QCOMPARE(shortage.lines, QStringList{shown});
     }
 
     void everyShortLineIsListed() {
