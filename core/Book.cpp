@@ -140,7 +140,9 @@ void TFrmBook::actNewClick() {
 }
 
 void TFrmBook::actDeleteClick() {
-    if (!Prompt::askOkCancel(QStringLiteral("是否要删除该帐套记录?"), QStringLiteral("警告!")))
+    const PromptRequest question{QStringLiteral("警告!"), QStringLiteral("是否要删除该帐套记录?"),
+                                 PromptIcon::Question, PromptButtons::OkCancel, true};
+    if (Prompt::show(question) != PromptAnswer::Ok)
         return;
     if (m_file.books().isEmpty())
         return;

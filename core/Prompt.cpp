@@ -9,10 +9,11 @@ namespace {
 class MessageBoxSink : public PromptSink {
 public:
     PromptAnswer answer(const PromptRequest& request) override {
-        QMessageBox box(iconOf(request.icon), request.title, request.text, buttonsOf(request.buttons),
-                        QApplication::activeWindow());
+        QMessageBox box(iconOf(request.icon), request.title, request.text,
+                        buttonsOf(request.buttons), QApplication::activeWindow());
         if (request.defaultNo)
-            box.setDefaultButton(QMessageBox::No);
+            box.setDefaultButton(request.buttons == PromptButtons::OkCancel ? QMessageBox::Cancel
+                                                                            : QMessageBox::No);
         switch (box.exec()) {
         case QMessageBox::Yes:
             return PromptAnswer::Yes;
@@ -62,7 +63,9 @@ ModalRunner::Interceptor g_interceptor;
 
 namespace Prompt {
 
-PromptSink* setSink(PromptSink* sink) { return std::exchange(g_sink, sink); }
+PromptSink* setSink(PromptSink* sink) {
+    return std::exchange(g_sink, sink);
+}
 
 PromptAnswer show(const PromptRequest& request) {
     return (g_sink ? g_sink : &g_messageBoxes)->answer(request);

@@ -17,7 +17,7 @@ struct PromptRequest {
     QString text;
     PromptIcon icon = PromptIcon::Information;
     PromptButtons buttons = PromptButtons::Ok;
-    // A destructive question puts the focus on No, so Enter does not confirm it.
+    // A destructive question puts the focus on No (or Cancel), so Enter does not confirm it.
     bool defaultNo = false;
 };
 

@@ -513,6 +513,8 @@ private slots:
         QCOMPARE(prompt.texts(), QStringList{QStringLiteral("是否要删除该帐套记录?")});
         QCOMPARE(prompt.requests().first().title, QStringLiteral("警告!"));
         QCOMPARE(prompt.requests().first().buttons, PromptButtons::OkCancel);
+        QCOMPARE(prompt.requests().first().icon, PromptIcon::Question);
+        QVERIFY(prompt.requests().first().defaultNo); // Enter keeps the line
         QFile file(ConfigIni::path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
