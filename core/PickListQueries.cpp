@@ -127,10 +127,12 @@ bool statement(const Request& request, QString* sql, QVariantList* values) {
         bound << request.from << request.to;
         break;
     case Receipt:
+        // PID is only unique within one header table: a sale may share the
+        // receipt's ID, so only the kinds whose headers live in tabComeIn count.
         text = S(
             "SELECT c.ComeInID, c.ComeInNo, c.InDate, m.ManName, p.PlaceName, c.PayNum, "
             "(SELECT COALESCE(SUM(d.UPrice * d.BackNum * (1 + d.TaxRate)), 0) FROM TabStoreDuct d "
-            "WHERE d.PID = c.ComeInID) "
+            "WHERE d.PID = c.ComeInID AND d.WinFlag IN (0, 4, 7, 8, 9, 11)) "
             "FROM tabComeIn c LEFT JOIN TabMan m ON m.ManID = c.ManID LEFT JOIN tabPlace p ON p.ID "
             "= c.PlaceID "
             "WHERE c.SupplyID = ? AND c.StrikeFlag = 0 AND c.InDate >= ? AND c.InDate <= ? "

@@ -162,6 +162,11 @@ private slots:
         run(line, {405, 103, 1, 2, money("-1"), money("0"), S("B2"), S("销售出货"),
                    QDate(2030, 3, 1), S("XS-103"), Today.addDays(-5), money("2.4"), money("3.6"),
                    money("0.13"), money("0"), 1});
+        // A sale line whose sale shares receipt 201's ID, with a returned
+        // quantity: it is no line of the receipt.
+        run(line, {406, 201, 2, 1, money("-4"), money("0"), S("B9"), S("销售出货"),
+                   QDate(2030, 6, 1), S("XS-201"), Today, money("2"), money("5"), money("0"),
+                   money("2"), 1});
 
         // Purchase orders of supplier 11.
         const QString purchase =
