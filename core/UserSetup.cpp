@@ -127,7 +127,7 @@ void TfrmUserSetup::btnDeleteClick() {
     const int row = selectedRow();
     if (row < 0)
         return;
-    if (UserSetupStore::isAdministrator(m_records[row].Acct)) {
+    if (UserSetupStore::isAdministrator(m_records[row])) {
         Prompt::information(QStringLiteral("＂admin＂是系统帐号，不能删除！"),
                             QStringLiteral("提示"));
         return;

@@ -60,8 +60,9 @@ bool saveRights(const QString& id, const QString& rights) {
                              {rights, id.toInt()});
 }
 
-bool isAdministrator(const QString& account) {
-    return account.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0;
+bool isAdministrator(const mUserRec& record) {
+    return record.Acct.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ||
+           record.ComType.trimmed() == QLatin1String("1");
 }
 
 bool importStaff(const QList<mUserRec>& loaded, int* added) {

@@ -28,8 +28,10 @@ bool updateAccount(const QString& id, const QString& account, const QString& rem
                    const QString& password);
 bool deleteAccount(const QString& id);
 bool saveRights(const QString& id, const QString& rights);
-// The built-in administrator, "admin" in any letter case, cannot be deleted.
-bool isAdministrator(const QString& account);
+// The built-in administrator cannot be deleted: "admin" in any letter case, or
+// the seeded row (ComType 1) under the name the account-set wizard gave it;
+// without it nobody might be left to manage the accounts.
+bool isAdministrator(const mUserRec& record);
 // Adds an account, without password or rights, for every staff name of tabMan
 // that is no account yet; the number added goes to *added.
 bool importStaff(const QList<mUserRec>& loaded, int* added = nullptr);

@@ -452,6 +452,7 @@ private slots:
         QTest::newRow("admin") << "admin";
         QTest::newRow("Admin") << "Admin";
         QTest::newRow("ADMIN") << "ADMIN";
+        QTest::newRow("renamed by the wizard") << "boss";
     }
     void administratorCannotBeDeleted() {
         QFETCH(QString, name);
