@@ -17,7 +17,7 @@ QVariant idValue(const QString& text) {
 
 // The bills goods can be returned against: ID, bill number, date, salesman,
 // warehouse, the total and what was returned already (both summed), by date.
-void returnableBills(Spec& s, const QString& id, const QString& number, const QString& date) {
+void returnableBills(ListLayout& s, const QString& id, const QString& number, const QString& date) {
     s.columns = {{id, 0},
                  {number, 98},
                  {date, 65, CellKind::Date},
@@ -40,7 +40,7 @@ QList<Column> batchColumns(const QString& movedCaption, const QList<Column>& tai
 }
 
 // A batch list ends in the price and the tax rate, and shows the expiry date.
-void takesBatchPrice(Spec& s) {
+void takesBatchPrice(ListLayout& s) {
     s.priceColumn = int(s.columns.size()) - 2;
     s.taxColumn = int(s.columns.size()) - 1;
     s.batchDateColumn = 3;
@@ -54,8 +54,8 @@ bool isKnown(int kind) {
            kind == OpenBatch || kind == SoldBatch;
 }
 
-Spec spec(int kind) {
-    Spec s;
+ListLayout listLayout(int kind) {
+    ListLayout s;
     switch (kind) {
     case SalesOrder:
         s.title = S("       从下表中选择一张销售定单进行销售：");

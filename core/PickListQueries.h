@@ -28,7 +28,7 @@ struct Column {
     CellKind kind = CellKind::Text;
 };
 
-struct Spec {
+struct ListLayout {
     int kind = -1;
     QString title;
     QList<Column> columns;
@@ -50,8 +50,8 @@ struct Request {
 };
 
 bool isKnown(int kind);
-// The layout of a kind; Spec::kind is -1 for an unknown kind.
-Spec spec(int kind);
+// The layout of a kind; ListLayout::kind is -1 for an unknown kind.
+ListLayout listLayout(int kind);
 // The statement of a request with its bound values; false for an unknown kind.
 bool statement(const Request& request, QString* sql, QVariantList* values);
 

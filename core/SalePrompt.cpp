@@ -268,7 +268,7 @@ bool TfrmSalePrompt::ShowPayProcess(const TPayProcess& record, int kind) {
                 "JOIN tabPaySub s ON s.PayID = p.ID WHERE s.ComeInID = ? ORDER BY p.ID DESC")
             : S("SELECT r.ID, r.RecNo, r.RecDate, r.TotReceiveIt, s.ReceiveIt FROM tabReceive r "
                 "JOIN tabReceiveSub s ON s.RecID = r.ID WHERE s.SaleID = ? ORDER BY r.ID DESC");
-    PickList::Spec layout;
+    PickList::ListLayout layout;
     layout.columns = {{S("ID"), 0},
                       {payments ? S("付款单号") : S("收款单号"), 120},
                       {payments ? S("付款日期") : S("收款日期"), 85, CellKind::Date},
@@ -315,10 +315,10 @@ bool TfrmSalePrompt::ShowPayProcess(const TPayProcess& record, int kind) {
 // --- pick lists ---------------------------------------------------------------
 
 void TfrmSalePrompt::applyColumns(FooterGrid* grid, PagedQueryModel* model,
-                                  const PickList::Spec& spec) {
+                                  const PickList::ListLayout& shape) {
     QStringList captions;
-    for (int i = 0; i < spec.columns.size(); ++i) {
-        const PickList::Column& column = spec.columns[i];
+    for (int i = 0; i < shape.columns.size(); ++i) {
+        const PickList::Column& column = shape.columns[i];
         captions.append(column.caption);
         if (column.kind == CellKind::Number)
             model->setCellFormatter(i, m_quantityText);
@@ -326,26 +326,26 @@ void TfrmSalePrompt::applyColumns(FooterGrid* grid, PagedQueryModel* model,
             model->setCellKind(i, column.kind, 2);
     }
     // The tax rate is a fraction; show it as it is stored.
-    if (spec.taxColumn >= 0)
-        model->setCellFormatter(spec.taxColumn, [](const QVariant& value) {
+    if (shape.taxColumn >= 0)
+        model->setCellFormatter(shape.taxColumn, [](const QVariant& value) {
             return value.isNull() ? QString()
                                   : plainNumber(Money::fromVariant(value).value_or(Money()));
         });
     model->setCaptions(captions);
     grid->clearSummaries();
     grid->setModel(model);
-    for (int i = 0; i < spec.columns.size(); ++i) {
-        const int width = spec.columns[i].width;
+    for (int i = 0; i < shape.columns.size(); ++i) {
+        const int width = shape.columns[i].width;
         grid->setColumnHidden(i, width == 0);
         if (width > 0)
             grid->setColumnWidth(i, width);
     }
     // The row count stands under the first shown column (the first column holds the hidden ID).
-    if (spec.columns.size() > 1)
+    if (shape.columns.size() > 1)
         grid->setSummary(1, ColumnSummary::count(CountPrefix));
-    for (int column : spec.sumColumns)
+    for (int column : shape.sumColumns)
         grid->setSummary(column,
-                         ColumnSummary::sum(spec.columns.value(column).caption + S("为: ")));
+                         ColumnSummary::sum(shape.columns.value(column).caption + S("为: ")));
     if (model->rowCount() > 0)
         grid->setCurrentIndex(model->index(0, 1));
 }
@@ -355,13 +355,13 @@ bool TfrmSalePrompt::ShowPickList(int kind, const QString& argument, std::option
     m_kind = kind;
     m_argument = argument;
     m_warehouse = warehouse;
-    const PickList::Spec spec = PickList::spec(kind);
-    if (spec.kind < 0)
+    const PickList::ListLayout shape = PickList::listLayout(kind);
+    if (shape.kind < 0)
         return false;
-    setTitle(spec.title);
-    m_toolPanel->setVisible(spec.dateRange);
-    if (spec.dialogWidth > 0)
-        resize(spec.dialogWidth, height());
+    setTitle(shape.title);
+    m_toolPanel->setVisible(shape.dateRange);
+    if (shape.dialogWidth > 0)
+        resize(shape.dialogWidth, height());
 
     PickList::Request request{kind, argument, warehouse, m_from->date(), m_to->date()};
     QString sql;
@@ -373,7 +373,7 @@ bool TfrmSalePrompt::ShowPickList(int kind, const QString& argument, std::option
         Prompt::warning(S("读取数据失败！"));
         return false;
     }
-    applyColumns(m_pickGrid, model, spec);
+    applyColumns(m_pickGrid, model, shape);
     delete std::exchange(m_pickModel, model);
     return true;
 }
@@ -400,9 +400,9 @@ void TfrmSalePrompt::confirm() {
 void TfrmSalePrompt::takeRow(FooterGrid* grid, int row) {
     PagedQueryModel* model = grid == m_pickGrid ? m_pickModel : m_historyModel;
     const bool history = grid == m_historyGrid;
-    const PickList::Spec spec = PickList::spec(history ? PickList::SalesOrder : m_kind);
+    const PickList::ListLayout shape = PickList::listLayout(history ? PickList::SalesOrder : m_kind);
     if (!model || model->rowCount() == 0) {
-        if (history || spec.cancelWhenEmpty)
+        if (history || shape.cancelWhenEmpty)
             reject();
         return;
     }
@@ -415,13 +415,13 @@ void TfrmSalePrompt::takeRow(FooterGrid* grid, int row) {
     SelID = plainText(row, 0);
     SelNo = plainText(row, 1);
     const QVariant fifth = model->cell(row, 4);
-    const bool amount = history || spec.columns.value(4).kind == CellKind::Money;
+    const bool amount = history || shape.columns.value(4).kind == CellKind::Money;
     SelText = amount && !fifth.isNull() ? plainNumber(Money::fromVariant(fifth).value_or(Money()))
                                         : model->cellText(row, 4);
-    if (!history && spec.priceColumn >= 0) {
-        SelPrice = Money::fromVariant(model->cell(row, spec.priceColumn)).value_or(Money());
-        SelTaxRate = model->cell(row, spec.taxColumn).toDouble();
-        SelBatDate = CellText::date(model->cell(row, spec.batchDateColumn));
+    if (!history && shape.priceColumn >= 0) {
+        SelPrice = Money::fromVariant(model->cell(row, shape.priceColumn)).value_or(Money());
+        SelTaxRate = model->cell(row, shape.taxColumn).toDouble();
+        SelBatDate = CellText::date(model->cell(row, shape.batchDateColumn));
     }
     accept();
 }

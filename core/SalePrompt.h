@@ -101,7 +101,7 @@ public:
 private:
     void buildLayout();
     void showPage(Page page);
-    void applyColumns(FooterGrid* grid, PagedQueryModel* model, const PickList::Spec& spec);
+    void applyColumns(FooterGrid* grid, PagedQueryModel* model, const PickList::ListLayout& shape);
     void refreshPick();
 
     QWidget* plTital = nullptr;
