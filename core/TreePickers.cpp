@@ -243,7 +243,7 @@ bool TfrmProductPop::LoadProductTypes() {
 bool TfrmProductPop::loadLeaves(QTreeWidgetItem* group) {
     DataQuery query(dmPublic->acnDB);
     // TypeID is a text column holding the type's code. Products without a
-    // specification come first on both backends (PostgreSQL would put NULLs last).
+    // size (规格) come first on both backends (PostgreSQL would put NULLs last).
     if (!TdmPublic::ExecQuery(
             query,
             S("SELECT ID, TypeID, ProductNO, ProductName, specs, BarCode FROM tabProduct "

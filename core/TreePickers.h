@@ -113,7 +113,7 @@ public:
     Money CostPrice;
     Money SellPrice;
 
-    // "[bar code]name(specification)", or "[number]name" without a specification.
+    // "[bar code]name(size)", or "[number]name" without a size.
     static QString leafCaption(const QString& number, const QString& name, const QString& specs,
                                const QString& barCode);
 
