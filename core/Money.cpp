@@ -1,5 +1,6 @@
 #include "core/Money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,12 +23,59 @@ __int128 roundedDivide(__int128 numerator, __int128 denominator) {
     return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
 }
 
-// A double rescaled to a count of 1/10000 without going through binary rounding
-// twice: format with enough digits, then parse the text exactly.
-std::optional<Money> fromDoubleText(double value) {
+// 10^exponent for 0 <= exponent <= 38.
+__int128 powerOfTen(int exponent) {
+    __int128 power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+// A double read as the decimal it stands for, digits x 10^-places: rounded to
+// 15 significant digits (all a double holds reliably, so the noise of binary
+// arithmetic goes) but to no fewer than 6 decimals. So a value just below a
+// half of 1/10000 stays below it: 0.12344951 is 0.1234 (a fixed six decimals
+// would make it 0.123450 and then 0.1235).
+struct Decimal {
+    __int128 digits = 0;
+    int places = 0;
+};
+
+// nullopt when the value is not finite or too large to hold.
+std::optional<Decimal> decimalOf(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
-    return Money::parse(QString::number(value, 'f', 6));
+    if (value == 0)
+        return Decimal{0, 6};
+    const QString scientific = QString::number(value, 'e', 14);
+    const int exponent = scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt();
+    Decimal decimal;
+    decimal.places = std::clamp(14 - exponent, 6, 36);
+    const QString text = QString::number(value, 'f', decimal.places);
+    bool negative = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('-')) {
+            negative = true;
+        } else if (c != QLatin1Char('.')) {
+            if (decimal.digits > powerOfTen(36))
+                return std::nullopt;
+            decimal.digits = decimal.digits * 10 + (c.unicode() - '0');
+        }
+    }
+    if (negative)
+        decimal.digits = -decimal.digits;
+    return decimal;
+}
+
+std::optional<Money> fromDoubleText(double value) {
+    const auto decimal = decimalOf(value);
+    if (!decimal)
+        return std::nullopt;
+    const __int128 units = roundedDivide(decimal->digits, powerOfTen(decimal->places - 4));
+    if (units > std::numeric_limits<std::int64_t>::max() ||
+        units < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return Money::fromUnits(static_cast<std::int64_t>(units));
 }
 
 } // namespace
@@ -35,8 +83,6 @@ std::optional<Money> fromDoubleText(double value) {
 Money Money::fromInt(std::int64_t whole) { return Money(checked(__int128(whole) * Scale)); }
 
 Money Money::fromDouble(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > 9.2e14)
-        throw MoneyOverflow();
     auto parsed = fromDoubleText(value);
     if (!parsed)
         throw MoneyOverflow();
@@ -172,9 +218,13 @@ Money Money::times(Money factor) const {
 }
 
 Money Money::times(double factor) const {
-    // The factor is a quantity or a rate: take it to 1/10000 first, then the
-    // product is exact integer arithmetic.
-    return times(fromDouble(factor));
+    // The factor is a quantity or a rate with more decimals than money keeps:
+    // the product is taken exactly and rounded once.
+    const auto decimal = decimalOf(factor);
+    __int128 product = 0;
+    if (!decimal || __builtin_mul_overflow(__int128(m_units), decimal->digits, &product))
+        throw MoneyOverflow();
+    return Money(checked(roundedDivide(product, powerOfTen(decimal->places))));
 }
 
 std::optional<Money> Money::dividedBy(Money divisor) const {
@@ -186,5 +236,13 @@ std::optional<Money> Money::dividedBy(Money divisor) const {
 std::optional<Money> Money::dividedBy(double divisor) const {
     if (!std::isfinite(divisor))
         return std::nullopt;
-    return dividedBy(fromDouble(divisor));
+    const auto decimal = decimalOf(divisor);
+    if (!decimal)
+        return Money(); // beyond any amount: the quotient rounds to nothing
+    if (decimal->digits == 0)
+        return std::nullopt;
+    __int128 numerator = 0;
+    if (__builtin_mul_overflow(__int128(m_units), powerOfTen(decimal->places), &numerator))
+        throw MoneyOverflow();
+    return Money(checked(roundedDivide(numerator, decimal->digits)));
 }

@@ -44,12 +44,33 @@ private slots:
         QCOMPARE(Money::fromInt(7).toString(0), QStringLiteral("7"));
     }
 
+    void fromDoubleRoundsToNearest_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("units");
+        QTest::newRow("binary noise") << 0.1 + 0.2 << qint64(3000);
+        QTest::newRow("half written in decimal") << 1.00005 << qint64(10001);
+        QTest::newRow("half below its decimal") << 0.00015 << qint64(2);
+        QTest::newRow("negative half") << -0.00015 << qint64(-2);
+        QTest::newRow("half from arithmetic") << 3 * 0.00005 << qint64(2);
+        QTest::newRow("just below a half") << 0.12344951 << qint64(1234);
+        QTest::newRow("negative just below a half") << -0.12344951 << qint64(-1234);
+        QTest::newRow("just above a half") << 0.12345001 << qint64(1235);
+        QTest::newRow("negative whole") << -2.5 << qint64(-25000);
+        QTest::newRow("large") << 99999999999.9999 << qint64(999999999999999);
+        QTest::newRow("large negative") << -99999999999.9999 << qint64(-999999999999999);
+        QTest::newRow("tiny") << 1e-20 << qint64(0);
+    }
     void fromDoubleRoundsToNearest() {
-        QCOMPARE(Money::fromDouble(0.1 + 0.2).units(), qint64(3000));
-        QCOMPARE(Money::fromDouble(1.00005).units(), qint64(10001));
-        QCOMPARE(Money::fromDouble(-2.5).units(), qint64(-25000));
+        QFETCH(double, value);
+        QFETCH(qint64, units);
+        QCOMPARE(Money::fromDouble(value).units(), units);
+    }
+
+    void fromDoubleRefusesWhatItCannotHold() {
         QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromDouble(std::numeric_limits<double>::quiet_NaN()));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromDouble(std::numeric_limits<double>::infinity()));
         QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromDouble(1e300));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromDouble(1e16));
     }
 
     void arithmeticRefusesOverflow() {
@@ -60,13 +81,58 @@ private slots:
         QCOMPARE((Money::fromInt(5) - Money::fromUnits(1)).units(), qint64(49999));
     }
 
-    void products() {
+    void products_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<qint64>("units");
         // price 3.3333 x quantity 3 = 9.9999; x 0.5 rebate rounds half away from zero
-        QCOMPARE(Money::parse("3.3333")->times(3.0).units(), qint64(99999));
-        QCOMPARE(Money::parse("0.0003")->times(0.5).units(), qint64(2));
-        QCOMPARE(Money::parse("-0.0003")->times(0.5).units(), qint64(-2));
-        QCOMPARE(Money::parse("10")->dividedBy(3.0)->units(), qint64(33333));
+        QTest::newRow("whole quantity") << "3.3333" << 3.0 << qint64(99999);
+        QTest::newRow("half up") << "0.0003" << 0.5 << qint64(2);
+        QTest::newRow("half away from zero") << "-0.0003" << 0.5 << qint64(-2);
+        QTest::newRow("negative factor") << "0.0003" << -0.5 << qint64(-2);
+        QTest::newRow("both negative") << "-0.0003" << -0.5 << qint64(2);
+        // A quantity keeps all its decimals: 2 x 1.23456 = 2.46912, not 2 x 1.2346
+        QTest::newRow("six-decimal quantity") << "2" << 1.23456 << qint64(24691);
+        QTest::newRow("negative six-decimal quantity") << "2" << -1.23456 << qint64(-24691);
+        QTest::newRow("tiny quantity") << "1000" << 0.00004 << qint64(400);
+        QTest::newRow("tax rate") << "123.45" << 1.17 << qint64(1444365);
+        QTest::newRow("decimal half") << "0.001" << 0.15 << qint64(2);
+    }
+    void products() {
+        QFETCH(QString, amount);
+        QFETCH(double, factor);
+        QFETCH(qint64, units);
+        QCOMPARE(Money::parse(amount)->times(factor).units(), units);
+    }
+
+    void quotients_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("divisor");
+        QTest::addColumn<qint64>("units");
+        QTest::newRow("thirds") << "10" << 3.0 << qint64(33333);
+        QTest::newRow("negative thirds") << "-10" << 3.0 << qint64(-33333);
+        QTest::newRow("negative divisor") << "10" << -3.0 << qint64(-33333);
+        QTest::newRow("half away from zero") << "-0.0001" << 2.0 << qint64(-1);
+        // Cost price of 1 over a quantity of 0.00004 is 25000, not a division by nothing
+        QTest::newRow("tiny divisor") << "1" << 0.00004 << qint64(250000000);
+        QTest::newRow("five-decimal divisor") << "1" << 0.33333 << qint64(30000);
+        QTest::newRow("huge divisor") << "10" << 1e300 << qint64(0);
+    }
+    void quotients() {
+        QFETCH(QString, amount);
+        QFETCH(double, divisor);
+        QFETCH(qint64, units);
+        const auto quotient = Money::parse(amount)->dividedBy(divisor);
+        QVERIFY(quotient.has_value());
+        QCOMPARE(quotient->units(), units);
+    }
+
+    void productsAndQuotientsRefuseWhatTheyCannotDo() {
         QVERIFY(!Money::parse("10")->dividedBy(0.0).has_value());
+        QVERIFY(!Money::parse("10")->dividedBy(std::numeric_limits<double>::quiet_NaN()).has_value());
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromInt(1000000).times(1e15));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromInt(1000000).dividedBy(1e-15));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromInt(1).times(std::numeric_limits<double>::quiet_NaN()));
     }
 
     void fromVariant() {
