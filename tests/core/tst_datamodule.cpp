@@ -162,6 +162,24 @@ private slots:
         QVERIFY(dm.qryCom1.eof());
     }
 
+    void nullDatesStoreNull_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null date") << QVariant(QDate());
+        QTest::newRow("null date-time") << QVariant(QDateTime());
+        QTest::newRow("no value") << QVariant();
+    }
+    void nullDatesStoreNull() {
+        QFETCH(QVariant, value);
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID, At) VALUES (1, ?)"), {value}));
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT At, DaysBetween(At, ?), DateText(At) FROM t WHERE At IS NULL"),
+                           {QDate(2026, 3, 3)}, 1));
+        QVERIFY(!dm.qryCom1.eof());
+        QVERIFY(dm.qryCom1.isNull(0));
+        QVERIFY(!dm.qryCom1.dateTime(0).isValid());
+        QVERIFY(dm.qryCom1.isNull(1));
+        QCOMPARE(dm.qryCom1.text(2), QString());
+    }
+
     void transactionIsAllOrNothing() {
         {
             TransactionGuard guard(dm.acnDB);
