@@ -106,13 +106,17 @@ bool WarningQueries::LowStock(QList<DuctInfo>& rows) const {
 bool WarningQueries::CreditOverrun(QList<CreditInfo>& rows) const {
     rows.clear();
     DataQuery query(m_dm.acnDB);
-    const QString statement =
-        QStringLiteral("SELECT c.ID, c.ClientNO, c.ClientName, c.CreditDegree, SUM(x.RecNum), "
-                       "SUM(x.Received) FROM (SELECT s.ClientID, s.RecNum, ") +
-        ReceivedOfSale +
-        QStringLiteral(" AS Received FROM tabSales s WHERE s.FinFlag = 0 AND s.StrikeFlag = 0) x "
-                       "JOIN tabClient c ON c.ID = x.ClientID "
-                       "GROUP BY c.ID, c.ClientNO, c.ClientName, c.CreditDegree ORDER BY c.ID");
+    // The debt counts the open, unreversed sales, less everything received
+    // against any open sale of the client: money taken for a sale that was
+    // later reversed is still money the client has paid.
+    const QString statement = QStringLiteral(
+        "SELECT c.ID, c.ClientNO, c.ClientName, c.CreditDegree, SUM(s.RecNum), "
+        "COALESCE((SELECT SUM(rs.ReceiveIt) FROM tabReceiveSub rs "
+        "JOIN tabReceive r ON r.ID = rs.RecID JOIN tabSales o ON o.SaleID = rs.SaleID "
+        "WHERE o.ClientID = c.ID AND o.FinFlag = 0), 0) "
+        "FROM tabSales s JOIN tabClient c ON c.ID = s.ClientID "
+        "WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 "
+        "GROUP BY c.ID, c.ClientNO, c.ClientName, c.CreditDegree ORDER BY c.ID");
     if (!TdmPublic::ExecQuery(query, statement, {}, 1))
         return false;
     for (; !query.eof(); query.next()) {

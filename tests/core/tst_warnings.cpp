@@ -259,18 +259,26 @@ private slots:
         sale(3, S("XS-3"), 10, Today, "1000", 1);    // settled
         sale(4, S("XS-4"), 10, Today, "1000", 0, 1); // reversed
         received(1, 1, "60");
+        received(2, 3, "1000"); // against the settled sale: not part of the debt
         // Client 11: debt exactly the credit.
         sale(5, S("XS-5"), 11, Today, "500");
         // Client 12: no credit, any debt is over it.
         sale(6, S("XS-6"), 12, Today, "0.01");
+        // Client 13: open sale 200; 50 was received for a sale reversed since.
+        client(13, S("C13"), S("南湖百货"), "100", "0");
+        sale(7, S("XS-7"), 13, Today, "200");
+        sale(8, S("XS-8"), 13, Today, "80", 0, 1);
+        received(3, 8, "50");
         main->PowerList = {QStringLiteral("416")};
         TfrmPrompt* window = openWindow(4);
         QVERIFY(window);
-        QCOMPARE(window->credit().size(), 2);
+        QCOMPARE(window->credit().size(), 3);
         QCOMPARE(row(window->grid(4), 0),
                  (QStringList{"1", S("东方商行"), "100.00", "140.00", "40.00"}));
         QCOMPARE(row(window->grid(4), 1), (QStringList{"2", S("无信誉"), "0.00", "0.01", "0.01"}));
-        QCOMPARE(window->summaryLine(4), S("信誉额超支客户: 2 条"));
+        QCOMPARE(row(window->grid(4), 2),
+                 (QStringList{"3", S("南湖百货"), "100.00", "150.00", "50.00"}));
+        QCOMPARE(window->summaryLine(4), S("信誉额超支客户: 3 条"));
         QtyFormat.clear();
     }
 
