@@ -1,6 +1,6 @@
-#include "core/AccountSetSchema.h"
-#include "core/DataQuery.h"
-#include "core/DbConnection.h"
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
+#include "core/schema/AccountSetSchema.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Backing up a large SQLite account set: 1,000,000 stock-ledger rows.
-#include "core/DatabaseMaintenance.h"
-#include "core/PublicDBUnit.h"
+#include "core/maintenance/DatabaseMaintenance.h"
+#include "core/platform/PublicDBUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Opening and closing child windows must leave nothing behind: no window-list
 // entry and no memory beyond noise. Prints the list size and the growth of the
 // resident set over rounds of 200 windows.
-#include "core/Main.h"
-#include "core/WindowRegistry.h"
+#include "core/shell/Main.h"
+#include "core/shell/WindowRegistry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,7 +19,9 @@ public:
     Q_INVOKABLE void SetMode(int mode) { setWindowTitle(QStringLiteral("汇总信息 %1").arg(mode)); }
 };
 
-long heapKb() { return long(mallinfo2().uordblks / 1024); }
+long heapKb() {
+    return long(mallinfo2().uordblks / 1024);
+}
 
 long residentKb() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -40,9 +42,8 @@ void openAndClose(TfrmMain& main, int windows) {
 }
 
 void BM_OpenCloseChildWindows(benchmark::State& state) {
-    WindowRegistry::add(QStringLiteral("TfrmCollection"), [](QWidget*) -> QWidget* {
-        return new SummaryWindow;
-    });
+    WindowRegistry::add(QStringLiteral("TfrmCollection"),
+                        [](QWidget*) -> QWidget* { return new SummaryWindow; });
     TfrmMain main;
     main.show();
     openAndClose(main, 200); // warm-up: first-use allocations are not growth

@@ -4,12 +4,13 @@
 // calls per second, and the stock check and batch lookup on a ledger of
 // 1,000,000 rows (10,000 products in 5 warehouses).
 
-#include "core/DocumentCounters.h"
-#include "core/MoneyPostings.h"
-#include "core/PublicDBUnit.h"
-#include "core/SqlDialect.h"
-#include "core/StockPostings.h"
-#include "core/StoreDuctLedger.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/MoneyPostings.h"
+#include "core/ledger/StockPostings.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/pickers/StockShortagePrompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlDialect.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestDatabase.h"
 

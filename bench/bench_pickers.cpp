@@ -3,9 +3,9 @@
 // first page) and narrowing it as the user types a number, a name or pinyin
 // initials. Goal: the drop-down opens in under 200 ms.
 
-#include "core/DropDownEdit.h"
-#include "core/ProductPickers.h"
-#include "core/PublicDBUnit.h"
+#include "core/pickers/ProductPickers.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DropDownEdit.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestDatabase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Prompt.h"
+#include "core/platform/Prompt.h"
 
 #include <QList>
 #include <QStringList>
@@ -17,13 +17,19 @@ public:
     // Answers given to the next questions, in order.
     void queue(PromptAnswer answer) { m_script.append(answer); }
     // Answer once the script is used up (Yes for questions, Ok otherwise when unset).
-    void setDefault(PromptAnswer answer) { m_default = answer; m_hasDefault = true; }
+    void setDefault(PromptAnswer answer) {
+        m_default = answer;
+        m_hasDefault = true;
+    }
 
     const QList<PromptRequest>& requests() const { return m_requests; }
     QStringList texts() const;
     QString lastText() const { return m_requests.isEmpty() ? QString() : m_requests.last().text; }
     bool said(const QString& text) const { return texts().contains(text); }
-    void clear() { m_requests.clear(); m_script.clear(); }
+    void clear() {
+        m_requests.clear();
+        m_script.clear();
+    }
 
 private:
     PromptSink* m_previous = nullptr;

@@ -1,11 +1,11 @@
 #include "support/TestDatabase.h"
 
-#include "core/AccountSetSchema.h"
-#include "core/AppFolder.h"
-#include "core/DataQuery.h"
-#include "core/DbConnection.h"
-#include "core/PublicDBUnit.h"
-#include "core/SqlDialect.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlDialect.h"
+#include "core/schema/AccountSetSchema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -213,7 +213,8 @@ void TestDatabase::drop() {
     if (!m_created)
         return;
     m_created = false;
-    if (dmPublic && dmPublic->acnDB.isOpen() && dmPublic->acnDB.params().database == m_spec.database)
+    if (dmPublic && dmPublic->acnDB.isOpen() &&
+        dmPublic->acnDB.params().database == m_spec.database)
         dmPublic->CloseMain();
     if (dmPublic && dmPublic->acnLocal.isOpen() &&
         dmPublic->acnLocal.params().database == m_spec.database)

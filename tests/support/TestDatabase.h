@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ConnectionSpec.h"
+#include "core/platform/ConnectionSpec.h"
 
 #include <QString>
 

@@ -1,0 +1,35 @@
+#include "app/Program.h"
+
+#include "core/accounts/Book.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/shell/Main.h"
+#include "core/warnings/WarningsWindows.h"
+#include "finance/FinanceWindows.h"
+#include "masterdata/MasterdataWindows.h"
+#include "sales/SalesWindows.h"
+#include "stock/StockWindows.h"
+
+#include <QApplication>
+
+int RunProgram(QApplication& app) {
+    app.setApplicationName(QStringLiteral("Sales"));
+    app.setApplicationDisplayName(QStringLiteral("恒远营销管理软件"));
+    SeedDataFolder(AppFolder());
+    TdmPublic dataModule;
+    dataModule.DataModuleCreate(ChooseAccountSet);
+    // The main window reports a missing connection ("数据库连接失败！") and ends.
+    // Every window the main window opens by class name, folder by folder.
+    RegisterWarningsWindows();
+    RegisterMasterdataWindows();
+    RegisterSalesWindows();
+    RegisterStockWindows();
+    RegisterFinanceWindows();
+    TfrmMain mainWindow;
+    if (!mainWindow.FormCreate())
+        return 1;
+    mainWindow.FormShow();
+    mainWindow.showMaximized();
+    return app.exec();
+}

@@ -1,3 +1,0 @@
-#include "core/Session.h"
-
-QString CurAcct;

@@ -1,0 +1,44 @@
+#include "core/ledger/LedgerSupport.h"
+
+#include "core/platform/DbConnection.h"
+#include "core/platform/SqlDialect.h"
+
+namespace LedgerSupport {
+
+QVariant idValue(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QVariant(QMetaType(QMetaType::LongLong));
+    bool ok = false;
+    const qlonglong id = trimmed.toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant(trimmed);
+}
+
+QVariant dateValue(const QString& text) {
+    // The usual "yyyy-mm-dd" goes straight to a date: no time zone to consult.
+    if (text.size() == 10) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            return day;
+    }
+    const QDateTime when = SqlDialect::parseDateTime(text);
+    return when.isValid() ? QVariant(when) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+QVariant quantityValue(double quantity) {
+    return Money::fromDouble(quantity).toVariant();
+}
+
+QString dateText(const QVariant& stored) {
+    const QDateTime when = SqlDialect::parseDateTime(stored);
+    return when.isValid() ? when.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+bool failed(DbConnection& connection) {
+    // A rollback below the outermost level dooms the whole transaction.
+    if (connection.transactionDepth() > 0 && connection.beginTransaction())
+        connection.rollbackTransaction();
+    return false;
+}
+
+} // namespace LedgerSupport

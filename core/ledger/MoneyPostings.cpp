@@ -1,0 +1,117 @@
+#include "core/ledger/MoneyPostings.h"
+
+#include "core/ledger/LedgerSupport.h"
+#include "core/platform/PublicDBUnit.h"
+
+using LedgerSupport::dateValue;
+using LedgerSupport::failed;
+using LedgerSupport::idValue;
+
+namespace {
+
+bool recomputeAccountRec(TdmPublic& dm, const QString& partyId) {
+    const QVariant party = idValue(partyId);
+    return dm.ExecSql(
+        QStringLiteral("UPDATE tabClient SET AccountRec = "
+                       "(SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?) "
+                       "WHERE ID = ?"),
+        {party, party});
+}
+
+bool deleteByWholeNo(TdmPublic& dm, const QString& table, const QString& wholeNo) {
+    return dm.ExecSql(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE WholeNo = ?"),
+                      {idValue(wholeNo)});
+}
+
+QVariantList postingValues(const MoneyRec& rec) {
+    return {idValue(rec.ID),         dateValue(rec.RecDate), rec.Remark,
+            rec.SNumber.toVariant(), idValue(rec.WinFlag),   idValue(rec.WholeNo)};
+}
+
+std::optional<Money> sumOf(TdmPublic& dm, const QString& statement, const QString& id) {
+    if (!dm.ExecSql(statement, {idValue(id)}, 1))
+        return std::nullopt;
+    const Money sum = dm.qryCom1.eof() ? Money() : dm.qryCom1.money(0);
+    dm.qryCom1.close();
+    return sum;
+}
+
+} // namespace
+
+bool SaveRemain(TdmPublic& dm, const MoneyRec& rec, bool insert, bool deleteFirst) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    if (deleteFirst && !deleteByWholeNo(dm, QStringLiteral("tabRemain"), rec.WholeNo))
+        return false;
+    if (insert &&
+        !dm.ExecSql(QStringLiteral("INSERT INTO tabRemain (ClientID, RecDate, Remark, SNumber, "
+                                   "WinFlag, WholeNo) VALUES (?, ?, ?, ?, ?, ?)"),
+                    postingValues(rec)))
+        return false;
+    if (!recomputeAccountRec(dm, rec.ID))
+        return false;
+    return guard.commit();
+}
+
+bool DelRemain(TdmPublic& dm, const QString& partyId, const QString& wholeNo) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    if (!deleteByWholeNo(dm, QStringLiteral("tabRemain"), wholeNo) ||
+        !recomputeAccountRec(dm, partyId))
+        return false;
+    return guard.commit();
+}
+
+bool SaveMoney(TdmPublic& dm, const MoneyRec& rec) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    if (!deleteByWholeNo(dm, QStringLiteral("TabMoney"), rec.WholeNo))
+        return false;
+    if (!dm.ExecSql(QStringLiteral(
+                        "INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WinFlag, WholeNo) "
+                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                    postingValues(rec)))
+        return false;
+    return guard.commit();
+}
+
+bool DelMoney(TdmPublic& dm, const QString& wholeNo) {
+    if (!deleteByWholeNo(dm, QStringLiteral("TabMoney"), wholeNo))
+        return failed(dm.acnDB);
+    return true;
+}
+
+bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount) {
+    const auto balance =
+        sumOf(dm, QStringLiteral("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney WHERE BankID = ?"),
+              accountId);
+    return balance && *balance >= amount;
+}
+
+std::optional<Money> RemainBalance(TdmPublic& dm, const QString& partyId) {
+    return sumOf(
+        dm, QStringLiteral("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"),
+        partyId);
+}
+
+bool AddInvoiceManage(TdmPublic& dm, const QString& billNo, const QString& date,
+                      const QString& clientId, const QString& productId, Money amount,
+                      const QString& remark, const QString& wholeNo, const QString& formFlag) {
+    if (!dm.ExecSql(QStringLiteral(
+                        "INSERT INTO TabInvoiceManage (BillNo, iDate, iClient, iProduct, iMoney, "
+                        "remark, wholeNo, formFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {billNo, dateValue(date), idValue(clientId), idValue(productId),
+                     amount.toVariant(), remark, idValue(wholeNo), idValue(formFlag)}))
+        return failed(dm.acnDB);
+    return true;
+}
+
+bool DelInvoiceManage(TdmPublic& dm, const QString& wholeNo) {
+    if (!dm.ExecSql(QStringLiteral("DELETE FROM TabInvoiceManage WHERE wholeNo = ?"),
+                    {idValue(wholeNo)}))
+        return failed(dm.acnDB);
+    return true;
+}

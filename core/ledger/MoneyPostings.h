@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/ledger/MyDataStruct.h"
+#include "core/platform/Money.h"
+
+#include <QString>
+
+class TdmPublic;
+
+// The money side of a document: its rows in the cash and bank ledger TabMoney,
+// in the advance-balance ledger tabRemain (with the party's balance
+// tabClient.AccountRec kept equal to the sum of its tabRemain amounts) and in
+// the invoicing list TabInvoiceManage, all tagged with the document's WholeNo.
+//
+// Every routine runs on ExecSql (qryCom1) inside the caller's transaction (or
+// its own when there is none) and answers false when a statement failed; the
+// caller's transaction then cannot commit, so a document is posted whole or
+// not at all. A caller walking qryCom1 must not call them inside its loop.
+
+// Replaces the document's tabRemain rows: deletes them when deleteFirst,
+// inserts one row from the record when insert, then recomputes the party's balance.
+bool SaveRemain(TdmPublic& dm, const MoneyRec& rec, bool insert, bool deleteFirst);
+// Deletes the document's tabRemain rows and recomputes the party's balance.
+bool DelRemain(TdmPublic& dm, const QString& partyId, const QString& wholeNo);
+// Replaces the document's TabMoney rows by one row from the record.
+bool SaveMoney(TdmPublic& dm, const MoneyRec& rec);
+bool DelMoney(TdmPublic& dm, const QString& wholeNo);
+// True when the account's balance (sum of its TabMoney amounts) is not below
+// the amount; false when it is, and when it cannot be read.
+bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount);
+
+// One document waiting to be invoiced.
+bool AddInvoiceManage(TdmPublic& dm, const QString& billNo, const QString& date,
+                      const QString& clientId, const QString& productId, Money amount,
+                      const QString& remark, const QString& wholeNo, const QString& formFlag);
+bool DelInvoiceManage(TdmPublic& dm, const QString& wholeNo);
+
+// The balance of a party as the advance ledger gives it (what AccountRec is
+// kept equal to); nullopt when it cannot be read.
+std::optional<Money> RemainBalance(TdmPublic& dm, const QString& partyId);

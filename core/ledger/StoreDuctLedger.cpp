@@ -1,0 +1,404 @@
+#include "core/ledger/StoreDuctLedger.h"
+
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StockOnHand.h"
+#include "core/platform/PublicDBUnit.h"
+
+#include <cmath>
+
+using LedgerSupport::dateValue;
+using LedgerSupport::failed;
+using LedgerSupport::idValue;
+using LedgerSupport::quantityValue;
+
+namespace {
+
+const QString NoReference = QStringLiteral("-1");
+
+// The columns a stock line writes, in the order of rowValues().
+const QString InsertRow =
+    QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
+                   "Remark, SNumber, UPrice, "
+                   "Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, PriorNo, "
+                   "WholeNo, BillNo, "
+                   "CUnit, cBatch, BatDate, batrefID, Number1, BackNum, hasOutNo, batrefNum) "
+                   "VALUES (?, ?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)");
+
+// Returned quantity, issued quantity and the out-number stay as they are.
+const QString UpdateRow = QStringLiteral(
+    "UPDATE TabStoreDuct SET PID = ?, WinFlag = ?, PlaceID = ?, DuctID = ?, itemNo = ?, RecDate = "
+    "?, "
+    "Remark = ?, SNumber = ?, UPrice = ?, Rebate = ?, TaxRate = ?, CostPrice = ?, CostMoney = ?, "
+    "TotMoney = ?, cDefine = ?, PriorSubID = ?, PriorNo = ?, WholeNo = ?, BillNo = ?, CUnit = ?, "
+    "cBatch = ?, BatDate = ?, batrefID = ?, Number1 = ? WHERE ID = ?");
+
+// What the stock on hand of a row depends on, in StockOnHandChanges::addRow order.
+const QString StockColumns = QStringLiteral("PlaceID, DuctID, SNumber, WinFlag");
+
+bool isReference(const QString& id) {
+    return !id.isEmpty() && id != NoReference;
+}
+
+StoreDuctRecord withDefaults(StoreDuctRecord record, const QString& batchDate) {
+    if (record.PriorSubID.isEmpty())
+        record.PriorSubID = NoReference;
+    if (record.batrefID.isEmpty())
+        record.batrefID = NoReference;
+    if (record.BatDate.isEmpty())
+        record.BatDate = batchDate;
+    return record;
+}
+
+QVariantList rowValues(const StoreDuctRecord& r) {
+    return {idValue(r.Pid),
+            idValue(r.WinFlag),
+            idValue(r.PlaceId),
+            idValue(r.Ductid),
+            r.itemNo,
+            dateValue(r.RecDate),
+            r.Remark,
+            quantityValue(r.Snumber),
+            r.Uprice.toVariant(),
+            r.Rebate.toVariant(),
+            r.TaxRate.toVariant(),
+            r.CostPrice.toVariant(),
+            r.costMoney.toVariant(),
+            r.TotMoney.toVariant(),
+            r.cDefine,
+            idValue(r.PriorSubID),
+            r.PriorNo,
+            idValue(r.WholeNo),
+            r.BillNO,
+            r.CUnit,
+            r.cBatch,
+            dateValue(r.BatDate),
+            idValue(r.batrefID),
+            r.Number1.toVariant()};
+}
+
+void addRecord(StockOnHandChanges& changes, const StoreDuctRecord& r, int sign) {
+    changes.add(idValue(r.PlaceId), idValue(r.Ductid), idValue(r.WinFlag),
+                Money::fromDouble(r.Snumber), sign);
+}
+
+bool insertRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
+    if (!dm.ExecSql(InsertRow, rowValues(record)))
+        return false;
+    addRecord(changes, record, +1);
+    return true;
+}
+
+// Rows that a delete removed, as their stock contribution; the query is left closed.
+void takeDeleted(DataQuery& query, StockOnHandChanges& changes) {
+    for (; !query.eof(); query.next())
+        changes.addRow(query, -1);
+    query.close();
+}
+
+bool updateRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
+    const QVariant id = idValue(record.ID);
+    if (!dm.ExecSql(QStringLiteral("SELECT ") + StockColumns +
+                        QStringLiteral(" FROM TabStoreDuct WHERE ID = ?"),
+                    {id}, 1))
+        return false;
+    const bool exists = !dm.qryCom1.eof();
+    if (exists)
+        changes.addRow(dm.qryCom1, -1);
+    dm.qryCom1.close();
+    QVariantList values = rowValues(record);
+    values << id;
+    if (!dm.ExecSql(UpdateRow, values))
+        return false;
+    if (exists)
+        addRecord(changes, record, +1);
+    return true;
+}
+
+bool deleteRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
+    if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE ID = ? RETURNING ") +
+                        StockColumns,
+                    {idValue(record.ID)}, 1))
+        return false;
+    takeDeleted(dm.qryCom1, changes);
+    return true;
+}
+
+bool writeByState(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
+    switch (record.EditState) {
+    case LineState::New:
+        return insertRow(dm, withDefaults(record, QStringLiteral("1999-01-01")), changes);
+    case LineState::Changed:
+        return updateRow(dm, withDefaults(record, QStringLiteral("1999-01-01")), changes);
+    case LineState::Deleted:
+        return deleteRow(dm, record, changes);
+    default:
+        return true;
+    }
+}
+
+// Runs `write` for each record in one transaction and applies the stock changes once.
+template <class Write> bool writeAll(TdmPublic& dm, const StoreDuctRecordList& list, Write write) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    StockOnHandChanges changes;
+    for (const StoreDuctRecord& record : list) {
+        if (!write(record, changes))
+            return false;
+    }
+    return changes.apply(dm) && guard.commit();
+}
+
+const QString LoadColumns = QStringLiteral(
+    "SELECT d.ID, d.PID, d.PlaceID, d.DuctID, p.ProductNO, p.ProductName, p.specs, d.CUnit, "
+    "d.itemNo, "
+    "d.RecDate, d.Remark, d.SNumber, d.UPrice, d.Rebate, d.TaxRate, d.CostPrice, d.CostMoney, "
+    "d.TotMoney, "
+    "d.cDefine, d.PriorSubID, d.PriorNo, d.WinFlag, d.WholeNo, d.BillNo, d.batrefNum, d.cBatch, "
+    "d.BatDate, "
+    "d.batrefID, d.Number1, d.BackNum FROM TabStoreDuct d JOIN tabProduct p ON p.ID = d.DuctID "
+    "WHERE d.PID = ? AND d.WinFlag = ? ORDER BY d.ID");
+
+enum LoadField {
+    fID,
+    fPID,
+    fPlaceID,
+    fDuctID,
+    fProductNO,
+    fProductName,
+    fspecs,
+    fCUnit,
+    fitemNo,
+    fRecDate,
+    fRemark,
+    fSNumber,
+    fUPrice,
+    fRebate,
+    fTaxRate,
+    fCostPrice,
+    fCostMoney,
+    fTotMoney,
+    fcDefine,
+    fPriorSubID,
+    fPriorNo,
+    fWinFlag,
+    fWholeNo,
+    fBillNo,
+    fbatrefNum,
+    fcBatch,
+    fBatDate,
+    fbatrefID,
+    fNumber1,
+    fBackNum
+};
+
+// Quantities are stored to 1/10000; reading them that way keeps float noise out of the lines.
+double quantityAt(const DataQuery& query, int field) {
+    return query.money(field).toDouble();
+}
+
+template <class Fill>
+bool loadRows(TdmPublic& dm, const QString& pid, const QString& winFlag, StoreDuctRecordList& list,
+              Fill fill) {
+    FreeRecordList(list);
+    if (!dm.OpenSel(LoadColumns, {idValue(pid), idValue(winFlag)}))
+        return false;
+    DataQuery& query = dm.qrySelCom;
+    for (; !query.eof(); query.next()) {
+        StoreDuctRecord record;
+        fill(query, record);
+        list.append(record);
+    }
+    query.close();
+    return true;
+}
+
+void fillShared(const DataQuery& q, StoreDuctRecord& r) {
+    r.PlaceId = q.text(fPlaceID);
+    r.Ductid = q.text(fDuctID);
+    r.ProductNO = q.text(fProductNO);
+    r.ProductName = q.text(fProductName);
+    r.specs = q.text(fspecs);
+    r.CUnit = q.text(fCUnit);
+    r.itemNo = q.text(fitemNo);
+    r.RecDate = LedgerSupport::dateText(q.value(fRecDate));
+    r.Remark = q.text(fRemark);
+    r.Uprice = q.money(fUPrice);
+    r.Rebate = q.money(fRebate);
+    r.TaxRate = q.money(fTaxRate);
+    r.CostPrice = q.money(fCostPrice);
+    r.cDefine = q.text(fcDefine);
+    r.WholeNo = q.text(fWholeNo);
+    r.BillNO = q.text(fBillNo);
+    r.cBatch = q.text(fcBatch);
+    r.BatDate = LedgerSupport::dateText(q.value(fBatDate));
+}
+
+bool addToColumn(TdmPublic& dm, const QString& column, const QString& rowId, double quantity) {
+    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET ") + column +
+                        QStringLiteral(" = COALESCE(") + column +
+                        QStringLiteral(", 0) + ? WHERE ID = ?"),
+                    {quantityValue(quantity), idValue(rowId)}))
+        return failed(dm.acnDB);
+    return true;
+}
+
+template <class Reference>
+bool addToColumns(TdmPublic& dm, const QString& column, const StoreDuctRecordList& list, int sign,
+                  Reference reference) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    for (const StoreDuctRecord& record : list) {
+        const QString& id = reference(record);
+        if (isReference(id) && !addToColumn(dm, column, id, std::fabs(record.Snumber) * sign))
+            return false;
+    }
+    return guard.commit();
+}
+
+} // namespace
+
+bool WriteStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
+    return WriteStoreDucts(dm, {record});
+}
+
+bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
+    return writeAll(dm, list, [&dm](const StoreDuctRecord& record, StockOnHandChanges& changes) {
+        return writeByState(dm, record, changes);
+    });
+}
+
+bool InsertStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
+    return InsertStoreDucts(dm, {record});
+}
+
+bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
+    return writeAll(dm, list, [&dm](const StoreDuctRecord& record, StockOnHandChanges& changes) {
+        return insertRow(dm, withDefaults(record, QStringLiteral("3000-01-01")), changes);
+    });
+}
+
+bool DeleteBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE WholeNo = ? RETURNING ") +
+                        StockColumns,
+                    {idValue(wholeNo)}, 1))
+        return false;
+    StockOnHandChanges changes;
+    takeDeleted(dm.qryCom1, changes);
+    return changes.apply(dm) && guard.commit();
+}
+
+bool LoadBillStoreDucts(TdmPublic& dm, const QString& pid, const QString& winFlag,
+                        StoreDuctRecordList& list) {
+    return loadRows(dm, pid, winFlag, list, [](const DataQuery& q, StoreDuctRecord& r) {
+        fillShared(q, r);
+        r.ID = q.text(fID);
+        r.EditState = LineState::Loaded;
+        r.Pid = q.text(fPID);
+        r.Snumber = quantityAt(q, fSNumber);
+        r.costMoney = q.money(fCostMoney);
+        r.TotMoney = q.money(fTotMoney);
+        r.PriorSubID = q.text(fPriorSubID);
+        r.PriorNo = q.text(fPriorNo);
+        // The returned-quantity columns of the windows show what was returned so far.
+        r.ReturnedNum = quantityAt(q, fBackNum);
+        r.WinFlag = q.text(fWinFlag);
+        r.batrefNum = quantityAt(q, fbatrefNum);
+        r.batrefID = q.text(fbatrefID);
+        r.Number1 = q.money(fNumber1);
+        r.LoadedSnumber = r.Snumber;
+    });
+}
+
+bool LoadBillStoreDuctsBasic(TdmPublic& dm, const QString& pid, const QString& winFlag,
+                             StoreDuctRecordList& list) {
+    return loadRows(dm, pid, winFlag, list, [](const DataQuery& q, StoreDuctRecord& r) {
+        fillShared(q, r);
+        r.ID = q.text(fID);
+        r.EditState = LineState::New;
+        r.Snumber = -quantityAt(q, fSNumber);
+        r.costMoney = -q.money(fCostMoney);
+        r.TotMoney = -q.money(fTotMoney);
+        r.PriorSubID = r.ID;
+        r.batrefID = r.ID;
+        r.PriorNo = q.text(fBillNo);
+    });
+}
+
+OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& placeId,
+                        double quantity) {
+    OpenBatch batch;
+    DataQuery& query = dm.cdsSel;
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT ID, cBatch, BatDate, CostMoney FROM TabStoreDuct "
+                           "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 "
+                           "AND SNumber - batrefNum > ? ORDER BY RecDate LIMIT 1"),
+            {idValue(productId), idValue(placeId), quantityValue(std::fabs(quantity))}, 1))
+        return batch;
+    if (!query.eof()) {
+        batch.id = query.text(0);
+        batch.code = query.text(1);
+        batch.date = LedgerSupport::dateText(query.value(2));
+    }
+    query.close();
+    return batch;
+}
+
+double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId) {
+    if (!dm.ExecSql(
+            QStringLiteral(
+                "SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ? AND PlaceID = ?"),
+            {idValue(rowId), idValue(placeId)}, 1))
+        return 0;
+    const double remain = dm.qryCom1.eof() ? 0.0 : quantityAt(dm.qryCom1, 0);
+    dm.qryCom1.close();
+    return remain;
+}
+
+bool AddBatchRefNum(TdmPublic& dm, const QString& rowId, double quantity) {
+    return addToColumn(dm, QStringLiteral("batrefNum"), rowId, quantity);
+}
+
+bool AddBatchRefNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign) {
+    return addToColumns(dm, QStringLiteral("batrefNum"), list, sign,
+                        [](const StoreDuctRecord& r) -> const QString& { return r.batrefID; });
+}
+
+bool AddBackNum(TdmPublic& dm, const QString& rowId, double quantity) {
+    return addToColumn(dm, QStringLiteral("BackNum"), rowId, quantity);
+}
+
+bool AddBackNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign) {
+    return addToColumns(dm, QStringLiteral("BackNum"), list, sign,
+                        [](const StoreDuctRecord& r) -> const QString& { return r.PriorSubID; });
+}
+
+bool RecalcBatchRefNums(TdmPublic& dm) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    const QString steps[] = {
+        // What every line drawing on a batch took from it, wherever its document stands.
+        QStringLiteral(
+            "UPDATE TabStoreDuct SET batrefNum = COALESCE((SELECT ABS(SUM(r.SNumber)) FROM "
+            "TabStoreDuct r WHERE r.batrefID = TabStoreDuct.ID AND r.DuctID = TabStoreDuct.DuctID "
+            "AND r.PlaceID = TabStoreDuct.PlaceID), 0) WHERE SNumber > 0 AND batrefID = -1"),
+        QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND "
+                       "batrefNum > SNumber"),
+        // Incoming lines that draw on another row (returns) never open a batch.
+        QStringLiteral(
+            "UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND batrefID <> -1"),
+        QStringLiteral("UPDATE TabStoreDuct SET batrefNum = 0 WHERE batrefNum < 0"),
+    };
+    for (const QString& step : steps) {
+        if (!dm.ExecSql(step))
+            return false;
+    }
+    return guard.commit();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/ledger/MyDataStruct.h"
+
+#include <QString>
+
+class TdmPublic;
+
+// The stock ledger TabStoreDuct as the document windows use it: writing a
+// document's lines, loading them back, batch and return links.
+//
+// Writers run on ExecSql (qryCom1) inside the caller's transaction (or their
+// own when there is none), keep stock on hand (tabStorage) in step, and answer
+// false when a statement failed; the caller's transaction then cannot commit.
+// A caller walking qryCom1 must not call them inside its loop. The loaders use
+// qrySelCom, FindOpenBatch its own query (cdsSel) and GetProductRate qryCom2,
+// so those may be called while qryCom1 is being walked.
+
+// By the record's state: New inserts, Changed updates the row with the
+// record's ID, Deleted deletes it, Loaded writes nothing. Empty PriorSubID and
+// batrefID become "-1", an empty BatDate "1999-01-01". The record is not changed.
+bool WriteStoreDuct(TdmPublic& dm, const StoreDuctRecord& record);
+// Every line of a window's list as WriteStoreDuct, with one stock-on-hand
+// update for the whole list: the way a document saves its lines.
+bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list);
+// Inserts a row whatever the state; an empty BatDate becomes "3000-01-01".
+bool InsertStoreDuct(TdmPublic& dm, const StoreDuctRecord& record);
+bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list);
+// Deletes every row of the document serial.
+bool DeleteBillStoreDucts(TdmPublic& dm, const QString& wholeNo);
+
+// The document's rows of one kind (joined with their products; rows whose
+// product is gone are skipped), state Loaded. The list is emptied first and
+// stays empty when the query fails (answer false).
+bool LoadBillStoreDucts(TdmPublic& dm, const QString& pid, const QString& winFlag,
+                        StoreDuctRecordList& list);
+// The same rows as new return lines: quantities and amounts negated, each
+// line pointing at its source row through PriorSubID and batrefID.
+bool LoadBillStoreDuctsBasic(TdmPublic& dm, const QString& pid, const QString& winFlag,
+                             StoreDuctRecordList& list);
+
+struct OpenBatch {
+    QString id = QStringLiteral("-1");
+    QString code;
+    QString date; // "yyyy-mm-dd"
+    bool found() const { return id != QLatin1String("-1"); }
+};
+// The oldest incoming row of the product in the warehouse whose free quantity
+// (SNumber - batrefNum) is strictly above |quantity|; "-1" when none.
+OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& placeId,
+                        double quantity);
+// Free quantity of one row in a warehouse; 0 when there is no such row.
+double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId);
+
+// Issued quantity of a batch row (batrefNum), kept at audit (+1) and withdrawal (-1).
+bool AddBatchRefNum(TdmPublic& dm, const QString& rowId, double quantity);
+bool AddBatchRefNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign);
+// Returned quantity of a line (BackNum), keyed by each return line's PriorSubID.
+bool AddBackNum(TdmPublic& dm, const QString& rowId, double quantity);
+bool AddBackNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign);
+// Rebuilds batrefNum of the whole ledger from the lines that reference each batch.
+bool RecalcBatchRefNums(TdmPublic& dm);

@@ -1,0 +1,319 @@
+#include "core/maintenance/DatabaseMaintenance.h"
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/schema/AccountSetClear.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+// Tables every account set has; a file without them is not one of our backups.
+const QStringList& accountSetTables() {
+    static const QStringList tables{QStringLiteral("tabAuthor"), QStringLiteral("tabClient"),
+                                    QStringLiteral("tabProduct"), QStringLiteral("TabStoreDuct")};
+    return tables;
+}
+
+bool holdsAccountSetTables(const QSet<QString>& lowerCaseNames) {
+    for (const QString& table : accountSetTables()) {
+        if (!lowerCaseNames.contains(table.toLower()))
+            return false;
+    }
+    return true;
+}
+
+// rename(2) replaces the target in one step, so readers see the old file or
+// the new one, never a half-written one.
+bool replaceFile(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A libpq connection string holding only the database name, quoted.
+QString conninfoDatabase(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("dbname='") + quoted + QLatin1Char('\'');
+}
+
+// A SQLite file opened read-only without touching it (no journal, no locks).
+class ReadOnlySqlite {
+public:
+    explicit ReadOnlySqlite(const QString& path) {
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~ReadOnlySqlite() { sqlite3_close(m_db); }
+    ReadOnlySqlite(const ReadOnlySqlite&) = delete;
+    ReadOnlySqlite& operator=(const ReadOnlySqlite&) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    // The first column of every row; false when the statement fails.
+    bool column(const char* sql, QStringList* out) const {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return false;
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            out->append(QString::fromUtf8(text ? text : ""));
+        }
+        sqlite3_finalize(statement);
+        return step == SQLITE_DONE;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+DatabaseMaintenance::DatabaseMaintenance(TdmPublic& dm) : m_dm(dm) {}
+
+QString DatabaseMaintenance::backupFolder() {
+    const QString folder = AppFolder() + QStringLiteral("HistoryDB/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString DatabaseMaintenance::proposedBackupName(const QDate& day) {
+    return QStringLiteral("bak") + day.toString(QStringLiteral("yyyy-MM-dd")) +
+           QStringLiteral(".DAT");
+}
+
+ConnectionSpec DatabaseMaintenance::params() const {
+    return ConnectionSpec::fromConnStr(m_dm.ConnStr);
+}
+
+bool DatabaseMaintenance::fail(const QString& why) {
+    // The user is shown a fixed message; the reason goes to the program's log.
+    qWarning("database maintenance: %s", qPrintable(why));
+    m_lastError = why;
+    return false;
+}
+
+bool DatabaseMaintenance::reconnect() {
+    m_dm.MainConnected = m_dm.ConnectMain(m_dm.ConnStr);
+    return m_dm.MainConnected ||
+           fail(QStringLiteral("cannot reopen the database: ") + m_dm.acnDB.lastErrorText());
+}
+
+bool DatabaseMaintenance::initialise() {
+    m_lastError.clear();
+    QString error;
+    if (ClearData(m_dm, &error))
+        return true;
+    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ClearData"));
+    return fail(error);
+}
+
+bool DatabaseMaintenance::backup(const QString& path) {
+    m_lastError.clear();
+    if (!m_dm.acnDB.isOpen())
+        return fail(QStringLiteral("no account set is open"));
+    // Replacing the open database file with its own copy would leave the
+    // connection writing to a file that no longer has a name.
+    const QFileInfo target(path);
+    if (params().backend == Backend::SQLite && target.exists() &&
+        target.canonicalFilePath() == QFileInfo(params().database).canonicalFilePath())
+        return fail(QStringLiteral("the backup cannot replace the database itself"));
+    // Written under a temporary name first: a failed backup leaves an older
+    // file of the same name as it was.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    const bool written =
+        params().backend == Backend::SQLite ? backupSqlite(partial) : backupPostgres(partial);
+    if (!written) {
+        QFile::remove(partial);
+        return false;
+    }
+    if (!replaceFile(partial, path)) {
+        QFile::remove(partial);
+        return fail(QStringLiteral("cannot move the backup to ") + path);
+    }
+    return true;
+}
+
+bool DatabaseMaintenance::backupSqlite(const QString& target) {
+    if (m_dm.ExecSql(QStringLiteral("VACUUM INTO ?"), {target}))
+        return true;
+    return fail(m_dm.qryCom1.lastErrorText());
+}
+
+bool DatabaseMaintenance::backupPostgres(const QString& target) {
+    return runTool(QStringLiteral("pg_dump"),
+                   {QStringLiteral("--format=custom"), QStringLiteral("--file"), target});
+}
+
+DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkBackup(const QString& path) {
+    m_lastError.clear();
+    const BackupCheck check =
+        params().backend == Backend::SQLite ? checkSqlite(path) : checkPostgres(path);
+    if (check == BackupCheck::NotOurs && m_lastError.isEmpty())
+        m_lastError = QStringLiteral("not a backup of an account set: ") + path;
+    return check;
+}
+
+DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkSqlite(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16))
+        return BackupCheck::NotOurs;
+    file.close();
+    ReadOnlySqlite db(path);
+    QStringList check;
+    QStringList tables;
+    if (!db.isOpen() || !db.column("PRAGMA quick_check", &check) ||
+        check != QStringList{QStringLiteral("ok")} ||
+        !db.column("SELECT name FROM sqlite_master WHERE type = 'table'", &tables))
+        return BackupCheck::NotOurs;
+    QSet<QString> names;
+    for (const QString& table : tables)
+        names.insert(table.toLower());
+    return holdsAccountSetTables(names) ? BackupCheck::Ours : BackupCheck::NotOurs;
+}
+
+DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkPostgres(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return BackupCheck::NotOurs;
+    QProcess process;
+    process.setProgram(QStandardPaths::findExecutable(QStringLiteral("pg_restore")));
+    process.setArguments({QStringLiteral("--list"), path});
+    process.start();
+    if (!process.waitForStarted() || !process.waitForFinished(-1) ||
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return BackupCheck::NotOurs;
+    // Table entries read "<id>; <oid> <oid> TABLE <schema> <name> <owner>".
+    QSet<QString> names;
+    for (const QString& line :
+         QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char(';')))
+            continue;
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const int kind = words.indexOf(QStringLiteral("TABLE"));
+        if (kind >= 0 && kind + 2 < words.size() && words.value(kind + 1) != QLatin1String("DATA"))
+            names.insert(words.at(kind + 2).toLower());
+    }
+    return holdsAccountSetTables(names) ? BackupCheck::Ours : BackupCheck::NotOurs;
+}
+
+DatabaseMaintenance::RestoreResult DatabaseMaintenance::restore(const QString& path) {
+    if (checkBackup(path) != BackupCheck::Ours)
+        return RestoreResult::NotABackup;
+    m_lastError.clear();
+    const bool restored =
+        params().backend == Backend::SQLite ? restoreSqlite(path) : restorePostgres(path);
+    const bool connected = reconnect();
+    return restored && connected ? RestoreResult::Restored : RestoreResult::Failed;
+}
+
+bool DatabaseMaintenance::restoreSqlite(const QString& path) {
+    const QString target = params().database;
+    // Copied beside the database first, so the swap itself cannot run out of
+    // space half-way and the old file stays until the new one is complete.
+    const QString incoming = target + QStringLiteral(".restoring");
+    QFile::remove(incoming);
+    if (!QFile::copy(path, incoming))
+        return fail(QStringLiteral("cannot copy the backup next to the database"));
+    m_dm.CloseMain();
+    if (m_dm.acnLocal.isOpen() && m_dm.acnLocal.params().database == target)
+        m_dm.acnLocal.close();
+    // The old log belongs to the old file; left behind it would be replayed
+    // into the restored one.
+    QFile::remove(target + QStringLiteral("-wal"));
+    QFile::remove(target + QStringLiteral("-shm"));
+    if (!replaceFile(incoming, target)) {
+        QFile::remove(incoming);
+        return fail(QStringLiteral("cannot replace the database file"));
+    }
+    return true;
+}
+
+bool DatabaseMaintenance::restorePostgres(const QString& path) {
+    const ConnectionSpec account = params();
+    m_dm.CloseMain();
+    // Other clerks' sessions would hold locks the restore has to take.
+    if (m_dm.OpenMaster())
+        m_dm.ExecLocal(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE datname = ? AND pid <> pg_backend_pid()"),
+                       {account.database}, 1);
+    // One transaction: a restore that fails half-way leaves the data as it was.
+    return runTool(QStringLiteral("pg_restore"),
+                   {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                    QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
+                    path});
+}
+
+bool DatabaseMaintenance::shrink() {
+    m_lastError.clear();
+    m_dm.CloseMain();
+    if (!reconnect())
+        return false;
+    if (params().backend == Backend::SQLite) {
+        if (!m_dm.ExecSql(QStringLiteral("VACUUM")) ||
+            !m_dm.ExecSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, 1))
+            return fail(m_dm.qryCom1.lastErrorText());
+        m_dm.qryCom1.close();
+        return true;
+    }
+    if (!m_dm.ExecSql(QStringLiteral("VACUUM FULL")))
+        return fail(m_dm.qryCom1.lastErrorText());
+    return true;
+}
+
+DatabaseMaintenance::ToolCall DatabaseMaintenance::pgToolCall(const QString& tool,
+                                                              const ConnectionSpec& params,
+                                                              const QStringList& toolArguments) {
+    ToolCall call;
+    call.program = QStandardPaths::findExecutable(tool);
+    if (call.program.isEmpty())
+        call.program = tool;
+    call.arguments = toolArguments;
+    // Never prompt: there is no terminal behind the program.
+    call.arguments << QStringLiteral("--no-password");
+    if (!params.host.isEmpty())
+        call.arguments << QStringLiteral("--host") << params.host;
+    call.arguments << QStringLiteral("--port") << QString::number(params.port);
+    if (!params.user.isEmpty())
+        call.arguments << QStringLiteral("--username") << params.user;
+    call.arguments << QStringLiteral("--dbname") << conninfoDatabase(params.database);
+    call.environment = QProcessEnvironment::systemEnvironment();
+    if (!params.password.isEmpty())
+        call.environment.insert(QStringLiteral("PGPASSWORD"), params.password);
+    call.environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    // A lock another session keeps fails the call instead of hanging the program.
+    call.environment.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c lock_timeout=60000"));
+    return call;
+}
+
+bool DatabaseMaintenance::runTool(const QString& tool, const QStringList& toolArguments) {
+    const ToolCall call = pgToolCall(tool, params(), toolArguments);
+    QProcess process;
+    process.setProgram(call.program);
+    process.setArguments(call.arguments);
+    process.setProcessEnvironment(call.environment);
+    process.start();
+    const bool finished = process.waitForStarted() && process.waitForFinished(-1);
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    // The arguments hold no password, so the command line may go to the log.
+    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + tool + QLatin1Char(' ') +
+                                              call.arguments.join(QLatin1Char(' ')));
+    const QString why = finished ? QString::fromUtf8(process.readAllStandardError()).trimmed()
+                                 : process.errorString();
+    return fail(tool + QStringLiteral(": ") + why);
+}

@@ -1,0 +1,143 @@
+#include "core/maintenance/MaintenanceDialogs.h"
+
+#include "core/maintenance/DatabaseMaintenance.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace {
+
+const QString NoticeTitle = QStringLiteral("系统提示！");
+
+// The hourglass for the length of one operation; gone before its result is shown.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+std::optional<QString> ChooseBackupFile(QWidget* parent, BackupFileMode mode) {
+    const bool saving = mode == BackupFileMode::Save;
+    QFileDialog dialog(parent, saving ? QStringLiteral("数据库备份！") : QStringLiteral("打开"),
+                       DatabaseMaintenance::backupFolder(),
+                       QStringLiteral("数据库备份文件 (*.dat)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(QStringLiteral("DAT"));
+    if (saving) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(DatabaseMaintenance::proposedBackupName(QDate::currentDate()));
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (ModalRunner::exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+bool RunInitialiseCommand(QWidget* /*parent*/) {
+    PromptRequest question{QStringLiteral("警告"),
+                           QStringLiteral("初始化之前请备份数据，是否初始化?"),
+                           PromptIcon::Question, PromptButtons::YesNo};
+    question.defaultNo = true;
+    if (Prompt::show(question) != PromptAnswer::Yes)
+        return false;
+    bool done = false;
+    {
+        WaitCursor wait;
+        DatabaseMaintenance maintenance(*dmPublic);
+        done = maintenance.initialise();
+    }
+    if (done)
+        Prompt::information(QStringLiteral("数据初始化成功！"), NoticeTitle);
+    else
+        Prompt::warning(QStringLiteral("数据库初始化失败！请与软件供应商联系！"),
+                        Prompt::DefaultTitle);
+    return done;
+}
+
+bool RunBackupCommand(QWidget* parent) {
+    const std::optional<QString> path = ChooseBackupFile(parent, BackupFileMode::Save);
+    if (!path)
+        return false;
+    bool done = false;
+    {
+        WaitCursor wait;
+        DatabaseMaintenance maintenance(*dmPublic);
+        done = maintenance.backup(*path);
+    }
+    if (done)
+        Prompt::information(QStringLiteral("数据备份成功！"), NoticeTitle);
+    else
+        Prompt::warning(QStringLiteral("数据库备份失败！请与软件供应商联系！"),
+                        Prompt::DefaultTitle);
+    return done;
+}
+
+bool RunRestoreCommand(QWidget* parent) {
+    const std::optional<QString> path = ChooseBackupFile(parent, BackupFileMode::Open);
+    if (!path)
+        return false;
+    DatabaseMaintenance maintenance(*dmPublic);
+    bool ours = false;
+    {
+        WaitCursor wait;
+        ours = maintenance.checkBackup(*path) == DatabaseMaintenance::BackupCheck::Ours;
+    }
+    if (!ours) {
+        Prompt::warning(QStringLiteral("所选文件不是本系统的数据库备份文件，数据库未作任何改动！"),
+                        Prompt::DefaultTitle);
+        return false;
+    }
+    // Every document of the company is replaced: the user confirms first.
+    if (!Prompt::askYesNo(
+            QStringLiteral("恢复数据将以备份文件中的数据替换当前账套的全部数据，是否继续?"),
+            QStringLiteral("警告")))
+        return false;
+    DatabaseMaintenance::RestoreResult result = DatabaseMaintenance::RestoreResult::Failed;
+    {
+        WaitCursor wait;
+        result = maintenance.restore(*path);
+    }
+    switch (result) {
+    case DatabaseMaintenance::RestoreResult::Restored:
+        Prompt::information(QStringLiteral("恭喜！数据库成功恢复！"), NoticeTitle);
+        return true;
+    case DatabaseMaintenance::RestoreResult::NotABackup:
+        Prompt::warning(QStringLiteral("所选文件不是本系统的数据库备份文件，数据库未作任何改动！"),
+                        Prompt::DefaultTitle);
+        return false;
+    case DatabaseMaintenance::RestoreResult::Failed:
+        break;
+    }
+    Prompt::warning(QStringLiteral("数据库恢复失败！请与软件供应商联系！"), NoticeTitle);
+    return false;
+}
+
+bool RunShrinkCommand(QWidget* parent) {
+    // The command shows the backup dialog first; the file chosen is not used.
+    if (!ChooseBackupFile(parent, BackupFileMode::Save))
+        return false;
+    bool done = false;
+    {
+        WaitCursor wait;
+        DatabaseMaintenance maintenance(*dmPublic);
+        done = maintenance.shrink();
+    }
+    if (done)
+        Prompt::information(QStringLiteral("数据库及日志文件成功压缩！"), NoticeTitle);
+    else
+        Prompt::warning(QStringLiteral("数据库及日志文件成功压缩失败！请与软件供应商联系！"),
+                        NoticeTitle);
+    return done;
+}

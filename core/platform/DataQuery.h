@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/platform/Money.h"
+
+#include <QDateTime>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class DbConnection;
+class QSqlQuery;
+
+// A query on one connection with the described cursor semantics: after a
+// statement that opens a result set, the cursor stands on the first row
+// (eof() when there is none) and fields are read by position. Running the
+// next statement discards the previous result.
+//
+// Statements with bound values stay prepared for their next run (the most
+// recent few per query), so a document saving fifty lines prepares its line
+// statement once, not fifty times.
+class DataQuery {
+public:
+    explicit DataQuery(DbConnection& connection);
+    ~DataQuery();
+    DataQuery(const DataQuery&) = delete;
+    DataQuery& operator=(const DataQuery&) = delete;
+
+    // Mode 1 opens a result set; any other mode executes. Values are bound to
+    // the statement's "?" markers in order. False when the database refused it.
+    bool run(const QString& statement, const QVariantList& values, int mode);
+    void close();
+
+    bool isActive() const;
+    bool eof() const;
+    bool next();
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    int rowsAffected() const;
+    QString lastErrorText() const { return m_lastError; }
+
+    QVariant value(int index) const;
+    bool isNull(int index) const;
+    QString text(int index) const;
+    int integer(int index) const;
+    qint64 int64(int index) const;
+    double number(int index) const;
+    // Null or unreadable money reads as zero.
+    Money money(int index) const;
+    QDateTime dateTime(int index) const;
+    QDate date(int index) const;
+
+    DbConnection& connection() const { return m_connection; }
+
+private:
+    friend class DbConnection;
+    // Drops the result and every prepared statement (the connection is closing).
+    void reset();
+    // Discards the current result; prepared statements stay.
+    void finishCurrent();
+    QSqlQuery* newQuery() const;
+    QSqlQuery* takePrepared(const QString& statement, bool& reused);
+    void forget(const QSqlQuery* query);
+    bool execBound(QSqlQuery& query, const QVariantList& values);
+
+    struct Prepared {
+        QString statement;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    static constexpr size_t PreparedKept = 16;
+
+    DbConnection& m_connection;
+    std::vector<Prepared> m_prepared; // least recently used first
+    std::unique_ptr<QSqlQuery> m_direct;
+    QSqlQuery* m_query = nullptr; // the statement whose result is current
+    QString m_lastError;
+    bool m_open = false;
+};

@@ -1,0 +1,256 @@
+#include "core/platform/Money.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::int64_t checked(__int128 value) {
+    if (value > std::numeric_limits<std::int64_t>::max() ||
+        value < std::numeric_limits<std::int64_t>::min())
+        throw MoneyOverflow();
+    return static_cast<std::int64_t>(value);
+}
+
+// Divides rounding half away from zero.
+__int128 roundedDivide(__int128 numerator, __int128 denominator) {
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    const __int128 half = denominator / 2;
+    return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
+}
+
+// 10^exponent for 0 <= exponent <= 38.
+__int128 powerOfTen(int exponent) {
+    __int128 power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+// A double read as the decimal it stands for, digits x 10^-places: rounded to
+// 15 significant digits (all a double holds reliably, so the noise of binary
+// arithmetic goes) but to no fewer than 6 decimals. So a value just below a
+// half of 1/10000 stays below it: 0.12344951 is 0.1234 (a fixed six decimals
+// would make it 0.123450 and then 0.1235).
+struct Decimal {
+    __int128 digits = 0;
+    int places = 0;
+};
+
+// nullopt when the value is not finite or too large to hold.
+std::optional<Decimal> decimalOf(double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    if (value == 0)
+        return Decimal{0, 6};
+    const QString scientific = QString::number(value, 'e', 14);
+    const int exponent = scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt();
+    Decimal decimal;
+    decimal.places = std::clamp(14 - exponent, 6, 36);
+    const QString text = QString::number(value, 'f', decimal.places);
+    bool negative = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('-')) {
+            negative = true;
+        } else if (c != QLatin1Char('.')) {
+            if (decimal.digits > powerOfTen(36))
+                return std::nullopt;
+            decimal.digits = decimal.digits * 10 + (c.unicode() - '0');
+        }
+    }
+    if (negative)
+        decimal.digits = -decimal.digits;
+    return decimal;
+}
+
+std::optional<Money> fromDoubleText(double value) {
+    const auto decimal = decimalOf(value);
+    if (!decimal)
+        return std::nullopt;
+    const __int128 units = roundedDivide(decimal->digits, powerOfTen(decimal->places - 4));
+    if (units > std::numeric_limits<std::int64_t>::max() ||
+        units < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return Money::fromUnits(static_cast<std::int64_t>(units));
+}
+
+} // namespace
+
+Money Money::fromInt(std::int64_t whole) {
+    return Money(checked(__int128(whole) * Scale));
+}
+
+Money Money::fromDouble(double value) {
+    auto parsed = fromDoubleText(value);
+    if (!parsed)
+        throw MoneyOverflow();
+    return *parsed;
+}
+
+std::optional<Money> Money::parse(const QString& input) {
+    QString text = input.trimmed();
+    text.remove(QLatin1Char(','));
+    if (text.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    int pos = 0;
+    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) {
+        negative = text[0] == QLatin1Char('-');
+        pos = 1;
+    }
+    __int128 whole = 0;
+    __int128 fraction = 0;
+    int fractionDigits = 0;
+    int roundDigit = -1;
+    bool anyDigit = false;
+    bool inFraction = false;
+    for (; pos < text.size(); ++pos) {
+        const QChar c = text[pos];
+        if (c == QLatin1Char('.') && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (!c.isDigit() || c.unicode() > 127)
+            return std::nullopt;
+        anyDigit = true;
+        const int digit = c.unicode() - '0';
+        if (!inFraction) {
+            whole = whole * 10 + digit;
+            if (whole > __int128(std::numeric_limits<std::int64_t>::max()))
+                return std::nullopt;
+        } else if (fractionDigits < 4) {
+            fraction = fraction * 10 + digit;
+            ++fractionDigits;
+        } else if (roundDigit < 0) {
+            roundDigit = digit;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    for (; fractionDigits < 4; ++fractionDigits)
+        fraction *= 10;
+    __int128 units = whole * Scale + fraction;
+    if (roundDigit >= 5)
+        ++units;
+    if (negative)
+        units = -units;
+    if (units > std::numeric_limits<std::int64_t>::max() ||
+        units < std::numeric_limits<std::int64_t>::min())
+        return std::nullopt;
+    return Money(static_cast<std::int64_t>(units));
+}
+
+std::optional<Money> Money::fromVariant(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        try {
+            return fromInt(value.toLongLong());
+        } catch (const MoneyOverflow&) {
+            return std::nullopt;
+        }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDoubleText(value.toDouble());
+    default:
+        if (value.canConvert<Money>() && value.typeId() == qMetaTypeId<Money>())
+            return value.value<Money>();
+        const QString text = value.toString().trimmed();
+        if (text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E'))) {
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            return ok ? fromDoubleText(d) : std::nullopt;
+        }
+        return parse(text);
+    }
+}
+
+QString Money::toString(int decimals) const {
+    decimals = std::clamp(decimals, 0, 4);
+    const Money r = rounded(decimals);
+    const std::int64_t magnitude = r.m_units < 0 ? -(r.m_units / Scale) : r.m_units / Scale;
+    const std::int64_t rest = r.m_units < 0 ? -(r.m_units % Scale) : r.m_units % Scale;
+    QString text = r.m_units < 0 ? QStringLiteral("-") : QString();
+    text += QString::number(static_cast<qulonglong>(magnitude));
+    if (decimals > 0) {
+        std::int64_t divisor = 1;
+        for (int i = decimals; i < 4; ++i)
+            divisor *= 10;
+        text += QLatin1Char('.') +
+                QStringLiteral("%1").arg(rest / divisor, decimals, 10, QLatin1Char('0'));
+    }
+    return text;
+}
+
+QVariant Money::toVariant() const {
+    return QVariant::fromValue(*this);
+}
+
+Money Money::abs() const {
+    return m_units < 0 ? -*this : *this;
+}
+
+Money Money::rounded(int decimals) const {
+    decimals = std::clamp(decimals, 0, 4);
+    std::int64_t step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    return Money(checked(roundedDivide(m_units, step) * step));
+}
+
+Money Money::operator-() const {
+    return Money(checked(-__int128(m_units)));
+}
+
+Money& Money::operator+=(Money other) {
+    m_units = checked(__int128(m_units) + other.m_units);
+    return *this;
+}
+
+Money& Money::operator-=(Money other) {
+    m_units = checked(__int128(m_units) - other.m_units);
+    return *this;
+}
+
+Money Money::times(Money factor) const {
+    return Money(checked(roundedDivide(__int128(m_units) * factor.m_units, Scale)));
+}
+
+Money Money::times(double factor) const {
+    // The factor is a quantity or a rate with more decimals than money keeps:
+    // the product is taken exactly and rounded once.
+    const auto decimal = decimalOf(factor);
+    __int128 product = 0;
+    if (!decimal || __builtin_mul_overflow(__int128(m_units), decimal->digits, &product))
+        throw MoneyOverflow();
+    return Money(checked(roundedDivide(product, powerOfTen(decimal->places))));
+}
+
+std::optional<Money> Money::dividedBy(Money divisor) const {
+    if (divisor.m_units == 0)
+        return std::nullopt;
+    return Money(checked(roundedDivide(__int128(m_units) * Scale, divisor.m_units)));
+}
+
+std::optional<Money> Money::dividedBy(double divisor) const {
+    if (!std::isfinite(divisor))
+        return std::nullopt;
+    const auto decimal = decimalOf(divisor);
+    if (!decimal)
+        return Money(); // beyond any amount: the quotient rounds to nothing
+    if (decimal->digits == 0)
+        return std::nullopt;
+    __int128 numerator = 0;
+    if (__builtin_mul_overflow(__int128(m_units), powerOfTen(decimal->places), &numerator))
+        throw MoneyOverflow();
+    return Money(checked(roundedDivide(numerator, decimal->digits)));
+}

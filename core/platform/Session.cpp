@@ -1,0 +1,3 @@
+#include "core/platform/Session.h"
+
+QString CurAcct;

@@ -1,0 +1,224 @@
+#include "core/schema/AccountSetSchema.h"
+
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/SqlDialect.h"
+#include "core/platform/StatementBatch.h"
+#include "core/schema/AccountSetSeed.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace AccountSetSchema {
+
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+QString uniqueConnectionName(const QString& base) {
+    return base + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// "Name {text(n)}" at the start of a column line gains "CHECK (length(Name) <= n)".
+QString withLengthChecks(const QString& script) {
+    static const QRegularExpression column(
+        QStringLiteral("^(\\s*)([^\\s,()]+)(\\s+)\\{text\\((\\d+)\\)\\}"),
+        QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = column.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        out += script.mid(last, m.capturedEnd() - last);
+        out += QStringLiteral(" CHECK (length(") + m.captured(2) + QStringLiteral(") <= ") +
+               m.captured(4) + QLatin1Char(')');
+        last = m.capturedEnd();
+    }
+    out += script.mid(last);
+    return out;
+}
+
+// SQLite's built-in datetime(text) reads a date kept as text; PostgreSQL gets
+// the same function, so the views can put such dates beside real ones.
+QStringList postgresFunctions() {
+    return {QStringLiteral(
+        "CREATE OR REPLACE FUNCTION datetime(t TEXT) RETURNS TIMESTAMP(0) AS $$ "
+        "BEGIN RETURN CAST(NULLIF(trim(t), '') AS TIMESTAMP(0)); "
+        "EXCEPTION WHEN others THEN RETURN NULL; END $$ LANGUAGE plpgsql IMMUTABLE")};
+}
+
+QString quotedIdentifier(const QString& name) {
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+} // namespace
+
+QString script(Backend backend) {
+    QFile file(QStringLiteral(":/resources/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return SqlDialect::translateSchema(withLengthChecks(QString::fromUtf8(file.readAll())),
+                                       backend);
+}
+
+QStringList statements(Backend backend) {
+    QStringList all;
+    if (backend == Backend::PostgreSQL)
+        all << SqlDialect::postgresPrelude() << postgresFunctions();
+    all << SqlDialect::splitStatements(script(backend));
+    return all;
+}
+
+bool holdsTables(DbConnection& connection, QString* error) {
+    StatementBatch batch(connection);
+    const QVariant count =
+        connection.backend() == Backend::SQLite
+            ? batch.value(QStringLiteral(
+                  "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') "
+                  "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))
+            : batch.value(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                         "WHERE table_schema = current_schema()"));
+    if (!batch.ok()) {
+        setError(error, batch.error());
+        return true; // an unreadable catalogue is no empty database
+    }
+    return count.toInt() > 0;
+}
+
+bool createIn(DbConnection& connection, QString* error) {
+    if (!connection.isOpen()) {
+        setError(error, QStringLiteral("the database is not open"));
+        return false;
+    }
+    QString why;
+    if (holdsTables(connection, &why)) {
+        setError(error, why.isEmpty() ? QStringLiteral("the database already holds tables") : why);
+        return false;
+    }
+    const QStringList all = statements(connection.backend());
+    if (all.size() < 100) {
+        setError(error, QStringLiteral("the schema script is missing"));
+        return false;
+    }
+    TransactionGuard guard(connection);
+    if (!guard.begun()) {
+        setError(error, connection.lastErrorText());
+        return false;
+    }
+    StatementBatch batch(connection);
+    for (const QString& statement : all) {
+        if (!batch.run(statement))
+            break;
+    }
+    if (!batch.ok()) {
+        setError(error, batch.error());
+        return false;
+    }
+    if (!InitData(connection, error) || !syncIdentities(connection, error))
+        return false;
+    if (!guard.commit()) {
+        setError(error, connection.lastErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool createDatabase(const ConnectionSpec& params, QString* error) {
+    if (params.database.trimmed().isEmpty()) {
+        setError(error, QStringLiteral("no database name"));
+        return false;
+    }
+    if (params.backend == Backend::SQLite) {
+        if (QFileInfo::exists(params.database)) {
+            setError(error, QStringLiteral("the database file already exists"));
+            return false;
+        }
+        bool built = false;
+        {
+            DbConnection maker(uniqueConnectionName(QStringLiteral("schema_maker")));
+            if (!maker.open(params, DbConnection::OpenMode::CreateIfMissing)) {
+                setError(error, maker.lastErrorText());
+                return false;
+            }
+            built = createIn(maker, error);
+        }
+        if (!built) {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(params.database + QString::fromLatin1(suffix));
+        }
+        return built;
+    }
+
+    DbConnection server(uniqueConnectionName(QStringLiteral("schema_server")));
+    if (!server.open(params.withDatabase(QStringLiteral("postgres")))) {
+        setError(error, server.lastErrorText());
+        return false;
+    }
+    StatementBatch batch(server);
+    const QVariant exists = batch.value(
+        QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {params.database});
+    if (batch.ok() && exists.toInt() > 0)
+        batch.fail(QStringLiteral("the database already exists"));
+    batch.run(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(params.database));
+    if (!batch.ok()) {
+        setError(error, batch.error());
+        return false;
+    }
+    bool built = false;
+    {
+        DbConnection maker(uniqueConnectionName(QStringLiteral("schema_maker")));
+        if (maker.open(params))
+            built = createIn(maker, error);
+        else
+            setError(error, maker.lastErrorText());
+    }
+    if (!built) {
+        DataQuery drop(server);
+        drop.run(QStringLiteral("DROP DATABASE IF EXISTS ") + quotedIdentifier(params.database) +
+                     QStringLiteral(" WITH (FORCE)"),
+                 {}, 0);
+    }
+    return built;
+}
+
+bool syncIdentities(DbConnection& connection, QString* error) {
+    if (connection.backend() != Backend::PostgreSQL)
+        return true;
+    // One statement per identity column; a counter only ever moves forward, so
+    // the IDs of deleted rows are not handed out again.
+    QStringList moves;
+    {
+        DataQuery columns(connection);
+        if (!columns.run(
+                QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                               "WHERE table_schema = current_schema() AND is_identity = 'YES'"),
+                {}, 1)) {
+            setError(error, columns.lastErrorText());
+            return false;
+        }
+        for (; !columns.eof(); columns.next()) {
+            const QString table = quotedIdentifier(columns.text(0));
+            const QString column = quotedIdentifier(columns.text(1));
+            moves
+                << QStringLiteral(
+                       "SELECT setval(s, m) FROM (SELECT pg_get_serial_sequence('%1', '%2') AS s, "
+                       "(SELECT MAX(%3) FROM %1) AS m) t "
+                       "WHERE m > COALESCE(pg_sequence_last_value(CAST(s AS regclass)), 0)")
+                       .arg(table, columns.text(1), column);
+        }
+    }
+    StatementBatch batch(connection);
+    for (const QString& move : moves)
+        batch.run(move);
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
+} // namespace AccountSetSchema

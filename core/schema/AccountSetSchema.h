@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/platform/ConnectionSpec.h"
+
+#include <QString>
+#include <QStringList>
+
+class DbConnection;
+
+// The database of one account set: the schema script carried in the program
+// (":/resources/schema.sql"), its seed, and the creation of a new database on
+// either backend.
+namespace AccountSetSchema {
+
+// The script with its type words replaced for the backend. Text columns also
+// get a length check, since neither SQLite's VARCHAR nor PostgreSQL's CITEXT
+// refuses a longer value by itself.
+QString script(Backend backend);
+
+// Every statement that turns an empty database into an account set, in order:
+// on PostgreSQL the dialect's prelude and the functions the views use first.
+QStringList statements(Backend backend);
+
+// True when the open database already holds tables of its own.
+bool holdsTables(DbConnection& connection, QString* error = nullptr);
+
+// Builds the schema and the seed in the open, empty database of the
+// connection, in one transaction. Refuses a database that already holds
+// tables, so an existing account set is never touched.
+bool createIn(DbConnection& connection, QString* error = nullptr);
+
+// Makes the database `params` names (a new SQLite file, or a new PostgreSQL
+// database on its server) and builds the account set in it. Refuses
+// when the file or database already exists; removes what it made when the
+// building fails.
+bool createDatabase(const ConnectionSpec& params, QString* error = nullptr);
+
+// PostgreSQL identity columns keep their own counter, which rows inserted with
+// explicit IDs (data import, new wage algorithms) do not move. This moves each
+// counter past the largest ID in its table; SQLite needs nothing.
+bool syncIdentities(DbConnection& connection, QString* error = nullptr);
+
+} // namespace AccountSetSchema

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/platform/Money.h"
+
+#include <QHash>
+#include <QTableView>
+#include <QVariant>
+
+class QHeaderView;
+class FooterModel;
+
+// What the footer cell under a column shows.
+enum class SummaryKind { None, Sum, Count, Text };
+
+struct ColumnSummary {
+    SummaryKind kind = SummaryKind::None;
+    QString prefix;   // shown before the figure ("记录为: ", "总金额为: ")
+    int decimals = 2; // places of a sum, with thousands separators
+    QString text;     // the whole footer text of SummaryKind::Text
+
+    static ColumnSummary sum(const QString& prefix, int decimals = 2) {
+        return {SummaryKind::Sum, prefix, decimals, {}};
+    }
+    static ColumnSummary count(const QString& prefix) {
+        return {SummaryKind::Count, prefix, 0, {}};
+    }
+    static ColumnSummary fixed(const QString& text) { return {SummaryKind::Text, {}, 0, text}; }
+};
+
+// The one grid with footer sums: a table view over any model, with a footer
+// strip under the rows that follows the columns as they are resized, moved,
+// hidden and scrolled.
+//
+// Sums read each cell's Qt::EditRole value as an exact amount (Money: numbers
+// and decimal texts; anything else counts 0); counts are the model's rows.
+// Both see only the rows the model holds: over a model that fetches lazily
+// (canFetchMore), either fetch everything first or compute the figure with an
+// SQL aggregate and hand it in with setSummaryValue(), which then wins.
+class FooterGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit FooterGrid(QWidget* parent = nullptr);
+    ~FooterGrid() override;
+
+    void setModel(QAbstractItemModel* model) override;
+
+    void setSummary(int column, const ColumnSummary& summary);
+    void clearSummaries();
+    // A figure computed by the caller (an aggregate over the whole list).
+    void setSummaryValue(int column, const QVariant& value);
+    void clearSummaryValues();
+
+    // The footer's text under a column, as shown.
+    QString footerText(int column) const;
+    // The exact sum of a column over the rows the model holds.
+    Money columnSum(int column) const;
+
+    QHeaderView* footer() const { return m_footer; }
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const;
+
+    // "1,234.50": a figure as footers and money columns show it.
+    static QString groupedText(Money value, int decimals);
+
+public slots:
+    // Recomputes every footer figure (the model's signals do this on their own).
+    void refreshFooter();
+
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void followHeader();
+    void connectModel();
+    QString computeText(int column) const;
+
+    FooterModel* m_footerModel = nullptr;
+    QHeaderView* m_footer = nullptr;
+    QHash<int, ColumnSummary> m_summaries;
+    QHash<int, QVariant> m_values;
+    QList<QMetaObject::Connection> m_modelConnections;
+    bool m_footerShown = true;
+    bool m_placing = false;
+};

@@ -1,0 +1,3 @@
+#include "finance/FinanceWindows.h"
+
+void RegisterFinanceWindows() {}

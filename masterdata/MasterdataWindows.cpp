@@ -1,0 +1,3 @@
+#include "masterdata/MasterdataWindows.h"
+
+void RegisterMasterdataWindows() {}

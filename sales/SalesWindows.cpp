@@ -1,0 +1,3 @@
+#include "sales/SalesWindows.h"
+
+void RegisterSalesWindows() {}

@@ -1,0 +1,3 @@
+#include "stock/StockWindows.h"
+
+void RegisterStockWindows() {}

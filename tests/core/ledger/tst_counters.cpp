@@ -1,0 +1,240 @@
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerFixture.h"
+#include "support/TestMain.h"
+
+#include <QProcess>
+#include <QSet>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace LedgerFixture;
+
+namespace {
+
+// Another user on the same account set: its own data module and connection,
+// calling from its own thread while the others call too.
+QStringList drawInParallel(const QString& connStr, int users, int calls, int counter) {
+    std::mutex lock;
+    QStringList values;
+    QStringList failures;
+    std::vector<std::thread> threads;
+    for (int user = 0; user < users; ++user) {
+        threads.emplace_back([&] {
+            std::unique_ptr<TdmPublic> dm;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                dm = std::make_unique<TdmPublic>();
+            }
+            QStringList mine;
+            if (dm->ConnectMain(connStr)) {
+                for (int i = 0; i < calls; ++i)
+                    mine << (counter == WholeNoCounter ? GetWholeNo(*dm)
+                                                       : GetAuthorNum(*dm, counter));
+            } else {
+                mine << QString();
+            }
+            dm->CloseMain();
+            std::lock_guard<std::mutex> guard(lock);
+            values << mine;
+            dm.reset();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return values;
+}
+
+} // namespace
+
+class TestCounters : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+    // The same executable, started by concurrentProcessesNeverShareAValue,
+    // plays another user's program drawing serials.
+    static bool runsAsChild() { return qEnvironmentVariableIsSet("SALES_COUNTER_CHILD"); }
+
+    qint64 held(int counter) {
+        return count(dm, QStringLiteral("SELECT AuthorNum FROM TabAuthor WHERE ID = ?"), {counter});
+    }
+    bool setCounter(int counter, qint64 value) {
+        return dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = ? WHERE ID = ?"),
+                          {value, counter});
+    }
+
+private slots:
+    void initTestCase() {
+        if (runsAsChild())
+            return;
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+    }
+
+    void wholeNoAdvancesRowZero() {
+        const qint64 before = held(WholeNoCounter);
+        QCOMPARE(GetWholeNo(dm), QString::number(before + 1));
+        QCOMPARE(GetWholeNo(dm), QString::number(before + 2));
+        QCOMPARE(held(WholeNoCounter), before + 2);
+        QCOMPARE(held(1), 2); // the seed's other rows stay as they were
+    }
+
+    void missingRowStartsAtThree() {
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabAuthor WHERE ID = 77")), 0);
+        QCOMPARE(GetAuthorNum(dm, 77), QStringLiteral("3"));
+        QCOMPARE(held(77), 3);
+        QCOMPARE(GetAuthorNum(dm, 77), QStringLiteral("4"));
+    }
+
+    void counterReplacesTheResultOfQryCom1() {
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT ID FROM TabAuthor ORDER BY ID"), {}, 1));
+        QVERIFY(!GetAuthorNum(dm, 41).isEmpty());
+        QVERIFY(!dm.qryCom1.isActive()); // nothing is left open on the counter row
+    }
+
+    void failureAnswersEmptyAndStopsTheCallersTransaction() {
+        TdmPublic closed;
+        QCOMPARE(GetWholeNo(closed), QString());
+
+        QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE TabAuthor RENAME TO TabAuthorAway")));
+        QString value;
+        bool committed = true;
+        {
+            TransactionGuard guard(dm.acnDB);
+            value = GetAuthorNum(dm, 5);
+            committed = guard.commit();
+        }
+        QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE TabAuthorAway RENAME TO TabAuthor")));
+        QCOMPARE(value, QString());
+        QVERIFY(!committed);
+    }
+
+    void concurrentUsersNeverShareAValue_data() {
+        QTest::addColumn<int>("counter");
+        QTest::newRow("document serial") << WholeNoCounter;
+        QTest::newRow("row created by the race") << 88;
+    }
+    void concurrentUsersNeverShareAValue() {
+        QFETCH(int, counter);
+        const qint64 before = held(counter);
+        const QStringList values = drawInParallel(dm.ConnStr, 2, 500, counter);
+        QCOMPARE(values.size(), 1000);
+        QVERIFY(!values.contains(QString()));
+        const QSet<QString> distinct(values.begin(), values.end());
+        QCOMPARE(distinct.size(), 1000);
+        // A missing row starts at 3: 1000 values end at 1002.
+        QCOMPARE(held(counter), counter == WholeNoCounter ? before + 1000 : 1002);
+    }
+
+    void concurrentProcessesNeverShareAValue() {
+        if (runsAsChild())
+            QSKIP("drawn by the parent");
+        const qint64 before = held(WholeNoCounter);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SALES_COUNTER_CHILD"), QStringLiteral("500"));
+        env.insert(QStringLiteral("SALES_COUNTER_CONN"),
+                   dm.ConnStr); // environment, not the command line
+        QList<std::shared_ptr<QProcess>> children;
+        for (int i = 0; i < 2; ++i) {
+            auto child = std::make_shared<QProcess>();
+            child->setProcessEnvironment(env);
+            child->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("childDrawsSerials")});
+            children << child;
+        }
+        QStringList values;
+        for (const auto& child : children) {
+            QVERIFY(child->waitForFinished(300000));
+            QCOMPARE(child->exitCode(), 0);
+            for (const QString& line :
+                 QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n')))
+                if (line.startsWith(QLatin1String("SERIAL ")))
+                    values << line.mid(7).trimmed();
+        }
+        QCOMPARE(values.size(), 1000);
+        const QSet<QString> distinct(values.begin(), values.end());
+        QCOMPARE(distinct.size(), 1000);
+        QCOMPARE(held(WholeNoCounter), before + 1000);
+    }
+
+    void childDrawsSerials() {
+        if (!runsAsChild())
+            QSKIP("runs only as a child of concurrentProcessesNeverShareAValue");
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(qEnvironmentVariable("SALES_COUNTER_CONN")));
+        const int calls = qEnvironmentVariableIntValue("SALES_COUNTER_CHILD");
+        for (int i = 0; i < calls; ++i) {
+            const QString value = GetWholeNo(other);
+            QVERIFY(!value.isEmpty());
+            std::printf("SERIAL %s\n", qPrintable(value));
+        }
+        std::fflush(stdout);
+    }
+
+    void readAndAdvance() {
+        QCOMPARE(ReadCounter(dm, 66), 0);
+        QVERIFY(AdvanceCounter(dm, 66)); // a missing row is made holding 1
+        QCOMPARE(ReadCounter(dm, 66), 1);
+        QVERIFY(setCounter(6, 41));
+        QVERIFY(AdvanceCounter(dm, 6));
+        QCOMPARE(ReadCounter(dm, 6), 42);
+        TdmPublic closed;
+        QCOMPARE(ReadCounter(closed, 6), -1);
+        QVERIFY(!AdvanceCounter(closed, 6));
+    }
+
+    void billNumbers_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("shortYear");
+        QTest::addColumn<bool>("dashes");
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("four digits") << "XS" << false << true << qint64(7) << "XS-20240105-0007";
+        QTest::newRow("prefix with its dash")
+            << "RK-" << false << true << qint64(12) << "RK-20240105-0012";
+        QTest::newRow("short year") << "PD" << true << true << qint64(1) << "PD-240105-0001";
+        QTest::newRow("joined without dashes")
+            << "FP" << false << false << qint64(345) << "FP202401050345";
+        QTest::newRow("the 9,999th") << "XS" << false << true << qint64(9999) << "XS-20240105-9999";
+        QTest::newRow("the 10,000th keeps every digit")
+            << "XS" << false << true << qint64(10000) << "XS-20240105-10000";
+        QTest::newRow("the 123,456th")
+            << "XS" << false << true << qint64(123456) << "XS-20240105-123456";
+    }
+    void billNumbers() {
+        QFETCH(QString, prefix);
+        QFETCH(bool, shortYear);
+        QFETCH(bool, dashes);
+        QFETCH(qint64, number);
+        QFETCH(QString, expected);
+        QCOMPARE(ComposeBillNo(prefix, QDate(2024, 1, 5), number, {shortYear, dashes}), expected);
+    }
+
+    void numbersPastTheTenThousandthStayUnique() {
+        const QDate day(2024, 1, 5);
+        QSet<QString> used;
+        for (const qint64 value : {999, 9999, 10000}) {
+            QVERIFY(setCounter(6, value));
+            used << ProposeBillNo(dm, 6, QStringLiteral("XS"), day);
+        }
+        QCOMPARE(used, (QSet<QString>{QStringLiteral("XS-20240105-1000"),
+                                      QStringLiteral("XS-20240105-10000"),
+                                      QStringLiteral("XS-20240105-10001")}));
+        // A bill saved as -10000 does not block the next one.
+        QVERIFY(setCounter(6, 9999));
+        const QString first = ProposeBillNo(dm, 6, QStringLiteral("XS"), day);
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO) VALUES (1, ?)"),
+                           {first}));
+        QVERIFY(AdvanceCounter(dm, 6));
+        const QString second = ProposeBillNo(dm, 6, QStringLiteral("XS"), day);
+        QCOMPARE(second, QStringLiteral("XS-20240105-10001"));
+        QCOMPARE(
+            count(dm, QStringLiteral("SELECT COUNT(*) FROM tabSales WHERE SaleNO = ?"), {second}),
+            0);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestCounters)
+#include "tst_counters.moc"

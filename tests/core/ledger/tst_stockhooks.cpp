@@ -1,0 +1,283 @@
+#include "core/ledger/LedgerFixture.h"
+#include "core/ledger/StockOnHand.h"
+#include "core/ledger/StockPostings.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/ledger/UnitRates.h"
+#include "core/pickers/SalePrompt.h"
+#include "core/pickers/StockShortagePrompt.h"
+#include "core/platform/DisplayFormats.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+using namespace LedgerFixture;
+
+namespace {
+
+// What the shortage prompt listed: its caption and its lines, each in red.
+struct ShortagePrompt {
+    int shows = 0;
+    QString caption;
+    QStringList lines;
+    bool allRed = true;
+    ModalRunner::Interceptor previous;
+    ShortagePrompt() {
+        previous = ModalRunner::setInterceptor([this](QDialog& dialog) {
+            ++shows;
+            caption = dialog.windowTitle();
+            if (auto* prompt = qobject_cast<TfrmSalePrompt*>(&dialog)) {
+                lines = prompt->infoLines();
+                for (const QColor& colour : prompt->infoLineColours())
+                    allRed = allRed && colour == QColor(Qt::red);
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+    ~ShortagePrompt() { ModalRunner::setInterceptor(previous); }
+};
+
+// Sets the quantity format for one test and puts the old one back.
+struct QuantityFormat {
+    QString previous = QtyFormat;
+    explicit QuantityFormat(const QString& mask) { QtyFormat = mask; }
+    ~QuantityFormat() { QtyFormat = previous; }
+};
+
+} // namespace
+
+class TestStockHooks : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+    Money costPrice(int product) {
+        return moneyOf(dm, QStringLiteral("SELECT CostPrice FROM tabProduct WHERE ID = ?"),
+                       {product});
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        QVERIFY(addProduct(dm, 11, QStringLiteral("螺丝")));
+        QVERIFY(addProduct(dm, 12, QStringLiteral("螺母")));
+        QVERIFY(addProduct(dm, 20, QStringLiteral("组件")));
+    }
+
+    void init() {
+        for (const char* table : {"TabStoreDuct", "tabStorage"})
+            QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = 77")));
+    }
+
+    void storeDuctHookWritesARowOfItsKind_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("storedCost");
+        QTest::newRow("assembled product in") << "6"
+                                              << "2"
+                                              << "10"
+                                              << "10.0000";
+        QTest::newRow("component out, amount handed positive") << "6"
+                                                               << "-3"
+                                                               << "15"
+                                                               << "-15.0000";
+        QTest::newRow("dismantled product out") << "-6"
+                                                << "-1.5"
+                                                << "-7.5"
+                                                << "-7.5000";
+    }
+    void storeDuctHookWritesARowOfItsKind() {
+        QFETCH(QString, kind);
+        QFETCH(QString, quantity);
+        QFETCH(QString, amount);
+        QFETCH(QString, storedCost);
+        StoreDuctRec movement;
+        movement.PlaceID = QStringLiteral("1");
+        movement.DuctID = QStringLiteral("20");
+        movement.RecDate = QStringLiteral("2024-04-02");
+        movement.Remark = QStringLiteral("商品组装");
+        movement.BillNo = QStringLiteral("ZZ-20240402-0001");
+        movement.CostPrice = money("5");
+        movement.SNumber = *Money::parse(quantity);
+        movement.WinFlag = kind;
+        movement.WholeNo = QStringLiteral("321");
+        movement.CostMoney = *Money::parse(amount);
+        QVERIFY(StoreDuctHook(dm, movement, 0));
+
+        DataQuery q(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(
+            q,
+            QStringLiteral("SELECT PID, PlaceID, DuctID, RecDate, Remark, BillNo, "
+                           "CostPrice, SNumber, WinFlag, WholeNo, CostMoney, "
+                           "TotMoney, batrefID, PriorSubID FROM TabStoreDuct"),
+            {}, 1));
+        QVERIFY(!q.eof());
+        QCOMPARE(q.text(0), QStringLiteral("0"));
+        QCOMPARE(q.text(1), QStringLiteral("1"));
+        QCOMPARE(q.text(2), QStringLiteral("20"));
+        QCOMPARE(q.date(3), QDate(2024, 4, 2));
+        QCOMPARE(q.text(4), QStringLiteral("商品组装"));
+        QCOMPARE(q.text(5), QStringLiteral("ZZ-20240402-0001"));
+        QCOMPARE(q.money(6), money("5"));
+        QCOMPARE(q.money(7), *Money::parse(quantity));
+        QCOMPARE(q.text(8), kind);
+        QCOMPARE(q.text(9), QStringLiteral("321"));
+        QCOMPARE(q.money(10).toString(), storedCost);
+        QCOMPARE(q.money(11).toString(), storedCost);
+        QCOMPARE(q.text(12), QStringLiteral("-1"));
+        QCOMPARE(q.text(13), QStringLiteral("-1"));
+        q.close();
+        QCOMPARE(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("20")),
+                 Money::parse(quantity)->toDouble());
+    }
+
+    // Rows: kind:quantity:cost money. The product starts at a cost price of 77.
+    void ductChangedHookFollowsTheStockValue_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two receipts") << QStringList{"0:10:1000", "0:10:1100"} << "105.0000";
+        QTest::newRow("a sale at cost")
+            << QStringList{"0:10:1000", "0:10:1100", "1:-5:-525"} << "105.0000";
+        QTest::newRow("allocated expense")
+            << QStringList{"0:10:1000", "0:10:1100", "22:0:150"} << "112.5000";
+        QTest::newRow("re-pricing down") << QStringList{"0:4:100", "23:0:-20"} << "20.0000";
+        QTest::newRow("kinds 12 to 21 left out") << QStringList{"0:4:100", "15:4:900"} << "25.0000";
+        QTest::newRow("assembly and counts count")
+            << QStringList{"6:2:30", "-6:-1:-15", "5:1:15", "-5:-1:-15", "7:3:45", "7:-3:-45"}
+            << "15.0000";
+        QTest::newRow("rounded to 1/10000") << QStringList{"0:3:100"} << "33.3333";
+        QTest::newRow("nothing on hand keeps the price")
+            << QStringList{"0:2:20", "1:-2:-20"} << "77.0000";
+        QTest::newRow("below zero keeps the price") << QStringList{"1:-2:-20"} << "77.0000";
+        QTest::newRow("no rows keeps the price") << QStringList{} << "77.0000";
+    }
+    void ductChangedHookFollowsTheStockValue() {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, expected);
+        for (const QString& params : rows) {
+            const QStringList f = params.split(QLatin1Char(':'));
+            QVERIFY(!addStockRow(dm, 1, 11, f[1].toLatin1().constData(), "0",
+                                 QStringLiteral("2024-01-01"), QString(), f[0].toInt(), -1,
+                                 f[2].toLatin1().constData())
+                         .isEmpty());
+        }
+        QVERIFY(
+            addStockRow(dm, 1, 12, "5", "0", QStringLiteral("2024-01-01"), QString(), 0, -1, "5")
+                .size());
+        QVERIFY(DuctChangedHook(dm, QStringLiteral("11")));
+        QCOMPARE(costPrice(11).toString(), expected);
+        QCOMPARE(costPrice(12), money("77")); // only the product named
+    }
+
+    void delBillStoreDuctRemovesTheSerialAndRecosts() {
+        QVERIFY(WriteStoreDucts(dm, {line("1", "11", 10), line("1", "12", 4)})); // 500
+        StoreDuctRecord dear = line("1", "11", 10, QStringLiteral("0"), QStringLiteral("600"));
+        dear.costMoney = money("300");
+        QVERIFY(WriteStoreDucts(
+            dm, {dear, line("2", "12", 6, QStringLiteral("0"), QStringLiteral("600"))}));
+        QVERIFY(DuctChangedHook(dm, QStringLiteral("11")));
+        QCOMPARE(costPrice(11), money("20")); // (100 + 300) / 20
+        QVERIFY(DelBillStoreDuct(dm, QStringLiteral("600")));
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo = 600")),
+                 0);
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct")), 2);
+        QCOMPARE(costPrice(11), money("10"));
+        QCOMPARE(costPrice(12), money("10"));
+        QCOMPARE(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("11")), 10.0);
+        QCOMPARE(*StockOnHand(dm, QStringLiteral("2"), QStringLiteral("12")), 0.0);
+    }
+
+    void unitRateIsOne() { QCOMPARE(GetUnitRate(QStringLiteral("11"), QStringLiteral("箱")), 1.0); }
+
+    // One issuing line against a batch with 8 free; the line's quantity as
+    // edited and as loaded decide what it needs.
+    void checkStoreEnough_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("loaded");
+        QTest::addColumn<bool>("withBatch");
+        QTest::addColumn<QString>("shown"); // empty: nothing shown and the check passes
+        QTest::newRow("unchanged loaded bill") << 0 << -20.0 << -20.0 << true << "";
+        QTest::newRow("new line within the batch") << 1 << -8.0 << 0.0 << true << "";
+        QTest::newRow("new line beyond it")
+            << 1 << -9.5 << 0.0 << true << "Line1: 商品[螺丝] 在仓库[主仓]中只剩:8 不够出 9.5";
+        QTest::newRow("changed line takes 3 more of 8") << 2 << -13.0 << -10.0 << true << "";
+        QTest::newRow("changed line takes 9 more")
+            << 2 << -19.0 << -10.0 << true << "Line1: 商品[螺丝] 在仓库[主仓]中只剩:8 不够出 9";
+        QTest::newRow("deleted line needs nothing") << 3 << -50.0 << -10.0 << true << "";
+        QTest::newRow("no batch to draw on")
+            << 1 << -1.0 << 0.0 << false << "Line1: 商品[螺丝] 在仓库[主仓]中只剩:0 不够出 1";
+    }
+    void checkStoreEnough() {
+        QFETCH(int, state);
+        QFETCH(double, quantity);
+        QFETCH(double, loaded);
+        QFETCH(bool, withBatch);
+        QFETCH(QString, shown);
+        const QString batch =
+            addStockRow(dm, 1, 11, "10.1", "2.1", QStringLiteral("2024-01-01"), QString());
+        StoreDuctRecordList lines{line("1", "12", -1), line("1", "11", quantity)};
+        lines[0].batrefID = batch; // a line the batch serves easily
+        lines[0].ProductName = QStringLiteral("螺母");
+        lines[1].EditState = state;
+        lines[1].LoadedSnumber = loaded;
+        lines[1].ProductName = QStringLiteral("螺丝");
+        lines[1].batrefID = withBatch ? batch : QStringLiteral("-1");
+        RecordingPrompt prompt;
+        ShortagePrompt shortage;
+        QCOMPARE(CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓")),
+                 shown.isEmpty());
+        QVERIFY(prompt.requests().isEmpty());
+        QCOMPARE(shortage.shows, shown.isEmpty() ? 0 : 1);
+        QCOMPARE(shortage.lines, shown.isEmpty() ? QStringList() : QStringList{shown});
+        QVERIFY(shortage.allRed);
+        if (!shown.isEmpty())
+            QCOMPARE(shortage.caption, QStringLiteral("信息提示"));
+    }
+
+    // A batch with 1234.5 free and a line that needs 1300.
+    void shortageQuantitiesFollowTheQuantityFormat_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no format loaded yet")
+            << QString() << "Line0: 商品[螺丝] 在仓库[主仓]中只剩:1234.5 不够出 1300";
+        QTest::newRow("two decimals, grouped")
+            << ",0.00;-,0.00"
+            << "Line0: 商品[螺丝] 在仓库[主仓]中只剩:1,234.50 不够出 1,300.00";
+        QTest::newRow("whole units") << ",0;-,0"
+                                     << "Line0: 商品[螺丝] 在仓库[主仓]中只剩:1,235 不够出 1,300";
+    }
+    void shortageQuantitiesFollowTheQuantityFormat() {
+        QFETCH(QString, mask);
+        QFETCH(QString, shown);
+        const QuantityFormat format(mask);
+        const QString batch =
+            addStockRow(dm, 1, 11, "1300", "65.5", QStringLiteral("2024-01-01"), QString());
+        StoreDuctRecordList lines{line("1", "11", -1300)};
+        lines[0].ProductName = QStringLiteral("螺丝");
+        lines[0].batrefID = batch;
+        ShortagePrompt shortage;
+        QVERIFY(!CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓")));
+        QCOMPARE(shortage.lines, QStringList{shown});
+    }
+
+    void everyShortLineIsListed() {
+        StoreDuctRecordList lines{line("1", "11", -1), line("1", "12", 5), line("1", "12", -2)};
+        lines[0].ProductName = QStringLiteral("螺丝");
+        lines[1].EditState = LineState::Loaded; // as loaded: needs nothing
+        lines[1].LoadedSnumber = 5;
+        lines[2].ProductName = QStringLiteral("螺母");
+        ShortagePrompt shortage;
+        QVERIFY(!CheckStoreEnough(dm, lines, QStringLiteral("1"), QStringLiteral("主仓"),
+                                  [](double q) { return QString::number(q, 'f', 2); }));
+        QCOMPARE(shortage.shows, 1);
+        QCOMPARE(
+            shortage.lines,
+            (QStringList{QStringLiteral("Line0: 商品[螺丝] 在仓库[主仓]中只剩:0.00 不够出 1.00"),
+                         QStringLiteral("Line2: 商品[螺母] 在仓库[主仓]中只剩:0.00 不够出 2.00")}));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestStockHooks)
+#include "tst_stockhooks.moc"

@@ -1,0 +1,256 @@
+#include "core/platform/AppFolder.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+#include "core/platform/SqlDialect.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+
+namespace {
+
+QStringList logLines() {
+    QFile file(TdmPublic::errorLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openEmpty(dm, &error), qPrintable(error));
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("CREATE TABLE t (ID INTEGER, Name {text}, Amount NUMERIC(19,4), "
+                           "At {datetime})")
+                .replace(QStringLiteral("{text}"), dm.acnDB.backend() == Backend::PostgreSQL
+                                                       ? QStringLiteral("CITEXT")
+                                                       : QStringLiteral("TEXT COLLATE NOCASE"))
+                .replace(QStringLiteral("{datetime}"), dm.acnDB.backend() == Backend::PostgreSQL
+                                                           ? QStringLiteral("TIMESTAMP(0)")
+                                                           : QStringLiteral("DATETIME"))));
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("CREATE TABLE TabOperRecord (ID INTEGER, ManID VARCHAR(50), OperDate "
+                           "VARCHAR(50), IpAddress VARCHAR(50), OperType VARCHAR(50), WinFlag "
+                           "VARCHAR(50), Remark VARCHAR(255))")));
+    }
+    void init() { QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM t"))); }
+
+    void loggingRunnersWriteOneLinePerFailure() {
+        QFile::remove(TdmPublic::errorLogPath());
+        const QString bad = QStringLiteral("INSERT INTO no_such_table (a) VALUES (?)");
+        using Runner = bool (TdmPublic::*)(const QString&, const QVariantList&, int);
+        const Runner runners[] = {&TdmPublic::ExecSql, &TdmPublic::ExecSql2, &TdmPublic::ExecSql3,
+                                  &TdmPublic::ExecSystem, &TdmPublic::ExecSysExt};
+        int expected = 0;
+        for (Runner runner : runners) {
+            QVERIFY(!(dm.*runner)(bad, {1}, 0));
+            ++expected;
+            const QStringList lines = logLines();
+            QCOMPARE(lines.size(), expected);
+            QCOMPARE(lines.last(), QStringLiteral("F: ") + bad);
+        }
+    }
+
+    void silentRunnersWriteNothing() {
+        QFile::remove(TdmPublic::errorLogPath());
+        const QString bad = QStringLiteral("SELECT * FROM no_such_table");
+        DataQuery own(dm.acnDB);
+        QVERIFY(!TdmPublic::ExecQuery(own, bad, {}, 1));
+        QVERIFY(!TdmPublic::ExecTransferQuery(own, bad, {}, 1));
+        QVERIFY(!dm.OpenSel(bad));
+        QVERIFY(!dm.ExecLocal(bad, {}, 1)); // acnLocal is not even open
+        QVERIFY(!QFile::exists(TdmPublic::errorLogPath()));
+    }
+
+    void unwritableLogStillAnswersFalse() {
+        const QByteArray home = qgetenv("SALES_HOME");
+        qputenv("SALES_HOME", "/proc/no-such-dir");
+        const bool result = dm.ExecSql(QStringLiteral("SELECT * FROM no_such_table"), {}, 1);
+        qputenv("SALES_HOME", home);
+        QVERIFY(!result);
+    }
+
+    void nestedRunnerKeepsFirstResult() {
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID, Name) VALUES (?, ?)"),
+                               {i, QStringLiteral("n")}));
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT ID FROM t ORDER BY ID"), {}, 1));
+        QList<int> seen;
+        for (; !dm.qryCom1.eof(); dm.qryCom1.next()) {
+            seen << dm.qryCom1.integer(0);
+            QVERIFY(dm.ExecSql2(QStringLiteral("UPDATE t SET Name = ? WHERE ID = ?"),
+                                {QStringLiteral("done"), dm.qryCom1.integer(0)}));
+        }
+        QCOMPARE(seen, (QList<int>{1, 2, 3}));
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM t WHERE Name = ?"),
+                           {QStringLiteral("DONE")}, 1));
+        QCOMPARE(dm.qryCom1.integer(0), 3); // text compares without regard to case
+    }
+
+    void userTextIsOnlyData_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quote") << QStringLiteral("O'Brien's \"shop\"");
+        QTest::newRow("statement") << QStringLiteral("x'); DROP TABLE t; --");
+        QTest::newRow("comment") << QStringLiteral("-- not a comment /* nor this */");
+        QTest::newRow("wildcards") << QStringLiteral("100% _sure_ ?");
+        QTest::newRow("chinese") << QStringLiteral("恒远鸿略：销售出货（一）");
+        QTest::newRow("backslash") << QStringLiteral("C:\\Bak.Txt\\n");
+    }
+    void userTextIsOnlyData() {
+        QFETCH(QString, text);
+        using Runner = bool (TdmPublic::*)(const QString&, const QVariantList&, int);
+        const Runner runners[] = {&TdmPublic::ExecSql, &TdmPublic::ExecSql2, &TdmPublic::ExecSql3,
+                                  &TdmPublic::ExecSystem, &TdmPublic::ExecSysExt};
+        int id = 0;
+        for (Runner runner : runners) {
+            ++id;
+            QVERIFY((dm.*runner)(QStringLiteral("INSERT INTO t (ID, Name) VALUES (?, ?)"),
+                                 {id, text}, 0));
+            QVERIFY((dm.*runner)(QStringLiteral("SELECT Name FROM t WHERE ID = ?"), {id}, 1));
+        }
+        DataQuery own(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(own, QStringLiteral("SELECT COUNT(*) FROM t WHERE Name = ?"),
+                                     {text}, 1));
+        QCOMPARE(own.integer(0), id);
+        QVERIFY(dm.OpenSel(
+            QStringLiteral("SELECT Name FROM t WHERE Name LIKE ? ESCAPE '\\' ORDER BY ID"),
+            {SqlDialect::containsPattern(text)}));
+        QCOMPARE(dm.qrySelCom.text(0), text);
+        QCOMPARE(dm.qryCom1.text(0), text);
+        QCOMPARE(dm.qrySysExt.text(0), text);
+    }
+
+    void moneyRoundTrips_data() {
+        QTest::addColumn<QString>("amount");
+        for (const char* value : {"0.0001", "-0.0001", "12345678.9999", "-99999999999.9999", "0"})
+            QTest::newRow(value) << QString::fromLatin1(value);
+    }
+    void moneyRoundTrips() {
+        QFETCH(QString, amount);
+        const Money money = *Money::parse(amount);
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID, Amount) VALUES (1, ?)"),
+                           {money.toVariant()}));
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT Amount FROM t WHERE ID = 1 AND Amount = ?"),
+                           {money.toVariant()}, 1));
+        QVERIFY(!dm.qryCom1.eof());
+        QCOMPARE(dm.qryCom1.money(0), money);
+    }
+
+    void sumIsExact() {
+        QVERIFY(dm.acnDB.beginTransaction());
+        for (int i = 0; i < 10000; ++i)
+            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID, Amount) VALUES (?, ?)"),
+                               {i, Money::fromUnits(1).toVariant()}));
+        QVERIFY(dm.acnDB.commitTransaction());
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT SUM(Amount) FROM t"), {}, 1));
+        QCOMPARE(dm.qryCom1.money(0).toString(), QStringLiteral("1.0000"));
+    }
+
+    void datesBindAndCompareAlike() {
+        const QDateTime at(QDate(2026, 3, 1), QTime(13, 45, 10));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID, At) VALUES (?, ?), (?, ?)"),
+                           {1, at, 2, QDate(2026, 2, 28)}));
+        QVERIFY(
+            dm.ExecSql(QStringLiteral("SELECT ID, At, DaysBetween(At, ?), YearOf(At), MonthOf(At), "
+                                      "DateText(At) FROM t WHERE At >= ? ORDER BY At"),
+                       {QDate(2026, 3, 3), QDate(2026, 3, 1)}, 1));
+        QCOMPARE(dm.qryCom1.integer(0), 1);
+        QCOMPARE(dm.qryCom1.dateTime(1), at);
+        QCOMPARE(dm.qryCom1.integer(2), 2);
+        QCOMPARE(dm.qryCom1.integer(3), 2026);
+        QCOMPARE(dm.qryCom1.integer(4), 3);
+        QCOMPARE(dm.qryCom1.text(5), QStringLiteral("2026-03-01"));
+        dm.qryCom1.next();
+        QVERIFY(dm.qryCom1.eof());
+    }
+
+    void nullDatesStoreNull_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null date") << QVariant(QDate());
+        QTest::newRow("null date-time") << QVariant(QDateTime());
+        QTest::newRow("no value") << QVariant();
+    }
+    void nullDatesStoreNull() {
+        QFETCH(QVariant, value);
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID, At) VALUES (1, ?)"), {value}));
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("SELECT At, DaysBetween(At, ?), DateText(At) FROM t WHERE At IS NULL"),
+            {QDate(2026, 3, 3)}, 1));
+        QVERIFY(!dm.qryCom1.eof());
+        QVERIFY(dm.qryCom1.isNull(0));
+        QVERIFY(!dm.qryCom1.dateTime(0).isValid());
+        QVERIFY(dm.qryCom1.isNull(1));
+        QCOMPARE(dm.qryCom1.text(2), QString());
+    }
+
+    void transactionIsAllOrNothing() {
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(guard.begun());
+            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID) VALUES (1)")));
+            QVERIFY(!dm.ExecSql(QStringLiteral("INSERT INTO missing_table (ID) VALUES (2)")));
+            // the caller stops at the failure; leaving the scope rolls back
+        }
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM t"), {}, 1));
+        QCOMPARE(dm.qryCom1.integer(0), 0);
+
+        // an inner failure dooms the outer transaction even if the caller commits
+        {
+            TransactionGuard outer(dm.acnDB);
+            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID) VALUES (1)")));
+            {
+                TransactionGuard inner(dm.acnDB);
+                QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID) VALUES (2)")));
+            }
+            QVERIFY(!outer.commit());
+        }
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM t"), {}, 1));
+        QCOMPARE(dm.qryCom1.integer(0), 0);
+
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID) VALUES (3)")));
+            QVERIFY(guard.commit());
+        }
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM t"), {}, 1));
+        QCOMPARE(dm.qryCom1.integer(0), 1);
+    }
+
+    void logOperationWritesRow() {
+        CurAcct = QStringLiteral("admin");
+        dm.MachineIP = QStringLiteral("10.1.2.3");
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        dm.LogOperation(QStringLiteral("登录"), QStringLiteral("恒远鸿略营销管理--NT专业版"),
+                        QString());
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("SELECT ManID, OperDate, IpAddress, OperType, WinFlag, Remark "
+                           "FROM TabOperRecord"),
+            {}, 1));
+        QCOMPARE(dm.qryCom1.text(0), QStringLiteral("admin"));
+        const QDateTime at =
+            QDateTime::fromString(dm.qryCom1.text(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(at >= before && at <= QDateTime::currentDateTime().addSecs(1));
+        QCOMPARE(dm.qryCom1.text(2), QStringLiteral("10.1.2.3"));
+        QCOMPARE(dm.qryCom1.text(3), QStringLiteral("登录"));
+        QCOMPARE(dm.qryCom1.text(4), QStringLiteral("恒远鸿略营销管理--NT专业版"));
+        QCOMPARE(dm.qryCom1.text(5), QString());
+    }
+
+    void chooserCancelLeavesNoConnection() {
+        TdmPublic other;
+        other.DataModuleCreate([] { return std::optional<BookChoice>(); });
+        QVERIFY(!other.GetSessionInfo().mainConnected);
+        QVERIFY(!other.acnDB.isOpen());
+    }
+};
+
+SALES_DB_TEST_MAIN(TestDataModule)
+#include "tst_datamodule.moc"

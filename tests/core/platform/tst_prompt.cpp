@@ -1,0 +1,47 @@
+#include "core/platform/Prompt.h"
+#include "support/TestMain.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+// The real message boxes behind the prompt layer (no recorder installed).
+class TestPrompt : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Enter answers with the default button: what a hasty user gives.
+    void enterAnswers_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<bool>("defaultNo");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes/no, destructive")
+            << int(PromptButtons::YesNo) << true << int(PromptAnswer::No);
+        QTest::newRow("ok/cancel, destructive")
+            << int(PromptButtons::OkCancel) << true << int(PromptAnswer::Cancel);
+        QTest::newRow("ok/cancel")
+            << int(PromptButtons::OkCancel) << false << int(PromptAnswer::Ok);
+        QTest::newRow("yes/no") << int(PromptButtons::YesNo) << false << int(PromptAnswer::Yes);
+    }
+    void enterAnswers() {
+        QFETCH(int, buttons);
+        QFETCH(bool, defaultNo);
+        QFETCH(int, answer);
+        bool shown = false;
+        QTimer::singleShot(0, this, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            shown = box != nullptr;
+            if (box)
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        PromptRequest request;
+        request.text = QStringLiteral("?");
+        request.icon = PromptIcon::Question;
+        request.buttons = PromptButtons(buttons);
+        request.defaultNo = defaultNo;
+        QCOMPARE(int(Prompt::show(request)), answer);
+        QVERIFY(shown);
+    }
+};
+
+SALES_TEST_MAIN(TestPrompt)
+#include "tst_prompt.moc"
