@@ -1,3 +1,8 @@
 #include "masterdata/MasterdataWindows.h"
 
-void RegisterMasterdataWindows() {}
+#include "core/shell/WindowRegistry.h"
+#include "masterdata/CrtCode.h"
+
+void RegisterMasterdataWindows() {
+    WindowRegistry::add<TfrmCode>();
+}
