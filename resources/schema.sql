@@ -2028,92 +2028,99 @@ CREATE INDEX IX_TabWork_WholeNo ON TabWork (WholeNo);
 CREATE INDEX IX_TabWork_WrokData ON TabWork (WrokData);
 CREATE INDEX IX_TabOperRecord_OperDate ON TabOperRecord (OperDate);
 
--- The audited documents of eight kinds, newest serial last.
+-- The audited documents of eight kinds (the audits write 1; older data may
+-- hold 2): the newest 10,000 by serial, listed oldest first.
 CREATE VIEW AllInOut AS
+SELECT mID, mType, mNo, mDate, mClient, mMoney, WholeNo FROM (
 SELECT mID, mType, mNo, mDate, mClient, mMoney, WholeNo FROM (
     SELECT d.OrderID AS mID, '进货订单' AS mType, d.OrderNO AS mNo, d.OrderTime AS mDate,
            c.ClientName AS mClient, d.RecNum AS mMoney, d.WholeNo AS WholeNo
-      FROM TabInOrder d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag = 2
+      FROM TabInOrder d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.ComeInID, '进货开单', d.ComeInNo, d.InDate, c.ClientName, d.PayNum, d.WholeNo
-      FROM tabComeIn d LEFT JOIN tabClient c ON c.ID = d.SupplyID WHERE d.AuditFlag = 2 AND d.WinFlag = 0
+      FROM tabComeIn d LEFT JOIN tabClient c ON c.ID = d.SupplyID WHERE d.AuditFlag IN (1, 2) AND d.WinFlag = 0
     UNION ALL
     SELECT d.ID, '付款开单', d.PayNo, d.PayDate, c.ClientName, d.TotPayIt, d.WholeNo
-      FROM tabPay d LEFT JOIN tabClient c ON c.ID = d.SupplyID WHERE d.AuditFlag = 2
+      FROM tabPay d LEFT JOIN tabClient c ON c.ID = d.SupplyID WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.ComeInBackID, '进货退货开单', d.ComeInBackNo, d.ComeInBackTime, c.ClientName, d.RecNum, d.WholeNo
-      FROM tabComeInBack d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag = 2
+      FROM tabComeInBack d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.OrderID, '销售订单', d.OrderNO, d.OrderTime, c.ClientName, d.RecNum, d.WholeNo
-      FROM TabOutOrder d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag = 2
+      FROM TabOutOrder d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.SaleID, '销售开单', d.SaleNO, d.SaleTime, c.ClientName, d.RecNum, d.WholeNo
-      FROM tabSales d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag = 2
+      FROM tabSales d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.ID, '收款开单', d.RecNo, datetime(d.RecDate), c.ClientName, d.TotReceiveIt, d.WholeNo
-      FROM tabReceive d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag = 2
+      FROM tabReceive d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.SaleBackID, '销售退货开单', d.SaleBackNo, d.SaleBackTime, c.ClientName, d.RecNum, d.WholeNo
-      FROM tabSaleBack d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag = 2
+      FROM tabSaleBack d LEFT JOIN tabClient c ON c.ID = d.ClientID WHERE d.AuditFlag IN (1, 2)
 ) documents
-ORDER BY WholeNo
-LIMIT 10000;
+ORDER BY WholeNo DESC
+LIMIT 10000) newest
+ORDER BY WholeNo;
 
 -- The business history: the audited documents with their person, remark and
--- reversal mark, the production bills and every sales return.
+-- reversal mark, the production bills and every sales return: the newest
+-- 10,000 by serial, listed oldest first.
 CREATE VIEW DealHistory AS
 SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeNo FROM (
+SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeNo FROM (
     SELECT d.OrderID AS mID, '进货订单' AS mType, d.OrderNO AS mNo, d.OrderTime AS mDate,
-           c.ClientName AS mClient, d.RecNum AS mMoney, COALESCE(m.ManName, d.ManID) AS mMan,
+           c.ClientName AS mClient, d.RecNum AS mMoney, COALESCE(m.ManName, d.ManID) {nocase} AS mMan,
            d.Remark AS remark, d.StrikeFlag AS strikeFlag, d.WholeNo AS WholeNo
       FROM TabInOrder d LEFT JOIN tabClient c ON c.ID = d.ClientID LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag = 2
+     WHERE d.AuditFlag IN (1, 2)
     UNION ALL
-    SELECT d.ComeInID, '进货开单', d.ComeInNo, d.InDate, c.ClientName, d.PayNum, COALESCE(m.ManName, d.ManID),
+    SELECT d.ComeInID, '进货开单', d.ComeInNo, d.InDate, c.ClientName, d.PayNum, COALESCE(m.ManName, d.ManID) {nocase},
            d.Remark, d.StrikeFlag, d.WholeNo
       FROM tabComeIn d LEFT JOIN tabClient c ON c.ID = d.SupplyID LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag = 2 AND d.WinFlag = 0
+     WHERE d.AuditFlag IN (1, 2) AND d.WinFlag = 0
     UNION ALL
-    SELECT d.ID, '付款开单', d.PayNo, d.PayDate, '', d.TotPayIt, COALESCE(m.ManName, d.ManID),
+    SELECT d.ID, '付款开单', d.PayNo, d.PayDate, '', d.TotPayIt, COALESCE(m.ManName, d.ManID) {nocase},
            d.Remark, CAST(NULL AS INTEGER), d.WholeNo
       FROM tabPay d LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag = 2
+     WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.ComeInBackID, '进货退货开单', d.ComeInBackNo, d.ComeInBackTime, c.ClientName, d.RecNum,
-           COALESCE(m.ManName, d.ManID), d.Remark, d.StrikeFlag, d.WholeNo
+           COALESCE(m.ManName, d.ManID) {nocase}, d.Remark, d.StrikeFlag, d.WholeNo
       FROM tabComeInBack d LEFT JOIN tabClient c ON c.ID = d.ClientID LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag = 2
+     WHERE d.AuditFlag IN (1, 2)
     UNION ALL
-    SELECT d.OrderID, '销售订单', d.OrderNO, d.OrderTime, c.ClientName, d.RecNum, COALESCE(m.ManName, d.ManID),
+    SELECT d.OrderID, '销售订单', d.OrderNO, d.OrderTime, c.ClientName, d.RecNum, COALESCE(m.ManName, d.ManID) {nocase},
            d.Remark, d.StrikeFlag, d.WholeNo
       FROM TabOutOrder d LEFT JOIN tabClient c ON c.ID = d.ClientID LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag = 2
+     WHERE d.AuditFlag IN (1, 2)
     UNION ALL
-    SELECT d.SaleID, '销售开单', d.SaleNO, d.SaleTime, c.ClientName, d.RecNum, COALESCE(m.ManName, d.ManID),
+    SELECT d.SaleID, '销售开单', d.SaleNO, d.SaleTime, c.ClientName, d.RecNum, COALESCE(m.ManName, d.ManID) {nocase},
            d.Remark, d.StrikeFlag, d.WholeNo
       FROM tabSales d LEFT JOIN tabClient c ON c.ID = d.ClientID LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag = 2
+     WHERE d.AuditFlag IN (1, 2)
     UNION ALL
-    SELECT d.ID, '收款开单', d.RecNo, datetime(d.RecDate), '', d.TotReceiveIt, COALESCE(m.ManName, d.ManID),
+    SELECT d.ID, '收款开单', d.RecNo, datetime(d.RecDate), '', d.TotReceiveIt, COALESCE(m.ManName, d.ManID) {nocase},
            d.Remark, CAST(NULL AS INTEGER), d.WholeNo
       FROM tabReceive d LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag = 2
+     WHERE d.AuditFlag IN (1, 2)
     UNION ALL
-    SELECT d.WorkId, '生产开单', d.WorkNo, d.WrokData, '', d.WorkPay, COALESCE(m.ManName, d.ManId),
+    SELECT d.WorkId, '生产开单', d.WorkNo, d.WrokData, '', d.WorkPay, COALESCE(m.ManName, d.ManId) {nocase},
            d.Remark, d.StrikeFlag, d.WholeNo
       FROM TabWork d LEFT JOIN tabMan m ON m.ManID = d.ManId
     UNION ALL
     SELECT d.SaleBackID, '销售退货开单', d.SaleBackNo, d.SaleBackTime, c.ClientName, d.RecNum,
-           COALESCE(m.ManName, d.ManID), d.Remark, d.StrikeFlag, d.WholeNo
+           COALESCE(m.ManName, d.ManID) {nocase}, d.Remark, d.StrikeFlag, d.WholeNo
       FROM tabSaleBack d LEFT JOIN tabClient c ON c.ID = d.ClientID LEFT JOIN tabMan m ON m.ManID = d.ManID
 ) documents
-ORDER BY WholeNo
-LIMIT 10000;
+ORDER BY WholeNo DESC
+LIMIT 10000) newest
+ORDER BY WholeNo;
 
 -- Every organisation with its staff; one row with empty staff for an
 -- organisation without any.
 CREATE VIEW MangerOrgView AS
-SELECT o.OrgID, o.POrgID, o.OrgName, COALESCE(m.ManID, '') AS ManID, COALESCE(m.ManName, '') AS ManName
+SELECT o.OrgID, o.POrgID, o.OrgName, COALESCE(m.ManID, '') {nocase} AS ManID,
+       COALESCE(m.ManName, '') {nocase} AS ManName
   FROM tabOrg o LEFT JOIN tabMan m ON m.OrgID = o.OrgID;
 
 -- The components of each finished product.

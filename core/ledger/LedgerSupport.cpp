@@ -35,9 +35,7 @@ QString dateText(const QVariant& stored) {
 }
 
 bool failed(DbConnection& connection) {
-    // A rollback below the outermost level dooms the whole transaction.
-    if (connection.transactionDepth() > 0 && connection.beginTransaction())
-        connection.rollbackTransaction();
+    connection.markFailed();
     return false;
 }
 

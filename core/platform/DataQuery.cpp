@@ -22,6 +22,9 @@ void DataQuery::reset() {
     m_direct.reset();
     m_prepared.clear();
     m_open = false;
+    m_rows.clear();
+    m_record.clear();
+    m_rowsAffected = -1;
 }
 
 void DataQuery::finishCurrent() {
@@ -30,6 +33,10 @@ void DataQuery::finishCurrent() {
     m_query = nullptr;
     m_direct.reset();
     m_open = false;
+    m_rows.clear();
+    m_record.clear();
+    m_row = 0;
+    m_rowsAffected = -1;
 }
 
 void DataQuery::close() {
@@ -93,6 +100,10 @@ bool DataQuery::run(const QString& statement, const QVariantList& values, int mo
         m_lastError = QStringLiteral("connection not open");
         return false;
     }
+    if (!m_connection.acceptsWork()) {
+        m_lastError = QStringLiteral("the transaction has already failed");
+        return false;
+    }
     bool ok = false;
     if (values.isEmpty()) {
         // PostgreSQL prepares only plain DML, so statements without values
@@ -119,45 +130,62 @@ bool DataQuery::run(const QString& statement, const QVariantList& values, int mo
     if (!ok) {
         m_query = nullptr;
         m_direct.reset();
+        m_connection.markFailed();
         return false;
     }
+    m_rowsAffected = m_query->numRowsAffected();
     if (mode == 1) {
+        m_record = m_query->record();
+        const int columns = m_record.count();
+        while (m_query->next()) {
+            std::vector<QVariant> row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.push_back(m_query->value(i));
+            m_rows.push_back(std::move(row));
+        }
         m_open = true;
-        m_query->next();
     }
+    // The statement holds no cursor once its rows are read.
+    if (m_query->isActive())
+        m_query->finish();
     return true;
 }
 
 bool DataQuery::isActive() const {
-    return m_open && m_query && m_query->isActive();
+    return m_open;
 }
 
 bool DataQuery::eof() const {
-    return !isActive() || !m_query->isValid();
+    return !m_open || m_row >= m_rows.size();
 }
 
 bool DataQuery::next() {
     if (eof())
         return false;
-    return m_query->next();
+    ++m_row;
+    return !eof();
 }
 
 int DataQuery::fieldCount() const {
-    return m_query ? m_query->record().count() : 0;
+    return m_record.count();
 }
 
 QString DataQuery::fieldName(int index) const {
-    return m_query ? m_query->record().fieldName(index) : QString();
+    return m_record.fieldName(index);
 }
 
 int DataQuery::rowsAffected() const {
-    return m_query ? m_query->numRowsAffected() : -1;
+    return m_rowsAffected;
 }
 
 QVariant DataQuery::value(int index) const {
     if (eof())
         return {};
-    return m_query->value(index);
+    const std::vector<QVariant>& row = m_rows[m_row];
+    if (index < 0 || size_t(index) >= row.size())
+        return {};
+    return row[size_t(index)];
 }
 
 bool DataQuery::isNull(int index) const {

@@ -3,6 +3,7 @@
 #include "core/platform/Money.h"
 
 #include <QDateTime>
+#include <QSqlRecord>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -14,6 +15,15 @@ class QSqlQuery;
 // statement that opens a result set, the cursor stands on the first row
 // (eof() when there is none) and fields are read by position. Running the
 // next statement discards the previous result.
+//
+// A result set is read whole when the statement runs and walked from memory:
+// the walk sees the rows as they stood then, so a caller may write rows of
+// the same table through another runner while it walks (on SQLite a cursor
+// would otherwise meet the rows being written).
+//
+// A statement the database refuses inside a transaction dooms that
+// transaction (see DbConnection); a doomed transaction refuses every later
+// statement until it ends.
 //
 // Statements with bound values stay prepared for their next run (the most
 // recent few per query), so a document saving fifty lines prepares its line
@@ -71,7 +81,11 @@ private:
     DbConnection& m_connection;
     std::vector<Prepared> m_prepared; // least recently used first
     std::unique_ptr<QSqlQuery> m_direct;
-    QSqlQuery* m_query = nullptr; // the statement whose result is current
+    QSqlQuery* m_query = nullptr; // the statement last run
     QString m_lastError;
     bool m_open = false;
+    QSqlRecord m_record;
+    std::vector<std::vector<QVariant>> m_rows; // the result set, read at once
+    size_t m_row = 0;
+    int m_rowsAffected = -1;
 };

@@ -54,9 +54,13 @@ bool DbConnection::open(const ConnectionSpec& params, OpenMode mode) {
         return false;
     }
     if (params.backend == Backend::SQLite) {
-        QSqlQuery pragma(db);
-        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-            !SqlDialect::registerSqliteFunctions(db)) {
+        bool walOn = false;
+        {
+            QSqlQuery pragma(db);
+            walOn = pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        }
+        // The collation can only be replaced while no statement is active.
+        if (!walOn || !SqlDialect::registerSqliteFunctions(db)) {
             m_lastError = QStringLiteral("SQLite connection set-up failed");
             db.close();
             return false;
@@ -77,6 +81,9 @@ void DbConnection::close() {
     }
     m_depth = 0;
     m_doomed = false;
+    m_begunOnServer = false;
+    m_shielded = 0;
+    m_shieldFailed = false;
 }
 
 void DbConnection::attach(DataQuery* query) {
@@ -104,62 +111,125 @@ bool DbConnection::runControl(const QString& statement) {
 bool DbConnection::beginTransaction() {
     if (!isOpen())
         return false;
-    if (m_depth == 0) {
-        // IMMEDIATE takes SQLite's write lock up front, so two writers queue on
-        // the busy timeout instead of failing half-way through a document.
-        const QString begin = m_spec.backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                : QStringLiteral("BEGIN");
-        if (!runControl(begin))
-            return false;
-        m_doomed = false;
+    if (m_depth > 0) {
+        ++m_depth;
+        return !m_doomed;
     }
-    ++m_depth;
+    m_depth = 1;
+    m_doomed = false;
+    m_shielded = 0;
+    m_shieldFailed = false;
+    m_savepoints = 0;
+    // IMMEDIATE takes SQLite's write lock up front, so two writers queue on
+    // the busy timeout instead of failing half-way through a document.
+    const QString begin = m_spec.backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                            : QStringLiteral("BEGIN");
+    m_begunOnServer = runControl(begin);
+    if (!m_begunOnServer) {
+        // Nothing may commit on its own while this level stands.
+        m_doomed = true;
+        return false;
+    }
     return true;
+}
+
+void DbConnection::endOutermost(bool commit, bool& committed) {
+    committed = false;
+    const bool onServer = m_begunOnServer;
+    m_depth = 0;
+    m_begunOnServer = false;
+    m_shielded = 0;
+    m_shieldFailed = false;
+    const bool doomed = m_doomed;
+    m_doomed = false;
+    if (!onServer)
+        return;
+    if (commit && !doomed) {
+        committed = runControl(QStringLiteral("COMMIT"));
+        if (committed)
+            return;
+    }
+    runControl(QStringLiteral("ROLLBACK"));
 }
 
 bool DbConnection::commitTransaction() {
     if (m_depth == 0)
         return false;
-    if (--m_depth > 0)
+    if (m_depth > 1) {
+        --m_depth;
         return !m_doomed;
-    if (m_doomed) {
-        runControl(QStringLiteral("ROLLBACK"));
-        m_doomed = false;
-        return false;
     }
-    if (runControl(QStringLiteral("COMMIT")))
-        return true;
-    runControl(QStringLiteral("ROLLBACK"));
-    return false;
+    bool committed = false;
+    endOutermost(true, committed);
+    return committed;
 }
 
 void DbConnection::rollbackTransaction() {
     if (m_depth == 0)
         return;
-    if (--m_depth > 0) {
+    if (m_depth > 1) {
+        --m_depth;
         m_doomed = true;
         return;
     }
-    m_doomed = false;
-    runControl(QStringLiteral("ROLLBACK"));
+    bool committed = false;
+    endOutermost(false, committed);
 }
 
-TransactionGuard::TransactionGuard(DbConnection& connection)
-    : m_connection(connection), m_begun(connection.beginTransaction()) {}
+void DbConnection::markFailed() {
+    if (m_depth == 0)
+        return;
+    if (m_shielded > 0)
+        m_shieldFailed = true;
+    else
+        m_doomed = true;
+}
+
+SavepointScope::SavepointScope(DbConnection& connection) : m_connection(connection) {
+    if (!connection.inTransaction() || connection.transactionDoomed())
+        return;
+    m_name = QStringLiteral("keep_") + QString::number(++connection.m_savepoints);
+    if (!connection.runControl(QStringLiteral("SAVEPOINT ") + m_name))
+        return;
+    m_active = true;
+    m_outerFailed = connection.m_shieldFailed;
+    connection.m_shieldFailed = false;
+    ++connection.m_shielded;
+}
+
+SavepointScope::~SavepointScope() {
+    if (!m_active || !m_connection.inTransaction())
+        return;
+    --m_connection.m_shielded;
+    bool ok = true;
+    if (m_connection.m_shieldFailed)
+        ok = m_connection.runControl(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+    ok = ok && m_connection.runControl(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_connection.m_shieldFailed = m_outerFailed;
+    // The transaction cannot be trusted when the savepoint could not be undone.
+    if (!ok)
+        m_connection.markFailed();
+}
+
+TransactionGuard::TransactionGuard(DbConnection& connection) : m_connection(connection) {
+    const int before = connection.transactionDepth();
+    m_begun = connection.beginTransaction();
+    m_holds = connection.transactionDepth() > before;
+}
 
 TransactionGuard::~TransactionGuard() {
     rollback();
 }
 
 bool TransactionGuard::commit() {
-    if (!m_begun || m_done)
+    if (!m_holds || m_done)
         return false;
     m_done = true;
-    return m_connection.commitTransaction();
+    return m_connection.commitTransaction() && m_begun;
 }
 
 void TransactionGuard::rollback() {
-    if (!m_begun || m_done)
+    if (!m_holds || m_done)
         return;
     m_done = true;
     m_connection.rollbackTransaction();

@@ -33,12 +33,26 @@ public:
     QString lastErrorText() const { return m_lastError; }
 
     // Nested transactions: only the outermost begin and commit reach the
-    // database. A rollback at any depth dooms the whole transaction; the
-    // outermost commit then rolls back and reports failure.
+    // database. A rollback at any depth, or any statement the database
+    // refuses inside the transaction, dooms the whole transaction: from then
+    // on every statement on the connection is refused, and the outermost
+    // commit rolls back and reports failure. When the outermost BEGIN itself
+    // is refused (a busy lock), the level still counts until its guard ends,
+    // so work nested inside is refused instead of committing on its own.
+    // Every begin, successful or not, is paired with one commit or rollback.
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();
     int transactionDepth() const { return m_depth; }
+    bool inTransaction() const { return m_depth > 0; }
+    bool transactionDoomed() const { return m_depth > 0 && m_doomed; }
+
+    // A statement on this connection failed. Inside a transaction this dooms
+    // it, unless the failure happened under a savepoint scope.
+    void markFailed();
+    // Statements may run: the connection is open and no doomed transaction is
+    // waiting for its end.
+    bool acceptsWork() const { return isOpen() && !transactionDoomed(); }
 
     // Queries attached to this connection; they are reset before it closes.
     void attach(DataQuery* query);
@@ -47,13 +61,37 @@ public:
 private:
     bool runControl(const QString& statement);
     void resetQueries();
+    void endOutermost(bool commit, bool& committed);
+
+    friend class SavepointScope;
 
     QString m_name;
     ConnectionSpec m_spec;
     QString m_lastError;
     int m_depth = 0;
     bool m_doomed = false;
+    bool m_begunOnServer = false;
+    int m_shielded = 0;          // open savepoint scopes
+    bool m_shieldFailed = false; // a statement failed under the innermost scope
+    int m_savepoints = 0;        // names savepoints uniquely per transaction
     std::set<DataQuery*> m_queries;
+};
+
+// Work whose failure must not doom the surrounding transaction (the operation
+// log). Inside a transaction it runs under a savepoint: a failure rolls back
+// to it and the transaction goes on. Outside one it changes nothing.
+class SavepointScope {
+public:
+    explicit SavepointScope(DbConnection& connection);
+    ~SavepointScope();
+    SavepointScope(const SavepointScope&) = delete;
+    SavepointScope& operator=(const SavepointScope&) = delete;
+
+private:
+    DbConnection& m_connection;
+    QString m_name;
+    bool m_active = false;
+    bool m_outerFailed = false;
 };
 
 // Rolls the connection's transaction back unless commit() succeeded.
@@ -64,6 +102,8 @@ public:
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
+    // False when BEGIN was refused or the surrounding transaction is doomed:
+    // the caller writes nothing and returns false.
     bool begun() const { return m_begun; }
     // False when the transaction could not be committed (it is then rolled back).
     bool commit();
@@ -71,6 +111,7 @@ public:
 
 private:
     DbConnection& m_connection;
+    bool m_holds = false; // a level of the connection's depth belongs to this guard
     bool m_begun = false;
     bool m_done = false;
 };

@@ -122,6 +122,8 @@ void TdmPublic::CloseMain() {
 
 void TdmPublic::LogOperation(const QString& operType, const QString& winFlag,
                              const QString& remark) {
+    // The log is a by-product: its failure must not undo the document being saved.
+    SavepointScope keepDocument(acnDB);
     ExecSysExt(
         QStringLiteral(
             "INSERT INTO TabOperRecord (ManID, OperDate, IpAddress, OperType, WinFlag, Remark) "

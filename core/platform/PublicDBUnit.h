@@ -61,6 +61,8 @@ public:
     bool OpenMaster();
     void CloseMain();
 
+    // Writes one TabOperRecord row. Inside a transaction it runs under a
+    // savepoint, so a failed log line never undoes the document being saved.
     void LogOperation(const QString& operType, const QString& winFlag, const QString& remark);
     SessionInfo GetSessionInfo() const { return {MainConnected, ShowMaintenance, StatusText}; }
 

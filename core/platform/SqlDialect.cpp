@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace SqlDialect {
@@ -78,7 +79,14 @@ QString startsWithPattern(const QString& text) {
 QString translateSchema(const QString& script, Backend backend) {
     const bool pg = backend == Backend::PostgreSQL;
     QString out = script;
-    out.replace(QStringLiteral("{money}"), QStringLiteral("NUMERIC(19,4)"));
+    // SQLite gives a NUMERIC column integer storage for whole values, and then
+    // divides them as integers (100 / 3 = 33); REAL affinity keeps every
+    // amount a number with decimals, as NUMERIC(19,4) on PostgreSQL.
+    out.replace(QStringLiteral("{money}"),
+                pg ? QStringLiteral("NUMERIC(19,4)") : QStringLiteral("NUMERIC REAL(19,4)"));
+    // A text built by an expression (COALESCE in a view) keeps the columns'
+    // comparison without case; PostgreSQL's CITEXT carries it by itself.
+    out.replace(QStringLiteral("{nocase}"), pg ? QString() : QStringLiteral("COLLATE NOCASE"));
     out.replace(QStringLiteral("{float}"), QStringLiteral("DOUBLE PRECISION"));
     out.replace(QStringLiteral("{int64}"), QStringLiteral("BIGINT"));
     out.replace(QStringLiteral("{datetime}"),
@@ -193,6 +201,41 @@ void dateAsText(sqlite3_context* context, int, sqlite3_value** args) {
     resultText(context, d.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
+// Compares two UTF-8 texts by their case-folded code points. ASCII goes the
+// fast way; from the first other byte on, the rest is folded in full, so that
+// "émile" equals "Émile" as it does under PostgreSQL's CITEXT. Texts without
+// cased letters beyond ASCII order exactly as under SQLite's own NOCASE, so
+// indexes built before keep their order.
+int foldedCompare(void*, int sizeA, const void* dataA, int sizeB, const void* dataB) {
+    const auto* a = static_cast<const unsigned char*>(dataA);
+    const auto* b = static_cast<const unsigned char*>(dataB);
+    const int common = std::min(sizeA, sizeB);
+    int i = 0;
+    for (; i < common; ++i) {
+        unsigned ca = a[i], cb = b[i];
+        if ((ca | cb) & 0x80)
+            break;
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 32;
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 32;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i == common)
+        return sizeA == sizeB ? 0 : (sizeA < sizeB ? -1 : 1);
+    const QList<uint> restA =
+        QString::fromUtf8(reinterpret_cast<const char*>(a + i), sizeA - i).toCaseFolded().toUcs4();
+    const QList<uint> restB =
+        QString::fromUtf8(reinterpret_cast<const char*>(b + i), sizeB - i).toCaseFolded().toUcs4();
+    const qsizetype n = std::min(restA.size(), restB.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        if (restA[k] != restB[k])
+            return restA[k] < restB[k] ? -1 : 1;
+    }
+    return restA.size() == restB.size() ? 0 : (restA.size() < restB.size() ? -1 : 1);
+}
+
 void addDays(sqlite3_context* context, int, sqlite3_value** args) {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
@@ -227,7 +270,9 @@ bool registerSqliteFunctions(QSqlDatabase& db) {
                                        nullptr, f.call, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     }
-    return true;
+    // Replaces the built-in NOCASE, which folds ASCII letters only.
+    return sqlite3_create_collation_v2(raw, "NOCASE", SQLITE_UTF8, nullptr, foldedCompare,
+                                       nullptr) == SQLITE_OK;
 }
 
 QStringList postgresPrelude() {

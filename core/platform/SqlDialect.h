@@ -32,6 +32,8 @@ QString startsWithPattern(const QString& text);
 
 // Replaces the schema's type words with the backend's types:
 //   {money} {float} {datetime} {image} {identity} {text(n)} {int64}
+// and {nocase}, written after a text expression of a view, with what keeps
+// it comparing without case (nothing on PostgreSQL).
 QString translateSchema(const QString& script, Backend backend);
 
 // Splits a script into statements at ";" outside quotes, comments and
@@ -39,7 +41,8 @@ QString translateSchema(const QString& script, Backend backend);
 QStringList splitStatements(const QString& script);
 
 // Registers the date functions (DaysBetween, YearOf, MonthOf, DayOf, DateOnly,
-// DateText, AddDays) on an open SQLite connection. PostgreSQL gets them from
+// DateText, AddDays) and a NOCASE collation that folds every letter (not only
+// ASCII) on an open SQLite connection. PostgreSQL gets them from
 // the database prelude instead.
 bool registerSqliteFunctions(QSqlDatabase& db);
 
