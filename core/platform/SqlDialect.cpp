@@ -76,6 +76,12 @@ QString startsWithPattern(const QString& text) {
     return escapeLike(text) + QLatin1Char('%');
 }
 
+QString wholePattern(const QString& text) {
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return pattern;
+}
+
 QString translateSchema(const QString& script, Backend backend) {
     const bool pg = backend == Backend::PostgreSQL;
     QString out = script;

@@ -29,6 +29,9 @@ QVariant bindable(const QVariant& value, Backend backend);
 // "Column LIKE ? ESCAPE '\\'" (the same on both backends).
 QString containsPattern(const QString& text);
 QString startsWithPattern(const QString& text);
+// The user's own whole pattern: % and _ stay wildcards, only the backslash is
+// escaped, so a typed backslash matches itself under the same ESCAPE clause.
+QString wholePattern(const QString& text);
 
 // Replaces the schema's type words with the backend's types:
 //   {money} {float} {datetime} {image} {identity} {text(n)} {int64}
