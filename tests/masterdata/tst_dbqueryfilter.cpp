@@ -241,7 +241,7 @@ private slots:
 
     void injectionChangesNothing() {
         const QVariant before =
-            dm.OpenSel(S("SELECT COUNT(*) FROM tabSales")) ? dm.cdsSel.value(0) : QVariant();
+            dm.OpenSel(S("SELECT COUNT(*) FROM tabSales")) ? dm.qrySelCom.value(0) : QVariant();
         const QryPage& page = pageOf(0);
         QList<QryInput> inputs = blank(page);
         tickText(inputs, 1, S("'; DELETE FROM tabSales; --"));
@@ -249,7 +249,7 @@ private slots:
         QVERIFY(!filter.condition.contains(S("DELETE")));
         QCOMPARE(found(0, inputs), QStringList());
         QVERIFY(dm.OpenSel(S("SELECT COUNT(*) FROM tabSales")));
-        QCOMPARE(dm.cdsSel.value(0).toInt(), before.toInt());
+        QCOMPARE(dm.qrySelCom.value(0).toInt(), before.toInt());
     }
 
     void comparisons_data() {
