@@ -1,0 +1,389 @@
+#include "masterdata/StrikeRules.h"
+
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/StockPostings.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/PublicDBUnit.h"
+
+#include <QDate>
+#include <QSet>
+
+namespace StrikeRules {
+
+const QString CheckFailedText = QStringLiteral("无法检查此单据，不能反冲！");
+
+namespace {
+
+using Reopen = StrikeKind::Reopen;
+
+StrikeKind kind(QList<int> modes, const char* caption, const char* table, const char* number,
+                const char* key, int lineKind, bool invoicing = false,
+                Reopen reopen = Reopen::None) {
+    StrikeKind k;
+    k.modes = std::move(modes);
+    k.caption = QString::fromUtf8(caption);
+    k.table = QString::fromLatin1(table);
+    k.numberColumn = QString::fromLatin1(number);
+    k.keyColumn = QString::fromLatin1(key);
+    k.lineKind = lineKind;
+    k.invoicing = invoicing;
+    k.reopen = reopen;
+    k.headerTable = k.table;
+    return k;
+}
+
+const QList<StrikeKind>& kinds() {
+    static const QList<StrikeKind> all = [] {
+        QList<StrikeKind> list{
+            kind({3, 13}, "进货入库红字反冲", "tabComeIn", "ComeInNo", "ComeInID", 0, true,
+                 Reopen::PurchaseOrders),
+            kind({4, 14}, "销售单红字反冲", "tabSales", "SaleNO", "SaleID", 1, true,
+                 Reopen::SalesOrders),
+            kind({5, 15}, "付款单红字反冲", "", "PayNo", "ID", -1),
+            kind({6, 16}, "收款单红字反冲", "", "RecNo", "ID", -1),
+            kind({50, 61, 62}, "进仓单红字反冲", "tabComeIn", "ComeInNo", "ComeInID", 4),
+            kind({51, 65}, "领料单红字反冲", "tabComeIn", "ComeInNo", "ComeInID", 8),
+            kind({52, 66}, "退料单红字反冲", "tabComeIn", "ComeInNo", "ComeInID", 9),
+            kind({53, 63}, "盘点单红字反冲", "TabCheck", "ChkNo", "ID", -2),
+            kind({54, 64}, "调拨单红字反冲", "tabComeIn", "ComeInNo", "ComeInID", 7),
+            kind({80, 180}, "库存报废红字反冲", "tabComeIn", "ComeInNo", "ComeInID", 11),
+            kind({100, 104}, "进货订单红字反冲", "TabInOrder", "OrderNO", "OrderID", -1),
+            kind({101, 105}, "进货退货红字反冲", "tabComeInBack", "ComeInBackNo", "ComeInBackID", 2,
+                 true),
+            kind({102, 106}, "销售订单红字反冲", "TabOutOrder", "OrderNO", "OrderID", -1),
+            kind({103, 107}, "销售退货红字反冲", "tabSaleBack", "SaleBackNo", "SaleBackID", 3,
+                 true),
+            kind({189, 191}, "生产报废红字反冲", "TabWork", "WorkNo", "WorkId", -1),
+        };
+        // Payments and receipts mark no document, but their headers still
+        // tell whether they were reversed.
+        list[2].headerTable = QStringLiteral("tabPay");
+        list[3].headerTable = QStringLiteral("tabReceive");
+        return list;
+    }();
+    return all;
+}
+
+// The rows of a one-column query, read before anything else runs on the runner.
+bool readColumn(TdmPublic& dm, const QString& statement, const QVariantList& values,
+                QStringList* out) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, statement, values, 1))
+        return false;
+    while (!query.eof()) {
+        out->append(query.text(0));
+        query.next();
+    }
+    return true;
+}
+
+bool sumAbove(TdmPublic& dm, const QString& statement, const QString& billNo, bool* above) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, statement, {billNo}, 1))
+        return false;
+    *above = !query.eof() && query.money(0) > Money();
+    return true;
+}
+
+// Stock reversal of a document's lines. Flags the rows; the ledger keeps
+// stock on hand and costs from unreversed rows.
+bool reverseStockLines(TdmPublic& dm, const QString& billNo) {
+    return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = ?"),
+                      {billNo});
+}
+
+} // namespace
+
+const StrikeKind* kindOf(int mode) {
+    for (const StrikeKind& k : kinds())
+        if (k.modes.contains(mode))
+            return &k;
+    return nullptr;
+}
+
+QString captionOf(int mode) {
+    const StrikeKind* k = kindOf(mode);
+    return k ? k->caption : QString();
+}
+
+bool offeredIn(int mode) {
+    static const QSet<int> offered{3,  13, 4,  14,  50,  61,  62,  51,  65,  52,  66,  53, 63,
+                                   54, 64, 80, 180, 100, 104, 101, 105, 102, 106, 189, 191};
+    return offered.contains(mode);
+}
+
+int rightFor(int mode, bool cashSale) {
+    switch (mode) {
+    case 3:
+    case 13:
+        return 402;
+    case 4:
+    case 14:
+        return cashSale ? 418 : 406;
+    case 50:
+    case 61:
+    case 62:
+        return 302;
+    case 51:
+    case 65:
+        return 305;
+    case 52:
+    case 66:
+        return 306;
+    case 53:
+    case 63:
+        return 303;
+    case 54:
+    case 64:
+        return 304;
+    case 80:
+    case 180:
+        return 310;
+    case 100:
+    case 104:
+        return 401;
+    case 101:
+    case 105:
+        return 404;
+    case 102:
+    case 106:
+        return 405;
+    case 189:
+    case 191:
+        return 801;
+    default:
+        return 0;
+    }
+}
+
+QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
+    struct Rule {
+        QList<int> modes;
+        const char* statement;
+        const char* refusal;
+    };
+    static const Rule rules[] = {
+        {{3, 13},
+         "SELECT COALESCE(SUM(tabPaySub.PayIt), 0) FROM tabPaySub INNER JOIN tabComeIn ON "
+         "tabComeIn.ComeInID = tabPaySub.ComeInID WHERE tabComeIn.ComeInNo = ? AND "
+         "tabComeIn.WinFlag = 0",
+         "此单据已付款，不能反冲！"},
+        {{3, 13},
+         "SELECT COALESCE(SUM(TabStoreDuct.BackNum), 0) FROM TabStoreDuct INNER JOIN tabComeIn ON "
+         "tabComeIn.ComeInID = TabStoreDuct.PID WHERE tabComeIn.ComeInNo = ? AND "
+         "tabComeIn.WinFlag = 0 AND TabStoreDuct.WinFlag = 0",
+         "此单据已退货，不能反冲！"},
+        {{4, 14},
+         "SELECT COALESCE(SUM(tabReceiveSub.ReceiveIt), 0) FROM tabReceiveSub INNER JOIN tabSales "
+         "ON tabSales.SaleID = tabReceiveSub.SaleID WHERE tabSales.SaleNO = ?",
+         "此单据已收款，不能反冲！"},
+        {{4, 14},
+         "SELECT COALESCE(MAX(TabStoreDuct.BackNum), 0) FROM TabStoreDuct INNER JOIN tabSales ON "
+         "tabSales.SaleID = TabStoreDuct.PID WHERE tabSales.SaleNO = ? AND "
+         "TabStoreDuct.WinFlag = 1",
+         "此单据已经退货，不能反冲！"},
+        {{100, 104},
+         "SELECT COALESCE(SUM(TabInOrderSub.FetchNum), 0) FROM TabInOrderSub INNER JOIN "
+         "TabInOrder ON TabInOrder.OrderID = TabInOrderSub.OrderID WHERE TabInOrder.OrderNO = ?",
+         "此订单已出货，不能反冲！"},
+        {{102, 106},
+         "SELECT COALESCE(SUM(TabOutOrderSub.FetchNum), 0) FROM TabOutOrderSub INNER JOIN "
+         "TabOutOrder ON TabOutOrder.OrderID = TabOutOrderSub.OrderID WHERE "
+         "TabOutOrder.OrderNO = ?",
+         "此订单已出货，不能反冲！"},
+    };
+    for (const Rule& rule : rules) {
+        if (!rule.modes.contains(mode))
+            continue;
+        bool above = false;
+        if (!sumAbove(dm, QString::fromUtf8(rule.statement), billNo, &above))
+            return CheckFailedText;
+        if (above)
+            return QString::fromUtf8(rule.refusal);
+    }
+    // Imported sales keep their returns in tabSaleSub.
+    if (mode == 4 || mode == 14) {
+        bool above = false;
+        if (!sumAbove(dm,
+                      QStringLiteral("SELECT COALESCE(MAX(tabSaleSub.BackNum), 0) FROM tabSaleSub "
+                                     "INNER JOIN tabSales ON tabSales.SaleID = tabSaleSub.SaleID "
+                                     "WHERE tabSales.SaleNO = ?"),
+                      billNo, &above))
+            return CheckFailedText;
+        if (above)
+            return QStringLiteral("此单据已经退货，不能反冲！");
+    }
+    return {};
+}
+
+QString CheckNotReversed(TdmPublic& dm, int mode, const QString& billNo) {
+    const StrikeKind* k = kindOf(mode);
+    if (!k)
+        return {};
+    DataQuery query(dm.acnDB);
+    QString statement;
+    if (k->headerTable == QLatin1String("tabPay") ||
+        k->headerTable == QLatin1String("tabReceive")) {
+        // These headers carry no reversal flag: their reversal row tells.
+        statement = QStringLiteral("SELECT COUNT(*) FROM TabStrike WHERE BillNo = ?");
+    } else {
+        statement = QStringLiteral("SELECT COALESCE(MAX(StrikeFlag), 0) FROM ") + k->headerTable +
+                    QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?");
+    }
+    if (!TdmPublic::ExecQuery(query, statement, {billNo}, 1))
+        return CheckFailedText;
+    if (!query.eof() && query.integer(0) != 0)
+        return QStringLiteral("此记录已经红字反冲！");
+    return {};
+}
+
+QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
+    static const QSet<int> withLines{3,  4,  13,  14,  50,  51,  52,  61, 62,
+                                     65, 66, 101, 103, 105, 107, 189, 191};
+    if (!withLines.contains(mode))
+        return {};
+    if (billNo.trimmed().isEmpty())
+        return QStringLiteral("库中没有此单据，不能冲单！");
+    DataQuery query(dm.acnDB);
+    // An incoming row that later documents already drew on counts as sold.
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT COALESCE(hasOutNo, 0), COALESCE(StrikeFlag, 0), "
+                           "COALESCE(SNumber, 0), COALESCE(batrefNum, 0) "
+                           "FROM TabStoreDuct WHERE BillNo = ? ORDER BY ID"),
+            {billNo}, 1))
+        return CheckFailedText;
+    while (!query.eof()) {
+        const bool drawnOn = query.money(2) > Money() && query.money(3) > Money();
+        if (query.money(0) != Money() || drawnOn)
+            return QStringLiteral("此单据已卖出商品，不能冲单！");
+        if (query.integer(1) != 0)
+            return QStringLiteral("此单据已已反冲，不能再冲单！");
+        query.next();
+    }
+    return {};
+}
+
+QString FirstRefusal(TdmPublic& dm, int mode, const QString& billNo) {
+    QString refusal = CheckBillUnused(dm, mode, billNo);
+    if (refusal.isEmpty())
+        refusal = CheckNotReversed(dm, mode, billNo);
+    if (refusal.isEmpty())
+        refusal = CheckStockLinesFree(dm, mode, billNo);
+    return refusal;
+}
+
+bool NotifyLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    if (kind.lineKind == -1 || kind.table.isEmpty())
+        return true;
+    QStringList keys;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT ") + kind.keyColumn + QStringLiteral(" FROM ") +
+                        kind.table + QStringLiteral(" WHERE ") + kind.numberColumn +
+                        QStringLiteral(" = ?"),
+                    {billNo}, &keys))
+        return false;
+    QStringList products;
+    for (const QString& key : keys) {
+        const bool ok =
+            kind.lineKind == -2
+                ? readColumn(dm,
+                             QStringLiteral("SELECT DISTINCT ProductID FROM TabSubCheck WHERE "
+                                            "CheckID = ? AND COALESCE(WinOrNot, 0) <> 0"),
+                             {key.toLongLong()}, &products)
+                : readColumn(dm,
+                             QStringLiteral("SELECT DISTINCT DuctID FROM TabStoreDuct WHERE "
+                                            "PID = ? AND WinFlag = ?"),
+                             {key.toLongLong(), kind.lineKind}, &products);
+        if (!ok)
+            return false;
+    }
+    products.removeDuplicates();
+    for (const QString& product : products)
+        if (!DuctChangedHook(dm, product))
+            return false;
+    return true;
+}
+
+bool MarkInvoicing(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    if (!kind.invoicing)
+        return true;
+    return dm.ExecSql(QStringLiteral("UPDATE TabInvoiceManage SET StrikeFlag = 1 WHERE BillNo = ?"),
+                      {billNo});
+}
+
+bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    QStringList orders;
+    QString update;
+    if (kind.reopen == StrikeKind::Reopen::SalesOrders) {
+        // Imported bills name their orders on tabSaleSub, bills made here on
+        // their stock lines.
+        if (!readColumn(dm,
+                        QStringLiteral("SELECT tabSaleSub.OrderNo FROM tabSaleSub INNER JOIN "
+                                       "tabSales ON tabSales.SaleID = tabSaleSub.SaleID WHERE "
+                                       "tabSales.SaleNO = ?"),
+                        {billNo}, &orders) ||
+            !readColumn(dm,
+                        QStringLiteral("SELECT TabStoreDuct.PriorNo FROM TabStoreDuct INNER JOIN "
+                                       "tabSales ON tabSales.SaleID = TabStoreDuct.PID WHERE "
+                                       "tabSales.SaleNO = ? AND TabStoreDuct.WinFlag = 1"),
+                        {billNo}, &orders))
+            return false;
+        update = QStringLiteral("UPDATE TabOutOrder SET FinFlag = 0 WHERE OrderNO = ?");
+    } else if (kind.reopen == StrikeKind::Reopen::PurchaseOrders) {
+        if (!readColumn(dm,
+                        QStringLiteral("SELECT TabStoreDuct.PriorNo FROM TabStoreDuct INNER JOIN "
+                                       "tabComeIn ON tabComeIn.ComeInID = TabStoreDuct.PID WHERE "
+                                       "tabComeIn.ComeInNo = ? AND tabComeIn.WinFlag = 0 AND "
+                                       "TabStoreDuct.WinFlag = 0"),
+                        {billNo}, &orders))
+            return false;
+        update = QStringLiteral("UPDATE TabInOrder SET FinFlag = 0 WHERE OrderNO = ?");
+    } else {
+        return true;
+    }
+    orders.removeDuplicates();
+    for (const QString& order : orders) {
+        if (order.trimmed().isEmpty())
+            continue;
+        if (!dm.ExecSql2(update, {order}))
+            return false;
+    }
+    return true;
+}
+
+bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial) {
+    const StrikeKind* k = kindOf(mode);
+    if (!k)
+        return false;
+    // The serial is drawn before the transaction; a failed reversal leaves it used.
+    const QString wholeNo = GetWholeNo(dm);
+    if (serial)
+        *serial = wholeNo;
+    if (wholeNo.isEmpty() || k->table.isEmpty())
+        return false;
+
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    if (!dm.ExecSql(QStringLiteral("UPDATE ") + k->table +
+                        QStringLiteral(" SET StrikeFlag = 1 WHERE ") + k->numberColumn +
+                        QStringLiteral(" = ?"),
+                    {input.billNo}) ||
+        dm.qryCom1.rowsAffected() < 1)
+        return false;
+    if (!dm.ExecSql(QStringLiteral("INSERT INTO TabStrike (BillType, BillNo, strikeDate, "
+                                   "strikeMan, Remark, WholeNo) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {k->caption, input.billNo,
+                     QDate::fromString(input.date, QStringLiteral("yyyy-MM-dd")), input.manId,
+                     input.remark, wholeNo.toLongLong()}))
+        return false;
+    if (!reverseStockLines(dm, input.billNo))
+        return false;
+    if (!NotifyLines(dm, *k, input.billNo) || !MarkInvoicing(dm, *k, input.billNo) ||
+        !ReopenOrders(dm, *k, input.billNo))
+        return false;
+    return guard.commit();
+}
+
+} // namespace StrikeRules

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TdmPublic;
+
+// Red-ink reversal: which document a list mode reverses, who may, what must
+// hold first, and the reversal itself. The list window and Tfm_Strike call
+// these; a test calls them without either.
+
+// What a reversal marks, by list mode.
+struct StrikeKind {
+    QList<int> modes;
+    QString caption;      // the dialog's caption and TabStrike.BillType
+    QString table;        // the document header; empty for payments and receipts
+    QString numberColumn; // the bill number in the header
+    QString keyColumn;    // the header's key
+    int lineKind = -1;    // WinFlag of its stock lines; -1 none; -2 the count's lines
+    bool invoicing = false;
+    enum class Reopen { None, SalesOrders, PurchaseOrders } reopen = Reopen::None;
+    QString headerTable; // where CheckNotReversed reads StrikeFlag (payments too)
+};
+
+namespace StrikeRules {
+
+const StrikeKind* kindOf(int mode);
+// "进货入库红字反冲" …; empty for a mode without reversal.
+QString captionOf(int mode);
+// The journals that offer the reversal button.
+bool offeredIn(int mode);
+// The right a user needs to reverse a bill of the mode; a cash sale (SaleFlag
+// not 0) needs its own. 0 when the mode needs none.
+int rightFor(int mode, bool cashSale = false);
+
+// The list window's checks before the dialog opens, in the Part's order.
+// Each answers the refusal text, empty when the bill may be reversed. A
+// check whose query fails refuses.
+QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo);
+QString CheckNotReversed(TdmPublic& dm, int mode, const QString& billNo);
+QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo);
+// The three in order: the first refusal, or empty.
+QString FirstRefusal(TdmPublic& dm, int mode, const QString& billNo);
+
+extern const QString CheckFailedText;
+
+// What the dialog hands the reversal.
+struct StrikeInput {
+    QString billNo;
+    QString date; // yyyy-mm-dd
+    QString manId;
+    QString remark;
+};
+
+// Draws a serial first (counters run in their own short transaction), then
+// marks the document, writes the TabStrike row, reverses its stock lines and
+// runs the follow-ups (costs, invoicing rows, orders) in one transaction.
+// False when anything failed: then nothing is marked, the serial stays used.
+bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial = nullptr);
+
+// The follow-ups, each inside the caller's transaction.
+bool NotifyLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
+bool MarkInvoicing(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
+bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
+
+} // namespace StrikeRules

@@ -1,0 +1,267 @@
+#include "QryFixture.h"
+#include "core/platform/PublicDBUnit.h"
+#include "masterdata/StrikeRules.h"
+#include "masterdata/un_Strike.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace QryFixture;
+
+class TestStrike : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+    QVariant scalar(const QString& statement, const QVariantList& values = {}) {
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
+            return {};
+        return query.value(0);
+    }
+    int intOf(const char* statement, const QVariantList& values = {}) {
+        return scalar(S(statement), values).toInt();
+    }
+    qint64 serialNow() {
+        return scalar(S("SELECT AuthorNum FROM TabAuthor WHERE ID = 0")).toLongLong();
+    }
+
+    // A purchase receipt drawn from an order, with an invoicing row.
+    void addReceipt(int id, const QString& number, const QString& order) {
+        QVERIFY(addComeIn(dm, id, number, 0, 1));
+        QVERIFY(addLine(dm, id, 0, 1, "10", "5", number, 1, order));
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabInvoiceManage (BillNo, StrikeFlag) VALUES (?, 0)"),
+                           {number}));
+        if (!order.isEmpty())
+            QVERIFY(dm.ExecSql(S("INSERT INTO TabInOrder (OrderNO, OrderTime, ClientID, FinFlag, "
+                                 "StrikeFlag) VALUES (?, '2024-03-01 00:00:00', 1, 1, 0)"),
+                               {order}));
+    }
+
+    struct Run {
+        std::unique_ptr<Tfm_Strike> dialog = std::make_unique<Tfm_Strike>();
+        RecordingPrompt prompt;
+    };
+    std::unique_ptr<Run> dialogFor(int mode, const QString& billNo) {
+        auto run = std::make_unique<Run>();
+        run->dialog->SetMode(mode);
+        run->dialog->setBillNo(billNo);
+        return run;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        QVERIFY(addProduct(dm, 1, S("P001"), S("螺丝钉")));
+        QVERIFY(addMan(dm, S("m1"), S("张三"), S("0")));
+    }
+
+    void captions_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("3") << 3 << S("进货入库红字反冲");
+        QTest::newRow("14") << 14 << S("销售单红字反冲");
+        QTest::newRow("15") << 15 << S("付款单红字反冲");
+        QTest::newRow("62") << 62 << S("进仓单红字反冲");
+        QTest::newRow("63") << 63 << S("盘点单红字反冲");
+        QTest::newRow("180") << 180 << S("库存报废红字反冲");
+        QTest::newRow("106") << 106 << S("销售订单红字反冲");
+        QTest::newRow("191") << 191 << S("生产报废红字反冲");
+        QTest::newRow("none") << 120 << QString();
+    }
+
+    void captions() {
+        QFETCH(int, mode);
+        QFETCH(QString, caption);
+        Tfm_Strike dialog;
+        dialog.SetMode(mode);
+        QCOMPARE(dialog.windowTitle(), caption);
+        QCOMPARE(Tfm_Strike::GetStrikeCaption(mode), caption);
+    }
+
+    void offeredWhereItCanWork() {
+        for (int mode : {3,  4,  13, 14,  50,  51,  52,  53,  54,  61,  62,  63, 64,
+                         65, 66, 80, 100, 101, 102, 104, 105, 106, 180, 189, 191})
+            QVERIFY2(StrikeRules::offeredIn(mode), qPrintable(QString::number(mode)));
+        for (int mode : {5, 6, 15, 16, 103, 107, 1, 70, 120})
+            QVERIFY2(!StrikeRules::offeredIn(mode), qPrintable(QString::number(mode)));
+        QCOMPARE(StrikeRules::rightFor(3), 402);
+        QCOMPARE(StrikeRules::rightFor(4), 406);
+        QCOMPARE(StrikeRules::rightFor(14, true), 418);
+        QCOMPARE(StrikeRules::rightFor(180), 310);
+        QCOMPARE(StrikeRules::rightFor(191), 801);
+    }
+
+    void purchaseReceiptReversed() {
+        addReceipt(1, S("JH-1"), S("CG-1"));
+        addReceipt(2, S("JH-2"), S("CG-2"));
+        const qint64 before = serialNow();
+        auto run = dialogFor(3, S("JH-1"));
+        run->dialog->memRemark->setPlainText(S("退回'供应商' -- 50%"));
+        run->dialog->btnOK->click();
+        QCOMPARE(run->prompt.texts(), QStringList{S("是否要红字反冲！")});
+        QCOMPARE(run->dialog->result(), int(QDialog::Accepted));
+
+        QCOMPARE(intOf("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = 'JH-1'"), 1);
+        QCOMPARE(intOf("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = 'JH-2'"), 0);
+        QCOMPARE(intOf("SELECT MIN(StrikeFlag) FROM TabStoreDuct WHERE BillNo = 'JH-1'"), 1);
+        QCOMPARE(intOf("SELECT MAX(StrikeFlag) FROM TabStoreDuct WHERE BillNo = 'JH-2'"), 0);
+        QCOMPARE(intOf("SELECT StrikeFlag FROM TabInvoiceManage WHERE BillNo = 'JH-1'"), 1);
+        QCOMPARE(intOf("SELECT StrikeFlag FROM TabInvoiceManage WHERE BillNo = 'JH-2'"), 0);
+        QCOMPARE(intOf("SELECT FinFlag FROM TabInOrder WHERE OrderNO = 'CG-1'"), 0);
+        QCOMPARE(intOf("SELECT FinFlag FROM TabInOrder WHERE OrderNO = 'CG-2'"), 1);
+
+        DataQuery row(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(row,
+                                     S("SELECT BillType, strikeMan, Remark, WholeNo, strikeDate "
+                                       "FROM TabStrike WHERE BillNo = 'JH-1'"),
+                                     {}, 1));
+        QVERIFY(!row.eof());
+        QCOMPARE(row.text(0), S("进货入库红字反冲"));
+        QCOMPARE(row.text(1), S("m1"));
+        QCOMPARE(row.text(2), S("退回'供应商' -- 50%"));
+        QCOMPARE(row.int64(3), before + 1);
+        QCOMPARE(row.date(4), QDate::currentDate());
+
+        // Twice: the list window's check refuses.
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 3, S("JH-1")), S("此记录已经红字反冲！"));
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 3, S("JH-2")), QString());
+    }
+
+    void salesBillReopensEveryOrder() {
+        QVERIFY(addSale(dm, 7, S("XS-7"), 0, QDateTime(QDate(2024, 3, 1), QTime(9, 0))));
+        QVERIFY(addLine(dm, 7, 1, 1, "-1", "5", S("XS-7"), 1, S("DD-A")));
+        QVERIFY(addLine(dm, 7, 1, 1, "-2", "5", S("XS-7"), 1, S("DD-B")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabOutOrder (OrderNO, OrderTime, ClientID, FinFlag) "
+                             "VALUES ('DD-A', '2024-03-01 00:00:00', 2, 1), "
+                             "('DD-B', '2024-03-01 00:00:00', 2, 1), "
+                             "('DD-C', '2024-03-01 00:00:00', 2, 1)")));
+        auto run = dialogFor(4, S("XS-7"));
+        run->dialog->btnOK->click();
+        QCOMPARE(run->dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(intOf("SELECT COUNT(*) FROM TabOutOrder WHERE FinFlag = 0"), 2);
+        QCOMPARE(intOf("SELECT FinFlag FROM TabOutOrder WHERE OrderNO = 'DD-C'"), 1);
+        QCOMPARE(intOf("SELECT StrikeFlag FROM tabSales WHERE SaleNO = 'XS-7'"), 1);
+    }
+
+    void refusedInputWritesNothing_data() {
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("No keeps the dialog") << S("是否要红字反冲！");
+        QTest::newRow("no handler") << S("姓名不能为空！");
+        QTest::newRow("no date") << S("反冲日期不能为空！");
+        QTest::newRow("remark of 51 characters") << S("备注不能超过50个字符!");
+    }
+
+    void refusedInputWritesNothing() {
+        QFETCH(QString, expected);
+        addReceipt(3, S("JH-3"), QString());
+        const qint64 before = serialNow();
+        auto run = dialogFor(3, S("JH-3"));
+        if (expected == S("是否要红字反冲！"))
+            run->prompt.queue(PromptAnswer::No);
+        else if (expected == S("姓名不能为空！"))
+            run->dialog->cbMan->setCurrentIndex(-1);
+        else if (expected == S("反冲日期不能为空！"))
+            run->dialog->dtpStrikeDate->setDate(run->dialog->dtpStrikeDate->minimumDate());
+        else
+            run->dialog->memRemark->setPlainText(QString(51, QChar(0x5907)));
+        run->dialog->show();
+        run->dialog->btnOK->click();
+        QCOMPARE(run->prompt.lastText(), expected);
+        QVERIFY(run->dialog->isVisible());
+        QCOMPARE(run->dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(intOf("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = 'JH-3'"), 0);
+        QCOMPARE(intOf("SELECT COUNT(*) FROM TabStrike WHERE BillNo = 'JH-3'"), 0);
+        QCOMPARE(serialNow(), before);
+        QVERIFY(dm.ExecSql(S("DELETE FROM TabStoreDuct WHERE BillNo = 'JH-3'")));
+        QVERIFY(dm.ExecSql(S("DELETE FROM tabComeIn WHERE ComeInNo = 'JH-3'")));
+        QVERIFY(dm.ExecSql(S("DELETE FROM TabInvoiceManage WHERE BillNo = 'JH-3'")));
+    }
+
+    void fiftyCharacterRemarkStoredVerbatim() {
+        addReceipt(4, S("JH-4"), QString());
+        const QString remark = S("'; DROP TABLE TabStrike; --") + QString(23, QChar(0x5907));
+        QCOMPARE(remark.size(), 50);
+        auto run = dialogFor(3, S("JH-4"));
+        run->dialog->memRemark->setPlainText(remark);
+        run->dialog->btnOK->click();
+        QCOMPARE(run->dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(scalar(S("SELECT Remark FROM TabStrike WHERE BillNo = 'JH-4'")).toString(),
+                 remark);
+    }
+
+    void paidReceiptRefused() {
+        addReceipt(5, S("JH-5"), QString());
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (1, 5, 3)")));
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 3, S("JH-5")), S("此单据已付款，不能反冲！"));
+        addReceipt(6, S("JH-6"), QString());
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET BackNum = 2 WHERE BillNo = 'JH-6'")));
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 3, S("JH-6")), S("此单据已退货，不能反冲！"));
+        addReceipt(8, S("JH-8"), QString());
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 4 WHERE BillNo = 'JH-8'")));
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 3, S("JH-8")), S("此单据已卖出商品，不能冲单！"));
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 3, QString()), S("库中没有此单据，不能冲单！"));
+    }
+
+    void paymentAlwaysFails() {
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, PayIt) VALUES "
+                             "(9, 'FK-9', '2024-03-01 00:00:00', 1, 10)")));
+        const int strikes = intOf("SELECT COUNT(*) FROM TabStrike");
+        auto run = dialogFor(5, S("FK-9"));
+        run->dialog->btnOK->click();
+        QCOMPARE(run->prompt.texts(),
+                 (QStringList{S("是否要红字反冲！"), S("反冲失败，请和软件供应商联系！")}));
+        QCOMPARE(run->prompt.requests().last().title, S("系统提示！"));
+        QCOMPARE(run->dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(intOf("SELECT COUNT(*) FROM TabStrike"), strikes);
+    }
+
+    void failedThirdStatementMarksNothing() {
+        addReceipt(10, S("JH-10"), S("CG-10"));
+        const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+        if (pg) {
+            QVERIFY(dm.ExecSql(S("CREATE FUNCTION strike_fails() RETURNS trigger AS $$ BEGIN "
+                                 "RAISE EXCEPTION 'forced'; END $$ LANGUAGE plpgsql")));
+            QVERIFY(dm.ExecSql(S("CREATE TRIGGER strike_fails BEFORE UPDATE ON TabStoreDuct "
+                                 "FOR EACH ROW EXECUTE FUNCTION strike_fails()")));
+        } else {
+            QVERIFY(dm.ExecSql(S("CREATE TRIGGER strike_fails BEFORE UPDATE ON TabStoreDuct "
+                                 "BEGIN SELECT RAISE(ABORT, 'forced'); END")));
+        }
+        const qint64 before = serialNow();
+        auto run = dialogFor(3, S("JH-10"));
+        run->dialog->btnOK->click();
+        QCOMPARE(run->prompt.lastText(), S("反冲失败，请和软件供应商联系！"));
+        QCOMPARE(run->dialog->result(), int(QDialog::Rejected));
+        QVERIFY(dm.ExecSql(S("DROP TRIGGER strike_fails") + (pg ? S(" ON TabStoreDuct") : S(""))));
+        QCOMPARE(intOf("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = 'JH-10'"), 0);
+        QCOMPARE(intOf("SELECT COUNT(*) FROM TabStrike WHERE BillNo = 'JH-10'"), 0);
+        QCOMPARE(intOf("SELECT StrikeFlag FROM TabInvoiceManage WHERE BillNo = 'JH-10'"), 0);
+        QCOMPARE(intOf("SELECT FinFlag FROM TabInOrder WHERE OrderNO = 'CG-10'"), 1);
+        // The serial drawn stays used: the next reversal takes the one after it.
+        QCOMPARE(serialNow(), before + 1);
+        auto again = dialogFor(3, S("JH-10"));
+        again->dialog->btnOK->click();
+        QCOMPARE(again->dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(intOf("SELECT WholeNo FROM TabStrike WHERE BillNo = 'JH-10'"), int(before + 2));
+    }
+
+    void screenshot() {
+        auto run = dialogFor(3, S("JH-2"));
+        run->dialog->show();
+        QDir().mkpath(S("screenshots"));
+        QVERIFY(run->dialog->grab().save(S("screenshots/strike_dialog.png")));
+    }
+
+    void cleanupTestCase() { db.drop(); }
+};
+
+SALES_DB_TEST_MAIN(TestStrike)
+#include "tst_strike.moc"
