@@ -84,7 +84,7 @@ bool RunBackupCommand(QWidget* parent) {
     return done;
 }
 
-bool RunRestoreCommand(QWidget* parent) {
+bool RunRestoreCommand(QWidget* parent, const std::function<bool()>& closeWindows) {
     const std::optional<QString> path = ChooseBackupFile(parent, BackupFileMode::Open);
     if (!path)
         return false;
@@ -103,6 +103,9 @@ bool RunRestoreCommand(QWidget* parent) {
     if (!Prompt::askYesNo(
             QStringLiteral("恢复数据将以备份文件中的数据替换当前账套的全部数据，是否继续?"),
             QStringLiteral("警告")))
+        return false;
+    // Windows holding documents of the old data must not save over the restored set.
+    if (closeWindows && !closeWindows())
         return false;
     DatabaseMaintenance::RestoreResult result = DatabaseMaintenance::RestoreResult::Failed;
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -10,7 +11,9 @@ class QWidget;
 // layer, and answers true only when the operation was carried out.
 bool RunInitialiseCommand(QWidget* parent);
 bool RunBackupCommand(QWidget* parent);
-bool RunRestoreCommand(QWidget* parent);
+// closeWindows runs once the user has confirmed, before any data is touched:
+// the open windows close (and may ask to save); false stops the restore.
+bool RunRestoreCommand(QWidget* parent, const std::function<bool()>& closeWindows = {});
 bool RunShrinkCommand(QWidget* parent);
 
 // The file dialogs of backup and restore (a QFileDialog run through

@@ -100,6 +100,9 @@ bool askOkCancel(const QString& text, const QString& title, PromptIcon icon) {
 namespace ModalRunner {
 
 int exec(QDialog& dialog) {
+    // The caller owns the dialog (on its stack or to delete itself); Qt's own
+    // delete on close would free it a second time.
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     if (g_interceptor)
         return g_interceptor(dialog);
     return dialog.exec();

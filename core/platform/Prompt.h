@@ -55,6 +55,7 @@ namespace ModalRunner {
 using Interceptor = std::function<int(QDialog&)>;
 
 // Returns the dialog's result code (QDialog::Accepted / Rejected or done() value).
+// The dialog stays the caller's: a WA_DeleteOnClose it carries is cleared first.
 int exec(QDialog& dialog);
 // Installs an interceptor (empty restores real modal execution); returns the previous one.
 Interceptor setInterceptor(Interceptor interceptor);

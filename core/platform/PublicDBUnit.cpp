@@ -30,6 +30,8 @@ void TdmPublic::DataModuleCreate(const BookChooser& chooser) {
             ConnStr = choice->connStr;
             DBName = choice->dbName;
             MainConnected = OpenMainDatabase(ConnStr);
+            if (!MainConnected)
+                logConnectFailure();
         }
     }
     if (acnLocal.isOpen())
@@ -43,6 +45,21 @@ QString TdmPublic::uniqueConnectionName(const QString& base) {
 
 QString TdmPublic::errorLogPath() {
     return AppFolder() + QStringLiteral("Bak.Txt");
+}
+
+void TdmPublic::logConnectFailure() const {
+    // The user sees only "数据库连接失败！"; the log says where and why, and
+    // never the password, should a driver ever quote it back.
+    const ConnectionSpec params = ConnectionSpec::fromConnStr(ConnStr);
+    QString where = params.database;
+    if (params.backend == Backend::PostgreSQL)
+        where = params.host + QLatin1Char(':') + QString::number(params.port) + QLatin1Char('/') +
+                params.database;
+    QString why = acnDB.lastErrorText();
+    if (!params.password.isEmpty())
+        why.replace(params.password, QStringLiteral("****"));
+    AppendLine(errorLogPath(), QStringLiteral("F: 连接数据库 ") + backendName(params.backend) +
+                                   QLatin1Char(' ') + where + QStringLiteral(": ") + why);
 }
 
 bool TdmPublic::runLogged(DataQuery& query, const QString& statement, const QVariantList& values,

@@ -90,6 +90,7 @@ public:
 
 private:
     static QString uniqueConnectionName(const QString& base);
+    void logConnectFailure() const;
     bool runLogged(DataQuery& query, const QString& statement, const QVariantList& values,
                    int mode);
 };

@@ -3,9 +3,11 @@
 #include "core/platform/Prompt.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMetaMethod>
+#include <QTabWidget>
 
 ChildFrame::ChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -18,15 +20,21 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
 }
 
 bool ChildFrame::eventFilter(QObject* watched, QEvent* event) {
-    // A window that closes itself (its own "关闭" button) takes its frame along.
-    const bool ownClose = watched == widget() && event->type() == QEvent::Close;
-    const bool handled = QMdiSubWindow::eventFilter(watched, event);
-    if (ownClose && event->isAccepted()) {
+    if (watched != widget() || event->type() != QEvent::Close || m_delivering)
+        return QMdiSubWindow::eventFilter(watched, event);
+    // A filter sees the close before the window does: deliver it first, so
+    // that only a close the window accepted (its save question answered)
+    // takes the frame along, whether its own "关闭" button or the frame's
+    // close started it.
+    m_delivering = true;
+    QCoreApplication::sendEvent(watched, event);
+    m_delivering = false;
+    if (event->isAccepted()) {
         emit closed(this);
         hide();
         deleteLater();
     }
-    return handled;
+    return true;
 }
 
 ChildWindows::ChildWindows(QMdiArea* area, QWidget* owner)
@@ -128,33 +136,24 @@ void ChildWindows::step(int view) {
     showAt(qMax(index, 0));
 }
 
-void ChildWindows::CloseAllChild(bool close) {
-    const QList<QMdiSubWindow*> frames = m_area->subWindowList();
-    if (frames.isEmpty())
-        return;
-    for (QMdiSubWindow* frame : frames) {
+bool ChildWindows::CloseAllChild(bool close) {
+    QList<QPointer<QMdiSubWindow>> frames;
+    for (QMdiSubWindow* frame : m_area->subWindowList())
+        frames << frame;
+    for (const QPointer<QMdiSubWindow>& frame : frames) {
+        if (!frame)
+            continue; // taken along by a window closed before it
         if (!close) {
             frame->showMinimized();
             continue;
         }
-        // Deleting skips the window's close question, as a forced close must.
-        const int index = indexOfFrame(frame);
-        if (index >= 0)
-            removeAt(index);
-        delete frame;
-    }
-}
-
-bool ChildWindows::askAllToClose() const {
-    for (QWidget* window : windows()) {
-        const QMetaObject* meta = window->metaObject();
-        const int method = meta->indexOfMethod("FormCloseQuery()");
-        if (method < 0)
-            continue;
-        bool canClose = true;
-        meta->method(method).invoke(window, Qt::DirectConnection, Q_RETURN_ARG(bool, canClose));
-        if (!canClose)
+        // The frame passes the close to its window, whose closeEvent may ask
+        // to save; a window that stays open keeps its frame open.
+        if (!frame->close())
             return false;
+        // Gone now rather than at the next turn of the event loop, so that
+        // the next login or the restore finds no child left.
+        delete frame.data();
     }
     return true;
 }
@@ -231,24 +230,60 @@ QWidget* ChildWindows::open(const OpenRule& rule, int viewKey, const QVariantLis
     if (!window)
         return nullptr;
     remember(rule.windowClass, window);
+    // The getter answers while the new window sets itself up, before it is listed.
+    m_creating = window;
+    setUpNew(window, rule);
     if (!rule.setUp.isEmpty())
         invoke(window, rule.setUp, setUpArgs);
+    m_creating = nullptr;
     return adopt(window, rule.windowClass, viewKey);
+}
+
+namespace {
+
+// Hides the page of that caption in every tab widget of the window.
+void hideTabPage(QWidget* window, const QString& caption) {
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption)
+                tabs->setTabVisible(i, false);
+}
+
+} // namespace
+
+void ChildWindows::setUpNew(QWidget* window, const OpenRule& rule) {
+    if (window->metaObject()->indexOfMethod("FormCreate()") >= 0)
+        QMetaObject::invokeMethod(window, "FormCreate", Qt::DirectConnection);
+    if (rule.createStep.isEmpty())
+        return;
+    const QByteArray signature = rule.createStep.toLatin1() + "(QString)";
+    if (window->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        invoke(window, rule.createStep, {rule.createArg});
+    else if (rule.createStep == QLatin1String("HidePage"))
+        hideTabPage(window, rule.createArg);
+    else
+        qWarning("%s has no operation %s", window->metaObject()->className(),
+                 signature.constData());
 }
 
 void ChildWindows::runModal(const OpenRule& rule, const QVariantList& setUpArgs) {
     QWidget* widget = WindowRegistry::create(rule.windowClass, m_owner);
-    auto* dialog = qobject_cast<QDialog*>(widget);
-    if (!dialog) {
+    auto* created = qobject_cast<QDialog*>(widget);
+    if (!created) {
         delete widget;
         return;
     }
-    if (!rule.setUp.isEmpty())
-        invoke(dialog, rule.setUp, setUpArgs);
+    // The dialog may still go on its own (deleteLater in a handler); a guard
+    // keeps this from deleting it a second time.
+    QPointer<QDialog> dialog(created);
     if (rule.pattern == OpenPattern::ModalRemembered)
-        m_remembered.insert(rule.windowClass, dialog);
-    ModalRunner::exec(*dialog);
-    delete dialog;
+        m_remembered.insert(rule.windowClass, created);
+    setUpNew(dialog, rule);
+    if (dialog && !rule.setUp.isEmpty())
+        invoke(dialog, rule.setUp, setUpArgs);
+    if (dialog)
+        ModalRunner::exec(*dialog);
+    delete dialog.data();
 }
 
 QWidget* ChildWindows::remembered(const QString& windowClass) const {
@@ -256,7 +291,8 @@ QWidget* ChildWindows::remembered(const QString& windowClass) const {
     if (!window)
         return nullptr;
     // A modal dialog counts while it exists; a child only while it is open.
-    return qobject_cast<QDialog*>(window) || isOpen(window) ? window : nullptr;
+    return qobject_cast<QDialog*>(window) || isOpen(window) || window == m_creating ? window
+                                                                                    : nullptr;
 }
 
 void ChildWindows::remember(const QString& windowClass, QWidget* window) {

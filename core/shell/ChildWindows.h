@@ -23,6 +23,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_delivering = false;
 };
 
 // The child windows of the main window: the window list with its back and
@@ -49,12 +52,10 @@ public:
     // "后退" (view 0) and "前进" (view 1).
     void step(int view);
 
-    // Close true: every child closes without its close question. Close false:
-    // every child is minimised.
-    void CloseAllChild(bool close);
-    // Asks each child, in list order, its close question (FormCloseQuery when
-    // the window offers one); false as soon as one refuses.
-    bool askAllToClose() const;
+    // Close true: closes every child through close(), in child order, so each
+    // asks its own close question once; stops at the first child that stays
+    // open and answers false. Close false: minimises every child.
+    bool CloseAllChild(bool close);
 
     // Makes a new window an MDI child: frame, window list, shown.
     QWidget* adopt(QWidget* window, const QString& windowClass, int viewKey);
@@ -91,6 +92,8 @@ private:
     int indexOfWindow(const QWidget* window) const;
     int indexOfFrame(const QMdiSubWindow* frame) const;
     void removeAt(int index);
+    // Steps 3 and 4 of the registration contract (WindowRegistry.h).
+    static void setUpNew(QWidget* window, const OpenRule& rule);
     void runModal(const OpenRule& rule, const QVariantList& setUpArgs);
 
     QMdiArea* m_area;
@@ -98,4 +101,5 @@ private:
     QList<Item> m_items;
     QHash<QString, QPointer<QWidget>> m_remembered;
     int m_current = -1;
+    QPointer<QWidget> m_creating;
 };

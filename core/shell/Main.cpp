@@ -265,13 +265,14 @@ QWidget* TfrmMain::activeOf(const char* windowClass) const {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // Each child answers its own close question first; one refusal keeps all open.
-    if (!m_children->askAllToClose() ||
-        !Prompt::askYesNo(QStringLiteral("是否真要退出恒远鸿略营销管理软件？"))) {
+    // The program's question first, so No leaves every window as it was; then
+    // each child closes and asks its own question once. A child that stays
+    // open keeps the program running.
+    if (!Prompt::askYesNo(QStringLiteral("是否真要退出恒远鸿略营销管理软件？")) ||
+        !m_children->CloseAllChild(true)) {
         event->ignore();
         return;
     }
-    m_children->CloseAllChild(true);
     m_halfSecond.stop();
     PowerList.clear();
     m_closed = true;

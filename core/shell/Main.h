@@ -103,7 +103,8 @@ public:
     QString userText() const;
     void AddWinList(QWidget* window) { m_children->AddWinList(window); }
     void DelWinList(QWidget* window) { m_children->DelWinList(window); }
-    void CloseAllChild(bool close) { m_children->CloseAllChild(close); }
+    // False when a child stayed open (ChildWindows::CloseAllChild).
+    bool CloseAllChild(bool close) { return m_children->CloseAllChild(close); }
     QWidget* OpenDBTab(int view);
     void OpenStockBill(int kind);
     void SetPrtDef(QWidget* window) { m_prtDef = window; }

@@ -36,8 +36,9 @@ void TfrmMain::registerCoreHandlers() {
     on("noDataInitClick", [this](const Command& sender) { noDataInitClick(sender); });
     on("noDataRepairClick", [this](const Command&) { MainServices::shrinkData(this); });
     on("noRelogInClick", [this](const Command&) {
-        CloseAllChild(true);
-        UserLogin(1);
+        // A document that is not to be closed keeps its user logged in.
+        if (CloseAllChild(true))
+            UserLogin(1);
     });
     on("noLockWinClick", [this](const Command&) {
         CloseAllChild(false);
@@ -75,7 +76,7 @@ void TfrmMain::noDataInitClick(const Command& sender) {
         MainServices::backupData(this);
         break;
     case 2:
-        MainServices::restoreData(this);
+        MainServices::restoreData(this, [this] { return CloseAllChild(true); });
         break;
     case 3:
         MainServices::changePassword(this);

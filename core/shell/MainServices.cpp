@@ -38,8 +38,8 @@ void backupData(QWidget* parent) {
     RunBackupCommand(parent);
 }
 
-void restoreData(QWidget* parent) {
-    RunRestoreCommand(parent);
+void restoreData(QWidget* parent, const std::function<bool()>& closeWindows) {
+    RunRestoreCommand(parent, closeWindows);
 }
 
 void shrinkData(QWidget* parent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -23,7 +24,7 @@ void userSetup(QWidget* parent);
 
 void initialiseData(QWidget* parent);
 void backupData(QWidget* parent);
-void restoreData(QWidget* parent);
+void restoreData(QWidget* parent, const std::function<bool()>& closeWindows);
 void shrinkData(QWidget* parent);
 
 } // namespace MainServices

@@ -17,6 +17,8 @@ struct RuleRow {
     const char* setUp = "";
     SetUpArgs args = A::None;
     SetUpWhen when = W::OnCreate;
+    const char* createStep = "";
+    const char* createArg = "";
 };
 
 // clang-format off
@@ -59,8 +61,10 @@ const RuleRow kRules[] = {
     {"tbTransportClick", "TfrmTranUnit", P::SingleInstance},
     {"ntExpenseClick", "TfrmTransport", P::SingleInstance, "SetRights", A::ExpenseClaimRights},
     {"dxbtnFeeEditClick", "TFrmEarningType", P::Modal},
-    {"noOrgManClick", "TfrmManager", P::SingleInstance, "SetPage", A::View, W::Always},
-    {"nsGrdDefineClick", "TfrmSalDefine", P::Modal, "SetPage", A::View},
+    {"noOrgManClick", "TfrmManager", P::SingleInstance, "SetPage", A::View, W::Always,
+     "HidePage", "推荐表(&F3)"},
+    {"nsGrdDefineClick", "TfrmSalDefine", P::Modal, "SetPage", A::View, W::OnCreate,
+     "HidePage", "销售提成定义"},
     {"nsCntSalaryClick", "TfrmWages", P::SingleInstance},
     {"dxProductionClick", "TFrmProduce", P::SingleInstance},
     {"dxMaterialClick", "TfrmPM", P::SingleInstance},
@@ -95,7 +99,9 @@ OpenRule toRule(const RuleRow& row) {
             row.pattern,
             QString::fromLatin1(row.setUp),
             row.args,
-            row.when};
+            row.when,
+            QString::fromLatin1(row.createStep),
+            QString::fromUtf8(row.createArg)};
 }
 
 QHash<QString, WindowRegistry::Factory>& factories() {

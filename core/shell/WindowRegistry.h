@@ -38,6 +38,11 @@ struct OpenRule {
     QString setUp; // name of the window's invokable set-up operation; empty for none
     SetUpArgs args = SetUpArgs::None;
     SetUpWhen when = SetUpWhen::OnCreate;
+    // A step this command takes once, on a window it has just created (before
+    // the set-up operation): an invokable operation of the window taking the
+    // text argument, e.g. HidePage("推荐表(&F3)"). Empty for none.
+    QString createStep;
+    QString createArg;
 };
 
 namespace OpenRules {
@@ -50,12 +55,36 @@ std::optional<OpenRule> forClass(const QString& windowClass);
 // The one place where the windows of later subsystems make themselves known.
 // Wiring a window is one line in its folder's registration function, e.g.
 //     WindowRegistry::add<TfrmSaleBill>();
-// The class name must be the one the open-handler table names. MDI children
-// are created without a parent (the main window adopts them); modal dialogs
-// receive the main window as parent. Set-up operations named by the table
-// are invoked by name and must be Q_INVOKABLE (or slots) on the window.
-// A window that wants its close question asked before the program exits
-// offers Q_INVOKABLE bool FormCloseQuery().
+// The class name must be the one the open-handler table names.
+//
+// What the main window does with a registered window, in this order:
+//  1. Creates it through the factory: MDI children without a parent (the main
+//     window adopts them), modal dialogs with the main window as parent. The
+//     constructor builds the window; it must not rely on the main window yet.
+//  2. Remembers it, so its getter (TfrmMain::GetSaleBill, Get<T>()) answers.
+//  3. Calls Q_INVOKABLE void FormCreate() when the window offers one: the
+//     window's own set-up that needs the program around it (frmMain's rights
+//     through HasPower, getters of other windows, CurAcct, display formats).
+//     Called once per window, never on a window brought to the front.
+//  4. Runs the command's creation step when its rule names one (createStep
+//     with createArg, e.g. HidePage("推荐表(&F3)") for the staff window opened
+//     from its command). A window offering Q_INVOKABLE void HidePage(const
+//     QString&) decides itself; otherwise the main window hides the tab of
+//     that caption in the window's tab widgets.
+//  5. Calls the rule's set-up operation (setUp with its arguments), on creation
+//     or, for SetUpWhen::Always, also on a window brought to the front.
+//  6. MDI child: framed, added to the window list, shown and activated.
+//     Modal dialog: shown through ModalRunner::exec, then deleted by the main
+//     window (once; a WA_DeleteOnClose the dialog sets is ignored).
+// Set-up operations and steps are invoked by name and must be Q_INVOKABLE (or
+// slots); int, bool and text arguments are converted to the declared types.
+//
+// Closing: a window asks its own close question (unsaved changes) in its
+// closeEvent and ignores the event to stay open. The main window closes its
+// children through close() when the program exits, on re-login, after user
+// management, before a restore and for "关闭全部子窗口...", so the question is
+// asked exactly once; a child that stays open stops the exit, the re-login and
+// the restore.
 namespace WindowRegistry {
 
 using Factory = std::function<QWidget*(QWidget* parent)>;

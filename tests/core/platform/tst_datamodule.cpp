@@ -250,6 +250,46 @@ private slots:
         QVERIFY(!other.GetSessionInfo().mainConnected);
         QVERIFY(!other.acnDB.isOpen());
     }
+
+    // A set that cannot be reached: the log names the file or server and the
+    // driver's reason, and never the password.
+    void unreachableSetIsLoggedWithoutItsPassword_data() {
+        QTest::addColumn<int>("backend");
+        QTest::addColumn<QString>("where");
+        const QString missing = AppFolder() + QStringLiteral("Data/no-such-set.db");
+        QTest::newRow("missing SQLite file") << int(Backend::SQLite) << missing;
+        QTest::newRow("server down")
+            << int(Backend::PostgreSQL) << QStringLiteral("127.0.0.1:1/ghost");
+    }
+    void unreachableSetIsLoggedWithoutItsPassword() {
+        QFETCH(int, backend);
+        QFETCH(QString, where);
+        ConnectionSpec params;
+        params.backend = Backend(backend);
+        if (params.backend == Backend::SQLite) {
+            params.database = where;
+        } else {
+            params.host = QStringLiteral("127.0.0.1");
+            params.port = 1;
+            params.database = QStringLiteral("ghost");
+            params.user = QStringLiteral("clerk");
+        }
+        params.password = QStringLiteral("Secret-Pw-42");
+        QFile::remove(TdmPublic::errorLogPath());
+        TdmPublic other;
+        other.DataModuleCreate([&] {
+            return std::optional<BookChoice>(BookChoice{params.toConnStr(), params.database});
+        });
+        QVERIFY(!other.GetSessionInfo().mainConnected);
+        QVERIFY(!QFile::exists(where)); // a missing file is not made by trying
+        const QStringList lines = logLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("F: ")), qPrintable(lines[0]));
+        QVERIFY2(lines[0].contains(where), qPrintable(lines[0]));
+        QVERIFY2(lines[0].size() > QStringLiteral("F: 连接数据库 ").size() + where.size() + 12,
+                 qPrintable(lines[0]));
+        QVERIFY(!lines[0].contains(params.password));
+    }
 };
 
 SALES_DB_TEST_MAIN(TestDataModule)

@@ -1,7 +1,9 @@
 #include "core/platform/Prompt.h"
 #include "support/TestMain.h"
 
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 // The real message boxes behind the prompt layer (no recorder installed).
@@ -40,6 +42,20 @@ private slots:
         request.defaultNo = defaultNo;
         QCOMPARE(int(Prompt::show(request)), answer);
         QVERIFY(shown);
+    }
+
+    // A dialog that asks Qt to delete it on close still belongs to the caller
+    // after the runner: a second delete (or a stack object freed) would crash.
+    void runnerLeavesTheDialogToItsOwner() {
+        auto* dialog = new QDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QDialog> alive(dialog);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+        QCOMPARE(ModalRunner::exec(*dialog), int(QDialog::Accepted));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive);
+        delete dialog;
+        QVERIFY(!alive);
     }
 };
 

@@ -18,8 +18,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -31,9 +33,26 @@ const QString NoPower = QStringLiteral("您没有被授权使用该功能！");
 class ProbeWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ProbeWindow(QWidget* parent = nullptr) : QWidget(parent) { resize(320, 200); }
+    explicit ProbeWindow(QWidget* parent = nullptr) : QWidget(parent) {
+        resize(320, 200);
+        pages = new QTabWidget(this);
+        pages->addTab(new QWidget, QStringLiteral("人员(&F1)"));
+        pages->addTab(new QWidget, QStringLiteral("推荐表(&F3)"));
+    }
     QStringList calls;
+    QTabWidget* pages = nullptr;
+    // The document-like close question: asked in closeEvent, refusing keeps it open.
     bool refuseClose = false;
+    int closeQuestions = 0;
+    int formCreates = 0;
+    int callsBeforeFormCreate = -1;
+    bool rememberedAtFormCreate = false;
+
+    Q_INVOKABLE void FormCreate() {
+        ++formCreates;
+        callsBeforeFormCreate = int(calls.size());
+        rememberedAtFormCreate = frmMain && frmMain->GetManager() == this;
+    }
 
     Q_INVOKABLE void SetMode(int mode) { calls << QStringLiteral("SetMode %1").arg(mode); }
     Q_INVOKABLE void SetKind(int kind) { calls << QStringLiteral("SetKind %1").arg(kind); }
@@ -51,10 +70,10 @@ public:
     Q_INVOKABLE void ShowWarnings(int kind) {
         calls << QStringLiteral("ShowWarnings %1").arg(kind);
     }
-    Q_INVOKABLE bool FormCloseQuery() { return !refuseClose; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
+        ++closeQuestions;
         if (refuseClose)
             event->ignore();
     }
@@ -683,23 +702,91 @@ private slots:
         QCOMPARE(children().count(), 0);
     }
 
-    void closeAllSkipsCloseQuestions() {
+    // Closing every child runs each child's own close question once; one that
+    // refuses stays open and stops the rest.
+    void closeAllAsksEachChildOnce() {
         main->SetUserPower(QStringLiteral("406,405,"), QStringLiteral("clerk"));
         run(QStringLiteral("销售开单..."));
         run(QStringLiteral("销售订单..."));
-        probe(main->GetSaleBill())->refuseClose = true;
+        QPointer<ProbeWindow> bill = probe(main->GetSaleBill());
+        QPointer<ProbeWindow> order = probe(main->GetOutOrderBill());
+        bill->refuseClose = true;
         main->CloseAllChild(false);
         for (QMdiSubWindow* frame : main->mdiArea()->subWindowList())
             QVERIFY(frame->isMinimized());
+        QCOMPARE(bill->closeQuestions, 0);
+
         run(QString::fromUtf8("关闭全部子窗口..."));
+        QCOMPARE(bill->closeQuestions, 1);
+        QVERIFY(bill);
+        QCOMPARE(main->GetSaleBill(), bill.data());
+        QVERIFY(order); // not reached: the first child stayed open
+        QCOMPARE(children().count(), 2);
+
+        bill->refuseClose = false;
+        QVERIFY(main->CloseAllChild(true));
+        QVERIFY(!bill);
+        QVERIFY(!order);
         QCOMPARE(children().count(), 0);
         QCOMPARE(main->GetSaleBill(), nullptr);
         QCOMPARE(main->mdiArea()->subWindowList().size(), 0);
     }
 
+    // The window's own "关闭" button: a refusal keeps the window and its frame.
+    void childRefusingItsOwnCloseKeepsItsFrame() {
+        main->SetUserPower(QStringLiteral("406,"), QStringLiteral("clerk"));
+        run(QStringLiteral("销售开单..."));
+        QPointer<ProbeWindow> bill = probe(main->GetSaleBill());
+        QPointer<QWidget> frame = bill->parentWidget();
+        bill->refuseClose = true;
+        QVERIFY(!bill->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(bill && frame);
+        QVERIFY(frame->isVisible());
+        QCOMPARE(children().count(), 1);
+        QCOMPARE(bill->closeQuestions, 1);
+        bill->refuseClose = false;
+        QVERIFY(bill->close());
+        QCOMPARE(bill->closeQuestions, 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!bill && !frame);
+        QCOMPARE(children().count(), 0);
+    }
+
+    // Re-login closes the children first: a document that refuses keeps the
+    // user logged in and the login is not shown; one that agrees is closed
+    // through its own handler, once.
+    void reloginStopsAtARefusingChild() {
+        main->SetUserPower(QStringLiteral("406,405,"), QStringLiteral("clerk"));
+        run(QStringLiteral("销售开单..."));
+        run(QStringLiteral("销售订单..."));
+        QPointer<ProbeWindow> bill = probe(main->GetSaleBill());
+        QPointer<ProbeWindow> order = probe(main->GetOutOrderBill());
+        QStringList shown;
+        ModalRunner::setInterceptor([&](QDialog& dialog) {
+            shown << dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        order->refuseClose = true;
+        run(QStringLiteral("重新登录..."));
+        QVERIFY(shown.isEmpty());
+        QVERIFY(order);
+        QVERIFY(!bill); // the first child had agreed and is gone
+        QCOMPARE(children().count(), 1);
+        QCOMPARE(CurAcct, QStringLiteral("clerk"));
+
+        order->refuseClose = false;
+        prompt->queue(PromptAnswer::No); // the login's own "是否真要退出？"
+        run(QStringLiteral("重新登录..."));
+        QVERIFY(!order);
+        QCOMPARE(children().count(), 0);
+        QCOMPARE(shown, QStringList{QStringLiteral("用户登录")});
+    }
+
     void exitQuestion() {
         main->SetUserPower(QStringLiteral("406,"), QStringLiteral("clerk"));
         run(QStringLiteral("销售开单..."));
+        QPointer<ProbeWindow> bill = probe(main->GetSaleBill());
         prompt->queue(PromptAnswer::No);
         run(QStringLiteral("退出"));
         QCOMPARE(prompt->texts(),
@@ -708,19 +795,70 @@ private slots:
         QVERIFY(!main->closedForGood());
         QVERIFY(main->isVisible());
         QCOMPARE(children().count(), 1);
+        QCOMPARE(bill->closeQuestions, 0); // No leaves the children untouched
 
-        // A child that refuses keeps everything open, without the main question.
-        probe(main->GetSaleBill())->refuseClose = true;
+        // A child that refuses keeps everything open.
+        bill->refuseClose = true;
         prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
         QVERIFY(!main->close());
-        QVERIFY(prompt->texts().isEmpty());
+        QVERIFY(!main->closedForGood());
+        QCOMPARE(bill->closeQuestions, 1);
         QCOMPARE(children().count(), 1);
 
-        probe(main->GetSaleBill())->refuseClose = false;
+        bill->refuseClose = false;
         prompt->queue(PromptAnswer::Yes);
         QVERIFY(main->close());
         QVERIFY(main->closedForGood());
         QCOMPARE(children().count(), 0);
+        QVERIFY(!bill);
+    }
+
+    // Registration contract: FormCreate once, after the getter answers and
+    // before the set-up call; the command's creation step hides its page.
+    void newWindowSetsItselfUpAfterCreation() {
+        main->SetUserPower(QStringLiteral("101,102,"), QStringLiteral("clerk"));
+        run(QStringLiteral("组织人事编辑..."));
+        ProbeWindow* staff = probe(main->GetManager());
+        QVERIFY(staff);
+        QCOMPARE(staff->formCreates, 1);
+        QCOMPARE(staff->callsBeforeFormCreate, 0);
+        QVERIFY(staff->rememberedAtFormCreate);
+        QVERIFY(staff->pages->isTabVisible(0));
+        QVERIFY(!staff->pages->isTabVisible(1));
+        run(QStringLiteral("人事查询及统计..."));
+        QCOMPARE(staff->formCreates, 1);
+    }
+
+    // A modal window that deletes itself on close is deleted once.
+    void modalDialogDeletingItselfIsDeletedOnce() {
+        WindowRegistry::add(QStringLiteral("TfrmSalDefine"), [](QWidget* parent) -> QWidget* {
+            auto* dialog = new ProbeDialog(parent);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            auto* pages = new QTabWidget(dialog);
+            pages->setObjectName(QStringLiteral("pages"));
+            pages->addTab(new QWidget, QStringLiteral("工资定义"));
+            pages->addTab(new QWidget, QStringLiteral("销售提成定义"));
+            return dialog;
+        });
+        QPointer<QDialog> seen;
+        bool pageHidden = false;
+        QStringList calls;
+        ModalRunner::setInterceptor([&](QDialog& dialog) {
+            seen = &dialog;
+            auto* pages = dialog.findChild<QTabWidget*>(QStringLiteral("pages"));
+            pageHidden = pages && pages->isTabVisible(0) && !pages->isTabVisible(1);
+            calls = static_cast<ProbeDialog&>(dialog).calls;
+            dialog.close();
+            return int(QDialog::Rejected);
+        });
+        main->SetUserPower(QStringLiteral("103,"), QStringLiteral("clerk"));
+        run(QStringLiteral("工资定义..."));
+        WindowRegistry::remove(QStringLiteral("TfrmSalDefine"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pageHidden);
+        QCOMPARE(calls, QStringList{QStringLiteral("SetPage 0")});
+        QVERIFY(!seen);
     }
 
     void queryItems_data() {
