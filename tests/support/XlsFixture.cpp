@@ -1,0 +1,64 @@
+#include "support/XlsFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace {
+
+const char* const Writer = R"(
+import json, sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+for index, rows in enumerate(json.loads(sys.stdin.read())):
+    sheet = book.add_sheet("Sheet%d" % (index + 1))
+    for r, row in enumerate(rows):
+        for c, value in enumerate(row):
+            if value is not None:
+                sheet.write(r, c, value)
+book.save(sys.argv[1])
+)";
+
+QJsonValue cell(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QJsonValue();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toDouble();
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+bool WriteXlsFixture(const QString& path, const QList<QList<QVariantList>>& sheets,
+                     QString* error) {
+    QJsonArray books;
+    for (const QList<QVariantList>& rows : sheets) {
+        QJsonArray sheet;
+        for (const QVariantList& row : rows) {
+            QJsonArray cells;
+            for (const QVariant& value : row)
+                cells.append(cell(value));
+            sheet.append(cells);
+        }
+        books.append(sheet);
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(Writer), path});
+    if (!python.waitForStarted()) {
+        if (error)
+            *error = python.errorString();
+        return false;
+    }
+    python.write(QJsonDocument(books).toJson(QJsonDocument::Compact));
+    python.closeWriteChannel();
+    const bool ok = python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit &&
+                    python.exitCode() == 0;
+    if (!ok && error)
+        *error = QString::fromUtf8(python.readAllStandardError());
+    return ok;
+}

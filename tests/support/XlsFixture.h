@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Writes a real .xls workbook with python3-xlwt, the way a user's spreadsheet
+// program would: numbers as number cells, texts as text cells, an invalid
+// QVariant as an empty cell. Each entry of `sheets` is one worksheet, named
+// "Sheet1", "Sheet2", ... in order.
+bool WriteXlsFixture(const QString& path, const QList<QList<QVariantList>>& sheets,
+                     QString* error = nullptr);
+inline bool WriteXlsFixture(const QString& path, const QList<QVariantList>& rows,
+                            QString* error = nullptr) {
+    return WriteXlsFixture(path, QList<QList<QVariantList>>{rows}, error);
+}
