@@ -1,0 +1,246 @@
+#include "masterdata/ProductStore.h"
+
+#include "core/ledger/DocumentCounters.h"
+#include "core/platform/CommonHelpers.h"
+#include "core/platform/Money.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "masterdata/CounterBlock.h"
+#include "masterdata/ExcelSheetReader.h"
+
+#include <limits>
+
+namespace {
+
+const QString ImportFailed = QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
+const QString HasStockLinesText = QStringLiteral("该商品在商品明细中有记录，不能删除！");
+
+bool exec(TdmPublic& dm, const QString& statement, const QVariantList& values) {
+    return dm.ExecSql2(statement, values);
+}
+
+// The mnemonic as stored: characters without a letter are dropped, not kept as NULs.
+QString mnemonic(const QString& name) {
+    QString code = PinyinCode(name);
+    code.remove(QChar(0));
+    return code;
+}
+
+} // namespace
+
+namespace ProductStore {
+
+QList<prdtType> LoadTypes(TdmPublic& dm) {
+    QList<prdtType> list;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT PrdtTypeId, pPrdtType, prdtName FROM tabPrdtType "
+                           "ORDER BY CASE WHEN pPrdtType = -1 THEN 0 ELSE 1 END, PrdtTypeId"),
+            {}, 1))
+        return list;
+    for (; !query.eof(); query.next())
+        list << prdtType{query.text(0), query.text(1), query.text(2)};
+    return list;
+}
+
+std::optional<QString> NextChildCode(TdmPublic& dm, const QString& parentCode) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query, QStringLiteral("SELECT MAX(PrdtTypeId) FROM tabPrdtType WHERE pPrdtType = ?"),
+            {parentCode.toLongLong()}, 1))
+        return std::nullopt;
+    const bool none = query.eof() || query.isNull(0);
+    const QString largest = none ? QString() : query.text(0);
+    query.close();
+    QString code;
+    if (none) {
+        code = parentCode + QStringLiteral("001");
+    } else {
+        const int last = largest.right(3).toInt();
+        if (last >= 999) {
+            Prompt::information(QStringLiteral("该分类的下级分类已满，不能再增加！"));
+            return std::nullopt;
+        }
+        code = largest.left(largest.size() - 3) +
+               QStringLiteral("%1").arg(last + 1, 3, 10, QLatin1Char('0'));
+    }
+    if (code.size() > 10 || code.toLongLong() > std::numeric_limits<qint32>::max()) {
+        Prompt::information(QStringLiteral("分类级数太多，不能再增加下级分类！"));
+        return std::nullopt;
+    }
+    return code;
+}
+
+bool HasStockLines(TdmPublic& dm, const QString& productId) {
+    DataQuery query(dm.acnDB);
+    // A failed check answers "has lines": a product is never removed on a guess.
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT 1 FROM TabStoreDuct WHERE DuctID = ? LIMIT 1"),
+                              {productId.toLongLong()}, 1))
+        return true;
+    return !query.eof();
+}
+
+bool DeleteType(TdmPublic& dm, const QString& code, const QString& name, const QString& caption) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query, QStringLiteral("SELECT COUNT(*) FROM tabPrdtType WHERE pPrdtType = ?"),
+            {code.toLongLong()}, 1))
+        return false;
+    if (query.int64(0) > 0) {
+        Prompt::information(QStringLiteral("该分类还有下级分类，不能删除!"));
+        return false;
+    }
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT 1 FROM TabStoreDuct WHERE DuctID IN "
+                           "(SELECT ID FROM tabProduct WHERE TypeID = ?) LIMIT 1"),
+            {code}, 1) ||
+        !query.eof()) {
+        Prompt::warning(HasStockLinesText);
+        return false;
+    }
+    query.close();
+    dm.LogOperation(QStringLiteral("删除"), caption, QStringLiteral("删除分类") + name);
+    TransactionGuard guard(dm.acnDB);
+    const bool ok = guard.begun() &&
+                    exec(dm,
+                         QStringLiteral("DELETE FROM tabUnitSub WHERE masterID IN "
+                                        "(SELECT ID FROM tabProduct WHERE TypeID = ?)"),
+                         {code}) &&
+                    exec(dm, QStringLiteral("DELETE FROM tabProduct WHERE TypeID = ?"), {code}) &&
+                    exec(dm, QStringLiteral("DELETE FROM tabPrdtType WHERE PrdtTypeId = ?"),
+                         {code.toLongLong()}) &&
+                    guard.commit();
+    if (!ok)
+        Prompt::warning(QStringLiteral("删除失败！"));
+    return ok;
+}
+
+int DeleteProducts(TdmPublic& dm, const QStringList& ids) {
+    int deleted = 0;
+    for (const QString& id : ids) {
+        if (HasStockLines(dm, id)) {
+            Prompt::warning(HasStockLinesText);
+            break;
+        }
+        TransactionGuard guard(dm.acnDB);
+        const bool ok =
+            guard.begun() &&
+            exec(dm, QStringLiteral("DELETE FROM tabUnitSub WHERE masterID = ?"),
+                 {id.toLongLong()}) &&
+            exec(dm, QStringLiteral("DELETE FROM tabProduct WHERE ID = ?"), {id.toLongLong()}) &&
+            guard.commit();
+        if (!ok) {
+            Prompt::warning(QStringLiteral("删除失败！"));
+            break;
+        }
+        ++deleted;
+    }
+    return deleted;
+}
+
+bool MoveProducts(TdmPublic& dm, const QStringList& ids, const QString& code) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    for (const QString& id : ids)
+        if (!exec(dm, QStringLiteral("UPDATE tabProduct SET TypeID = ? WHERE ID = ?"),
+                  {code, id.toLongLong()}))
+            return false;
+    return guard.commit();
+}
+
+QString UniqueImportNo(const QString& number, const QSet<QString>& inUse, const TickSource& tick) {
+    QString candidate = number;
+    // A tick that never moves on would loop for ever; give up after a fair number of tries.
+    for (int tries = 0; inUse.contains(candidate); ++tries) {
+        if (tries >= 100000)
+            return QString();
+        candidate = QStringLiteral("%1").arg(tick() % 100000, 5, 10, QLatin1Char('0'));
+    }
+    return candidate;
+}
+
+bool ImportProductRows(TdmPublic& dm, const QList<QStringList>& rows, const QString& code,
+                       const TickSource& tick) {
+    QList<QStringList> products;
+    for (const QStringList& row : rows) {
+        if (row.value(0).isEmpty())
+            break;
+        products << row;
+    }
+    QSet<QString> inUse;
+    {
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ProductNO FROM tabProduct"), {},
+                                  1)) {
+            Prompt::information(ImportFailed);
+            return false;
+        }
+        for (; !query.eof(); query.next())
+            inUse.insert(query.text(0));
+    }
+    const std::optional<qint64> firstId =
+        products.isEmpty() ? std::optional<qint64>(0)
+                           : ReserveAuthorBlock(dm, ProductIdCounter, int(products.size()));
+    bool ok = firstId.has_value();
+    if (ok) {
+        TransactionGuard guard(dm.acnDB);
+        ok = guard.begun();
+        const QString insert = QStringLiteral(
+            "INSERT INTO tabProduct (ID, TypeID, ProductName, ProductNO, specs, CUnit, SellPrice, "
+            "Remark, BarCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (qsizetype i = 0; ok && i < products.size(); ++i) {
+            const QStringList& row = products[i];
+            QString number = row.value(1);
+            if (number.isEmpty())
+                number = RunningNumberText(i + 1);
+            number = UniqueImportNo(number, inUse, tick);
+            const QString priceText = row.value(4).trimmed();
+            const std::optional<Money> price =
+                priceText.isEmpty() ? std::optional<Money>(Money()) : Money::parse(priceText);
+            ok = !number.isEmpty() && price.has_value() &&
+                 exec(dm, insert,
+                      {*firstId + i, code, row.value(0), number, row.value(2), row.value(3),
+                       QVariant::fromValue(*price), row.value(5), mnemonic(row.value(0))});
+            inUse.insert(number);
+        }
+        ok = ok && guard.commit();
+    }
+    Prompt::information(ok ? QStringLiteral("客户数据成功导入！") : ImportFailed);
+    return ok;
+}
+
+bool ImportProducts(TdmPublic& dm, const QString& xlsPath, const QString& code,
+                    const TickSource& tick) {
+    const auto rows = ExcelSheetReader::readFirstSheet(xlsPath, 1);
+    if (!rows) {
+        Prompt::information(ImportFailed);
+        return false;
+    }
+    return ImportProductRows(dm, *rows, code, tick);
+}
+
+QString ProductListStatement(const QString& code, QVariantList* values) {
+    QString statement = QStringLiteral(
+        "SELECT p.ID, p.ProductNO, p.ProductName, p.BarCode, t.prdtName, p.specs, p.CUnit, "
+        "p.Factered, p.CostPrice, p.SellPrice, p.MaxInPrice, p.MinOutPrice, p.UpLimit, "
+        "p.LowLimit, p.SafeNum, "
+        "COALESCE((SELECT SUM(s.SNumber) FROM TabStoreDuct s WHERE s.DuctID = p.ID "
+        "AND COALESCE(s.StrikeFlag, 0) <> 1), 0), "
+        "p.PriDay, p.SafDay, p.SimBatNum, p.Unit1, p.Rate1, p.Unit2, p.Rate2, p.Remark, "
+        "p.PImageExt, p.PImageExt, "
+        "CASE p.DuctClass WHEN 0 THEN '成品' WHEN 1 THEN '半成品' ELSE '原材料' END "
+        "FROM tabProduct p LEFT JOIN tabPrdtType t ON CAST(t.PrdtTypeId AS VARCHAR(20)) = "
+        "p.TypeID");
+    values->clear();
+    if (code != QLatin1String("0")) {
+        statement += QStringLiteral(" WHERE p.TypeID = ?");
+        *values << code;
+    }
+    return statement + QStringLiteral(" ORDER BY p.ProductNO, p.ID");
+}
+
+} // namespace ProductStore

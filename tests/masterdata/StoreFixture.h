@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/platform/PublicDBUnit.h"
+
+#include <QVariant>
+
+// Small builders and reads for the master-data tests.
+namespace StoreFixture {
+
+inline QVariant scalar(TdmPublic& dm, const QString& statement, const QVariantList& values = {}) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
+        return {};
+    return query.value(0);
+}
+
+inline qint64 count(TdmPublic& dm, const QString& statement, const QVariantList& values = {}) {
+    return scalar(dm, statement, values).toLongLong();
+}
+
+inline QStringList column(TdmPublic& dm, const QString& statement,
+                          const QVariantList& values = {}) {
+    QStringList texts;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, statement, values, 1))
+        return {QStringLiteral("<failed>")};
+    for (; !query.eof(); query.next())
+        texts << query.text(0);
+    return texts;
+}
+
+inline bool addClient(TdmPublic& dm, int id, int classId, const QString& name = {}) {
+    return dm.ExecSql(QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, "
+                                     "classID, Commerce, Address, ManName, Mobile) "
+                                     "VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?)"),
+                      {id, QStringLiteral("C%1").arg(id),
+                       name.isEmpty() ? QStringLiteral("客户%1").arg(id) : name, classId,
+                       QStringLiteral("1000%1").arg(id), QStringLiteral("地址%1").arg(id),
+                       QStringLiteral("张%1").arg(id), QStringLiteral("经理")});
+}
+
+inline bool addCategory(TdmPublic& dm, qint64 id, qint64 parent, const QString& name) {
+    return dm.ExecSql(
+        QStringLiteral("INSERT INTO tabCltType (id, pCltType, CltName) VALUES (?, ?, ?)"),
+        {id, parent, name});
+}
+
+inline bool addProduct(TdmPublic& dm, int id, const QString& typeId, const QString& number = {}) {
+    return dm.ExecSql(QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
+                                     "specs, CUnit, SellPrice, DuctClass) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+                      {id, number.isEmpty() ? QStringLiteral("P%1").arg(id) : number,
+                       QStringLiteral("商品%1").arg(id), typeId, QStringLiteral("规格%1").arg(id),
+                       QStringLiteral("个"), 12.5});
+}
+
+inline bool addStockLine(TdmPublic& dm, int productId, double quantity, int strike = 0) {
+    return dm.ExecSql(QStringLiteral("INSERT INTO TabStoreDuct (PlaceID, DuctID, SNumber, "
+                                     "WinFlag, StrikeFlag) VALUES (1, ?, ?, 0, ?)"),
+                      {productId, quantity, strike});
+}
+
+} // namespace StoreFixture
