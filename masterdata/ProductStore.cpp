@@ -224,17 +224,30 @@ bool ImportProducts(TdmPublic& dm, const QString& xlsPath, const QString& code,
 }
 
 QString ProductListStatement(const QString& code, QVariantList* values) {
-    QString statement = QStringLiteral(
-        "SELECT p.ID, p.ProductNO, p.ProductName, p.BarCode, t.prdtName, p.specs, p.CUnit, "
-        "p.Factered, p.CostPrice, p.SellPrice, p.MaxInPrice, p.MinOutPrice, p.UpLimit, "
-        "p.LowLimit, p.SafeNum, "
-        "COALESCE((SELECT SUM(s.SNumber) FROM TabStoreDuct s WHERE s.DuctID = p.ID "
-        "AND COALESCE(s.StrikeFlag, 0) <> 1), 0), "
-        "p.PriDay, p.SafDay, p.SimBatNum, p.Unit1, p.Rate1, p.Unit2, p.Rate2, p.Remark, "
-        "p.PImageExt, p.PImageExt, "
-        "CASE p.DuctClass WHEN 0 THEN '成品' WHEN 1 THEN '半成品' ELSE '原材料' END "
-        "FROM tabProduct p LEFT JOIN tabPrdtType t ON CAST(t.PrdtTypeId AS VARCHAR(20)) = "
-        "p.TypeID");
+    static const QStringList sources{
+        QStringLiteral("p.ID"), QStringLiteral("p.ProductNO"), QStringLiteral("p.ProductName"),
+        QStringLiteral("p.BarCode"), QStringLiteral("t.prdtName"), QStringLiteral("p.specs"),
+        QStringLiteral("p.CUnit"), QStringLiteral("p.Factered"), QStringLiteral("p.CostPrice"),
+        QStringLiteral("p.SellPrice"), QStringLiteral("p.MaxInPrice"),
+        QStringLiteral("p.MinOutPrice"), QStringLiteral("p.UpLimit"), QStringLiteral("p.LowLimit"),
+        QStringLiteral("p.SafeNum"),
+        // Reversed lines are no stock, as in every stock sum.
+        QStringLiteral("COALESCE((SELECT SUM(s.SNumber) FROM TabStoreDuct s WHERE s.DuctID = p.ID "
+                       "AND COALESCE(s.StrikeFlag, 0) <> 1), 0)"),
+        QStringLiteral("p.PriDay"), QStringLiteral("p.SafDay"), QStringLiteral("p.SimBatNum"),
+        QStringLiteral("p.Unit1"), QStringLiteral("p.Rate1"), QStringLiteral("p.Unit2"),
+        QStringLiteral("p.Rate2"), QStringLiteral("p.Remark"),
+        // The picture itself is read when it is shown, not for every row of the list.
+        QStringLiteral("CASE WHEN p.PImage IS NULL THEN 0 ELSE 1 END"),
+        QStringLiteral("p.PImageExt"),
+        QStringLiteral(
+            "CASE p.DuctClass WHEN 0 THEN '成品' WHEN 1 THEN '半成品' ELSE '原材料' END")};
+    QStringList select;
+    for (int i = 0; i < sources.size(); ++i)
+        select << sources[i] + QStringLiteral(" AS f%1").arg(i);
+    QString statement = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM tabProduct p LEFT JOIN tabPrdtType t ON "
+                                       "CAST(t.PrdtTypeId AS VARCHAR(20)) = p.TypeID");
     values->clear();
     if (code != QLatin1String("0")) {
         statement += QStringLiteral(" WHERE p.TypeID = ?");

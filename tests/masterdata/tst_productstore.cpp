@@ -1,10 +1,10 @@
-#include "MasterdataFixture.h"
+#include "StoreFixture.h"
 #include "masterdata/ProductStore.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 #include "support/XlsFixture.h"
 
-using namespace MasterdataFixture;
+using namespace StoreFixture;
 
 namespace {
 
