@@ -44,7 +44,7 @@ bool fill() {
                    "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, UPrice, "
                    "TotMoney, WinFlag, WholeNo, BillNo, StrikeFlag) "
                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "SELECT i / ? + 1, 1, (i * 7919) % ? + 1, AddDays(?, i % 1500), -2, 5, -10, 1, "
+                   "SELECT i / ? + 1, 1, (i * 7) % ? + 1, AddDays(?, i % 1500), -2, 5, -10, 1, "
                    "i / ? + 1, 'XS-' || CAST(i / ? + 1 AS TEXT), 0 FROM n"),
                {Sales * LinesPerSale - 1, LinesPerSale, Products, QDate(2020, 1, 1), LinesPerSale,
                 LinesPerSale}) &&

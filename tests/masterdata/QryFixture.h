@@ -32,15 +32,20 @@ inline bool addMan(TdmPublic& dm, const QString& id, const QString& name, const 
                       {id, org, name});
 }
 
+// The document serial the fixture gives a header, so its lines carry it too.
+inline int serialOf(int kind, int pid) {
+    return (kind == 1 ? 1000 : kind == 3 ? 4000 : 3000) + pid;
+}
+
 inline bool addSale(TdmPublic& dm, int id, const QString& number, int flag, const QDateTime& when,
                     const char* total = "100", int client = 2, const QString& billNo = QString(),
                     const QString& remark = QString()) {
-    return dm.ExecSql(
-        S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, "
-          "RecNum, ManID, Remark, RecDate, FinFlag, GoWhere, PlaceID, SaleFlag, "
-          "RecMonMode, BankID, BillNo, WholeNo, StrikeFlag, AuditFlag) VALUES "
-          "(?, ?, ?, ?, 0, ?, 'm1', ?, ?, 0, '', 1, ?, 0, 1, ?, ?, 0, 0)"),
-        {id, number, when, client, money(total), remark, when.date(), flag, billNo, 1000 + id});
+    return dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, "
+                        "RecNum, ManID, Remark, RecDate, FinFlag, GoWhere, PlaceID, SaleFlag, "
+                        "RecMonMode, BankID, BillNo, WholeNo, StrikeFlag, AuditFlag) VALUES "
+                        "(?, ?, ?, ?, 0, ?, 'm1', ?, ?, 0, '', 1, ?, 0, 1, ?, ?, 0, 0)"),
+                      {id, number, when, client, money(total), remark, when.date(), flag, billNo,
+                       serialOf(1, id)});
 }
 
 // A stock line of a document of `kind`, as the ledger keeps it: quantities
@@ -58,7 +63,7 @@ inline bool addLine(TdmPublic& dm, int pid, int kind, int product, const char* q
                         "?, 0, 0)"),
                       {pid, place, product, QDate(2024, 3, 1), q.toVariant(), p.toVariant(),
                        p.toVariant(), total.toVariant(), total.toVariant(), priorNo, kind,
-                       2000 + pid, billNo, batch});
+                       serialOf(kind, pid), billNo, batch});
 }
 
 inline bool addComeIn(TdmPublic& dm, int id, const QString& number, int kind, int place,
@@ -69,7 +74,7 @@ inline bool addComeIn(TdmPublic& dm, int id, const QString& number, int kind, in
                         "StrikeFlag, AuditFlag, WinFlag) VALUES (?, ?, ?, ?, 0, 0, ?, 0, ?, ?, "
                         "?, ?, ?, 0, 0, ?)"),
                       {id, number, QDate(2024, 3, 1), supply, QDate(2024, 4, 1), man, remark,
-                       contract, place, 3000 + id, kind});
+                       contract, place, serialOf(kind, id), kind});
 }
 
 // Inputs of a page with nothing ticked.
