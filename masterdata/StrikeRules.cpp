@@ -264,6 +264,20 @@ QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
     return {};
 }
 
+QString DocumentKey(TdmPublic& dm, int mode, const QString& billNo) {
+    const StrikeKind* k = kindOf(mode);
+    if (!k || k->headerTable.isEmpty())
+        return {};
+    QStringList keys;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT ") + k->keyColumn + QStringLiteral(" FROM ") +
+                        k->headerTable + QStringLiteral(" WHERE ") + k->numberColumn +
+                        QStringLiteral(" = ?"),
+                    {billNo}, &keys))
+        return {};
+    return keys.value(0);
+}
+
 QString FirstRefusal(TdmPublic& dm, int mode, const QString& billNo) {
     QString refusal = CheckBillUnused(dm, mode, billNo);
     if (refusal.isEmpty())

@@ -44,6 +44,10 @@ QString FirstRefusal(TdmPublic& dm, int mode, const QString& billNo);
 
 extern const QString CheckFailedText;
 
+// The key of the document with that number (the list's key column); empty
+// when there is none.
+QString DocumentKey(TdmPublic& dm, int mode, const QString& billNo);
+
 // What the dialog hands the reversal.
 struct StrikeInput {
     QString billNo;
