@@ -1,3 +1,8 @@
 #include "sales/SalesWindows.h"
 
-void RegisterSalesWindows() {}
+#include "core/shell/WindowRegistry.h"
+#include "sales/SaleBill.h"
+
+void RegisterSalesWindows() {
+    WindowRegistry::add<TfrmSaleBill>();
+}

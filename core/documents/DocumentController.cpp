@@ -1,0 +1,101 @@
+#include "core/documents/DocumentController.h"
+
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+
+DocumentController::DocumentController(TdmPublic& dm, QObject* parent)
+    : QObject(parent), m_dm(dm) {}
+
+void DocumentController::setState(DocumentState state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void DocumentController::setSnapshotSource(std::function<DocumentSnapshot()> source) {
+    m_snapshotSource = std::move(source);
+}
+
+void DocumentController::takeSnapshot() {
+    m_snapshot = m_snapshotSource ? m_snapshotSource() : DocumentSnapshot{};
+}
+
+bool DocumentController::hasChanged() const {
+    if (!m_snapshotSource)
+        return false;
+    const DocumentSnapshot now = m_snapshotSource();
+    if (m_state != DocumentState::New && now.header != m_snapshot.header)
+        return true;
+    return now.rows != m_snapshot.rows;
+}
+
+bool DocumentController::askSaveChanges() {
+    if (isAudited() || !hasChanged())
+        return true;
+    switch (Prompt::askYesNoCancel(m_saveQuestion)) {
+    case PromptAnswer::Yes:
+        // Going on after a failed save would throw away what the user typed.
+        return save();
+    case PromptAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DocumentController::setPagingLoader(std::function<bool(int)> load) {
+    m_pagingLoader = std::move(load);
+}
+
+void DocumentController::setPaging(bool prior, bool next) {
+    m_canPrior = prior;
+    m_canNext = next;
+    emit pagingChanged(prior, next);
+}
+
+bool DocumentController::showPriorNext(int direction) {
+    if (!m_pagingLoader || !askSaveChanges())
+        return false;
+    if (m_pagingLoader(direction)) {
+        setPaging(true, true);
+        return true;
+    }
+    // At an end: the way back stays open, the way on closes.
+    setPaging(direction > 0, direction < 0);
+    return false;
+}
+
+bool DocumentController::save() {
+    if (!canEdit())
+        return false;
+    return run(m_save);
+}
+
+bool DocumentController::deleteDocument() {
+    if (!canEdit())
+        return false;
+    return run(m_delete);
+}
+
+bool DocumentController::run(const DocumentAction& action) {
+    if (action.check && !action.check())
+        return false;
+    if (action.prepare && !action.prepare())
+        return false;
+    if (action.write) {
+        m_failureText = action.failureText;
+        TransactionGuard guard(m_dm.acnDB);
+        if (!guard.begun() || !action.write() || !guard.commit()) {
+            guard.rollback();
+            if (!m_failureText.isEmpty())
+                Prompt::warning(m_failureText);
+            return false;
+        }
+    }
+    if (action.done)
+        action.done();
+    if (!action.successText.isEmpty())
+        Prompt::information(action.successText);
+    return true;
+}

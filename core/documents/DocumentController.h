@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TdmPublic;
+
+// What a document is at the moment: a new one being typed, a stored one, or a
+// stored one that is audited and may only be viewed, printed, paged and un-audited.
+enum class DocumentState { New, Saved, Audited };
+
+// The values a window shows, as texts, to tell later whether the user changed
+// anything. A new document compares only its lines: its header is the
+// defaults the window put there.
+struct DocumentSnapshot {
+    QStringList header;
+    QList<QStringList> rows;
+};
+
+// One database action of a document (save, delete, audit): checks that may
+// refuse it and talk to the user, the counters drawn before the transaction
+// (they commit on their own; a serial drawn by a failed save stays used), the
+// writes that run inside one transaction, and what follows success. A step
+// that fails says why to the user itself, except a failed write: the
+// controller rolls everything back and says `failureText`.
+struct DocumentAction {
+    std::function<bool()> check;   // false: refused, nothing written
+    std::function<bool()> prepare; // outside the transaction; false: stop
+    std::function<bool()> write;   // inside the transaction
+    std::function<void()> done;    // after the commit
+    // Said when the write or the commit failed; empty says nothing.
+    QString failureText = QStringLiteral("数据保存失败!");
+    // Said after done() when not empty.
+    QString successText;
+};
+
+// The frame every document window stands on, without widgets: its state,
+// the snapshot and the save question, paging to the prior and next
+// document, and save, delete and audit each as one transaction. A window
+// fills in the steps and wires its controls to the controller; tests drive
+// the controller directly.
+class DocumentController : public QObject {
+    Q_OBJECT
+public:
+    explicit DocumentController(TdmPublic& dm, QObject* parent = nullptr);
+
+    TdmPublic& dm() const { return m_dm; }
+
+    DocumentState state() const { return m_state; }
+    void setState(DocumentState state);
+    bool isNew() const { return m_state == DocumentState::New; }
+    bool isAudited() const { return m_state == DocumentState::Audited; }
+    // Editing commands (save, retry, delete, line commands) are offered.
+    bool canEdit() const { return m_state != DocumentState::Audited; }
+
+    // Change detection.
+    void setSnapshotSource(std::function<DocumentSnapshot()> source);
+    void takeSnapshot();
+    bool hasChanged() const;
+
+    // The save question before a command that leaves the document: true to go
+    // on. Yes goes on only when the save succeeded; Cancel stops.
+    void setSaveQuestion(const QString& text) { m_saveQuestion = text; }
+    bool askSaveChanges();
+
+    // Paging: `load` shows the document before (-1) or after (+1) the current
+    // one and answers whether there was one.
+    void setPagingLoader(std::function<bool(int direction)> load);
+    // Asks to save first; false when the user stopped or nothing was found.
+    bool showPriorNext(int direction);
+    bool canPrior() const { return m_canPrior; }
+    bool canNext() const { return m_canNext; }
+    void setPaging(bool prior, bool next);
+
+    void setSaveAction(DocumentAction action) { m_save = std::move(action); }
+    void setDeleteAction(DocumentAction action) { m_delete = std::move(action); }
+    bool save();
+    bool deleteDocument();
+    // Any other action (audit, withdrawal) run the same way.
+    bool run(const DocumentAction& action);
+    // A write step that knows better why it failed (a duplicate number) says
+    // so through this instead of the action's failure text.
+    void setFailureText(const QString& text) { m_failureText = text; }
+
+signals:
+    void stateChanged(DocumentState state);
+    void pagingChanged(bool prior, bool next);
+
+private:
+    TdmPublic& m_dm;
+    DocumentState m_state = DocumentState::New;
+    std::function<DocumentSnapshot()> m_snapshotSource;
+    DocumentSnapshot m_snapshot;
+    QString m_saveQuestion;
+    std::function<bool(int)> m_pagingLoader;
+    DocumentAction m_save;
+    DocumentAction m_delete;
+    bool m_canPrior = true;
+    bool m_canNext = true;
+    QString m_failureText;
+};

@@ -1,0 +1,78 @@
+#include "core/documents/LineGrid.h"
+
+#include <QHeaderView>
+
+void LineTableModel::setColumns(const QStringList& captions) {
+    beginResetModel();
+    m_captions = captions;
+    endResetModel();
+}
+
+void LineTableModel::setRows(const QList<QStringList>& rows) {
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+int LineTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int LineTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_captions.size());
+}
+
+QVariant LineTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QStringList& row = m_rows.at(index.row());
+    return index.column() < row.size() ? row.at(index.column()) : QString();
+}
+
+QVariant LineTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_captions.size())
+        return m_captions.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+LineGrid::LineGrid(QWidget* parent) : FooterGrid(parent), m_model(new LineTableModel(this)) {
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setDefaultSectionSize(22);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit rowActivated(index.row()); });
+}
+
+void LineGrid::setColumns(const QStringList& captions) {
+    m_model->setColumns(captions);
+}
+
+void LineGrid::setRows(const QList<QStringList>& rows) {
+    const int keep = currentRowIndex();
+    m_model->setRows(rows);
+    if (!rows.isEmpty())
+        setCurrentRowIndex(std::clamp(keep, 0, int(rows.size()) - 1));
+}
+
+void LineGrid::setFooterTexts(const QHash<int, QString>& texts) {
+    clearSummaries();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        setSummary(it.key(), ColumnSummary::fixed(it.value()));
+    refreshFooter();
+}
+
+int LineGrid::currentRowIndex() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void LineGrid::setCurrentRowIndex(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    setCurrentIndex(m_model->index(row, 0));
+}
+
+QString LineGrid::cellText(int row, int column) const {
+    return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/widgets/FooterGrid.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+// Rows of texts as a document window shows its lines.
+class LineTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setColumns(const QStringList& captions);
+    void setRows(const QList<QStringList>& rows);
+    const QList<QStringList>& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QStringList m_captions;
+    QList<QStringList> m_rows;
+};
+
+// The line list of a document window: a read-only grid of the visible lines
+// with a footer of texts the window computes (counts and exact sums come from
+// the line records, not from the formatted cells).
+class LineGrid : public FooterGrid {
+    Q_OBJECT
+public:
+    explicit LineGrid(QWidget* parent = nullptr);
+
+    void setColumns(const QStringList& captions);
+    void setRows(const QList<QStringList>& rows);
+    // Footer texts by column; every other column's footer is empty.
+    void setFooterTexts(const QHash<int, QString>& texts);
+    int currentRowIndex() const;
+    void setCurrentRowIndex(int row);
+    QString cellText(int row, int column) const;
+    LineTableModel* lineModel() const { return m_model; }
+
+signals:
+    void rowActivated(int row);
+
+private:
+    LineTableModel* m_model;
+};

@@ -1,0 +1,376 @@
+#include "sales/SaleBillRules.h"
+
+#include "core/documents/DocumentController.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/pickers/StockShortagePrompt.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+
+#include <cmath>
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString LoadSelect =
+    S("SELECT s.SaleID, s.SaleNO, s.SaleTime, s.ClientID, s.PayModeID, s.Rebate, s.RecNum, "
+      "s.PlaceID, s.Remark, s.RecDate, s.FinFlag, m.ManName, c.ClientName, s.GoWhere, s.WholeNo, "
+      "s.optType, s.AuditFlag, s.Givedate, s.BillNo, s.ManID, p.PlaceName "
+      "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
+      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID ");
+
+QString condition(SaleBillFind find) {
+    switch (find) {
+    case SaleBillFind::ById:
+        return S("WHERE s.SaleID = ?");
+    case SaleBillFind::ByNo:
+        return S("WHERE s.SaleNO = ?");
+    case SaleBillFind::Prior:
+        return S("WHERE s.SaleFlag = 0 AND s.SaleID < ? AND s.StrikeFlag = 0 "
+                 "ORDER BY s.SaleID DESC");
+    case SaleBillFind::Next:
+        return S("WHERE s.SaleFlag = 0 AND s.SaleID > ? AND s.StrikeFlag = 0 "
+                 "ORDER BY s.SaleID");
+    }
+    return {};
+}
+
+bool isUniqueViolation(const QString& error) {
+    return error.contains(S("unique"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+SaleBillDocument::SaleBillDocument(TdmPublic& dm) : m_dm(dm) {}
+
+QString SaleBillDocument::proposeNumber() const {
+    return ProposeBillNo(m_dm, SaleBillCounter, SaleBillPrefix, header.SaleTime);
+}
+
+void SaleBillDocument::clear(const QDate& today) {
+    const QString client = header.ClientID;
+    const QString place = header.PlaceID;
+    const QString placeName = header.PlaceName;
+    const QString man = header.ManID;
+    header = SaleBillHeader{};
+    header.ClientID = client;
+    header.PlaceID = place;
+    header.PlaceName = placeName;
+    header.ManID = man;
+    header.SaleTime = today;
+    header.RecDate = today;
+    header.Givedate = today;
+    header.SaleNO = proposeNumber();
+    lines.clear();
+    isNew = true;
+    loadedFinFlag = false;
+    received = Money();
+}
+
+bool SaleBillDocument::load(SaleBillFind find, const QString& key) {
+    DataQuery query(m_dm.acnDB);
+    const QVariant value = find == SaleBillFind::ByNo ? QVariant(key) : idValue(key);
+    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
+        query.eof())
+        return false;
+    SaleBillHeader h;
+    h.SaleID = query.text(0);
+    h.SaleNO = query.text(1);
+    h.SaleTime = query.date(2);
+    h.ClientID = query.text(3);
+    h.PayModeID = query.integer(4);
+    h.RecNum = query.money(6);
+    h.PlaceID = query.text(7);
+    h.Remark = query.text(8);
+    h.RecDate = query.date(9);
+    h.FinFlag = query.integer(10) == 1;
+    h.ManName = query.text(11);
+    h.ClientName = query.text(12);
+    h.GoWhere = query.text(13);
+    h.WholeNo = query.text(14);
+    h.optType = query.text(15);
+    h.Audited = query.integer(16) == 1;
+    h.Givedate = query.date(17);
+    h.BillNo = query.text(18);
+    h.ManID = query.text(19);
+    h.PlaceName = query.text(20);
+    query.close();
+
+    StoreDuctRecordList stored;
+    if (!LoadBillStoreDucts(m_dm, h.SaleID, S("1"), stored))
+        return false;
+    DataQuery receipts(m_dm.acnDB);
+    Money paid;
+    if (TdmPublic::ExecQuery(receipts,
+                             S("SELECT SUM(ReceiveIt) FROM tabReceiveSub WHERE SaleID = ?"),
+                             {idValue(h.SaleID)}, 1) &&
+        !receipts.eof())
+        paid = receipts.money(0);
+    header = h;
+    lines.assign(stored);
+    received = paid;
+    isNew = false;
+    loadedFinFlag = h.FinFlag;
+    return true;
+}
+
+Money SaleBillDocument::clientDebt(const QString& clientId) const {
+    DataQuery query(m_dm.acnDB);
+    // As the warnings window counts it: money received against a sale that
+    // was reversed since is still money the client paid.
+    const QString statement =
+        S("SELECT COALESCE(SUM(s.RecNum), 0), "
+          "COALESCE((SELECT SUM(rs.ReceiveIt) FROM tabReceiveSub rs "
+          "JOIN tabReceive r ON r.ID = rs.RecID JOIN tabSales o ON o.SaleID = rs.SaleID "
+          "WHERE o.ClientID = ? AND o.FinFlag = 0), 0) "
+          "FROM tabSales s WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.ClientID = ?");
+    const QVariant id = idValue(clientId);
+    if (!TdmPublic::ExecQuery(query, statement, {id, id}, 1) || query.eof())
+        return Money();
+    return query.money(0) - query.money(1);
+}
+
+void SaleBillDocument::readCreditLimit() {
+    DataQuery query(m_dm.acnDB);
+    creditLimit = Money();
+    if (TdmPublic::ExecQuery(query, S("SELECT CreditDegree FROM tabClient WHERE ID = ?"),
+                             {idValue(header.ClientID)}, 1) &&
+        !query.eof())
+        creditLimit = query.money(0);
+}
+
+Money SaleBillDocument::total() const {
+    Money sum;
+    for (const StoreDuctRecord& line : lines.records()) {
+        if (line.EditState < LineState::Deleted)
+            sum += line.TotMoney.abs();
+    }
+    return sum;
+}
+
+double SaleBillDocument::totalQuantity() const {
+    double sum = 0;
+    for (const StoreDuctRecord& line : lines.records()) {
+        if (line.EditState < LineState::Deleted)
+            sum += std::fabs(line.Snumber);
+    }
+    return sum;
+}
+
+bool SaleBillDocument::checkSave() {
+    refusedField = Field::None;
+    auto refuse = [this](const QString& text, Field field) {
+        refusedField = field;
+        Prompt::warning(text);
+        return false;
+    };
+    if (!lines.hasRecords())
+        return refuse(SaleBillText::NoLines, Field::None);
+    if (header.SaleNO.trimmed().isEmpty())
+        return refuse(SaleBillText::NoNumber, Field::Number);
+    if (isNew) {
+        DataQuery query(m_dm.acnDB);
+        // A lookup that fails counts as a duplicate: better refused than doubled.
+        if (!TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"),
+                                  {header.SaleNO}, 1) ||
+            !query.eof())
+            return refuse(SaleBillText::Duplicate, Field::Number);
+    }
+    if (header.PlaceID.isEmpty())
+        return refuse(SaleBillText::NoPlace, Field::Place);
+    readCreditLimit();
+    if (clientDebt(header.ClientID) > creditLimit &&
+        !Prompt::askOkCancel(SaleBillText::CreditQuestion, S("警告")))
+        return false;
+    return CheckStoreEnough(m_dm, lines.records(), header.PlaceID, header.PlaceName);
+}
+
+bool SaleBillDocument::prepareSave() {
+    if (!isNew)
+        return true;
+    // Serial and number counter are drawn before the transaction and commit
+    // on their own: two users never wait on each other's counters, and a
+    // number lost to a failed save only leaves a gap.
+    m_drawnWholeNo = GetWholeNo(m_dm);
+    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBillCounter)) {
+        Prompt::warning(S("数据保存失败!"));
+        return false;
+    }
+    return true;
+}
+
+bool SaleBillDocument::writeHeader(DocumentController& controller) {
+    const SaleBillHeader& h = header;
+    if (isNew) {
+        // Checked again inside the transaction; the unique index catches the
+        // other user who saves the same number between the two.
+        if (!m_dm.ExecSql(S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"), {h.SaleNO}, 1))
+            return false;
+        const bool taken = !m_dm.qryCom1.eof();
+        m_dm.qryCom1.close();
+        if (taken) {
+            controller.setFailureText(SaleBillText::Duplicate);
+            refusedField = Field::Number;
+            return false;
+        }
+        const bool ok = m_dm.ExecSql(
+            S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, Rebate, "
+              "RecNum, ManID, Remark, RecDate, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, "
+              "WholeNo, SaleFlag, StrikeFlag, optType, WinFlag, Givedate, BillNo) "
+              "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, 0, 0, ?, 0, ?, ?)"),
+            {idValue(m_drawnWholeNo), h.SaleNO, h.SaleTime, idValue(h.ClientID), h.PayModeID,
+             h.RecNum.toVariant(), h.ManID, h.Remark, h.RecDate, h.FinFlag ? 1 : 0, h.GoWhere,
+             idValue(h.PlaceID), idValue(m_drawnWholeNo), h.optType, h.Givedate, h.BillNo});
+        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+            controller.setFailureText(SaleBillText::Duplicate);
+            refusedField = Field::Number;
+        }
+        return ok;
+    }
+    QString statement =
+        S("UPDATE tabSales SET SaleTime = ?, ClientID = ?, PayModeID = ?, RecNum = ?, ManID = ?, "
+          "Remark = ?, RecDate = ?, GoWhere = ?, PlaceID = ?, optType = ?, Givedate = ?, "
+          "BillNo = ?");
+    QVariantList values{h.SaleTime,
+                        idValue(h.ClientID),
+                        h.PayModeID,
+                        h.RecNum.toVariant(),
+                        h.ManID,
+                        h.Remark,
+                        h.RecDate,
+                        h.GoWhere,
+                        idValue(h.PlaceID),
+                        h.optType,
+                        h.Givedate,
+                        h.BillNo};
+    // Another user may have settled the bill meanwhile; only a change made
+    // here overwrites that.
+    if (h.FinFlag != loadedFinFlag) {
+        statement += S(", FinFlag = ?");
+        values << (h.FinFlag ? 1 : 0);
+    }
+    statement += S(" WHERE SaleID = ?");
+    values << idValue(h.SaleID);
+    return m_dm.ExecSql(statement, values);
+}
+
+StoreDuctRecordList SaleBillDocument::completedLines() const {
+    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    const QString saleId = isNew ? m_drawnWholeNo : header.SaleID;
+    StoreDuctRecordList list = lines.records();
+    for (StoreDuctRecord& r : list) {
+        r.PlaceId = header.PlaceID;
+        r.RecDate = header.SaleTime.toString(Qt::ISODate);
+        r.Remark = S("销售出货");
+        r.BillNO = header.SaleNO;
+        r.WinFlag = S("1");
+        r.WholeNo = wholeNo;
+        r.Pid = saleId;
+    }
+    return list;
+}
+
+bool SaleBillDocument::writeSave(DocumentController& controller) {
+    return writeHeader(controller) && WriteStoreDucts(m_dm, completedLines());
+}
+
+DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
+                                            std::function<void()> reload) {
+    DocumentAction action;
+    action.check = [this] { return checkSave(); };
+    action.prepare = [this] { return prepareSave(); };
+    action.write = [this, &controller] { return writeSave(controller); };
+    action.done = [this, reload = std::move(reload)] {
+        const QString id = isNew ? m_drawnWholeNo : header.SaleID;
+        loadById(id);
+        if (reload)
+            reload();
+    };
+    action.successText = SaleBillText::Saved;
+    return action;
+}
+
+QString SaleBillDocument::deleteRefusal() const {
+    DataQuery query(m_dm.acnDB);
+    // A return line points at the sold line it took back.
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT 1 FROM TabStoreDuct r WHERE r.PriorSubID IN "
+                                "(SELECT d.ID FROM TabStoreDuct d WHERE d.PID = ? AND "
+                                "d.WinFlag = 1) AND r.WinFlag <> 1 LIMIT 1"),
+                              {idValue(header.SaleID)}, 1))
+        return S("数据保存失败!");
+    if (!query.eof())
+        return SaleBillText::Returned;
+    // Every receipt line counts, not only the first one found.
+    if (!TdmPublic::ExecQuery(
+            query, S("SELECT 1 FROM tabReceiveSub WHERE SaleID = ? AND ReceiveIt > 0 LIMIT 1"),
+            {idValue(header.SaleID)}, 1))
+        return S("数据保存失败!");
+    if (!query.eof())
+        return SaleBillText::Paid;
+    return {};
+}
+
+DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete) {
+    DocumentAction action;
+    action.check = [this] {
+        const QString refusal = deleteRefusal();
+        if (refusal.isEmpty())
+            return true;
+        Prompt::warning(refusal);
+        return false;
+    };
+    action.write = [this] {
+        return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
+               m_dm.ExecSql(S("DELETE FROM tabSales WHERE SaleID = ?"), {idValue(header.SaleID)});
+    };
+    action.done = std::move(afterDelete);
+    return action;
+}
+
+DocumentAction SaleBillDocument::auditAction(bool audit, std::function<void()> after) {
+    DocumentAction action;
+    auto storedFlag = std::make_shared<int>(-1);
+    action.check = [this, audit, storedFlag] {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabSales WHERE SaleID = ?"),
+                                  {idValue(header.SaleID)}, 1) ||
+            query.eof()) {
+            Prompt::warning(audit ? SaleBillText::NotSaved : SaleBillText::NotAudited);
+            return false;
+        }
+        const bool audited = query.integer(0) == 1;
+        if (audit && audited) {
+            Prompt::warning(SaleBillText::AlreadyAudited);
+            return false;
+        }
+        if (!audit && !audited) {
+            Prompt::warning(SaleBillText::NotAudited);
+            return false;
+        }
+        return true;
+    };
+    action.write = [this, audit] {
+        if (!m_dm.ExecSql(S("UPDATE tabSales SET AuditFlag = ?, AuditMan = ? WHERE SaleID = ?"),
+                          {audit ? 1 : 0, CurAcct, idValue(header.SaleID)}))
+            return false;
+        // Books what is stored, not what the screen holds.
+        StoreDuctRecordList stored;
+        return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
+               AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
+    };
+    action.done = [this, audit, after = std::move(after)] {
+        header.Audited = audit;
+        if (after)
+            after();
+    };
+    action.successText = audit ? SaleBillText::Audited : SaleBillText::Withdrawn;
+    return action;
+}

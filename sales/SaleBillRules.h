@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/documents/DocumentLineList.h"
+#include "core/ledger/MyDataStruct.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class DocumentController;
+struct DocumentAction;
+class TdmPublic;
+
+// The header of a sales bill (one tabSales row with SaleFlag 0).
+struct SaleBillHeader {
+    QString SaleID;
+    QString SaleNO;
+    QDate SaleTime;
+    QString ClientID = QStringLiteral("2");
+    QString ClientName;
+    int PayModeID = 0;
+    Money RecNum;
+    QString PlaceID; // empty: no warehouse chosen
+    QString PlaceName;
+    QString Remark; // vehicle number
+    QDate RecDate;
+    bool FinFlag = false;
+    QString ManID = QStringLiteral("-1");
+    QString ManName;
+    QString GoWhere;
+    QString WholeNo;
+    QString optType;
+    bool Audited = false;
+    QDate Givedate;
+    QString BillNo = QStringLiteral("-1"); // drawn order ID
+};
+
+// Which stored bill a load asks for.
+enum class SaleBillFind { ById, ByNo, Prior, Next };
+
+// The texts of the sales bill's answers.
+namespace SaleBillText {
+inline const QString NoLines = QStringLiteral("单据无明细不需要保存!");
+inline const QString NoNumber = QStringLiteral("编号不能为空!");
+inline const QString Duplicate = QStringLiteral("已有相同销售单号, 请重新输入销售单号。");
+inline const QString NoPlace = QStringLiteral("请选择出货仓库!");
+inline const QString Saved = QStringLiteral("数据保存完毕!");
+inline const QString Returned = QStringLiteral("此销售单已被销售退货单引用过，不可删除！");
+inline const QString Paid = QStringLiteral("此销售单已付过款，不可删除！");
+inline const QString NotSaved = QStringLiteral("此销售开单未保存！");
+inline const QString AlreadyAudited = QStringLiteral("此销售开单已审核！");
+inline const QString Audited = QStringLiteral("审核完毕！");
+inline const QString NotAudited = QStringLiteral("此销售开单未审核！");
+inline const QString Withdrawn = QStringLiteral("销审完毕！");
+inline const QString SaveQuestion = QStringLiteral("销售单发生变化，是否保存？");
+inline const QString CreditQuestion =
+    QStringLiteral("欠款已经超过其信誉额度，\n是否继续销售给该客户?");
+} // namespace SaleBillText
+
+// The counter row and prefix of sales bill numbers.
+inline constexpr int SaleBillCounter = 6;
+inline const QString SaleBillPrefix = QStringLiteral("XS-");
+
+// A sales bill's rules and storage, without widgets: what a save checks and
+// writes, what a delete refuses, what audit books. The window copies its
+// controls into `header` and its lines live in `lines`; tests drive it alone.
+class SaleBillDocument {
+public:
+    explicit SaleBillDocument(TdmPublic& dm);
+
+    SaleBillHeader header;
+    DocumentLineList<StoreDuctRecord> lines;
+    bool isNew = true;
+    // The settled flag as loaded: an update writes FinFlag only when the user changed it.
+    bool loadedFinFlag = false;
+    Money received; // receipts against this bill
+    Money creditLimit;
+
+    // Which check refused the save, so the window can move the focus there.
+    enum class Field { None, Number, Place };
+    Field refusedField = Field::None;
+
+    // A fresh bill: today's dates, the proposed number, no lines.
+    void clear(const QDate& today);
+    QString proposeNumber() const;
+
+    // Loads a stored bill and its lines; false (nothing changed) when none matched.
+    bool load(SaleBillFind find, const QString& key);
+    bool loadById(const QString& id) { return load(SaleBillFind::ById, id); }
+
+    // The client's debt: its open, unreversed bills less what it paid against them.
+    Money clientDebt(const QString& clientId) const;
+    // Refreshes `creditLimit` from the client's row (0 when unknown).
+    void readCreditLimit();
+    Money total() const;
+    double totalQuantity() const;
+
+    // The steps the controller runs; `reload` is what the window does after a
+    // save (it reloads the bill by ID and shows it).
+    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
+    DocumentAction deleteAction(std::function<void()> afterDelete);
+    DocumentAction auditAction(bool audit, std::function<void()> after);
+
+    // The refusal of a delete, empty when the stored bill may go.
+    QString deleteRefusal() const;
+
+private:
+    bool checkSave();
+    bool prepareSave();
+    bool writeSave(DocumentController& controller);
+    bool writeHeader(DocumentController& controller);
+    StoreDuctRecordList completedLines() const;
+
+    TdmPublic& m_dm;
+    QString m_drawnWholeNo; // serial of a new bill, drawn before its transaction
+};

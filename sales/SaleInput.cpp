@@ -1,0 +1,502 @@
+#include "sales/SaleInput.h"
+
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/UnitRates.h"
+#include "core/pickers/ProductPickers.h"
+#include "core/pickers/SalePrompt.h"
+#include "core/platform/CommonHelpers.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DropDownEdit.h"
+#include "sales/SaleLineRules.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A stored value with every decimal it has and no trailing zeros: 0.875 stays
+// 0.875, 1 shows as 1.
+QString plainText(Money value) {
+    QString text = value.toString(4);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0'))))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString escapeLike(QString text) {
+    text.replace(QLatin1Char('\\'), S("\\\\"));
+    text.replace(QLatin1Char('%'), S("\\%"));
+    text.replace(QLatin1Char('_'), S("\\_"));
+    return text;
+}
+
+} // namespace
+
+TfrmSaleInput::TfrmSaleInput(TdmPublic& dm, SaleLineOwner* owner, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_owner(owner) {
+    setWindowTitle(S("销售记录编辑"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    build();
+    ClearLine();
+    SetEditMode(false);
+}
+
+TfrmSaleInput::~TfrmSaleInput() = default;
+
+void TfrmSaleInput::build() {
+    auto* grid = new QGridLayout(this);
+    auto* fields = new QHBoxLayout;
+    searchField = new QButtonGroup(this);
+    const char* captions[] = {"编号", "名称", "助记码"};
+    for (int i = 0; i < 3; ++i) {
+        auto* radio = new QRadioButton(S(captions[i]));
+        searchField->addButton(radio, i);
+        fields->addWidget(radio);
+    }
+    searchField->button(1)->setChecked(true);
+    grid->addLayout(fields, 0, 0, 1, 4);
+
+    pedtDuct = new DropDownEdit;
+    pedtDuct->setObjectName(S("pedtDuct"));
+    m_products = new TfmPopupTree(this);
+    pedtDuct->setPicker(m_products);
+    connect(pedtDuct, &DropDownEdit::popupOpening, this, [this] {
+        PickerFilter filter;
+        if (!m_placeId.isEmpty())
+            filter.whereListed(S("ID"), S("TabStoreDuct"), S("DuctID"), S("PlaceID"),
+                               LedgerSupport::idValue(m_placeId));
+        m_products->LoadProducts(false, !m_placeId.isEmpty(), filter);
+    });
+    connect(pedtDuct, &DropDownEdit::closedUp, this, &TfrmSaleInput::productPicked);
+    pedtDuct->lineEdit()->installEventFilter(this);
+    connect(pedtDuct->lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    connect(pedtDuct->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (m_typed && !pedtDuct->isPopupVisible())
+            SearchProduct();
+    });
+
+    cbbUnit = new QComboBox;
+    connect(cbbUnit, &QComboBox::activated, this,
+            [this](int index) { cedtPrice->setText(cbbUnit->itemData(index).toString()); });
+    auto* numbers = new QRegularExpressionValidator(QRegularExpression(S("[0-9.]*")), this);
+    cedtPrice = new QLineEdit;
+    dxedtTaxRate = new QDoubleSpinBox;
+    dxedtTaxRate->setRange(0, 100);
+    dxedtTaxRate->setDecimals(2);
+    dxedtTaxRate->setSuffix(S("%"));
+    cedtRebate = new QLineEdit;
+    cedtRebate->setValidator(numbers);
+    edtBatchNo = new QLineEdit;
+    btnBatch = new QToolButton;
+    btnBatch->setText(S("..."));
+    connect(btnBatch, &QToolButton::clicked, this, &TfrmSaleInput::ChooseBatch);
+    edtVildDate = new QLineEdit;
+    cedtNumber = new QLineEdit;
+    cedtNumber->setValidator(numbers);
+    connect(cedtNumber, &QLineEdit::textEdited, this, &TfrmSaleInput::updatePieces);
+    number1 = new QLineEdit;
+    number1->setValidator(numbers);
+
+    auto row = [grid](int r, int c, const char* label, QWidget* w) {
+        grid->addWidget(new QLabel(S(label)), r, c);
+        grid->addWidget(w, r, c + 1);
+    };
+    row(1, 0, "商品：", pedtDuct);
+    row(1, 2, "单位：", cbbUnit);
+    row(2, 0, "销售价：", cedtPrice);
+    row(2, 2, "税率：", dxedtTaxRate);
+    row(3, 0, "折扣：", cedtRebate);
+    auto* batch = new QHBoxLayout;
+    batch->addWidget(edtBatchNo);
+    batch->addWidget(btnBatch);
+    grid->addWidget(new QLabel(S("批次：")), 3, 2);
+    grid->addLayout(batch, 3, 3);
+    row(4, 0, "有效期：", edtVildDate);
+    row(4, 2, "数量：", cedtNumber);
+    row(5, 0, "件数：", number1);
+
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(new QLabel(S("选择模式：")));
+    rbNew = new QRadioButton(S("新增"));
+    rbChange = new QRadioButton(S("修改"));
+    modes->addWidget(rbNew);
+    modes->addWidget(rbChange);
+    rbNew->setChecked(true);
+    connect(rbChange, &QRadioButton::toggled, this, [this](bool on) {
+        if (m_shown)
+            SetEditMode(on);
+    });
+    grid->addLayout(modes, 6, 0, 1, 2);
+
+    auto* buttons = new QHBoxLayout;
+    btnUp = new QToolButton;
+    btnUp->setArrowType(Qt::UpArrow);
+    btnDown = new QToolButton;
+    btnDown->setArrowType(Qt::DownArrow);
+    btnYes = new QPushButton(S("确定"));
+    btnClose = new QPushButton(S("关闭(&C)"));
+    btnDelete = new QPushButton(S("删除(&D)"));
+    btnYes->setAutoDefault(false);
+    for (QWidget* w : {static_cast<QWidget*>(btnUp), static_cast<QWidget*>(btnDown),
+                       static_cast<QWidget*>(btnYes), static_cast<QWidget*>(btnDelete),
+                       static_cast<QWidget*>(btnClose)})
+        buttons->addWidget(w);
+    grid->addLayout(buttons, 7, 0, 1, 4);
+    connect(btnYes, &QPushButton::clicked, this, &TfrmSaleInput::btnYesClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmSaleInput::btnDeleteClick);
+    connect(btnUp, &QToolButton::clicked, this, [this] { moveRow(-1); });
+    connect(btnDown, &QToolButton::clicked, this, [this] { moveRow(1); });
+    for (QLineEdit* e : {cedtPrice, cedtRebate, edtBatchNo, edtVildDate, cedtNumber, number1})
+        e->installEventFilter(this);
+}
+
+void TfrmSaleInput::InitNew(const QString& clientId, const QString& placeId, int mode) {
+    m_change = false;
+    m_picked = false;
+    m_mode = mode;
+    m_clientId = clientId;
+    m_placeId = placeId;
+    const bool batches = mode != 0;
+    edtBatchNo->setVisible(batches);
+    btnBatch->setVisible(batches);
+    edtVildDate->setVisible(batches);
+    number1->setVisible(batches);
+    edtBatchNo->setReadOnly(mode == 1);
+    setWindowTitle(mode == 0   ? S("定单记录编辑")
+                   : mode == 2 ? S("销售退货记录编辑")
+                               : S("销售记录编辑"));
+    m_shown = true;
+    SetEditMode(false);
+}
+
+void TfrmSaleInput::InitEdit(int row, const tagSaleSub& line) {
+    m_change = true;
+    m_picked = true;
+    m_row = row;
+    m_line = line;
+    showProductText();
+    rebuildUnits();
+    cedtPrice->setText(plainText(line.Uprice));
+    dxedtTaxRate->setValue(line.TaxRate.toDouble() * 100);
+    cedtRebate->setText(plainText(line.Rebate));
+    cedtNumber->setText(plainText(line.Quantity));
+    number1->setText(QString::number(line.Pieces));
+    edtBatchNo->setText(line.cBatch);
+    edtVildDate->setText(line.BatDate);
+    const bool free = line.PriorSubID.trimmed().isEmpty() || line.PriorSubID == S("-1");
+    pedtDuct->setEnabled(free);
+    cedtPrice->setEnabled(free);
+    const bool wasShown = m_shown;
+    m_shown = false;
+    rbChange->setChecked(true);
+    m_shown = wasShown;
+    btnUp->setVisible(true);
+    btnDown->setVisible(true);
+    btnDelete->setVisible(true);
+}
+
+void TfrmSaleInput::SetEditMode(bool change) {
+    btnUp->setVisible(change);
+    btnDown->setVisible(change);
+    btnDelete->setVisible(change);
+    {
+        const bool wasShown = m_shown;
+        m_shown = false;
+        (change ? rbChange : rbNew)->setChecked(true);
+        m_shown = wasShown;
+    }
+    if (!change) {
+        m_change = false;
+        ClearLine();
+        return;
+    }
+    if (m_owner && m_shown) {
+        const int row = std::max(0, m_row);
+        if (m_owner->LineCount() > 0) {
+            m_row = row;
+            showNeighbours(m_owner->ShowLine(row));
+        }
+    }
+}
+
+void TfrmSaleInput::ClearLine() {
+    pedtDuct->setText(QString());
+    cedtPrice->setText(S("0"));
+    cedtRebate->setText(S("1"));
+    cedtNumber->setText(S("1"));
+    edtVildDate->setText(QDate::currentDate().toString(Qt::ISODate));
+    const QString specs = m_line.specs;
+    m_line = tagSaleSub{};
+    m_line.specs = specs;
+    m_picked = false;
+    m_typed = false;
+    pedtDuct->setEnabled(true);
+    cedtPrice->setEnabled(true);
+    m_row = -1;
+}
+
+void TfrmSaleInput::showProductText() {
+    pedtDuct->setText(m_line.specs.isEmpty()
+                          ? m_line.ProductName
+                          : m_line.ProductName + S(" (") + m_line.specs + S(")"));
+    m_typed = false;
+}
+
+void TfrmSaleInput::rebuildUnits() {
+    cbbUnit->clear();
+    DataQuery query(m_dm.acnDB);
+    Money price = Money::parse(cedtPrice->text()).value_or(Money());
+    QString unit = m_line.CUnit;
+    if (m_change &&
+        TdmPublic::ExecQuery(query, S("SELECT CUnit, SellPrice FROM tabProduct WHERE ID = ?"),
+                             {LedgerSupport::idValue(m_line.Ductid)}, 1) &&
+        !query.eof()) {
+        unit = query.text(0);
+        price = query.money(1);
+    }
+    cbbUnit->addItem(unit, plainText(price));
+    cbbUnit->setCurrentIndex(std::max(0, cbbUnit->findText(m_line.CUnit)));
+}
+
+void TfrmSaleInput::updatePieces() {
+    const double quantity = cedtNumber->text().toDouble();
+    number1->setText(QString::number(quantity * GetProductRate(m_dm, m_line.Ductid)));
+}
+
+void TfrmSaleInput::productPicked(bool accepted) {
+    if (!accepted || m_products->ID.isEmpty())
+        return;
+    ProductRow row{m_products->ID,       m_products->ProductName, m_products->ProductNO,
+                   m_products->CUnit,    m_products->Specs,       m_products->SellPrice,
+                   m_products->CostPrice};
+    TakeProductRow(row, true);
+}
+
+void TfrmSaleInput::TakeProductRow(const ProductRow& row, bool fromDropDown) {
+    if (fromDropDown && row.id != m_line.Ductid) {
+        // Another product: the old batch and source no longer apply.
+        m_line.batrefID = S("-1");
+        m_line.PriorSubID = S("-1");
+        m_line.PriorNo.clear();
+        edtBatchNo->clear();
+    }
+    m_line.Ductid = row.id;
+    m_line.ProductName = row.name;
+    m_line.ProductNO = row.number;
+    m_line.CUnit = row.unit;
+    m_line.specs = row.specs;
+    m_line.CostPrice = row.costPrice;
+    if (fromDropDown || !m_change)
+        cedtPrice->setText(plainText(row.sellPrice));
+    if (m_mode != 2 && (fromDropDown || !m_change))
+        LookupRebate();
+    if (fromDropDown)
+        updatePieces();
+    showProductText();
+    rebuildUnits();
+    m_picked = true;
+}
+
+void TfrmSaleInput::SearchProduct() {
+    m_typed = false;
+    const QString typed = pedtDuct->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    static const char* fields[] = {"ProductNO", "ProductName", "BarCode"};
+    const QString field = S(fields[std::clamp(searchField->checkedId(), 0, 2)]);
+    QString statement = S("SELECT DISTINCT p.ID, p.ProductName, p.ProductNO, p.SellPrice, "
+                          "p.CUnit, p.specs, p.BarCode, p.CostPrice FROM tabProduct p ");
+    QVariantList values;
+    if (!m_placeId.isEmpty())
+        statement += S("JOIN TabStoreDuct d ON d.DuctID = p.ID ");
+    statement += S("WHERE p.") + field + S(" LIKE ? ESCAPE '\\'");
+    values << QVariant(escapeLike(typed) + S("%"));
+    if (!m_placeId.isEmpty()) {
+        statement += S(" AND d.PlaceID = ?");
+        values << LedgerSupport::idValue(m_placeId);
+    }
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, statement + S(" ORDER BY p.ID"), values, 1))
+        return;
+    QList<ProductRow> rows;
+    for (; !query.eof(); query.next())
+        rows.append({query.text(0), query.text(1), query.text(2), query.text(4), query.text(5),
+                     query.money(3), query.money(7)});
+    const int fieldColumn = searchField->checkedId() == 0 ? 2 : 1;
+    Q_UNUSED(fieldColumn);
+    if (rows.size() == 1) {
+        TakeProductRow(rows.first(), false);
+        return;
+    }
+    for (const ProductRow& row : rows) {
+        const QString value = searchField->checkedId() == 0   ? row.number
+                              : searchField->checkedId() == 1 ? row.name
+                                                              : QString();
+        if (value.compare(typed, Qt::CaseInsensitive) == 0) {
+            TakeProductRow(row, false);
+            return;
+        }
+    }
+    // Several or none: the list drops down for the user to choose.
+    pedtDuct->showPopup();
+}
+
+void TfrmSaleInput::LookupRebate() {
+    cedtRebate->setText(S("1"));
+    const std::optional<RebateRule> rule =
+        SaleLineRules::LookupRebate(m_dm, m_clientId, m_line.Ductid, QDate::currentDate());
+    if (!rule)
+        return;
+    cedtRebate->setText(plainText(rule->rebate));
+    if (rule->kind == RebateKind::Special)
+        cedtPrice->setText(plainText(rule->sellPrice));
+}
+
+void TfrmSaleInput::ChooseBatch() {
+    if (m_line.Ductid.isEmpty()) {
+        Prompt::warning(S("请选则商品!"));
+        pedtDuct->setFocus();
+        return;
+    }
+    TfrmSalePrompt prompt(this);
+    std::optional<int> place;
+    if (!m_placeId.isEmpty())
+        place = m_placeId.toInt();
+    if (!prompt.ShowPickList(m_mode == 2 ? 7 : 6, m_line.Ductid, place))
+        return;
+    if (ModalRunner::exec(prompt) != QDialog::Accepted)
+        return;
+    m_line.batrefID = prompt.SelID;
+    m_line.PriorSubID = prompt.SelID;
+    m_line.SourceBillNo = prompt.SelText;
+    m_line.CostPrice = prompt.SelPrice;
+    dxedtTaxRate->setValue(prompt.SelTaxRate * 100);
+    edtBatchNo->setText(prompt.SelNo);
+    edtVildDate->setText(prompt.SelBatDate);
+}
+
+bool TfrmSaleInput::refuse(const QString& text, QWidget* focus) {
+    Prompt::warning(text);
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+void TfrmSaleInput::btnYesClick() {
+    if (m_line.Ductid.isEmpty()) {
+        refuse(S("请选择要销售的商品!"), pedtDuct);
+        return;
+    }
+    if (m_mode >= 1 && edtBatchNo->text().trimmed().isEmpty()) {
+        refuse(S("请选择要销售的商品的批次!"), edtBatchNo);
+        return;
+    }
+    if (!IsNumberText(cedtRebate->text(), true)) {
+        refuse(S("无效的商品折扣!"), cedtRebate);
+        return;
+    }
+    if (!IsNumberText(cedtNumber->text(), true)) {
+        refuse(S("无效的销售数量!"), cedtNumber);
+        return;
+    }
+    if (m_mode == 0 && m_owner) {
+        const int other = m_owner->FindProduct(m_line.Ductid);
+        if (other >= 0 && other != m_row) {
+            Prompt::show({S("系统提示"), S("已有相同的商品，请选择商品"), PromptIcon::Warning,
+                          PromptButtons::YesNo});
+            pedtDuct->setFocus();
+            return;
+        }
+    }
+    const Money quantity = Money::parse(cedtNumber->text()).value_or(Money());
+    const double rate = cbbUnit->count() > 0 ? 1.0 : 1.0;
+    if (m_mode == 1 || m_mode == 3) {
+        const double free = SaleLineRules::BatchFree(m_dm, m_placeId, m_line.batrefID);
+        if (!SaleLineRules::FitsBatch(rate * quantity.toDouble(), free, QtyTolerance)) {
+            cedtNumber->setText(plainText(Money::fromDouble(free / rate)));
+            refuse(S("此批次商品库存量不够!"), cedtNumber);
+            return;
+        }
+    }
+    m_line.Uprice = Money::parse(cedtPrice->text()).value_or(Money());
+    m_line.Rebate = Money::parse(cedtRebate->text()).value_or(Money());
+    m_line.Quantity = quantity;
+    m_line.TaxRate = Money::fromDouble(dxedtTaxRate->value() / 100.0);
+    m_line.CostMoney = SaleLineCost(m_line);
+    m_line.TotMoney = SaleLineTotal(m_line);
+    m_line.cBatch = edtBatchNo->text();
+    m_line.BatDate = edtVildDate->text();
+    m_line.Pieces = number1->text().toDouble();
+    m_line.UnitRate = rate;
+    if (!m_owner)
+        return;
+    if (!m_change) {
+        if (m_owner->AddLine(m_line))
+            ClearLine();
+    } else {
+        m_owner->ChangeLine(m_row, m_line);
+    }
+    if (pedtDuct->isEnabled())
+        pedtDuct->setFocus();
+}
+
+void TfrmSaleInput::btnDeleteClick() {
+    if (!m_change || !m_owner)
+        return;
+    m_owner->DeleteLine(m_row);
+    const int row = m_row - 1;
+    if (row < 0) {
+        SetEditMode(false);
+        return;
+    }
+    m_row = row;
+    showNeighbours(m_owner->ShowLine(row));
+}
+
+void TfrmSaleInput::moveRow(int step) {
+    if (!m_owner)
+        return;
+    const int target = m_row + step;
+    if (target < 0 || target > m_owner->LineCount() - 1)
+        return;
+    m_row = target;
+    showNeighbours(m_owner->ShowLine(target));
+}
+
+void TfrmSaleInput::showNeighbours(SaleLineOwner::Neighbours neighbours) {
+    btnUp->setEnabled(neighbours.prior);
+    btnDown->setEnabled(neighbours.next);
+}
+
+bool TfrmSaleInput::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(watched == pedtDuct->lineEdit() && pedtDuct->isPopupVisible())) {
+            if (watched == pedtDuct->lineEdit() && m_typed)
+                SearchProduct();
+            focusNextPrevChild(true);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

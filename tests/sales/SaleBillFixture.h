@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/documents/SaleLine.h"
+#include "core/ledger/LedgerFixture.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+// The master rows and stock the sales tests share: product P (10) with cost
+// 5 in warehouse W1 (1), client C (10), and the helpers to read what a bill wrote.
+namespace SaleBillFixture {
+
+using namespace LedgerFixture;
+
+inline const QString P = QStringLiteral("10");
+inline const QString W1 = QStringLiteral("1");
+inline const QString C = QStringLiteral("10");
+
+inline QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+inline void resetTables(TdmPublic& dm) {
+    for (const char* table : {"tabSales", "TabStoreDuct", "tabStorage", "tabReceive",
+                              "tabReceiveSub", "tabRebate", "TabOperRecord"})
+        dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+    dm.ExecSql(QStringLiteral("DELETE FROM tabProduct"));
+    dm.ExecSql(QStringLiteral("DELETE FROM tabClient WHERE ID > 2"));
+    dm.ExecSql(QStringLiteral("DELETE FROM TabAuthor WHERE ID = 6"));
+    dm.ExecSql(QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (6, 2)"));
+    addProduct(dm, 10, S("产品P"), 1.0, money("5"));
+    addProduct(dm, 11, S("产品Q"), 1.0, money("6"));
+    dm.ExecSql(QStringLiteral("UPDATE tabProduct SET SellPrice = 10"));
+    dm.ExecSql(
+        QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, "
+                       "CreditDegree, ClGrdID) VALUES (10, 'C10', '客户C', 0, 100000, 'A')"));
+}
+
+// An incoming batch row (kind 0) of the product, written as a goods receipt would.
+inline QString receive(TdmPublic& dm, const QString& product, double quantity, const char* cost,
+                       const QString& batDate = QStringLiteral("2024-01-01"),
+                       const QString& place = W1) {
+    StoreDuctRecord r = line(place, product, quantity);
+    r.CostPrice = money(cost);
+    r.costMoney = money(cost).times(quantity);
+    r.cBatch = QStringLiteral("B") + batDate;
+    r.BatDate = batDate;
+    if (!WriteStoreDucts(dm, {r}))
+        return {};
+    return lastStockRowId(dm);
+}
+
+// A bill line of the product at 10, rebate 0.9, tax 0.17, on a batch row.
+inline tagSaleSub saleLine(const QString& batch, const char* quantity, const QString& product = P) {
+    tagSaleSub l;
+    l.Ductid = product;
+    l.ProductNO = QStringLiteral("P") + product;
+    l.ProductName = S("产品P");
+    l.CUnit = S("个");
+    l.Quantity = money(quantity);
+    l.CostPrice = money("5");
+    l.Uprice = money("10");
+    l.Rebate = money("0.9");
+    l.TaxRate = money("0.17");
+    l.CostMoney = SaleLineCost(l);
+    l.TotMoney = SaleLineTotal(l);
+    l.batrefID = batch;
+    l.cBatch = QStringLiteral("B1");
+    l.BatDate = QStringLiteral("2024-01-01");
+    l.Pieces = l.Quantity.toDouble();
+    return l;
+}
+
+inline double freeOf(TdmPublic& dm, const QString& batch) {
+    return moneyOf(dm, QStringLiteral("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"),
+                   {batch.toLongLong()})
+        .toDouble();
+}
+
+inline double stockOf(TdmPublic& dm, const QString& place, const QString& product) {
+    return moneyOf(dm,
+                   QStringLiteral("SELECT SNumber FROM tabStorage WHERE PlaceID = ? AND "
+                                  "ProductID = ?"),
+                   {place.toLongLong(), product.toLongLong()})
+        .toDouble();
+}
+
+inline void screenshot(QWidget& widget, const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace SaleBillFixture

@@ -1,0 +1,370 @@
+// The sales bill on both backends: what a save writes, what it refuses, a
+// failed write in the middle of a bill, audit and withdrawal, delete guards,
+// and the window's commands on real widgets.
+
+#include "core/documents/DocumentController.h"
+#include "core/documents/LineGrid.h"
+#include "core/pickers/SalePrompt.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+#include "sales/SaleBill.h"
+#include "sales/SaleBillFixture.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace SaleBillFixture;
+
+class TestSaleBill : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+    std::unique_ptr<RecordingPrompt> prompt;
+    QString batch;
+
+    std::unique_ptr<TfrmSaleBill> openBill() {
+        auto bill = std::make_unique<TfrmSaleBill>();
+        bill->resize(1100, 600);
+        bill->show();
+        return bill;
+    }
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+    qint64 saleRows() { return count(dm, S("SELECT COUNT(*) FROM tabSales")); }
+    qint64 stockLines() {
+        return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 1"));
+    }
+    void setTrigger(bool on) {
+        const bool pg = TestDatabase::backendUnderTest() == Backend::PostgreSQL;
+        if (!on) {
+            QVERIFY(dm.ExecSql(pg ? S("DROP TRIGGER IF EXISTS fail_thirtieth ON TabStoreDuct")
+                                  : S("DROP TRIGGER IF EXISTS fail_thirtieth")));
+            return;
+        }
+        // The thirtieth sold line of a bill cannot be written.
+        if (pg) {
+            QVERIFY(dm.ExecSql(S(
+                "CREATE OR REPLACE FUNCTION fail_thirtieth() RETURNS trigger AS $$ BEGIN "
+                "IF NEW.WinFlag = 1 AND (SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 1) >= "
+                "29 THEN RAISE EXCEPTION 'forced'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+            QVERIFY(dm.ExecSql(S("CREATE TRIGGER fail_thirtieth BEFORE INSERT ON TabStoreDuct "
+                                 "FOR EACH ROW EXECUTE FUNCTION fail_thirtieth()")));
+        } else {
+            QVERIFY(dm.ExecSql(S("CREATE TRIGGER fail_thirtieth BEFORE INSERT ON TabStoreDuct "
+                                 "WHEN NEW.WinFlag = 1 AND (SELECT COUNT(*) FROM TabStoreDuct "
+                                 "WHERE WinFlag = 1) >= 29 BEGIN SELECT RAISE(ABORT, 'forced'); "
+                                 "END")));
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        CurAcct = S("admin");
+    }
+    void init() {
+        resetTables(dm);
+        batch = receive(dm, P, 10, "5");
+        QVERIFY(!batch.isEmpty());
+        prompt = std::make_unique<RecordingPrompt>();
+    }
+    void cleanup() {
+        prompt.reset();
+        ModalRunner::setInterceptor({});
+    }
+
+    void savedBillWritesHeaderLinesAndStock() {
+        auto bill = openBill();
+        QCOMPARE(bill->findChild<QLineEdit*>(S("edtNo"))->text(), S("XS-") + today() + S("-0003"));
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        QVERIFY(bill->AddLine(saleLine(batch, "4")));
+        QVERIFY(bill->Save());
+        QVERIFY(prompt->said(SaleBillText::Saved));
+        screenshot(*bill, S("sale_bill_saved"));
+
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 6")), qint64(3));
+        QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabSales")), money("42.12"));
+        QCOMPARE(scalar(dm, S("SELECT BillNo FROM tabSales")).toString(), S("-1"));
+        QCOMPARE(scalar(dm, S("SELECT ClientID FROM tabSales")).toString(), C);
+        QCOMPARE(scalar(dm, S("SELECT SaleNO FROM tabSales")).toString(),
+                 S("XS-") + today() + S("-0003"));
+        QCOMPARE(stockLines(), qint64(1));
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE WinFlag = 1")), money("-4"));
+        QCOMPARE(moneyOf(dm, S("SELECT CostMoney FROM TabStoreDuct WHERE WinFlag = 1")),
+                 money("-20"));
+        QCOMPARE(moneyOf(dm, S("SELECT TotMoney FROM TabStoreDuct WHERE WinFlag = 1")),
+                 money("-42.12"));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 1")).toString(),
+                 S("销售出货"));
+        QCOMPARE(scalar(dm, S("SELECT batrefID FROM TabStoreDuct WHERE WinFlag = 1")).toString(),
+                 batch);
+        QCOMPARE(stockOf(dm, W1, P), 6.0);
+        QCOMPARE(freeOf(dm, batch), 10.0);
+        QVERIFY(!bill->document().isNew);
+
+        bill->Audit();
+        QVERIFY(prompt->said(SaleBillText::Audited));
+        QCOMPARE(freeOf(dm, batch), 6.0);
+        QCOMPARE(scalar(dm, S("SELECT AuditMan FROM tabSales")).toString(), S("admin"));
+        bill->Audit();
+        QVERIFY(prompt->said(SaleBillText::Withdrawn));
+        QCOMPARE(freeOf(dm, batch), 10.0);
+    }
+
+    void refusedSavesWriteNothing_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no lines") << "no lines" << SaleBillText::NoLines;
+        QTest::newRow("no number") << "no number" << SaleBillText::NoNumber;
+        QTest::newRow("duplicate") << "duplicate" << SaleBillText::Duplicate;
+        QTest::newRow("duplicate from another connection")
+            << "other connection" << SaleBillText::Duplicate;
+        QTest::newRow("no warehouse") << "no warehouse" << SaleBillText::NoPlace;
+        QTest::newRow("credit answered Cancel") << "credit" << SaleBillText::CreditQuestion;
+        QTest::newRow("batch fell short") << "batch" << S("中只剩:");
+    }
+    void refusedSavesWriteNothing() {
+        QFETCH(QString, refusal);
+        QFETCH(QString, expected);
+        auto bill = openBill();
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        const QString number = bill->findChild<QLineEdit*>(S("edtNo"))->text();
+        if (refusal != S("no lines"))
+            QVERIFY(bill->AddLine(saleLine(batch, "8")));
+        if (refusal == S("no number"))
+            bill->findChild<QLineEdit*>(S("edtNo"))->clear();
+        if (refusal == S("duplicate"))
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, SaleFlag) VALUES (900, ?, "
+                                 "1)"),
+                               {number}));
+        if (refusal == S("other connection")) {
+            // A second user, on a connection of his own, saves the same number first.
+            TdmPublic other;
+            QVERIFY(other.acnDB.open(db.params()));
+            QVERIFY(other.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO) VALUES (901, ?)"),
+                                  {number}));
+            other.CloseMain();
+        }
+        if (refusal == S("no warehouse"))
+            bill->findChild<QComboBox*>(S("dxpedtPlace"))->setCurrentIndex(-1);
+        if (refusal == S("credit")) {
+            QVERIFY(dm.ExecSql(S("UPDATE tabClient SET CreditDegree = 0 WHERE ID = 10")));
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, ClientID, RecNum, FinFlag, "
+                                 "SaleFlag) VALUES (902, 'OLD', 10, 5, 0, 1)")));
+            prompt->queue(PromptAnswer::Cancel);
+        }
+        if (refusal == S("batch"))
+            QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 5 WHERE ID = ?"),
+                               {batch.toLongLong()}));
+        const qint64 salesBefore = saleRows();
+        QString shortage;
+        ModalRunner::setInterceptor([&shortage](QDialog& dialog) {
+            if (auto* box = qobject_cast<TfrmSalePrompt*>(&dialog))
+                shortage = box->infoLines().join(QLatin1Char('\n'));
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(!bill->Save());
+        if (refusal == S("batch"))
+            QVERIFY2(shortage.contains(expected), qPrintable(shortage));
+        else
+            QVERIFY2(prompt->said(expected), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(saleRows(), salesBefore);
+        QCOMPARE(stockLines(), qint64(0));
+        QCOMPARE(stockOf(dm, W1, P), 10.0);
+        QVERIFY(bill->document().isNew);
+    }
+
+    void failedLineWriteLeavesNoTraceAndSavesWholeLater() {
+        QVERIFY(dm.ExecSql(S("DELETE FROM TabStoreDuct")));
+        QVERIFY(dm.ExecSql(S("DELETE FROM tabStorage")));
+        batch = receive(dm, P, 1000, "5");
+        auto bill = openBill();
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(bill->AddLine(saleLine(batch, "1")));
+        setTrigger(true);
+        const qint64 serials = count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 0"));
+        QVERIFY(!bill->Save());
+        setTrigger(false);
+        QVERIFY(prompt->said(S("数据保存失败!")));
+        QCOMPARE(saleRows(), qint64(0));
+        QCOMPARE(stockLines(), qint64(0));
+        QCOMPARE(stockOf(dm, W1, P), 1000.0);
+        QCOMPARE(bill->LineCount(), 50);
+        QCOMPARE(bill->lineGrid()->model()->rowCount(), 50);
+        QVERIFY(bill->document().isNew);
+        // The serial drawn by the failed save stays used.
+        QVERIFY(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 0")) > serials);
+
+        prompt->clear();
+        QVERIFY(bill->Save());
+        QCOMPARE(saleRows(), qint64(1));
+        QCOMPARE(stockLines(), qint64(50));
+        QCOMPARE(stockOf(dm, W1, P), 950.0);
+    }
+
+    void auditedBillRefusesButtonsAndKeys() {
+        auto bill = openBill();
+        QVERIFY(bill->AddLine(saleLine(batch, "4")));
+        QVERIFY(bill->Save());
+        bill->Audit();
+        QVERIFY(bill->findChild<QCheckBox*>(S("ChkAudit"))->isChecked());
+        QCOMPARE(bill->command(S("tbAudit"))->text(), S("销审"));
+        for (const char* name : {"tbOk", "tbRetry", "tbCancel", "tbNew", "tbUpdate", "tbDelete",
+                                 "tbSelClntPrt", "tbAddClnt", "tbQryClient", "tbReceive"})
+            QVERIFY2(!bill->command(S(name))->isEnabled(), name);
+        bill->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(bill.get()));
+        bill->lineGrid()->setFocus();
+        prompt->clear();
+        ModalRunner::setInterceptor([](QDialog&) -> int {
+            qFatal("no dialog may open on an audited bill");
+            return 0;
+        });
+        QTest::keyClick(bill->lineGrid(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(bill->lineGrid(), Qt::Key_Delete);
+        QTest::keyClick(bill->lineGrid(), Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(bill->lineGrid(), Qt::Key_E, Qt::AltModifier);
+        QTest::keyClick(bill->lineGrid(), Qt::Key_D, Qt::AltModifier);
+        bill->command(S("tbOk"))->trigger();
+        bill->command(S("tbCancel"))->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(bill->LineCount(), 1);
+        QCOMPARE(saleRows(), qint64(1));
+        // Withdrawn, the same key asks to delete again.
+        ModalRunner::setInterceptor({});
+        bill->Audit();
+        QVERIFY(bill->command(S("tbCancel"))->isEnabled());
+        prompt->queue(PromptAnswer::No);
+        QTest::keyClick(bill->lineGrid(), Qt::Key_Delete);
+        QVERIFY2(prompt->lastText().startsWith(S("是否确认删除销售开单号为")),
+                 qPrintable(prompt->texts().join(S(" | "))));
+    }
+
+    void deleteGuards() {
+        auto bill = openBill();
+        QVERIFY(bill->AddLine(saleLine(batch, "4")));
+        QVERIFY(bill->Save());
+        const QString saleId = bill->document().header.SaleID;
+        const QString lineId =
+            scalar(dm, S("SELECT ID FROM TabStoreDuct WHERE WinFlag = 1")).toString();
+
+        // A sales return took the line back.
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber, WinFlag, "
+                             "PriorSubID, WholeNo) VALUES (77, 1, 10, 1, 2, ?, 77)"),
+                           {lineId.toLongLong()}));
+        bill->DeleteBill();
+        QVERIFY(prompt->said(SaleBillText::Returned));
+        QCOMPARE(saleRows(), qint64(1));
+        QVERIFY(dm.ExecSql(S("DELETE FROM TabStoreDuct WHERE WinFlag = 2")));
+
+        // Receipt lines of 0 and then 50: the second one counts.
+        QVERIFY(
+            dm.ExecSql(S("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID) VALUES (1, 0, ?)"),
+                       {saleId.toLongLong()}));
+        QVERIFY(
+            dm.ExecSql(S("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID) VALUES (1, 50, ?)"),
+                       {saleId.toLongLong()}));
+        prompt->clear();
+        bill->DeleteBill();
+        QVERIFY(prompt->said(SaleBillText::Paid));
+        QCOMPARE(saleRows(), qint64(1));
+        QCOMPARE(stockLines(), qint64(1));
+
+        QVERIFY(dm.ExecSql(S("DELETE FROM tabReceiveSub WHERE ReceiveIt > 0")));
+        prompt->clear();
+        bill->DeleteBill();
+        QCOMPARE(saleRows(), qint64(0));
+        QCOMPARE(stockLines(), qint64(0));
+        QCOMPARE(stockOf(dm, W1, P), 10.0);
+        QVERIFY(bill->document().isNew);
+    }
+
+    void hostileTextIsStoredVerbatim_data() {
+        QTest::addColumn<QString>("vehicle");
+        QTest::addColumn<QString>("collector");
+        QTest::newRow("quotes and comment")
+            << S("O'Brien \"x\" -- 1") << S("a'; DROP TABLE tabSales; --");
+        QTest::newRow("percent and backslash") << S("100% \\n \\") << S("_%\\'");
+        QTest::newRow("chinese") << S("沪A·12345") << S("张三（代提）");
+        QTest::newRow("255 characters") << QString(255, QLatin1Char('x')) << S("李四");
+    }
+    void hostileTextIsStoredVerbatim() {
+        QFETCH(QString, vehicle);
+        QFETCH(QString, collector);
+        auto bill = openBill();
+        QVERIFY(bill->AddLine(saleLine(batch, "1")));
+        bill->findChild<QLineEdit*>(S("edtRemark"))->insert(vehicle);
+        bill->findChild<QLineEdit*>(S("edtGoWhere"))->setText(collector);
+        QVERIFY(bill->Save());
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM tabSales")).toString(), vehicle);
+        QCOMPARE(scalar(dm, S("SELECT GoWhere FROM tabSales")).toString(), collector);
+        QCOMPARE(scalar(dm, S("SELECT COUNT(*) FROM tabSales")).toInt(), 1);
+    }
+
+    void editsTakeNoMoreThanTheColumnHolds() {
+        auto bill = openBill();
+        auto* vehicle = bill->findChild<QLineEdit*>(S("edtRemark"));
+        auto* collector = bill->findChild<QLineEdit*>(S("edtGoWhere"));
+        vehicle->setText(QString(300, QLatin1Char('v')));
+        collector->setText(QString(80, QLatin1Char('g')));
+        QCOMPARE(vehicle->text().size(), 255);
+        QCOMPARE(collector->text().size(), 50);
+        QCOMPARE(bill->findChild<QLineEdit*>(S("edtNo"))->maxLength(), 50);
+    }
+
+    void saveQuestionGuardsWhatWasTyped() {
+        auto bill = openBill();
+        QVERIFY(!bill->HasChanged());
+        QVERIFY(bill->AddLine(saleLine(batch, "2")));
+        QVERIFY(bill->HasChanged());
+        // Cancel keeps the bill; Yes with a save that fails keeps it too.
+        prompt->queue(PromptAnswer::Cancel);
+        QVERIFY(!bill->FormCloseQuery());
+        QVERIFY(prompt->said(SaleBillText::SaveQuestion));
+        bill->findChild<QLineEdit*>(S("edtNo"))->clear();
+        prompt->queue(PromptAnswer::Yes);
+        QVERIFY(!bill->FormCloseQuery());
+        QVERIFY(prompt->said(SaleBillText::NoNumber));
+        QCOMPARE(bill->LineCount(), 1);
+        bill->findChild<QLineEdit*>(S("edtNo"))->setText(S("XS-KEEP-1"));
+        prompt->queue(PromptAnswer::Yes);
+        QVERIFY(bill->FormCloseQuery());
+        QCOMPARE(saleRows(), qint64(1));
+        QVERIFY(!bill->HasChanged());
+
+        // A stored bill counts header changes too; the settled flag is
+        // written only when it was changed here.
+        QVERIFY(dm.ExecSql(S("UPDATE tabSales SET FinFlag = 1")));
+        bill->findChild<QLineEdit*>(S("edtGoWhere"))->setText(S("王五"));
+        QVERIFY(bill->HasChanged());
+        QVERIFY(bill->Save());
+        QCOMPARE(scalar(dm, S("SELECT FinFlag FROM tabSales")).toInt(), 1);
+        QCOMPARE(scalar(dm, S("SELECT GoWhere FROM tabSales")).toString(), S("王五"));
+    }
+
+    void pagingSkipsCashSalesAndReversedBills() {
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, SaleFlag, StrikeFlag, PlaceID, "
+                             "ClientID) VALUES (101, 'A', 0, 0, 1, 2), (102, 'B', 1, 0, 1, 2), "
+                             "(103, 'C', 0, 1, 1, 2), (104, 'D', 0, 0, 1, 2)")));
+        auto bill = openBill();
+        QVERIFY(bill->ShowPriorNext(-1));
+        QCOMPARE(bill->document().header.SaleNO, S("D"));
+        QVERIFY(bill->ShowPriorNext(-1));
+        QCOMPARE(bill->document().header.SaleNO, S("A"));
+        QVERIFY(!bill->ShowPriorNext(-1));
+        QCOMPARE(bill->document().header.SaleNO, S("A"));
+        QVERIFY(!bill->command(S("tbPrior"))->isEnabled());
+        QVERIFY(bill->command(S("tbNext"))->isEnabled());
+        QVERIFY(bill->LoadBillByNo(S("D")));
+        QVERIFY(!bill->LoadBillByID(S("999")));
+        QCOMPARE(bill->document().header.SaleNO, S("D"));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestSaleBill)
+#include "tst_salebill.moc"
