@@ -1,8 +1,10 @@
 #include "sales/SalesWindows.h"
 
 #include "core/shell/WindowRegistry.h"
+#include "sales/Rebate.h"
 #include "sales/SaleBill.h"
 
 void RegisterSalesWindows() {
     WindowRegistry::add<TfrmSaleBill>();
+    WindowRegistry::add<TfrmRebate>();
 }

@@ -47,7 +47,8 @@ bool TfrmSelDuctPrice::LoadClientPrices(int mode, const QString& clientId, const
     // Every rule of the client that names a product, whatever its kind and dates.
     if (!TdmPublic::ExecQuery(
             query,
-            S("SELECT p.ID, (SELECT t.prdtName FROM tabPrdtType t WHERE t.PrdtTypeId = p.TypeID), "
+            S("SELECT p.ID, (SELECT t.prdtName FROM tabPrdtType t WHERE CAST(t.PrdtTypeId AS TEXT) "
+              "= p.TypeID), "
               "p.ProductNO, p.ProductName, p.specs, p.CUnit, r.SellPrice, p.CostPrice "
               "FROM tabRebate r JOIN tabProduct p ON r.ProductID = p.ID WHERE r.ClientID = ? "
               "ORDER BY r.ID"),

@@ -5,11 +5,19 @@
 #include "core/documents/DocumentController.h"
 #include "core/documents/LineGrid.h"
 #include "core/pickers/SalePrompt.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "core/shell/Main.h"
+#include "core/shell/WindowRegistry.h"
+#include "core/widgets/TemplateRenderer.h"
+#include "sales/Rebate.h"
 #include "sales/SaleBill.h"
 #include "sales/SaleBillFixture.h"
+#include "sales/SaleBillPrint.h"
+#include "sales/SalesWindows.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -17,6 +25,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace SaleBillFixture;
 
@@ -363,6 +375,64 @@ private slots:
         QVERIFY(bill->LoadBillByNo(S("D")));
         QVERIFY(!bill->LoadBillByID(S("999")));
         QCOMPARE(bill->document().header.SaleNO, S("D"));
+    }
+
+    void printsToPdf() {
+        QVERIFY(SeedDataFolder(AppFolder()));
+        auto bill = openBill();
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        QVERIFY(bill->AddLine(saleLine(batch, "4")));
+        QVERIFY(bill->Save());
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(S("bill.pdf"));
+        QVERIFY(SaleBillToPdf(*bill, pdf));
+        // pdftotext reads the Chinese glyphs as their compatibility forms; NFKC
+        // gives the characters back. It also loses digits that follow Latin
+        // letters in one run (the font's Latin features), so the full number is
+        // checked in the laid-out page as well.
+        QProcess text;
+        text.start(S("pdftotext"), {pdf, S("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput())
+                                .normalized(QString::NormalizationForm_KC)
+                                .remove(QLatin1Char(' '))
+                                .replace(S("戶"), S("户"));
+        for (const QString& expected : {S("销售出库单"), S("单号:XS-"), S("客户:客户C"), S("产品P"),
+                                        S("肆拾贰元壹"), S("贰分整"), S("42.12"), S("主仓库")})
+            QVERIFY2(out.contains(expected), qPrintable(expected + S(" not in:\n") + out));
+        const std::optional<PrintTemplate> layout =
+            TemplatePrint::loadTemplate(TemplatePrint::templatePath(SaleBillTemplate));
+        QVERIFY(layout);
+        const TemplateData data = SaleBillPrintData(*bill);
+        TemplateRenderer renderer(*layout, data);
+        QVERIFY2(renderer.unknownFields().isEmpty(),
+                 qPrintable(renderer.unknownFields().join(S(", "))));
+        QStringList placed;
+        for (const PlacedItem& item : renderer.pages().value(0).items)
+            placed << item.text;
+        QVERIFY(placed.contains(S("单号: ") + bill->document().header.SaleNO));
+        QVERIFY(placed.contains(S("P10")));
+
+        QFile::remove(AppFolder() + S("DB/") + SaleBillTemplate);
+        QVERIFY(!SaleBillToPdf(*bill, pdf + S("2")));
+        QVERIFY(prompt->said(S("报表模板文件不存在!")));
+    }
+
+    void menuOpensTheBillAndTheRules() {
+        RegisterSalesWindows();
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("406"), S("214")};
+        main.ExecMenuByCode(S("406"));
+        QWidget* bill = main.GetSaleBill();
+        QVERIFY(qobject_cast<TfrmSaleBill*>(bill));
+        QVERIFY(ChildWindows::invoke(bill, S("LoadBillByNo"), {S("none")}));
+        main.ExecMenuByCode(S("214"));
+        QVERIFY(qobject_cast<TfrmRebate*>(main.GetRebate()));
+        main.resize(1280, 800);
+        main.show();
+        screenshot(main, S("sale_bill_and_rules_in_main_window"));
+        main.CloseAllChild(true);
     }
 };
 

@@ -1,0 +1,233 @@
+// The sales line editor: which discount rule applies, the line's amounts,
+// the batch's free quantity, and stored values that come back unchanged.
+
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DropDownEdit.h"
+#include "sales/SaleBillFixture.h"
+#include "sales/SaleInput.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace SaleBillFixture;
+
+namespace {
+
+// A document that keeps what the editor hands it.
+class LineSink : public SaleLineOwner {
+public:
+    QList<tagSaleSub> lines;
+    QList<int> changedRows;
+    bool AddLine(const tagSaleSub& line) override {
+        lines.append(line);
+        return true;
+    }
+    bool ChangeLine(int row, const tagSaleSub& line) override {
+        changedRows.append(row);
+        lines[row] = line;
+        return true;
+    }
+    void DeleteLine(int row) override { lines.removeAt(row); }
+    Neighbours ShowLine(int row) override {
+        if (editor && row >= 0 && row < lines.size())
+            editor->InitEdit(row, lines[row]);
+        return {row > 0, row < lines.size() - 1};
+    }
+    int LineCount() const override { return int(lines.size()); }
+    TfrmSaleInput* editor = nullptr;
+};
+
+} // namespace
+
+class TestSaleInput : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+    QString batch;
+
+    void rule(int kind, const char* rebate, const char* price, int fromDays, int toDays,
+              const QString& grade = QStringLiteral("A")) {
+        static int id = 100;
+        const QDate today = QDate::currentDate();
+        QVERIFY(
+            dm.ExecSql(S("INSERT INTO tabRebate (ID, RType, ProductID, CltGrade, ClientID, "
+                         "SDate, EDate, Rebate, SellPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {++id, kind, kind == 0 || kind == 3 ? 10 : -1, kind == 1 ? grade : QString(),
+                        kind >= 2 ? 10 : -1, today.addDays(fromDays).startOfDay(),
+                        today.addDays(toDays).startOfDay(), money(rebate).toDouble(),
+                        money(price).toVariant()}));
+    }
+    static TfrmSaleInput::ProductRow productP() {
+        return {P, S("产品P"), S("P10"), S("个"), S("S10"), money("10"), money("6")};
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+    }
+    void init() {
+        resetTables(dm);
+        batch = receive(dm, P, 10, "6");
+        QtyTolerance = 0;
+    }
+
+    void discountRule_data() {
+        QTest::addColumn<QStringList>("rules"); // kind:rebate:price:from:to[:grade]
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("rebate");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("special beats client")
+            << QStringList{"3:0.8:9:0:0", "2:0.7:0:-1:1"} << 1 << "0.8"
+            << "9";
+        QTest::newRow("client beats grade")
+            << QStringList{"2:0.7:0:-1:1", "1:0.6:0:-1:1"} << 1 << "0.7"
+            << "10";
+        QTest::newRow("grade beats product")
+            << QStringList{"1:0.6:0:-1:1", "0:0.5:0:-1:1"} << 1 << "0.6"
+            << "10";
+        QTest::newRow("product only keeps the sell price")
+            << QStringList{"0:0.5:0:-5:5"} << 1 << "0.5"
+            << "10";
+        QTest::newRow("ending today applies") << QStringList{"2:0.7:0:-3:0"} << 3 << "0.7"
+                                              << "10";
+        QTest::newRow("starting tomorrow does not") << QStringList{"2:0.7:0:1:9"} << 1 << "1"
+                                                    << "10";
+        QTest::newRow("ended yesterday does not") << QStringList{"3:0.8:9:-9:-1"} << 1 << "1"
+                                                  << "10";
+        QTest::newRow("another grade's rule") << QStringList{"1:0.6:0:-1:1:B"} << 1 << "1"
+                                              << "10";
+        QTest::newRow("a sales return looks nothing up") << QStringList{"0:0.5:0:-1:1"} << 2 << "1"
+                                                         << "10";
+    }
+    void discountRule() {
+        QFETCH(QStringList, rules);
+        QFETCH(int, mode);
+        QFETCH(QString, rebate);
+        QFETCH(QString, price);
+        for (const QString& text : rules) {
+            const QStringList p = text.split(QLatin1Char(':'));
+            rule(p[0].toInt(), p[1].toLatin1().constData(), p[2].toLatin1().constData(),
+                 p[3].toInt(), p[4].toInt(), p.value(5, S("A")));
+        }
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, mode);
+        editor.TakeProductRow(productP(), true);
+        QCOMPARE(editor.cedtRebate->text(), rebate);
+        QCOMPARE(editor.cedtPrice->text(), price);
+    }
+
+    void okHandsACompletedLine() {
+        RecordingPrompt prompt;
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, 1);
+        editor.TakeProductRow(productP(), true);
+        editor.btnYesClick();
+        QVERIFY(prompt.said(S("请选择要销售的商品的批次!")));
+        editor.edtBatchNo->setText(S("B1"));
+        editor.cedtRebate->setText(S("abc"));
+        editor.btnYesClick();
+        QVERIFY(prompt.said(S("无效的商品折扣!")));
+        QVERIFY(sink.lines.isEmpty());
+
+        editor.cedtPrice->setText(S("10"));
+        editor.cedtRebate->setText(S("0.9"));
+        editor.dxedtTaxRate->setValue(17);
+        editor.cedtNumber->setText(S("3"));
+        // The batch's cost price (6) is what the line costs.
+        const_cast<tagSaleSub&>(editor.line()).batrefID = batch;
+        editor.btnYesClick();
+        QCOMPARE(sink.lines.size(), 1);
+        const tagSaleSub& line = sink.lines.first();
+        QCOMPARE(line.TotMoney, money("31.59"));
+        QCOMPARE(line.CostMoney, money("18"));
+        QCOMPARE(line.TaxRate, money("0.17"));
+        QCOMPARE(line.Quantity, money("3"));
+        // Cleared for the next line.
+        QVERIFY(editor.line().Ductid.isEmpty());
+        QCOMPARE(editor.cedtNumber->text(), S("1"));
+    }
+
+    void batchFreeQuantity_data() {
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("within the tolerance") << 0.01 << true;
+        QTest::newRow("no tolerance") << 0.0 << false;
+    }
+    void batchFreeQuantity() {
+        QFETCH(double, tolerance);
+        QFETCH(bool, passes);
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 0.001 WHERE ID = ?"),
+                           {batch.toLongLong()}));
+        QtyTolerance = tolerance;
+        RecordingPrompt prompt;
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, 1);
+        editor.TakeProductRow(productP(), true);
+        editor.edtBatchNo->setText(S("B1"));
+        const_cast<tagSaleSub&>(editor.line()).batrefID = batch;
+        editor.cedtNumber->setText(S("10"));
+        editor.btnYesClick();
+        QCOMPARE(sink.lines.size(), passes ? 1 : 0);
+        if (!passes) {
+            QVERIFY(prompt.said(S("此批次商品库存量不够!")));
+            QCOMPARE(editor.cedtNumber->text(), S("9.999"));
+        }
+    }
+
+    void storedValuesComeBackUnchanged() {
+        RecordingPrompt prompt;
+        LineSink sink;
+        tagSaleSub stored = saleLine(batch, "2.5");
+        stored.Rebate = money("0.875");
+        stored.TaxRate = money("0.17");
+        sink.lines = {stored, saleLine(batch, "1")};
+        TfrmSaleInput editor(dm, &sink);
+        sink.editor = &editor;
+        editor.InitNew(C, W1, 1);
+        editor.InitEdit(0, stored);
+        QCOMPARE(editor.cedtRebate->text(), S("0.875"));
+        QCOMPARE(editor.cedtNumber->text(), S("2.5"));
+        QCOMPARE(editor.dxedtTaxRate->value(), 17.0);
+        editor.btnYesClick();
+        QCOMPARE(sink.changedRows, QList<int>{0});
+        QCOMPARE(sink.lines.first().Rebate, money("0.875"));
+        QCOMPARE(sink.lines.first().TaxRate, money("0.17"));
+        QCOMPARE(sink.lines.first().Quantity, money("2.5"));
+
+        // Deleting the first row in change mode goes back to new mode.
+        editor.btnDeleteClick();
+        QCOMPARE(sink.lines.size(), 1);
+        QVERIFY(editor.rbNew->isChecked());
+        QVERIFY(!editor.isChangeMode());
+    }
+
+    void typedSearchTakesTheOnlyMatch() {
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, 1);
+        editor.searchField->button(0)->setChecked(true);
+        editor.pedtDuct->setText(S("p1"));
+        editor.SearchProduct();
+        QCOMPARE(editor.line().Ductid, P); // only P is stocked in W1
+        QCOMPARE(editor.cedtPrice->text(), S("10"));
+        // Typed text with LIKE's wildcards finds nothing instead of everything.
+        editor.ClearLine();
+        editor.pedtDuct->setText(S("%"));
+        editor.SearchProduct();
+        QVERIFY(editor.line().Ductid.isEmpty());
+        editor.pedtDuct->hidePopup();
+    }
+};
+
+SALES_DB_TEST_MAIN(TestSaleInput)
+#include "tst_saleinput.moc"
