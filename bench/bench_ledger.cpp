@@ -61,14 +61,16 @@ StoreDuctRecord saleLine(int i, const QString& wholeNo) {
 
 // A sales bill's save as its window runs it.
 void saveDocument(bool listWriter, benchmark::State& state) {
-    TransactionGuard guard(dm->acnDB);
+    // Counters first, then the save's transaction.
     const QString wholeNo = GetWholeNo(*dm);
-    bool ok = !wholeNo.isEmpty() &&
-              dm->ExecSql(QStringLiteral(
-                              "INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, "
-                              "RecNum, WholeNo, WinFlag) VALUES (?, ?, ?, 2, 1, ?, ?, 1)"),
-                          {nextSaleId, QStringLiteral("XS-20240301-%1").arg(nextSaleId),
-                           QDate(2024, 3, 1), money("1462.5").toVariant(), wholeNo.toLongLong()});
+    bool ok = AdvanceCounter(*dm, 6);
+    TransactionGuard guard(dm->acnDB);
+    ok = ok && !wholeNo.isEmpty() &&
+         dm->ExecSql(
+             QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, "
+                            "RecNum, WholeNo, WinFlag) VALUES (?, ?, ?, 2, 1, ?, ?, 1)"),
+             {nextSaleId, QStringLiteral("XS-20240301-%1").arg(nextSaleId), QDate(2024, 3, 1),
+              money("1462.5").toVariant(), wholeNo.toLongLong()});
     StoreDuctRecordList lines;
     for (int i = 0; i < DocumentLines; ++i)
         lines << saleLine(i, wholeNo);
@@ -81,7 +83,7 @@ void saveDocument(bool listWriter, benchmark::State& state) {
     ok = ok && SaveMoney(*dm, {QStringLiteral("1"), QStringLiteral("2024-03-01"),
                                QStringLiteral("销售收款"), money("1462.5"), QStringLiteral("1"),
                                wholeNo, QString()});
-    ok = ok && AdvanceCounter(*dm, 6) && guard.commit();
+    ok = ok && guard.commit();
     ++nextSaleId;
     if (!ok)
         state.SkipWithError("the document was not saved");

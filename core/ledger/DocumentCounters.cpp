@@ -1,64 +1,72 @@
 #include "core/ledger/DocumentCounters.h"
 
-#include "core/ledger/LedgerSupport.h"
 #include "core/platform/PublicDBUnit.h"
 
 namespace {
 
-// Runs a statement of the form "... RETURNING AuthorNum" and takes the value
-// it hands back (empty when it touched no row). The query is closed at once,
-// so that no statement stays open on the counter row.
-bool runReturning(TdmPublic& dm, const QString& statement, int counter, QString& value) {
-    value.clear();
-    if (!dm.ExecSql(statement, {counter}, 1))
-        return false;
-    if (!dm.qryCom1.eof())
-        value = QString::number(dm.qryCom1.int64(0));
+// What a missing row counts as holding: every row of a fresh account set.
+constexpr qint64 MissingRowValue = 2;
+
+// Advances a row by `count` in one statement committed at once and answers
+// the new value; -1 when refused or failed.
+qint64 advance(TdmPublic& dm, int counter, int count) {
+    // Inside a save the row would stay locked until the save ends.
+    if (dm.acnDB.inTransaction()) {
+        dm.acnDB.markFailed();
+        return -1;
+    }
+    if (count < 1)
+        return -1;
+    const QVariantList values{count, counter};
+    if (!dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = COALESCE(AuthorNum, 0) + ? "
+                                   "WHERE ID = ? RETURNING AuthorNum"),
+                    values, 1))
+        return -1;
+    if (!dm.qryCom1.eof()) {
+        const qint64 value = dm.qryCom1.int64(0);
+        dm.qryCom1.close();
+        return value;
+    }
+    // No such row yet. Another user may be creating it this very moment: the
+    // insert then meets the row and advances it instead.
+    if (!dm.ExecSql(QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, ?) "
+                                   "ON CONFLICT (ID) DO UPDATE SET AuthorNum = "
+                                   "COALESCE(TabAuthor.AuthorNum, 0) + ? RETURNING AuthorNum"),
+                    {counter, MissingRowValue + count, count}, 1) ||
+        dm.qryCom1.eof())
+        return -1;
+    const qint64 value = dm.qryCom1.int64(0);
     dm.qryCom1.close();
-    return true;
+    return value;
 }
 
 } // namespace
 
 QString GetAuthorNum(TdmPublic& dm, int counter) {
-    QString value;
-    const bool advanced = runReturning(
-        dm,
-        QStringLiteral(
-            "UPDATE TabAuthor SET AuthorNum = AuthorNum + 1 WHERE ID = ? RETURNING AuthorNum"),
-        counter, value);
-    // No such row yet. Another user may be creating it this very moment: the
-    // insert then meets the row and advances it instead.
-    if (advanced && value.isEmpty())
-        runReturning(
-            dm,
-            QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, 3) ON CONFLICT (ID) "
-                           "DO UPDATE SET AuthorNum = TabAuthor.AuthorNum + 1 RETURNING AuthorNum"),
-            counter, value);
-    if (value.isEmpty())
-        LedgerSupport::failed(dm.acnDB);
-    return value;
+    const qint64 value = advance(dm, counter, 1);
+    return value < 0 ? QString() : QString::number(value);
 }
 
 QString GetWholeNo(TdmPublic& dm) {
     return GetAuthorNum(dm, WholeNoCounter);
 }
 
+qint64 ReserveAuthorNums(TdmPublic& dm, int counter, int count) {
+    const qint64 last = advance(dm, counter, count);
+    return last < 0 ? -1 : last - count + 1;
+}
+
 qint64 ReadCounter(TdmPublic& dm, int counter) {
-    if (!dm.ExecSql(QStringLiteral("SELECT AuthorNum FROM TabAuthor WHERE ID = ?"), {counter}, 1))
+    if (!dm.ExecSql(QStringLiteral("SELECT COALESCE(AuthorNum, 0) FROM TabAuthor WHERE ID = ?"),
+                    {counter}, 1))
         return -1;
-    const qint64 value = dm.qryCom1.eof() ? 0 : dm.qryCom1.int64(0);
+    const qint64 value = dm.qryCom1.eof() ? MissingRowValue : dm.qryCom1.int64(0);
     dm.qryCom1.close();
     return value;
 }
 
 bool AdvanceCounter(TdmPublic& dm, int counter) {
-    if (!dm.ExecSql(
-            QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, 1) "
-                           "ON CONFLICT (ID) DO UPDATE SET AuthorNum = TabAuthor.AuthorNum + 1"),
-            {counter}))
-        return LedgerSupport::failed(dm.acnDB);
-    return true;
+    return advance(dm, counter, 1) >= 0;
 }
 
 QString RunningNumberText(qint64 number) {
@@ -82,4 +90,26 @@ QString ProposeBillNo(TdmPublic& dm, int counter, const QString& prefix, const Q
     if (current < 0)
         return {};
     return ComposeBillNo(prefix, date, current + 1, style);
+}
+
+QString DrawBillNo(TdmPublic& dm, int counter, const QString& prefix, const QDate& date,
+                   BillNoStyle style) {
+    const qint64 number = advance(dm, counter, 1);
+    return number < 0 ? QString() : ComposeBillNo(prefix, date, number, style);
+}
+
+bool BillNoFree(TdmPublic& dm, const QString& table, const QString& column, const QString& number,
+                const QString& idColumn, const QVariant& ownId) {
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") +
+                  column + QStringLiteral(" = ?");
+    QVariantList values{number};
+    if (!idColumn.isEmpty() && ownId.isValid()) {
+        sql += QStringLiteral(" AND ") + idColumn + QStringLiteral(" <> ?");
+        values << ownId;
+    }
+    if (!dm.ExecSql3(sql, values, 1) || dm.qryCom3.eof())
+        return false;
+    const bool free = dm.qryCom3.int64(0) == 0;
+    dm.qryCom3.close();
+    return free;
 }

@@ -2,30 +2,38 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 class TdmPublic;
 
 // The counter rows of TabAuthor: the document serial (row 0), the running
 // numbers of each document kind and the IDs of records whose key is a plain
-// int. A row holds the last value handed out.
+// int. A row holds the last value handed out; a missing row counts as holding
+// 2 (the value of every row of a fresh account set) and a NULL as 0.
 //
-// GetWholeNo and GetAuthorNum advance and read in one statement, so two users
-// never receive the same value. They run on ExecSql (qryCom1) and answer an
-// empty text when the database refused them; inside a caller's transaction a
-// failure also stops that transaction from committing.
+// The contract every save follows: draw what it needs first (serial, number,
+// new IDs), then open its TransactionGuard. Each draw is one atomic statement
+// committed at once, so no lock on a counter row is held across a save: two
+// saves drawing counters in opposite order never wait on each other, and
+// saves by several clerks run side by side. A draw inside an open transaction
+// is refused (empty text, -1 or false) and writes nothing. A value drawn by a
+// save that later fails stays used: numbering may have gaps, never repeats.
+// They run on ExecSql (qryCom1).
 
 inline constexpr int WholeNoCounter = 0;
 
-// The next document serial WholeNo.
+// The next document serial WholeNo; empty when refused.
 QString GetWholeNo(TdmPublic& dm);
-// The next value of counter row `counter`; a missing row is created holding 3.
+// The next value of counter row `counter` (a missing row gives 3); empty when refused.
 QString GetAuthorNum(TdmPublic& dm, int counter);
+// Reserves `count` consecutive values of a row at once (imports of many
+// records) and returns the first; the others follow it. -1 when refused.
+qint64 ReserveAuthorNums(TdmPublic& dm, int counter, int count);
 
 // The value a row holds now (nothing advanced); -1 when it cannot be read.
-// A missing row reads as 0.
 qint64 ReadCounter(TdmPublic& dm, int counter);
-// Advances a row by one when its document is saved; a missing row is created
-// holding 1. False when the database refused it.
+// Advances a row by one, as a document's save does for its number. False
+// when refused.
 bool AdvanceCounter(TdmPublic& dm, int counter);
 
 // How a document kind writes its number.
@@ -44,3 +52,19 @@ QString ComposeBillNo(const QString& prefix, const QDate& date, qint64 number,
 // Empty when the row cannot be read.
 QString ProposeBillNo(TdmPublic& dm, int counter, const QString& prefix, const QDate& date,
                       BillNoStyle style = {});
+
+// Takes the next number of the kind for a document about to be saved: advances
+// the counter row and composes the number from the value it drew, so two
+// users saving at once never get the same number. Called before the save's
+// transaction, like the other counters; empty when refused.
+QString DrawBillNo(TdmPublic& dm, int counter, const QString& prefix, const QDate& date,
+                   BillNoStyle style = {});
+
+// Inside the save's transaction: true when no other document of the table
+// holds `number` in `column` (the row whose `idColumn` equals `ownId` is the
+// document itself and does not count; pass an invalid ownId for a new one).
+// Table and column names come from the calling window's code, never from
+// input. The table's unique index turns away the rare save that passes this
+// check at the same moment as another one.
+bool BillNoFree(TdmPublic& dm, const QString& table, const QString& column, const QString& number,
+                const QString& idColumn = QString(), const QVariant& ownId = QVariant());

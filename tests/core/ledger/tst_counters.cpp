@@ -94,21 +94,43 @@ private slots:
         QVERIFY(!dm.qryCom1.isActive()); // nothing is left open on the counter row
     }
 
-    void failureAnswersEmptyAndStopsTheCallersTransaction() {
+    void drawInsideASaveIsRefused() {
         TdmPublic closed;
         QCOMPARE(GetWholeNo(closed), QString());
-
-        QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE TabAuthor RENAME TO TabAuthorAway")));
-        QString value;
+        const qint64 serial = held(WholeNoCounter);
+        const qint64 number = held(6);
         bool committed = true;
         {
             TransactionGuard guard(dm.acnDB);
-            value = GetAuthorNum(dm, 5);
+            QVERIFY(guard.begun());
+            QCOMPARE(GetWholeNo(dm), QString());
+            QVERIFY(!AdvanceCounter(dm, 6));
+            QCOMPARE(ReserveAuthorNums(dm, 57, 3), qint64(-1));
+            QCOMPARE(DrawBillNo(dm, 6, QStringLiteral("XS"), QDate(2024, 1, 5)), QString());
+            // A save that tried to draw inside itself cannot commit.
             committed = guard.commit();
         }
+        QVERIFY(!committed);
+        QCOMPARE(held(WholeNoCounter), serial);
+        QCOMPARE(held(6), number);
+    }
+
+    void failedDrawAnswersEmpty() {
+        QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE TabAuthor RENAME TO TabAuthorAway")));
+        const QString value = GetAuthorNum(dm, 5);
         QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE TabAuthorAway RENAME TO TabAuthor")));
         QCOMPARE(value, QString());
-        QVERIFY(!committed);
+    }
+
+    void reserveManyAtOnce() {
+        QVERIFY(setCounter(44, 41));
+        QCOMPARE(ReserveAuthorNums(dm, 44, 5), qint64(42));
+        QCOMPARE(held(44), 46);
+        QCOMPARE(GetAuthorNum(dm, 44), QStringLiteral("47"));
+        // A missing row reserves from 3, as GetAuthorNum would start.
+        QCOMPARE(ReserveAuthorNums(dm, 79, 4), qint64(3));
+        QCOMPARE(held(79), 6);
+        QCOMPARE(ReserveAuthorNums(dm, 79, 0), qint64(-1));
     }
 
     void concurrentUsersNeverShareAValue_data() {
@@ -174,15 +196,29 @@ private slots:
     }
 
     void readAndAdvance() {
-        QCOMPARE(ReadCounter(dm, 66), 0);
-        QVERIFY(AdvanceCounter(dm, 66)); // a missing row is made holding 1
-        QCOMPARE(ReadCounter(dm, 66), 1);
+        // A missing row counts as holding 2: proposing, advancing and drawing agree on 3.
+        QCOMPARE(ReadCounter(dm, 66), 2);
+        QCOMPARE(ProposeBillNo(dm, 66, QStringLiteral("XS"), QDate(2024, 1, 5)),
+                 QStringLiteral("XS-20240105-0003"));
+        QVERIFY(AdvanceCounter(dm, 66));
+        QCOMPARE(ReadCounter(dm, 66), 3);
+        QCOMPARE(GetAuthorNum(dm, 67), QStringLiteral("3"));
         QVERIFY(setCounter(6, 41));
         QVERIFY(AdvanceCounter(dm, 6));
         QCOMPARE(ReadCounter(dm, 6), 42);
+        QCOMPARE(DrawBillNo(dm, 6, QStringLiteral("XS"), QDate(2024, 1, 5)),
+                 QStringLiteral("XS-20240105-0043"));
         TdmPublic closed;
         QCOMPARE(ReadCounter(closed, 6), -1);
         QVERIFY(!AdvanceCounter(closed, 6));
+    }
+
+    void nullRowReadsAsZeroAndAdvances() {
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = NULL WHERE ID = 45")));
+        QCOMPARE(ReadCounter(dm, 45), 0);
+        QCOMPARE(GetAuthorNum(dm, 45), QStringLiteral("1"));
+        QVERIFY(AdvanceCounter(dm, 45));
+        QCOMPARE(held(45), 2);
     }
 
     void billNumbers_data() {

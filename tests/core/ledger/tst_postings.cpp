@@ -198,10 +198,12 @@ private slots:
         const qint64 numberBefore = ReadCounter(dm, 6);
         bool told = false;
         bool committed = true;
+        // Counters are drawn before the save begins; a failed save leaves them used.
+        const QString wholeNo = GetWholeNo(dm);
+        QVERIFY(!wholeNo.isEmpty());
+        QVERIFY(AdvanceCounter(dm, 6));
         {
             TransactionGuard guard(dm.acnDB);
-            const QString wholeNo = GetWholeNo(dm);
-            QVERIFY(!wholeNo.isEmpty());
             QVERIFY(dm.ExecSql(
                 QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES (900, "
                                "'XS-1', ?)"),
@@ -217,7 +219,6 @@ private slots:
                    !AddInvoiceManage(dm, QStringLiteral("XS-1"), QStringLiteral("2024-03-01"),
                                      QStringLiteral("30"), QStringLiteral("11"), money("30"),
                                      QStringLiteral("R"), wholeNo, QStringLiteral("1"));
-            AdvanceCounter(dm, 6);
             committed = guard.commit(); // a caller that went on regardless
         }
         QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_test_remark")));
@@ -230,8 +231,8 @@ private slots:
         QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM tabRemain")), 1);
         QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabInvoiceManage")), 1);
         QCOMPARE(accountRec(30), money("777"));
-        QCOMPARE(ReadCounter(dm, WholeNoCounter), serialBefore);
-        QCOMPARE(ReadCounter(dm, 6), numberBefore);
+        QCOMPARE(ReadCounter(dm, WholeNoCounter), serialBefore + 1);
+        QCOMPARE(ReadCounter(dm, 6), numberBefore + 1);
     }
 };
 

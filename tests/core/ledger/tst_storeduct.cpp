@@ -478,11 +478,12 @@ private slots:
             QStringLiteral("CREATE UNIQUE INDEX UX_test_itemNo ON TabStoreDuct (itemNo)")));
         QList<int> refused;
         bool committed = false;
-        QString wholeNo;
+        // Counters are drawn before the save begins; a failed save leaves them used.
+        const QString wholeNo = GetWholeNo(dm);
+        QVERIFY(AdvanceCounter(dm, 6));
         {
             TransactionGuard guard(dm.acnDB);
             QVERIFY(guard.begun());
-            wholeNo = GetWholeNo(dm);
             QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) "
                                               "VALUES (800, 'XS-20240301-0001', ?)"),
                                {wholeNo.toLongLong()}));
@@ -498,7 +499,6 @@ private slots:
             if (callerGoesOn) {
                 SaveMoney(dm, {QStringLiteral("1"), QStringLiteral("2024-03-01"), QString(),
                                money("50"), QStringLiteral("1"), wholeNo, QString()});
-                AdvanceCounter(dm, 6);
                 committed = guard.commit();
             }
         }
@@ -516,8 +516,8 @@ private slots:
                  0);
         QCOMPARE(QString::number(*StockOnHand(dm, QStringLiteral("1"), QStringLiteral("11"))),
                  stockBefore);
-        QCOMPARE(ReadCounter(dm, WholeNoCounter), serialBefore);
-        QCOMPARE(ReadCounter(dm, 6), numberBefore);
+        QCOMPARE(ReadCounter(dm, WholeNoCounter), serialBefore + 1);
+        QCOMPARE(ReadCounter(dm, 6), numberBefore + 1);
     }
 };
 
