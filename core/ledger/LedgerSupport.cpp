@@ -34,6 +34,19 @@ QString dateText(const QVariant& stored) {
     return when.isValid() ? when.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
+bool isWholeNumber(const QString& text) {
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+bool isDateText(const QString& text) {
+    if (text.size() == 10)
+        return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    return text.size() == 19 &&
+           QDateTime::fromString(text, QString::fromLatin1(SqlDialect::DateTimeFormat)).isValid();
+}
+
 bool failed(DbConnection& connection) {
     connection.markFailed();
     return false;

@@ -21,6 +21,16 @@ QVariant quantityValue(double quantity);
 // A stored date read back as "yyyy-mm-dd" (empty for NULL).
 QString dateText(const QVariant& stored);
 
+// A whole number, as IDs, kinds and serials are written ("12", "-1").
+bool isWholeNumber(const QString& text);
+// A date in the form the documents write it: "yyyy-mm-dd", or a full
+// "yyyy-mm-dd hh:mm:ss" date-time.
+bool isDateText(const QString& text);
+// A stored StrikeFlag that marks a reversed row.
+inline bool isReversed(const QVariant& strikeFlag) {
+    return !strikeFlag.isNull() && strikeFlag.toLongLong() == 1;
+}
+
 // A step of a routine failed: the caller's transaction, when there is one, can
 // no longer commit. Always returns false, for `return failed(...)`.
 bool failed(DbConnection& connection);

@@ -35,7 +35,14 @@ void StockOnHandChanges::add(const QVariant& placeId, const QVariant& productId,
 }
 
 void StockOnHandChanges::addRow(const DataQuery& query, int sign) {
+    if (query.fieldCount() > 4 && LedgerSupport::isReversed(query.value(4)))
+        return;
     add(query.value(0), query.value(1), query.value(3), query.money(2), sign);
+}
+
+void StockOnHandChanges::merge(const StockOnHandChanges& other) {
+    for (const auto& entry : other.m_changes)
+        m_changes[entry.first] += entry.second;
 }
 
 bool StockOnHandChanges::apply(TdmPublic& dm) {
@@ -66,16 +73,18 @@ bool RebuildStockOnHand(TdmPublic& dm) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    const bool done = dm.ExecSql(QStringLiteral(
-                          "UPDATE tabStorage SET SNumber = COALESCE((SELECT SUM(d.SNumber) FROM "
-                          "TabStoreDuct d WHERE d.DuctID = tabStorage.ProductID AND d.PlaceID = "
-                          "tabStorage.PlaceID AND d.WinFlag < 12), 0)")) &&
-                      dm.ExecSql(QStringLiteral(
-                          "INSERT INTO tabStorage (PlaceID, ProductID, SNumber) "
-                          "SELECT d.PlaceID, d.DuctID, SUM(d.SNumber) FROM TabStoreDuct d "
-                          "WHERE d.WinFlag < 12 AND d.PlaceID IS NOT NULL AND d.DuctID IS NOT NULL "
-                          "AND NOT EXISTS (SELECT 1 FROM tabStorage s WHERE s.PlaceID = d.PlaceID "
-                          "AND s.ProductID = d.DuctID) GROUP BY d.PlaceID, d.DuctID"));
+    const bool done =
+        dm.ExecSql(QStringLiteral(
+            "UPDATE tabStorage SET SNumber = COALESCE((SELECT SUM(d.SNumber) FROM "
+            "TabStoreDuct d WHERE d.DuctID = tabStorage.ProductID AND d.PlaceID = "
+            "tabStorage.PlaceID AND d.WinFlag < 12 AND COALESCE(d.StrikeFlag, 0) = 0), 0)")) &&
+        dm.ExecSql(
+            QStringLiteral("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) "
+                           "SELECT d.PlaceID, d.DuctID, SUM(d.SNumber) FROM TabStoreDuct d "
+                           "WHERE d.WinFlag < 12 AND COALESCE(d.StrikeFlag, 0) = 0 "
+                           "AND d.PlaceID IS NOT NULL AND d.DuctID IS NOT NULL "
+                           "AND NOT EXISTS (SELECT 1 FROM tabStorage s WHERE s.PlaceID = d.PlaceID "
+                           "AND s.ProductID = d.DuctID) GROUP BY d.PlaceID, d.DuctID"));
     return done && guard.commit();
 }
 

@@ -13,15 +13,20 @@ class TdmPublic;
 // Stock on hand per warehouse and product (tabStorage), kept in step with the
 // stock ledger: the stock-line writers gather the quantity changes of the
 // rows they insert, change or delete and apply them in the same transaction.
-// Only kinds below 12 move stock; the cost lines (22, 23) carry none.
+// Only kinds below 12 move stock; the cost lines (22, 23) carry none, and a
+// reversed row (StrikeFlag 1) no longer counts. Rows change by increments
+// (SNumber = SNumber + change) in one statement, never by a value read first.
 class StockOnHandChanges {
 public:
     // A row of kind `winFlag` whose quantity enters (sign +1) or leaves (-1)
     // the ledger. Rows without a warehouse, product or kind move nothing.
     void add(const QVariant& placeId, const QVariant& productId, const QVariant& winFlag,
              Money quantity, int sign);
-    // The same, read from a query positioned on (PlaceID, DuctID, SNumber, WinFlag).
+    // The same, read from a query positioned on (PlaceID, DuctID, SNumber,
+    // WinFlag, StrikeFlag); a reversed row moves nothing.
     void addRow(const DataQuery& query, int sign);
+    // Adds another set of changes to this one.
+    void merge(const StockOnHandChanges& other);
     bool isEmpty() const { return m_changes.empty(); }
     void clear() { m_changes.clear(); }
     // Adds the changes to tabStorage on ExecSql, inserting missing rows.
@@ -32,7 +37,7 @@ private:
 };
 
 // Sets every (warehouse, product) row of tabStorage to the sum of its stock
-// lines of kinds below 12, inserting the missing ones (0 where a row has no
+// lines of kinds below 12 that are not reversed, inserting the missing ones (0 where a row has no
 // lines left). Runs inside the caller's transaction.
 bool RebuildStockOnHand(TdmPublic& dm);
 

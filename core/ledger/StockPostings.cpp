@@ -7,17 +7,66 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 using LedgerSupport::failed;
 using LedgerSupport::idValue;
 
+namespace {
+
+// Hook rows (assembly and production) book their batches when written, so
+// removing them gives the batches back; other kinds book at their audit and
+// give back at its withdrawal.
+bool giveBackHookBookings(TdmPublic& dm, const QString& wholeNo) {
+    return dm.ExecSql(
+        QStringLiteral(
+            "UPDATE TabStoreDuct SET batrefNum = batrefNum - COALESCE((SELECT -SUM(r.SNumber) "
+            "FROM TabStoreDuct r WHERE r.batrefID = TabStoreDuct.ID AND r.WholeNo = ? "
+            "AND r.WinFlag IN (6, -6) AND COALESCE(r.StrikeFlag, 0) = 0), 0) "
+            "WHERE ID IN (SELECT batrefID FROM TabStoreDuct WHERE WholeNo = ? "
+            "AND WinFlag IN (6, -6) AND batrefID <> -1 AND COALESCE(StrikeFlag, 0) = 0)"),
+        {idValue(wholeNo), idValue(wholeNo)});
+}
+
+struct BatchShare {
+    QString id;
+    Money quantity; // positive
+};
+
+// The open batches of the product in the warehouse, oldest first (the order
+// FindOpenBatch takes), drawn until `wanted` is covered.
+bool drawBatches(TdmPublic& dm, const QString& productId, const QString& placeId, Money wanted,
+                 QList<BatchShare>& shares) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT ID, SNumber - batrefNum FROM TabStoreDuct "
+                                             "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 "
+                                             "AND batrefID = -1 AND COALESCE(StrikeFlag, 0) = 0 "
+                                             "AND SNumber - batrefNum > 0 ORDER BY RecDate, ID"),
+                              {idValue(productId), idValue(placeId)}, 1))
+        return false;
+    for (; !query.eof() && wanted > Money(); query.next()) {
+        const Money take = std::min(query.money(1), wanted);
+        shares << BatchShare{query.text(0), take};
+        wanted -= take;
+    }
+    return true;
+}
+
+} // namespace
+
 bool DelBillStoreDuct(TdmPublic& dm, const QString& wholeNo) {
+    if (!LedgerSupport::isWholeNumber(wholeNo))
+        return failed(dm.acnDB);
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
+    if (!giveBackHookBookings(dm, wholeNo))
+        return false;
     if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE WholeNo = ? "
-                                   "RETURNING PlaceID, DuctID, SNumber, WinFlag"),
+                                   "RETURNING PlaceID, DuctID, SNumber, WinFlag, StrikeFlag"),
                     {idValue(wholeNo)}, 1))
         return false;
     StockOnHandChanges changes;
@@ -58,7 +107,47 @@ bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid) {
     line.TotMoney = line.costMoney;
     line.WinFlag = movement.WinFlag;
     line.WholeNo = movement.WholeNo;
-    return InsertStoreDuct(dm, line);
+    if (!movement.SNumber.isNegative())
+        return InsertStoreDuct(dm, line);
+
+    // Consumption draws on the open batches, oldest first, one row per batch
+    // with its share of quantity and amount, booked at once (these bills
+    // have no audit). What the batches cannot cover goes out unbatched.
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    const Money wanted = movement.SNumber.abs();
+    QList<BatchShare> shares;
+    if (!drawBatches(dm, movement.DuctID, movement.PlaceID, wanted, shares))
+        return failed(dm.acnDB);
+    Money covered;
+    for (const BatchShare& share : shares)
+        covered += share.quantity;
+    if (covered < wanted)
+        shares << BatchShare{QStringLiteral("-1"), wanted - covered};
+    Money amountLeft = line.costMoney;
+    StoreDuctRecordList rows;
+    for (qsizetype i = 0; i < shares.size(); ++i) {
+        StoreDuctRecord part = line;
+        part.Snumber = -shares[i].quantity.toDouble();
+        part.batrefID = shares[i].id;
+        const bool last = i + 1 == shares.size();
+        const Money partAmount =
+            last ? amountLeft
+                 : line.costMoney.times(shares[i].quantity).dividedBy(wanted).value_or(Money());
+        amountLeft -= partAmount;
+        part.costMoney = partAmount;
+        part.TotMoney = partAmount;
+        rows << part;
+    }
+    if (!InsertStoreDucts(dm, rows))
+        return false;
+    for (const BatchShare& share : shares) {
+        if (share.id != QLatin1String("-1") &&
+            !AddBatchRefNum(dm, share.id, share.quantity.toDouble()))
+            return false;
+    }
+    return guard.commit();
 }
 
 bool DuctChangedHook(TdmPublic& dm, const QString& productId) {
@@ -66,7 +155,8 @@ bool DuctChangedHook(TdmPublic& dm, const QString& productId) {
     if (!dm.ExecSql(
             QStringLiteral(
                 "SELECT COALESCE(SUM(CostMoney), 0), COALESCE(SUM(SNumber), 0) "
-                "FROM TabStoreDuct WHERE DuctID = ? AND (WinFlag < 12 OR WinFlag IN (22, 23))"),
+                "FROM TabStoreDuct WHERE DuctID = ? AND (WinFlag < 12 OR WinFlag IN (22, 23)) "
+                "AND COALESCE(StrikeFlag, 0) = 0"),
             {product}, 1))
         return failed(dm.acnDB);
     const Money value = dm.qryCom1.eof() ? Money() : dm.qryCom1.money(0);
@@ -83,18 +173,36 @@ bool DuctChangedHook(TdmPublic& dm, const QString& productId) {
 
 QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList& list,
                                         const QString& placeId) {
-    QList<StockShortage> shortages;
+    // What the lines need from each batch, added up: two lines of 5 against
+    // a batch with 8 free are short. Lines without a batch stand alone.
+    struct Need {
+        qsizetype first = 0;
+        Money needed;
+    };
+    QList<QString> order;
+    QHash<QString, Need> needs;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const StoreDuctRecord& line = list[i];
         if (line.EditState == LineState::Deleted)
             continue;
-        const double needed =
-            Money::fromDouble(std::fabs(line.Snumber) - std::fabs(line.LoadedSnumber)).toDouble();
-        if (needed <= 0)
-            continue;
+        const bool drawsOnBatch = !line.batrefID.isEmpty() && line.batrefID != QLatin1String("-1");
+        const QString key = drawsOnBatch ? line.batrefID : QStringLiteral("#%1").arg(i);
+        if (!needs.contains(key)) {
+            needs.insert(key, {i, Money()});
+            order << key;
+        }
+        needs[key].needed +=
+            Money::fromDouble(std::fabs(line.Snumber) - std::fabs(line.LoadedSnumber));
+    }
+    QList<StockShortage> shortages;
+    for (const QString& key : order) {
+        const Need& need = needs[key];
+        const StoreDuctRecord& line = list[need.first];
+        // A batch already overdrawn is listed even when these lines add nothing.
         const double available = GetLineRemain(dm, placeId, line.batrefID);
-        if (needed > available)
-            shortages.append({i, line.ProductName, available, needed});
+        const double needed = need.needed.toDouble();
+        if (needed > 0 ? needed > available : available < 0)
+            shortages.append({need.first, line.ProductName, available, std::max(needed, 0.0)});
     }
     return shortages;
 }

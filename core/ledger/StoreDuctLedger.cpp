@@ -1,7 +1,9 @@
 #include "core/ledger/StoreDuctLedger.h"
 
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StockOnHand.h"
+#include "core/ledger/StockPostings.h"
 #include "core/platform/PublicDBUnit.h"
 
 #include <cmath>
@@ -34,7 +36,7 @@ const QString UpdateRow = QStringLiteral(
     "cBatch = ?, BatDate = ?, batrefID = ?, Number1 = ? WHERE ID = ?");
 
 // What the stock on hand of a row depends on, in StockOnHandChanges::addRow order.
-const QString StockColumns = QStringLiteral("PlaceID, DuctID, SNumber, WinFlag");
+const QString StockColumns = QStringLiteral("PlaceID, DuctID, SNumber, WinFlag, StrikeFlag");
 
 bool isReference(const QString& id) {
     return !id.isEmpty() && id != NoReference;
@@ -82,7 +84,23 @@ void addRecord(StockOnHandChanges& changes, const StoreDuctRecord& r, int sign) 
                 Money::fromDouble(r.Snumber), sign);
 }
 
+bool wholeOrEmpty(const QString& text) {
+    return text.trimmed().isEmpty() || LedgerSupport::isWholeNumber(text);
+}
+
+// What a line must hold before it is written: whole-number IDs, dates in the
+// form "yyyy-mm-dd" (or a full date-time) and a quantity whose sign its kind allows.
+bool writable(const StoreDuctRecord& r) {
+    return LedgerSupport::isWholeNumber(r.PlaceId) && LedgerSupport::isWholeNumber(r.Ductid) &&
+           LedgerSupport::isWholeNumber(r.WinFlag) && wholeOrEmpty(r.Pid) &&
+           wholeOrEmpty(r.WholeNo) && wholeOrEmpty(r.PriorSubID) && wholeOrEmpty(r.batrefID) &&
+           LedgerSupport::isDateText(r.RecDate) &&
+           (r.BatDate.isEmpty() || LedgerSupport::isDateText(r.BatDate)) && LineFitsKind(r);
+}
+
 bool insertRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
+    if (!writable(record))
+        return failed(dm.acnDB);
     if (!dm.ExecSql(InsertRow, rowValues(record)))
         return false;
     addRecord(changes, record, +1);
@@ -96,30 +114,51 @@ void takeDeleted(DataQuery& query, StockOnHandChanges& changes) {
     query.close();
 }
 
+// The row is read, then updated only while it still holds what was read: a
+// row another user changed in between is read again, so the stock on hand
+// moves by exactly the difference this update makes.
 bool updateRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
+    if (!LedgerSupport::isWholeNumber(record.ID) || !writable(record))
+        return failed(dm.acnDB);
     const QVariant id = idValue(record.ID);
-    if (!dm.ExecSql(QStringLiteral("SELECT ") + StockColumns +
-                        QStringLiteral(" FROM TabStoreDuct WHERE ID = ?"),
-                    {id}, 1))
-        return false;
-    const bool exists = !dm.qryCom1.eof();
-    if (exists)
-        changes.addRow(dm.qryCom1, -1);
-    dm.qryCom1.close();
-    QVariantList values = rowValues(record);
-    values << id;
-    if (!dm.ExecSql(UpdateRow, values))
-        return false;
-    if (exists)
-        addRecord(changes, record, +1);
-    return true;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!dm.ExecSql(QStringLiteral("SELECT ") + StockColumns +
+                            QStringLiteral(" FROM TabStoreDuct WHERE ID = ?"),
+                        {id}, 1))
+            return false;
+        if (dm.qryCom1.eof()) // the row is gone: nothing to update
+            return failed(dm.acnDB);
+        const QVariantList old{dm.qryCom1.value(0), dm.qryCom1.value(1), dm.qryCom1.value(2),
+                               dm.qryCom1.value(3), dm.qryCom1.value(4)};
+        StockOnHandChanges before;
+        before.addRow(dm.qryCom1, -1);
+        dm.qryCom1.close();
+        QVariantList values = rowValues(record);
+        values << id << old;
+        if (!dm.ExecSql(UpdateRow + QStringLiteral(" AND PlaceID = ? AND DuctID = ? AND "
+                                                   "SNumber = ? AND WinFlag = ? AND "
+                                                   "COALESCE(StrikeFlag, 0) = COALESCE(?, 0)"),
+                        values))
+            return false;
+        if (dm.qryCom1.rowsAffected() == 1) {
+            changes.merge(before);
+            if (!LedgerSupport::isReversed(old[4]))
+                addRecord(changes, record, +1);
+            return true;
+        }
+    }
+    return failed(dm.acnDB);
 }
 
 bool deleteRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
+    if (!LedgerSupport::isWholeNumber(record.ID))
+        return failed(dm.acnDB);
     if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE ID = ? RETURNING ") +
                         StockColumns,
                     {idValue(record.ID)}, 1))
         return false;
+    if (dm.qryCom1.eof()) // a row already gone is no deletion
+        return failed(dm.acnDB);
     takeDeleted(dm.qryCom1, changes);
     return true;
 }
@@ -337,7 +376,8 @@ OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& 
     if (!TdmPublic::ExecQuery(
             query,
             QStringLiteral("SELECT ID, cBatch, BatDate, CostMoney FROM TabStoreDuct "
-                           "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 "
+                           "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 AND batrefID = -1 "
+                           "AND COALESCE(StrikeFlag, 0) = 0 "
                            "AND SNumber - batrefNum > ? ORDER BY RecDate LIMIT 1"),
             {idValue(productId), idValue(placeId), quantityValue(std::fabs(quantity))}, 1))
         return batch;
@@ -351,10 +391,10 @@ OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& 
 }
 
 double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId) {
-    if (!dm.ExecSql(
-            QStringLiteral(
-                "SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ? AND PlaceID = ?"),
-            {idValue(rowId), idValue(placeId)}, 1))
+    if (!dm.ExecSql(QStringLiteral(
+                        "SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ? AND PlaceID = ? "
+                        "AND COALESCE(StrikeFlag, 0) = 0"),
+                    {idValue(rowId), idValue(placeId)}, 1))
         return 0;
     const double remain = dm.qryCom1.eof() ? 0.0 : quantityAt(dm.qryCom1, 0);
     dm.qryCom1.close();
@@ -379,25 +419,92 @@ bool AddBackNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign) {
                         [](const StoreDuctRecord& r) -> const QString& { return r.PriorSubID; });
 }
 
+namespace {
+
+// The serials whose header waits for its audit: their rows have booked nothing yet.
+const QString UnauditedSerials = QStringLiteral(
+    "SELECT WholeNo FROM tabSales WHERE WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN "
+    "(1, 2) UNION ALL SELECT WholeNo FROM tabComeIn WHERE WholeNo IS NOT NULL AND "
+    "COALESCE(AuditFlag, 0) NOT IN (1, 2) UNION ALL SELECT WholeNo FROM tabComeInBack WHERE "
+    "WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN (1, 2) UNION ALL SELECT WholeNo FROM "
+    "tabSaleBack WHERE WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN (1, 2) UNION ALL "
+    "SELECT WholeNo FROM tabCheck WHERE WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN "
+    "(1, 2)");
+
+// What a batch has given out: minus the signed sum of the rows drawing on it
+// (same product and warehouse) that are not reversed and whose document is
+// audited or has no audit, so a material return drawing +2 gives 2 back.
+const QString BatchIssuedSum =
+    QStringLiteral(
+        "COALESCE((SELECT -SUM(r.SNumber) FROM TabStoreDuct r WHERE r.batrefID = TabStoreDuct.ID "
+        "AND r.DuctID = TabStoreDuct.DuctID AND r.PlaceID = TabStoreDuct.PlaceID "
+        "AND COALESCE(r.StrikeFlag, 0) = 0 AND COALESCE(r.WholeNo, -1) NOT IN (%1)), 0)")
+        .arg(UnauditedSerials);
+
+// Recounts the batches the condition (on TabStoreDuct's own columns) selects,
+// capped at each batch's own quantity.
+bool recountBatches(TdmPublic& dm, const QString& condition, const QVariantList& values) {
+    const QString batches = QStringLiteral(" WHERE SNumber > 0 AND batrefID = -1 AND ") + condition;
+    return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = ") + BatchIssuedSum +
+                          batches,
+                      values) &&
+           dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber") + batches +
+                          QStringLiteral(" AND batrefNum > SNumber"),
+                      values);
+}
+
+} // namespace
+
 bool RecalcBatchRefNums(TdmPublic& dm) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    const QString steps[] = {
-        // What every line drawing on a batch took from it, wherever its document stands.
-        QStringLiteral(
-            "UPDATE TabStoreDuct SET batrefNum = COALESCE((SELECT ABS(SUM(r.SNumber)) FROM "
-            "TabStoreDuct r WHERE r.batrefID = TabStoreDuct.ID AND r.DuctID = TabStoreDuct.DuctID "
-            "AND r.PlaceID = TabStoreDuct.PlaceID), 0) WHERE SNumber > 0 AND batrefID = -1"),
-        QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND "
-                       "batrefNum > SNumber"),
-        // Incoming lines that draw on another row (returns) never open a batch.
-        QStringLiteral(
-            "UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND batrefID <> -1"),
-        QStringLiteral("UPDATE TabStoreDuct SET batrefNum = 0 WHERE batrefNum < 0"),
-    };
-    for (const QString& step : steps) {
-        if (!dm.ExecSql(step))
+    if (!recountBatches(dm, QStringLiteral("1 = 1"), {}))
+        return false;
+    // Incoming lines that draw on another row (returns) never open a batch.
+    if (!dm.ExecSql(QStringLiteral(
+            "UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND batrefID <> -1")))
+        return false;
+    // Rows that are no batch hold no issued quantity below 0; a batch may
+    // (what drew on it added more than it took).
+    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = 0 WHERE batrefNum < 0 "
+                                   "AND NOT (SNumber > 0 AND batrefID = -1)")))
+        return false;
+    return guard.commit();
+}
+
+bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
+    if (!LedgerSupport::isWholeNumber(wholeNo))
+        return failed(dm.acnDB);
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE WholeNo = ? "
+                                   "AND COALESCE(StrikeFlag, 0) = 0 "
+                                   "RETURNING PlaceID, DuctID, SNumber, WinFlag, batrefID"),
+                    {idValue(wholeNo)}, 1))
+        return false;
+    StockOnHandChanges changes;
+    QStringList products;
+    QVariantList batches;
+    for (DataQuery& q = dm.qryCom1; !q.eof(); q.next()) {
+        changes.add(q.value(0), q.value(1), q.value(3), q.money(2), -1);
+        if (!products.contains(q.text(1)))
+            products << q.text(1);
+        const QVariant batch = q.isNull(4) ? QVariant() : QVariant(q.int64(4));
+        if (batch.isValid() && batch.toLongLong() != -1 && !batches.contains(batch))
+            batches << batch;
+    }
+    dm.qryCom1.close();
+    if (!changes.apply(dm))
+        return false;
+    // The batches these rows drew on get back what the rows had taken.
+    for (const QVariant& batch : batches) {
+        if (!recountBatches(dm, QStringLiteral("ID = ?"), {batch}))
+            return false;
+    }
+    for (const QString& product : products) {
+        if (!DuctChangedHook(dm, product))
             return false;
     }
     return guard.commit();

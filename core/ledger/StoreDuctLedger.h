@@ -12,6 +12,9 @@ class TdmPublic;
 // Writers run on ExecSql (qryCom1) inside the caller's transaction (or their
 // own when there is none), keep stock on hand (tabStorage) in step, and answer
 // false when a statement failed; the caller's transaction then cannot commit.
+// They refuse, writing nothing, a line whose IDs are not whole numbers, whose
+// dates are not "yyyy-mm-dd", whose quantity has a sign its kind does not
+// allow (StockKinds.h), and an update or delete of a row that is gone.
 // A caller walking qryCom1 must not call them inside its loop. The loaders use
 // qrySelCom, FindOpenBatch its own query (cdsSel) and GetProductRate qryCom2,
 // so those may be called while qryCom1 is being walked.
@@ -45,11 +48,12 @@ struct OpenBatch {
     QString date; // "yyyy-mm-dd"
     bool found() const { return id != QLatin1String("-1"); }
 };
-// The oldest incoming row of the product in the warehouse whose free quantity
-// (SNumber - batrefNum) is strictly above |quantity|; "-1" when none.
+// The oldest batch (an incoming row drawing on nothing, not reversed) of the
+// product in the warehouse whose free quantity (SNumber - batrefNum) is
+// strictly above |quantity|; "-1" when none.
 OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& placeId,
                         double quantity);
-// Free quantity of one row in a warehouse; 0 when there is no such row.
+// Free quantity of one row in a warehouse; 0 when there is no such row or it is reversed.
 double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId);
 
 // Issued quantity of a batch row (batrefNum), kept at audit (+1) and withdrawal (-1).
@@ -58,5 +62,20 @@ bool AddBatchRefNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign);
 // Returned quantity of a line (BackNum), keyed by each return line's PriorSubID.
 bool AddBackNum(TdmPublic& dm, const QString& rowId, double quantity);
 bool AddBackNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign);
-// Rebuilds batrefNum of the whole ledger from the lines that reference each batch.
+// Rebuilds batrefNum of the whole ledger: each batch (an incoming row that
+// draws on nothing) holds minus the signed sum of the rows drawing on it that
+// are not reversed and whose document is audited or has no audit (no header
+// waiting for its audit carries its serial), capped at the batch's own
+// quantity and not floored (a count surplus of +2 alone gives -2); incoming
+// rows that draw on another row (returns) hold their own quantity.
 bool RecalcBatchRefNums(TdmPublic& dm);
+
+// Red-ink reversal of a document's stock effect, in the caller's transaction
+// (or its own): flags every row of the serial StrikeFlag = 1, takes them out
+// of the stock on hand by increments, gives the batches they drew on back what
+// they had taken, and re-costs each product once. Reversed rows stay in the
+// ledger (the journals list them in red) but count nowhere else: not in stock
+// on hand, cost, open batches or free quantities. Rows already reversed are
+// left alone, so a second call changes nothing. False when a statement failed
+// or the serial is not a whole number.
+bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo);

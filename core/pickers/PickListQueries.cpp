@@ -115,8 +115,13 @@ bool statement(const Request& request, QString* sql, QVariantList* values) {
                  "WHERE ClientID = ? AND StrikeFlag = 0 AND FinFlag = 0 ORDER BY OrderID");
         break;
     case Sale:
+        // A sale made in the program keeps its returned quantities on its
+        // stock lines (BackNum, kept by the returns' audits); tabSaleSub holds
+        // the lines of imported sales only. Both count.
         text =
             S("SELECT s.SaleID, s.SaleNO, s.SaleTime, m.ManName, p.PlaceName, s.RecNum, "
+              "(SELECT COALESCE(SUM(d.UPrice * d.Rebate * d.BackNum * (1 + d.TaxRate)), 0) FROM "
+              "TabStoreDuct d WHERE d.PID = s.SaleID AND d.WinFlag = 1) + "
               "(SELECT COALESCE(SUM(b.UPrice * b.Rebate * b.BackNum * (1 + b.TaxRate)), 0) FROM "
               "tabSaleSub b "
               "WHERE b.SaleID = s.SaleID) "
@@ -146,7 +151,8 @@ bool statement(const Request& request, QString* sql, QVariantList* values) {
     case OpenBatch:
         text = S("SELECT ID, cBatch, Remark, BatDate, BillNo, RecDate, SNumber - batrefNum, "
                  "batrefNum, CostPrice, "
-                 "TaxRate FROM TabStoreDuct WHERE DuctID = ? AND SNumber > batrefNum");
+                 "TaxRate FROM TabStoreDuct WHERE DuctID = ? AND SNumber > batrefNum "
+                 "AND COALESCE(StrikeFlag, 0) = 0");
         if (request.warehouse) {
             text += S(" AND PlaceID = ?");
             bound << *request.warehouse;

@@ -85,10 +85,11 @@ bool WarningQueries::OverduePayables(const QDate& today, QList<ClntMoney>& rows)
 bool WarningQueries::LowStock(QList<DuctInfo>& rows) const {
     rows.clear();
     DataQuery query(m_dm.acnDB);
-    const QString statement = QStringLiteral(
-        "SELECT p.ProductNO, p.ProductName, p.CUnit, p.LowLimit, "
-        "COALESCE((SELECT SUM(d.SNumber) FROM TabStoreDuct d WHERE d.DuctID = p.ID), 0) "
-        "FROM tabProduct p WHERE p.StorFlag = 1 ORDER BY p.ProductNO, p.ID");
+    const QString statement =
+        QStringLiteral("SELECT p.ProductNO, p.ProductName, p.CUnit, p.LowLimit, "
+                       "COALESCE((SELECT SUM(d.SNumber) FROM TabStoreDuct d WHERE d.DuctID = p.ID "
+                       "AND COALESCE(d.StrikeFlag, 0) = 0), 0) "
+                       "FROM tabProduct p WHERE p.StorFlag = 1 ORDER BY p.ProductNO, p.ID");
     if (!TdmPublic::ExecQuery(query, statement, {}, 1))
         return false;
     for (; !query.eof(); query.next()) {
@@ -134,11 +135,11 @@ bool WarningQueries::SalesShortfall(QDate begin, QDate end, QList<CreditInfo>& r
     if (end < begin)
         std::swap(begin, end);
     DataQuery query(m_dm.acnDB);
-    const QString statement =
-        QStringLiteral("SELECT c.ID, c.ClientNO, c.ClientName, c.SaleMin, "
-                       "COALESCE((SELECT SUM(s.RecNum) FROM tabSales s WHERE s.ClientID = c.ID "
-                       "AND s.RecDate >= ? AND s.RecDate < ?), 0) "
-                       "FROM tabClient c WHERE c.CSFlag = 0 AND c.SaleMin <> 0 ORDER BY c.ID");
+    const QString statement = QStringLiteral(
+        "SELECT c.ID, c.ClientNO, c.ClientName, c.SaleMin, "
+        "COALESCE((SELECT SUM(s.RecNum) FROM tabSales s WHERE s.ClientID = c.ID "
+        "AND COALESCE(s.StrikeFlag, 0) = 0 AND s.RecDate >= ? AND s.RecDate < ?), 0) "
+        "FROM tabClient c WHERE c.CSFlag = 0 AND c.SaleMin <> 0 ORDER BY c.ID");
     if (!TdmPublic::ExecQuery(query, statement, {begin, dayAfter(end)}, 1))
         return false;
     for (; !query.eof(); query.next()) {

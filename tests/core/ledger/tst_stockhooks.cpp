@@ -217,8 +217,10 @@ private slots:
         QFETCH(QString, shown);
         const QString batch =
             addStockRow(dm, 1, 11, "10.1", "2.1", QStringLiteral("2024-01-01"), QString());
+        const QString other =
+            addStockRow(dm, 1, 12, "10", "0", QStringLiteral("2024-01-01"), QString());
         StoreDuctRecordList lines{line("1", "12", -1), line("1", "11", quantity)};
-        lines[0].batrefID = batch; // a line the batch serves easily
+        lines[0].batrefID = other; // a line its own batch serves easily
         lines[0].ProductName = QStringLiteral("螺母");
         lines[1].EditState = state;
         lines[1].LoadedSnumber = loaded;

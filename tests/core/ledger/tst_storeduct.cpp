@@ -198,7 +198,7 @@ private slots:
             dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET BackNum = 1.5, batrefNum = 0.25")));
         QVERIFY(
             WriteStoreDuct(dm, line("2", "99", -1, QStringLiteral("1")))); // product gone: skipped
-        QVERIFY(WriteStoreDuct(dm, line("2", "11", -1, QStringLiteral("3")))); // other kind
+        QVERIFY(WriteStoreDuct(dm, line("2", "11", 1, QStringLiteral("3")))); // other kind
 
         StoreDuctRecordList lines{line("9", "9", 1)}; // emptied first
         QVERIFY(LoadBillStoreDucts(dm, QStringLiteral("70"), QStringLiteral("1"), lines));
