@@ -2,7 +2,9 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "masterdata/CrtCode.h"
+#include "masterdata/DBTab.h"
 
 void RegisterMasterdataWindows() {
     WindowRegistry::add<TfrmCode>();
+    WindowRegistry::add<TfrmDBTab>();
 }

@@ -163,7 +163,8 @@ QString FooterGrid::computeText(int column) const {
         Money total = columnSum(column);
         if (given != m_values.constEnd())
             total = Money::fromVariant(*given).value_or(Money());
-        return summary.prefix + groupedText(total, summary.decimals);
+        return summary.prefix +
+               (summary.format ? summary.format(total) : groupedText(total, summary.decimals));
     }
     }
     return {};

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QTableView>
 #include <QVariant>
+#include <functional>
 
 class QHeaderView;
 class FooterModel;
@@ -17,14 +18,20 @@ struct ColumnSummary {
     QString prefix;   // shown before the figure ("记录为: ", "总金额为: ")
     int decimals = 2; // places of a sum, with thousands separators
     QString text;     // the whole footer text of SummaryKind::Text
+    // A sum shown through this instead of `decimals` (a display mask in force).
+    std::function<QString(const Money&)> format;
 
     static ColumnSummary sum(const QString& prefix, int decimals = 2) {
-        return {SummaryKind::Sum, prefix, decimals, {}};
+        return {SummaryKind::Sum, prefix, decimals, {}, {}};
     }
     static ColumnSummary count(const QString& prefix) {
-        return {SummaryKind::Count, prefix, 0, {}};
+        return {SummaryKind::Count, prefix, 0, {}, {}};
     }
-    static ColumnSummary fixed(const QString& text) { return {SummaryKind::Text, {}, 0, text}; }
+    static ColumnSummary fixed(const QString& text) { return {SummaryKind::Text, {}, 0, text, {}}; }
+    static ColumnSummary formattedSum(const QString& prefix,
+                                      std::function<QString(const Money&)> format) {
+        return {SummaryKind::Sum, prefix, 2, {}, std::move(format)};
+    }
 };
 
 // The one grid with footer sums: a table view over any model, with a footer
@@ -52,6 +59,8 @@ public:
 
     // The footer's text under a column, as shown.
     QString footerText(int column) const;
+    // Whether a column has a footer figure at all.
+    bool hasSummary(int column) const { return m_summaries.contains(column); }
     // The exact sum of a column over the rows the model holds.
     Money columnSum(int column) const;
 

@@ -1,12 +1,14 @@
 #include "core/widgets/GridPrinter.h"
 
 #include "core/platform/Prompt.h"
+#include "core/widgets/FooterGrid.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -66,31 +68,83 @@ void GridPrinter::paintRow(QPainter& painter, const QList<Column>& columns, doub
         const QRectF cell(left, top, column.width * scale, height);
         const QModelIndex index = model->index(row, column.logical);
         painter.drawRect(cell);
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        painter.save();
+        if (colour.canConvert<QColor>() && colour.value<QColor>().isValid())
+            painter.setPen(colour.value<QColor>());
         painter.drawText(cell.adjusted(pad, 0, -pad, 0),
                          int(alignmentOf(index.data(Qt::TextAlignmentRole)) | Qt::AlignVCenter) |
                              Qt::TextSingleLine,
                          index.data(Qt::DisplayRole).toString());
+        painter.restore();
         left += cell.width();
     }
+}
+
+void GridPrinter::paintFooter(QPainter& painter, const QList<Column>& columns, double scale,
+                              int top, int height) const {
+    const auto* grid = qobject_cast<const FooterGrid*>(&m_grid);
+    const double pad = height / 6.0;
+    double left = 0;
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.save();
+    painter.setFont(bold);
+    for (const Column& column : columns) {
+        const QRectF cell(left, top, column.width * scale, height);
+        painter.drawRect(cell);
+        painter.drawText(cell.adjusted(pad, 0, -pad, 0),
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         grid->footerText(column.logical));
+        left += cell.width();
+    }
+    painter.restore();
+}
+
+int GridPrinter::paintPageHeader(QPainter& painter, int width) const {
+    if (m_pageHeader.isEmpty())
+        return 0;
+    QFont big = painter.font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    painter.save();
+    painter.setFont(big);
+    const int height = QFontMetrics(big, painter.device()).height() * 2;
+    painter.drawText(QRect(0, 0, width, height), Qt::AlignCenter | Qt::TextSingleLine,
+                     m_pageHeader);
+    painter.restore();
+    return height;
 }
 
 int GridPrinter::print(QPagedPaintDevice& device) const {
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
+    const int pages = paint(painter, QSize(device.width(), device.height()),
+                            [&device] { return device.newPage(); });
+    painter.end();
+    return pages;
+}
+
+int GridPrinter::paint(QPainter& painter, const QSize& page,
+                       const std::function<bool()>& newPage) const {
+    if (QAbstractItemModel* model = m_grid.model()) {
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+    }
     const QList<Column> cols = columns();
     double total = 0;
     for (const Column& column : cols)
         total += column.width;
-    const int pageWidth = device.width();
-    const int pageHeight = device.height();
+    const int pageWidth = page.width();
+    const int pageHeight = page.height();
     const double scale = total > 0 ? pageWidth / total : 1.0;
-    const QFontMetrics metrics(painter.font(), &device);
+    const QFontMetrics metrics(painter.font(), painter.device());
     const int lineHeight = metrics.height();
     const int rowHeight = lineHeight * 3 / 2;
 
     int pages = 1;
-    int top = 0;
+    int top = paintPageHeader(painter, pageWidth);
     for (const QString& line : m_titleLines) {
         painter.drawText(QRect(0, top, pageWidth, lineHeight), Qt::AlignLeft | Qt::TextSingleLine,
                          line);
@@ -101,21 +155,35 @@ int GridPrinter::print(QPagedPaintDevice& device) const {
         paintHeader(painter, cols, scale, top, rowHeight);
         top += rowHeight;
     }
+    int rowsOnPage = 0;
     for (int row = 0; row < rows; ++row) {
         if (m_grid.isRowHidden(row))
             continue;
-        if (top + rowHeight > pageHeight && top > rowHeight) {
-            if (!device.newPage())
-                break;
+        if (top + rowHeight > pageHeight && rowsOnPage > 0) {
+            rowsOnPage = 0;
+            if (!newPage())
+                return pages;
             ++pages;
-            top = 0;
+            top = paintPageHeader(painter, pageWidth);
             paintHeader(painter, cols, scale, top, rowHeight);
             top += rowHeight;
         }
         paintRow(painter, cols, scale, row, top, rowHeight);
         top += rowHeight;
+        ++rowsOnPage;
     }
-    painter.end();
+    const auto* footerGrid = qobject_cast<const FooterGrid*>(&m_grid);
+    if (footerGrid && footerGrid->isFooterVisible() && !cols.isEmpty()) {
+        if (top + rowHeight > pageHeight) {
+            if (!newPage())
+                return pages;
+            ++pages;
+            top = paintPageHeader(painter, pageWidth);
+            paintHeader(painter, cols, scale, top, rowHeight);
+            top += rowHeight;
+        }
+        paintFooter(painter, cols, scale, top, rowHeight);
+    }
     return pages;
 }
 
@@ -126,4 +194,33 @@ void GridPrinter::preview(const QTableView& grid, const QStringList& titleLines,
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&job](QPrinter* target) { job.print(*target); });
     ModalRunner::exec(dialog);
+}
+
+void GridPrinter::previewCaptioned(const QTableView& grid, const QString& caption,
+                                   QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, parent);
+    GridPrinter job(grid, {});
+    job.setPageHeader(caption);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&job](QPrinter* target) { job.print(*target); });
+    ModalRunner::exec(dialog);
+}
+
+bool GridPrinter::printCaptioned(const QTableView& grid, const QString& caption) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(caption);
+    GridPrinter job(grid, {});
+    job.setPageHeader(caption);
+    return job.print(printer) > 0;
+}
+
+bool GridPrinter::pdfCaptioned(const QTableView& grid, const QString& caption,
+                               const QString& path) {
+    QPdfWriter writer(path);
+    writer.setTitle(caption);
+    writer.setResolution(300);
+    GridPrinter job(grid, {});
+    job.setPageHeader(caption);
+    return job.print(writer) > 0;
 }

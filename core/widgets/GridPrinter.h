@@ -1,28 +1,46 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 
 class QAbstractItemModel;
 class QPagedPaintDevice;
 class QPainter;
+class QSize;
 class QTableView;
 class QWidget;
 
-// Prints the rows of a grid on pages: the title lines on the first page, the
-// column headers on every page, the visible columns in their on-screen
-// proportions scaled to the page width, each cell with its model's text and
-// alignment. Any grid of the program can be handed in.
+// Prints the rows of a grid on pages: every row (a lazy model reads its
+// remaining pages first), the page header (a caption centred on every page),
+// the title lines on the first page, the column headers on every page, the
+// visible columns in their on-screen proportions scaled to the page width,
+// each cell with its model's text, alignment and colour, and the footer row
+// of a FooterGrid after the last row. Any grid of the program can be handed in.
 class GridPrinter {
 public:
     GridPrinter(const QTableView& grid, QStringList titleLines);
 
+    // A caption printed centred at the top of every page.
+    void setPageHeader(const QString& caption) { m_pageHeader = caption; }
+
     // Renders on the device's pages; answers the number of pages, 0 when the
     // device could not be painted on.
     int print(QPagedPaintDevice& device) const;
+    // The same pages on any painter: `page` is the printable size, `newPage`
+    // moves to a fresh page (false stops). Answers the number of pages.
+    int paint(QPainter& painter, const QSize& page, const std::function<bool()>& newPage) const;
 
     // The print preview of the grid (through the modal runner).
     static void preview(const QTableView& grid, const QStringList& titleLines,
                         QWidget* parent = nullptr);
+
+    // A grid with its caption as page header, the way list windows print.
+    static void previewCaptioned(const QTableView& grid, const QString& caption,
+                                 QWidget* parent = nullptr);
+    // Straight to the default printer, no dialog; false when nothing printed.
+    static bool printCaptioned(const QTableView& grid, const QString& caption);
+    // The same pages into a PDF file.
+    static bool pdfCaptioned(const QTableView& grid, const QString& caption, const QString& path);
 
 private:
     struct Column {
@@ -34,7 +52,11 @@ private:
                      int height) const;
     void paintRow(QPainter& painter, const QList<Column>& columns, double scale, int row, int top,
                   int height) const;
+    void paintFooter(QPainter& painter, const QList<Column>& columns, double scale, int top,
+                     int height) const;
+    int paintPageHeader(QPainter& painter, int width) const;
 
     const QTableView& m_grid;
     QStringList m_titleLines;
+    QString m_pageHeader;
 };

@@ -158,6 +158,26 @@ void PagedQueryModel::setCellFormatter(int column,
     m_formats[column].formatter = std::move(formatter);
 }
 
+void PagedQueryModel::setNumberKind(int column, NumberKind kind) {
+    if (column < 0)
+        return;
+    while (m_formats.size() <= column)
+        m_formats.append(ColumnFormat{});
+    m_formats[column].kind = CellKind::Number;
+    m_formats[column].number = kind;
+    m_formats[column].formatter = CellFormatter(kind);
+}
+
+void PagedQueryModel::setRowColour(std::function<QColor(const QVariantList& row)> colour) {
+    m_rowColour = std::move(colour);
+}
+
+void PagedQueryModel::clearFormats() {
+    m_formats.clear();
+    m_captions.clear();
+    m_rowColour = nullptr;
+}
+
 QVariant PagedQueryModel::cell(int row, int column) const {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows[row].size())
         return {};
@@ -204,6 +224,26 @@ QVariant PagedQueryModel::data(const QModelIndex& index, int role) const {
         return cellText(index.row(), index.column());
     case Qt::EditRole:
         return cell(index.row(), index.column());
+    case Qt::ForegroundRole: {
+        if (!m_rowColour)
+            return {};
+        const QColor colour = m_rowColour(m_rows.value(index.row()));
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case GridRole::NumberMask: {
+        const std::optional<NumberKind> number = m_formats.value(index.column()).number;
+        if (!number)
+            return {};
+        switch (*number) {
+        case NumberKind::Price:
+            return PriceFormat;
+        case NumberKind::Quantity:
+            return QtyFormat;
+        case NumberKind::Money:
+            return MoneyFormat;
+        }
+        return {};
+    }
     case Qt::TextAlignmentRole: {
         const CellKind kind = m_formats.value(index.column()).kind;
         if (kind == CellKind::Money || kind == CellKind::Number)

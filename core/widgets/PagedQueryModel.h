@@ -1,17 +1,28 @@
 #pragma once
 
+#include "core/platform/DisplayFormats.h"
+
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 class DbConnection;
 
 // How a column's values are shown; the raw value stays readable through
 // Qt::EditRole (footers sum that).
 enum class CellKind { Text, Date, DateTime, Money, Number };
+
+// Extra roles the grid toolkit reads from any model.
+namespace GridRole {
+// The display mask of a column shown in a number format in force (price,
+// quantity or money): the exporter writes such cells as numbers in it.
+inline constexpr int NumberMask = Qt::UserRole + 41;
+} // namespace GridRole
 
 // A read-only table over one SELECT on its own query, fetched a page at a
 // time as a view scrolls (canFetchMore / fetchMore), so a list of a hundred
@@ -41,6 +52,17 @@ public:
     void setCaptions(const QStringList& captions);
     void setCellKind(int column, CellKind kind, int decimals = 2);
     void setCellFormatter(int column, std::function<QString(const QVariant&)> formatter);
+    // A column shown in the format in force for its kind (read when shown),
+    // right-aligned, and offered to exporters as a number.
+    void setNumberKind(int column, NumberKind kind);
+    // The font colour of a whole row, from its raw values; an invalid colour
+    // keeps the view's own.
+    void setRowColour(std::function<QColor(const QVariantList& row)> colour);
+    // Forgets every caption, format and colour rule (a new column set follows).
+    void clearFormats();
+
+    QString statement() const { return m_statement; }
+    QVariantList boundValues() const { return m_values; }
 
     QString fieldName(int column) const { return m_fields.value(column); }
     QVariant cell(int row, int column) const;
@@ -59,6 +81,7 @@ private:
         CellKind kind = CellKind::Text;
         int decimals = 2;
         std::function<QString(const QVariant&)> formatter;
+        std::optional<NumberKind> number;
     };
     bool readPage();
     QString display(int column, const QVariant& value) const;
@@ -70,6 +93,7 @@ private:
     QStringList m_captions;
     QList<ColumnFormat> m_formats;
     QList<QVariantList> m_rows;
+    std::function<QColor(const QVariantList&)> m_rowColour;
     QString m_lastError;
     int m_pageSize = 200;
     bool m_atEnd = true;

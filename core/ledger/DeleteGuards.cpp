@@ -1,0 +1,82 @@
+#include "core/ledger/DeleteGuards.h"
+
+#include "core/ledger/LedgerSupport.h"
+#include "core/platform/DataQuery.h"
+#include "core/platform/PublicDBUnit.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// One refusal check: the statement finds a row exactly when the document must
+// stay. Read on a query of its own, so a caller walking qryCom1 keeps its rows.
+enum class Found { Yes, No, Failed };
+
+Found findsRow(TdmPublic& dm, const QString& statement, const QVariantList& values) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, statement, values, 1))
+        return Found::Failed;
+    return query.eof() ? Found::No : Found::Yes;
+}
+
+struct Check {
+    const char* statement;
+    const char* refusal;
+};
+
+QString firstRefusal(TdmPublic& dm, const QString& id, std::initializer_list<Check> checks) {
+    const QVariant key = LedgerSupport::idValue(id.trimmed());
+    if (key.isNull() || key.typeId() == QMetaType::QString)
+        return DeleteGuards::CheckFailedText;
+    for (const Check& check : checks) {
+        const QString statement = QString::fromLatin1(check.statement);
+        const int markers = static_cast<int>(statement.count(QLatin1Char('?')));
+        QVariantList values;
+        for (int i = 0; i < markers; ++i)
+            values << key;
+        switch (findsRow(dm, statement, values)) {
+        case Found::Yes:
+            return S(check.refusal);
+        case Found::Failed:
+            return DeleteGuards::CheckFailedText;
+        case Found::No:
+            break;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString SaleDeleteRefusal(TdmPublic& dm, const QString& saleId) {
+    return firstRefusal(
+        dm, saleId,
+        {
+            {"SELECT 1 FROM tabSales WHERE SaleID = ? AND COALESCE(AuditFlag, 0) <> 0",
+             "此销售开单已审核！"},
+            // A return line points at the sale's line; a cash-sale return names the bill.
+            {"SELECT 1 FROM TabStoreDuct r WHERE r.PriorSubID IN "
+             "(SELECT l.ID FROM TabStoreDuct l WHERE l.PID = ? AND l.WinFlag = 1) "
+             "AND r.WinFlag = 3 "
+             "UNION ALL SELECT 1 FROM tabSaleBackSub b JOIN tabSales s ON s.SaleNO = b.SaleNo "
+             "WHERE s.SaleID = ?",
+             "此销售单已被销售退货单引用过，不可删除！"},
+            {"SELECT 1 FROM tabReceiveSub WHERE SaleID = ? AND ReceiveIt > 0",
+             "此销售单已付过款，不可删除！"},
+        });
+}
+
+QString ReceiptDeleteRefusal(TdmPublic& dm, const QString& comeInId) {
+    return firstRefusal(
+        dm, comeInId,
+        {
+            {"SELECT 1 FROM tabComeIn WHERE ComeInID = ? AND COALESCE(AuditFlag, 0) <> 0",
+             "此采购开单已审核！"},
+            {"SELECT 1 FROM tabPaySub WHERE ComeInID = ? AND PayIt > 0",
+             "此进货单已付过款，不可删除！"},
+            {"SELECT 1 FROM TabStoreDuct WHERE PID = ? AND WinFlag = 0 AND batrefNum > 0",
+             "商品已经出库不能删除，不可删除！"},
+        });
+}

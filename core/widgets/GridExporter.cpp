@@ -1,0 +1,232 @@
+#include "core/widgets/GridExporter.h"
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/Money.h"
+#include "core/platform/Prompt.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/PagedQueryModel.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHash>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <xlsxwriter.h>
+
+namespace {
+
+// One section of a display mask as Excel writes it: literal text quoted, the
+// digit pattern kept ("#,##0.00").
+QString excelSection(const QString& section) {
+    QString out;
+    QString literal;
+    bool grouping = false;
+    int decimals = 0;
+    bool afterPoint = false;
+    bool digitsDone = false;
+    bool inDigits = false;
+    auto flushLiteral = [&] {
+        if (literal.isEmpty())
+            return;
+        out += QLatin1Char('"') + QString(literal).replace(QLatin1Char('"'), QString()) +
+               QLatin1Char('"');
+        literal.clear();
+    };
+    auto flushDigits = [&] {
+        if (!inDigits)
+            return;
+        out += grouping ? QStringLiteral("#,##0") : QStringLiteral("0");
+        if (decimals > 0)
+            out += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+        inDigits = false;
+        digitsDone = true;
+    };
+    bool quoted = false;
+    for (const QChar c : section) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            continue;
+        }
+        const bool digitChar = !quoted && !digitsDone &&
+                               (c == QLatin1Char('0') || c == QLatin1Char('#') ||
+                                c == QLatin1Char(',') || c == QLatin1Char('.'));
+        if (digitChar) {
+            if (!inDigits)
+                flushLiteral();
+            inDigits = true;
+            if (c == QLatin1Char(','))
+                grouping = grouping || !afterPoint;
+            else if (c == QLatin1Char('.'))
+                afterPoint = true;
+            else if (afterPoint)
+                ++decimals;
+            continue;
+        }
+        flushDigits();
+        // Signs, brackets and blanks stand in a number format unquoted.
+        if (!quoted && QStringLiteral("-+() ").contains(c)) {
+            flushLiteral();
+            out += c;
+            continue;
+        }
+        literal += c;
+    }
+    flushDigits();
+    flushLiteral();
+    return out;
+}
+
+QString sheetNameOf(const QString& caption) {
+    QString name = caption.trimmed();
+    for (const QChar bad :
+         {QLatin1Char('['), QLatin1Char(']'), QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?'),
+          QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('\'')})
+        name.remove(bad);
+    name = name.left(31);
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
+struct Workbook {
+    lxw_workbook* book = nullptr;
+    ~Workbook() {
+        if (book)
+            workbook_close(book);
+    }
+    lxw_error close() {
+        const lxw_error result = workbook_close(book);
+        book = nullptr;
+        return result;
+    }
+};
+
+} // namespace
+
+QString GridExporter::excelFormat(const QString& mask) {
+    if (mask.trimmed().isEmpty())
+        return QStringLiteral("General");
+    const QStringList sections = mask.split(QLatin1Char(';'));
+    QStringList out;
+    for (const QString& section : sections)
+        out << excelSection(section);
+    return out.join(QLatin1Char(';'));
+}
+
+bool GridExporter::write(QTableView& grid, const QString& path, const QString& sheetName,
+                         QString* error) {
+    QAbstractItemModel* model = grid.model();
+    if (!model) {
+        if (error)
+            *error = QStringLiteral("no model");
+        return false;
+    }
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+
+    Workbook workbook;
+    const QByteArray file = QDir::toNativeSeparators(path).toUtf8();
+    workbook.book = workbook_new(file.constData());
+    if (!workbook.book) {
+        if (error)
+            *error = QStringLiteral("cannot create ") + path;
+        return false;
+    }
+    const QByteArray sheetText = sheetNameOf(sheetName).toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.book, sheetText.constData());
+    lxw_format* bold = workbook_add_format(workbook.book);
+    format_set_bold(bold);
+    QHash<QString, lxw_format*> numberFormats;
+    auto numberFormat = [&](const QString& mask) {
+        auto found = numberFormats.constFind(mask);
+        if (found != numberFormats.constEnd())
+            return *found;
+        lxw_format* format = workbook_add_format(workbook.book);
+        const QByteArray text = excelFormat(mask).toUtf8();
+        format_set_num_format(format, text.constData());
+        numberFormats.insert(mask, format);
+        return format;
+    };
+
+    QList<int> columns;
+    const QHeaderView* header = grid.horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && !grid.isColumnHidden(logical))
+            columns << logical;
+    }
+    for (int c = 0; c < columns.size(); ++c) {
+        const QByteArray caption =
+            model->headerData(columns[c], Qt::Horizontal).toString().toUtf8();
+        worksheet_write_string(sheet, 0, lxw_col_t(c), caption.constData(), bold);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             std::max(6.0, grid.columnWidth(columns[c]) / 7.0), nullptr);
+    }
+    lxw_row_t line = 1;
+    const int rows = model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (grid.isRowHidden(row))
+            continue;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QModelIndex index = model->index(row, columns[c]);
+            const QVariant mask = index.data(GridRole::NumberMask);
+            if (mask.isValid()) {
+                const QVariant raw = index.data(Qt::EditRole);
+                if (const std::optional<Money> amount = Money::fromVariant(raw)) {
+                    worksheet_write_number(sheet, line, lxw_col_t(c), amount->toDouble(),
+                                           numberFormat(mask.toString()));
+                    continue;
+                }
+            }
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            const QByteArray bytes = text.toUtf8();
+            worksheet_write_string(sheet, line, lxw_col_t(c), bytes.constData(), nullptr);
+        }
+        ++line;
+    }
+    if (const auto* footer = qobject_cast<const FooterGrid*>(&grid);
+        footer && footer->isFooterVisible()) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString text = footer->footerText(columns[c]);
+            if (text.isEmpty())
+                continue;
+            const QByteArray bytes = text.toUtf8();
+            worksheet_write_string(sheet, line, lxw_col_t(c), bytes.constData(), bold);
+        }
+    }
+    const lxw_error result = workbook.close();
+    if (result != LXW_NO_ERROR) {
+        if (error)
+            *error = QString::fromUtf8(lxw_strerror(result));
+        return false;
+    }
+    return true;
+}
+
+QString GridExporter::defaultPath(const QString& caption, const QDate& day) {
+    const QString folder = AppFolder() + QStringLiteral("xls/");
+    QDir().mkpath(folder);
+    QString name = caption.trimmed() + day.toString(QStringLiteral("yyyyMMdd"));
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return folder + name + QStringLiteral(".xlsx");
+}
+
+QString GridExporter::saveAs(QTableView& grid, const QString& caption, QWidget* parent) {
+    if (!grid.model() || grid.model()->rowCount() == 0)
+        return {};
+    QFileDialog dialog(parent, QString(), defaultPath(caption), Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(defaultPath(caption));
+    if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString path = dialog.selectedFiles().constFirst();
+    QString error;
+    if (!write(grid, path, caption, &error)) {
+        Prompt::warning(QStringLiteral("导出失败！") + error);
+        return {};
+    }
+    return path;
+}

@@ -1,0 +1,203 @@
+#include "core/widgets/GridSpec.h"
+
+#include "core/platform/DataQuery.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/PagedQueryModel.h"
+
+#include <QHeaderView>
+
+ColumnSpec Column(const char* field, const char* caption) {
+    ColumnSpec spec;
+    spec.field = QString::fromLatin1(field);
+    spec.caption = QString::fromUtf8(caption);
+    return spec;
+}
+
+ColumnSpec Column(const char* source, const char* field, const char* caption) {
+    ColumnSpec spec = Column(field, caption);
+    spec.source = QString::fromUtf8(source);
+    return spec;
+}
+
+QString GridSpec::selectList() const {
+    QStringList parts;
+    for (const ColumnSpec& column : columns)
+        parts << (column.source.isEmpty() ? column.field
+                                          : column.source + QStringLiteral(" AS ") + column.field);
+    return parts.join(QStringLiteral(", "));
+}
+
+namespace ColumnText {
+
+QString storedText(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    // Whole numbers read back from NUMERIC columns as "1.0000" or 1.0; the
+    // renderings compare the stored value, so a whole number is its digits.
+    if (const std::optional<Money> amount = Money::fromVariant(value);
+        amount && value.typeId() != QMetaType::QString) {
+        if (amount->units() % Money::Scale == 0)
+            return QString::number(amount->units() / Money::Scale);
+        return amount->toString(4);
+    }
+    return value.toString();
+}
+
+QString check(const QVariant& value) {
+    const QString text = storedText(value);
+    if (text == QLatin1String("0"))
+        return {};
+    if (text == QLatin1String("1") || text == QLatin1String("-1"))
+        return QStringLiteral(" √");
+    return text;
+}
+
+QString star(const QVariant& value) {
+    const QString text = storedText(value);
+    if (text == QLatin1String("0"))
+        return {};
+    if (text == QLatin1String("1"))
+        return QStringLiteral(" ★ ");
+    return text;
+}
+
+QString named(const QVariant& value, const QList<QPair<QString, QString>>& names,
+              const QString& otherText) {
+    const QString text = storedText(value);
+    for (const auto& [stored, shown] : names)
+        if (text == stored)
+            return shown;
+    return otherText.isEmpty() || value.isNull() ? text : otherText;
+}
+
+QString percent(const QVariant& value) {
+    const std::optional<Money> rate = Money::fromVariant(value);
+    if (!rate)
+        return storedText(value);
+    // Four decimals of a fraction are two of a percentage.
+    const Money hundredfold = Money::fromUnits(rate->units() * 100);
+    QString text = hundredfold.toString(4);
+    while (text.contains(QLatin1Char('.')) &&
+           (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    return text + QLatin1Char('%');
+}
+
+QString codeEntry(const QVariant& value, const QStringList& codes, const QString& minusOne) {
+    const QString text = storedText(value);
+    if (!minusOne.isEmpty() && text == QLatin1String("-1"))
+        return minusOne;
+    bool whole = false;
+    const int position = text.toInt(&whole);
+    if (whole && position >= 0 && position < codes.size())
+        return codes[position];
+    return text;
+}
+
+} // namespace ColumnText
+
+namespace {
+
+std::function<QString(const QVariant&)> renderer(const ColumnSpec& column) {
+    switch (column.rendering) {
+    case ColumnSpec::Rendering::Check:
+        return [](const QVariant& value) { return ColumnText::check(value); };
+    case ColumnSpec::Rendering::Star:
+        return [](const QVariant& value) { return ColumnText::star(value); };
+    case ColumnSpec::Rendering::Named:
+        return [names = column.names, other = column.otherText](const QVariant& value) {
+            return ColumnText::named(value, names, other);
+        };
+    case ColumnSpec::Rendering::Percent:
+        return [](const QVariant& value) { return ColumnText::percent(value); };
+    case ColumnSpec::Rendering::CodeList:
+        return [codes = column.codes, minusOne = column.minusOneText](const QVariant& value) {
+            return ColumnText::codeEntry(value, codes, minusOne);
+        };
+    case ColumnSpec::Rendering::Plain:
+        break;
+    }
+    return {};
+}
+
+bool isZero(const QVariant& value) {
+    if (value.isNull())
+        return true;
+    const std::optional<Money> amount = Money::fromVariant(value);
+    return amount ? amount->isZero() : value.toString().trimmed() == QLatin1String("0");
+}
+
+} // namespace
+
+QString FooterSumText(const ColumnSpec& column, const Money& total) {
+    if (!column.footerMask.isEmpty())
+        return DisplayFormat::format(column.footerMask, total);
+    if (column.number)
+        return FormatValue(*column.number, total.toVariant());
+    return FooterGrid::groupedText(total, 2);
+}
+
+void ApplyGridSpec(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spec) {
+    model.clearFormats();
+    grid.clearSummaries();
+    QStringList captions;
+    for (int i = 0; i < spec.columns.size(); ++i) {
+        const ColumnSpec& column = spec.columns[i];
+        captions << column.caption;
+        if (column.number)
+            model.setNumberKind(i, *column.number);
+        if (auto render = renderer(column))
+            model.setCellFormatter(i, std::move(render));
+    }
+    model.setCaptions(captions);
+    if (!spec.rowRules.isEmpty()) {
+        model.setRowColour([rules = spec.rowRules](const QVariantList& row) {
+            for (const RowColourRule& rule : rules)
+                if (isZero(row.value(rule.column)) != rule.whenNonZero)
+                    return rule.colour;
+            return QColor();
+        });
+    }
+    QHeaderView* header = grid.horizontalHeader();
+    header->setSectionsMovable(spec.movableColumns);
+    for (int i = 0; i < model.columnCount(); ++i) {
+        const ColumnSpec column = spec.columns.value(i);
+        grid.setColumnHidden(i, i >= spec.columns.size() || column.hidden);
+        if (column.width > 0)
+            grid.setColumnWidth(i, column.width);
+        if (column.sum)
+            grid.setSummary(i, ColumnSummary::formattedSum({}, [column](const Money& total) {
+                                return FooterSumText(column, total);
+                            }));
+    }
+    if (spec.countColumn >= 0 && spec.countColumn < model.columnCount())
+        grid.setSummary(spec.countColumn, ColumnSummary::count(QStringLiteral("记录为: ")));
+}
+
+QString AggregateStatement(const QString& statement, const GridSpec& spec, QList<int>* sumColumns) {
+    QString select = QStringLiteral("SELECT COUNT(*)");
+    for (int i = 0; i < spec.columns.size(); ++i) {
+        if (!spec.columns[i].sum)
+            continue;
+        select += QStringLiteral(", SUM(q.") + spec.columns[i].field + QLatin1Char(')');
+        if (sumColumns)
+            sumColumns->append(i);
+    }
+    return select + QStringLiteral(" FROM (") + statement + QStringLiteral(") q");
+}
+
+bool LoadFooterFigures(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spec) {
+    if (!dmPublic || model.statement().isEmpty())
+        return false;
+    QList<int> sums;
+    const QString statement = AggregateStatement(model.statement(), spec, &sums);
+    DataQuery query(dmPublic->acnDB);
+    if (!TdmPublic::ExecQuery(query, statement, model.boundValues(), 1) || query.eof())
+        return false;
+    if (spec.countColumn >= 0 && spec.countColumn < model.columnCount())
+        grid.setSummaryValue(spec.countColumn, query.int64(0));
+    for (int i = 0; i < sums.size(); ++i)
+        grid.setSummaryValue(sums[i], query.money(i + 1).toVariant());
+    return true;
+}

@@ -1,0 +1,166 @@
+#include "masterdata/DBTabModes.h"
+
+// The quantity summaries (modes 21 to 26): stock lines joined to their
+// document by its key, this year or this month taken from today's date.
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A stock line counts unless a red-ink reversal took it back.
+const char* const Unreversed = "COALESCE(TabStoreDuct.StrikeFlag, 0) <> 1";
+
+ColumnSpec Figure(const QString& source, const QString& field, const QString& caption,
+                  bool shownAsQuantity) {
+    ColumnSpec column;
+    column.source = source;
+    column.field = field;
+    column.caption = caption;
+    column.sum = true;
+    if (shownAsQuantity)
+        column.number = NumberKind::Quantity;
+    else
+        column.footerMask = QtyFormat;
+    return column;
+}
+
+QList<ColumnSpec> ProductColumns() {
+    return {Column("tabProduct.ID", "ID", "ID").hide(),
+            Column("tabProduct.ProductName", "ProductName", "产品名称"),
+            Column("tabProduct.specs", "specs", "规格"),
+            Column("tabProduct.CUnit", "CUnit", "单位")};
+}
+
+// Lines of sales (or of tabComeIn documents) of this year, grouped by product.
+ModeDef YearLines(int mode, const QString& caption, bool sales, int year) {
+    ModeDef def;
+    def.mode = mode;
+    def.caption = caption;
+    def.from = sales ? QStringLiteral("TabStoreDuct JOIN tabSales ON tabSales.SaleID = "
+                                      "TabStoreDuct.PID JOIN tabProduct ON tabProduct.ID = "
+                                      "TabStoreDuct.DuctID")
+                     : QStringLiteral("TabStoreDuct JOIN tabComeIn ON tabComeIn.ComeInID = "
+                                      "TabStoreDuct.PID JOIN tabProduct ON tabProduct.ID = "
+                                      "TabStoreDuct.DuctID");
+    def.condition = sales ? QStringLiteral("YearOf(tabSales.SaleTime) = ? AND "
+                                           "COALESCE(tabSales.StrikeFlag, 0) = 0")
+                          : QStringLiteral("YearOf(tabComeIn.InDate) = ? AND ") +
+                                QString::fromLatin1(Unreversed);
+    def.conditionValues = {year};
+    def.groupBy =
+        QStringLiteral("tabProduct.ID, tabProduct.ProductName, tabProduct.specs, tabProduct.CUnit");
+    def.orderBy = QStringLiteral("ID");
+    def.grid.columns = ProductColumns();
+    return def;
+}
+
+QString MonthSum(const QString& dateColumn, int first, int last, const QString& sign) {
+    return sign + QStringLiteral("SUM(CASE WHEN MonthOf(") + dateColumn +
+           QStringLiteral(") BETWEEN %1 AND %2 THEN TabStoreDuct.SNumber ELSE 0 END)")
+               .arg(first)
+               .arg(last);
+}
+
+const char* const MonthNames[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
+                                  "七月", "八月", "九月", "十月", "十一月", "十二月"};
+const char* const QuarterNames[] = {"一季度", "二季度", "三季度", "四季度"};
+
+ModeDef StockOnHandZero() {
+    ModeDef def;
+    def.mode = 24;
+    def.caption = S("指定库存数量的产品");
+    def.from = QStringLiteral("TabStoreDuct JOIN tabProduct ON tabProduct.ID = TabStoreDuct.DuctID "
+                              "LEFT JOIN tabPlace ON tabPlace.ID = TabStoreDuct.PlaceID");
+    def.condition =
+        QStringLiteral("TabStoreDuct.WinFlag < 12 AND ") + QString::fromLatin1(Unreversed);
+    def.groupBy =
+        QStringLiteral("TabStoreDuct.DuctID, TabStoreDuct.PlaceID, tabProduct.ProductName, "
+                       "tabPlace.PlaceName");
+    def.having = QStringLiteral("ROUND(SUM(TabStoreDuct.SNumber), 4) = 0");
+    def.orderBy = QStringLiteral("ProductID, PlaceID");
+    def.grid.columns = {Column("TabStoreDuct.DuctID", "ProductID", "ID").hide(),
+                        Column("tabProduct.ProductName", "ProductName", "产品数量"),
+                        Column("tabPlace.PlaceName", "PlaceName", "仓库"),
+                        Figure(QStringLiteral("SUM(TabStoreDuct.SNumber)"), QStringLiteral("Stock"),
+                               S("库存数量"), false),
+                        Column("TabStoreDuct.PlaceID", "PlaceID", "PlaceID").hide()};
+    return def;
+}
+
+ModeDef MonthInOut(int month) {
+    ModeDef def;
+    def.mode = 23;
+    def.caption = S("本月商品进销量汇总");
+    def.from = QStringLiteral("tabProduct");
+    def.orderBy = QStringLiteral("ID");
+    const QString line =
+        QStringLiteral("(SELECT SUM(TabStoreDuct.SNumber) FROM TabStoreDuct JOIN ");
+    def.grid.columns = {
+        Column("tabProduct.ID", "ID", "ID").hide(),
+        Column(
+            "COALESCE(tabProduct.ProductName, '') || '(' || COALESCE(tabProduct.specs, '') || ')'",
+            "NameSpecs", "品名（规格）"),
+        Figure(line +
+                   QStringLiteral("tabComeIn ON tabComeIn.ComeInID = TabStoreDuct.PID WHERE "
+                                  "TabStoreDuct.DuctID = tabProduct.ID AND "
+                                  "MonthOf(tabComeIn.InDate) = ? AND ") +
+                   QString::fromLatin1(Unreversed) + QLatin1Char(')'),
+               QStringLiteral("MonthIn"), S("本月进货数量"), true),
+        Figure(line +
+                   QStringLiteral("tabSales ON tabSales.SaleID = TabStoreDuct.PID WHERE "
+                                  "TabStoreDuct.DuctID = tabProduct.ID AND "
+                                  "MonthOf(tabSales.SaleTime) = ? AND ") +
+                   QString::fromLatin1(Unreversed) + QLatin1Char(')'),
+               QStringLiteral("MonthOut"), S("本月销售数量"), true),
+        Figure(QStringLiteral("(SELECT SUM(TabStoreDuct.SNumber) FROM TabStoreDuct WHERE "
+                              "TabStoreDuct.DuctID = tabProduct.ID AND TabStoreDuct.WinFlag < 12 "
+                              "AND ") +
+                   QString::fromLatin1(Unreversed) + QLatin1Char(')'),
+               QStringLiteral("OnHand"), S("月末结存数量"), true)};
+    def.selectValues = {month, month};
+    return def;
+}
+
+} // namespace
+
+std::optional<ModeDef> SummaryList(int mode, const QDate& today) {
+    const QString saleDate = QStringLiteral("tabSales.SaleTime");
+    const QString inDate = QStringLiteral("tabComeIn.InDate");
+    switch (mode) {
+    case 21:
+    case 22: {
+        const bool sales = mode == 21;
+        ModeDef def =
+            YearLines(mode, S(sales ? "按月销售汇总表" : "按月进货汇总表"), sales, today.year());
+        for (int month = 1; month <= 12; ++month)
+            def.grid.columns << Figure(MonthSum(sales ? saleDate : inDate, month, month,
+                                                sales ? QStringLiteral("-") : QString()),
+                                       QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]),
+                                       sales);
+        return def;
+    }
+    case 25: {
+        ModeDef def = YearLines(25, S("按年销售汇总表"), true, today.year());
+        def.grid.columns << Figure(QStringLiteral("ABS(SUM(TabStoreDuct.SNumber))"),
+                                   QStringLiteral("YearTotal"),
+                                   QString::number(today.year()) + S("年"), false);
+        return def;
+    }
+    case 26: {
+        ModeDef def = YearLines(26, S("按季销售汇总表"), true, today.year());
+        for (int quarter = 1; quarter <= 4; ++quarter)
+            def.grid.columns << Figure(
+                MonthSum(saleDate, quarter * 3 - 2, quarter * 3, QStringLiteral("-")),
+                QStringLiteral("Q%1").arg(quarter), S(QuarterNames[quarter - 1]), true);
+        return def;
+    }
+    case 23:
+        return MonthInOut(today.month());
+    case 24:
+        return StockOnHandZero();
+    default:
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,106 @@
+#include "core/ledger/DeleteGuards.h"
+#include "core/platform/Money.h"
+#include "core/platform/PublicDBUnit.h"
+#include "support/TestMain.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+// The delete guards of sales bills and goods receipts: each answers the
+// refusal the user reads, or nothing when the document may go.
+class TestDeleteGuards : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+    void run(const QString& sql) {
+        QVERIFY2(dm.ExecSql(sql),
+                 qPrintable(sql + QStringLiteral(": ") + dm.qryCom1.lastErrorText()));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+    }
+    void init() {
+        for (const char* table : {"tabSales", "tabReceiveSub", "TabStoreDuct", "tabSaleBackSub",
+                                  "tabComeIn", "tabPaySub"})
+            run(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        run(S(
+            "INSERT INTO tabSales (SaleID, SaleNO, ClientID, AuditFlag) VALUES (1, 'XS-1', 2, 0)"));
+        run(S("INSERT INTO TabStoreDuct (ID, PID, PlaceID, DuctID, SNumber, WinFlag, WholeNo) "
+              "VALUES (11, 1, 1, 5, -3, 1, 1)"));
+        run(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, SupplyID, WinFlag, AuditFlag) VALUES "
+              "(2, 'JH-1', 1, 0, 0)"));
+        run(S("INSERT INTO TabStoreDuct (ID, PID, PlaceID, DuctID, SNumber, WinFlag, WholeNo, "
+              "batrefNum) VALUES (12, 2, 1, 5, 10, 0, 2, 0)"));
+    }
+
+    void sale_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("free") << QString() << QString();
+        QTest::newRow("audited") << S("UPDATE tabSales SET AuditFlag = 1")
+                                 << S("此销售开单已审核！");
+        QTest::newRow("a return took a line")
+            << S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber, WinFlag, PriorSubID) "
+                 "VALUES (9, 1, 5, 1, 3, 11)")
+            << S("此销售单已被销售退货单引用过，不可删除！");
+        QTest::newRow("a cash-sale return names it")
+            << S("INSERT INTO tabSaleBackSub (SaleBackId, SaleNO) VALUES (9, 'XS-1')")
+            << S("此销售单已被销售退货单引用过，不可删除！");
+        QTest::newRow("received, not on the first receipt line")
+            << S("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID) VALUES (1, 0, 1), (2, 5, 1)")
+            << S("此销售单已付过款，不可删除！");
+        QTest::newRow("receipt lines of 0 only")
+            << S("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID) VALUES (1, 0, 1)")
+            << QString();
+    }
+    void sale() {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        if (!change.isEmpty())
+            run(change);
+        QCOMPARE(SaleDeleteRefusal(dm, QStringLiteral("1")), refusal);
+    }
+
+    void receipt_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("free") << QString() << QString();
+        QTest::newRow("audited") << S("UPDATE tabComeIn SET AuditFlag = 1")
+                                 << S("此采购开单已审核！");
+        QTest::newRow("paid on a later line")
+            << S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (1, 2, 0), (2, 2, 0.01)")
+            << S("此进货单已付过款，不可删除！");
+        QTest::newRow("goods issued from its batch")
+            << S("UPDATE TabStoreDuct SET batrefNum = 2 WHERE ID = 12")
+            << S("商品已经出库不能删除，不可删除！");
+    }
+    void receipt() {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        if (!change.isEmpty())
+            run(change);
+        QCOMPARE(ReceiptDeleteRefusal(dm, QStringLiteral("2")), refusal);
+    }
+
+    // A key that is no number, or a check that cannot run, never lets a document go.
+    void unreadableChecksRefuse() {
+        QCOMPARE(SaleDeleteRefusal(dm, QStringLiteral("1 OR 1=1")), DeleteGuards::CheckFailedText);
+        QCOMPARE(ReceiptDeleteRefusal(dm, QString()), DeleteGuards::CheckFailedText);
+        dm.acnDB.close();
+        QCOMPARE(SaleDeleteRefusal(dm, QStringLiteral("1")), DeleteGuards::CheckFailedText);
+        QString error;
+        QVERIFY(db.openWithSchema(dm, &error));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestDeleteGuards)
+#include "tst_deleteguards.moc"

@@ -1,0 +1,242 @@
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/GridExporter.h"
+#include "core/widgets/GridPrinter.h"
+#include "core/widgets/PagedQueryModel.h"
+#include "support/TestMain.h"
+
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPaintEngine>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A small list with a raw value and a shown text per cell, like the lists of
+// the program: column 1 holds amounts shown in a mask, column 3 is hidden.
+class ListModel : public QAbstractTableModel {
+public:
+    struct Cell {
+        QVariant raw;
+        QString shown;
+    };
+    QStringList captions;
+    QList<QList<Cell>> rows;
+    QHash<int, QString> masks;
+
+    int rowCount(const QModelIndex& = {}) const override { return int(rows.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return int(captions.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const Cell& cell = rows[index.row()][index.column()];
+        if (role == Qt::DisplayRole)
+            return cell.shown;
+        if (role == Qt::EditRole)
+            return cell.raw;
+        if (role == GridRole::NumberMask && masks.contains(index.column()))
+            return masks.value(index.column());
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return captions.value(section);
+        return {};
+    }
+};
+
+const QString Long255 = QString(255, QChar(0x4E2D));
+
+void fill(ListModel& model) {
+    model.captions = {S("名称"), S("金额"), S("结清"), S("隐藏")};
+    model.masks.insert(1, S("￥,0.00;-￥,0.00"));
+    model.rows = {
+        {{S("螺丝"), S("螺丝")}, {S("1234.5"), S("￥1,234.50")}, {1, S(" √")}, {1, S("x")}},
+        {{S("'; DROP TABLE x; --"), S("'; DROP TABLE x; --")},
+         {-2.25, S("-￥2.25")},
+         {0, QString()},
+         {2, S("y")}},
+        {{S("100% \"引号\" =1+1"), S("100% \"引号\" =1+1")},
+         {QVariant(), QString()},
+         {-1, S(" √")},
+         {3, S("z")}},
+        {{Long255, Long255}, {S("0"), S("￥0.00")}, {7, S("7")}, {4, S("w")}},
+    };
+}
+
+// Reads a workbook back with openpyxl: every row as a list of cell values
+// (numbers as numbers) and the number format of the cells of column C.
+QJsonArray readBack(const QString& path, QString* formats = nullptr) {
+    const QString script = QStringLiteral(
+        "import json, sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "rows = [[c.value for c in r] for r in ws.iter_rows()]\n"
+        "fmt = [ws.cell(row=i, column=3).number_format for i in range(2, ws.max_row + 1)]\n"
+        "print(json.dumps({'rows': rows, 'fmt': fmt, 'title': ws.title}))\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!python.waitForFinished(30000))
+        return {};
+    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    if (formats)
+        *formats = result.value(QStringLiteral("fmt")).toArray().first().toString();
+    return result.value(QStringLiteral("rows")).toArray();
+}
+
+// A paint device that keeps the texts drawn on each page with their place.
+class RecordingEngine : public QPaintEngine {
+public:
+    struct Text {
+        int page;
+        QString text;
+        QPointF at;
+    };
+    QList<Text> texts;
+    int page = 0;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        texts.append({page, item.text(), p});
+    }
+    void drawRects(const QRectF*, int) override {}
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class RecordingDevice : public QPaintDevice {
+public:
+    RecordingEngine engine;
+    QPaintEngine* paintEngine() const override { return const_cast<RecordingEngine*>(&engine); }
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return 800;
+        case PdmHeight:
+            return 600;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        default:
+            return 1;
+        }
+    }
+};
+
+} // namespace
+
+class TestGridExport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void excelFormats_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("excel");
+        QTest::newRow("yuan") << S("￥,0.00;-￥,0.00") << S("\"￥\"#,##0.00;-\"￥\"#,##0.00");
+        QTest::newRow("plain four places") << S("0.0000") << S("0.0000");
+        QTest::newRow("grouped whole") << S(",0;-,0") << S("#,##0;-#,##0");
+        QTest::newRow("quoted text") << S("#,##0.00\"元\"") << S("#,##0.00\"元\"");
+        QTest::newRow("none") << QString() << S("General");
+    }
+    void excelFormats() {
+        QFETCH(QString, mask);
+        QFETCH(QString, excel);
+        QCOMPARE(GridExporter::excelFormat(mask), excel);
+    }
+
+    // Visible columns in view order under their captions, shown texts (√,
+    // hostile texts verbatim), amounts as numbers in their format, footer last.
+    void writesWhatTheGridShows() {
+        ListModel model;
+        fill(model);
+        FooterGrid grid;
+        grid.setModel(&model);
+        grid.setColumnHidden(3, true);
+        grid.horizontalHeader()->moveSection(2, 0); // "结清" dragged to the front
+        grid.setSummary(0, ColumnSummary::count(S("记录为: ")));
+        grid.setSummary(1, ColumnSummary::fixed(S("￥1,232.25")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(S("列表.xlsx"));
+        QString error;
+        QVERIFY2(GridExporter::write(grid, path, S("入库流水账"), &error), qPrintable(error));
+        QString format;
+        const QJsonArray rows = readBack(path, &format);
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows[0].toArray(), (QJsonArray{S("结清"), S("名称"), S("金额")}));
+        QCOMPARE(rows[1].toArray(), (QJsonArray{S(" √"), S("螺丝"), 1234.5}));
+        QCOMPARE(rows[2].toArray(), (QJsonArray{QJsonValue(), S("'; DROP TABLE x; --"), -2.25}));
+        QCOMPARE(rows[3].toArray(), (QJsonArray{S(" √"), S("100% \"引号\" =1+1"), QJsonValue()}));
+        QCOMPARE(rows[4].toArray(), (QJsonArray{S("7"), Long255, 0}));
+        QCOMPARE(rows[5].toArray(), (QJsonArray{QJsonValue(), S("记录为: 4"), S("￥1,232.25")}));
+        QCOMPARE(format, S("\"￥\"#,##0.00;-\"￥\"#,##0.00"));
+    }
+
+    void emptyGridWritesCaptionsOnly() {
+        ListModel model;
+        model.captions = {S("名称")};
+        QTableView grid;
+        grid.setModel(&model);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(S("空.xlsx"));
+        QVERIFY(GridExporter::write(grid, path, QString()));
+        const QJsonArray rows = readBack(path);
+        QCOMPARE(rows.size(), 1);
+    }
+
+    void defaultPathIsCaptionAndDay() {
+        const QString path = GridExporter::defaultPath(S("销售流水账"), QDate(2026, 3, 9));
+        QVERIFY(path.endsWith(S("xls/销售流水账20260309.xlsx")));
+        QVERIFY(QDir(QFileInfo(path).path()).exists());
+    }
+
+    // Every page carries the caption centred at its top; the footer row
+    // follows the last row; the rows go over several pages.
+    void printedPagesCarryCaptionAndFooter() {
+        ListModel model;
+        model.captions = {S("名称"), S("金额")};
+        for (int i = 0; i < 60; ++i)
+            model.rows.append({{i, QStringLiteral("row%1").arg(i)}, {i, QString::number(i)}});
+        FooterGrid grid;
+        grid.setModel(&model);
+        grid.setSummary(1, ColumnSummary::fixed(S("1770.00")));
+        GridPrinter printer(grid, {});
+        printer.setPageHeader(S("入库流水账"));
+        RecordingDevice device;
+        QPainter painter(&device);
+        const int pages = printer.paint(painter, QSize(800, 600), [&device] {
+            ++device.engine.page;
+            return true;
+        });
+        painter.end();
+        QVERIFY(pages > 1);
+        QCOMPARE(device.engine.page + 1, pages);
+        for (int page = 0; page < pages; ++page) {
+            const auto caption =
+                std::find_if(device.engine.texts.cbegin(), device.engine.texts.cend(),
+                             [page](const RecordingEngine::Text& t) {
+                                 return t.page == page && t.text == S("入库流水账");
+                             });
+            QVERIFY2(caption != device.engine.texts.cend(), qPrintable(QString::number(page)));
+            // Centred on the 800-wide page.
+            QVERIFY(caption->at.x() > 200 && caption->at.x() < 400);
+        }
+        const RecordingEngine::Text& last = device.engine.texts.last();
+        QCOMPARE(last.text, S("1770.00"));
+        QCOMPARE(last.page, pages - 1);
+        const bool lastRowPrinted = std::any_of(
+            device.engine.texts.cbegin(), device.engine.texts.cend(),
+            [](const RecordingEngine::Text& t) { return t.text == QStringLiteral("row59"); });
+        QVERIFY(lastRowPrinted);
+    }
+};
+
+SALES_TEST_MAIN(TestGridExport)
+#include "tst_gridexport.moc"
