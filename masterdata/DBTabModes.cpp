@@ -160,7 +160,7 @@ std::optional<ModeDef> MasterList(int mode) {
 const char* const ComeInFrom = "tabComeIn LEFT JOIN tabMan ON tabMan.ManID = tabComeIn.ManID "
                                "LEFT JOIN tabPlace ON tabPlace.ID = tabComeIn.PlaceID";
 
-std::optional<ModeDef> StockDocumentJournal(int mode, const CodeLists&) {
+std::optional<ModeDef> StockDocumentJournal(int mode, const ModeCodeLists&) {
     // Goods-in, requisition, material return, transfer and loss share tabComeIn.
     switch (mode) {
     case 50:
@@ -244,7 +244,7 @@ std::optional<ModeDef> StockDocumentJournal(int mode, const CodeLists&) {
     }
 }
 
-std::optional<ModeDef> TradeJournal(int mode, const CodeLists& lists) {
+std::optional<ModeDef> TradeJournal(int mode, const ModeCodeLists& lists) {
     switch (mode) {
     case 3:
     case 13: {
@@ -435,7 +435,7 @@ std::optional<ModeDef> TradeJournal(int mode, const CodeLists& lists) {
     }
 }
 
-std::optional<ModeDef> OrderAndReturnJournal(int mode, const CodeLists& lists) {
+std::optional<ModeDef> OrderAndReturnJournal(int mode, const ModeCodeLists& lists) {
     switch (mode) {
     case 100:
     case 104:
@@ -584,7 +584,7 @@ std::optional<ModeDef> OrderAndReturnJournal(int mode, const CodeLists& lists) {
 
 } // namespace
 
-std::optional<ModeDef> ModeDefinition(int mode, const CodeLists& lists, const QDate& today) {
+std::optional<ModeDef> ModeDefinition(int mode, const ModeCodeLists& lists, const QDate& today) {
     std::optional<ModeDef> def = MasterList(mode);
     if (!def)
         def = TradeJournal(mode, lists);

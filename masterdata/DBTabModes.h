@@ -27,7 +27,7 @@ enum class DetailKind {
 };
 
 // The code lists a list renders stored positions with.
-struct CodeLists {
+struct ModeCodeLists {
     QStringList payModes;     // tabGramCode type 2
     QStringList invoiceTypes; // tabGramCode type 8
 };
@@ -53,7 +53,7 @@ struct ModeDef {
 
 // The definition of a mode, or none for a number that names no list.
 // `today` fixes this year and this month for the summaries.
-std::optional<ModeDef> ModeDefinition(int mode, const CodeLists& lists, const QDate& today);
+std::optional<ModeDef> ModeDefinition(int mode, const ModeCodeLists& lists, const QDate& today);
 
 // The quantity summaries (modes 21 to 26); part of ModeDefinition.
 std::optional<ModeDef> SummaryList(int mode, const QDate& today);
