@@ -39,7 +39,7 @@ public:
     Q_INVOKABLE void LoadMode(int mode, const QString& filter);
     // The filter dialog's form: a condition text "WHERE ..." with "?" markers
     // and the values they bind, in order.
-    void LoadMode(int mode, const QString& condition, const QVariantList& values);
+    Q_INVOKABLE void LoadMode(int mode, const QString& condition, const QVariantList& values);
     // Opens the filter dialog on a page (the main window's query menu).
     Q_INVOKABLE void ShowQuery(int page);
     // Reloads the list as it stands (mode, dates, filter) and moves to the row
