@@ -1,0 +1,419 @@
+#include "stock/StockBillRules.h"
+
+#include "core/documents/DocumentController.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+
+#include <cmath>
+#include <memory>
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString LoadSelect =
+    S("SELECT c.ComeInID, c.ComeInNo, c.InDate, c.SupplyID, c.PayModeID, c.PayNum, c.ManID, "
+      "c.Remark, c.PayDate, c.FinFlag, m.ManName, c.Contract, c.PlaceID, c.WholeNo, c.OptType, "
+      "c.AuditFlag FROM tabComeIn c LEFT JOIN tabMan m ON m.ManID = c.ManID "
+      "WHERE c.WinFlag = ? ");
+
+QString condition(StockBillFind find) {
+    switch (find) {
+    case StockBillFind::ById:
+        return S("AND c.ComeInID = ?");
+    case StockBillFind::ByNo:
+        return S("AND c.ComeInNo = ?");
+    case StockBillFind::Prior:
+        return S("AND c.ComeInID < ? AND c.StrikeFlag = 0 ORDER BY c.ComeInID DESC");
+    case StockBillFind::Next:
+        return S("AND c.ComeInID > ? AND c.StrikeFlag = 0 ORDER BY c.ComeInID");
+    }
+    return {};
+}
+
+bool isUniqueViolation(const QString& error) {
+    return error.contains(S("unique"), Qt::CaseInsensitive);
+}
+
+// A stock line whose batch is drawn on: issued by an audited document
+// (batrefNum) or named as the batch of any other stock row, audited or not.
+const QString BatchInUse = S("(d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStoreDuct u "
+                             "WHERE u.batrefID = d.ID AND u.ID <> d.ID))");
+
+} // namespace
+
+const StockBillKind& ComeInBillKind() {
+    static const StockBillKind kind = [] {
+        StockBillKind k;
+        k.winFlag = 0;
+        k.counter = 2;
+        k.prefix = S("CG-");
+        k.lineRemark = S("进货入库");
+        k.sign = 1;
+        k.noPlace = S("请选择退货仓库!");
+        k.duplicate = S("已有相同入库单号, 请重新输入入库单号。");
+        k.saveQuestion = S("入库单发生变化，是否保存？");
+        k.notSaved = S("此采购入库单未保存！");
+        k.alreadyAudited = S("此采购开单已审核！");
+        k.notAudited = S("此采购开单未审核！");
+        k.paid = S("此进货单已付过款，不可删除！");
+        k.issued = S("商品已经出库不能删除，不可删除！");
+        return k;
+    }();
+    return kind;
+}
+
+StockBillDocument::StockBillDocument(TdmPublic& dm, const StockBillKind& kind)
+    : m_dm(dm), m_kind(kind) {}
+
+QString StockBillDocument::proposeNumber() const {
+    return ProposeBillNo(m_dm, m_kind.counter, m_kind.prefix, header.InDate);
+}
+
+QString StockBillDocument::largestId() const {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT MAX(ComeInID) FROM tabComeIn"), {}, 1))
+        return S("0");
+    const qint64 largest = query.eof() ? 0 : query.value(0).toLongLong();
+    return QString::number(largest + 1);
+}
+
+void StockBillDocument::clear(const QDate& today) {
+    StockBillHeader fresh;
+    fresh.SupplyID = header.SupplyID;
+    fresh.PlaceID = header.PlaceID;
+    fresh.ManID = header.ManID;
+    fresh.ManName = header.ManName;
+    fresh.InDate = today;
+    fresh.PayDate = today;
+    header = fresh;
+    header.ComeInNo = proposeNumber();
+    lines.clear();
+    isNew = true;
+    loadedFinFlag = false;
+}
+
+bool StockBillDocument::load(StockBillFind find, const QString& key) {
+    DataQuery query(m_dm.acnDB);
+    const QVariant value = find == StockBillFind::ByNo ? QVariant(key) : idValue(key);
+    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"),
+                              {m_kind.winFlag, value}, 1) ||
+        query.eof())
+        return false;
+    StockBillHeader h;
+    h.ComeInID = query.text(0);
+    h.ComeInNo = query.text(1);
+    h.InDate = query.date(2);
+    h.SupplyID = query.text(3);
+    h.PayModeID = query.integer(4);
+    h.PayNum = query.money(5);
+    h.ManID = query.text(6);
+    h.Remark = query.text(7);
+    h.PayDate = query.date(8);
+    h.FinFlag = query.integer(9) == 1;
+    h.ManName = query.text(10);
+    h.Contract = query.text(11);
+    h.PlaceID = query.text(12);
+    h.WholeNo = query.text(13);
+    h.OptType = query.text(14);
+    h.Audited = query.integer(15) == 1;
+    query.close();
+
+    StoreDuctRecordList stored;
+    if (!LoadBillStoreDucts(m_dm, h.ComeInID, QString::number(m_kind.winFlag), stored))
+        return false;
+    header = h;
+    lines.assign(stored);
+    isNew = false;
+    loadedFinFlag = h.FinFlag;
+    return true;
+}
+
+bool StockBillDocument::numberExists(const QString& number) const {
+    DataQuery query(m_dm.acnDB);
+    // A lookup that fails counts as used: better refused than doubled.
+    return !TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabComeIn WHERE ComeInNo = ? LIMIT 1"),
+                                 {number}, 1) ||
+           !query.eof();
+}
+
+Money StockBillDocument::total() const {
+    Money sum;
+    for (const StoreDuctRecord& line : lines.records()) {
+        if (line.EditState < LineState::Deleted)
+            sum += line.TotMoney.abs();
+    }
+    return sum;
+}
+
+double StockBillDocument::totalQuantity() const {
+    double sum = 0;
+    for (const StoreDuctRecord& line : lines.records()) {
+        if (line.EditState < LineState::Deleted)
+            sum += std::fabs(line.Snumber);
+    }
+    return sum;
+}
+
+bool StockBillDocument::addLine(const tagComeInSub& line) {
+    if (header.PlaceID.isEmpty()) {
+        Prompt::warning(m_kind.noPlace);
+        return false;
+    }
+    lines.append(ComeInStockLine(line, m_kind.sign, false));
+    return true;
+}
+
+bool StockBillDocument::changeLine(int row, const tagComeInSub& line) {
+    if (header.PlaceID.isEmpty()) {
+        Prompt::warning(m_kind.noPlace);
+        return false;
+    }
+    const StoreDuctRecord* current = lines.row(row);
+    if (!current)
+        return false;
+    StoreDuctRecord changed = *current;
+    ApplyComeInLine(changed, line, m_kind.sign, true);
+    return lines.change(row, changed);
+}
+
+void StockBillDocument::deleteLine(int row) {
+    lines.remove(row);
+}
+
+int StockBillDocument::findProduct(const QString& productId) const {
+    const QList<StoreDuctRecord> shown = lines.rows();
+    for (qsizetype row = 0; row < shown.size(); ++row) {
+        if (shown[row].Ductid == productId)
+            return int(row);
+    }
+    return -1;
+}
+
+tagComeInSub StockBillDocument::lineOfRow(int row) const {
+    const StoreDuctRecord* record = lines.row(row);
+    return record ? ComeInLineOf(*record) : tagComeInSub{};
+}
+
+bool StockBillDocument::batchInUse(const QString& lineId, bool* failed) const {
+    DataQuery query(m_dm.acnDB);
+    const bool ok = TdmPublic::ExecQuery(
+        query, S("SELECT 1 FROM TabStoreDuct d WHERE d.ID = ? AND ") + BatchInUse + S(" LIMIT 1"),
+        {idValue(lineId)}, 1);
+    if (!ok)
+        *failed = true;
+    return !ok || !query.eof();
+}
+
+bool StockBillDocument::checkSave() {
+    refusedField = Field::None;
+    auto refuse = [this](const QString& text, Field field) {
+        refusedField = field;
+        Prompt::warning(text);
+        return false;
+    };
+    if (!lines.hasRecords())
+        return refuse(StockBillText::NoLines, Field::None);
+    if (header.ComeInNo.trimmed().isEmpty())
+        return refuse(StockBillText::NoNumber, Field::Number);
+    if (isNew && numberExists(header.ComeInNo))
+        return refuse(m_kind.duplicate, Field::Number);
+    // Goods issued from a batch cannot lose the line that brought them in.
+    if (!m_kind.issued.isEmpty()) {
+        for (const StoreDuctRecord& line : lines.records()) {
+            bool failed = false;
+            if (line.EditState == LineState::Deleted && !line.ID.isEmpty() &&
+                batchInUse(line.ID, &failed))
+                return refuse(failed ? StockBillText::Failed : m_kind.issued, Field::None);
+        }
+    }
+    return true;
+}
+
+bool StockBillDocument::prepareSave() {
+    if (!isNew)
+        return true;
+    // Serial and counter are drawn before the transaction and commit on their
+    // own: two users never wait on each other's counters, and a number lost
+    // to a failed save only leaves a gap.
+    m_drawnWholeNo = GetWholeNo(m_dm);
+    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, m_kind.counter)) {
+        Prompt::warning(StockBillText::Failed);
+        return false;
+    }
+    return true;
+}
+
+bool StockBillDocument::writeHeader(DocumentController& controller) {
+    const StockBillHeader& h = header;
+    const QVariant supplier = idValue(h.SupplyID.isEmpty() ? S("1") : h.SupplyID);
+    const QString man = h.ManID.isEmpty() ? S("-1") : h.ManID;
+    if (isNew) {
+        // Checked again inside the transaction; the unique index catches the
+        // other user who saves the same number between the two.
+        if (!m_dm.ExecSql(S("SELECT 1 FROM tabComeIn WHERE ComeInNo = ? LIMIT 1"), {h.ComeInNo}, 1))
+            return false;
+        const bool taken = !m_dm.qryCom1.eof();
+        m_dm.qryCom1.close();
+        if (taken) {
+            controller.setFailureText(m_kind.duplicate);
+            refusedField = Field::Number;
+            return false;
+        }
+        const bool ok = m_dm.ExecSql(
+            S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, PayModeID, PayNum, "
+              "ManID, Remark, PayDate, FinFlag, Contract, PlaceID, WholeNo, StrikeFlag, OptType, "
+              "WinFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+            {idValue(m_drawnWholeNo), h.ComeInNo, h.InDate, supplier, h.PayModeID,
+             total().toVariant(), man, h.Remark, h.PayDate, h.FinFlag ? 1 : 0, h.Contract,
+             idValue(h.PlaceID), idValue(m_drawnWholeNo), h.OptType, m_kind.winFlag});
+        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+            controller.setFailureText(m_kind.duplicate);
+            refusedField = Field::Number;
+        }
+        return ok;
+    }
+    QString statement =
+        S("UPDATE tabComeIn SET InDate = ?, SupplyID = ?, PayModeID = ?, PayNum = ?, ManID = ?, "
+          "Remark = ?, PayDate = ?, Contract = ?, PlaceID = ?, OptType = ?");
+    QVariantList values{h.InDate, supplier,  h.PayModeID, total().toVariant(), man,
+                        h.Remark, h.PayDate, h.Contract,  idValue(h.PlaceID),  h.OptType};
+    // Another user may have settled the document meanwhile; only a change
+    // made here overwrites that.
+    if (h.FinFlag != loadedFinFlag) {
+        statement += S(", FinFlag = ?");
+        values << (h.FinFlag ? 1 : 0);
+    }
+    statement += S(" WHERE ComeInID = ? AND WinFlag = ?");
+    values << idValue(h.ComeInID) << m_kind.winFlag;
+    return m_dm.ExecSql(statement, values);
+}
+
+StoreDuctRecordList StockBillDocument::completedLines() const {
+    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    const QString id = isNew ? m_drawnWholeNo : header.ComeInID;
+    StoreDuctRecordList list = lines.records();
+    for (StoreDuctRecord& r : list) {
+        r.PlaceId = header.PlaceID;
+        r.RecDate = header.InDate.toString(Qt::ISODate);
+        r.Remark = m_kind.lineRemark;
+        r.BillNO = header.ComeInNo;
+        r.WinFlag = QString::number(m_kind.winFlag);
+        r.WholeNo = wholeNo;
+        r.Pid = id;
+        r.Rebate = Money::fromInt(1);
+    }
+    return list;
+}
+
+DocumentAction StockBillDocument::saveAction(DocumentController& controller,
+                                             std::function<void()> reload) {
+    DocumentAction action;
+    action.check = [this] { return checkSave(); };
+    action.prepare = [this] { return prepareSave(); };
+    action.write = [this, &controller] {
+        return writeHeader(controller) && WriteStoreDucts(m_dm, completedLines());
+    };
+    action.done = [this, reload = std::move(reload)] {
+        const QString id = isNew ? m_drawnWholeNo : header.ComeInID;
+        const bool found = load(StockBillFind::ById, id);
+        if (reload)
+            reload();
+        if (found)
+            Prompt::information(StockBillText::Saved);
+        else
+            Prompt::warning(StockBillText::Failed);
+    };
+    return action;
+}
+
+QString StockBillDocument::deleteRefusal() const {
+    DataQuery query(m_dm.acnDB);
+    // Every payment line counts, not only the first one found.
+    if (!m_kind.paid.isEmpty()) {
+        if (!TdmPublic::ExecQuery(
+                query, S("SELECT 1 FROM tabPaySub WHERE ComeInID = ? AND PayIt > 0 LIMIT 1"),
+                {idValue(header.ComeInID)}, 1))
+            return StockBillText::Failed;
+        if (!query.eof())
+            return m_kind.paid;
+    }
+    if (!m_kind.issued.isEmpty()) {
+        if (!TdmPublic::ExecQuery(query,
+                                  S("SELECT 1 FROM TabStoreDuct d WHERE d.PID = ? AND "
+                                    "d.WinFlag = ? AND ") +
+                                      BatchInUse + S(" LIMIT 1"),
+                                  {idValue(header.ComeInID), m_kind.winFlag}, 1))
+            return StockBillText::Failed;
+        if (!query.eof())
+            return m_kind.issued;
+    }
+    return {};
+}
+
+DocumentAction StockBillDocument::deleteAction(std::function<void()> afterDelete) {
+    DocumentAction action;
+    action.check = [this] {
+        const QString refusal = deleteRefusal();
+        if (refusal.isEmpty())
+            return true;
+        Prompt::warning(refusal);
+        return false;
+    };
+    action.write = [this] {
+        return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
+               m_dm.ExecSql(S("DELETE FROM tabComeIn WHERE ComeInID = ? AND WinFlag = ?"),
+                            {idValue(header.ComeInID), m_kind.winFlag});
+    };
+    action.done = std::move(afterDelete);
+    return action;
+}
+
+DocumentAction StockBillDocument::auditAction(bool audit, std::function<void()> after) {
+    DocumentAction action;
+    action.check = [this, audit] {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabComeIn WHERE ComeInID = ?"),
+                                  {idValue(header.ComeInID)}, 1) ||
+            query.eof()) {
+            Prompt::warning(audit ? m_kind.notSaved : m_kind.notAudited);
+            return false;
+        }
+        const bool audited = query.integer(0) == 1;
+        if (audit && audited) {
+            Prompt::warning(m_kind.alreadyAudited);
+            return false;
+        }
+        if (!audit && !audited) {
+            Prompt::warning(m_kind.notAudited);
+            return false;
+        }
+        return true;
+    };
+    action.write = [this, audit] {
+        if (!m_dm.ExecSql(S("UPDATE tabComeIn SET AuditFlag = ?, AuditMan = ? WHERE ComeInID = ?"),
+                          {audit ? 1 : 0, CurAcct, idValue(header.ComeInID)}))
+            return false;
+        if (m_kind.sign > 0)
+            return true;
+        // Outgoing members issue from batches: books what is stored, not what the screen holds.
+        StoreDuctRecordList stored;
+        return LoadBillStoreDucts(m_dm, header.ComeInID, QString::number(m_kind.winFlag), stored) &&
+               AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
+    };
+    action.done = [this, audit, after = std::move(after)] {
+        header.Audited = audit;
+        if (after)
+            after();
+    };
+    action.successText = audit ? m_kind.audited : m_kind.withdrawn;
+    return action;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/documents/ComeInLine.h"
+#include "core/documents/DocumentLineList.h"
+#include "core/ledger/MyDataStruct.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+class DocumentController;
+struct DocumentAction;
+class TdmPublic;
+
+// What one member of the purchase and stock frame is: the kind of its
+// tabComeIn rows, its number, the remark and sign of its stock lines, and
+// the texts it answers with. The frame's code is the same for every member.
+struct StockBillKind {
+    int winFlag = 0;
+    int counter = 2;
+    QString prefix;
+    QString lineRemark;
+    int sign = 1; // +1 lines come in, -1 they go out
+    QString noPlace;
+    QString duplicate;
+    QString saveQuestion;
+    QString notSaved;
+    QString alreadyAudited;
+    QString notAudited;
+    QString audited = QStringLiteral("审核完毕！");
+    QString withdrawn = QStringLiteral("销审完毕！");
+    // Refusals of a delete; an empty text skips the guard.
+    QString paid;
+    QString issued;
+};
+
+// The goods receipt: kind 0, "CG-" numbers on counter row 2, lines in.
+const StockBillKind& ComeInBillKind();
+
+namespace StockBillText {
+inline const QString NoLines = QStringLiteral("单据无明细不需要保存!");
+inline const QString NoNumber = QStringLiteral("编号不能为空!");
+inline const QString Saved = QStringLiteral("数据保存完毕!");
+inline const QString Failed = QStringLiteral("数据保存失败!");
+} // namespace StockBillText
+
+// The header of a purchase or stock document (one tabComeIn row).
+struct StockBillHeader {
+    QString ComeInID;
+    QString ComeInNo;
+    QDate InDate;
+    QString SupplyID = QStringLiteral("1");
+    int PayModeID = 0;
+    Money PayNum;
+    QDate PayDate;
+    bool FinFlag = false;
+    QString ManID = QStringLiteral("-1");
+    QString ManName;
+    QString Remark;
+    QString Contract;
+    QString PlaceID; // empty: no warehouse chosen
+    QString WholeNo;
+    QString OptType;
+    bool Audited = false;
+};
+
+enum class StockBillFind { ById, ByNo, Prior, Next };
+
+// A purchase or stock document's rules and storage, without widgets: the
+// line interface on its line list, what a save checks and writes, what a
+// delete refuses, and audit. The window copies its controls into `header`.
+class StockBillDocument {
+public:
+    StockBillDocument(TdmPublic& dm, const StockBillKind& kind);
+
+    const StockBillKind& kind() const { return m_kind; }
+    StockBillHeader header;
+    DocumentLineList<StoreDuctRecord> lines;
+    bool isNew = true;
+    bool loadedFinFlag = false;
+
+    enum class Field { None, Number };
+    Field refusedField = Field::None;
+
+    // A fresh document dated `today` with the proposed number; supplier,
+    // warehouse and staff member stay as chosen.
+    void clear(const QDate& today);
+    QString proposeNumber() const;
+    // Largest ComeInID of every kind, the starting point of paging on a new document.
+    QString largestId() const;
+
+    // Loads a stored document of this kind; false (nothing changed) when none matched.
+    bool load(StockBillFind find, const QString& key);
+
+    // A number used by any document of tabComeIn; a failed lookup counts as used.
+    bool numberExists(const QString& number) const;
+    // The amount due: the sum of the lines' amounts, tax included.
+    Money total() const;
+    double totalQuantity() const;
+
+    // The line interface the window offers the editor (rows are visible rows).
+    bool addLine(const tagComeInSub& line);
+    bool changeLine(int row, const tagComeInSub& line);
+    void deleteLine(int row);
+    int findProduct(const QString& productId) const;
+    tagComeInSub lineOfRow(int row) const;
+
+    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
+    DocumentAction deleteAction(std::function<void()> afterDelete);
+    DocumentAction auditAction(bool audit, std::function<void()> after);
+    // The refusal of deleting the stored document, empty when it may go.
+    QString deleteRefusal() const;
+
+private:
+    bool checkSave();
+    bool prepareSave();
+    bool writeHeader(DocumentController& controller);
+    StoreDuctRecordList completedLines() const;
+    // A line whose batch something draws on, by the line's stored ID.
+    bool batchInUse(const QString& lineId, bool* failed) const;
+
+    TdmPublic& m_dm;
+    const StockBillKind& m_kind;
+    QString m_drawnWholeNo;
+};
