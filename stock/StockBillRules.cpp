@@ -3,6 +3,7 @@
 #include "core/documents/DocumentController.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -50,14 +51,17 @@ const QString BatchInUse = S("(d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStore
 
 } // namespace
 
+int StockBillSign(const StockBillKind& kind) {
+    const std::optional<StockKind> stock = FindStockKind(kind.winFlag);
+    return stock && stock->direction == StockDirection::Out ? -1 : 1;
+}
+
 const StockBillKind& ComeInBillKind() {
     static const StockBillKind kind = [] {
         StockBillKind k;
         k.winFlag = 0;
         k.counter = 2;
         k.prefix = S("CG-");
-        k.lineRemark = S("进货入库");
-        k.sign = 1;
         k.noPlace = S("请选择退货仓库!");
         k.duplicate = S("已有相同入库单号, 请重新输入入库单号。");
         k.saveQuestion = S("入库单发生变化，是否保存？");
@@ -168,7 +172,7 @@ bool StockBillDocument::addLine(const tagComeInSub& line) {
         Prompt::warning(m_kind.noPlace);
         return false;
     }
-    lines.append(ComeInStockLine(line, m_kind.sign, false));
+    lines.append(ComeInStockLine(line, StockBillSign(m_kind), false));
     return true;
 }
 
@@ -181,7 +185,7 @@ bool StockBillDocument::changeLine(int row, const tagComeInSub& line) {
     if (!current)
         return false;
     StoreDuctRecord changed = *current;
-    ApplyComeInLine(changed, line, m_kind.sign, true);
+    ApplyComeInLine(changed, line, StockBillSign(m_kind), true);
     return lines.change(row, changed);
 }
 
@@ -259,11 +263,7 @@ bool StockBillDocument::writeHeader(DocumentController& controller) {
     if (isNew) {
         // Checked again inside the transaction; the unique index catches the
         // other user who saves the same number between the two.
-        if (!m_dm.ExecSql(S("SELECT 1 FROM tabComeIn WHERE ComeInNo = ? LIMIT 1"), {h.ComeInNo}, 1))
-            return false;
-        const bool taken = !m_dm.qryCom1.eof();
-        m_dm.qryCom1.close();
-        if (taken) {
+        if (!BillNoFree(m_dm, S("tabComeIn"), S("ComeInNo"), h.ComeInNo)) {
             controller.setFailureText(m_kind.duplicate);
             refusedField = Field::Number;
             return false;
@@ -299,18 +299,12 @@ bool StockBillDocument::writeHeader(DocumentController& controller) {
 
 StoreDuctRecordList StockBillDocument::completedLines() const {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
-    const QString id = isNew ? m_drawnWholeNo : header.ComeInID;
     StoreDuctRecordList list = lines.records();
-    for (StoreDuctRecord& r : list) {
-        r.PlaceId = header.PlaceID;
-        r.RecDate = header.InDate.toString(Qt::ISODate);
-        r.Remark = m_kind.lineRemark;
-        r.BillNO = header.ComeInNo;
-        r.WinFlag = QString::number(m_kind.winFlag);
-        r.WholeNo = wholeNo;
-        r.Pid = id;
+    StampStockHeader(list, {isNew ? m_drawnWholeNo : header.ComeInID, header.PlaceID,
+                            header.InDate.toString(Qt::ISODate), QString(), header.ComeInNo,
+                            QString::number(m_kind.winFlag), wholeNo});
+    for (StoreDuctRecord& r : list)
         r.Rebate = Money::fromInt(1);
-    }
     return list;
 }
 
@@ -402,7 +396,7 @@ DocumentAction StockBillDocument::auditAction(bool audit, std::function<void()> 
         if (!m_dm.ExecSql(S("UPDATE tabComeIn SET AuditFlag = ?, AuditMan = ? WHERE ComeInID = ?"),
                           {audit ? 1 : 0, CurAcct, idValue(header.ComeInID)}))
             return false;
-        if (m_kind.sign > 0)
+        if (StockBillSign(m_kind) > 0)
             return true;
         // Outgoing members issue from batches: books what is stored, not what the screen holds.
         StoreDuctRecordList stored;

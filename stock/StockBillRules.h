@@ -19,8 +19,6 @@ struct StockBillKind {
     int winFlag = 0;
     int counter = 2;
     QString prefix;
-    QString lineRemark;
-    int sign = 1; // +1 lines come in, -1 they go out
     QString noPlace;
     QString duplicate;
     QString saveQuestion;
@@ -33,6 +31,10 @@ struct StockBillKind {
     QString paid;
     QString issued;
 };
+
+// +1 when the kind's lines bring goods in, -1 when they take them out: from
+// the ledger's table of stock kinds.
+int StockBillSign(const StockBillKind& kind);
 
 // The goods receipt: kind 0, "CG-" numbers on counter row 2, lines in.
 const StockBillKind& ComeInBillKind();

@@ -1,6 +1,17 @@
 #include "core/documents/ComeInLine.h"
 
+#include <QDate>
 #include <cmath>
+
+namespace {
+
+// The editor shows the valid date as "yyyy-m-d"; the ledger stores "yyyy-mm-dd".
+QString storedDate(const QString& text) {
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-M-d"));
+    return date.isValid() ? date.toString(Qt::ISODate) : text.trimmed();
+}
+
+} // namespace
 
 Money ComeInLineAmount(Money price, double quantity, double taxRate) {
     // One rounding at the end: rounding partial products first loses cents on big lines.
@@ -29,7 +40,7 @@ void ApplyComeInLine(StoreDuctRecord& r, const tagComeInSub& line, int sign, boo
     r.TaxRate = Money::fromDouble(line.TaxRate);
     r.costMoney = sign < 0 ? -line.Money : line.Money;
     r.TotMoney = r.costMoney;
-    r.BatDate = line.ValidDate;
+    r.BatDate = storedDate(line.ValidDate);
     r.cBatch = line.cBatch;
     r.batrefID = line.batrefID.isEmpty() ? QStringLiteral("-1") : line.batrefID;
     if (withSource) {

@@ -96,6 +96,7 @@ private slots:
         QCOMPARE(moneyOf(dm, S("SELECT Rebate FROM TabStoreDuct")), money("1"));
         QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct")).toString(), S("进货入库"));
         QCOMPARE(scalar(dm, S("SELECT PID FROM TabStoreDuct")).toString(), doc->header.ComeInID);
+        QCOMPARE(scalar(dm, S("SELECT BatDate FROM TabStoreDuct")).toDate(), QDate(2025, 6, 30));
         QCOMPARE(moneyOf(dm, S("SELECT SNumber - batrefNum FROM TabStoreDuct")), money("10"));
         QCOMPARE(stockOf(dm, W1, P), 10.0);
         // The reload hands back the stored lines, unchanged.
