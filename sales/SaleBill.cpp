@@ -89,6 +89,11 @@ TfrmSaleBill::TfrmSaleBill(QWidget* parent) : DocumentWindow(*dmPublic, parent),
     connect(pedtClnt, &QComboBox::currentIndexChanged, this, [this] { ShowCreditState(); });
     connect(lineGrid(), &LineGrid::rowActivated, this,
             [this] { command(S("tbUpdate"))->trigger(); });
+    // The order-number cell opens the order the line was drawn from.
+    connect(lineGrid(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == ColOrderNo)
+            OpenOrderOfLine();
+    });
 
     DocumentController& c = controller();
     c.setSaveQuestion(SaleBillText::SaveQuestion);

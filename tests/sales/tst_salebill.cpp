@@ -28,9 +28,37 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 using namespace SaleBillFixture;
+
+namespace {
+
+// Stands in for windows other folders build: records what the bill asked of it.
+class Recorder : public QWidget {
+    Q_OBJECT
+public:
+    explicit Recorder(QWidget* parent = nullptr) : QWidget(parent) {}
+    Q_INVOKABLE void NewBillForClient(const QString& id) { calls << S("NewBillForClient ") + id; }
+    Q_INVOKABLE bool LoadBillByNo(const QString& no) {
+        calls << S("LoadBillByNo ") + no;
+        return true;
+    }
+    static inline QStringList calls;
+};
+
+// Stands in for the record editor: adds a client when accepted.
+class ClientEditor : public QDialog {
+    Q_OBJECT
+public:
+    explicit ClientEditor(QWidget* parent = nullptr) : QDialog(parent) {}
+    Q_INVOKABLE void SetMode(int mode) { Recorder::calls << S("SetMode %1").arg(mode); }
+    Q_INVOKABLE void FillPickLists(int mode) { Recorder::calls << S("FillPickLists %1").arg(mode); }
+    Q_INVOKABLE void ClearPage(int mode) { Recorder::calls << S("ClearPage %1").arg(mode); }
+};
+
+} // namespace
 
 class TestSaleBill : public QObject {
     Q_OBJECT
@@ -416,6 +444,64 @@ private slots:
         QFile::remove(AppFolder() + S("DB/") + SaleBillTemplate);
         QVERIFY(!SaleBillToPdf(*bill, pdf + S("2")));
         QVERIFY(prompt->said(S("报表模板文件不存在!")));
+    }
+
+    void laterWindowsCheckTheirRights() {
+        RegisterSalesWindows();
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("406")};
+        main.ExecMenuByCode(S("406"));
+        auto* bill = qobject_cast<TfrmSaleBill*>(main.GetSaleBill());
+        QVERIFY(bill);
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        Recorder::calls.clear();
+
+        for (const char* name : {"tbToReceive", "tbAddClnt"}) {
+            prompt->clear();
+            bill->command(S(name))->trigger();
+            QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
+        }
+        QVERIFY(bill->AddLine(saleLine(batch, "1")));
+        prompt->clear();
+        bill->OpenOrderOfLine();
+        QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
+
+        main.PowerList = {S("406"), S("407"), S("209"), S("405")};
+        // Nobody registered the receipt window or the record editor yet.
+        prompt->clear();
+        bill->command(S("tbToReceive"))->trigger();
+        bill->command(S("tbAddClnt"))->trigger();
+        QVERIFY(prompt->texts().isEmpty());
+        QCOMPARE(main.statusBar()->currentMessage(), S("此功能暂未提供"));
+        bill->OpenOrderOfLine();
+        QVERIFY(prompt->said(S("没要定位的销售订单.")));
+
+        WindowRegistry::add(S("TfrmReceive"), [](QWidget*) -> QWidget* { return new Recorder; });
+        WindowRegistry::add(S("TfrmOutOrderBill"),
+                            [](QWidget*) -> QWidget* { return new Recorder; });
+        WindowRegistry::add(S("TfrmDBEdit"),
+                            [](QWidget* parent) -> QWidget* { return new ClientEditor(parent); });
+        ModalRunner::setInterceptor([this](QDialog& dialog) {
+            if (!qobject_cast<ClientEditor*>(&dialog))
+                return int(QDialog::Rejected);
+            dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES (20, "
+                         "'C20', '新客户', 0)"));
+            return int(QDialog::Accepted);
+        });
+        bill->command(S("tbToReceive"))->trigger();
+        bill->command(S("tbAddClnt"))->trigger();
+        auto* client = bill->findChild<QComboBox*>(S("pedtClnt"));
+        QCOMPARE(client->currentText(), S("新客户"));
+        bill->document().lines.records()[0].PriorNo = S("DD-1");
+        bill->lineGrid()->setCurrentRowIndex(0);
+        bill->OpenOrderOfLine();
+        QCOMPARE(Recorder::calls,
+                 (QStringList{S("NewBillForClient 10"), S("SetMode 7"), S("FillPickLists 7"),
+                              S("ClearPage 7"), S("LoadBillByNo DD-1")}));
+        for (const char* window : {"TfrmReceive", "TfrmOutOrderBill", "TfrmDBEdit"})
+            WindowRegistry::remove(S(window));
+        main.CloseAllChild(true);
     }
 
     void menuOpensTheBillAndTheRules() {

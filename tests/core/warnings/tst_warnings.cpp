@@ -8,6 +8,7 @@
 #include "core/warnings/WarningsWindow.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridPrinter.h"
+#include "sales/SaleBill.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -118,8 +119,7 @@ private slots:
         QString error;
         QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         WindowRegistry::add<TfrmPrompt>();
-        WindowRegistry::add(QStringLiteral("TfrmSaleBill"),
-                            [](QWidget*) -> QWidget* { return new BillProbe; });
+        WindowRegistry::add<TfrmSaleBill>();
         WindowRegistry::add(QStringLiteral("TfrmComeInBill"),
                             [](QWidget*) -> QWidget* { return new BillProbe; });
         run(S("INSERT INTO TabMan (ManID, ManName) VALUES ('001', '张三')"));
@@ -583,10 +583,18 @@ private slots:
         }
         if (page == 4)
             return; // the record browser registers itself elsewhere
-        auto* bill =
-            qobject_cast<BillProbe*>(page == 1 ? main->GetSaleBill() : main->GetComeInBill());
+        if (page == 1) {
+            // The real sales bill, showing the overdue bill.
+            auto* bill = qobject_cast<TfrmSaleBill*>(main->GetSaleBill());
+            QVERIFY(bill);
+            QCOMPARE(bill->document().header.SaleID, QStringLiteral("7"));
+            QCOMPARE(bill->document().header.SaleNO, S("XS-7"));
+            QVERIFY(!bill->document().isNew);
+            return;
+        }
+        auto* bill = qobject_cast<BillProbe*>(main->GetComeInBill());
         QVERIFY(bill);
-        QCOMPARE(bill->loaded, QStringList{page == 1 ? QStringLiteral("7") : QStringLiteral("8")});
+        QCOMPARE(bill->loaded, QStringList{QStringLiteral("8")});
     }
 
     void doubleClickOnVanishedBill() {
