@@ -5,6 +5,7 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
+#include "core/platform/DbConnection.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -198,8 +199,11 @@ bool SaleBillDocument::prepareSave() {
     // Serial and number counter are drawn before the transaction and commit
     // on their own: two users never wait on each other's counters, and a
     // number lost to a failed save only leaves a gap.
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBillCounter)) {
+    // Both in one short transaction of their own: one commit, not two.
+    TransactionGuard draw(m_dm.acnDB);
+    m_drawnWholeNo = draw.begun() ? GetWholeNo(m_dm) : QString();
+    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBillCounter) || !draw.commit()) {
+        m_drawnWholeNo.clear();
         Prompt::warning(S("数据保存失败!"));
         return false;
     }

@@ -30,6 +30,13 @@ QVariant quantityValue(double quantity) {
 }
 
 QString dateText(const QVariant& stored) {
+    // Stored dates begin with "yyyy-MM-dd"; reading that part alone skips the
+    // date-time parser, which costs a document of 50 lines milliseconds.
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString().trimmed().left(10);
+        if (QDate::fromString(text, Qt::ISODate).isValid())
+            return text;
+    }
     const QDateTime when = SqlDialect::parseDateTime(stored);
     return when.isValid() ? when.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }

@@ -1,0 +1,243 @@
+// The sales bill end to end on the backend named by SALES_TEST_BACKEND: a
+// 50-line bill saved through the document controller (number check, credit,
+// stock check, serial and counter, header, lines, stock on hand, reload)
+// against the floor of 50 plain prepared inserts, and loading a bill by its
+// number, on a ledger of 1,000,000 rows (the ledger benchmark's fixture).
+
+#include "core/documents/DocumentController.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlDialect.h"
+#include "sales/SaleBillRules.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int DocumentLines = 50;
+constexpr int Products = 10000;
+constexpr int Places = 5;
+constexpr int LedgerRows = 1000000;
+
+TdmPublic* dm = nullptr;
+QString savedNumber;
+
+Money money(const char* text) {
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// 1,000,000 ledger rows: each (product, warehouse) holds 20, three in four of
+// them incoming batches partly issued, one in four outgoing.
+bool fillLedger() {
+    static bool filled = false;
+    if (filled)
+        return true;
+    std::fprintf(stderr, "filling the ledger with %d rows...\n", LedgerRows);
+    const bool ok =
+        dm->ExecSql(QStringLiteral("DELETE FROM TabStoreDuct")) &&
+        dm->ExecSql(
+            QStringLiteral(
+                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
+                "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "SELECT i / 20, (i / ?) % ? + 1, i % ? + 1, AddDays(?, (i * 7) % 1500), "
+                "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN 0 ELSE "
+                "i % 11 END, CASE WHEN i / ? % 4 = 0 THEN 1 ELSE 0 END, -1, "
+                "AddDays(?, 400 + i % 700), 'B' || CAST(i AS TEXT), i / 20 + 1000000, "
+                "CASE WHEN i / ? % 4 = 0 THEN -30 ELSE 100 END, 0, 0 FROM n"),
+            {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products, Products,
+             Products, QDate(2020, 1, 1), Products}) &&
+        dm->ExecSql(QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
+                                   "CUnit) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
+                                   "1 FROM n WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), "
+                                   "'产品' || CAST(i AS TEXT), '001', '个' FROM n"),
+                    {Products}) &&
+        // The fixture's outgoing rows belong to documents 0 to 49,999; new
+        // bills take serials past them.
+        dm->ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
+        dm->ExecSql(QStringLiteral("ANALYZE"));
+    filled = ok;
+    return ok;
+}
+
+// The bill's 50 lines, each on an open batch of its product in warehouse 1.
+QList<StoreDuctRecord> billLines() {
+    static QList<StoreDuctRecord> lines;
+    if (!lines.isEmpty())
+        return lines;
+    for (int i = 0; i < DocumentLines; ++i) {
+        StoreDuctRecord r;
+        r.EditState = LineState::New;
+        r.Ductid = QString::number(i * Places * 7 + 1); // stocked in warehouse 1
+        r.CUnit = QStringLiteral("个");
+        r.Snumber = -1;
+        r.Uprice = money("12.5");
+        r.Rebate = money("1");
+        r.TaxRate = money("0.17");
+        r.CostPrice = money("10");
+        r.costMoney = money("-10");
+        r.TotMoney = money("-14.625");
+        r.Number1 = money("1");
+        r.batrefID = FindOpenBatch(*dm, r.Ductid, QStringLiteral("1"), 1).id;
+        lines << r;
+    }
+    return lines;
+}
+
+void BM_SaveSaleBill_Controller(benchmark::State& state) {
+    if (!fillLedger()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    const QList<StoreDuctRecord> lines = billLines();
+    for (const StoreDuctRecord& line : lines) {
+        if (line.batrefID == QLatin1String("-1")) {
+            state.SkipWithError("a line found no open batch");
+            return;
+        }
+    }
+    DocumentController controller(*dm);
+    SaleBillDocument bill(*dm);
+    controller.setSaveAction(bill.saveAction(controller, {}));
+    for (auto _ : state) {
+        bill.header.PlaceID = QStringLiteral("1");
+        bill.header.PlaceName = QStringLiteral("主仓库");
+        bill.header.ClientID = QStringLiteral("2");
+        bill.clear(QDate(2024, 3, 1));
+        for (const StoreDuctRecord& line : lines)
+            bill.lines.append(line);
+        bill.header.RecNum = bill.total();
+        if (!controller.save()) {
+            state.SkipWithError("the bill was not saved");
+            return;
+        }
+        savedNumber = bill.header.SaleNO;
+    }
+}
+BENCHMARK(BM_SaveSaleBill_Controller)->Unit(benchmark::kMicrosecond);
+
+// The floor: 50 stock rows through one prepared INSERT in one transaction.
+void BM_SaveDocument_Floor(benchmark::State& state) {
+    const Backend backend = dm->acnDB.backend();
+    QSqlQuery insert(dm->acnDB.database());
+    insert.prepare(
+        QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
+                       "Remark, SNumber, UPrice, Rebate, TaxRate, CostPrice, CostMoney, TotMoney, "
+                       "cDefine, PriorSubID, PriorNo, WholeNo, BillNo, CUnit, cBatch, BatDate, "
+                       "batrefID, Number1, BackNum, hasOutNo, batrefNum) "
+                       "VALUES (?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"));
+    qlonglong wholeNo = 900000000;
+    for (auto _ : state) {
+        bool ok = dm->acnDB.beginTransaction();
+        ++wholeNo;
+        for (int i = 0; i < DocumentLines && ok; ++i) {
+            const QVariantList values{wholeNo,
+                                      1,
+                                      1,
+                                      i + 1,
+                                      QString(),
+                                      QDate(2024, 3, 1),
+                                      QStringLiteral("销售出货"),
+                                      money("-1").toVariant(),
+                                      money("12.5").toVariant(),
+                                      money("1").toVariant(),
+                                      money("0.17").toVariant(),
+                                      money("10").toVariant(),
+                                      money("-10").toVariant(),
+                                      money("-14.625").toVariant(),
+                                      QString(),
+                                      -1,
+                                      QString(),
+                                      wholeNo,
+                                      QStringLiteral("XS-20240301-0001"),
+                                      QStringLiteral("个"),
+                                      QString(),
+                                      QDate(1999, 1, 1),
+                                      -1,
+                                      money("1").toVariant()};
+            for (int v = 0; v < values.size(); ++v)
+                insert.bindValue(v, SqlDialect::bindable(values[v], backend));
+            ok = insert.exec();
+        }
+        ok = dm->acnDB.commitTransaction() && ok;
+        if (!ok)
+            state.SkipWithError("the floor rows were not written");
+    }
+}
+BENCHMARK(BM_SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadSaleBillByNo(benchmark::State& state) {
+    if (savedNumber.isEmpty()) {
+        state.SkipWithError("no bill was saved");
+        return;
+    }
+    SaleBillDocument bill(*dm);
+    for (auto _ : state) {
+        if (!bill.load(SaleBillFind::ByNo, savedNumber) || bill.lines.rowCount() != DocumentLines) {
+            std::fprintf(stderr, "bill %s: %d lines\n", qPrintable(savedNumber),
+                         int(bill.lines.rowCount()));
+            state.SkipWithError("the bill was not loaded");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LoadSaleBillByNo)->Unit(benchmark::kMicrosecond);
+
+class FigureReporter : public benchmark::ConsoleReporter {
+public:
+    FigureReporter() : ConsoleReporter(OO_None) {}
+    std::map<std::string, double> micros;
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                micros[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+    double figure(const char* name) const {
+        const auto it = micros.find(name);
+        return it == micros.end() ? -1.0 : it->second;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("SALES_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TdmPublic module;
+    dm = &module;
+    TestDatabase database;
+    QString error;
+    if (!database.openWithSchema(module, &error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        return 1;
+    }
+    RecordingPrompt prompt;
+    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double save = reporter.figure("BM_SaveSaleBill_Controller");
+    const double floor = reporter.figure("BM_SaveDocument_Floor");
+    const double load = reporter.figure("BM_LoadSaleBillByNo");
+    if (save > 0 && floor > 0)
+        std::printf("%s: 50-line sales bill through the controller %.2f ms, floor %.2f ms, "
+                    "ratio %.2f (goal <= 2)\n",
+                    backend, save / 1000, floor / 1000, save / floor);
+    if (load > 0)
+        std::printf("%s: loading the bill by number %.3f ms (goal < 50 ms)\n", backend,
+                    load / 1000);
+    return 0;
+}
