@@ -199,11 +199,8 @@ bool SaleBillDocument::prepareSave() {
     // Serial and number counter are drawn before the transaction and commit
     // on their own: two users never wait on each other's counters, and a
     // number lost to a failed save only leaves a gap.
-    // Both in one short transaction of their own: one commit, not two.
-    TransactionGuard draw(m_dm.acnDB);
-    m_drawnWholeNo = draw.begun() ? GetWholeNo(m_dm) : QString();
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBillCounter) || !draw.commit()) {
-        m_drawnWholeNo.clear();
+    m_drawnWholeNo = GetWholeNo(m_dm);
+    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBillCounter)) {
         Prompt::warning(S("数据保存失败!"));
         return false;
     }
