@@ -33,6 +33,7 @@ public:
 
     // The list window to reload; without one, the active list window.
     void setListWindow(QWidget* list) { m_list = list; }
+    QWidget* listWindow() const { return m_list; }
 
     Q_INVOKABLE void SetPage(int page);
     Q_INVOKABLE bool ValidatePage(int page);
