@@ -2,6 +2,7 @@
 
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/StockPostings.h"
+#include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
 
@@ -85,10 +86,23 @@ bool sumAbove(TdmPublic& dm, const QString& statement, const QString& billNo, bo
     return true;
 }
 
-// Stock reversal of a document's lines. Flags the rows; the ledger keeps
-// stock on hand and costs from unreversed rows.
-bool reverseStockLines(TdmPublic& dm, const QString& billNo) {
-    return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = ?"),
+// The document's stock effect undone through the ledger, by its serial: its
+// lines flagged, out of stock on hand, batches given back, products re-costed.
+bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    QStringList serials;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT WholeNo FROM ") + kind.table +
+                        QStringLiteral(" WHERE ") + kind.numberColumn +
+                        QStringLiteral(" = ? AND WholeNo IS NOT NULL"),
+                    {billNo}, &serials))
+        return false;
+    for (const QString& serial : serials)
+        if (!ReverseBillStoreDucts(dm, serial))
+            return false;
+    // Lines that name the bill but not its serial (imported documents) are
+    // flagged as the bill's own.
+    return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = ? AND "
+                                     "COALESCE(StrikeFlag, 0) = 0"),
                       {billNo});
 }
 
@@ -392,7 +406,7 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
                      QDate::fromString(input.date, QStringLiteral("yyyy-MM-dd")), input.manId,
                      input.remark, wholeNo.toLongLong()}))
         return false;
-    if (!reverseStockLines(dm, input.billNo))
+    if (!reverseStockLines(dm, *k, input.billNo))
         return false;
     if (!NotifyLines(dm, *k, input.billNo) || !MarkInvoicing(dm, *k, input.billNo) ||
         !ReopenOrders(dm, *k, input.billNo))

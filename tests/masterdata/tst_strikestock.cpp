@@ -1,0 +1,131 @@
+#include "QryFixture.h"
+#include "core/ledger/StockOnHand.h"
+#include "core/ledger/StockPostings.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/platform/PublicDBUnit.h"
+#include "masterdata/un_Strike.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QPushButton>
+
+using namespace QryFixture;
+
+// A reversal undoes the document's stock effect: stock on hand, the batches
+// it drew on and the product's cost price are as if it had never been
+// written, while the document and its lines stay, flagged.
+class TestStrikeStock : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+    Money moneyOf(const QString& statement, const QVariantList& values = {}) {
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
+            return Money::fromInt(-999);
+        return query.money(0);
+    }
+    double onHand() { return StockOnHand(dm, S("1"), S("1")).value_or(-999); }
+    Money costPrice() { return moneyOf(S("SELECT CostPrice FROM tabProduct WHERE ID = 1")); }
+
+    static StoreDuctRecord line(const QString& pid, int kind, double quantity, const char* cost,
+                                const QString& billNo, int serial) {
+        StoreDuctRecord r;
+        r.EditState = LineState::New;
+        r.Pid = pid;
+        r.PlaceId = S("1");
+        r.Ductid = S("1");
+        r.RecDate = S("2024-03-01");
+        r.Remark = kind == 0 ? S("进货入库") : S("销售出货");
+        r.Snumber = quantity;
+        r.Uprice = *Money::parse(QString::fromLatin1(cost));
+        r.Rebate = Money::fromInt(1);
+        r.CostPrice = r.Uprice;
+        r.costMoney = r.Uprice.times(quantity);
+        r.TotMoney = r.costMoney;
+        r.WinFlag = QString::number(kind);
+        r.WholeNo = QString::number(serial);
+        r.BillNO = billNo;
+        r.batrefID = S("-1");
+        r.cBatch = billNo;
+        return r;
+    }
+
+    // A receipt of `quantity` at `cost`, audited, written as its window writes it.
+    QString receive(int id, const QString& number, double quantity, const char* cost) {
+        if (!addComeIn(dm, id, number, 0, 1) ||
+            !dm.ExecSql(S("UPDATE tabComeIn SET AuditFlag = 1 WHERE ComeInID = ?"), {id}) ||
+            !WriteStoreDucts(
+                dm, {line(QString::number(id), 0, quantity, cost, number, serialOf(0, id))}) ||
+            !DuctChangedHook(dm, S("1"))) // as the receipt's audit re-costs it
+            return {};
+        DataQuery q(dm.acnDB);
+        TdmPublic::ExecQuery(q, S("SELECT MAX(ID) FROM TabStoreDuct"), {}, 1);
+        return q.text(0);
+    }
+
+    bool reverse(int mode, const QString& number) {
+        RecordingPrompt prompt;
+        Tfm_Strike dialog;
+        dialog.SetMode(mode);
+        dialog.setBillNo(number);
+        dialog.btnOK->click();
+        return dialog.result() == QDialog::Accepted;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        QVERIFY(addProduct(dm, 1, S("P001"), S("螺丝钉")));
+        QVERIFY(addMan(dm, S("m1"), S("张三"), S("0")));
+    }
+
+    void reversedSaleGivesItsBatchBack() {
+        const QString batch = receive(1, S("JH-1"), 10, "5");
+        QVERIFY(!batch.isEmpty());
+        QCOMPARE(onHand(), 10.0);
+
+        // An audited sale of 4 drawn from that batch.
+        QVERIFY(addSale(dm, 1, S("XS-1"), 0, QDateTime(QDate(2024, 3, 2), QTime(9, 0))));
+        QVERIFY(dm.ExecSql(S("UPDATE tabSales SET AuditFlag = 1 WHERE SaleID = 1")));
+        StoreDuctRecord sale = line(S("1"), 1, -4, "5", S("XS-1"), serialOf(1, 1));
+        sale.batrefID = batch;
+        QVERIFY(WriteStoreDucts(dm, {sale}));
+        QVERIFY(AddBatchRefNums(dm, {sale}, 1));
+        QCOMPARE(onHand(), 6.0);
+        QVERIFY(!FindOpenBatch(dm, S("1"), S("1"), 9).found());
+
+        QVERIFY(reverse(4, S("XS-1")));
+        QCOMPARE(onHand(), 10.0);
+        QCOMPARE(moneyOf(S("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"), {batch}),
+                 Money::fromInt(10));
+        QCOMPARE(FindOpenBatch(dm, S("1"), S("1"), 9).id, batch);
+        // Still listed: the bill and its line stay, flagged.
+        QCOMPARE(moneyOf(S("SELECT StrikeFlag FROM tabSales WHERE SaleNO = 'XS-1'")),
+                 Money::fromInt(1));
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStoreDuct WHERE BillNo = 'XS-1' AND "
+                           "StrikeFlag = 1")),
+                 Money::fromInt(1));
+    }
+
+    void reversedReceiptRestoresStockAndCost() {
+        const double before = onHand();
+        const Money cost = costPrice();
+        QCOMPARE(cost, Money::fromInt(5));
+        QVERIFY(!receive(2, S("JH-2"), 10, "8").isEmpty());
+        QCOMPARE(onHand(), before + 10);
+        QVERIFY(costPrice() != cost);
+
+        QVERIFY(reverse(3, S("JH-2")));
+        QCOMPARE(onHand(), before);
+        QCOMPARE(costPrice(), cost);
+        QCOMPARE(moneyOf(S("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = 'JH-2'")),
+                 Money::fromInt(1));
+    }
+
+    void cleanupTestCase() { db.drop(); }
+};
+
+SALES_DB_TEST_MAIN(TestStrikeStock)
+#include "tst_strikestock.moc"
