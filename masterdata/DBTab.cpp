@@ -1,4 +1,5 @@
 #include "masterdata/DBTab.h"
+#include "masterdata/StrikeRules.h"
 
 #include "masterdata/DBTabButtons.h"
 #include "masterdata/DBTabDetails.h"
@@ -346,6 +347,7 @@ void TfrmDBTab::setUpToolBar() {
     ModeButtons buttons;
     if (!ButtonsOfMode(Mode, &buttons))
         return; // a filtered mode keeps what its journal set
+    button(QStringLiteral("tbStrike"))->setVisible(StrikeRules::offeredIn(Mode));
     button(QStringLiteral("tb1_add"))->setVisible(buttons.add);
     button(QStringLiteral("tb1_edit"))->setVisible(buttons.edit);
     button(QStringLiteral("tb1_del"))->setVisible(buttons.del);
