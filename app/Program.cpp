@@ -5,6 +5,7 @@
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
+#include "core/shell/QtTranslations.h"
 #include "core/warnings/WarningsWindows.h"
 #include "finance/FinanceWindows.h"
 #include "masterdata/MasterdataWindows.h"
@@ -16,6 +17,7 @@
 int RunProgram(QApplication& app) {
     app.setApplicationName(QStringLiteral("Sales"));
     app.setApplicationDisplayName(QStringLiteral("恒远营销管理软件"));
+    InstallQtTranslations(app);
     SeedDataFolder(AppFolder());
     TdmPublic dataModule;
     dataModule.DataModuleCreate(ChooseAccountSet);

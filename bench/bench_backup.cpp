@@ -1,4 +1,4 @@
-// Backing up a large SQLite account set: 1,000,000 stock-ledger rows.
+// Backing up and restoring a large SQLite account set: 1,000,000 stock-ledger rows.
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "core/platform/PublicDBUnit.h"
 #include "support/TestDatabase.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot prepare the account set: %s\n", qPrintable(error));
         return 1;
     }
-    const QString target = DatabaseMaintenance::backupFolder() +
+    const QString target = DatabaseMaintenance::backupFolder(dm) +
                            DatabaseMaintenance::proposedBackupName(QDate::currentDate());
 
     benchmark::RegisterBenchmark(
@@ -75,5 +75,11 @@ int main(int argc, char** argv) {
     const bool done = maintenance.backup(target);
     std::printf("backup of %d TabStoreDuct rows on SQLite: %.2f s (goal under 10 s)%s\n",
                 LedgerRows, double(timer.nsecsElapsed()) / 1e9, done ? "" : " FAILED");
-    return done ? 0 : 1;
+    // The restore writes every page back into the open file in one transaction.
+    timer.restart();
+    const bool restored =
+        maintenance.restore(target) == DatabaseMaintenance::RestoreResult::Restored;
+    std::printf("restore of %d TabStoreDuct rows on SQLite: %.2f s%s\n", LedgerRows,
+                double(timer.nsecsElapsed()) / 1e9, restored ? "" : " FAILED");
+    return done && restored ? 0 : 1;
 }

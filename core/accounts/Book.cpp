@@ -2,7 +2,6 @@
 
 #include "core/accounts/BookCreate.h"
 #include "core/accounts/BookMsg.h"
-#include "core/accounts/PassDlg.h"
 #include "core/platform/Prompt.h"
 #include "core/widgets/BoldCurrentRow.h"
 
@@ -111,11 +110,13 @@ int TFrmBook::focusedRow() const {
 void TFrmBook::btnOkClick() {
     m_connStr.clear();
     m_dbName.clear();
+    m_bookNo.clear();
     const int row = focusedRow();
     if (row >= 0 && row < m_file.books().size()) {
         const RecBook& book = m_file.books().at(row);
         m_connStr = book.connection().toConnStr();
         m_dbName = book.SvrDB;
+        m_bookNo = book.BookNo;
     }
     accept();
 }
@@ -128,9 +129,6 @@ void TFrmBook::actNewClick() {
     const NewBookRequest request = wizard.request();
     const BookOutcome outcome = BookCreate::create(request, m_file);
     QApplication::restoreOverrideCursor();
-    // The first login into a new set is its administrator's.
-    if (outcome.ok && request.createDatabase)
-        WriteLastUser(request.admin);
     if (!outcome.ok)
         Prompt::warning(outcome.message);
     LoadAccountSets();
@@ -157,5 +155,5 @@ std::optional<BookChoice> ChooseAccountSet() {
     TFrmBook chooser;
     if (ModalRunner::exec(chooser) != QDialog::Accepted)
         return std::nullopt;
-    return BookChoice{chooser.connStr(), chooser.dbName()};
+    return BookChoice{chooser.connStr(), chooser.dbName(), chooser.bookNo()};
 }

@@ -26,6 +26,7 @@ public:
     // empty when the list was empty).
     QString connStr() const { return m_connStr; }
     QString dbName() const { return m_dbName; }
+    QString bookNo() const { return m_bookNo; }
     const AccountSetFile& accountSets() const { return m_file; }
 
     QTreeWidget* lvBooks = nullptr;
@@ -47,6 +48,7 @@ private:
     AccountSetFile m_file;
     QString m_connStr;
     QString m_dbName;
+    QString m_bookNo;
 };
 
 // Shows the chooser; the choice, or nothing when it was closed with cancel.

@@ -1,8 +1,10 @@
 #include "core/accounts/UserSetup.h"
 
+#include "core/accounts/PassDlg.h"
 #include "core/accounts/UserSetupDetail.h"
 #include "core/accounts/UserSetupEdt.h"
 #include "core/platform/Prompt.h"
+#include "core/platform/Session.h"
 #include "core/widgets/BoldCurrentRow.h"
 
 #include <QHBoxLayout>
@@ -116,6 +118,13 @@ void TfrmUserSetup::btnEditClick() {
                                        editor.edtPwd->text().trimmed())) {
         saveFailed();
         return;
+    }
+    // The logged-in account renamed: the session follows, or unlocking and the
+    // password change would look for a name that no longer exists.
+    if (record.Acct.compare(CurAcct, Qt::CaseInsensitive) == 0) {
+        CurAcct = account;
+        if (ReadLastUser().compare(record.Acct, Qt::CaseInsensitive) == 0)
+            WriteLastUser(account);
     }
     record.Acct = account;
     record.Remark = remark;

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,22 +46,32 @@ QString conninfoDatabase(const QString& name) {
     return QStringLiteral("dbname='") + quoted + QLatin1Char('\'');
 }
 
-// A SQLite file opened read-only without touching it (no journal, no locks).
-class ReadOnlySqlite {
+// One SQLite file opened through the library itself, so that a read sees the
+// commits still in its write-ahead log and a write takes SQLite's locks.
+class SqliteFile {
 public:
-    explicit ReadOnlySqlite(const QString& path) {
-        const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
-        if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                            nullptr) != SQLITE_OK) {
+    enum class Mode { ReadOnly, ReadWrite };
+    SqliteFile(const QString& path, Mode mode) {
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") +
+                               (mode == Mode::ReadOnly ? "?mode=ro" : "?mode=rw");
+        const int flags = SQLITE_OPEN_URI |
+                          (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+        if (sqlite3_open_v2(uri.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             sqlite3_close(m_db);
             m_db = nullptr;
+            return;
         }
+        // Another instance writing a document holds the lock for a moment only.
+        sqlite3_busy_timeout(m_db, 10000);
     }
-    ~ReadOnlySqlite() { sqlite3_close(m_db); }
-    ReadOnlySqlite(const ReadOnlySqlite&) = delete;
-    ReadOnlySqlite& operator=(const ReadOnlySqlite&) = delete;
+    ~SqliteFile() { sqlite3_close(m_db); }
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
 
     bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db; }
+    QString error() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_error; }
     // The first column of every row; false when the statement fails.
     bool column(const char* sql, QStringList* out) const {
         sqlite3_stmt* statement = nullptr;
@@ -79,14 +90,47 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    QString m_error;
 };
+
+// Whether two paths name one file (also through a link or a second name).
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+const QByteArray SqliteMagic("SQLite format 3", 16);
+const QByteArray PgDumpMagic("PGDMP");
+
+QByteArray fileHeader(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+}
+
+// A folder name made of the set's code: no separators, no "." or "..".
+QString safeFolderName(const QString& code) {
+    QString name;
+    for (const QChar c : code.trimmed())
+        name += (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+                    ? c
+                    : QLatin1Char('_');
+    return name;
+}
 
 } // namespace
 
 DatabaseMaintenance::DatabaseMaintenance(TdmPublic& dm) : m_dm(dm) {}
 
-QString DatabaseMaintenance::backupFolder() {
-    const QString folder = AppFolder() + QStringLiteral("HistoryDB/");
+QString DatabaseMaintenance::backupFolder(const TdmPublic& dm) {
+    // Without a code (a set opened by other means) the database name stands in.
+    QString code = safeFolderName(dm.BookNo);
+    if (code.isEmpty())
+        code = safeFolderName(QFileInfo(dm.DBName).completeBaseName());
+    const QString folder = AppFolder() + QStringLiteral("HistoryDB/") +
+                           (code.isEmpty() ? QString() : code + QLatin1Char('/'));
     QDir().mkpath(folder);
     return folder;
 }
@@ -101,16 +145,27 @@ ConnectionSpec DatabaseMaintenance::params() const {
 }
 
 bool DatabaseMaintenance::fail(const QString& why) {
-    // The user is shown a fixed message; the reason goes to the program's log.
     qWarning("database maintenance: %s", qPrintable(why));
     m_lastError = why;
     return false;
 }
 
+bool DatabaseMaintenance::logFailure(const QString& why) {
+    // The user is shown a fixed message; the reason goes to the error log.
+    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + why);
+    return fail(why);
+}
+
+DatabaseMaintenance::BackupCheck DatabaseMaintenance::refuse(BackupCheck check,
+                                                             const QString& why) {
+    m_lastError = why;
+    return check;
+}
+
 bool DatabaseMaintenance::reconnect() {
     m_dm.MainConnected = m_dm.ConnectMain(m_dm.ConnStr);
     return m_dm.MainConnected ||
-           fail(QStringLiteral("cannot reopen the database: ") + m_dm.acnDB.lastErrorText());
+           logFailure(QStringLiteral("cannot reopen the database: ") + m_dm.acnDB.lastErrorText());
 }
 
 bool DatabaseMaintenance::initialise() {
@@ -144,7 +199,7 @@ bool DatabaseMaintenance::backup(const QString& path) {
     }
     if (!replaceFile(partial, path)) {
         QFile::remove(partial);
-        return fail(QStringLiteral("cannot move the backup to ") + path);
+        return logFailure(QStringLiteral("cannot move the backup to ") + path);
     }
     return true;
 }
@@ -162,19 +217,29 @@ bool DatabaseMaintenance::backupPostgres(const QString& target) {
 
 DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkBackup(const QString& path) {
     m_lastError.clear();
-    const BackupCheck check =
-        params().backend == Backend::SQLite ? checkSqlite(path) : checkPostgres(path);
-    if (check == BackupCheck::NotOurs && m_lastError.isEmpty())
+    m_lastCheck = params().backend == Backend::SQLite ? checkSqlite(path) : checkPostgres(path);
+    if (m_lastCheck == BackupCheck::NotOurs && m_lastError.isEmpty())
         m_lastError = QStringLiteral("not a backup of an account set: ") + path;
-    return check;
+    return m_lastCheck;
 }
 
 DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkSqlite(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16))
+    // Restoring the set from itself would copy the file onto itself.
+    if (sameFile(path, params().database))
+        return refuse(BackupCheck::OwnDatabase, QStringLiteral("the set's own database: ") + path);
+    const QByteArray header = fileHeader(path);
+    if (header.startsWith(PgDumpMagic))
+        return refuse(BackupCheck::OtherBackend, QStringLiteral("a PostgreSQL backup: ") + path);
+    if (!header.startsWith(SqliteMagic) || header.size() < 100)
         return BackupCheck::NotOurs;
-    file.close();
-    ReadOnlySqlite db(path);
+    // Our backups are written without a log (VACUUM INTO). A file in WAL mode is
+    // a live database; copied without its "-wal" it may lack its last commits,
+    // and nothing in the file tells whether it does.
+    const bool walMode = header.at(18) == 2 && header.at(19) == 2;
+    if (walMode && !QFileInfo::exists(path + QStringLiteral("-wal")))
+        return refuse(BackupCheck::WithoutLog,
+                      QStringLiteral("a database file without its -wal log: ") + path);
+    SqliteFile db(path, SqliteFile::Mode::ReadOnly);
     QStringList check;
     QStringList tables;
     if (!db.isOpen() || !db.column("PRAGMA quick_check", &check) ||
@@ -190,13 +255,23 @@ DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkSqlite(const QString&
 DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkPostgres(const QString& path) {
     if (!QFileInfo(path).isFile())
         return BackupCheck::NotOurs;
+    const QByteArray header = fileHeader(path);
+    if (header.startsWith(SqliteMagic))
+        return refuse(BackupCheck::OtherBackend, QStringLiteral("a SQLite backup: ") + path);
+    if (!header.startsWith(PgDumpMagic))
+        return BackupCheck::NotOurs;
+    const ToolCall call = pgToolCall(QStringLiteral("pg_restore"), params(), {});
     QProcess process;
-    process.setProgram(QStandardPaths::findExecutable(QStringLiteral("pg_restore")));
+    process.setProgram(call.program);
     process.setArguments({QStringLiteral("--list"), path});
     process.start();
-    if (!process.waitForStarted() || !process.waitForFinished(-1) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return BackupCheck::NotOurs;
+    if (!process.waitForStarted()) {
+        logFailure(QStringLiteral("pg_restore --list: ") + process.errorString());
+        return BackupCheck::Unreadable;
+    }
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return BackupCheck::NotOurs; // an archive pg_restore cannot read is damaged
     // Table entries read "<id>; <oid> <oid> TABLE <schema> <name> <owner>".
     QSet<QString> names;
     for (const QString& line :
@@ -212,8 +287,11 @@ DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkPostgres(const QStrin
 }
 
 DatabaseMaintenance::RestoreResult DatabaseMaintenance::restore(const QString& path) {
-    if (checkBackup(path) != BackupCheck::Ours)
-        return RestoreResult::NotABackup;
+    const BackupCheck check = checkBackup(path);
+    if (check == BackupCheck::Unreadable)
+        return RestoreResult::Failed;
+    if (check != BackupCheck::Ours)
+        return RestoreResult::Refused;
     m_lastError.clear();
     const bool restored =
         params().backend == Backend::SQLite ? restoreSqlite(path) : restorePostgres(path);
@@ -222,24 +300,30 @@ DatabaseMaintenance::RestoreResult DatabaseMaintenance::restore(const QString& p
 }
 
 bool DatabaseMaintenance::restoreSqlite(const QString& path) {
-    const QString target = params().database;
-    // Copied beside the database first, so the swap itself cannot run out of
-    // space half-way and the old file stays until the new one is complete.
-    const QString incoming = target + QStringLiteral(".restoring");
-    QFile::remove(incoming);
-    if (!QFile::copy(path, incoming))
-        return fail(QStringLiteral("cannot copy the backup next to the database"));
+    // SQLite's online backup writes the pages into the open file in one write
+    // transaction: the file keeps its name and inode, other connections (another
+    // instance of the program) read the restored data and write into it, and a
+    // failure half-way rolls back to the data as it was.
     m_dm.CloseMain();
-    if (m_dm.acnLocal.isOpen() && m_dm.acnLocal.params().database == target)
-        m_dm.acnLocal.close();
-    // The old log belongs to the old file; left behind it would be replayed
-    // into the restored one.
-    QFile::remove(target + QStringLiteral("-wal"));
-    QFile::remove(target + QStringLiteral("-shm"));
-    if (!replaceFile(incoming, target)) {
-        QFile::remove(incoming);
-        return fail(QStringLiteral("cannot replace the database file"));
-    }
+    SqliteFile source(path, SqliteFile::Mode::ReadOnly);
+    if (!source.isOpen())
+        return logFailure(QStringLiteral("cannot open the backup ") + path + QStringLiteral(": ") +
+                          source.error());
+    SqliteFile target(params().database, SqliteFile::Mode::ReadWrite);
+    if (!target.isOpen())
+        return logFailure(QStringLiteral("cannot open the database ") + params().database +
+                          QStringLiteral(": ") + target.error());
+    sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!copy)
+        return logFailure(QStringLiteral("restore: ") + target.error());
+    // A document another instance is saving holds the write lock for a moment:
+    // the busy timeout waits for it, and a lock kept longer fails the restore.
+    const int step = sqlite3_backup_step(copy, -1);
+    sqlite3_backup_finish(copy);
+    if (step != SQLITE_DONE)
+        return logFailure(QStringLiteral("restore into ") + params().database +
+                          QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(step)) +
+                          QStringLiteral(" (") + target.error() + QLatin1Char(')'));
     return true;
 }
 
@@ -310,10 +394,10 @@ bool DatabaseMaintenance::runTool(const QString& tool, const QStringList& toolAr
     const bool finished = process.waitForStarted() && process.waitForFinished(-1);
     if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return true;
-    // The arguments hold no password, so the command line may go to the log.
-    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + tool + QLatin1Char(' ') +
-                                              call.arguments.join(QLatin1Char(' ')));
+    // The arguments hold no password, so the command line may go to the log,
+    // followed by the tool's own reason (or why it could not be started).
     const QString why = finished ? QString::fromUtf8(process.readAllStandardError()).trimmed()
                                  : process.errorString();
-    return fail(tool + QStringLiteral(": ") + why);
+    return logFailure(tool + QLatin1Char(' ') + call.arguments.join(QLatin1Char(' ')) +
+                      QStringLiteral(": ") + why);
 }

@@ -10,17 +10,21 @@
 class TdmPublic;
 
 // Backup, restore and shrink of the open account set's database, on either
-// backend. SQLite copies its one file (VACUUM INTO, a checked file swap with
-// the connection closed, VACUUM); PostgreSQL uses the client tools pg_dump and
-// pg_restore and VACUUM FULL. Nothing here talks to the user: every operation
-// answers success or failure and keeps the reason in lastError().
+// backend. SQLite writes a backup with VACUUM INTO and restores through
+// SQLite's online backup into the open file, so the file stays the same file
+// and every other connection to it (another instance of the program) sees the
+// restored data; PostgreSQL uses the client tools pg_dump and pg_restore.
+// Nothing here talks to the user: every operation answers success or failure
+// and keeps the reason in lastError() (and the error log).
 class DatabaseMaintenance {
 public:
     explicit DatabaseMaintenance(TdmPublic& dm);
 
-    // The data folder's "HistoryDB/" (made when missing) and the name a new
-    // backup is offered under: "bak" + yyyy-mm-dd + ".DAT".
-    static QString backupFolder();
+    // The open set's own folder under the data folder's "HistoryDB/" (made
+    // when missing), named by the set's code, so that sets never share a
+    // backup; and the name a new backup is offered under: "bak" + yyyy-mm-dd +
+    // ".DAT".
+    static QString backupFolder(const TdmPublic& dm);
     static QString proposedBackupName(const QDate& day);
 
     // Empties the account set's business data (ClearData); on failure nothing
@@ -31,18 +35,24 @@ public:
     // that name only once the new backup is complete.
     bool backup(const QString& path);
 
-    enum class BackupCheck { Ours, NotOurs };
+    enum class BackupCheck {
+        Ours,         // a backup this program can restore onto the open set
+        NotOurs,      // not a backup of an account set
+        OtherBackend, // a backup of the other database type
+        OwnDatabase,  // the open set's own database file
+        WithoutLog,   // a copy of a live SQLite file that lacks its -wal log
+        Unreadable,   // the file could not be examined (pg_restore missing or failing)
+    };
     // Whether the file is a backup this program can restore onto the open
-    // account set's backend: a database (SQLite) or archive (PostgreSQL)
-    // holding the account set's tables. Reads the file only.
+    // account set. Reads the file only.
     BackupCheck checkBackup(const QString& path);
 
-    enum class RestoreResult { Restored, NotABackup, Failed };
-    // Replaces the account set's data with the backup and reconnects. A file
-    // that is not a backup of ours is refused before anything is touched; a
-    // failed PostgreSQL restore rolls back as a whole, a failed SQLite swap
-    // keeps the old file.
+    enum class RestoreResult { Restored, Refused, Failed };
+    // Replaces the account set's data with the backup. A file the check does
+    // not accept is refused before anything is touched (lastCheck() says
+    // why); a restore that fails half-way leaves the data as it was.
     RestoreResult restore(const QString& path);
+    BackupCheck lastCheck() const { return m_lastCheck; }
 
     // Compacts the database (and, on SQLite, truncates its write-ahead log)
     // on a freshly opened main connection.
@@ -63,7 +73,11 @@ public:
 private:
     ConnectionSpec params() const;
     bool reconnect();
+    // Keeps the reason (the statement that failed is logged by its runner).
     bool fail(const QString& why);
+    // Keeps the reason and writes it to the error log.
+    bool logFailure(const QString& why);
+    BackupCheck refuse(BackupCheck check, const QString& why);
 
     bool backupSqlite(const QString& target);
     bool backupPostgres(const QString& target);
@@ -75,4 +89,5 @@ private:
 
     TdmPublic& m_dm;
     QString m_lastError;
+    BackupCheck m_lastCheck = BackupCheck::Ours;
 };

@@ -25,7 +25,7 @@ public:
 std::optional<QString> ChooseBackupFile(QWidget* parent, BackupFileMode mode) {
     const bool saving = mode == BackupFileMode::Save;
     QFileDialog dialog(parent, saving ? QStringLiteral("数据库备份！") : QStringLiteral("打开"),
-                       DatabaseMaintenance::backupFolder(),
+                       DatabaseMaintenance::backupFolder(*dmPublic),
                        QStringLiteral("数据库备份文件 (*.dat)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(QStringLiteral("DAT"));
@@ -84,25 +84,64 @@ bool RunBackupCommand(QWidget* parent) {
     return done;
 }
 
+namespace {
+
+const QString NotABackupText =
+    QStringLiteral("所选文件不是本系统的数据库备份文件，数据库未作任何改动！");
+const QString RestoreFailedText = QStringLiteral("数据库恢复失败！请与软件供应商联系！");
+
+// Why a file is not restored, in the user's words; nothing has been changed.
+QString refusalText(DatabaseMaintenance::BackupCheck check, Backend openSet) {
+    using Check = DatabaseMaintenance::BackupCheck;
+    switch (check) {
+    case Check::OtherBackend:
+        return openSet == Backend::SQLite
+                   ? QStringLiteral("所选文件是PostgreSQL帐套的备份文件，不能恢复到当前的SQLite帐"
+                                    "套，数据库未作任何改动！")
+                   : QStringLiteral("所选文件是SQLite帐套的备份文件，不能恢复到当前的PostgreSQL帐"
+                                    "套，数据库未作任何改动！");
+    case Check::OwnDatabase:
+        return QStringLiteral("所选文件就是当前帐套正在使用的数据库文件，不能用它恢复，数据库未作任"
+                              "何改动！");
+    case Check::WithoutLog:
+        return QStringLiteral("所选文件是一个正在使用的数据库文件的副本，缺少它的日志文件（-wal），"
+                              "其中的数据可能不完整，数据库未作任何改动！请用\"数据备份...\"制作"
+                              "备份文件。");
+    case Check::Unreadable:
+        return RestoreFailedText;
+    case Check::NotOurs:
+    case Check::Ours:
+        break;
+    }
+    return NotABackupText;
+}
+
+} // namespace
+
 bool RunRestoreCommand(QWidget* parent, const std::function<bool()>& closeWindows) {
     const std::optional<QString> path = ChooseBackupFile(parent, BackupFileMode::Open);
     if (!path)
         return false;
     DatabaseMaintenance maintenance(*dmPublic);
-    bool ours = false;
+    const Backend openSet = dmPublic->acnDB.backend();
+    DatabaseMaintenance::BackupCheck check = DatabaseMaintenance::BackupCheck::NotOurs;
     {
         WaitCursor wait;
-        ours = maintenance.checkBackup(*path) == DatabaseMaintenance::BackupCheck::Ours;
+        check = maintenance.checkBackup(*path);
     }
-    if (!ours) {
-        Prompt::warning(QStringLiteral("所选文件不是本系统的数据库备份文件，数据库未作任何改动！"),
-                        Prompt::DefaultTitle);
+    if (check != DatabaseMaintenance::BackupCheck::Ours) {
+        const bool failed = check == DatabaseMaintenance::BackupCheck::Unreadable;
+        Prompt::warning(refusalText(check, openSet), failed ? NoticeTitle : Prompt::DefaultTitle);
         return false;
     }
-    // Every document of the company is replaced: the user confirms first.
-    if (!Prompt::askYesNo(
-            QStringLiteral("恢复数据将以备份文件中的数据替换当前账套的全部数据，是否继续?"),
-            QStringLiteral("警告")))
+    // Every document of the company is replaced: the user confirms first, and
+    // Enter alone must not do it.
+    PromptRequest question{
+        QStringLiteral("警告"),
+        QStringLiteral("恢复数据将以备份文件中的数据替换当前帐套的全部数据，是否继续?"),
+        PromptIcon::Question, PromptButtons::YesNo};
+    question.defaultNo = true;
+    if (Prompt::show(question) != PromptAnswer::Yes)
         return false;
     // Windows holding documents of the old data must not save over the restored set.
     if (closeWindows && !closeWindows())
@@ -116,14 +155,13 @@ bool RunRestoreCommand(QWidget* parent, const std::function<bool()>& closeWindow
     case DatabaseMaintenance::RestoreResult::Restored:
         Prompt::information(QStringLiteral("恭喜！数据库成功恢复！"), NoticeTitle);
         return true;
-    case DatabaseMaintenance::RestoreResult::NotABackup:
-        Prompt::warning(QStringLiteral("所选文件不是本系统的数据库备份文件，数据库未作任何改动！"),
-                        Prompt::DefaultTitle);
+    case DatabaseMaintenance::RestoreResult::Refused:
+        Prompt::warning(refusalText(maintenance.lastCheck(), openSet), Prompt::DefaultTitle);
         return false;
     case DatabaseMaintenance::RestoreResult::Failed:
         break;
     }
-    Prompt::warning(QStringLiteral("数据库恢复失败！请与软件供应商联系！"), NoticeTitle);
+    Prompt::warning(RestoreFailedText, NoticeTitle);
     return false;
 }
 

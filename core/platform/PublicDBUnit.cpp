@@ -29,6 +29,7 @@ void TdmPublic::DataModuleCreate(const BookChooser& chooser) {
         if (const auto choice = chooser()) {
             ConnStr = choice->connStr;
             DBName = choice->dbName;
+            BookNo = choice->bookNo;
             MainConnected = OpenMainDatabase(ConnStr);
             if (!MainConnected)
                 logConnectFailure();

@@ -14,6 +14,7 @@
 struct BookChoice {
     QString connStr;
     QString dbName;
+    QString bookNo; // the set's code, which names its backup folder
 };
 
 struct SessionInfo {
@@ -85,6 +86,7 @@ public:
     QString MachineIP;
     QString ConnStr;
     QString DBName;
+    QString BookNo;
     bool ShowMaintenance = false;
     QString StatusText;
 

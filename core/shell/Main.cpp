@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
@@ -115,7 +116,20 @@ void TfrmMain::ShowNoPower() {
 }
 
 void TfrmMain::ShowNotProvided() {
-    statusBar()->showMessage(NotProvidedText, 3000);
+    m_messageLabel->setText(NotProvidedText);
+    m_messageTimer.start(3000);
+}
+
+QString TfrmMain::statusMessage() const {
+    return m_messageLabel->text();
+}
+
+QWidget* TfrmMain::styleSelector() const {
+    return m_styleBox;
+}
+
+QWidget* TfrmMain::dateBox() const {
+    return m_dateBox;
 }
 
 bool TfrmMain::HasPower(int code) const {

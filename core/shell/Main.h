@@ -3,6 +3,7 @@
 #include "core/shell/ChildWindows.h"
 #include "core/shell/CommandTable.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -16,6 +17,7 @@ struct MoneyRec;
 struct StoreDuctRec;
 class QAction;
 class QComboBox;
+
 class QDateEdit;
 class QDockWidget;
 class QLabel;
@@ -97,10 +99,16 @@ public:
     QMdiArea* mdiArea() const { return m_mdi; }
     HomePageBrowser* homePage() const { return m_home; }
     QDockWidget* sideBar() const { return m_sideDock; }
+    // The program's own help window while it is open.
+    QDialog* helpWindow() const { return m_help; }
     QToolBar* largeToolBar() const { return m_toolBar; }
     QToolBar* smallToolBar() const { return m_newToolBar; }
     QString statusText() const;
     QString userText() const;
+    // The notice on the status line ("此功能暂未提供"), empty once it has gone.
+    QString statusMessage() const;
+    QWidget* styleSelector() const;
+    QWidget* dateBox() const;
     void AddWinList(QWidget* window) { m_children->AddWinList(window); }
     void DelWinList(QWidget* window) { m_children->DelWinList(window); }
     // False when a child stayed open (ChildWindows::CloseAllChild).
@@ -224,6 +232,7 @@ private:
     void buildStatusBar();
     void fillWindowList(QMenu* menu);
     void placeHomePage();
+    void fitHomePage();
 
     // Dispatch (Main.cpp).
     void dispatch(const Command& owner, const Command& sender);
@@ -251,6 +260,8 @@ private:
     QToolBar* m_newToolBar = nullptr;
     QLabel* m_statusLabel = nullptr;
     QLabel* m_userLabel = nullptr;
+    QLabel* m_messageLabel = nullptr;
+    QTimer m_messageTimer;
     QComboBox* m_styleBox = nullptr;
     QDateEdit* m_dateBox = nullptr;
     QMenu* m_windowMenu = nullptr;
@@ -259,6 +270,7 @@ private:
     QHash<QString, CoreHandler> m_handlers;
     QTimer m_halfSecond;
     QPointer<QWidget> m_prtDef;
+    QPointer<QDialog> m_help;
     int m_style = BasicStyle;
     bool m_closed = false;
 };

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolBox>
@@ -71,6 +72,10 @@ void TfrmMain::buildFrame() {
     m_home->hide();
     connect(m_home, &HomePageBrowser::commandRequested, this, &TfrmMain::MainSdBarItemClick);
     m_mdi->viewport()->installEventFilter(this);
+    // Scrolling the client area moves its children, the home page among them:
+    // it is put back over the visible area on every scroll, either way.
+    connect(m_mdi->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TfrmMain::fitHomePage);
+    connect(m_mdi->verticalScrollBar(), &QScrollBar::valueChanged, this, &TfrmMain::fitHomePage);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         if (m_style == NavigationStyle)
             m_home->lower();
@@ -204,6 +209,12 @@ void TfrmMain::buildToolBars() {
             bar->addAction(action);
         }
     }
+    // The quick style hides the small bar but keeps "显示", so the side bar can
+    // be brought back: the large bar carries it too.
+    if (QAction* showSide = commandAction(CommandBar::NewToolBar, QStringLiteral("显示"))) {
+        m_toolBar->addSeparator();
+        m_toolBar->addAction(showSide);
+    }
 }
 
 void TfrmMain::buildSideBar() {
@@ -270,6 +281,13 @@ void TfrmMain::buildStatusBar() {
     m_dateBox->setCalendarPopup(true);
     m_dateBox->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     bar->addWidget(m_dateBox);
+    // Short notices get a place of their own: QStatusBar::showMessage would
+    // hide the style selector, the user and the date while it shows.
+    m_messageLabel = new QLabel(bar);
+    m_messageLabel->setObjectName(QStringLiteral("lblMessage"));
+    bar->addWidget(m_messageLabel, 1);
+    m_messageTimer.setSingleShot(true);
+    connect(&m_messageTimer, &QTimer::timeout, m_messageLabel, &QLabel::clear);
 }
 
 void TfrmMain::SetStyle(int style) {
@@ -285,6 +303,11 @@ void TfrmMain::SetStyle(int style) {
     showSide->setChecked(style == BasicStyle);
     m_toolBar->setVisible(style == QuickStyle);
     placeHomePage();
+}
+
+void TfrmMain::fitHomePage() {
+    if (m_style == NavigationStyle)
+        m_home->setGeometry(m_mdi->viewport()->rect());
 }
 
 void TfrmMain::placeHomePage() {

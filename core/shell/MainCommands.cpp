@@ -2,6 +2,7 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
+#include "core/shell/HelpWindow.h"
 #include "core/shell/Main.h"
 #include "core/shell/MainAbout.h"
 #include "core/shell/MainServices.h"
@@ -101,8 +102,17 @@ void TfrmMain::nlSetDotClick() {
 }
 
 void TfrmMain::nlhelpClick() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(AppFolder() + QStringLiteral("KivomarWWW/help.htm")));
+    const QUrl page = QUrl::fromLocalFile(AppFolder() + QStringLiteral("KivomarWWW/help.htm"));
+    if (QDesktopServices::openUrl(page))
+        return;
+    // No launcher on this desktop: the program shows its help itself, in one window.
+    if (!m_help) {
+        m_help = new HelpWindow(page, this);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void TfrmMain::nhAboutClick() {

@@ -197,6 +197,8 @@ private slots:
         RecordingPrompt prompt;
         WizardInput in;
         in.database = newDatabaseName();
+        // The last login was into another set; creating this one does not change it.
+        WriteLastUser(QStringLiteral("clerk of another set"));
         {
             TFrmBook chooser;
             QCOMPARE(chooser.lvBooks->topLevelItemCount(), 0);
@@ -209,7 +211,7 @@ private slots:
             QCOMPARE(chooser.lvBooks->topLevelItem(0)->text(1), QStringLiteral("恒远 商贸"));
         }
 
-        QCOMPARE(ReadLastUser(), QStringLiteral("boss")); // the new set's first login
+        QCOMPARE(ReadLastUser(), QStringLiteral("clerk of another set"));
         const QStringList lines = configLines();
         QCOMPARE(lines.size(), 1);
         const QStringList items = ConfigIni::splitItems(lines.first());
@@ -230,6 +232,7 @@ private slots:
         openChosen(dm, 0);
         QVERIFY(dm.MainConnected);
         QCOMPARE(dm.DBName, in.database);
+        QCOMPARE(dm.BookNo, QStringLiteral("01")); // names the set's backup folder
         QCOMPARE(dm.acnDB.backend(), backend());
         // Schema and seed are there.
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM tabAuthor"), {}, 1));

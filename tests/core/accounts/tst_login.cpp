@@ -447,6 +447,59 @@ private slots:
         QVERIFY(prompt.texts().isEmpty());
     }
 
+    // Renaming one's own account follows the session: the lock then opens with
+    // the right password and the password change finds the account.
+    void renamingTheLoggedInAccountKeepsItsSession() {
+        setAccount(QStringLiteral("clerk"), PwdHash::stored(QStringLiteral("pw")),
+                   QStringLiteral("110,"));
+        CurAcct = QStringLiteral("clerk");
+        WriteLastUser(QStringLiteral("clerk"));
+        RecordingPrompt prompt;
+        {
+            TfrmUserSetup setup;
+            setup.lvUsers->setCurrentItem(setup.lvUsers->topLevelItem(1));
+            ModalScript script({[](QDialog& dialog) {
+                auto& editor = as<TFrmUserSetup_Edt>(dialog);
+                editor.edtAcct->setText(QStringLiteral("Seller"));
+                editor.btnOk->click();
+            }});
+            setup.btnEdit->click();
+        }
+        QCOMPARE(CurAcct, QStringLiteral("Seller"));
+        QCOMPARE(ReadLastUser(), QStringLiteral("Seller"));
+        {
+            ModalScript script({typePasswords<TPassDlg>({QStringLiteral("pw")})});
+            LoginResult result;
+            QVERIFY(RunLogin(LoginMode::Unlock, nullptr, &result));
+            QCOMPARE(result.account, QStringLiteral("Seller"));
+        }
+        {
+            TfrmPwd change;
+            change.edtOld->setText(QStringLiteral("pw"));
+            change.edtNew->setText(QStringLiteral("pw2"));
+            change.edtConfirm->setText(QStringLiteral("pw2"));
+            change.btnOk->click();
+            QCOMPARE(change.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(prompt.texts().isEmpty());
+        QVERIFY(PwdHash::matches(QStringLiteral("pw2"), storedPassword(QStringLiteral("Seller"))));
+
+        // Renaming someone else leaves the session alone.
+        setAccount(QStringLiteral("other"), QString(), QString());
+        {
+            TfrmUserSetup setup;
+            setup.lvUsers->setCurrentItem(setup.lvUsers->topLevelItem(2));
+            QCOMPARE(setup.lvUsers->currentItem()->text(0), QStringLiteral("other"));
+            ModalScript script({[](QDialog& dialog) {
+                auto& editor = as<TFrmUserSetup_Edt>(dialog);
+                editor.edtAcct->setText(QStringLiteral("another"));
+                editor.btnOk->click();
+            }});
+            setup.btnEdit->click();
+        }
+        QCOMPARE(CurAcct, QStringLiteral("Seller"));
+    }
+
     void administratorCannotBeDeleted_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("admin") << "admin";

@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
 
@@ -20,6 +23,9 @@ const QString RestoreFailed = QStringLiteral("数据库恢复失败！请与软�
 const QString NotABackup =
     QStringLiteral("所选文件不是本系统的数据库备份文件，数据库未作任何改动！");
 const QString ShrinkDone = QStringLiteral("数据库及日志文件成功压缩！");
+const QString ShrinkFailed = QStringLiteral("数据库及日志文件成功压缩失败！请与软件供应商联系！");
+const QString RestoreQuestion =
+    QStringLiteral("恢复数据将以备份文件中的数据替换当前帐套的全部数据，是否继续?");
 
 // What a file dialog looked like when the command showed it.
 struct SeenDialog {
@@ -43,6 +49,30 @@ int logLineCount() {
     return file.readAll().count("\r\n");
 }
 
+QString lastLogLine() {
+    QFile file(TdmPublic::errorLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return lines.value(lines.size() - 1);
+}
+
+bool runsAsChild() {
+    return qEnvironmentVariableIsSet("SALES_RESTORE_CHILD");
+}
+
+// PATH without any folder holding the PostgreSQL client tools, for as long as it lives.
+class WithoutPgTools {
+public:
+    WithoutPgTools() : m_path(qgetenv("PATH")) { qputenv("PATH", m_empty.path().toUtf8()); }
+    ~WithoutPgTools() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
+    QTemporaryDir m_empty;
+};
+
 } // namespace
 
 class TestMaintenance : public QObject {
@@ -55,7 +85,7 @@ class TestMaintenance : public QObject {
     int nextClientId = 100;
 
     QString historyFile(const QString& name) const {
-        return AppFolder() + QStringLiteral("HistoryDB/") + name;
+        return AppFolder() + QStringLiteral("HistoryDB/T1/") + name;
     }
 
     void addClient(const QString& name) {
@@ -82,8 +112,11 @@ class TestMaintenance : public QObject {
 
 private slots:
     void initTestCase() {
+        if (runsAsChild())
+            return;
         QString error;
         QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        dm.BookNo = QStringLiteral("T1");
         ModalRunner::setInterceptor([this](QDialog& dialog) {
             auto* files = qobject_cast<QFileDialog*>(&dialog);
             if (!files)
@@ -102,7 +135,8 @@ private slots:
         prompt.clear();
         seen.clear();
         pick.clear();
-        QVERIFY(dm.acnDB.isOpen());
+        if (!runsAsChild())
+            QVERIFY(dm.acnDB.isOpen());
     }
 
     void backupDialogProposesTodaysFileInHistoryFolder() {
@@ -111,7 +145,7 @@ private slots:
         QCOMPARE(seen[0].title, QStringLiteral("数据库备份！"));
         QCOMPARE(seen[0].suffix, QStringLiteral("DAT"));
         QCOMPARE(seen[0].mode, QFileDialog::AcceptSave);
-        QCOMPARE(seen[0].folder, QDir(AppFolder() + QStringLiteral("HistoryDB")).absolutePath());
+        QCOMPARE(seen[0].folder, QDir(AppFolder() + QStringLiteral("HistoryDB/T1")).absolutePath());
         QCOMPARE(seen[0].proposed, QStringLiteral("bak") +
                                        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
                                        QStringLiteral(".DAT"));
@@ -132,10 +166,14 @@ private slots:
         QVERIFY(restoreFrom(file));
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].mode, QFileDialog::AcceptOpen);
-        QCOMPARE(seen[0].folder, QDir(AppFolder() + QStringLiteral("HistoryDB")).absolutePath());
+        QCOMPARE(seen[0].folder, QDir(AppFolder() + QStringLiteral("HistoryDB/T1")).absolutePath());
         QCOMPARE(prompt.requests().size(), 2);
+        // Enter alone must never replace a whole set: No is the default.
+        QCOMPARE(prompt.requests()[0].title, QStringLiteral("警告"));
+        QCOMPARE(prompt.requests()[0].text, RestoreQuestion);
         QCOMPARE(prompt.requests()[0].icon, PromptIcon::Question);
         QCOMPARE(prompt.requests()[0].buttons, PromptButtons::YesNo);
+        QVERIFY(prompt.requests()[0].defaultNo);
         QCOMPARE(prompt.requests()[1].text, RestoreDone);
         QCOMPARE(prompt.requests()[1].icon, PromptIcon::Information);
 
@@ -163,7 +201,6 @@ private slots:
     void restoreRefusesFilesThatAreNotBackups_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("empty file") << QStringLiteral("empty");
-        QTest::newRow("text file") << QStringLiteral("text");
         QTest::newRow("database of another program") << QStringLiteral("foreign");
         QTest::newRow("damaged backup") << QStringLiteral("truncated");
     }
@@ -216,23 +253,272 @@ private slots:
         QCOMPARE(clientsNamed(QStringLiteral("declined restore")), 1);
     }
 
-    void restoreEndsOtherSessions() {
-        if (dm.acnDB.backend() != Backend::PostgreSQL)
-            QSKIP("one SQLite file has no other sessions to end");
+    // Another session in the middle of its work: PostgreSQL ends it (it would
+    // hold locks the restore takes); on SQLite a reader keeps its connection,
+    // and once its transaction ends it reads and writes the restored set.
+    void restoreWithAnotherSessionOpen() {
         const QString file = historyFile(QStringLiteral("sessions.DAT"));
         QVERIFY(backupTo(file));
         addClient(QStringLiteral("other session"));
-        // Another clerk in the middle of a document, holding a lock on the clients.
         DbConnection clerk(QStringLiteral("clerk"));
         QVERIFY(clerk.open(db.params()));
-        QVERIFY(clerk.beginTransaction());
-        DataQuery lock(clerk);
-        QVERIFY(lock.run(QStringLiteral("UPDATE tabClient SET CSFlag = 0 WHERE ClientName = ?"),
-                         {QStringLiteral("other session")}, 0));
+        const bool sqlite = dm.acnDB.backend() == Backend::SQLite;
+        if (sqlite) {
+            QSqlQuery reading(clerk.database());
+            QVERIFY(reading.exec(QStringLiteral("BEGIN")));
+            QVERIFY(reading.exec(QStringLiteral("SELECT COUNT(*) FROM tabClient")));
+            QVERIFY(reading.next());
+        } else {
+            QVERIFY(clerk.beginTransaction());
+            DataQuery lock(clerk);
+            QVERIFY(lock.run(QStringLiteral("UPDATE tabClient SET CSFlag = 0 WHERE ClientName = ?"),
+                             {QStringLiteral("other session")}, 0));
+        }
         prompt.clear();
         QVERIFY(restoreFrom(file));
         QVERIFY(prompt.said(RestoreDone));
         QCOMPARE(clientsNamed(QStringLiteral("other session")), 0);
+        if (!sqlite)
+            return;
+        QSqlQuery(clerk.database()).exec(QStringLiteral("ROLLBACK"));
+        DataQuery read(clerk);
+        QVERIFY(read.run(QStringLiteral("SELECT COUNT(*) FROM tabClient WHERE ClientName = ?"),
+                         {QStringLiteral("other session")}, 1));
+        QCOMPARE(read.integer(0), 0);
+        QVERIFY(read.run(QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) "
+                                        "VALUES (?, ?, ?, 0)"),
+                         {9001, QStringLiteral("C9001"), QStringLiteral("clerk after restore")},
+                         0));
+        QCOMPARE(clientsNamed(QStringLiteral("clerk after restore")), 1);
+    }
+
+    // Two instances of the program (processes) on one SQLite set: the other
+    // one has written a row; after the restore both read the restored data and
+    // the other one's next save lands in the restored set.
+    void restoreWhileAnotherInstanceWrites() {
+        if (runsAsChild())
+            QSKIP("the parent restores");
+        if (dm.acnDB.backend() != Backend::SQLite)
+            QSKIP("PostgreSQL ends the other sessions (restoreWithAnotherSessionOpen)");
+        const QString file = historyFile(QStringLiteral("two-instances.DAT"));
+        QVERIFY(backupTo(file));
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SALES_RESTORE_CHILD"), dm.ConnStr);
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("otherInstanceWritesAroundARestore")});
+        QVERIFY(other.waitForStarted());
+        auto waitFor = [&other](const QByteArray& line) {
+            QByteArray seen;
+            while (!seen.contains(line) && other.state() == QProcess::Running)
+                if (other.waitForReadyRead(60000))
+                    seen += other.readAllStandardOutput();
+                else
+                    break;
+            return seen.contains(line);
+        };
+        QVERIFY(waitFor("WROTE"));
+        QCOMPARE(clientsNamed(QStringLiteral("other instance before")), 1);
+        prompt.clear();
+        QVERIFY(restoreFrom(file));
+        QVERIFY(prompt.said(RestoreDone));
+        QCOMPARE(clientsNamed(QStringLiteral("other instance before")), 0);
+        other.write("GO\n");
+        QVERIFY(other.waitForFinished(120000));
+        const QString output = QString::fromUtf8(other.readAllStandardOutput());
+        QCOMPARE(other.exitCode(), 0);
+        QVERIFY2(output.contains(QStringLiteral("BEFORE 0")), qPrintable(output));
+        QCOMPARE(clientsNamed(QStringLiteral("other instance after")), 1);
+        // The restored set is whole and still in WAL mode for every instance.
+        QVERIFY(dm.ExecSql(QStringLiteral("PRAGMA journal_mode"), {}, 1));
+        QCOMPARE(dm.qryCom1.text(0), QStringLiteral("wal"));
+        QVERIFY(dm.ExecSql(QStringLiteral("PRAGMA integrity_check"), {}, 1));
+        QCOMPARE(dm.qryCom1.text(0), QStringLiteral("ok"));
+    }
+
+    void otherInstanceWritesAroundARestore() {
+        if (!runsAsChild())
+            QSKIP("runs only as the other instance of restoreWhileAnotherInstanceWrites");
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(qEnvironmentVariable("SALES_RESTORE_CHILD")));
+        QVERIFY(other.ExecSql(
+            QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, "
+                           "CSFlag) VALUES (?, ?, ?, 0)"),
+            {8001, QStringLiteral("C8001"), QStringLiteral("other instance before")}));
+        std::printf("WROTE\n");
+        std::fflush(stdout);
+        char line[16] = {};
+        QVERIFY(std::fgets(line, sizeof line, stdin) != nullptr);
+        QVERIFY(other.ExecSql(QStringLiteral("SELECT COUNT(*) FROM tabClient WHERE ClientName = ?"),
+                              {QStringLiteral("other instance before")}, 1));
+        std::printf("BEFORE %d\n", other.qryCom1.integer(0));
+        QVERIFY(
+            other.ExecSql(QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, "
+                                         "CSFlag) VALUES (?, ?, ?, 0)"),
+                          {8002, QStringLiteral("C8002"), QStringLiteral("other instance after")}));
+        std::fflush(stdout);
+    }
+
+    // Files a restore refuses (or cannot read) before anything is touched: the
+    // user is told why and the set is unchanged.
+    void restoreRefusals_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("logged"); // the reason is in the error log
+        QTest::newRow("the open set's own file")
+            << QStringLiteral("own")
+            << QStringLiteral(
+                   "所选文件就是当前帐套正在使用的数据库文件，不能用它恢复，数据库未作任何改动！")
+            << false;
+        QTest::newRow("a copy without its WAL")
+            << QStringLiteral("nowal")
+            << QStringLiteral(
+                   "所选文件是一个正在使用的数据库文件的副本，缺少它的日志文件（-wal），其中"
+                   "的数据可能不完整，数据库未作任何改动！请用\"数据备份...\"制作备份文件。")
+            << false;
+        QTest::newRow("a backup of the other backend")
+            << QStringLiteral("other") << QString() << false;
+        QTest::newRow("a text file") << QStringLiteral("text") << NotABackup << false;
+        QTest::newRow("pg_restore missing") << QStringLiteral("notool") << RestoreFailed << true;
+    }
+    void restoreRefusals() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QFETCH(bool, logged);
+        const bool sqlite = dm.acnDB.backend() == Backend::SQLite;
+        if ((kind == QLatin1String("own") || kind == QLatin1String("nowal")) && !sqlite)
+            QSKIP("a PostgreSQL set has no file of its own");
+        if (kind == QLatin1String("notool") && sqlite)
+            QSKIP("a SQLite restore needs no tool");
+        QString file = historyFile(kind + QStringLiteral(".DAT"));
+        QFile::remove(file);
+        std::unique_ptr<WithoutPgTools> noTools;
+        if (kind == QLatin1String("own")) {
+            file = db.params().database;
+        } else if (kind == QLatin1String("nowal")) {
+            // Copied by hand while the set is open: its last commits are still
+            // in the log, which the copy leaves behind.
+            addClient(QStringLiteral("only in the log"));
+            QVERIFY(QFileInfo::exists(db.params().database + QStringLiteral("-wal")));
+            QVERIFY(QFile::copy(db.params().database, file));
+        } else if (kind == QLatin1String("other")) {
+            said = sqlite ? QStringLiteral("所选文件是PostgreSQL帐套的备份文件，不能恢复到当前的"
+                                           "SQLite帐套，数据库未作任何改动！")
+                          : QStringLiteral("所选文件是SQLite帐套的备份文件，不能恢复到当前的"
+                                           "PostgreSQL帐套，数据库未作任何改动！");
+            QVERIFY(writeFile(file, sqlite ? QByteArray("PGDMP\x01\x0e\x00\x04\x08\x01\x01", 12)
+                                           : QByteArray("SQLite format 3\0", 16) +
+                                                 QByteArray(200, '\0')));
+        } else if (kind == QLatin1String("text")) {
+            QVERIFY(writeFile(file, "BookNo=1,Company=test\r\nnot a database\r\n"));
+        } else {
+            QVERIFY(backupTo(file));
+            noTools = std::make_unique<WithoutPgTools>();
+        }
+        addClient(QStringLiteral("kept ") + kind);
+        prompt.clear();
+        const int linesBefore = logLineCount();
+
+        QVERIFY(!restoreFrom(file));
+        noTools.reset();
+        QCOMPARE(prompt.texts(), QStringList{said});
+        QCOMPARE(prompt.requests()[0].icon, PromptIcon::Warning);
+        QCOMPARE(logLineCount(), linesBefore + (logged ? 1 : 0));
+        if (logged)
+            QVERIFY2(lastLogLine().contains(QStringLiteral("pg_restore")),
+                     qPrintable(lastLogLine()));
+        QVERIFY(dm.acnDB.isOpen());
+        QCOMPARE(clientsNamed(QStringLiteral("kept ") + kind), 1);
+        if (kind == QLatin1String("nowal"))
+            QCOMPARE(clientsNamed(QStringLiteral("only in the log")), 1);
+    }
+
+    // A restore that fails half-way says so and leaves the data as it was:
+    // SQLite cannot write a backup of another page size into the open set.
+    void failedRestoreSaysSoAndChangesNothing() {
+        if (dm.acnDB.backend() != Backend::SQLite)
+            QSKIP("a failing pg_restore is covered by restoreRefusals");
+        const QString file = historyFile(QStringLiteral("other-page-size.DAT"));
+        QVERIFY(backupTo(file));
+        {
+            QSqlDatabase copy =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pagesize"));
+            copy.setDatabaseName(file);
+            QVERIFY(copy.open());
+            QSqlQuery resize(copy);
+            QVERIFY(resize.exec(QStringLiteral("PRAGMA page_size = 8192")));
+            QVERIFY(resize.exec(QStringLiteral("VACUUM")));
+            copy.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pagesize"));
+        addClient(QStringLiteral("kept after failed restore"));
+        prompt.clear();
+        const int linesBefore = logLineCount();
+        QVERIFY(!restoreFrom(file));
+        QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreFailed}));
+        QCOMPARE(prompt.requests()[1].title, QStringLiteral("系统提示！"));
+        QCOMPARE(prompt.requests()[1].icon, PromptIcon::Warning);
+        QCOMPARE(logLineCount(), linesBefore + 1);
+        QVERIFY(dm.acnDB.isOpen());
+        QCOMPARE(clientsNamed(QStringLiteral("kept after failed restore")), 1);
+    }
+
+    void backupWithoutPgDumpSaysWhyInTheLog() {
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("a SQLite backup needs no tool");
+        const int linesBefore = logLineCount();
+        {
+            WithoutPgTools noTools;
+            QVERIFY(!backupTo(historyFile(QStringLiteral("notool.DAT"))));
+        }
+        QCOMPARE(prompt.texts(), QStringList{BackupFailed});
+        QCOMPARE(logLineCount(), linesBefore + 1);
+        QVERIFY2(lastLogLine().startsWith(QStringLiteral("F: pg_dump")), qPrintable(lastLogLine()));
+        QVERIFY(!lastLogLine().contains(QStringLiteral("PGPASSWORD")));
+        QVERIFY(!QFile::exists(historyFile(QStringLiteral("notool.DAT"))));
+    }
+
+    void failedShrinkSaysSo() {
+        addClient(QStringLiteral("kept after failed shrink"));
+        const QString connStr = dm.ConnStr;
+        ConnectionSpec gone = db.params();
+        gone.database += QStringLiteral("_gone");
+        dm.ConnStr = gone.toConnStr();
+        pick = historyFile(QStringLiteral("shrink-unused.DAT"));
+        const int linesBefore = logLineCount();
+        const bool result = RunShrinkCommand(nullptr);
+        dm.ConnStr = connStr;
+        QVERIFY(dm.ConnectMain(dm.ConnStr));
+        QVERIFY(!result);
+        QCOMPARE(prompt.texts(), QStringList{ShrinkFailed});
+        QCOMPARE(prompt.requests()[0].title, QStringLiteral("系统提示！"));
+        QCOMPARE(prompt.requests()[0].icon, PromptIcon::Warning);
+        QCOMPARE(logLineCount(), linesBefore + 1);
+        QCOMPARE(clientsNamed(QStringLiteral("kept after failed shrink")), 1);
+    }
+
+    // Each set keeps its backups in a folder of its own code.
+    void backupFolderOfEachSet_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain code") << "01"
+                                    << "HistoryDB/01/";
+        QTest::newRow("another set") << "02"
+                                     << "HistoryDB/02/";
+        QTest::newRow("code with a path in it") << "../x/y"
+                                                << "HistoryDB/___x_y/";
+        QTest::newRow("no code: the database name") << ""
+                                                    << "HistoryDB/books_7/";
+    }
+    void backupFolderOfEachSet() {
+        QFETCH(QString, code);
+        QFETCH(QString, folder);
+        TdmPublic other;
+        other.BookNo = code;
+        other.DBName = QStringLiteral("books_7");
+        QCOMPARE(DatabaseMaintenance::backupFolder(other), AppFolder() + folder);
+        QVERIFY(QFileInfo(AppFolder() + folder).isDir());
     }
 
     void failedBackupSaysSo_data() {

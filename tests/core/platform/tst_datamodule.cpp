@@ -278,7 +278,8 @@ private slots:
         QFile::remove(TdmPublic::errorLogPath());
         TdmPublic other;
         other.DataModuleCreate([&] {
-            return std::optional<BookChoice>(BookChoice{params.toConnStr(), params.database});
+            return std::optional<BookChoice>(
+                BookChoice{params.toConnStr(), params.database, QString()});
         });
         QVERIFY(!other.GetSessionInfo().mainConnected);
         QVERIFY(!QFile::exists(where)); // a missing file is not made by trying

@@ -1,3 +1,4 @@
+#include "core/accounts/Rights.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/Session.h"
@@ -20,8 +21,11 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -983,7 +987,15 @@ private slots:
         run(caption);
         QCOMPARE(children().count(), 0);
         QVERIFY(prompt->texts().isEmpty());
-        QCOMPARE(main->statusBar()->currentMessage(), QStringLiteral("此功能暂未提供"));
+        QCOMPARE(main->statusMessage(), QStringLiteral("此功能暂未提供"));
+        // The notice leaves the status bar's own controls in view.
+        QVERIFY(main->styleSelector()->isVisible());
+        QVERIFY(main->dateBox()->isVisible());
+        QCOMPARE(main->userText(), QStringLiteral("业务员 － clerk"));
+        const QString folder =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        QVERIFY(main->statusBar()->grab().save(folder + QStringLiteral("/statusbar-notice.png")));
     }
 
     void warningsWindowAfterLogin_data() {
@@ -1035,8 +1047,15 @@ private slots:
         main->SetStyle(style);
         QCOMPARE(main->smallToolBar()->isVisible(), smallBar);
         QCOMPARE(main->sideBar()->isVisible(), side);
-        QCOMPARE(main->commandAction(CommandBar::NewToolBar, QStringLiteral("显示"))->isVisible(),
-                 showButton);
+        QAction* showSide = main->commandAction(CommandBar::NewToolBar, QStringLiteral("显示"));
+        QCOMPARE(showSide->isVisible(), showButton);
+        // Shown means the user can reach it: on a bar that is itself shown.
+        QCoreApplication::processEvents();
+        auto reachable = [showSide](QToolBar* bar) {
+            QWidget* button = bar->widgetForAction(showSide);
+            return bar->isVisible() && button && button->isVisible();
+        };
+        QCOMPARE(reachable(main->smallToolBar()) || reachable(main->largeToolBar()), showButton);
         QCOMPARE(main->largeToolBar()->isVisible(), largeBar);
         QCOMPARE(main->homePage()->isVisible(), home);
         if (home) {
@@ -1056,6 +1075,71 @@ private slots:
             QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(folder);
         QVERIFY(main->grab().save(folder + QStringLiteral("/mainwindow-style-%1.png").arg(style)));
+    }
+
+    // The quick style hides the side bar; "显示" on its bar brings it back.
+    void quickStyleGetsTheSideBarBack() {
+        main->SetStyle(TfrmMain::QuickStyle);
+        QVERIFY(!main->sideBar()->isVisible());
+        QAction* showSide = main->commandAction(CommandBar::NewToolBar, QStringLiteral("显示"));
+        auto* button = qobject_cast<QToolButton*>(main->largeToolBar()->widgetForAction(showSide));
+        QVERIFY(button && button->isVisible());
+        button->click();
+        QVERIFY(main->sideBar()->isVisible());
+    }
+
+    // Scrolling the client area either way keeps the home page over what is seen.
+    void navigationHomePageFollowsScrolling() {
+        QVERIFY(main->homePage()->openHome());
+        main->SetUserPower(QStringLiteral("406,"), QStringLiteral("clerk"));
+        main->SetStyle(TfrmMain::NavigationStyle);
+        run(QStringLiteral("销售开单..."));
+        QWidget* frame = main->GetSaleBill()->parentWidget();
+        const QSize area = main->mdiArea()->viewport()->size();
+        frame->setGeometry(area.width() + 300, area.height() + 300, 200, 150);
+        QCoreApplication::processEvents();
+        for (QScrollBar* bar :
+             {main->mdiArea()->horizontalScrollBar(), main->mdiArea()->verticalScrollBar()}) {
+            QVERIFY(bar->maximum() > 0);
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            QCOMPARE(main->homePage()->geometry(), main->mdiArea()->viewport()->rect());
+        }
+    }
+
+    // Every command a home page links to can be granted in the rights dialog
+    // (1 to 4 are the system links); a link nobody can be granted would answer
+    // "您没有被授权使用该功能！" to everyone.
+    void homePagesLinkOnlyGrantableCommands() {
+        QSet<int> grantable;
+        for (const RightsPage& page : Rights::pages())
+            for (const RightBox& box : page.boxes)
+                grantable.insert(box.code);
+        const QList<int> links = homePageLinks();
+        QVERIFY(links.size() > 50);
+        for (int tag : links)
+            QVERIFY2((tag >= 1 && tag <= 4) || grantable.contains(tag),
+                     qPrintable(QString::number(tag)));
+    }
+
+    // Without a program on the desktop to open it, help opens in a window of its own.
+    void helpWithoutLauncherOpensItsOwnWindow() {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        run(QStringLiteral("帮助(F1)..."));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "captureUrl");
+        QDialog* help = main->helpWindow();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QVERIFY(!help->isModal());
+        QCOMPARE(help->windowTitle(), QStringLiteral("帮助"));
+        auto* browser = help->findChild<QTextBrowser*>();
+        QVERIFY(browser);
+        QCOMPARE(browser->source(),
+                 QUrl::fromLocalFile(AppFolder() + QStringLiteral("KivomarWWW/help.htm")));
+        QVERIFY(!browser->toPlainText().trimmed().isEmpty());
+        run(QStringLiteral("帮助(F1)..."));
+        QCOMPARE(main->helpWindow(), help); // one window, brought forward
+        help->close();
     }
 
     void showButtonTogglesSideBar() {

@@ -14,7 +14,9 @@
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -31,6 +33,14 @@ class BillProbe : public QWidget {
 public:
     explicit BillProbe(QWidget* parent = nullptr) : QWidget(parent) {
         setWindowTitle(QStringLiteral("销售开单"));
+    }
+    // An unsaved bill whose user answers Cancel to its save question.
+    static inline bool refuseClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (refuseClose)
+            event->ignore();
     }
 };
 
@@ -383,6 +393,41 @@ private slots:
         main->OpenHandler(QStringLiteral("noDataInitClick"), 0);
         QCOMPARE(prompt->lastText(), QStringLiteral("数据初始化成功！"));
         QVERIFY(main->GetWholeNo().toLongLong() < 41);
+    }
+
+    // A restore replaces the data under every open window: they close first
+    // (each may ask to save), and one that stays open stops the restore.
+    void restoreClosesTheWindowsFirst() {
+        QVERIFY(startAs(QStringLiteral("admin"), QString()));
+        main->SetUserPower(QStringLiteral("110,406,"), QStringLiteral("admin"));
+        const QString file = AppFolder() + QStringLiteral("restore-windows.DAT");
+        otherDialogs = [&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            files->selectFile(file);
+            return int(QDialog::Accepted);
+        };
+        main->OpenHandler(QStringLiteral("noDataInitClick"), 1);
+        QVERIFY(prompt->said(QStringLiteral("数据备份成功！")));
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabAuthor SET AuthorNum = 77 WHERE ID = 0")));
+        main->ExecMenuByCode(QStringLiteral("406"));
+        QVERIFY(main->GetSaleBill());
+
+        BillProbe::refuseClose = true;
+        prompt->clear();
+        main->OpenHandler(QStringLiteral("noDataInitClick"), 2);
+        QCOMPARE(prompt->texts().size(), 1); // the question only
+        QVERIFY(main->GetSaleBill());
+        QCOMPARE(main->GetWholeNo(), QStringLiteral("78"));
+
+        BillProbe::refuseClose = false;
+        prompt->clear();
+        main->OpenHandler(QStringLiteral("noDataInitClick"), 2);
+        QCOMPARE(prompt->lastText(), QStringLiteral("恭喜！数据库成功恢复！"));
+        QCOMPARE(main->GetSaleBill(), nullptr);
+        QCOMPARE(main->Children().count(), 0);
+        QVERIFY(main->GetWholeNo().toLongLong() < 77);
     }
 
     void columnChooser() {

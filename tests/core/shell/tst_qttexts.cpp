@@ -1,0 +1,91 @@
+#include "core/platform/Prompt.h"
+#include "core/shell/QtTranslations.h"
+#include "support/TestMain.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QString screenshot(const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+QStringList buttonTexts(const QWidget& window) {
+    QStringList texts;
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisible())
+            texts << button->text();
+    return texts;
+}
+
+bool anyContains(const QStringList& texts, const QString& part) {
+    for (const QString& text : texts)
+        if (text.contains(part))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Qt's own texts (buttons of the message boxes, file dialogs and their
+// questions) are Chinese like the rest of the program.
+class TestQtTexts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(InstallQtTranslations(*qApp)); }
+
+    void messageBoxButtons() {
+        QStringList texts;
+        QTimer::singleShot(0, this, [&texts] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts = buttonTexts(*box);
+            box->grab().save(screenshot(QStringLiteral("messagebox-question.png")));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        PromptRequest question{QStringLiteral("警告"),
+                               QStringLiteral("恢复数据将以备份文件中的数据替换当前帐套的全部数据，"
+                                              "是否继续?"),
+                               PromptIcon::Question, PromptButtons::YesNo, true};
+        QCOMPARE(Prompt::show(question), PromptAnswer::No);
+        QVERIFY2(anyContains(texts, QStringLiteral("是")), qPrintable(texts.join(u'|')));
+        QVERIFY2(anyContains(texts, QStringLiteral("否")), qPrintable(texts.join(u'|')));
+
+        QMessageBox box(QMessageBox::Information, QStringLiteral("系统提示"),
+                        QStringLiteral("数据备份成功！"), QMessageBox::Ok | QMessageBox::Cancel);
+        box.show();
+        const QStringList okCancel = buttonTexts(box);
+        QVERIFY2(anyContains(okCancel, QStringLiteral("确定")), qPrintable(okCancel.join(u'|')));
+        QVERIFY2(anyContains(okCancel, QStringLiteral("取消")), qPrintable(okCancel.join(u'|')));
+        QVERIFY(box.grab().save(screenshot(QStringLiteral("messagebox-ok-cancel.png"))));
+    }
+
+    void fileDialogAndItsOverwriteQuestion() {
+        QFileDialog dialog(nullptr, QStringLiteral("数据库备份！"), QDir::tempPath(),
+                           QStringLiteral("数据库备份文件 (*.dat)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.show();
+        const QStringList texts = buttonTexts(dialog);
+        QVERIFY2(anyContains(texts, QStringLiteral("保存")), qPrintable(texts.join(u'|')));
+        QVERIFY2(anyContains(texts, QStringLiteral("取消")), qPrintable(texts.join(u'|')));
+        QVERIFY(dialog.grab().save(screenshot(QStringLiteral("filedialog-save.png"))));
+        const QString overwrite = QCoreApplication::translate(
+            "QFileDialog", "%1 already exists.\nDo you want to replace it?");
+        QVERIFY2(overwrite.contains(QStringLiteral("替换")) ||
+                     overwrite.contains(QStringLiteral("存在")),
+                 qPrintable(overwrite));
+    }
+};
+
+SALES_TEST_MAIN(TestQtTexts)
+#include "tst_qttexts.moc"
