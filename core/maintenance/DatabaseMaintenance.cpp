@@ -102,6 +102,21 @@ bool sameFile(const QString& a, const QString& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Whether a SQLite file is whole and holds an account set's tables.
+bool holdsAccountSet(const QString& path) {
+    SqliteFile db(path, SqliteFile::Mode::ReadOnly);
+    QStringList check;
+    QStringList tables;
+    if (!db.isOpen() || !db.column("PRAGMA quick_check", &check) ||
+        check != QStringList{QStringLiteral("ok")} ||
+        !db.column("SELECT name FROM sqlite_master WHERE type = 'table'", &tables))
+        return false;
+    QSet<QString> names;
+    for (const QString& table : tables)
+        names.insert(table.toLower());
+    return holdsAccountSetTables(names);
+}
+
 const QByteArray SqliteMagic("SQLite format 3", 16);
 const QByteArray PgDumpMagic("PGDMP");
 
@@ -239,17 +254,7 @@ DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkSqlite(const QString&
     if (walMode && !QFileInfo::exists(path + QStringLiteral("-wal")))
         return refuse(BackupCheck::WithoutLog,
                       QStringLiteral("a database file without its -wal log: ") + path);
-    SqliteFile db(path, SqliteFile::Mode::ReadOnly);
-    QStringList check;
-    QStringList tables;
-    if (!db.isOpen() || !db.column("PRAGMA quick_check", &check) ||
-        check != QStringList{QStringLiteral("ok")} ||
-        !db.column("SELECT name FROM sqlite_master WHERE type = 'table'", &tables))
-        return BackupCheck::NotOurs;
-    QSet<QString> names;
-    for (const QString& table : tables)
-        names.insert(table.toLower());
-    return holdsAccountSetTables(names) ? BackupCheck::Ours : BackupCheck::NotOurs;
+    return holdsAccountSet(path) ? BackupCheck::Ours : BackupCheck::NotOurs;
 }
 
 DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkPostgres(const QString& path) {
@@ -257,7 +262,9 @@ DatabaseMaintenance::BackupCheck DatabaseMaintenance::checkPostgres(const QStrin
         return BackupCheck::NotOurs;
     const QByteArray header = fileHeader(path);
     if (header.startsWith(SqliteMagic))
-        return refuse(BackupCheck::OtherBackend, QStringLiteral("a SQLite backup: ") + path);
+        return holdsAccountSet(path)
+                   ? refuse(BackupCheck::OtherBackend, QStringLiteral("a SQLite backup: ") + path)
+                   : BackupCheck::NotOurs;
     if (!header.startsWith(PgDumpMagic))
         return BackupCheck::NotOurs;
     const ToolCall call = pgToolCall(QStringLiteral("pg_restore"), params(), {});

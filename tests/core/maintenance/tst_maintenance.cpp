@@ -407,9 +407,24 @@ private slots:
                                            "SQLite帐套，数据库未作任何改动！")
                           : QStringLiteral("所选文件是SQLite帐套的备份文件，不能恢复到当前的"
                                            "PostgreSQL帐套，数据库未作任何改动！");
-            QVERIFY(writeFile(file, sqlite ? QByteArray("PGDMP\x01\x0e\x00\x04\x08\x01\x01", 12)
-                                           : QByteArray("SQLite format 3\0", 16) +
-                                                 QByteArray(200, '\0')));
+            if (sqlite) {
+                QVERIFY(writeFile(file, QByteArray("PGDMP\x01\x0e\x00\x04\x08\x01\x01", 12)));
+            } else {
+                // A SQLite file holding an account set's tables.
+                {
+                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                   QStringLiteral("sqliteset"));
+                    other.setDatabaseName(file);
+                    QVERIFY(other.open());
+                    for (const char* table :
+                         {"tabAuthor", "tabClient", "tabProduct", "TabStoreDuct"})
+                        QVERIFY(QSqlQuery(other).exec(QStringLiteral("CREATE TABLE ") +
+                                                      QLatin1String(table) +
+                                                      QStringLiteral(" (ID INTEGER)")));
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("sqliteset"));
+            }
         } else if (kind == QLatin1String("text")) {
             QVERIFY(writeFile(file, "BookNo=1,Company=test\r\nnot a database\r\n"));
         } else {
@@ -470,13 +485,13 @@ private slots:
         const int linesBefore = logLineCount();
         {
             WithoutPgTools noTools;
-            QVERIFY(!backupTo(historyFile(QStringLiteral("notool.DAT"))));
+            QVERIFY(!backupTo(historyFile(QStringLiteral("nodump.DAT"))));
         }
         QCOMPARE(prompt.texts(), QStringList{BackupFailed});
         QCOMPARE(logLineCount(), linesBefore + 1);
         QVERIFY2(lastLogLine().startsWith(QStringLiteral("F: pg_dump")), qPrintable(lastLogLine()));
         QVERIFY(!lastLogLine().contains(QStringLiteral("PGPASSWORD")));
-        QVERIFY(!QFile::exists(historyFile(QStringLiteral("notool.DAT"))));
+        QVERIFY(!QFile::exists(historyFile(QStringLiteral("nodump.DAT"))));
     }
 
     void failedShrinkSaysSo() {
