@@ -1936,6 +1936,8 @@ CREATE INDEX IX_tabProduct_ID ON tabProduct (ID);
 CREATE INDEX IX_tabProduct_ProductNO ON tabProduct (ProductNO);
 CREATE INDEX IX_tabClient_ID ON tabClient (ID);
 CREATE INDEX IX_tabClient_ClientNO ON tabClient (ClientNO);
+-- A new client's name is checked against every other before it is saved.
+CREATE INDEX IX_tabClient_ClientName ON tabClient (ClientName);
 CREATE INDEX IX_TabStoreDuct_WholeNo ON TabStoreDuct (WholeNo);
 CREATE INDEX IX_TabStoreDuct_DuctPlace ON TabStoreDuct (DuctID, PlaceID);
 CREATE INDEX IX_TabStoreDuct_PID ON TabStoreDuct (PID);
