@@ -326,7 +326,7 @@ void TfrmDBEdit::focusFirstField() {
     if (!table)
         return;
     for (const DBEditPages::Field& each : table->fields)
-        if (!each.hidden) {
+        if (!each.hidden && field(each.key)->isEnabled()) {
             focusField(each.key);
             return;
         }
