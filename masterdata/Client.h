@@ -1,0 +1,88 @@
+#pragma once
+
+#include "masterdata/CategoryTree.h"
+#include "masterdata/ClientStore.h"
+
+#include <QWidget>
+
+class MasterGrid;
+class QAction;
+class QMenu;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct TemplateData;
+
+// "客户信息": the client categories as a tree, the clients of the selected
+// category in a grid; categories and clients are added, changed, deleted and
+// moved here, imported from Excel, exported, printed and put on envelopes.
+class TFrm_client : public QWidget {
+    Q_OBJECT
+public:
+    enum CategoryMode { NewCategory = 1, EditCategoryMode = 2 };
+    enum ClientMode { NewClient = 5, EditClientMode = 6 };
+
+    explicit TFrm_client(QWidget* parent = nullptr);
+
+    // The record editor's re-query after a save: reload, keep the client in view.
+    Q_INVOKABLE void ReloadAndLocate(const QString& id);
+
+    void LoadCategories();
+    void BuildCategoryTree(QTreeWidget& tree, bool expandAll);
+    void TreePrdtChange(QTreeWidgetItem* node);
+    void LoadClients(const QString& categoryId);
+    bool ShowGrid(const QString& statement, const QVariantList& values);
+    bool OpenGridQuery(const QString& statement, const QVariantList& values);
+    void ToggleColumn(int column);
+
+    void EditCategory(int mode);
+    void AddCategoryNode(const cltType& parent, const cltType& added);
+    void DeleteCategory();
+    void EditClient(int mode);
+    void DeleteClients();
+    // The drop of the grid's selected rows on a tree node.
+    void DropOnNode(QTreeWidgetItem* node);
+    void ImportExcel();
+    void OpenImportTemplate();
+    void ExportGrid();
+    void PreviewGrid();
+    void PrintGrid();
+    void PrintLabels();
+    TemplateData LabelData() const;
+    void ShowSpecialPrices();
+    void Refresh();
+
+    QString selectedCategoryId() const;
+    const QList<cltType>& categories() const { return m_categories; }
+
+    QTreeWidget* TreePrdt = nullptr;
+    MasterGrid* grid = nullptr;
+    QToolBar* toolBar = nullptr;
+    QMenu* treeMenu = nullptr;
+    QMenu* importMenu = nullptr;
+    QAction* actNewCategory = nullptr;
+    QAction* actEditCategory = nullptr;
+    QAction* actDeleteCategory = nullptr;
+    QAction* actNewClient = nullptr;
+    QAction* actEditClient = nullptr;
+    QAction* actDeleteClients = nullptr;
+    QAction* actImport = nullptr;
+    QAction* actOpenTemplate = nullptr;
+    QAction* actRefresh = nullptr;
+    QAction* actColumns = nullptr;
+    QAction* actExport = nullptr;
+    QAction* actPreview = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actSpecialPrices = nullptr;
+    QAction* actLabels = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildActions();
+    QList<CategoryNode> categoryNodes() const;
+    cltType categoryOf(const QString& id) const;
+
+    QList<cltType> m_categories;
+};

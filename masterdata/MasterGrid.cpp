@@ -1,0 +1,138 @@
+#include "masterdata/MasterGrid.h"
+
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/widgets/PagedQueryModel.h"
+
+#include <QAction>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+
+MasterGrid::MasterGrid(DbConnection& connection, QWidget* parent)
+    : FooterGrid(parent), m_connection(connection), m_model(new PagedQueryModel(connection, this)),
+      m_columnMenu(new QMenu(this)) {
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setDefaultSectionSize(22);
+}
+
+bool MasterGrid::open(const QString& statement, const QVariantList& values,
+                      const QList<MasterColumn>& columns, int menuColumns) {
+    m_statement = statement;
+    m_values = values;
+    m_columns = columns;
+    m_columnMenu->clear();
+    clearSummaries();
+    clearSummaryValues();
+    if (!m_model->setQuery(statement, values)) {
+        PromptRequest request;
+        request.title = QString();
+        request.text = statement;
+        Prompt::show(request);
+        return false;
+    }
+    QStringList captions;
+    for (const MasterColumn& column : columns)
+        captions << column.caption;
+    m_model->setCaptions(captions);
+    for (int i = 0; i < columns.size(); ++i) {
+        const MasterColumn& column = columns[i];
+        if (column.money)
+            m_model->setCellFormatter(i, CellFormatter(NumberKind::Money));
+        setColumnWidth(i, column.width);
+        setColumnHidden(i, column.hidden);
+        if (column.footer == MasterColumn::Footer::Count)
+            setSummary(i, ColumnSummary::count(QStringLiteral("记录为: ")));
+        else if (column.footer == MasterColumn::Footer::Sum)
+            setSummary(i, ColumnSummary::sum(QString(), column.footerDecimals));
+        if (i == 0 || (menuColumns >= 0 && i >= menuColumns))
+            continue;
+        QAction* item = m_columnMenu->addAction(column.caption);
+        item->setCheckable(true);
+        item->setChecked(!column.hidden);
+        connect(item, &QAction::triggered, this, [this, i] { toggleColumn(i); });
+    }
+    setColumnHidden(0, true);
+    loadFooters();
+    return true;
+}
+
+bool MasterGrid::reopen() {
+    return open(m_statement, m_values, m_columns);
+}
+
+void MasterGrid::loadFooters() {
+    // One aggregate over the whole list: the grid itself holds only the pages read so far.
+    QStringList figures{QStringLiteral("COUNT(*)")};
+    QList<int> sums;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].footer == MasterColumn::Footer::Sum) {
+            figures << QStringLiteral("SUM(q.f%1)").arg(i);
+            sums << i;
+        }
+    QString inner = m_statement;
+    const qsizetype order = inner.lastIndexOf(QStringLiteral(" ORDER BY "));
+    if (order > 0)
+        inner.truncate(order);
+    DataQuery query(m_connection);
+    if (!query.run(QStringLiteral("SELECT ") + figures.join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM (") + inner + QStringLiteral(") q"),
+                   m_values, 1) ||
+        query.eof())
+        return;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].footer == MasterColumn::Footer::Count)
+            setSummaryValue(i, query.int64(0));
+    for (int k = 0; k < sums.size(); ++k)
+        setSummaryValue(sums[k], QVariant::fromValue(query.money(k + 1)));
+}
+
+void MasterGrid::toggleColumn(int column) {
+    setColumnHidden(column, !isColumnHidden(column));
+    const QList<QAction*> items = m_columnMenu->actions();
+    for (QAction* item : items)
+        if (item->text() == m_columns.value(column).caption)
+            item->setChecked(!isColumnHidden(column));
+}
+
+QStringList MasterGrid::selectedIds() const {
+    QStringList ids;
+    const QModelIndexList rowsSelected = selectionModel()->selectedRows();
+    for (const QModelIndex& index : rowsSelected)
+        ids << m_model->cell(index.row(), 0).toString();
+    return ids;
+}
+
+QString MasterGrid::currentId() const {
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? m_model->cell(index.row(), 0).toString() : QString();
+}
+
+QString MasterGrid::cellText(int row, int column) const {
+    return m_model->cellText(row, column);
+}
+
+int MasterGrid::rows() const {
+    return m_model->rowCount();
+}
+
+void MasterGrid::startDrag(Qt::DropActions) {
+    const QStringList ids = selectedIds();
+    if (ids.isEmpty())
+        return;
+    auto* data = new QMimeData;
+    data->setData(DragFormat, ids.join(QLatin1Char(',')).toUtf8());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+}

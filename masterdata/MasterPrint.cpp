@@ -1,0 +1,67 @@
+#include "masterdata/MasterPrint.h"
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/Prompt.h"
+#include "core/widgets/GridPrinter.h"
+#if __has_include("core/widgets/GridExporter.h")
+#include "core/widgets/GridExporter.h"
+#define SALES_HAS_GRID_EXPORTER 1
+#endif
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTableView>
+#include <QUrl>
+
+namespace {
+
+MasterPrint::FileOpener& opener() {
+    static MasterPrint::FileOpener current = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
+    return current;
+}
+
+} // namespace
+
+namespace MasterPrint {
+
+void ExportGrid(QTableView& grid, const QString& caption, QWidget* parent) {
+#ifdef SALES_HAS_GRID_EXPORTER
+    GridExporter::saveAs(grid, caption, parent);
+#else
+    Q_UNUSED(grid);
+    Q_UNUSED(caption);
+    Q_UNUSED(parent);
+    Prompt::information(QStringLiteral("此功能暂未提供"));
+#endif
+}
+
+void PreviewGrid(const QTableView& grid, const QString& caption, QWidget* parent) {
+    GridPrinter::preview(grid, {caption}, parent);
+}
+
+void PrintGrid(const QTableView& grid, const QString& caption) {
+    QPrinter printer(QPrinter::HighResolution);
+    GridPrinter(grid, {caption}).print(printer);
+}
+
+bool OpenDataFile(const QString& relativePath) {
+    const QString path = AppFolder() + relativePath;
+    if (!QFileInfo(path).isFile() || !opener()(QUrl::fromLocalFile(path))) {
+        Prompt::information(
+            QStringLiteral("格式文件打开失败！请检查格式文件是否存在或Excel是否安装..."));
+        return false;
+    }
+    return true;
+}
+
+FileOpener SetFileOpener(FileOpener replacement) {
+    FileOpener previous = opener();
+    opener() = replacement ? std::move(replacement)
+                           : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return previous;
+}
+
+} // namespace MasterPrint

@@ -1,0 +1,458 @@
+#include "masterdata/Product.h"
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/CommonHelpers.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/PagedQueryModel.h"
+#include "masterdata/CategoryDialogs.h"
+#include "masterdata/MasterGrid.h"
+#include "masterdata/MasterPrint.h"
+#include "masterdata/PicturePanel.h"
+#include "masterdata/PrdtEdt.h"
+#include "masterdata/ProductRecord.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Caption = QStringLiteral("商品信息");
+using Footer = MasterColumn::Footer;
+
+enum GridColumn {
+    ColNo = 1,
+    ColName = 2,
+    ColSpecs = 5,
+    ColUnit = 6,
+    ColAttribute = 7,
+    ColPicture = 24,
+    ColPictureExt = 25,
+};
+
+QList<MasterColumn> productColumns() {
+    const int qty =
+        DisplayFormat::decimals(QtyFormat.isEmpty() ? QStringLiteral("0.00") : QtyFormat);
+    const auto money = [qty](const char* caption, int width) {
+        return MasterColumn{QString::fromUtf8(caption), width, Footer::Sum, true, false, qty};
+    };
+    const auto text = [](const char* caption, int width) {
+        return MasterColumn{QString::fromUtf8(caption), width};
+    };
+    const auto hidden = [](const char* caption) {
+        return MasterColumn{QString::fromUtf8(caption), 0, Footer::None, false, true};
+    };
+    return {hidden("ID"),
+            {QStringLiteral("编号"), 80, Footer::Count},
+            text("产品名称", 120),
+            text("助记码", 70),
+            text("分类", 80),
+            text("规格", 80),
+            text("单位", 80),
+            text("属性", 80),
+            money("成本价", 80),
+            money("销售价", 80),
+            money("最高采购价", 75),
+            money("最低售价", 75),
+            money("库存上限", 75),
+            money("库存下限", 80),
+            money("安全库存", 80),
+            money("当前数量", 80),
+            text("提前期", 80),
+            text("质保期", 80),
+            text("经济批量", 80),
+            hidden("Unit1"),
+            hidden("Rate1"),
+            hidden("Unit2"),
+            hidden("Rate2"),
+            text("品质", 80),
+            hidden("PImage"),
+            hidden("PImageExt"),
+            text("类别", 80)};
+}
+
+// The 属性 column draws its text in the colour it names.
+class AttributeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QColor colourOf(const QString& name) {
+        static const QHash<QString, QColor> colours{{QStringLiteral("红色"), Qt::red},
+                                                    {QStringLiteral("绿色"), Qt::green},
+                                                    {QStringLiteral("黄色"), Qt::yellow},
+                                                    {QStringLiteral("青色"), Qt::darkCyan},
+                                                    {QStringLiteral("橙色"), QColor(255, 128, 64)},
+                                                    {QStringLiteral("蓝色"), Qt::blue},
+                                                    {QStringLiteral("紫色"), QColor(128, 0, 128)}};
+        return colours.value(name.trimmed());
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QColor colour = colourOf(option->text);
+        if (colour.isValid())
+            option->palette.setColor(QPalette::Text, colour);
+    }
+};
+
+} // namespace
+
+TFrm_Product::TFrm_Product(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Frm_Product"));
+    setWindowTitle(Caption);
+    tickSource = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    tvType = new QTreeWidget(this);
+    tvType->setObjectName(QStringLiteral("tvType"));
+    tvType->setHeaderHidden(true);
+    tvType->setAcceptDrops(true);
+    tvType->viewport()->setAcceptDrops(true);
+    tvType->setDragDropMode(QAbstractItemView::DropOnly);
+    tvType->viewport()->installEventFilter(this);
+    tvType->installEventFilter(this);
+    grid = new MasterGrid(dmPublic->acnDB, this);
+    grid->setObjectName(QStringLiteral("cxGrid1"));
+    grid->setItemDelegateForColumn(ColAttribute, new AttributeDelegate(grid));
+    picturePanel = new PicturePanel(this);
+    picturePanel->hide();
+    toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    buildActions();
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(tvType);
+    splitter->addWidget(grid);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 700});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter);
+    resize(940, 540);
+
+    connect(tvType, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node)
+            LoadProducts(node->parent() ? CategoryTree::IdOf(node) : QStringLiteral("0"));
+    });
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this] { EditProduct(EditProductMode); });
+    connect(grid, &QAbstractItemView::clicked, this, [this] { ShowRowPicture(); });
+
+    LoadTypes();
+    FillTypeTree(*tvType, false);
+}
+
+TFrm_Product::~TFrm_Product() {
+    picturePanel->hide();
+}
+
+void TFrm_Product::buildActions() {
+    const auto add = [this](const QString& text, const QKeySequence& key, auto slot) {
+        auto* action = new QAction(text, this);
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    const auto needsNode = [this](auto work) {
+        return [this, work] {
+            if (tvType->currentItem())
+                work();
+        };
+    };
+    actNewType = add(QStringLiteral("新建分类(Ctrl+N)"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                     needsNode([this] { EditType(NewType); }));
+    actEditType = add(QStringLiteral("修改分类(Ctrl+E)"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                      needsNode([this] { EditType(EditTypeMode); }));
+    actDeleteType = add(QStringLiteral("删除分类(Delete)"), QKeySequence(Qt::Key_Delete),
+                        needsNode([this] { DeleteType(); }));
+    actNewProduct = add(QStringLiteral("新增商品(Alt+A)"), QKeySequence(Qt::ALT | Qt::Key_A),
+                        needsNode([this] { EditProduct(NewProduct); }));
+    actEditProduct = add(QStringLiteral("修改商品(Alt+E)"), QKeySequence(Qt::ALT | Qt::Key_E),
+                         needsNode([this] { EditProduct(EditProductMode); }));
+    actDeleteProducts = add(QStringLiteral("删除商品(Alt+D)"), QKeySequence(Qt::ALT | Qt::Key_D),
+                            needsNode([this] { DeleteProducts(); }));
+    actRefresh = add(QStringLiteral("刷新(F5)"), QKeySequence(Qt::Key_F5), [this] { Refresh(); });
+    actExport = add(QStringLiteral("导出到EXCEL"), {}, [this] { ExportGrid(); });
+    actPreview = add(QStringLiteral("打印预览(Ctrl+P)"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                     [this] { PreviewGrid(); });
+    actPrint = add(QStringLiteral("打印"), {}, [this] { PrintGrid(); });
+    actPicture = add(QStringLiteral("(查看图片)"), {}, [this] { TogglePicture(); });
+    actImport = new QAction(QStringLiteral("从Excel导入商品资料"), this);
+    actOpenTemplate = new QAction(QStringLiteral("打开导入文件"), this);
+    connect(actImport, &QAction::triggered, this, [this] { ImportProducts(); });
+    connect(actOpenTemplate, &QAction::triggered, this, [this] { OpenImportTemplate(); });
+    importMenu = new QMenu(this);
+    importMenu->addAction(actImport);
+    importMenu->addAction(actOpenTemplate);
+
+    for (QAction* action : {actNewType, actEditType, actDeleteType})
+        toolBar->addAction(action);
+    toolBar->addSeparator();
+    for (QAction* action : {actNewProduct, actEditProduct, actDeleteProducts})
+        toolBar->addAction(action);
+    toolBar->addSeparator();
+    auto* importButton = new QToolButton(this);
+    importButton->setText(QStringLiteral("商品资料导入"));
+    importButton->setMenu(importMenu);
+    importButton->setPopupMode(QToolButton::InstantPopup);
+    toolBar->addWidget(importButton);
+    auto* columnsButton = new QToolButton(this);
+    columnsButton->setText(QStringLiteral("显示列"));
+    columnsButton->setMenu(grid->columnMenu());
+    columnsButton->setPopupMode(QToolButton::InstantPopup);
+    toolBar->addWidget(columnsButton);
+    for (QAction* action : {actRefresh, actExport, actPreview, actPrint, actPicture})
+        toolBar->addAction(action);
+
+    treeMenu = new QMenu(this);
+    treeMenu->addAction(QStringLiteral("新增分类"), actNewType, &QAction::trigger);
+    treeMenu->addAction(QStringLiteral("修改分类"), actEditType, &QAction::trigger);
+    treeMenu->addAction(QStringLiteral("删除该分类"), actDeleteType, &QAction::trigger);
+    treeMenu->addAction(QStringLiteral("新增商品"), actNewProduct, &QAction::trigger);
+}
+
+bool TFrm_Product::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tvType && event->type() == QEvent::ContextMenu) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        const QPoint at = tvType->viewport()->mapFrom(tvType, menuEvent->pos());
+        if (QTreeWidgetItem* node = tvType->itemAt(at))
+            tvType->setCurrentItem(node);
+        treeMenu->popup(menuEvent->globalPos());
+        return true;
+    }
+    if (watched == tvType->viewport()) {
+        const auto fromGrid = [this](const QDropEvent* drop) {
+            return drop->source() == grid && drop->mimeData()->hasFormat(MasterGrid::DragFormat);
+        };
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (fromGrid(drag))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (fromGrid(drop)) {
+                drop->acceptProposedAction();
+                DropOnNode(tvType->itemAt(drop->position().toPoint()));
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrm_Product::LoadTypes() {
+    m_types = ProductStore::LoadTypes(*dmPublic);
+}
+
+QList<CategoryNode> TFrm_Product::typeNodes() const {
+    QList<CategoryNode> nodes;
+    for (const prdtType& type : m_types)
+        nodes << CategoryNode{type.code, type.parentCode, type.name};
+    return nodes;
+}
+
+void TFrm_Product::FillTypeTree(QTreeWidget& tree, bool expandAll) {
+    CategoryTree::Fill(tree, typeNodes(), expandAll);
+}
+
+QString TFrm_Product::TypePath(const QString& code) const {
+    return CategoryTree::Path(*tvType, code);
+}
+
+QString TFrm_Product::selectedCode() const {
+    return CategoryTree::IdOf(tvType->currentItem());
+}
+
+void TFrm_Product::LoadProducts(const QString& code) {
+    QVariantList values;
+    const QString statement = ProductStore::ProductListStatement(code, &values);
+    grid->open(statement, values, productColumns(), 19);
+}
+
+void TFrm_Product::ReloadGrid() {
+    QTreeWidgetItem* node = tvType->currentItem();
+    LoadProducts(node && node->parent() ? CategoryTree::IdOf(node) : QStringLiteral("0"));
+}
+
+void TFrm_Product::AddTypeNode(const prdtType& parent, const prdtType& added) {
+    m_types << added;
+    CategoryTree::AddNode(*tvType, parent.code,
+                          CategoryNode{added.code, added.parentCode, added.name});
+}
+
+void TFrm_Product::EditType(int mode) {
+    QTreeWidgetItem* node = tvType->currentItem();
+    if (!node || (mode == EditTypeMode && !node->parent()))
+        return;
+    const QString code = CategoryTree::IdOf(node);
+    prdtType selected;
+    for (const prdtType& type : m_types)
+        if (type.code == code)
+            selected = type;
+    TFrmPrdtTypeEdit dialog(this);
+    dialog.categoryAdded = [this](const CategoryNode& parent, const CategoryNode& added) {
+        AddTypeNode(prdtType{parent.id, parent.parentId, parent.name},
+                    prdtType{added.id, added.parentId, added.name});
+    };
+    dialog.categoryRenamed = [this, node](const CategoryNode& renamed) {
+        for (prdtType& type : m_types)
+            if (type.code == renamed.id)
+                type.name = renamed.name;
+        node->setText(0, renamed.name);
+    };
+    dialog.Start(mode == NewType ? CategoryEditDialog::New : CategoryEditDialog::Edit, typeNodes(),
+                 CategoryNode{selected.code, selected.parentCode, selected.name});
+    ModalRunner::exec(dialog);
+}
+
+void TFrm_Product::DeleteType() {
+    QTreeWidgetItem* node = tvType->currentItem();
+    if (!node)
+        return;
+    if (!node->parent()) {
+        Prompt::warning(QStringLiteral("总分类不能删除！"));
+        return;
+    }
+    if (!Prompt::askYesNo(QStringLiteral("删除分类将删除此相关的种类各子分类，确认删除吗？")))
+        return;
+    const QString code = CategoryTree::IdOf(node);
+    if (!ProductStore::DeleteType(*dmPublic, code, node->text(0), Caption))
+        return;
+    m_types.removeIf([&code](const prdtType& type) { return type.code == code; });
+    QTreeWidgetItem* parent = node->parent();
+    delete node;
+    tvType->setCurrentItem(parent);
+    ReloadGrid();
+}
+
+void TFrm_Product::EditProduct(int mode) {
+    QTreeWidgetItem* node = tvType->currentItem();
+    if (!node)
+        return;
+    const bool edit = mode == EditProductMode;
+    const int row = grid->currentIndex().row();
+    if (edit && (grid->rows() == 0 || row < 0))
+        return;
+    TFrmPrdtEdt dialog(this);
+    const QString code = CategoryTree::IdOf(node);
+    if (edit) {
+        const QString id = grid->currentId();
+        dialog.StartEdit(id, code, TypePath(ProductStore::TypeOfProduct(*dmPublic, id)));
+    } else {
+        dialog.StartNew(code, TypePath(code));
+        const int last = grid->rows() - 1;
+        if (last >= 0)
+            dialog.TakeVariantOf(grid->cellText(last, ColNo), grid->cellText(last, ColName),
+                                 grid->cellText(last, ColSpecs), grid->cellText(last, ColUnit));
+    }
+    dialog.saved = [this] { ReloadGrid(); };
+    ModalRunner::exec(dialog);
+}
+
+void TFrm_Product::DeleteProducts() {
+    const QStringList ids = grid->selectedIds();
+    if (ids.isEmpty())
+        return;
+    if (!Prompt::askYesNo(QStringLiteral("你将要删除选中的商品，确认删除吗？")))
+        return;
+    ProductStore::DeleteProducts(*dmPublic, ids);
+    ReloadGrid();
+}
+
+void TFrm_Product::DropOnNode(QTreeWidgetItem* node) {
+    if (!node)
+        return;
+    const QStringList ids = grid->selectedIds();
+    if (ids.isEmpty())
+        return;
+    if (!ProductStore::MoveProducts(*dmPublic, ids, CategoryTree::IdOf(node)))
+        Prompt::warning(QStringLiteral("数据保存失败!"));
+    ReloadGrid();
+}
+
+void TFrm_Product::ImportProducts() {
+    QFileDialog dialog(this, QStringLiteral("选择要导入的数据"), QString(),
+                       QStringLiteral("Excel文档(*.xls)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QTreeWidgetItem* node = tvType->currentItem();
+    const QString code = node ? CategoryTree::IdOf(node) : ProductRootCode;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok =
+        ProductStore::ImportProducts(*dmPublic, dialog.selectedFiles().first(), code, tickSource);
+    QApplication::restoreOverrideCursor();
+    if (ok)
+        ReloadGrid();
+}
+
+void TFrm_Product::OpenImportTemplate() {
+    MasterPrint::OpenDataFile(QStringLiteral("DB/商品资料模板.xls"));
+}
+
+void TFrm_Product::ExportGrid() {
+    if (grid->rows() > 0)
+        MasterPrint::ExportGrid(*grid, Caption, this);
+}
+
+void TFrm_Product::PreviewGrid() {
+    if (PrinterReady())
+        MasterPrint::PreviewGrid(*grid, Caption, this);
+}
+
+void TFrm_Product::PrintGrid() {
+    if (PrinterReady())
+        MasterPrint::PrintGrid(*grid, Caption);
+}
+
+void TFrm_Product::TogglePicture() {
+    picturePanel->setVisible(!picturePanel->isVisible());
+    if (picturePanel->isVisible())
+        ShowRowPicture();
+}
+
+void TFrm_Product::ShowRowPicture() {
+    if (!picturePanel->isVisible())
+        return;
+    const int row = grid->currentIndex().row();
+    if (row < 0)
+        return;
+    picturePanel->setWindowTitle(grid->cellText(row, ColName) + QStringLiteral("(") +
+                                 grid->cellText(row, ColSpecs) + QStringLiteral(")") +
+                                 QStringLiteral("的图片"));
+    const QString extension = grid->cellText(row, ColPictureExt);
+    const QImage image = extension.isEmpty()
+                             ? QImage()
+                             : ProductPicture::Load(*dmPublic, grid->currentId(), extension);
+    if (image.isNull())
+        picturePanel->clearPicture();
+    else
+        picturePanel->setPicture(image);
+}
+
+void TFrm_Product::Refresh() {
+    LoadTypes();
+    FillTypeTree(*tvType, false);
+}
