@@ -1,0 +1,265 @@
+#include "MasterdataFixture.h"
+#include "StoreFixture.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/widgets/PagedQueryModel.h"
+#include "masterdata/CategoryDialogs.h"
+#include "masterdata/MasterGrid.h"
+#include "masterdata/PicturePanel.h"
+#include "masterdata/PrdtEdt.h"
+#include "masterdata/Product.h"
+#include "support/XlsFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+
+#define S QStringLiteral
+
+namespace {
+
+// A picture whose corners differ, so turns and flips can be told apart.
+QImage cornerPicture() {
+    QImage image(40, 20, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    image.setPixelColor(0, 0, Qt::red);
+    image.setPixelColor(39, 0, Qt::green);
+    image.setPixelColor(0, 19, Qt::blue);
+    return image;
+}
+
+} // namespace
+
+class TestProductWindow : public QObject {
+    Q_OBJECT
+    MasterdataFixture f;
+
+    TFrm_Product* openWindow() {
+        if (!f.runCommand(S("商品资料表...")))
+            return nullptr;
+        return qobject_cast<TFrm_Product*>(f.main->Children().find(S("TFrm_Product")));
+    }
+
+    void answerType(const QString& name) {
+        f.dialogs.append([name](QDialog& dialog) {
+            auto* edit = qobject_cast<TFrmPrdtTypeEdit*>(&dialog);
+            if (!edit)
+                return int(QDialog::Rejected);
+            edit->edtName->setText(name);
+            edit->BitBtn1Click();
+            return edit->result();
+        });
+    }
+
+    void select(TFrm_Product& window, const QString& code) {
+        window.tvType->setCurrentItem(CategoryTree::Find(*window.tvType, code));
+    }
+
+    void selectRows(MasterGrid& grid, const QList<int>& rows) {
+        grid.queryModel()->fetchAll();
+        grid.clearSelection();
+        grid.selectionModel()->setCurrentIndex(grid.model()->index(rows.first(), 1),
+                                               QItemSelectionModel::NoUpdate);
+        for (int row : rows)
+            grid.selectionModel()->select(grid.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // Runs the product dialog: `fill` sets its fields, then OK is pressed.
+    void runDialog(const std::function<void(TFrmPrdtEdt&)>& fill) {
+        f.dialogs.append([fill](QDialog& dialog) {
+            auto* edit = qobject_cast<TFrmPrdtEdt*>(&dialog);
+            if (!edit)
+                return int(QDialog::Rejected);
+            fill(*edit);
+            return edit->result();
+        });
+    }
+
+private slots:
+    void init() {
+        QVERIFY(f.open());
+        QVERIFY(SeedDataFolder(AppFolder()));
+        f.main->SetUserPower(S("208,209,"), S("admin"));
+    }
+    void cleanup() { f.close(); }
+
+    void categoriesAndTheirDeletes() {
+        TFrm_Product* window = openWindow();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), S("商品信息"));
+        answerType(S("五金"));
+        window->EditType(TFrm_Product::NewType);
+        select(*window, S("1"));
+        answerType(S("电料"));
+        window->EditType(TFrm_Product::NewType);
+        QCOMPARE(window->selectedCode(), S("1002"));
+        answerType(S("开关"));
+        window->EditType(TFrm_Product::NewType);
+        QCOMPARE(window->selectedCode(), S("1002001"));
+        QCOMPARE(window->TypePath(S("1002001")), S("总分类 - 电料 - 开关"));
+
+        select(*window, S("1002"));
+        f.prompt->queue(PromptAnswer::Yes);
+        window->DeleteType();
+        QCOMPARE(f.prompt->lastText(), S("该分类还有下级分类，不能删除!"));
+        QVERIFY(CategoryTree::Find(*window->tvType, S("1002")));
+
+        // Three products, the second with stock lines: the first goes, the run stops.
+        select(*window, S("1001"));
+        for (int id : {1, 2, 3})
+            QVERIFY(StoreFixture::addProduct(f.dm, id, S("1001")));
+        QVERIFY(StoreFixture::addStockLine(f.dm, 2, 5));
+        window->ReloadGrid();
+        QCOMPARE(window->grid->rows(), 3);
+        selectRows(*window->grid, {0, 1, 2});
+        f.prompt->clear();
+        f.prompt->queue(PromptAnswer::Yes);
+        window->DeleteProducts();
+        QCOMPARE(f.prompt->texts(), (QStringList{S("你将要删除选中的商品，确认删除吗？"),
+                                                 S("该商品在商品明细中有记录，不能删除！")}));
+        QCOMPARE(StoreFixture::column(f.dm, S("SELECT ID FROM tabProduct ORDER BY ID")),
+                 (QStringList{S("2"), S("3")}));
+
+        // Dragging moves them, together.
+        selectRows(*window->grid, {0, 1});
+        window->DropOnNode(CategoryTree::Find(*window->tvType, S("1002001")));
+        QCOMPARE(StoreFixture::column(f.dm, S("SELECT DISTINCT TypeID FROM tabProduct")),
+                 QStringList{S("1002001")});
+        QCOMPARE(window->grid->rows(), 0);
+    }
+
+    void gridShowsStockWithoutReversedLines() {
+        QVERIFY(StoreFixture::addProduct(f.dm, 7, S("1")));
+        QVERIFY(StoreFixture::addStockLine(f.dm, 7, 10));
+        QVERIFY(StoreFixture::addStockLine(f.dm, 7, 4, 1));
+        QVERIFY(f.dm.ExecSql(S("UPDATE tabProduct SET Factered = '红色' WHERE ID = 7")));
+        TFrm_Product* window = openWindow();
+        QVERIFY(window);
+        QCOMPARE(window->grid->model()->columnCount(), 27);
+        QCOMPARE(window->grid->columnMenu()->actions().size(), 18);
+        QCOMPARE(window->grid->model()->headerData(15, Qt::Horizontal).toString(), S("当前数量"));
+        QCOMPARE(window->grid->queryModel()->cell(0, 15).toDouble(), 10.0);
+        QCOMPARE(window->grid->cellText(0, 26), S("成品"));
+        window->resize(980, 420);
+        window->grab().save(MasterdataFixture::screenshotFolder() + S("/product-window.png"));
+    }
+
+    void productDialogChecksAndSaves() {
+        TFrm_Product* window = openWindow();
+        QVERIFY(window);
+        // Equal limits are refused and nothing is asked.
+        runDialog([](TFrmPrdtEdt& edit) {
+            edit.edtNo->setText(S("A-1"));
+            edit.edtName->setText(S("扳手"));
+            edit.edtUpLimit->setText(S("5"));
+            edit.edtLowLimit->setText(S("5"));
+            edit.btnOKClick();
+        });
+        window->EditProduct(TFrm_Product::NewProduct);
+        QCOMPARE(f.prompt->texts(), QStringList{S("库存上限必须大于库存下限!")});
+
+        // A unit without rate keeps its name and no unit row; the picture is stored as it is.
+        QTemporaryDir dir;
+        const QString png =
+            dir.filePath(S("这是一个很长的图片文件名称_abcdefghijklmnopqrstuvwxyz_0123456789.png"));
+        QVERIFY(cornerPicture().save(png));
+        QFile file(png);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        f.prompt->clear();
+        runDialog([&](TFrmPrdtEdt& edit) {
+            edit.edtNo->setText(S("A-2"));
+            edit.edtName->setText(S("扳手 O'Neil -- 5%"));
+            edit.NameLeft();
+            edit.cbbUnit1->setCurrentText(S("箱"));
+            edit.cbbUnit2->setCurrentText(S("盒"));
+            edit.edtRate2->setText(S("12"));
+            edit.ChoosePicture(png);
+            edit.show();
+            edit.grab().save(MasterdataFixture::screenshotFolder() + S("/product-dialog.png"));
+            edit.btnOKClick();
+            // The dialog stays open after an add; saving again is refused by the number test.
+            edit.btnOKClick();
+        });
+        f.prompt->queue(PromptAnswer::Ok);
+        window->EditProduct(TFrm_Product::NewProduct);
+        QCOMPARE(f.prompt->texts(),
+                 (QStringList{S("是否要新加该记录?"), S("编号已经存在，请重新输入!")}));
+        DataQuery row(f.dm.acnDB);
+        QVERIFY(
+            TdmPublic::ExecQuery(row,
+                                 S("SELECT ID, Unit1, Rate1, Unit2, Rate2, PImage, PImageExt, "
+                                   "BarCode, ProductName FROM tabProduct WHERE ProductNO = 'A-2'"),
+                                 {}, 1));
+        QVERIFY(!row.eof());
+        const QString id = row.text(0);
+        QCOMPARE(row.text(1), S("箱"));
+        QCOMPARE(row.number(2), 0.0);
+        QCOMPARE(row.text(3), S("盒"));
+        QCOMPARE(row.value(5).toByteArray(), bytes);
+        QCOMPARE(row.text(6), QFileInfo(png).fileName().right(50));
+        QVERIFY(!row.text(7).contains(QChar(0)));
+        QCOMPARE(row.text(8), S("扳手 O'Neil -- 5%"));
+        QCOMPARE(StoreFixture::column(f.dm, S("SELECT unitName FROM tabUnitSub WHERE masterID = ?"),
+                                      {id.toLongLong()}),
+                 QStringList{S("盒")});
+
+        // The picture panel shows it, zooms from 50 %, turns and flips.
+        window->ReloadGrid();
+        window->grid->setCurrentIndex(window->grid->model()->index(0, 1));
+        window->TogglePicture();
+        PicturePanel& panel = *window->picturePanel;
+        QCOMPARE(panel.shown().size(), QSize(40, 20));
+        QCOMPARE(panel.windowTitle(), S("扳手 O'Neil -- 5%()的图片"));
+        panel.ZoomIn();
+        QCOMPARE(panel.zoom(), 60);
+        QCOMPARE(panel.shown().size(), QSize(24, 12));
+        panel.setPicture(cornerPicture());
+        panel.TurnLeft(); // a quarter turn clockwise: top left goes to top right
+        QCOMPARE(panel.shown().size(), QSize(20, 40));
+        QCOMPARE(panel.shown().pixelColor(19, 0), QColor(Qt::red));
+        panel.TurnRight();
+        panel.FlipVertical();
+        QCOMPARE(panel.shown().pixelColor(0, 19), QColor(Qt::red));
+        panel.FlipVertical();
+        panel.FlipHorizontal();
+        QCOMPARE(panel.shown().pixelColor(39, 0), QColor(Qt::red));
+        panel.DragBy(QPoint(10, 10), QPoint(25, 5));
+        QCOMPARE(panel.offset(), QPoint(15, -5));
+        panel.grab().save(MasterdataFixture::screenshotFolder() + S("/picture-panel.png"));
+
+        // An over-long text is refused with the editor's message.
+        f.prompt->clear();
+        runDialog([](TFrmPrdtEdt& edit) {
+            edit.edtNo->setText(S("A-3"));
+            edit.edtName->setText(QString(51, QLatin1Char('x')));
+            edit.btnOKClick();
+        });
+        window->EditProduct(TFrm_Product::NewProduct);
+        QCOMPARE(f.prompt->texts(), QStringList{S("商品名称不能超过50个字符!")});
+    }
+
+    void importsWithUniqueNumbers() {
+        QVERIFY(StoreFixture::addProduct(f.dm, 1, S("1"), S("P1")));
+        TFrm_Product* window = openWindow();
+        QVERIFY(window);
+        qint64 tick = 77700031;
+        window->tickSource = [&tick] { return tick++; };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(S("p.xls"));
+        QVERIFY(WriteXlsFixture(path, {{S("商品名称")}, {S("重号"), S("P1")}, {S("新品")}}));
+        f.dialogs.append(MasterdataFixture::chooseFile(path));
+        window->ImportProducts();
+        QCOMPARE(f.prompt->texts(), QStringList{S("客户数据成功导入！")});
+        QCOMPARE(StoreFixture::column(f.dm, S("SELECT ProductNO FROM tabProduct WHERE ID <> 1 "
+                                              "ORDER BY ProductNO")),
+                 (QStringList{S("0002"), S("00031")}));
+        QCOMPARE(window->grid->rows(), 3);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestProductWindow)
+#include "tst_productwindow.moc"
