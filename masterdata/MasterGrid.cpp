@@ -67,6 +67,11 @@ bool MasterGrid::open(const QString& statement, const QVariantList& values,
     return true;
 }
 
+void MasterGrid::setFooterStatement(const QString& statement, const QVariantList& values) {
+    m_footerStatement = statement;
+    m_footerValues = values;
+}
+
 bool MasterGrid::reopen() {
     return open(m_statement, m_values, m_columns);
 }
@@ -84,10 +89,12 @@ void MasterGrid::loadFooters() {
     const qsizetype order = inner.lastIndexOf(QStringLiteral(" ORDER BY "));
     if (order > 0)
         inner.truncate(order);
+    const bool own = !m_footerStatement.isEmpty();
     DataQuery query(m_connection);
-    if (!query.run(QStringLiteral("SELECT ") + figures.join(QStringLiteral(", ")) +
-                       QStringLiteral(" FROM (") + inner + QStringLiteral(") q"),
-                   m_values, 1) ||
+    if (!query.run(own ? m_footerStatement
+                       : QStringLiteral("SELECT ") + figures.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM (") + inner + QStringLiteral(") q"),
+                   own ? m_footerValues : m_values, 1) ||
         query.eof())
         return;
     for (int i = 0; i < m_columns.size(); ++i)

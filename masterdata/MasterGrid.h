@@ -37,6 +37,9 @@ public:
     bool open(const QString& statement, const QVariantList& values,
               const QList<MasterColumn>& columns, int menuColumns = -1);
     bool reopen();
+    // A list whose sums have a cheaper form than summing its own statement
+    // gives it here (before open): the count first, then each Σ column in order.
+    void setFooterStatement(const QString& statement, const QVariantList& values);
 
     PagedQueryModel* queryModel() const { return m_model; }
     QMenu* columnMenu() const { return m_columnMenu; }
@@ -60,4 +63,6 @@ private:
     QString m_statement;
     QVariantList m_values;
     QList<MasterColumn> m_columns;
+    QString m_footerStatement;
+    QVariantList m_footerValues;
 };

@@ -287,6 +287,9 @@ QString TFrm_Product::selectedCode() const {
 void TFrm_Product::LoadProducts(const QString& code) {
     QVariantList values;
     const QString statement = ProductStore::ProductListStatement(code, &values);
+    QVariantList footerValues;
+    grid->setFooterStatement(ProductStore::ProductFooterStatement(code, &footerValues),
+                             footerValues);
     grid->open(statement, values, productColumns(), 19);
 }
 

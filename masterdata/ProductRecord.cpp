@@ -131,10 +131,11 @@ bool SaveProduct(TdmPublic& dm, ProductRecord& r, bool isNew,
                                             "conversion) VALUES (?, ?, ?)"),
                              {r.id.toLongLong(), name, rate});
     if (ok)
-        dm.LogOperation(isNew ? QStringLiteral("增加") : QStringLiteral("修改"), caption,
-                        isNew ? QString(QStringLiteral("增加名称为") + r.name + QStringLiteral("的产品"))
-                              : QString(QStringLiteral("修改产品编号为") + r.number +
-                                            QStringLiteral("名称为") + r.name));
+        dm.LogOperation(
+            isNew ? QStringLiteral("增加") : QStringLiteral("修改"), caption,
+            isNew ? QString(QStringLiteral("增加名称为") + r.name + QStringLiteral("的产品"))
+                  : QString(QStringLiteral("修改产品编号为") + r.number + QStringLiteral("名称为") +
+                            r.name));
     return ok && guard.commit();
 }
 

@@ -253,7 +253,25 @@ QString ProductListStatement(const QString& code, QVariantList* values) {
         statement += QStringLiteral(" WHERE p.TypeID = ?");
         *values << code;
     }
-    return statement + QStringLiteral(" ORDER BY p.ProductNO, p.ID");
+    // In the order products were entered: the ID index gives the first page
+    // without reading (and summing the stock of) every product first.
+    return statement + QStringLiteral(" ORDER BY p.ID");
+}
+
+QString ProductFooterStatement(const QString& code, QVariantList* values) {
+    values->clear();
+    const bool all = code == QLatin1String("0");
+    const QString products = all ? QString() : QStringLiteral(" WHERE p.TypeID = ?");
+    QString stock = QStringLiteral("SELECT COALESCE(SUM(s.SNumber), 0) FROM TabStoreDuct s "
+                                   "WHERE COALESCE(s.StrikeFlag, 0) <> 1 AND s.DuctID IN "
+                                   "(SELECT p.ID FROM tabProduct p") +
+                    products + QStringLiteral(")");
+    if (!all)
+        *values << code << code;
+    return QStringLiteral("SELECT COUNT(*), SUM(p.CostPrice), SUM(p.SellPrice), "
+                          "SUM(p.MaxInPrice), SUM(p.MinOutPrice), SUM(p.UpLimit), "
+                          "SUM(p.LowLimit), SUM(p.SafeNum), (") +
+           stock + QStringLiteral(") FROM tabProduct p") + products;
 }
 
 } // namespace ProductStore

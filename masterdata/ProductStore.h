@@ -64,5 +64,7 @@ bool ImportProducts(TdmPublic& dm, const QString& xlsPath, const QString& code,
 
 // The grid's statement (27 columns) for a category code; "0" lists every product.
 QString ProductListStatement(const QString& code, QVariantList* values);
+// Its footer figures in one pass: the count, then the sums of columns 8 to 15.
+QString ProductFooterStatement(const QString& code, QVariantList* values);
 
 } // namespace ProductStore
