@@ -468,12 +468,11 @@ private slots:
         QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
 
         main.PowerList = {S("406"), S("407"), S("209"), S("405")};
-        // Nobody registered the receipt window or the record editor yet.
+        // Nobody registered the receipt window yet.
         prompt->clear();
         bill->command(S("tbToReceive"))->trigger();
-        bill->command(S("tbAddClnt"))->trigger();
         QVERIFY(prompt->texts().isEmpty());
-        QCOMPARE(main.statusBar()->currentMessage(), S("此功能暂未提供"));
+        QCOMPARE(main.statusMessage(), S("此功能暂未提供"));
         bill->OpenOrderOfLine();
         QVERIFY(prompt->said(S("没要定位的销售订单.")));
 
