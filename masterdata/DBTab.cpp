@@ -303,7 +303,7 @@ bool TfrmDBTab::runList() {
     m_detailModel->clear();
     if (!m_mainModel->setQuery(list.ordered, list.values))
         return false;
-    ApplyGridSpec(*m_main, *m_mainModel, m_def.grid);
+    ApplyGridDesign(*m_main, *m_mainModel, m_def.grid);
     m_main->setToolTip(GridHintOff(Mode) ? QString() : S("双击一行编辑"));
     m_main->setSelectionMode(Mode == 30 ? QAbstractItemView::ExtendedSelection
                                         : QAbstractItemView::SingleSelection);
@@ -415,8 +415,8 @@ void TfrmDBTab::LoadDetail(int mode) {
     const QVariant keyValue = key.toLongLong();
     const std::optional<DetailDef> detail = DetailDefinition(def, keyValue, product, quantity);
     if (detail && m_detailModel->setQuery(detail->statement, detail->values)) {
-        m_detailSpec = detail->grid;
-        ApplyGridSpec(*m_detail, *m_detailModel, m_detailSpec);
+        m_detailDesign = detail->grid;
+        ApplyGridDesign(*m_detail, *m_detailModel, m_detailDesign);
         // Detail footers sum what the detail holds; read it whole first.
         m_detailModel->fetchAll();
         m_detail->refreshFooter();

@@ -139,7 +139,7 @@ private:
     QLabel* m_groupLabel = nullptr;
     QMenu* m_columnMenu = nullptr;
     QMenu* m_queryMenu = nullptr;
-    GridSpec m_detailSpec;
+    GridDesign m_detailDesign;
     QHash<QString, QToolButton*> m_buttons;
     QHash<QString, QAction*> m_commands;
 };

@@ -12,7 +12,7 @@ const NumberKind M = NumberKind::Money;
 const QColor Maroon(128, 0, 0);
 
 DetailDef Detail(const QString& from, const QString& condition, const QString& orderBy,
-                 QList<ColumnSpec> columns, const QVariantList& values) {
+                 QList<ColumnDesign> columns, const QVariantList& values) {
     DetailDef def;
     def.grid.columns = std::move(columns);
     def.statement = QStringLiteral("SELECT ") + def.grid.selectList() + QStringLiteral(" FROM ") +
@@ -25,7 +25,7 @@ DetailDef Detail(const QString& from, const QString& condition, const QString& o
 DetailDef StockLines(int journal, int kind, const QVariant& key) {
     const bool trade = journal == 3 || journal == 4 || journal == 13 || journal == 14;
     const bool stockDocument = kind == 4 || kind == 7 || kind == 8 || kind == 9 || kind == 11;
-    auto hideIf = [](ColumnSpec column, bool hidden) {
+    auto hideIf = [](ColumnDesign column, bool hidden) {
         column.hidden = column.hidden || hidden;
         return column;
     };
@@ -114,20 +114,20 @@ DetailDef OrderLines(bool sales, const QVariant& key) {
         const QByteArray source = (lines + QLatin1Char('.') + QString::fromLatin1(field)).toUtf8();
         return Column(source.constData(), alias, caption);
     };
-    QList<ColumnSpec> columns{col("ID", "ID", "ID").hide(),
-                              Column((order + QStringLiteral(".OrderNO")).toUtf8().constData(),
-                                     "OrderNO", sales ? "定单号" : "订单号"),
-                              Column("tabProduct.ProductNO", "ProductNO", "商品编号"),
-                              Column("tabProduct.ProductName", "ProductName", "商品名称"),
-                              Column("tabProduct.specs", "specs", "规格"),
-                              col("CUnit", "CUnit", "单位"),
-                              col("UPrice", "UPrice", sales ? "销售价" : "成本价").as(P)};
+    QList<ColumnDesign> columns{col("ID", "ID", "ID").hide(),
+                                Column((order + QStringLiteral(".OrderNO")).toUtf8().constData(),
+                                       "OrderNO", sales ? "定单号" : "订单号"),
+                                Column("tabProduct.ProductNO", "ProductNO", "商品编号"),
+                                Column("tabProduct.ProductName", "ProductName", "商品名称"),
+                                Column("tabProduct.specs", "specs", "规格"),
+                                col("CUnit", "CUnit", "单位"),
+                                col("UPrice", "UPrice", sales ? "销售价" : "成本价").as(P)};
     if (sales)
         columns << col("Rebate", "Rebate", "折扣");
     columns << col("TaxRate", "TaxRate", "税率").percent()
             << col("CurNumber", "CurNumber", "数量").as(Q).total()
             << col("TolMoney", "TolMoney", sales ? "收费金额" : "付款金额").as(M).total(YuanMask);
-    ColumnSpec fetched = col("FetchNum", "FetchNum", sales ? "已定数量" : "已收数量");
+    ColumnDesign fetched = col("FetchNum", "FetchNum", sales ? "已定数量" : "已收数量");
     if (!sales)
         fetched.as(Q).total();
     columns << fetched;

@@ -6,7 +6,7 @@
 struct DetailDef {
     QString statement; // ordered completely
     QVariantList values;
-    GridSpec grid;
+    GridDesign grid;
 };
 
 // What a mode-110 row of a document type shows: the journal it belongs to.

@@ -8,8 +8,8 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-using C = ColumnSpec;
-ColumnSpec Col(const char* source, const char* field, const char* caption) {
+using C = ColumnDesign;
+ColumnDesign Col(const char* source, const char* field, const char* caption) {
     return Column(source, field, caption);
 }
 
@@ -27,7 +27,7 @@ Names(std::initializer_list<std::pair<const char*, const char*>> list) {
 }
 
 ModeDef Def(int mode, const char* caption, const char* from, const char* condition,
-            const char* dateColumn, const char* orderBy, QList<ColumnSpec> columns,
+            const char* dateColumn, const char* orderBy, QList<ColumnDesign> columns,
             DetailKind detail = DetailKind::None, int stockKind = 0) {
     ModeDef def;
     def.mode = mode;
@@ -62,7 +62,7 @@ std::optional<ModeDef> MasterList(int mode) {
     case 7:
     case 8: {
         const bool supplier = mode == 8;
-        QList<ColumnSpec> columns{
+        QList<ColumnDesign> columns{
             Col("tabClient.ID", "ID", "ID").hide(),
             Col("tabClient.ClientNO", "ClientNO", supplier ? "供应商编号" : "客户编号"),
             Col("tabClient.ClientName", "ClientName", supplier ? "供应商" : "客户名称"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/GridSpec.h"
+#include "core/widgets/GridDesign.h"
 
 #include <QDate>
 #include <QList>
@@ -44,7 +44,7 @@ struct ModeDef {
     QString orderBy;              // result names, ending in a unique one
     QVariantList selectValues;    // values of markers in the select list
     QVariantList conditionValues; // values of markers in `condition`
-    GridSpec grid;
+    GridDesign grid;
     int keyColumn = 0;
     DetailKind detail = DetailKind::None;
     int stockKind = 0;     // StockLines: the WinFlag of the lines

@@ -12,9 +12,9 @@ QString S(const char* text) {
 // A stock line counts unless a red-ink reversal took it back.
 const char* const Unreversed = "COALESCE(TabStoreDuct.StrikeFlag, 0) <> 1";
 
-ColumnSpec Figure(const QString& source, const QString& field, const QString& caption,
-                  bool shownAsQuantity) {
-    ColumnSpec column;
+ColumnDesign Figure(const QString& source, const QString& field, const QString& caption,
+                    bool shownAsQuantity) {
+    ColumnDesign column;
     column.source = source;
     column.field = field;
     column.caption = caption;
@@ -26,7 +26,7 @@ ColumnSpec Figure(const QString& source, const QString& field, const QString& ca
     return column;
 }
 
-QList<ColumnSpec> ProductColumns() {
+QList<ColumnDesign> ProductColumns() {
     return {Column("tabProduct.ID", "ID", "ID").hide(),
             Column("tabProduct.ProductName", "ProductName", "产品名称"),
             Column("tabProduct.specs", "specs", "规格"),

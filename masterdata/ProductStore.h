@@ -54,7 +54,7 @@ using TickSource = std::function<qint64()>;
 QString UniqueImportNo(const QString& number, const QSet<QString>& inUse, const TickSource& tick);
 
 // Imports rows of a product template (row 2 on, columns A to F: name, number,
-// specification, unit, sale price, remark; a row without name ends the list)
+// size, unit, sale price, remark; a row without name ends the list)
 // into the category, as one transaction with its IDs reserved first. Tells
 // "客户数据成功导入！" or "数据导入失败！请检查数据格式或Excel是否安装...".
 bool ImportProductRows(TdmPublic& dm, const QList<QStringList>& rows, const QString& code,

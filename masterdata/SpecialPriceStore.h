@@ -16,7 +16,7 @@ inline constexpr int RebateIdCounter = 44;
 // or no party kind) are never touched here.
 namespace SpecialPriceStore {
 
-// ID, category, number, name, specification, unit, price, ExecFlag of the party's rows.
+// ID, category, number, name, size, unit, price, ExecFlag of the party's rows.
 QString ListStatement(const QString& partyId, int kind, QVariantList* values);
 
 bool Exists(TdmPublic& dm, const QString& partyId, const QString& productId, int kind);

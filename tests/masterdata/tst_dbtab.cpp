@@ -97,7 +97,7 @@ private slots:
             const ModeDef& def = window->Definition();
             QCOMPARE(window->mainModel()->columnCount(), def.grid.columns.size());
             QStringList expected;
-            for (const ColumnSpec& column : def.grid.columns)
+            for (const ColumnDesign& column : def.grid.columns)
                 if (!column.hidden)
                     expected << column.caption;
             QCOMPARE(shownCaptions(window), expected);

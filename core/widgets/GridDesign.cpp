@@ -1,4 +1,4 @@
-#include "core/widgets/GridSpec.h"
+#include "core/widgets/GridDesign.h"
 
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
@@ -7,22 +7,22 @@
 
 #include <QHeaderView>
 
-ColumnSpec Column(const char* field, const char* caption) {
-    ColumnSpec spec;
-    spec.field = QString::fromLatin1(field);
-    spec.caption = QString::fromUtf8(caption);
-    return spec;
+ColumnDesign Column(const char* field, const char* caption) {
+    ColumnDesign column;
+    column.field = QString::fromLatin1(field);
+    column.caption = QString::fromUtf8(caption);
+    return column;
 }
 
-ColumnSpec Column(const char* source, const char* field, const char* caption) {
-    ColumnSpec spec = Column(field, caption);
-    spec.source = QString::fromUtf8(source);
-    return spec;
+ColumnDesign Column(const char* source, const char* field, const char* caption) {
+    ColumnDesign column = Column(field, caption);
+    column.source = QString::fromUtf8(source);
+    return column;
 }
 
-QString GridSpec::selectList() const {
+QString GridDesign::selectList() const {
     QStringList parts;
-    for (const ColumnSpec& column : columns)
+    for (const ColumnDesign& column : columns)
         parts << (column.source.isEmpty() ? column.field
                                           : column.source + QStringLiteral(" AS ") + column.field);
     return parts.join(QStringLiteral(", "));
@@ -99,23 +99,23 @@ QString codeEntry(const QVariant& value, const QStringList& codes, const QString
 
 namespace {
 
-std::function<QString(const QVariant&)> renderer(const ColumnSpec& column) {
+std::function<QString(const QVariant&)> renderer(const ColumnDesign& column) {
     switch (column.rendering) {
-    case ColumnSpec::Rendering::Check:
+    case ColumnDesign::Rendering::Check:
         return [](const QVariant& value) { return ColumnText::check(value); };
-    case ColumnSpec::Rendering::Star:
+    case ColumnDesign::Rendering::Star:
         return [](const QVariant& value) { return ColumnText::star(value); };
-    case ColumnSpec::Rendering::Named:
+    case ColumnDesign::Rendering::Named:
         return [names = column.names, other = column.otherText](const QVariant& value) {
             return ColumnText::named(value, names, other);
         };
-    case ColumnSpec::Rendering::Percent:
+    case ColumnDesign::Rendering::Percent:
         return [](const QVariant& value) { return ColumnText::percent(value); };
-    case ColumnSpec::Rendering::CodeList:
+    case ColumnDesign::Rendering::CodeList:
         return [codes = column.codes, minusOne = column.minusOneText](const QVariant& value) {
             return ColumnText::codeEntry(value, codes, minusOne);
         };
-    case ColumnSpec::Rendering::Plain:
+    case ColumnDesign::Rendering::Plain:
         break;
     }
     return {};
@@ -130,7 +130,7 @@ bool isZero(const QVariant& value) {
 
 } // namespace
 
-QString FooterSumText(const ColumnSpec& column, const Money& total) {
+QString FooterSumText(const ColumnDesign& column, const Money& total) {
     if (!column.footerMask.isEmpty())
         return DisplayFormat::format(column.footerMask, total);
     if (column.number)
@@ -138,12 +138,12 @@ QString FooterSumText(const ColumnSpec& column, const Money& total) {
     return FooterGrid::groupedText(total, 2);
 }
 
-void ApplyGridSpec(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spec) {
+void ApplyGridDesign(FooterGrid& grid, PagedQueryModel& model, const GridDesign& design) {
     model.clearFormats();
     grid.clearSummaries();
     QStringList captions;
-    for (int i = 0; i < spec.columns.size(); ++i) {
-        const ColumnSpec& column = spec.columns[i];
+    for (int i = 0; i < design.columns.size(); ++i) {
+        const ColumnDesign& column = design.columns[i];
         captions << column.caption;
         if (column.number)
             model.setNumberKind(i, *column.number);
@@ -151,8 +151,8 @@ void ApplyGridSpec(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spe
             model.setCellFormatter(i, std::move(render));
     }
     model.setCaptions(captions);
-    if (!spec.rowRules.isEmpty()) {
-        model.setRowColour([rules = spec.rowRules](const QVariantList& row) {
+    if (!design.rowRules.isEmpty()) {
+        model.setRowColour([rules = design.rowRules](const QVariantList& row) {
             for (const RowColourRule& rule : rules)
                 if (isZero(row.value(rule.column)) != rule.whenNonZero)
                     return rule.colour;
@@ -160,10 +160,10 @@ void ApplyGridSpec(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spe
         });
     }
     QHeaderView* header = grid.horizontalHeader();
-    header->setSectionsMovable(spec.movableColumns);
+    header->setSectionsMovable(design.movableColumns);
     for (int i = 0; i < model.columnCount(); ++i) {
-        const ColumnSpec column = spec.columns.value(i);
-        grid.setColumnHidden(i, i >= spec.columns.size() || column.hidden);
+        const ColumnDesign column = design.columns.value(i);
+        grid.setColumnHidden(i, i >= design.columns.size() || column.hidden);
         if (column.width > 0)
             grid.setColumnWidth(i, column.width);
         if (column.sum)
@@ -171,32 +171,33 @@ void ApplyGridSpec(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spe
                                 return FooterSumText(column, total);
                             }));
     }
-    if (spec.countColumn >= 0 && spec.countColumn < model.columnCount())
-        grid.setSummary(spec.countColumn, ColumnSummary::count(QStringLiteral("记录为: ")));
+    if (design.countColumn >= 0 && design.countColumn < model.columnCount())
+        grid.setSummary(design.countColumn, ColumnSummary::count(QStringLiteral("记录为: ")));
 }
 
-QString AggregateStatement(const QString& statement, const GridSpec& spec, QList<int>* sumColumns) {
+QString AggregateStatement(const QString& statement, const GridDesign& design,
+                           QList<int>* sumColumns) {
     QString select = QStringLiteral("SELECT COUNT(*)");
-    for (int i = 0; i < spec.columns.size(); ++i) {
-        if (!spec.columns[i].sum)
+    for (int i = 0; i < design.columns.size(); ++i) {
+        if (!design.columns[i].sum)
             continue;
-        select += QStringLiteral(", SUM(q.") + spec.columns[i].field + QLatin1Char(')');
+        select += QStringLiteral(", SUM(q.") + design.columns[i].field + QLatin1Char(')');
         if (sumColumns)
             sumColumns->append(i);
     }
     return select + QStringLiteral(" FROM (") + statement + QStringLiteral(") q");
 }
 
-bool LoadFooterFigures(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spec) {
+bool LoadFooterFigures(FooterGrid& grid, PagedQueryModel& model, const GridDesign& design) {
     if (!dmPublic || model.statement().isEmpty())
         return false;
     QList<int> sums;
-    const QString statement = AggregateStatement(model.statement(), spec, &sums);
+    const QString statement = AggregateStatement(model.statement(), design, &sums);
     DataQuery query(dmPublic->acnDB);
     if (!TdmPublic::ExecQuery(query, statement, model.boundValues(), 1) || query.eof())
         return false;
-    if (spec.countColumn >= 0 && spec.countColumn < model.columnCount())
-        grid.setSummaryValue(spec.countColumn, query.int64(0));
+    if (design.countColumn >= 0 && design.countColumn < model.columnCount())
+        grid.setSummaryValue(design.countColumn, query.int64(0));
     for (int i = 0; i < sums.size(); ++i)
         grid.setSummaryValue(sums[i], query.money(i + 1).toVariant());
     return true;

@@ -15,10 +15,11 @@ class PagedQueryModel;
 
 // How one result column of a list is shown: the rows of a list's column
 // table, so a list's look is data, not code.
-struct ColumnSpec {
+struct ColumnDesign {
     enum class Rendering { Plain, Check, Star, Named, CodeList, Percent };
 
-    QString source;  // the SQL expression that gives the column (for lists built from specs)
+    QString
+        source; // the SQL expression that gives the column (empty when the field is a plain column)
     QString field;   // the column's name in the statement's result (its alias)
     QString caption; // header text
     bool hidden = false;
@@ -32,21 +33,21 @@ struct ColumnSpec {
     QString minusOneText;                 // CodeList: shown for "-1" (empty: as stored)
     int width = 0;                        // 0: the view's default
 
-    ColumnSpec& hide() { return hidden = true, *this; }
-    ColumnSpec& as(NumberKind kind) { return number = kind, *this; }
-    ColumnSpec& total(const QString& mask = {}) { return sum = true, footerMask = mask, *this; }
-    ColumnSpec& check() { return rendering = Rendering::Check, *this; }
-    ColumnSpec& star() { return rendering = Rendering::Star, *this; }
-    ColumnSpec& named(QList<QPair<QString, QString>> list, const QString& other = {}) {
+    ColumnDesign& hide() { return hidden = true, *this; }
+    ColumnDesign& as(NumberKind kind) { return number = kind, *this; }
+    ColumnDesign& total(const QString& mask = {}) { return sum = true, footerMask = mask, *this; }
+    ColumnDesign& check() { return rendering = Rendering::Check, *this; }
+    ColumnDesign& star() { return rendering = Rendering::Star, *this; }
+    ColumnDesign& named(QList<QPair<QString, QString>> list, const QString& other = {}) {
         rendering = Rendering::Named;
         names = std::move(list);
         otherText = other;
         return *this;
     }
     // A rate stored as a fraction shown as a percentage ("17%").
-    ColumnSpec& percent() { return rendering = Rendering::Percent, *this; }
-    ColumnSpec& widthOf(int pixels) { return width = pixels, *this; }
-    ColumnSpec& codeList(QStringList list, const QString& minusOne = {}) {
+    ColumnDesign& percent() { return rendering = Rendering::Percent, *this; }
+    ColumnDesign& widthOf(int pixels) { return width = pixels, *this; }
+    ColumnDesign& codeList(QStringList list, const QString& minusOne = {}) {
         rendering = Rendering::CodeList;
         codes = std::move(list);
         minusOneText = minusOne;
@@ -54,9 +55,9 @@ struct ColumnSpec {
     }
 };
 
-ColumnSpec Column(const char* field, const char* caption);
+ColumnDesign Column(const char* field, const char* caption);
 // A column given by its SQL source expression and its result name.
-ColumnSpec Column(const char* source, const char* field, const char* caption);
+ColumnDesign Column(const char* source, const char* field, const char* caption);
 
 // A row drawn in a colour when one of its values is (not) zero.
 struct RowColourRule {
@@ -65,8 +66,8 @@ struct RowColourRule {
     QColor colour;
 };
 
-struct GridSpec {
-    QList<ColumnSpec> columns;
+struct GridDesign {
+    QList<ColumnDesign> columns;
     // "a AS x, b AS y": the select list of the columns' sources.
     QString selectList() const;
     int countColumn = 1; // where "记录为: #" stands
@@ -92,20 +93,21 @@ QString percent(const QVariant& value);
 QString codeEntry(const QVariant& value, const QStringList& codes, const QString& minusOne);
 } // namespace ColumnText
 
-// Applies a spec to a model (after its statement ran) and its grid: captions,
+// Applies a grid design to a model (after its statement ran) and its grid: captions,
 // renderings, number formats, hidden columns, footers (count and sums, whose
 // figures the caller hands in from one aggregate query), row colours.
-void ApplyGridSpec(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spec);
+void ApplyGridDesign(FooterGrid& grid, PagedQueryModel& model, const GridDesign& design);
 
 // The footer text of a Σ column for a total, in the column's format.
-QString FooterSumText(const ColumnSpec& column, const Money& total);
+QString FooterSumText(const ColumnDesign& column, const Money& total);
 
 // "SELECT COUNT(*), SUM(a), SUM(b) FROM (statement) q": the count and every
 // Σ column's total over the whole list in one query, with the list's own
 // bound values. Answers the Σ columns' indexes in the order of the sums.
-QString AggregateStatement(const QString& statement, const GridSpec& spec, QList<int>* sumColumns);
+QString AggregateStatement(const QString& statement, const GridDesign& design,
+                           QList<int>* sumColumns);
 
 // Runs the aggregate over the model's statement and hands the figures to the
 // grid's footers; false (footers left as they are) when the query failed.
 class TdmPublic;
-bool LoadFooterFigures(FooterGrid& grid, PagedQueryModel& model, const GridSpec& spec);
+bool LoadFooterFigures(FooterGrid& grid, PagedQueryModel& model, const GridDesign& design);
