@@ -5,7 +5,6 @@
 #include "core/platform/Money.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
-#include "masterdata/CounterBlock.h"
 #include "masterdata/ExcelSheetReader.h"
 
 #include <limits>
@@ -181,10 +180,9 @@ bool ImportClientRows(TdmPublic& dm, const QList<QStringList>& rows) {
             !query.eof() && !query.isNull(0))
             running = query.int64(0);
     }
-    std::optional<qint64> firstId =
-        clients.isEmpty() ? std::optional<qint64>(0)
-                          : ReserveAuthorBlock(dm, ClientIdCounter, int(clients.size()));
-    bool ok = firstId.has_value();
+    const qint64 firstId =
+        clients.isEmpty() ? 0 : ReserveAuthorNums(dm, ClientIdCounter, int(clients.size()));
+    bool ok = firstId >= 0;
     if (ok) {
         TransactionGuard guard(dm.acnDB);
         ok = guard.begun();
@@ -194,7 +192,7 @@ bool ImportClientRows(TdmPublic& dm, const QList<QStringList>& rows) {
             "Remark, CSFlag, classID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, "
             "0)");
         for (qsizetype i = 0; ok && i < clients.size(); ++i)
-            ok = exec(dm, insert, clientValues(clients[i], *firstId + i, running + 1 + i));
+            ok = exec(dm, insert, clientValues(clients[i], firstId + i, running + 1 + i));
         ok = ok && guard.commit();
     }
     if (ok)

@@ -5,7 +5,6 @@
 #include "core/platform/Money.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
-#include "masterdata/CounterBlock.h"
 #include "masterdata/ExcelSheetReader.h"
 
 #include <limits>
@@ -182,10 +181,9 @@ bool ImportProductRows(TdmPublic& dm, const QList<QStringList>& rows, const QStr
         for (; !query.eof(); query.next())
             inUse.insert(query.text(0));
     }
-    const std::optional<qint64> firstId =
-        products.isEmpty() ? std::optional<qint64>(0)
-                           : ReserveAuthorBlock(dm, ProductIdCounter, int(products.size()));
-    bool ok = firstId.has_value();
+    const qint64 firstId =
+        products.isEmpty() ? 0 : ReserveAuthorNums(dm, ProductIdCounter, int(products.size()));
+    bool ok = firstId >= 0;
     if (ok) {
         TransactionGuard guard(dm.acnDB);
         ok = guard.begun();
@@ -203,7 +201,7 @@ bool ImportProductRows(TdmPublic& dm, const QList<QStringList>& rows, const QStr
                 priceText.isEmpty() ? std::optional<Money>(Money()) : Money::parse(priceText);
             ok = !number.isEmpty() && price.has_value() &&
                  exec(dm, insert,
-                      {*firstId + i, code, row.value(0), number, row.value(2), row.value(3),
+                      {firstId + i, code, row.value(0), number, row.value(2), row.value(3),
                        QVariant::fromValue(*price), row.value(5), mnemonic(row.value(0))});
             inUse.insert(number);
         }
