@@ -10,11 +10,7 @@
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/CategoryTree.h"
 #include "masterdata/MasterGrid.h"
-#if __has_include("masterdata/ClientDeleteCheck.h")
 #include "masterdata/ClientDeleteCheck.h"
-#else
-#include "masterdata/ClientRefusal.h"
-#endif
 #include "core/shell/WindowRegistry.h"
 #include "masterdata/MasterPrint.h"
 #include "masterdata/PrtDef.h"

@@ -3,10 +3,7 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/Prompt.h"
 #include "core/widgets/GridPrinter.h"
-#if __has_include("core/widgets/GridExporter.h")
 #include "core/widgets/GridExporter.h"
-#define SALES_HAS_GRID_EXPORTER 1
-#endif
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -28,14 +25,7 @@ MasterPrint::FileOpener& opener() {
 namespace MasterPrint {
 
 void ExportGrid(QTableView& grid, const QString& caption, QWidget* parent) {
-#ifdef SALES_HAS_GRID_EXPORTER
     GridExporter::saveAs(grid, caption, parent);
-#else
-    Q_UNUSED(grid);
-    Q_UNUSED(caption);
-    Q_UNUSED(parent);
-    Prompt::information(QStringLiteral("此功能暂未提供"));
-#endif
 }
 
 void PreviewGrid(const QTableView& grid, const QString& caption, QWidget* parent) {
