@@ -1,6 +1,7 @@
 #include "stock/StockBillRules.h"
 
 #include "core/documents/DocumentController.h"
+#include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StockKinds.h"
@@ -70,6 +71,7 @@ const StockBillKind& ComeInBillKind() {
         k.notAudited = S("此采购开单未审核！");
         k.paid = S("此进货单已付过款，不可删除！");
         k.issued = S("商品已经出库不能删除，不可删除！");
+        k.deleteGuard = &ReceiptDeleteRefusal;
         return k;
     }();
     return kind;
@@ -330,6 +332,8 @@ DocumentAction StockBillDocument::saveAction(DocumentController& controller,
 }
 
 QString StockBillDocument::deleteRefusal() const {
+    if (m_kind.deleteGuard)
+        return m_kind.deleteGuard(m_dm, header.ComeInID);
     DataQuery query(m_dm.acnDB);
     // Every payment line counts, not only the first one found.
     if (!m_kind.paid.isEmpty()) {

@@ -30,6 +30,9 @@ struct StockBillKind {
     // Refusals of a delete; an empty text skips the guard.
     QString paid;
     QString issued;
+    // The kind's shared delete guard (the record browser asks the same one);
+    // when set it answers instead of the two texts above.
+    QString (*deleteGuard)(TdmPublic& dm, const QString& comeInId) = nullptr;
 };
 
 // +1 when the kind's lines bring goods in, -1 when they take them out: from

@@ -76,7 +76,12 @@ QString ReceiptDeleteRefusal(TdmPublic& dm, const QString& comeInId) {
              "此采购开单已审核！"},
             {"SELECT 1 FROM tabPaySub WHERE ComeInID = ? AND PayIt > 0",
              "此进货单已付过款，不可删除！"},
-            {"SELECT 1 FROM TabStoreDuct WHERE PID = ? AND WinFlag = 0 AND batrefNum > 0",
+            // Issued by an audited document (batrefNum), or named as the batch of
+            // any other stock line, audited or not: deleting it would leave that
+            // line drawing on nothing.
+            {"SELECT 1 FROM TabStoreDuct d WHERE d.PID = ? AND d.WinFlag = 0 AND "
+             "(d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStoreDuct u "
+             "WHERE u.batrefID = d.ID AND u.ID <> d.ID))",
              "商品已经出库不能删除，不可删除！"},
         });
 }

@@ -23,5 +23,6 @@ QString SaleDeleteRefusal(TdmPublic& dm, const QString& saleId);
 
 // A goods receipt (`tabComeIn.ComeInID`): audited ("此采购开单已审核！"), paid
 // by any payment line above 0 ("此进货单已付过款，不可删除！"), or issued from
-// one of its batches ("商品已经出库不能删除，不可删除！").
+// one of its batches or drawn on by any stock line, audited or not
+// ("商品已经出库不能删除，不可删除！").
 QString ReceiptDeleteRefusal(TdmPublic& dm, const QString& comeInId);

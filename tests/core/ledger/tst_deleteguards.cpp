@@ -82,6 +82,10 @@ private slots:
         QTest::newRow("goods issued from its batch")
             << S("UPDATE TabStoreDuct SET batrefNum = 2 WHERE ID = 12")
             << S("商品已经出库不能删除，不可删除！");
+        QTest::newRow("unaudited sale drawing on its batch")
+            << S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber, WinFlag, batrefID) "
+                 "VALUES (1, 1, 10, -2, 1, 12)")
+            << S("商品已经出库不能删除，不可删除！");
     }
     void receipt() {
         QFETCH(QString, change);
