@@ -2,7 +2,9 @@
 // backend named by SALES_TEST_BACKEND ("sqlite" or "postgresql"): writing a
 // 50-line document against the floor of plain prepared inserts, GetWholeNo
 // calls per second, and the stock check and batch lookup on a ledger of
-// 1,000,000 rows (10,000 products in 5 warehouses).
+// 1,000,000 rows (10,000 products in 5 warehouses), the batch lookup and cost
+// price of one product with a history of 200,000 rows, and a rebuild of every
+// batch count of the 1,000,000-row ledger.
 
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/MoneyPostings.h"
@@ -27,6 +29,8 @@ constexpr int DocumentLines = 50;
 constexpr int Products = 10000;
 constexpr int Places = 5;
 constexpr int LedgerRows = 1000000;
+constexpr int LongHistoryRows = 200000;
+constexpr int LongHistoryProduct = Products + 1;
 
 TdmPublic* dm = nullptr;
 int nextSaleId = 1;
@@ -192,6 +196,71 @@ bool fillLedger() {
     return ok;
 }
 
+// One product in warehouse 1 with 200,000 rows: closed batches (fully
+// issued) from 2010 on, the outgoing rows that drew on them, and ten open
+// batches at the end.
+bool fillLongHistory() {
+    static bool filled = false;
+    if (filled)
+        return true;
+    if (!fillLedger())
+        return false;
+    std::fprintf(stderr, "adding a product with %d rows...\n", LongHistoryRows);
+    const bool ok =
+        dm->ExecSql(
+            QStringLiteral(
+                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
+                "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "SELECT i, 1, ?, AddDays(?, i / 20), CASE WHEN i % 2 = 0 THEN 10 ELSE -10 END, "
+                "CASE WHEN i % 2 = 0 AND i < ? THEN 10 ELSE 0 END, CASE WHEN i % 2 = 0 THEN 0 ELSE "
+                "1 END, -1, AddDays(?, 400), 'L' || CAST(i AS TEXT), i + 3000000, "
+                "CASE WHEN i % 2 = 0 THEN 100 ELSE -100 END, 0, 0 FROM n"),
+            {LongHistoryRows - 1, LongHistoryProduct, QDate(2010, 1, 1), LongHistoryRows - 20,
+             QDate(2010, 1, 1)}) &&
+        dm->ExecSql(QStringLiteral("ANALYZE TabStoreDuct"));
+    filled = ok;
+    return ok;
+}
+
+void BM_FindOpenBatch_LongHistory(benchmark::State& state) {
+    if (!fillLongHistory()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    for (auto _ : state) {
+        const OpenBatch batch =
+            FindOpenBatch(*dm, QString::number(LongHistoryProduct), QStringLiteral("1"), -2);
+        if (!batch.found())
+            state.SkipWithError("no open batch found");
+    }
+}
+BENCHMARK(BM_FindOpenBatch_LongHistory)->Unit(benchmark::kMicrosecond);
+
+void BM_DuctChangedHook_LongHistory(benchmark::State& state) {
+    if (!fillLongHistory()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    for (auto _ : state) {
+        if (!DuctChangedHook(*dm, QString::number(LongHistoryProduct)))
+            state.SkipWithError("the cost price was not written");
+    }
+}
+BENCHMARK(BM_DuctChangedHook_LongHistory)->Unit(benchmark::kMicrosecond);
+
+void BM_RecalcBatchRefNums_1M(benchmark::State& state) {
+    if (!fillLedger()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    for (auto _ : state) {
+        if (!RecalcBatchRefNums(*dm))
+            state.SkipWithError("the rebuild failed");
+    }
+}
+BENCHMARK(BM_RecalcBatchRefNums_1M)->Unit(benchmark::kMicrosecond)->Iterations(1);
+
 void BM_FindOpenBatch_1M(benchmark::State& state) {
     if (!fillLedger()) {
         state.SkipWithError("the ledger was not filled");
@@ -266,6 +335,15 @@ void printFigures(const FigureReporter& reporter, const char* backend) {
     if (const double check = figure("BM_CheckStoreEnough_50Lines_1M"); check > 0)
         std::printf("%s: CheckStoreEnough 50 lines, 1,000,000 rows %.3f ms (goal < 20 ms)\n",
                     backend, check / 1000);
+    if (const double batch = figure("BM_FindOpenBatch_LongHistory"); batch > 0)
+        std::printf("%s: FindOpenBatch, one product with 200,000 rows %.3f ms (goal < 5 ms)\n",
+                    backend, batch / 1000);
+    if (const double hook = figure("BM_DuctChangedHook_LongHistory"); hook > 0)
+        std::printf("%s: DuctChangedHook, one product with 200,000 rows %.3f ms (goal < 5 ms)\n",
+                    backend, hook / 1000);
+    if (const double rebuild = figure("BM_RecalcBatchRefNums_1M"); rebuild > 0)
+        std::printf("%s: RecalcBatchRefNums over 1,000,000 rows %.2f s (goal < 3 s)\n", backend,
+                    rebuild / 1e6);
     if (const double batch = figure("BM_FindOpenBatch_1M"); batch > 0)
         std::printf("%s: FindOpenBatch, 1,000,000 rows %.3f ms (goal < 20 ms)\n", backend,
                     batch / 1000);

@@ -1944,6 +1944,12 @@ CREATE INDEX IX_TabStoreDuct_PID ON TabStoreDuct (PID);
 CREATE INDEX IX_TabStoreDuct_BillNo ON TabStoreDuct (BillNo);
 CREATE INDEX IX_TabStoreDuct_RecDate ON TabStoreDuct (RecDate);
 CREATE INDEX IX_TabStoreDuct_batrefID ON TabStoreDuct (batrefID);
+-- The open batches alone, oldest first per product and warehouse: finding one
+-- never walks the closed batches of a long history.
+CREATE INDEX IX_TabStoreDuct_OpenBatch ON TabStoreDuct (DuctID, PlaceID, RecDate)
+    WHERE SNumber > 0 AND batrefID = -1 AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
+-- A product's quantity and value read from the index alone (cost price).
+CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);
 CREATE INDEX IX_TabMoney_BankID ON TabMoney (BankID, RecDate);
 CREATE INDEX IX_tabRemain_WholeNo ON tabRemain (WholeNo);

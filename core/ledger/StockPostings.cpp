@@ -44,7 +44,7 @@ bool drawBatches(TdmPublic& dm, const QString& productId, const QString& placeId
                               QStringLiteral("SELECT ID, SNumber - batrefNum FROM TabStoreDuct "
                                              "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 "
                                              "AND batrefID = -1 AND COALESCE(StrikeFlag, 0) = 0 "
-                                             "AND SNumber - batrefNum > 0 ORDER BY RecDate, ID"),
+                                             "AND SNumber > batrefNum ORDER BY RecDate, ID"),
                               {idValue(productId), idValue(placeId)}, 1))
         return false;
     for (; !query.eof() && wanted > Money(); query.next()) {

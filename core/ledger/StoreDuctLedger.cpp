@@ -377,7 +377,7 @@ OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& 
             query,
             QStringLiteral("SELECT ID, cBatch, BatDate, CostMoney FROM TabStoreDuct "
                            "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 AND batrefID = -1 "
-                           "AND COALESCE(StrikeFlag, 0) = 0 "
+                           "AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0 "
                            "AND SNumber - batrefNum > ? ORDER BY RecDate LIMIT 1"),
             {idValue(productId), idValue(placeId), quantityValue(std::fabs(quantity))}, 1))
         return batch;

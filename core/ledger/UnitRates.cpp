@@ -19,8 +19,9 @@ double GetConvert(DbConnection& connection, int productId, const QString& unitNa
 }
 
 double GetProductRate(TdmPublic& dm, const QString& productId) {
-    if (!dm.ExecSql2(QStringLiteral("SELECT Rate1 FROM tabProduct WHERE ID = ? LIMIT 1"),
-                     {idValue(productId)}, 1))
+    if (!dm.ExecSql2(
+            QStringLiteral("SELECT Rate1 FROM tabProduct WHERE ID = ? ORDER BY ID LIMIT 1"),
+            {idValue(productId)}, 1))
         return 1.0;
     const double rate = dm.qryCom2.eof() ? 1.0 : dm.qryCom2.number(0);
     dm.qryCom2.close();

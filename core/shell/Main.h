@@ -212,6 +212,8 @@ public:
     bool DelBillStoreDuct(const QString& wholeNo);
     bool StoreDuctHook(const StoreDuctRec& movement, qint64 pid);
     bool DuctChangedHook(const QString& productId);
+    // The rate of a product's unit to its base unit (1.0 for every unit).
+    double GetUnitRate(const QString& productId, const QString& unitName);
 
     // Hands down the result of the exit question to tests and the program entry.
     bool closedForGood() const { return m_closed; }

@@ -2,6 +2,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StockPostings.h"
+#include "core/ledger/UnitRates.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
 
@@ -50,6 +51,10 @@ bool TfrmMain::DelBillStoreDuct(const QString& wholeNo) {
 
 bool TfrmMain::StoreDuctHook(const StoreDuctRec& movement, qint64 pid) {
     return dmPublic && ::StoreDuctHook(*dmPublic, movement, pid);
+}
+
+double TfrmMain::GetUnitRate(const QString& productId, const QString& unitName) {
+    return ::GetUnitRate(productId, unitName);
 }
 
 bool TfrmMain::DuctChangedHook(const QString& productId) {
