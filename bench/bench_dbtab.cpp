@@ -1,0 +1,128 @@
+// Speed of the record browser on the backend named by SALES_TEST_BACKEND
+// ("sqlite" or "postgresql") over 100,000 sales bills holding 1,000,000 stock
+// lines, all of this year: the sales journal's first screen with its footers
+// and the first bill's lines, and the monthly sales summary (mode 21).
+
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/PagedQueryModel.h"
+#include "masterdata/DBTab.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int Products = 10000;
+constexpr int Sales = 100000;
+constexpr int LinesPerSale = 10;
+
+TdmPublic* dm = nullptr;
+TfrmDBTab* window = nullptr;
+const QDate FirstDay(QDate::currentDate().year(), 1, 1);
+
+bool fill() {
+    std::fprintf(stderr, "filling %d sales bills with %d stock lines...\n", Sales,
+                 Sales * LinesPerSale);
+    const int days = std::max(1, int(FirstDay.daysTo(QDate::currentDate())) + 1);
+    return dm->ExecSql(
+               QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), '商品' || CAST(i AS "
+                              "TEXT), '001', '个' FROM n"),
+               {Products}) &&
+           dm->ExecSql(
+               QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, "
+                              "PlaceID, SaleFlag, WholeNo, StrikeFlag, ManID, BankID) "
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < ?) SELECT i, 'XS-' || CAST(i AS TEXT), AddDays(?, i % ?), "
+                              "2, 100, 1, 0, i, 0, '001', 1 FROM n"),
+               {Sales, FirstDay, days}) &&
+           dm->ExecSql(
+               QStringLiteral(
+                   "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, UPrice, "
+                   "CostPrice, CostMoney, TotMoney, WinFlag, WholeNo, BillNo, StrikeFlag) "
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "SELECT i / ? + 1, 1, (i * 7) % ? + 1, AddDays(?, i % ?), -2, 5, 3, -6, -10, 1, "
+                   "i / ? + 1, 'XS-' || CAST(i / ? + 1 AS TEXT), 0 FROM n"),
+               {Sales * LinesPerSale - 1, LinesPerSale, Products, FirstDay, days, LinesPerSale,
+                LinesPerSale}) &&
+           dm->ExecSql(QStringLiteral("ANALYZE"));
+}
+
+// The journal as a user opens it: rows of the first screen, footers over the
+// whole list, the first bill's lines.
+bool salesJournal() {
+    window->LoadMode(4, QString());
+    return window->mainModel()->rowCount() > 0 && window->detailModel()->rowCount() > 0 &&
+           window->mainGrid()->footerText(1) == QStringLiteral("记录为: %1").arg(Sales);
+}
+
+bool monthlySummary() {
+    window->LoadMode(21, QString());
+    return window->mainModel()->rowCount() > 0;
+}
+
+void BM_SalesJournalFirstScreen(benchmark::State& state) {
+    for (auto _ : state)
+        if (!salesJournal())
+            state.SkipWithError("the journal did not load");
+}
+BENCHMARK(BM_SalesJournalFirstScreen)->Unit(benchmark::kMillisecond);
+
+void BM_MonthlySalesSummary(benchmark::State& state) {
+    for (auto _ : state)
+        if (!monthlySummary())
+            state.SkipWithError("the summary did not load");
+}
+BENCHMARK(BM_MonthlySalesSummary)->Unit(benchmark::kMillisecond);
+
+double once(bool (*load)(), bool* ok) {
+    QElapsedTimer timer;
+    timer.start();
+    *ok = load();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("SALES_HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TdmPublic module;
+    dm = &module;
+    TestDatabase database;
+    QString error;
+    if (!database.openWithSchema(module, &error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!fill()) {
+        std::fprintf(stderr, "filling failed\n");
+        return 1;
+    }
+    TfrmDBTab list;
+    window = &list;
+    list.dtpFrom->setDate(FirstDay);
+    list.dtpTo->setDate(QDate::currentDate().addDays(1));
+    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    bool ok = false;
+    const double journal = once(salesJournal, &ok);
+    std::printf("%s: sales journal over 100,000 bills and 1,000,000 stock lines, first screen "
+                "with footers and first detail %.1f ms%s (goal on SQLite < 300 ms)\n",
+                backend, journal, ok ? "" : " FAILED");
+    const double summary = once(monthlySummary, &ok);
+    std::printf("%s: monthly sales summary (mode 21) over the same %.1f ms%s (goal < 1000 ms)\n",
+                backend, summary, ok ? "" : " FAILED");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
