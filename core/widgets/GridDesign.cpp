@@ -133,8 +133,16 @@ bool isZero(const QVariant& value) {
 QString FooterSumText(const ColumnDesign& column, const Money& total) {
     if (!column.footerMask.isEmpty())
         return DisplayFormat::format(column.footerMask, total);
-    if (column.number)
-        return FormatValue(*column.number, total.toVariant());
+    if (column.number) {
+        switch (*column.number) {
+        case NumberKind::Price:
+            return DisplayFormat::format(PriceFormat, total);
+        case NumberKind::Quantity:
+            return DisplayFormat::format(QtyFormat, total);
+        case NumberKind::Money:
+            return DisplayFormat::format(MoneyFormat, total);
+        }
+    }
     return FooterGrid::groupedText(total, 2);
 }
 

@@ -7,6 +7,7 @@
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/FooterGrid.h"
+#include "core/widgets/GridPrinter.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/DBTab.h"
 #include "masterdata/DBTabModes.h"
@@ -16,8 +17,13 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMdiArea>
+#include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -45,6 +51,25 @@ int columnOf(const FooterGrid* grid, const QString& caption) {
         if (grid->model()->headerData(column, Qt::Horizontal).toString() == caption)
             return column;
     return -1;
+}
+
+QJsonArray readBack(const QString& path) {
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json, sys, openpyxl\n"
+                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                        "print(json.dumps([[c.value for c in r] for r in ws.iter_rows()]))\n"),
+         path});
+    python.waitForFinished(30000);
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+void screenshot(QWidget& widget, const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -163,6 +188,143 @@ private slots:
         QCOMPARE(cellText(window->detailGrid(), 0, columnOf(window->detailGrid(), S("商品名称"))),
                  S("螺母"));
         QVERIFY(!window->detailGrid()->isHidden());
+    }
+
+    // The export of a journal read back: captions, √, code names, amounts as
+    // numbers, the footer row, a hostile supplier name verbatim; the file is
+    // offered in xls/ under the caption and today's date.
+    void exportReadBack() {
+        const QString hostile =
+            S("'; DROP TABLE tabComeIn; -- 100% \"中\"") + QString(200, QLatin1Char('x'));
+        QVERIFY(fixture->run(S("UPDATE tabClient SET ClientName = ? WHERE ID = 11"), {hostile}));
+        QVERIFY(fixture->run(S("INSERT INTO tabGramCode (TypeID, RecordID, MyCode) VALUES "
+                               "(8, 0, '增值税票')")) ||
+                true);
+        TfrmDBTab* window = open(3);
+        QString offered;
+        ModalRunner::setInterceptor([&offered](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            offered = files ? files->selectedFiles().value(0) : QString();
+            return int(QDialog::Accepted);
+        });
+        window->command(QStringLiteral("export"))->trigger();
+        QVERIFY(offered.endsWith(S("xls/入库流水账") +
+                                 QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                 S(".xlsx")));
+        const QJsonArray rows = readBack(offered);
+        QCOMPARE(rows.size(), 3);
+        QStringList captions;
+        for (const QJsonValue& caption : rows[0].toArray())
+            captions << caption.toString();
+        QCOMPARE(captions, shownCaptions(window));
+        const QJsonArray first = rows[1].toArray();
+        QCOMPARE(first[captions.indexOf(S("结清"))].toString(), S(" √"));
+        QCOMPARE(first[captions.indexOf(S("供应商名称"))].toString(), hostile);
+        QCOMPARE(first[captions.indexOf(S("总金额"))].toDouble(), 120.0);
+        QCOMPARE(first[captions.indexOf(S("发票类型"))].toString(),
+                 window->InvoiceTypeNames.value(0, S("0")));
+        QCOMPARE(rows[2].toArray()[captions.indexOf(S("结清"))].toString(), S("记录为: 1"));
+    }
+
+    void emptyListExportsNothing() {
+        QVERIFY(fixture->run(S("DELETE FROM tabComeIn")));
+        TfrmDBTab* window = open(3);
+        int dialogs = 0;
+        ModalRunner::setInterceptor([&dialogs](QDialog&) {
+            ++dialogs;
+            return int(QDialog::Accepted);
+        });
+        window->tbSaveToXlsClick();
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(window->mainGrid()->footerText(1), S("记录为: 0"));
+        QCOMPARE(window->detailModel()->rowCount(), 0);
+    }
+
+    // Renderings in the lists: √ for 1 and -1, empty for 0; "-1" as "现金"; a
+    // position beyond the code list as stored; POS type names.
+    void renderingsInTheSalesJournal() {
+        QVERIFY(
+            fixture->run(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, SaleFlag, "
+                           "FinFlag, RecMonMode, WholeNo) VALUES (201, 'XS-2', ?, 10, 2, -1, "
+                           "99, 201), (202, 'XS-3', ?, 10, 1, 3, 0, 202)"),
+                         {DBTabFixture::today(), DBTabFixture::today()}));
+        TfrmDBTab* window = open(4);
+        const FooterGrid* grid = window->mainGrid();
+        const int kind = columnOf(grid, S("销售类型")), fin = columnOf(grid, S("款项结清")),
+                  mode = columnOf(grid, S("收款方式"));
+        QCOMPARE(cellText(grid, 0, kind), S("赊销"));
+        QCOMPARE(cellText(grid, 0, fin), QString());
+        QCOMPARE(cellText(grid, 0, mode), S("现金"));
+        QCOMPARE(cellText(grid, 1, kind), S("POS"));
+        QCOMPARE(cellText(grid, 1, fin), S(" √"));
+        QCOMPARE(cellText(grid, 1, mode), S("99"));
+        QCOMPARE(cellText(grid, 2, kind), S("现款"));
+        QCOMPARE(cellText(grid, 2, fin), S("3"));
+        QCOMPARE(cellText(grid, 2, mode), window->PayModeNames.value(0));
+    }
+
+    // A reversal row makes a sales return red; its refund-offset flag alone does not.
+    void salesReturnsRedOnlyWhenReversed() {
+        TfrmDBTab* window = open(103);
+        const QAbstractItemModel* model = window->mainGrid()->model();
+        QVERIFY(!model->index(0, 2).data(Qt::ForegroundRole).isValid());
+        QVERIFY(fixture->run(
+            S("INSERT INTO TabStrike (BillType, BillNo) VALUES ('销售退货单', 'XT-1')")));
+        window->tbRefreshClick();
+        QCOMPARE(model->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    }
+
+    // The operation log: header filters of distinct values, several at once,
+    // and the group panel ordering rows by a column.
+    void operationLogFiltersAndGroups() {
+        TfrmDBTab* window = open(30);
+        QVERIFY(!window->groupPanel()->isHidden());
+        QVERIFY(window->mainGrid()->horizontalHeader()->sectionsMovable());
+        const int man = columnOf(window->mainGrid(), S("操作员"));
+        QCOMPARE(window->DistinctValues(man), (QStringList{S("admin"), S("boss")}));
+        window->SetHeaderFilter(man, {S("boss")});
+        QCOMPARE(window->mainModel()->rowCount(), 1);
+        QCOMPARE(window->mainGrid()->footerText(1), S("记录为: 1"));
+        window->SetHeaderFilter(man, {S("boss"), S("admin")});
+        QCOMPARE(window->mainModel()->rowCount(), 3);
+        window->SetHeaderFilter(man, {});
+        const int type = columnOf(window->mainGrid(), S("操作类型"));
+        window->SetGroupColumns({type});
+        QCOMPARE(cellText(window->mainGrid(), 0, type), S("修改"));
+        QCOMPARE(cellText(window->mainGrid(), 1, type), S("删除"));
+    }
+
+    void screenshotsFromTheMenus() {
+        main->PowerList = {QStringLiteral("211"), QStringLiteral("502"), QStringLiteral("807")};
+        main->resize(1200, 800);
+        main->commandAction(CommandBar::MainMenu, S("仓库资料表..."))->trigger();
+        auto* places = qobject_cast<TfrmDBTab*>(main->GetActiveDBTab());
+        QVERIFY(places && places->Mode == 1);
+        screenshot(*main, QStringLiteral("dbtab_warehouses"));
+        main->commandAction(CommandBar::MainMenu, S("进货入库流水帐..."))->trigger();
+        auto* journal = qobject_cast<TfrmDBTab*>(main->GetActiveDBTab());
+        QVERIFY(journal && journal->Mode == 3);
+        journal->parentWidget()->showMaximized();
+        screenshot(*main, QStringLiteral("dbtab_purchase_journal"));
+        main->MainSdBarItemClick(4);
+        auto* log = qobject_cast<TfrmDBTab*>(main->GetActiveDBTab());
+        QVERIFY(log && log->Mode == 30);
+        log->parentWidget()->showMaximized();
+        log->SetGroupColumns({1});
+        screenshot(*main, QStringLiteral("dbtab_operation_log"));
+        bool previewed = false;
+        ModalRunner::setInterceptor([&previewed](QDialog& dialog) {
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog)) {
+                preview->resize(900, 700);
+                preview->show();
+                QCoreApplication::processEvents();
+                screenshot(*preview, QStringLiteral("dbtab_preview"));
+                previewed = true;
+            }
+            return int(QDialog::Rejected);
+        });
+        GridPrinter::previewCaptioned(*journal->mainGrid(), journal->Caption(), journal);
+        QVERIFY(previewed);
     }
 };
 

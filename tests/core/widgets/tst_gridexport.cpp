@@ -1,6 +1,7 @@
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
+#include "core/widgets/GridSpec.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "support/TestMain.h"
 
@@ -137,6 +138,43 @@ class TestGridExport : public QObject {
     Q_OBJECT
 
 private slots:
+    void renderings_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("check 1") << "check" << QVariant(1) << S(" √");
+        QTest::newRow("check -1") << "check" << QVariant(-1) << S(" √");
+        QTest::newRow("check 0") << "check" << QVariant(0) << QString();
+        QTest::newRow("check other") << "check" << QVariant(2) << S("2");
+        QTest::newRow("check null") << "check" << QVariant() << QString();
+        QTest::newRow("star 1") << "star" << QVariant(1) << S(" ★ ");
+        QTest::newRow("star -1 as stored") << "star" << QVariant(-1) << S("-1");
+        QTest::newRow("code at position") << "code" << QVariant(1) << S("转帐支票");
+        QTest::newRow("code -1 is cash") << "code" << QVariant(-1) << S("现金");
+        QTest::newRow("code beyond the list") << "code" << QVariant(7) << S("7");
+        QTest::newRow("code not a number") << "code" << QVariant(S("x")) << S("x");
+        QTest::newRow("named") << "named" << QVariant(1) << S("现款");
+        QTest::newRow("named other") << "named" << QVariant(5) << S("POS");
+        QTest::newRow("percent") << "percent" << QVariant(S("0.1700")) << S("17%");
+    }
+    void renderings() {
+        QFETCH(QString, kind);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QString text;
+        if (kind == QLatin1String("check"))
+            text = ColumnText::check(stored);
+        else if (kind == QLatin1String("star"))
+            text = ColumnText::star(stored);
+        else if (kind == QLatin1String("code"))
+            text = ColumnText::codeEntry(stored, {S("现金"), S("转帐支票")}, S("现金"));
+        else if (kind == QLatin1String("named"))
+            text = ColumnText::named(stored, {{S("0"), S("赊销")}, {S("1"), S("现款")}}, S("POS"));
+        else
+            text = ColumnText::percent(stored);
+        QCOMPARE(text, shown);
+    }
+
     void excelFormats_data() {
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("excel");
