@@ -1,7 +1,7 @@
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
-#include "core/widgets/GridSpec.h"
+#include "core/widgets/GridDesign.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "support/TestMain.h"
 
