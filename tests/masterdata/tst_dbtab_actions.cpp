@@ -437,7 +437,7 @@ private slots:
         main->PowerList = {QStringLiteral("401")};
         TfrmDBTab* window = open(100);
         window->tbLocateClick();
-        QCOMPARE(main->statusBar()->currentMessage(), S("此功能暂未提供"));
+        QCOMPARE(main->statusMessage(), S("此功能暂未提供"));
     }
 
     // The warnings window's client page opens the client list, or reloads and
