@@ -1,3 +1,8 @@
 #include "stock/StockWindows.h"
 
-void RegisterStockWindows() {}
+#include "core/shell/WindowRegistry.h"
+#include "stock/ComeInBill.h"
+
+void RegisterStockWindows() {
+    WindowRegistry::add<TfrmComeInBill>();
+}

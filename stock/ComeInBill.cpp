@@ -1,0 +1,38 @@
+#include "stock/ComeInBill.h"
+
+#include "core/shell/Main.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+StockFrameSpec TfrmComeInBill::Spec() {
+    StockFrameSpec spec;
+    spec.kind = &ComeInBillKind();
+    spec.objectName = S("frmComeInBill");
+    spec.caption = S("进货开单");
+    spec.title = S("进 货 开 单");
+    spec.editorMode = 2;
+    return spec;
+}
+
+TfrmComeInBill::TfrmComeInBill(QWidget* parent) : StockBillFrame(Spec(), parent) {
+    // Filled by the purchase orders; offered now so the tool bar keeps its place.
+    auto later = [] {
+        if (frmMain)
+            frmMain->ShowNotProvided();
+    };
+    addMemberCommand(S("tbSelOrder"), S("选择定单"), S("选择定单..."), CommandUse::Editing, later);
+    addMemberCommand(S("tbQryClient"), S("供应商资料"), S("查看供应商资料..."), CommandUse::Editing,
+                     later);
+    addMemberCommand(S("tbViewPay"), S("付款过程"), S("查看付款过程..."), CommandUse::Editing,
+                     later);
+    addMemberCommand(S("tbToPay"), S("导入付款单"), S("导入付款单..."), CommandUse::Editing, later);
+    addMemberCommand(S("ToolButton5"), S("特价商品"), S("供应商特价商品"), CommandUse::Editing,
+                     later);
+    updateCommands();
+}
