@@ -1,3 +1,17 @@
 #include "finance/FinanceWindows.h"
 
-void RegisterFinanceWindows() {}
+#include "core/shell/WindowRegistry.h"
+#include "finance/EarningEdit.h"
+#include "finance/EarningType.h"
+#include "finance/InOutBank.h"
+#include "finance/OtherEarning.h"
+#include "finance/RemainBill.h"
+
+void RegisterFinanceWindows() {
+    WindowRegistry::add<TFrmEarningType>();
+    WindowRegistry::add<TFrmEarningEdit>();
+    WindowRegistry::add<TfrmOtherEarning>();
+    WindowRegistry::add<TfrmInOutBank>();
+    WindowRegistry::add<TFrmRemain>();
+    WindowRegistry::add<TFrmpayRemain>();
+}

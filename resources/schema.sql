@@ -2018,6 +2018,7 @@ CREATE INDEX IX_tabUsrRemain_WholeNo ON tabUsrRemain (WholeNo);
 CREATE UNIQUE INDEX UX_tabUsrRemain_RemainNo ON tabUsrRemain (iflag, RemainNo) WHERE RemainNo <> '';
 CREATE INDEX IX_tabUsrRemain_Client ON tabUsrRemain (ClientID, RemTime);
 CREATE INDEX IX_tabInOutBank_WholeNo ON tabInOutBank (WholeNo);
+CREATE UNIQUE INDEX UX_tabInOutBank_InOutNo ON tabInOutBank (InOutNo) WHERE InOutNo <> '';
 CREATE UNIQUE INDEX UX_tabEarningOther_earningNo ON tabEarningOther (earningNo) WHERE earningNo <> '';
 CREATE INDEX IX_tabEarningOther_WholeNo ON tabEarningOther (WholeNo);
 CREATE INDEX IX_tabEarningOtherSub_EarningID ON tabEarningOtherSub (EarningID);

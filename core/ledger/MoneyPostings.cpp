@@ -91,6 +91,19 @@ bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount) {
     return balance && *balance >= amount;
 }
 
+bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount,
+                    const QString& exceptWholeNo) {
+    if (exceptWholeNo.isEmpty())
+        return CheckBankMoney(dm, accountId, amount);
+    if (!dm.ExecSql(QStringLiteral("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney WHERE BankID = "
+                                   "? AND (WholeNo IS NULL OR WholeNo <> ?)"),
+                    {idValue(accountId), idValue(exceptWholeNo)}, 1))
+        return false;
+    const Money balance = dm.qryCom1.eof() ? Money() : dm.qryCom1.money(0);
+    dm.qryCom1.close();
+    return balance >= amount;
+}
+
 std::optional<Money> RemainBalance(TdmPublic& dm, const QString& partyId) {
     return sumOf(
         dm, QStringLiteral("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"),

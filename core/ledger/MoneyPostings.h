@@ -28,6 +28,10 @@ bool DelMoney(TdmPublic& dm, const QString& wholeNo);
 // True when the account's balance (sum of its TabMoney amounts) is not below
 // the amount; false when it is, and when it cannot be read.
 bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount);
+// The same without the rows of one document (serial `exceptWholeNo`): a document saved again
+// must not count its own earlier rows against itself.
+bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount,
+                    const QString& exceptWholeNo);
 
 // One document waiting to be invoiced.
 bool AddInvoiceManage(TdmPublic& dm, const QString& billNo, const QString& date,

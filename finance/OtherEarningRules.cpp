@@ -1,0 +1,274 @@
+#include "finance/OtherEarningRules.h"
+
+#include "core/documents/DocumentController.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/MoneyPostings.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString LoadSelect =
+    S("SELECT ID, earningNo, eDate, PayModeID, ManID, goWhere, ContractNo, dxOpetType, pedtName, "
+      "remark, WholeNo, CltId FROM tabEarningOther ");
+
+bool isUniqueViolation(const QString& error) {
+    return error.contains(S("unique"), Qt::CaseInsensitive);
+}
+
+// An empty key is stored as NULL, a chosen one as its number.
+QVariant keyValue(const QString& key) {
+    return key.isEmpty() ? QVariant() : idValue(key);
+}
+
+} // namespace
+
+OtherEarningDocument::OtherEarningDocument(TdmPublic& dm, int kind) : m_dm(dm), m_kind(kind) {}
+
+QString OtherEarningDocument::proposeNumber(const QDate& date) const {
+    BillNoStyle style;
+    style.shortYear = true;
+    return ProposeBillNo(m_dm, OtherEarningCounter, OtherEarningPrefix, date, style);
+}
+
+void OtherEarningDocument::clear(const QDate& today) {
+    const OtherEarningHeader kept = header;
+    header = OtherEarningHeader{};
+    header.PayModeID = kept.PayModeID;
+    header.goWhere = kept.goWhere;
+    header.eDate = today;
+    header.earningNo = proposeNumber(today);
+    lines.clear();
+    isNew = true;
+}
+
+Money OtherEarningDocument::total() const {
+    Money sum;
+    for (const EarnSub& line : lines.records()) {
+        if (line.EditState < LineState::Deleted && !line.CMoney.isNegative())
+            sum += line.CMoney;
+    }
+    return sum;
+}
+
+QString OtherEarningDocument::journalRemark() const {
+    return S("其他收支单[") + header.earningNo + (m_kind == 1 ? S("]收入") : S("]支出"));
+}
+
+bool OtherEarningDocument::load(OtherEarningFind find, const QString& key) {
+    DataQuery query(m_dm.acnDB);
+    QString condition;
+    QVariantList values;
+    switch (find) {
+    case OtherEarningFind::ByNo:
+        condition = S("WHERE earningNo = ?");
+        values << key;
+        break;
+    case OtherEarningFind::Prior:
+        condition = S("WHERE ExFlag = ? AND ID < ? ORDER BY ID DESC");
+        values << m_kind << idValue(key);
+        break;
+    case OtherEarningFind::Next:
+        condition = S("WHERE ExFlag = ? AND ID > ? ORDER BY ID");
+        values << m_kind << idValue(key);
+        break;
+    }
+    if (!TdmPublic::ExecQuery(query, LoadSelect + condition + S(" LIMIT 1"), values, 1) ||
+        query.eof())
+        return false;
+    OtherEarningHeader h;
+    h.ID = query.text(0);
+    h.earningNo = query.text(1);
+    h.eDate = query.date(2);
+    h.PayModeID = query.text(3);
+    h.ManID = query.text(4);
+    h.goWhere = query.text(5);
+    h.ContractNo = query.text(6);
+    h.dxOpetType = query.text(7);
+    h.pedtName = query.text(8);
+    h.remark = query.text(9);
+    h.WholeNo = query.text(10);
+    h.CltId = query.text(11);
+
+    DataQuery sub(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(sub,
+                              S("SELECT ID, EarningID, eType, CMoney, remark FROM "
+                                "tabEarningOtherSub WHERE EarningID = ? ORDER BY ID"),
+                              {idValue(h.ID)}, 1))
+        return false;
+    QList<EarnSub> stored;
+    for (; !sub.eof(); sub.next())
+        stored.append(
+            {sub.text(0), sub.text(1), sub.text(2), sub.money(3), sub.text(4), LineState::Loaded});
+    header = h;
+    lines.assign(stored);
+    isNew = false;
+    return true;
+}
+
+QString OtherEarningDocument::firstPosition() const {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT MAX(ID) FROM tabEarningOther WHERE ExFlag = ?"),
+                              {m_kind}, 1) ||
+        query.eof() || query.isNull(0))
+        return S("1");
+    return QString::number(query.int64(0) + 1);
+}
+
+bool OtherEarningDocument::checkSave() {
+    refusedField = Field::None;
+    auto refuse = [this](const QString& text, Field field) {
+        refusedField = field;
+        Prompt::warning(text);
+        return false;
+    };
+    if (!lines.hasRecords())
+        return refuse(OtherEarningText::NoLines, Field::Lines);
+    if (header.earningNo.trimmed().isEmpty())
+        return refuse(OtherEarningText::NoNumber, Field::Number);
+    // A lookup that fails counts as taken: better refused than doubled.
+    if (isNew && !BillNoFree(m_dm, S("tabEarningOther"), S("earningNo"), header.earningNo))
+        return refuse(OtherEarningText::Duplicate, Field::Number);
+    if (header.PayModeID.isEmpty())
+        return refuse(OtherEarningText::NoPayMode, Field::PayMode);
+    if (header.goWhere.isEmpty())
+        return refuse(OtherEarningText::NoAccount, Field::Account);
+    if (header.ManID.isEmpty())
+        return refuse(OtherEarningText::NoMan, Field::Man);
+    return true;
+}
+
+bool OtherEarningDocument::prepareSave() {
+    if (!isNew)
+        return true;
+    // Serial and number counter are drawn before the transaction and commit
+    // on their own; a failed save leaves a gap, never a repeat.
+    m_drawnWholeNo = GetWholeNo(m_dm);
+    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, OtherEarningCounter)) {
+        Prompt::warning(OtherEarningText::SaveFailed);
+        return false;
+    }
+    return true;
+}
+
+bool OtherEarningDocument::writeLines() {
+    for (const EarnSub& line : lines.records()) {
+        bool ok = true;
+        switch (line.EditState) {
+        case LineState::New:
+            ok = m_dm.ExecSql(
+                S("INSERT INTO tabEarningOtherSub (EarningID, eType, CMoney, remark) "
+                  "VALUES (?, ?, ?, ?)"),
+                {idValue(header.ID), line.eType, line.CMoney.rounded(2).toVariant(), line.remark});
+            break;
+        case LineState::Changed:
+            ok = m_dm.ExecSql(
+                S("UPDATE tabEarningOtherSub SET eType = ?, CMoney = ?, remark = ? WHERE ID = ?"),
+                {line.eType, line.CMoney.rounded(2).toVariant(), line.remark, idValue(line.ID)});
+            break;
+        case LineState::Deleted:
+            ok = m_dm.ExecSql(S("DELETE FROM tabEarningOtherSub WHERE ID = ?"), {idValue(line.ID)});
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool OtherEarningDocument::writeSave(DocumentController& controller) {
+    OtherEarningHeader& h = header;
+    if (isNew) {
+        // Checked again inside the transaction; the unique index turns away
+        // another user saving the same number between the two.
+        if (!BillNoFree(m_dm, S("tabEarningOther"), S("earningNo"), h.earningNo)) {
+            controller.setFailureText(OtherEarningText::Duplicate);
+            refusedField = Field::Number;
+            return false;
+        }
+        h.WholeNo = m_drawnWholeNo;
+    }
+    const Money sum = total();
+    MoneyRec journal;
+    journal.ID = h.goWhere;
+    journal.RecDate = h.eDate.toString(Qt::ISODate);
+    journal.Remark = journalRemark();
+    journal.SNumber = m_kind == 1 ? sum : -sum;
+    journal.WinFlag = S("5");
+    journal.WholeNo = h.WholeNo;
+    if (!SaveMoney(m_dm, journal))
+        return false;
+    const QVariantList common{h.eDate,          sum.toVariant(),     keyValue(h.PayModeID),
+                              h.ManID,          keyValue(h.goWhere), h.ContractNo,
+                              h.dxOpetType,     h.pedtName,          h.remark,
+                              keyValue(h.CltId)};
+    if (isNew) {
+        QVariantList values{h.earningNo};
+        values << common << m_kind << idValue(h.WholeNo);
+        if (!m_dm.ExecSql(S("INSERT INTO tabEarningOther (earningNo, eDate, tolMoney, PayModeID, "
+                            "ManID, goWhere, ContractNo, dxOpetType, pedtName, remark, CltId, "
+                            "ExFlag, WholeNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          values)) {
+            if (isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+                controller.setFailureText(OtherEarningText::Duplicate);
+                refusedField = Field::Number;
+            }
+            return false;
+        }
+        if (!m_dm.ExecSql(S("SELECT ID FROM tabEarningOther WHERE earningNo = ?"), {h.earningNo},
+                          1) ||
+            m_dm.qryCom1.eof())
+            return false;
+        h.ID = m_dm.qryCom1.text(0);
+        m_dm.qryCom1.close();
+    } else {
+        QVariantList values = common;
+        values << idValue(h.ID);
+        if (!m_dm.ExecSql(S("UPDATE tabEarningOther SET eDate = ?, tolMoney = ?, PayModeID = ?, "
+                            "ManID = ?, goWhere = ?, ContractNo = ?, dxOpetType = ?, pedtName = ?, "
+                            "remark = ?, CltId = ? WHERE ID = ?"),
+                          values))
+            return false;
+    }
+    return writeLines();
+}
+
+DocumentAction OtherEarningDocument::saveAction(DocumentController& controller,
+                                                std::function<void()> reload) {
+    DocumentAction action;
+    action.check = [this] { return checkSave(); };
+    action.prepare = [this] { return prepareSave(); };
+    action.write = [this, &controller] { return writeSave(controller); };
+    action.done = [this, reload = std::move(reload)] {
+        load(OtherEarningFind::ByNo, header.earningNo);
+        if (reload)
+            reload();
+    };
+    action.failureText = OtherEarningText::SaveFailed;
+    action.successText = OtherEarningText::Saved;
+    return action;
+}
+
+DocumentAction OtherEarningDocument::deleteAction(std::function<void()> afterDelete) {
+    DocumentAction action;
+    action.write = [this] {
+        const QVariant wholeNo = idValue(header.WholeNo);
+        return m_dm.ExecSql(S("DELETE FROM tabEarningOtherSub WHERE EarningID IN (SELECT ID FROM "
+                              "tabEarningOther WHERE WholeNo = ?)"),
+                            {wholeNo}) &&
+               m_dm.ExecSql(S("DELETE FROM tabEarningOther WHERE WholeNo = ?"), {wholeNo}) &&
+               DelMoney(m_dm, header.WholeNo);
+    };
+    action.done = std::move(afterDelete);
+    action.failureText = OtherEarningText::DeleteFailed;
+    return action;
+}

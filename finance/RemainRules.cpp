@@ -1,0 +1,203 @@
+#include "finance/RemainRules.h"
+
+#include "core/documents/DocumentController.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/MoneyPostings.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/schema/AccountSetSeed.h"
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+bool isUniqueViolation(const QString& error) {
+    return error.contains(S("unique"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+RemainKind AdvanceReceiptKind() {
+    return {2, 0, S("预收款录入单["), S("你确认无误吗？"), AccountSetSeed::DefaultClientID};
+}
+
+RemainKind PrepaymentKind() {
+    return {1, 1, S("结余款录入单["), S("保存后将不能修改，你确认无误吗？"),
+            AccountSetSeed::DefaultSupplierID};
+}
+
+RemainDocument::RemainDocument(TdmPublic& dm, RemainKind kind) : m_dm(dm), m_kind(kind) {}
+
+bool RemainDocument::clear(const QDate& today) {
+    header = RemainHeader{};
+    header.RemTime = today;
+    isNew = true;
+    loadedParty.clear();
+    const QString drawn = GetAuthorNum(m_dm, RemainCounter);
+    if (drawn.isEmpty())
+        return false;
+    BillNoStyle style;
+    style.shortYear = true;
+    header.RemainNo = ComposeBillNo(RemainPrefix, today, drawn.toLongLong(), style);
+    return true;
+}
+
+QString RemainDocument::balanceRemark() const {
+    return m_kind.remarkPrefix + header.RemainNo + S("]");
+}
+
+bool RemainDocument::load(const QString& condition, const QVariant& key) {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT RemainNo, RemTime, ClientID, PayModeID, RecNum, ManID, "
+                                "BillNo, Remark, WholeNo FROM tabUsrRemain WHERE iflag = ? AND ") +
+                                  condition + S(" ORDER BY ID DESC LIMIT 1"),
+                              {m_kind.iflag, key}, 1) ||
+        query.eof())
+        return false;
+    RemainHeader h;
+    h.RemainNo = query.text(0);
+    h.RemTime = query.date(1);
+    h.ClientID = query.text(2);
+    h.PayModeID = query.text(3);
+    h.RecNum = query.money(4);
+    h.ManID = query.text(5);
+    h.BillNo = query.text(6);
+    h.Remark = query.text(7);
+    h.WholeNo = query.text(8);
+    header = h;
+    loadedParty = h.ClientID;
+    isNew = false;
+    return true;
+}
+
+bool RemainDocument::loadByNo(const QString& number) {
+    return load(S("RemainNo = ?"), number);
+}
+
+bool RemainDocument::loadBySerial(const QString& wholeNo) {
+    return !wholeNo.isEmpty() && load(S("WholeNo = ?"), idValue(wholeNo));
+}
+
+QString RemainDocument::neighbour(const QString& position, int direction) const {
+    DataQuery query(m_dm.acnDB);
+    const QString sql =
+        direction < 0 ? S("SELECT MAX(WholeNo) FROM tabUsrRemain WHERE iflag = ? AND WholeNo < ?")
+                      : S("SELECT MIN(WholeNo) FROM tabUsrRemain WHERE iflag = ? AND WholeNo > ?");
+    if (!TdmPublic::ExecQuery(query, sql, {m_kind.iflag, idValue(position)}, 1) || query.eof() ||
+        query.isNull(0))
+        return {};
+    return query.text(0);
+}
+
+QString RemainDocument::newestSerial() const {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT MAX(WholeNo) FROM tabUsrRemain"), {}, 1) ||
+        query.eof() || query.isNull(0))
+        return {};
+    return query.text(0);
+}
+
+bool RemainDocument::numberFree() const {
+    if (!m_dm.ExecSql3(S("SELECT COUNT(*) FROM tabUsrRemain WHERE RemainNo = ? AND iflag = ?"),
+                       {header.RemainNo, m_kind.iflag}, 1) ||
+        m_dm.qryCom3.eof())
+        return false;
+    const bool free = m_dm.qryCom3.int64(0) == 0;
+    m_dm.qryCom3.close();
+    return free;
+}
+
+bool RemainDocument::checkSave() {
+    refusedField = Field::None;
+    auto refuse = [this](const QString& text, Field field) {
+        refusedField = field;
+        Prompt::warning(text);
+        return false;
+    };
+    const RemainHeader& h = header;
+    if (h.RemainNo.trimmed().isEmpty())
+        return refuse(RemainText::NoNumber, Field::Number);
+    if (isNew && !numberFree())
+        return refuse(RemainText::Duplicate, Field::Number);
+    if (h.ClientID.isEmpty())
+        return refuse(RemainText::NoParty, Field::Party);
+    if (!partyTypeChosen)
+        return refuse(RemainText::NoPartyType, Field::PartyType);
+    if (h.PayModeID.isEmpty())
+        return refuse(RemainText::NoPayMode, Field::PayMode);
+    if (h.ManID.isEmpty())
+        return refuse(RemainText::NoMan, Field::Man);
+    if (h.RecNum.isZero())
+        return refuse(RemainText::NoAmount, Field::Amount);
+    return Prompt::askYesNo(m_kind.question, Prompt::DefaultTitle, PromptIcon::Information);
+}
+
+bool RemainDocument::prepareSave() {
+    if (!isNew)
+        return true;
+    m_drawnWholeNo = GetWholeNo(m_dm);
+    if (m_drawnWholeNo.isEmpty()) {
+        Prompt::warning(RemainText::SaveFailed);
+        return false;
+    }
+    return true;
+}
+
+bool RemainDocument::writeSave(DocumentController& controller) {
+    const RemainHeader& h = header;
+    const QString wholeNo = isNew ? m_drawnWholeNo : h.WholeNo;
+    if (!isNew) {
+        // The old party's balance gives back what the stored bill added to it.
+        if (!m_dm.ExecSql(S("DELETE FROM tabUsrRemain WHERE WholeNo = ? AND iflag = ?"),
+                          {idValue(wholeNo), m_kind.iflag}) ||
+            !DelRemain(m_dm, loadedParty, wholeNo))
+            return false;
+    }
+    if (!numberFree()) {
+        controller.setFailureText(RemainText::Duplicate);
+        refusedField = Field::Number;
+        return false;
+    }
+    if (!m_dm.ExecSql(S("INSERT INTO tabUsrRemain (RemainNo, RemTime, ClientID, PayModeID, RecNum, "
+                        "ManID, BillNo, Remark, WholeNo, iflag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                        "?)"),
+                      {h.RemainNo, h.RemTime, idValue(h.ClientID), idValue(h.PayModeID),
+                       h.RecNum.toVariant(), h.ManID, h.BillNo, h.Remark, idValue(wholeNo),
+                       m_kind.iflag})) {
+        if (isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+            controller.setFailureText(RemainText::Duplicate);
+            refusedField = Field::Number;
+        }
+        return false;
+    }
+    MoneyRec balance;
+    balance.ID = h.ClientID;
+    balance.RecDate = h.RemTime.toString(Qt::ISODate);
+    balance.Remark = balanceRemark();
+    balance.SNumber = h.RecNum;
+    balance.WinFlag = S("6");
+    balance.WholeNo = wholeNo;
+    return SaveRemain(m_dm, balance, true, true);
+}
+
+DocumentAction RemainDocument::saveAction(DocumentController& controller,
+                                          std::function<void()> reload) {
+    DocumentAction action;
+    action.check = [this] { return checkSave(); };
+    action.prepare = [this] { return prepareSave(); };
+    action.write = [this, &controller] { return writeSave(controller); };
+    action.done = [this, reload = std::move(reload)] {
+        loadByNo(header.RemainNo);
+        if (reload)
+            reload();
+    };
+    action.failureText = RemainText::SaveFailed;
+    action.successText = RemainText::Saved;
+    return action;
+}

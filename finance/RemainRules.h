@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/platform/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+class DocumentController;
+struct DocumentAction;
+class TdmPublic;
+
+// An advance receipt or prepayment (a tabUsrRemain row).
+struct RemainHeader {
+    QString RemainNo;
+    QDate RemTime;
+    QString ClientID; // empty: no party chosen
+    QString PayModeID;
+    Money RecNum;
+    QString ManID;
+    QString BillNo;
+    QString Remark;
+    QString WholeNo;
+};
+
+namespace RemainText {
+inline const QString NoNumber = QStringLiteral("单号不能为空!");
+inline const QString Duplicate = QStringLiteral("已有相同单号, 请重新输入单号。");
+inline const QString NoParty = QStringLiteral("客户名称不能为空!");
+inline const QString NoPartyType = QStringLiteral("商户类型不能为空!");
+inline const QString NoPayMode = QStringLiteral("付款方式不能为空!");
+inline const QString NoMan = QStringLiteral("业务员不能为空!");
+inline const QString NoAmount = QStringLiteral("请输入金额!");
+inline const QString Saved = QStringLiteral("数据保存完毕!");
+inline const QString SaveFailed = QStringLiteral("数据保存失败!");
+inline const QString SaveQuestion = QStringLiteral("存取款单发生变化，是否保存？");
+} // namespace RemainText
+
+inline constexpr int RemainCounter = 15;
+inline const QString RemainPrefix = QStringLiteral("JYK-");
+
+// The two kinds of advance bills.
+struct RemainKind {
+    int iflag;            // 2 advance receipt (customers), 1 prepayment (suppliers)
+    int csFlag;           // tabClient.CSFlag of the parties
+    QString remarkPrefix; // the balance row's remark before the number
+    QString question;     // asked before a save
+    int defaultParty;     // the party every filtered list keeps
+};
+RemainKind AdvanceReceiptKind();
+RemainKind PrepaymentKind();
+
+// An advance bill without widgets: checks, the one-transaction save of the
+// bill and its balance row, load and paging by serial within the kind.
+class RemainDocument {
+public:
+    RemainDocument(TdmPublic& dm, RemainKind kind);
+
+    const RemainKind& kind() const { return m_kind; }
+    RemainHeader header;
+    bool isNew = true;
+    // The party the stored bill was saved with, whose balance a re-save takes back.
+    QString loadedParty;
+    bool partyTypeChosen = true;
+
+    enum class Field { None, Number, Party, PartyType, PayMode, Man, Amount };
+    Field refusedField = Field::None;
+
+    // A fresh bill: draws the next value of counter row 15 at once for its number (a bill never
+    // saved has still used it). False when the counter could not be drawn.
+    bool clear(const QDate& today);
+    QString balanceRemark() const;
+    bool loadByNo(const QString& number);
+    bool loadBySerial(const QString& wholeNo);
+    // The serial of the kind next to `position`; empty when none.
+    QString neighbour(const QString& position, int direction) const;
+    // Where paging starts: the newest serial of either kind.
+    QString newestSerial() const;
+
+    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
+
+private:
+    bool checkSave();
+    bool prepareSave();
+    bool writeSave(DocumentController& controller);
+    bool load(const QString& condition, const QVariant& key);
+    bool numberFree() const;
+
+    TdmPublic& m_dm;
+    RemainKind m_kind;
+    QString m_drawnWholeNo;
+};
