@@ -33,6 +33,9 @@ bool DocumentController::hasChanged() const {
 bool DocumentController::askSaveChanges() {
     if (isAudited() || !hasChanged())
         return true;
+    if (m_stopsOnYes)
+        return Prompt::show({Prompt::DefaultTitle, m_saveQuestion, PromptIcon::Question,
+                             PromptButtons::YesNoCancel, true}) == PromptAnswer::No;
     switch (Prompt::askYesNoCancel(m_saveQuestion)) {
     case PromptAnswer::Yes:
         // Going on after a failed save would throw away what the user typed.

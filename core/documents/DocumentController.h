@@ -63,6 +63,9 @@ public:
     // The save question before a command that leaves the document: true to go
     // on. Yes goes on only when the save succeeded; Cancel stops.
     void setSaveQuestion(const QString& text) { m_saveQuestion = text; }
+    // A window whose Yes means "let me save it myself": Yes stops like
+    // Cancel, nothing is saved, and the question's default button is No.
+    void setSaveQuestionStopsOnYes(bool stops) { m_stopsOnYes = stops; }
     bool askSaveChanges();
 
     // Paging: `load` shows the document before (-1) or after (+1) the current
@@ -94,6 +97,7 @@ private:
     std::function<DocumentSnapshot()> m_snapshotSource;
     DocumentSnapshot m_snapshot;
     QString m_saveQuestion;
+    bool m_stopsOnYes = false;
     std::function<bool(int)> m_pagingLoader;
     DocumentAction m_save;
     DocumentAction m_delete;

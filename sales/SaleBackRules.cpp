@@ -1,0 +1,513 @@
+#include "sales/SaleBackRules.h"
+
+#include "core/documents/DocumentController.h"
+#include "core/ledger/DeleteGuards.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/MoneyPostings.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+
+#include <QSet>
+#include <cmath>
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString LoadSelect =
+    S("SELECT b.SaleBackID, b.SaleBackNo, b.SaleBackTime, b.RecNum, b.PayModeID, b.PlaceID, "
+      "b.ContractNo, b.Remark, b.SndFlag, m.ManName, c.ClientName, b.BankID, b.WholeNo, "
+      "b.Terminal, b.StrikeFlag, b.optType, b.AuditFlag, b.ClientID, b.ManID, p.PlaceName, "
+      "k.BankName, (SELECT COUNT(*) FROM TabStrike t WHERE t.BillType = ? AND t.BillNo = "
+      "b.SaleBackNo) "
+      "FROM tabSaleBack b LEFT JOIN tabMan m ON m.ManID = b.ManID "
+      "LEFT JOIN tabClient c ON c.ID = b.ClientID LEFT JOIN tabPlace p ON p.ID = b.PlaceID "
+      "LEFT JOIN tabBank k ON k.ID = b.BankID ");
+
+// Every return is paged over, whatever its StrikeFlag holds: the flag also
+// records the refund-offset choice.
+QString condition(SaleBackFind find) {
+    switch (find) {
+    case SaleBackFind::ById:
+        return S("WHERE b.SaleBackID = ?");
+    case SaleBackFind::ByNo:
+        return S("WHERE b.SaleBackNo = ?");
+    case SaleBackFind::Prior:
+        return S("WHERE b.SaleBackID < ? ORDER BY b.SaleBackID DESC");
+    case SaleBackFind::Next:
+        return S("WHERE b.SaleBackID > ? ORDER BY b.SaleBackID");
+    }
+    return {};
+}
+
+bool isUniqueViolation(const QString& error) {
+    return error.contains(S("unique"), Qt::CaseInsensitive);
+}
+
+bool isStoredId(const QString& id) {
+    return LedgerSupport::isWholeNumber(id) && id.toLongLong() > 0;
+}
+
+QString checkQuantity(double value) {
+    return DisplayFormat::format(S(",0.000;-,0.000"), value);
+}
+
+// Quantities compare at the ledger's precision, so 10 is not "above" 10.00001.
+constexpr double QuantityEpsilon = 0.00005;
+
+} // namespace
+
+SaleBackDocument::SaleBackDocument(TdmPublic& dm) : m_dm(dm) {}
+
+QString SaleBackDocument::proposeNumber() const {
+    return ProposeBillNo(m_dm, SaleBackCounter, SaleBackPrefix, header.SaleBackTime);
+}
+
+QString SaleBackDocument::largestId() const {
+    DataQuery query(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(query, S("SELECT MAX(SaleBackID) FROM tabSaleBack"), {}, 1) &&
+        !query.eof() && !query.isNull(0))
+        return QString::number(query.int64(0) + 1);
+    return S("1");
+}
+
+void SaleBackDocument::clear(const QDate& today) {
+    header = SaleBackHeader{};
+    header.SaleBackTime = today;
+    header.SaleBackNo = proposeNumber();
+    lines.clear();
+    isNew = true;
+    m_loadedClientId.clear();
+}
+
+bool SaleBackDocument::load(SaleBackFind find, const QString& key) {
+    DataQuery query(m_dm.acnDB);
+    const QVariant value = find == SaleBackFind::ByNo ? QVariant(key) : idValue(key);
+    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"),
+                              {SaleBackText::StrikeType, value}, 1) ||
+        query.eof())
+        return false;
+    SaleBackHeader h;
+    h.SaleBackID = query.text(0);
+    h.SaleBackNo = query.text(1);
+    h.SaleBackTime = query.date(2);
+    h.RecNum = query.money(3);
+    h.PayModeID = query.integer(4);
+    h.PlaceID = query.text(5);
+    h.ContractNo = query.text(6);
+    h.Remark = query.text(7);
+    h.ToBalance = query.integer(8) == 1;
+    h.ManName = query.text(9);
+    h.ClientName = query.text(10);
+    h.BankID = query.isNull(11) || query.text(11) == S("-1") ? QString() : query.text(11);
+    h.WholeNo = query.text(12);
+    h.Terminal = query.isNull(13) || query.text(13).isEmpty() ? S("-1") : query.text(13);
+    // StrikeFlag 1 is a refund offset only while no red-ink reversal names the return.
+    h.Reversed = query.int64(21) > 0;
+    h.ToReceivable = query.integer(14) == 1 && !h.Reversed;
+    h.optType = query.text(15);
+    h.Audited = query.integer(16) == 1;
+    h.ClientID = query.text(17);
+    h.ManID = query.text(18).isEmpty() ? S("-1") : query.text(18);
+    h.PlaceName = query.text(19);
+    h.BankName = query.text(20);
+    query.close();
+
+    StoreDuctRecordList stored;
+    if (!LoadBillStoreDucts(m_dm, h.SaleBackID, S("3"), stored))
+        return false;
+    header = h;
+    lines.assign(stored);
+    isNew = false;
+    m_loadedClientId = h.ClientID;
+    return true;
+}
+
+Money SaleBackDocument::total() const {
+    Money sum;
+    for (const StoreDuctRecord& line : lines.rows())
+        sum += line.TotMoney;
+    return sum;
+}
+
+double SaleBackDocument::totalQuantity() const {
+    double sum = 0;
+    for (const StoreDuctRecord& line : lines.rows())
+        sum += line.Snumber;
+    return sum;
+}
+
+double SaleBackDocument::ReturnableQuantity(const QString& stockLineId) const {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT ABS(SNumber) - COALESCE(BackNum, 0) FROM TabStoreDuct "
+                                "WHERE ID = ?"),
+                              {idValue(stockLineId)}, 1) ||
+        query.eof())
+        return 0;
+    return query.money(0).toDouble();
+}
+
+bool SaleBackDocument::HasOpenSales(const QString& clientId) const {
+    DataQuery query(m_dm.acnDB);
+    // A reversed sale is owed nothing, so it cannot take a refund either.
+    return TdmPublic::ExecQuery(query,
+                                S("SELECT 1 FROM tabSales WHERE ClientID = ? AND FinFlag = 0 "
+                                  "AND COALESCE(StrikeFlag, 0) = 0 LIMIT 1"),
+                                {idValue(clientId)}, 1) &&
+           !query.eof();
+}
+
+QString SaleBackDocument::accountName(const QString& accountId) const {
+    DataQuery query(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(query, S("SELECT BankName FROM tabBank WHERE ID = ?"),
+                             {idValue(accountId)}, 1) &&
+        !query.eof())
+        return query.text(0);
+    return header.BankName;
+}
+
+QList<SaleBackCheckLine> SaleBackDocument::checkLines(QString* refusal) const {
+    const bool cashRefund = !header.ToReceivable && !header.ToBalance;
+    if (cashRefund && header.BankID.isEmpty()) {
+        if (refusal)
+            *refusal = SaleBackText::AccountLabel + SaleBackText::Empty;
+        return {};
+    }
+    QList<SaleBackCheckLine> found;
+    const QList<StoreDuctRecord> rows = lines.rows();
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const StoreDuctRecord& r = rows[row];
+        if (!isStoredId(r.PriorSubID))
+            continue;
+        const double returnable = ReturnableQuantity(r.PriorSubID);
+        if (returnable + QuantityEpsilon < r.Snumber)
+            found.append({S("Line") + QString::number(row) + S(": 销售单") + r.PriorNo +
+                              S("销售商品[") + r.ProductName + S("] 只有:") +
+                              checkQuantity(returnable) + S(" 不能退 ") + checkQuantity(r.Snumber),
+                          true});
+    }
+    if (cashRefund) {
+        // The account already paid this return's stored refund: only what
+        // the save adds to it must be there.
+        Money needed = total();
+        if (!isNew) {
+            DataQuery own(m_dm.acnDB);
+            if (TdmPublic::ExecQuery(own,
+                                     S("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney "
+                                       "WHERE WholeNo = ? AND BankID = ?"),
+                                     {idValue(header.WholeNo), idValue(header.BankID)}, 1) &&
+                !own.eof())
+                needed += own.money(0);
+        }
+        if (needed > Money() && !CheckBankMoney(m_dm, header.BankID, needed)) {
+            found.append({QString(), false});
+            found.append({accountName(header.BankID) + SaleBackText::Short, false});
+        }
+    }
+    return found;
+}
+
+QString SaleBackDocument::headerRefusal() {
+    refusedField = Field::None;
+    if (!lines.hasRecords())
+        return SaleBackText::NoLines;
+    if (header.SaleBackNo.trimmed().isEmpty()) {
+        refusedField = Field::Number;
+        return SaleBackText::NoNumber;
+    }
+    if (isNew) {
+        DataQuery query(m_dm.acnDB);
+        // A lookup that fails counts as a duplicate: better refused than doubled.
+        if (!TdmPublic::ExecQuery(query,
+                                  S("SELECT 1 FROM tabSaleBack WHERE SaleBackNo = ? LIMIT 1"),
+                                  {header.SaleBackNo}, 1) ||
+            !query.eof()) {
+            refusedField = Field::Number;
+            return SaleBackText::Duplicate;
+        }
+    }
+    if (header.PlaceID.isEmpty()) {
+        refusedField = Field::Place;
+        return SaleBackText::NoPlace;
+    }
+    return {};
+}
+
+StoreDuctRecord SaleBackDocument::returnLine(const tagSaleSub& line) {
+    StoreDuctRecord r;
+    r.EditState = LineState::New;
+    r.Ductid = line.Ductid;
+    r.ProductNO = line.ProductNO;
+    r.ProductName = line.ProductName;
+    r.CUnit = line.CUnit;
+    r.specs = line.specs;
+    // Goods come back: quantity, cost and refund stay as the editor gave them.
+    r.Snumber = line.Quantity.toDouble();
+    r.CostPrice = line.CostPrice;
+    r.Uprice = line.Uprice;
+    r.Rebate = line.Rebate;
+    r.TaxRate = line.TaxRate;
+    r.costMoney = line.CostMoney;
+    r.TotMoney = line.TotMoney;
+    r.PriorNo = line.PriorNo.isEmpty() ? line.SourceBillNo : line.PriorNo;
+    r.PriorSubID = line.PriorSubID.isEmpty() ? S("-1") : line.PriorSubID;
+    r.ReturnedNum = line.BackNum.toDouble();
+    r.cBatch = line.cBatch;
+    r.BatDate = line.BatDate;
+    r.batrefID = line.batrefID.isEmpty() ? S("-1") : line.batrefID;
+    r.Number1 = Money::fromDouble(line.Pieces);
+    return r;
+}
+
+bool SaleBackDocument::drawSale(const QString& saleId, const QString& saleNo) {
+    for (const StoreDuctRecord& r : lines.rows()) {
+        if (r.PriorNo == saleNo)
+            return false;
+    }
+    StoreDuctRecordList drawn;
+    if (!LoadBillStoreDuctsBasic(m_dm, saleId, S("1"), drawn))
+        return false;
+    QList<StoreDuctRecord> next;
+    // Stored lines stay, marked for deletion, or they would linger in the
+    // ledger beside the drawn ones.
+    for (StoreDuctRecord r : lines.records()) {
+        if (r.EditState == LineState::New)
+            continue;
+        r.EditState = LineState::Deleted;
+        next.append(r);
+    }
+    for (StoreDuctRecord r : drawn) {
+        r.ID.clear();
+        r.EditState = LineState::New;
+        r.PriorNo = saleNo;
+        next.append(r);
+    }
+    lines.assign(next);
+    return true;
+}
+
+bool SaleBackDocument::prepareSave() {
+    if (!isNew)
+        return true;
+    // Serial and number counter are drawn before the transaction and commit
+    // on their own; a number lost to a failed save only leaves a gap.
+    m_drawnWholeNo = GetWholeNo(m_dm);
+    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBackCounter)) {
+        Prompt::warning(SaleBackText::Failed);
+        return false;
+    }
+    return true;
+}
+
+bool SaleBackDocument::writeHeader(DocumentController& controller) {
+    const SaleBackHeader& h = header;
+    const QVariant bank = idValue(h.BankID.isEmpty() ? S("-1") : h.BankID);
+    const int strike = h.ToReceivable || h.Reversed ? 1 : 0;
+    if (isNew) {
+        // Checked again inside the transaction; the unique index catches the
+        // other user who saves the same number between the two.
+        if (!BillNoFree(m_dm, S("tabSaleBack"), S("SaleBackNo"), h.SaleBackNo)) {
+            controller.setFailureText(SaleBackText::Duplicate);
+            refusedField = Field::Number;
+            return false;
+        }
+        const bool ok = m_dm.ExecSql(
+            S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, SaleBackTime, ClientID, "
+              "PayModeID, RecNum, ManID, Remark, SndFlag, Terminal, ContractNo, PlaceID, BankID, "
+              "WholeNo, StrikeFlag, optType, AuditFlag) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+            {idValue(m_drawnWholeNo), h.SaleBackNo, h.SaleBackTime, idValue(h.ClientID),
+             h.PayModeID, h.RecNum.toVariant(), h.ManID, h.Remark, h.ToBalance ? 1 : 0,
+             idValue(h.Terminal), h.ContractNo, idValue(h.PlaceID), bank, idValue(m_drawnWholeNo),
+             strike, h.optType});
+        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+            controller.setFailureText(SaleBackText::Duplicate);
+            refusedField = Field::Number;
+        }
+        return ok;
+    }
+    return m_dm.ExecSql(
+        S("UPDATE tabSaleBack SET SaleBackTime = ?, ClientID = ?, PayModeID = ?, RecNum = ?, "
+          "ManID = ?, Remark = ?, SndFlag = ?, ContractNo = ?, PlaceID = ?, optType = ?, "
+          "BankID = ?, Terminal = ?, StrikeFlag = ? WHERE SaleBackID = ?"),
+        {h.SaleBackTime, idValue(h.ClientID), h.PayModeID, h.RecNum.toVariant(), h.ManID, h.Remark,
+         h.ToBalance ? 1 : 0, h.ContractNo, idValue(h.PlaceID), h.optType, bank,
+         idValue(h.Terminal), strike, idValue(h.SaleBackID)});
+}
+
+bool SaleBackDocument::writeMoney() {
+    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    const QString remark = S("销售退货单[") + header.SaleBackNo + S("]支出");
+    const QString date = header.SaleBackTime.toString(Qt::ISODate);
+    // Balance rows an earlier save left, under whichever client they were.
+    QSet<QString> balanceOwners;
+    {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query,
+                                  S("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ?"),
+                                  {idValue(wholeNo)}, 1))
+            return false;
+        for (; !query.eof(); query.next())
+            balanceOwners.insert(query.text(0));
+    }
+    for (const QString& owner : balanceOwners) {
+        if (!DelRemain(m_dm, owner, wholeNo))
+            return false;
+    }
+    if (header.ToReceivable)
+        return DelMoney(m_dm, wholeNo);
+    if (header.ToBalance) {
+        MoneyRec balance{header.ClientID, date, remark, header.RecNum, S("3"), wholeNo, {}};
+        return DelMoney(m_dm, wholeNo) && SaveRemain(m_dm, balance, true, true);
+    }
+    MoneyRec cash{header.BankID, date, remark, -header.RecNum, S("3"), wholeNo, {}};
+    return SaveMoney(m_dm, cash);
+}
+
+StoreDuctRecordList SaleBackDocument::completedLines() const {
+    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    const QString backId = isNew ? m_drawnWholeNo : header.SaleBackID;
+    StoreDuctRecordList list = lines.records();
+    for (StoreDuctRecord& r : list) {
+        r.PlaceId = header.PlaceID;
+        r.RecDate = header.SaleBackTime.toString(Qt::ISODate);
+        r.Remark = S("销售退货");
+        r.BillNO = header.SaleBackNo;
+        r.WinFlag = S("3");
+        r.WholeNo = wholeNo;
+        r.Pid = backId;
+    }
+    return list;
+}
+
+bool SaleBackDocument::writeSave(DocumentController& controller) {
+    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    return writeHeader(controller) && writeMoney() && DelInvoiceManage(m_dm, wholeNo) &&
+           WriteStoreDucts(m_dm, completedLines());
+}
+
+DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
+                                            std::function<bool()> verify,
+                                            std::function<void()> reload) {
+    DocumentAction action;
+    action.check = [this, verify = std::move(verify)] {
+        header.RecNum = total();
+        const QString refusal = headerRefusal();
+        if (!refusal.isEmpty()) {
+            Prompt::warning(refusal);
+            return false;
+        }
+        return !verify || verify();
+    };
+    action.prepare = [this] { return prepareSave(); };
+    action.write = [this, &controller] { return writeSave(controller); };
+    action.done = [this, reload = std::move(reload)] {
+        const QString id = isNew ? m_drawnWholeNo : header.SaleBackID;
+        load(SaleBackFind::ById, id);
+        if (reload)
+            reload();
+    };
+    action.failureText = SaleBackText::Failed;
+    action.successText = SaleBackText::Saved;
+    return action;
+}
+
+QString SaleBackDocument::deleteRefusal() const {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabSaleBack WHERE SaleBackID = ?"),
+                              {idValue(header.SaleBackID)}, 1))
+        return DeleteGuards::CheckFailedText;
+    if (!query.eof() && query.integer(0) == 1)
+        return SaleBackText::AlreadyAudited;
+    if (header.Terminal == S("-1") || header.Terminal.isEmpty())
+        return {};
+    // The offset receipt is deleted first, in the receipt window.
+    if (!TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabReceive WHERE ID = ?"),
+                              {idValue(header.Terminal)}, 1))
+        return DeleteGuards::CheckFailedText;
+    return query.eof() ? QString() : SaleBackText::Offset;
+}
+
+DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete) {
+    DocumentAction action;
+    action.check = [this] {
+        const QString refusal = deleteRefusal();
+        if (refusal.isEmpty())
+            return true;
+        Prompt::warning(refusal);
+        return false;
+    };
+    action.write = [this] {
+        const QString wholeNo = header.WholeNo;
+        if (!DeleteBillStoreDucts(m_dm, wholeNo) ||
+            !m_dm.ExecSql(S("DELETE FROM tabSaleBack WHERE SaleBackID = ?"),
+                          {idValue(header.SaleBackID)}) ||
+            !DelMoney(m_dm, wholeNo) || !DelInvoiceManage(m_dm, wholeNo))
+            return false;
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query,
+                                  S("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ?"),
+                                  {idValue(wholeNo)}, 1))
+            return false;
+        QStringList owners;
+        for (; !query.eof(); query.next())
+            owners << query.text(0);
+        for (const QString& owner : owners) {
+            if (!DelRemain(m_dm, owner, wholeNo))
+                return false;
+        }
+        return true;
+    };
+    action.done = std::move(afterDelete);
+    return action;
+}
+
+DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> after) {
+    DocumentAction action;
+    action.check = [this, audit] {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query,
+                                  S("SELECT AuditFlag FROM tabSaleBack WHERE SaleBackID = ?"),
+                                  {idValue(header.SaleBackID)}, 1) ||
+            query.eof()) {
+            Prompt::warning(audit ? SaleBackText::NotSaved : SaleBackText::NotAudited);
+            return false;
+        }
+        const bool audited = query.integer(0) == 1;
+        if (audit && audited) {
+            Prompt::warning(SaleBackText::AlreadyAudited);
+            return false;
+        }
+        if (!audit && !audited) {
+            Prompt::warning(SaleBackText::NotAudited);
+            return false;
+        }
+        return true;
+    };
+    action.write = [this, audit] {
+        if (!m_dm.ExecSql(
+                S("UPDATE tabSaleBack SET AuditFlag = ?, AuditMan = ? WHERE SaleBackID = ?"),
+                {audit ? 1 : 0, CurAcct, idValue(header.SaleBackID)}))
+            return false;
+        // Books what is stored, not what the screen holds.
+        StoreDuctRecordList stored;
+        return LoadBillStoreDucts(m_dm, header.SaleBackID, S("3"), stored) &&
+               AddBackNums(m_dm, stored, audit ? 1 : -1);
+    };
+    action.done = [this, audit, after = std::move(after)] {
+        header.Audited = audit;
+        if (after)
+            after();
+    };
+    action.successText = audit ? SaleBackText::Audited : SaleBackText::Withdrawn;
+    return action;
+}

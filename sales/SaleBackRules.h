@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/documents/DocumentLineList.h"
+#include "core/documents/SaleLine.h"
+#include "core/ledger/MyDataStruct.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class DocumentController;
+struct DocumentAction;
+class TdmPublic;
+
+// The header of a sales return (one tabSaleBack row).
+struct SaleBackHeader {
+    QString SaleBackID;
+    QString SaleBackNo;
+    QDate SaleBackTime;
+    QString ClientID = QStringLiteral("2");
+    QString ClientName;
+    int PayModeID = 0;
+    Money RecNum;
+    QString ManID = QStringLiteral("-1");
+    QString ManName;
+    QString Remark;
+    QString ContractNo;
+    QString PlaceID; // empty: no warehouse chosen
+    QString PlaceName;
+    QString BankID; // empty: no refund account chosen
+    QString BankName;
+    QString WholeNo;
+    QString optType;
+    // "退款冲应收": the refund is set off against the client's open sales.
+    bool ToReceivable = false;
+    // "退款转入结余款": the refund goes to the client's balance.
+    bool ToBalance = false;
+    // The refund-offset receipt this return made; "-1" for none.
+    QString Terminal = QStringLiteral("-1");
+    // Reversed in red ink (a TabStrike row names it): kept through a save.
+    bool Reversed = false;
+    bool Audited = false;
+};
+
+enum class SaleBackFind { ById, ByNo, Prior, Next };
+
+namespace SaleBackText {
+inline const QString NoLines = QStringLiteral("单据无明细不需要保存!");
+inline const QString NoNumber = QStringLiteral("编号不能为空!");
+inline const QString Duplicate = QStringLiteral("已有相同销售退货单号, 请重新输入销售退货单号。");
+inline const QString NoPlace = QStringLiteral("请选择退货仓库!");
+inline const QString NoPlaceForLine = QStringLiteral("请选择出货仓库!");
+inline const QString AccountLabel = QStringLiteral("退款帐户:");
+inline const QString Empty = QStringLiteral("不能为空!");
+inline const QString Saved = QStringLiteral("数据保存完毕!");
+inline const QString Failed = QStringLiteral("数据保存失败!");
+inline const QString CheckTitle = QStringLiteral("       销售退货单正确性检验：");
+inline const QString CheckPassed = QStringLiteral("退货数量没有超过相对应的销售开单的记录.");
+inline const QString Short = QStringLiteral("余款不够支付此退款单");
+inline const QString NoOpenSales = QStringLiteral("没有未结的销售单，不能冲应收！");
+inline const QString Offset = QStringLiteral("此销售退货单已冲应收，不可删除！");
+inline const QString NotSaved = QStringLiteral("此销售退货单未保存！");
+inline const QString AlreadyAudited = QStringLiteral("此销售退货单已审核！");
+inline const QString Audited = QStringLiteral("审核完毕！");
+inline const QString NotAudited = QStringLiteral("此销售退货单未审核！");
+inline const QString Withdrawn = QStringLiteral("销审完毕！");
+inline const QString SaveQuestion = QStringLiteral("销售退货单发生变化，是否保存？");
+inline const QString NoSaleToShow = QStringLiteral("没要定位的销售单.");
+inline const QString StrikeType = QStringLiteral("销售退货红字反冲");
+} // namespace SaleBackText
+
+// The counter row and prefix of sales return numbers.
+inline constexpr int SaleBackCounter = 8;
+inline const QString SaleBackPrefix = QStringLiteral("XT-");
+
+// One line of the return check, listed in the prompt in its colour.
+struct SaleBackCheckLine {
+    QString text;
+    bool red = true; // red: a quantity; blue: the account
+};
+
+// A sales return's rules and storage, without widgets: what a save checks
+// and writes (stock lines in, the refund out of an account, into the
+// client's balance, or set off against receivables), the returnable
+// quantities, delete, audit. The window copies its controls into `header`.
+class SaleBackDocument {
+public:
+    explicit SaleBackDocument(TdmPublic& dm);
+
+    SaleBackHeader header;
+    DocumentLineList<StoreDuctRecord> lines;
+    bool isNew = true;
+
+    enum class Field { None, Number, Place, Account };
+    Field refusedField = Field::None;
+
+    void clear(const QDate& today);
+    QString proposeNumber() const;
+    QString largestId() const;
+    bool load(SaleBackFind find, const QString& key);
+
+    Money total() const;
+    double totalQuantity() const;
+
+    // What the stock line can still take back: |sold| - returned by audited
+    // returns; 0 when the line is missing or cannot be read.
+    double ReturnableQuantity(const QString& stockLineId) const;
+    // The client has a sale not yet settled to set a refund off against.
+    bool HasOpenSales(const QString& clientId) const;
+    // The account's name, for the check's message.
+    QString accountName(const QString& accountId) const;
+
+    // The check of the return's quantities and, for a cash refund, of the
+    // account: the lines to list (empty when it passes). A missing account
+    // answers through `refusal` instead (said at once, nothing listed).
+    QList<SaleBackCheckLine> checkLines(QString* refusal) const;
+    // The refusals a save stops at before anything else (lines, number,
+    // duplicate, warehouse); empty when none.
+    QString headerRefusal();
+
+    // A line of the editor as a return line (incoming, unsigned amounts kept).
+    static StoreDuctRecord returnLine(const tagSaleSub& line);
+    // Replaces the lines by the sale's sold lines, taken back whole; stored
+    // lines stay in the list marked deleted so the save removes them. False
+    // when a line already carries the sale number or nothing could be read.
+    bool drawSale(const QString& saleId, const QString& saleNo);
+
+    DocumentAction saveAction(DocumentController& controller, std::function<bool()> verify,
+                              std::function<void()> reload);
+    DocumentAction deleteAction(std::function<void()> afterDelete);
+    DocumentAction auditAction(bool audit, std::function<void()> after);
+    // The refusal of deleting the stored return; empty when it may go.
+    QString deleteRefusal() const;
+
+private:
+    bool prepareSave();
+    bool writeSave(DocumentController& controller);
+    bool writeHeader(DocumentController& controller);
+    bool writeMoney();
+    StoreDuctRecordList completedLines() const;
+
+    TdmPublic& m_dm;
+    QString m_drawnWholeNo;
+    QString m_loadedClientId;
+};

@@ -1,0 +1,631 @@
+// The sales return on both backends: drawing a sale, the returnable
+// quantities and the account check, the three ways of the refund (cash,
+// the client's balance, set off against receivables through the offset
+// receipt), audit and withdrawal of the returned quantities, delete, a
+// failed write, and the window reached from the menu.
+
+#include "core/documents/DocumentController.h"
+#include "core/documents/LineGrid.h"
+#include "core/documents/RefundOffset.h"
+#include "core/pickers/SalePrompt.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+#include "core/shell/Main.h"
+#include "core/shell/WindowRegistry.h"
+#include "core/widgets/TemplateRenderer.h"
+#include "sales/SaleBack.h"
+#include "sales/SaleBackPrint.h"
+#include "sales/SaleBillFixture.h"
+#include "sales/SalesWindows.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace SaleBillFixture;
+
+namespace {
+
+// Stands in for the finance folder's refund-offset receipt: saves a
+// tabReceive row when the test confirms it and hands back its ID.
+class OffsetStandIn : public QDialog, public RefundOffsetReceipt {
+    Q_OBJECT
+public:
+    explicit OffsetStandIn(QWidget* parent = nullptr) : QDialog(parent) {}
+    void InitOffset(const QString& clientId, const QString& clientName, const QString& remark,
+                    Money amount) override {
+        calls << clientId + S("|") + clientName + S("|") + remark + S("|") + amount.toString(2);
+    }
+    QString GetBillID() const override { return m_id; }
+    bool saveReceipt(TdmPublic& dm) {
+        if (!dm.ExecSql(S("INSERT INTO tabReceive (ID, RecNo, ClientID, TotReceiveIt) VALUES "
+                          "(7001, 'CYS-1', 10, 20)")))
+            return false;
+        m_id = S("7001");
+        accept();
+        return true;
+    }
+    static inline QStringList calls;
+
+private:
+    QString m_id;
+};
+
+// Stands in for the receipt window the saved offset opens.
+class ReceiptStandIn : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReceiptStandIn(QWidget* parent = nullptr) : QWidget(parent) {}
+    Q_INVOKABLE void LoadBill(const QString& id) { calls << S("LoadBill ") + id; }
+    static inline QStringList calls;
+};
+
+const QString SaleNo = QStringLiteral("XS-S1");
+
+} // namespace
+
+class TestSaleBack : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+    std::unique_ptr<RecordingPrompt> prompt;
+    QString batch;
+    QString soldLine;
+    QStringList checkLines;
+    QString checkTitle;
+    QList<QColor> checkColours;
+
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+    qint64 returns() { return count(dm, S("SELECT COUNT(*) FROM tabSaleBack")); }
+    qint64 returnLines() {
+        return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 3"));
+    }
+    qint64 moneyRows() { return count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WinFlag = 3")); }
+    qint64 balanceRows() { return count(dm, S("SELECT COUNT(*) FROM tabRemain")); }
+
+    // A sale of 10 P at 10 (rebate 1, no tax) to client C, answering its line's ID.
+    QString sell(int saleId, const QString& number) {
+        if (!dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, "
+                          "FinFlag, SaleFlag, StrikeFlag, PlaceID, WholeNo) "
+                          "VALUES (?, ?, ?, 10, 100, 0, 0, 0, 1, ?)"),
+                        {saleId, number, QDate::currentDate(), saleId}))
+            return {};
+        StoreDuctRecord r = line(W1, P, -10, S("1"), QString::number(saleId));
+        r.Pid = QString::number(saleId);
+        r.RecDate = QDate::currentDate().toString(Qt::ISODate);
+        r.Remark = S("销售出货");
+        r.Uprice = money("10");
+        r.Rebate = money("1");
+        r.TaxRate = Money();
+        r.CostPrice = money("5");
+        r.costMoney = money("-50");
+        r.TotMoney = money("-100");
+        r.BillNO = number;
+        r.batrefID = batch;
+        if (!WriteStoreDucts(dm, {r}))
+            return {};
+        return lastStockRowId(dm);
+    }
+
+    std::unique_ptr<TfrmSaleBackBill> openReturn() {
+        auto bill = std::make_unique<TfrmSaleBackBill>();
+        bill->resize(1100, 600);
+        bill->show();
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        return bill;
+    }
+    // Picks the first listed sale, and records what any check dialog listed.
+    void interceptDialogs() {
+        ModalRunner::setInterceptor([this](QDialog& dialog) {
+            if (auto* offset = qobject_cast<OffsetStandIn*>(&dialog)) {
+                offset->saveReceipt(dm);
+                return offset->result();
+            }
+            auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
+            if (!box)
+                return int(QDialog::Rejected);
+            if (box->currentPage() == TfrmSalePrompt::PickPage) {
+                box->takeRow(box->pickGrid(), 0);
+                return box->result();
+            }
+            checkTitle = box->title();
+            checkLines = box->infoLines();
+            checkColours = box->infoLineColours();
+            return int(QDialog::Rejected);
+        });
+    }
+    // The return's first row set to a quantity, amounts following.
+    void setQuantity(TfrmSaleBackBill& bill, const char* quantity, int row = 0) {
+        tagSaleSub l = SaleLineOf(*bill.document().lines.row(row));
+        l.Quantity = money(quantity);
+        l.CostMoney = SaleLineCost(l);
+        l.TotMoney = SaleLineTotal(l);
+        QVERIFY(bill.ChangeLine(row, l));
+    }
+    void chooseAccount(TfrmSaleBackBill& bill, const QString& name) {
+        auto* account = bill.findChild<QComboBox*>(S("pedtDirect"));
+        account->setCurrentIndex(account->findText(name));
+    }
+    // A saved return of `quantity` drawn from the sale, cash refund from 现金.
+    std::unique_ptr<TfrmSaleBackBill> savedReturn(const char* quantity) {
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, quantity);
+        chooseAccount(*bill, S("现金"));
+        bill->Save();
+        return bill;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        CurAcct = S("admin");
+    }
+    void init() {
+        resetTables(dm);
+        for (const char* table :
+             {"tabSaleBack", "TabMoney", "tabRemain", "TabStrike", "TabInvoiceManage", "tabBank"})
+            QVERIFY(dm.ExecSql(S("DELETE FROM ") + QString::fromLatin1(table)));
+        QVERIFY(dm.ExecSql(S("DELETE FROM TabAuthor WHERE ID = 8")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (8, 2)")));
+        QVERIFY(dm.ExecSql(S("UPDATE tabClient SET AccountRec = 0")));
+        QVERIFY(dm.ExecSql(
+            S("INSERT INTO tabBank (ID, BankName) VALUES (1, '现金'), (2, '工商银行')")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabMoney (BankID, SNumber, WinFlag, WholeNo) VALUES "
+                             "(1, 1000, 5, 1), (2, 30, 5, 2)")));
+        batch = receive(dm, P, 20, "5");
+        soldLine = sell(500, SaleNo);
+        QVERIFY(!soldLine.isEmpty());
+        prompt = std::make_unique<RecordingPrompt>();
+        checkLines.clear();
+        checkTitle.clear();
+        checkColours.clear();
+        OffsetStandIn::calls.clear();
+        ReceiptStandIn::calls.clear();
+    }
+    void cleanup() {
+        prompt.reset();
+        ModalRunner::setInterceptor({});
+        WindowRegistry::remove(RefundOffsetReceiptClass);
+        WindowRegistry::remove(S("TfrmReceive"));
+    }
+
+    void drawnSaleAboveWhatWasSoldIsListed() {
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        QCOMPARE(bill->LineCount(), 1);
+        const StoreDuctRecord drawn = *bill->document().lines.row(0);
+        QCOMPARE(drawn.Snumber, 10.0);
+        QCOMPARE(drawn.TotMoney, money("100"));
+        QCOMPARE(drawn.PriorSubID, soldLine);
+        QCOMPARE(drawn.batrefID, soldLine);
+        QCOMPARE(drawn.PriorNo, SaleNo);
+        QCOMPARE(bill->lineGrid()->cellText(0, 13), SaleNo);
+        // The same sale is not drawn twice.
+        bill->SelectSale();
+        QCOMPARE(bill->LineCount(), 1);
+
+        setQuantity(*bill, "10.5");
+        chooseAccount(*bill, S("现金"));
+        QVERIFY(!bill->Save());
+        QCOMPARE(checkTitle, SaleBackText::CheckTitle);
+        QCOMPARE(checkLines, QStringList{S("Line0: 销售单") + SaleNo +
+                                         S("销售商品[产品P] 只有:10.000 不能退 10.500")});
+        QCOMPARE(checkColours.value(0), QColor(Qt::red));
+        QCOMPARE(returns(), qint64(0));
+        QCOMPARE(returnLines(), qint64(0));
+        QCOMPARE(moneyRows(), qint64(0));
+    }
+
+    void returnWritesLinesAndRefundAndBooksAtAudit() {
+        auto bill = savedReturn("2");
+        QVERIFY2(prompt->said(SaleBackText::Saved), qPrintable(prompt->texts().join(S(" | "))));
+        const QString number = S("XT-") + today() + S("-0003");
+        QCOMPARE(scalar(dm, S("SELECT SaleBackNo FROM tabSaleBack")).toString(), number);
+        QCOMPARE(returnLines(), qint64(1));
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE WinFlag = 3")), money("2"));
+        QCOMPARE(scalar(dm, S("SELECT PriorSubID FROM TabStoreDuct WHERE WinFlag = 3")).toString(),
+                 soldLine);
+        QCOMPARE(scalar(dm, S("SELECT batrefID FROM TabStoreDuct WHERE WinFlag = 3")).toString(),
+                 soldLine);
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 3")).toString(),
+                 S("销售退货"));
+        QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabSaleBack")), money("20"));
+        QCOMPARE(moneyRows(), qint64(1));
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney WHERE WinFlag = 3")), money("-20"));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabMoney WHERE WinFlag = 3")).toString(),
+                 S("销售退货单[") + number + S("]支出"));
+        QCOMPARE(scalar(dm, S("SELECT BankID FROM TabMoney WHERE WinFlag = 3")).toInt(), 1);
+        QCOMPARE(stockOf(dm, W1, P), 12.0);
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 8")), qint64(3));
+        screenshot(*bill, S("sales_return_saved"));
+
+        // Saving again replaces the refund row.
+        bill->findChild<QLineEdit*>(S("edtRemark"))->setText(S("再存"));
+        QVERIFY(bill->Save());
+        QCOMPARE(moneyRows(), qint64(1));
+        QCOMPARE(returnLines(), qint64(1));
+
+        bill->Audit();
+        QVERIFY(prompt->said(SaleBackText::Audited));
+        QCOMPARE(moneyOf(dm, S("SELECT BackNum FROM TabStoreDuct WHERE ID = ?"),
+                         {soldLine.toLongLong()}),
+                 money("2"));
+        QCOMPARE(bill->ReturnableQuantity(soldLine), 8.0);
+
+        // A second return of 9 is measured against what is left.
+        bill->command(S("tbNewSallBill"))->trigger();
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        bill->SelectSale();
+        setQuantity(*bill, "9");
+        chooseAccount(*bill, S("现金"));
+        QVERIFY(!bill->Save());
+        QCOMPARE(checkLines, QStringList{S("Line0: 销售单") + SaleNo +
+                                         S("销售商品[产品P] 只有:8.000 不能退 9.000")});
+        QCOMPARE(returns(), qint64(1));
+
+        QVERIFY(bill->LoadBillByNo(number));
+        QVERIFY(bill->findChild<QCheckBox*>(S("ChkAudit"))->isChecked());
+        prompt->clear();
+        bill->Audit();
+        QVERIFY(prompt->said(SaleBackText::Withdrawn));
+        QCOMPARE(moneyOf(dm, S("SELECT BackNum FROM TabStoreDuct WHERE ID = ?"),
+                         {soldLine.toLongLong()}),
+                 Money());
+    }
+
+    void accountCheck_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("account short")
+            << S("工商银行") << S("5") << QStringList{S("工商银行余款不够支付此退款单")}
+            << QString();
+        QTest::newRow("account short and quantity above")
+            << S("工商银行") << S("11")
+            << QStringList{S("Line0: 销售单") + SaleNo +
+                               S("销售商品[产品P] 只有:10.000 不能退 11.000"),
+                           QString(), S("工商银行余款不够支付此退款单")}
+            << QString();
+        QTest::newRow("no account")
+            << QString() << S("5") << QStringList() << S("退款帐户:不能为空!");
+        QTest::newRow("passes") << S("现金") << S("5") << QStringList()
+                                << SaleBackText::CheckPassed;
+    }
+    void accountCheck() {
+        QFETCH(QString, account);
+        QFETCH(QString, quantity);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, said);
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, qPrintable(quantity));
+        auto* box = bill->findChild<QComboBox*>(S("pedtDirect"));
+        box->setCurrentIndex(box->findText(account));
+        bill->command(S("tbVertfiy"))->trigger();
+        QCOMPARE(checkLines, listed);
+        if (!listed.isEmpty())
+            QCOMPARE(checkColours.last(), QColor(Qt::blue));
+        if (!said.isEmpty())
+            QVERIFY2(prompt->said(said), qPrintable(prompt->texts().join(S(" | "))));
+        QVERIFY(!bill->Save() || listed.isEmpty());
+        if (!listed.isEmpty() || account.isEmpty())
+            QCOMPARE(returns(), qint64(0));
+    }
+
+    void refundIntoBalanceReplacesTheCashRow() {
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, "2");
+        // No account is asked for: the refund stays with the client.
+        bill->findChild<QComboBox*>(S("pedtDirect"))->setCurrentIndex(-1);
+        bill->findChild<QCheckBox*>(S("cboxFinFlag"))->setChecked(true);
+        QVERIFY(bill->Save());
+        QCOMPARE(balanceRows(), qint64(1));
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM tabRemain")), money("20"));
+        QCOMPARE(scalar(dm, S("SELECT WinFlag FROM tabRemain")).toInt(), 3);
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 10")), money("20"));
+        QCOMPARE(moneyRows(), qint64(0));
+        QVERIFY(bill->Save());
+        QCOMPARE(balanceRows(), qint64(1));
+
+        bill->findChild<QCheckBox*>(S("cboxFinFlag"))->setChecked(false);
+        chooseAccount(*bill, S("现金"));
+        QVERIFY(bill->Save());
+        QCOMPARE(balanceRows(), qint64(0));
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 10")), Money());
+        QCOMPARE(moneyRows(), qint64(1));
+
+        // Deleting the return takes its refund with it, whichever way it went.
+        bill->findChild<QCheckBox*>(S("cboxFinFlag"))->setChecked(true);
+        QVERIFY(bill->Save());
+        QCOMPARE(balanceRows(), qint64(1));
+        prompt->queue(PromptAnswer::Yes);
+        bill->DeleteBill();
+        QCOMPARE(returns(), qint64(0));
+        QCOMPARE(returnLines(), qint64(0));
+        QCOMPARE(moneyRows(), qint64(0));
+        QCOMPARE(balanceRows(), qint64(0));
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 10")), Money());
+        QCOMPARE(stockOf(dm, W1, P), 10.0);
+        QVERIFY(bill->document().isNew);
+    }
+
+    void drawingIntoAStoredReturnReplacesItsLines() {
+        batch = receive(dm, P, 20, "5");
+        const QString otherLine = sell(501, S("XS-S2"));
+        auto bill = savedReturn("2");
+        QCOMPARE(returnLines(), qint64(1));
+        // The picker lists both sales; the second is taken this time.
+        ModalRunner::setInterceptor([](QDialog& dialog) {
+            auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
+            if (!box)
+                return int(QDialog::Rejected);
+            box->takeRow(box->pickGrid(), 1);
+            return box->result();
+        });
+        bill->SelectSale();
+        QCOMPARE(bill->LineCount(), 1);
+        QCOMPARE(bill->document().lines.row(0)->PriorNo, S("XS-S2"));
+        QVERIFY(bill->Save());
+        QCOMPARE(returnLines(), qint64(1));
+        QCOMPARE(scalar(dm, S("SELECT PriorSubID FROM TabStoreDuct WHERE WinFlag = 3")).toString(),
+                 otherLine);
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE WinFlag = 3")), money("10"));
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney WHERE WinFlag = 3")), money("-100"));
+    }
+
+    void offsetAgainstReceivables() {
+        RegisterSalesWindows();
+        WindowRegistry::add(RefundOffsetReceiptClass,
+                            [](QWidget* parent) -> QWidget* { return new OffsetStandIn(parent); });
+        WindowRegistry::add(S("TfrmReceive"),
+                            [](QWidget*) -> QWidget* { return new ReceiptStandIn; });
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("408"), S("407")};
+        main.ExecMenuByCode(S("408"));
+        auto* bill = qobject_cast<TfrmSaleBackBill*>(main.GetSaleBackBill());
+        QVERIFY(bill);
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        interceptDialogs();
+        bill->SelectSale();
+        bill->findChild<QCheckBox*>(S("ChkToRec"))->setChecked(true);
+        QVERIFY(!bill->findChild<QCheckBox*>(S("cboxFinFlag"))->isEnabled());
+        QCOMPARE(bill->findChild<QComboBox*>(S("pedtDirect"))->currentIndex(), -1);
+
+        // A refused return opens no receipt.
+        setQuantity(*bill, "11");
+        QVERIFY(!bill->Save());
+        QCOMPARE(checkLines.size(), 1);
+        QVERIFY(OffsetStandIn::calls.isEmpty());
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceive")), qint64(0));
+
+        // No unsettled sale, nothing to set off against.
+        setQuantity(*bill, "2");
+        QVERIFY(dm.ExecSql(S("UPDATE tabSales SET FinFlag = 1")));
+        prompt->clear();
+        QVERIFY(!bill->Save());
+        QVERIFY(prompt->said(SaleBackText::NoOpenSales));
+        QVERIFY(OffsetStandIn::calls.isEmpty());
+        QCOMPARE(returns(), qint64(0));
+
+        QVERIFY(dm.ExecSql(S("UPDATE tabSales SET FinFlag = 0")));
+        QVERIFY(bill->Save());
+        const QString number = S("XT-") + today() + S("-0003");
+        QCOMPARE(OffsetStandIn::calls,
+                 QStringList{S("10|客户C|销售退货单[") + number + S("]退款冲应收|20.00")});
+        QCOMPARE(scalar(dm, S("SELECT StrikeFlag FROM tabSaleBack")).toInt(), 1);
+        QCOMPARE(scalar(dm, S("SELECT Terminal FROM tabSaleBack")).toInt(), 7001);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WholeNo = (SELECT WholeNo FROM "
+                             "tabSaleBack)")),
+                 qint64(0));
+        QVERIFY(bill->findChild<QCheckBox*>(S("ChkToRec"))->isChecked());
+
+        // The save command now shows the receipt instead of saving.
+        QVERIFY(!bill->Save());
+        QCOMPARE(ReceiptStandIn::calls, QStringList{S("LoadBill 7001")});
+        QCOMPARE(OffsetStandIn::calls.size(), 1);
+
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        bill->DeleteBill();
+        QVERIFY(prompt->said(SaleBackText::Offset));
+        QCOMPARE(returns(), qint64(1));
+        main.CloseAllChild(true);
+    }
+
+    void reversedReturnLoadsWithTheOffsetBoxClear() {
+        auto bill = savedReturn("2");
+        const QString number = bill->document().header.SaleBackNo;
+        QVERIFY(dm.ExecSql(S("UPDATE tabSaleBack SET StrikeFlag = 1")));
+        QVERIFY(bill->LoadBillByNo(number));
+        QVERIFY(bill->findChild<QCheckBox*>(S("ChkToRec"))->isChecked());
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabStrike (BillType, BillNo, WholeNo) VALUES (?, ?, 9)"),
+                           {SaleBackText::StrikeType, number}));
+        QVERIFY(bill->LoadBillByNo(number));
+        QVERIFY(!bill->findChild<QCheckBox*>(S("ChkToRec"))->isChecked());
+        // A save keeps it reversed.
+        QVERIFY(bill->Save());
+        QCOMPARE(scalar(dm, S("SELECT StrikeFlag FROM tabSaleBack")).toInt(), 1);
+    }
+
+    void failedWriteLeavesNothing() {
+        const bool pg = TestDatabase::backendUnderTest() == Backend::PostgreSQL;
+        if (pg) {
+            QVERIFY(dm.ExecSql(S("CREATE OR REPLACE FUNCTION fail_return() RETURNS trigger AS $$ "
+                                 "BEGIN IF NEW.WinFlag = 3 THEN RAISE EXCEPTION 'forced'; END IF; "
+                                 "RETURN NEW; END $$ LANGUAGE plpgsql")));
+            QVERIFY(dm.ExecSql(S("CREATE TRIGGER fail_return BEFORE INSERT ON TabStoreDuct FOR "
+                                 "EACH ROW EXECUTE FUNCTION fail_return()")));
+        } else {
+            QVERIFY(dm.ExecSql(S("CREATE TRIGGER fail_return BEFORE INSERT ON TabStoreDuct WHEN "
+                                 "NEW.WinFlag = 3 BEGIN SELECT RAISE(ABORT, 'forced'); END")));
+        }
+        auto bill = savedReturn("2");
+        QVERIFY(dm.ExecSql(pg ? S("DROP TRIGGER fail_return ON TabStoreDuct")
+                              : S("DROP TRIGGER fail_return")));
+        QVERIFY(prompt->said(SaleBackText::Failed));
+        QCOMPARE(returns(), qint64(0));
+        QCOMPARE(returnLines(), qint64(0));
+        QCOMPARE(moneyRows(), qint64(0));
+        QCOMPARE(stockOf(dm, W1, P), 10.0);
+        QVERIFY(bill->document().isNew);
+        prompt->clear();
+        QVERIFY(bill->Save());
+        QCOMPARE(returns(), qint64(1));
+        QCOMPARE(moneyRows(), qint64(1));
+    }
+
+    void numberSavedByAnotherUserIsRefused() {
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, "2");
+        chooseAccount(*bill, S("现金"));
+        const QString number = bill->findChild<QLineEdit*>(S("edtNo"))->text();
+        TdmPublic other;
+        QVERIFY(other.acnDB.open(db.params()));
+        QVERIFY(other.ExecSql(S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo) VALUES (901, ?)"),
+                              {number}));
+        other.CloseMain();
+        QVERIFY(!bill->Save());
+        QVERIFY(prompt->said(SaleBackText::Duplicate));
+        QCOMPARE(returns(), qint64(1));
+        QCOMPARE(returnLines(), qint64(0));
+        QCOMPARE(moneyRows(), qint64(0));
+    }
+
+    void hostileTextIsStoredVerbatim_data() {
+        QTest::addColumn<QString>("ticket");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("quotes and comment") << S("O'Brien \"x\" -- 1") << S("a'; DROP TABLE x; --");
+        QTest::newRow("percent and backslash") << S("100% \\n \\") << S("_%\\'");
+        QTest::newRow("chinese") << S("票号（甲）") << S("退货原因：破损");
+        QTest::newRow("255 characters") << S("T-1") << QString(255, QLatin1Char('x'));
+    }
+    void hostileTextIsStoredVerbatim() {
+        QFETCH(QString, ticket);
+        QFETCH(QString, remark);
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, "1");
+        chooseAccount(*bill, S("现金"));
+        bill->findChild<QLineEdit*>(S("edtContractNo"))->setText(ticket);
+        bill->findChild<QLineEdit*>(S("edtRemark"))->setText(remark);
+        QVERIFY(bill->Save());
+        QCOMPARE(scalar(dm, S("SELECT ContractNo FROM tabSaleBack")).toString(), ticket);
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM tabSaleBack")).toString(), remark);
+        auto* edit = bill->findChild<QLineEdit*>(S("edtRemark"));
+        edit->setText(QString(300, QLatin1Char('r')));
+        QCOMPARE(edit->text().size(), 255);
+        auto* ticketEdit = bill->findChild<QLineEdit*>(S("edtContractNo"));
+        ticketEdit->setText(QString(80, QLatin1Char('t')));
+        QCOMPARE(ticketEdit->text().size(), 50);
+    }
+
+    void saveQuestionStopsOnYesWithoutSaving() {
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        chooseAccount(*bill, S("现金"));
+        QVERIFY(bill->HasChanged());
+        prompt->queue(PromptAnswer::Yes);
+        QVERIFY(!bill->FormCloseQuery());
+        QVERIFY(prompt->said(SaleBackText::SaveQuestion));
+        QVERIFY(prompt->requests().last().defaultNo);
+        QCOMPARE(returns(), qint64(0));
+        QCOMPARE(bill->LineCount(), 1);
+        prompt->queue(PromptAnswer::No);
+        QVERIFY(bill->FormCloseQuery());
+    }
+
+    void auditedReturnRefusesItsEditingCommands() {
+        auto bill = savedReturn("2");
+        bill->Audit();
+        for (const char* name : {"tbOk", "tbRetry", "tbCancel", "tbVertfiy", "tbSelOrder",
+                                 "tbQryClient", "tbNew", "tbUpdate", "tbDelete", "tbToRec"})
+            QVERIFY2(!bill->command(S(name))->isEnabled(), name);
+        prompt->clear();
+        bill->command(S("tbCancel"))->trigger();
+        QVERIFY(prompt->texts().isEmpty());
+        QCOMPARE(returns(), qint64(1));
+    }
+
+    void pagingReachesEveryReturn() {
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, StrikeFlag, "
+                             "PlaceID, ClientID) VALUES (101, 'A', 0, 1, 10), (102, 'B', 1, 1, "
+                             "10), (103, 'C', 0, 1, 10)")));
+        auto bill = openReturn();
+        QVERIFY(bill->ShowPriorNext(-1));
+        QCOMPARE(bill->document().header.SaleBackNo, S("C"));
+        QVERIFY(bill->ShowPriorNext(-1));
+        QCOMPARE(bill->document().header.SaleBackNo, S("B"));
+        QVERIFY(bill->ShowPriorNext(-1));
+        QVERIFY(!bill->ShowPriorNext(-1));
+        QCOMPARE(bill->document().header.SaleBackNo, S("A"));
+        QVERIFY(!bill->command(S("tbPrior"))->isEnabled());
+        QVERIFY(bill->ShowPriorNext(1));
+        QCOMPARE(bill->document().header.SaleBackNo, S("B"));
+    }
+
+    void menuOpensTheReturnAndItPrints() {
+        QVERIFY(SeedDataFolder(AppFolder()));
+        RegisterSalesWindows();
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("408"), S("406")};
+        main.ExecMenuByCode(S("408"));
+        auto* bill = qobject_cast<TfrmSaleBackBill*>(main.GetSaleBackBill());
+        QVERIFY(bill);
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, "2");
+        chooseAccount(*bill, S("现金"));
+        QVERIFY(bill->Save());
+        main.resize(1280, 800);
+        main.show();
+        screenshot(main, S("sales_return_in_main_window"));
+
+        // The sale-number cell opens the sale.
+        bill->lineGrid()->setCurrentRowIndex(0);
+        bill->OpenSaleOfLine();
+        auto* sale = main.GetSaleBill();
+        QVERIFY(sale);
+        QCOMPARE(sale->findChild<QLineEdit*>(S("edtNo"))->text(), SaleNo);
+
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(S("return.pdf"));
+        QVERIFY(SaleBackToPdf(*bill, pdf));
+        const std::optional<PrintTemplate> layout =
+            TemplatePrint::loadTemplate(TemplatePrint::templatePath(SaleBackTemplate));
+        QVERIFY(layout);
+        TemplateRenderer renderer(*layout, SaleBackPrintData(*bill));
+        QVERIFY2(renderer.unknownFields().isEmpty(),
+                 qPrintable(renderer.unknownFields().join(S(", "))));
+        QStringList placed;
+        for (const PlacedItem& item : renderer.pages().value(0).items)
+            placed << item.text;
+        QVERIFY(placed.contains(S("单号: ") + bill->document().header.SaleBackNo));
+        QVERIFY(placed.contains(SaleNo));
+        main.CloseAllChild(true);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestSaleBack)
+#include "tst_saleback.moc"
