@@ -261,6 +261,20 @@ void BM_RecalcBatchRefNums_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalcBatchRefNums_1M)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
+// The usual rebuild (the stock table runs one before it loads): the counts
+// are already right, so the pass reads the whole ledger and writes nothing.
+void BM_RecalcBatchRefNums_1M_Steady(benchmark::State& state) {
+    if (!fillLedger() || !RecalcBatchRefNums(*dm)) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    for (auto _ : state) {
+        if (!RecalcBatchRefNums(*dm))
+            state.SkipWithError("the rebuild failed");
+    }
+}
+BENCHMARK(BM_RecalcBatchRefNums_1M_Steady)->Unit(benchmark::kMicrosecond)->Iterations(3);
+
 void BM_FindOpenBatch_1M(benchmark::State& state) {
     if (!fillLedger()) {
         state.SkipWithError("the ledger was not filled");
@@ -342,8 +356,13 @@ void printFigures(const FigureReporter& reporter, const char* backend) {
         std::printf("%s: DuctChangedHook, one product with 200,000 rows %.3f ms (goal < 5 ms)\n",
                     backend, hook / 1000);
     if (const double rebuild = figure("BM_RecalcBatchRefNums_1M"); rebuild > 0)
-        std::printf("%s: RecalcBatchRefNums over 1,000,000 rows %.2f s (goal < 3 s)\n", backend,
-                    rebuild / 1e6);
+        std::printf("%s: RecalcBatchRefNums over 1,000,000 rows, every batch count wrong "
+                    "(about 680,000 rewritten) %.2f s (goal < 3 s)\n",
+                    backend, rebuild / 1e6);
+    if (const double rebuild = figure("BM_RecalcBatchRefNums_1M_Steady"); rebuild > 0)
+        std::printf("%s: RecalcBatchRefNums over 1,000,000 rows, counts already right %.2f s "
+                    "(goal < 3 s)\n",
+                    backend, rebuild / 1e6);
     if (const double batch = figure("BM_FindOpenBatch_1M"); batch > 0)
         std::printf("%s: FindOpenBatch, 1,000,000 rows %.3f ms (goal < 20 ms)\n", backend,
                     batch / 1000);

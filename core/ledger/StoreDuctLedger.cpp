@@ -431,26 +431,56 @@ const QString UnauditedSerials = QStringLiteral(
     "SELECT WholeNo FROM tabCheck WHERE WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN "
     "(1, 2)");
 
-// What a batch has given out: minus the signed sum of the rows drawing on it
-// (same product and warehouse) that are not reversed and whose document is
-// audited or has no audit, so a material return drawing +2 gives 2 back.
-const QString BatchIssuedSum =
-    QStringLiteral(
-        "COALESCE((SELECT -SUM(r.SNumber) FROM TabStoreDuct r WHERE r.batrefID = TabStoreDuct.ID "
-        "AND r.DuctID = TabStoreDuct.DuctID AND r.PlaceID = TabStoreDuct.PlaceID "
-        "AND COALESCE(r.StrikeFlag, 0) = 0 AND COALESCE(r.WholeNo, -1) NOT IN (%1)), 0)")
-        .arg(UnauditedSerials);
+// A row drawing on a batch counts when it is not reversed and its document
+// is audited or has no audit (its serial is not among UnauditedSerials).
+QString countedDrawingRow(const QString& alias) {
+    return QStringLiteral("COALESCE(%1.StrikeFlag, 0) = 0 AND COALESCE(%1.WholeNo, -1) NOT IN (%2)")
+        .arg(alias, UnauditedSerials);
+}
 
-// Recounts the batches the condition (on TabStoreDuct's own columns) selects,
-// capped at each batch's own quantity.
-bool recountBatches(TdmPublic& dm, const QString& condition, const QVariantList& values) {
-    const QString batches = QStringLiteral(" WHERE SNumber > 0 AND batrefID = -1 AND ") + condition;
-    return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = ") + BatchIssuedSum +
-                          batches,
-                      values) &&
-           dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber") + batches +
-                          QStringLiteral(" AND batrefNum > SNumber"),
-                      values);
+// What one batch has given out: minus the signed sum of the counted rows
+// drawing on it (same product and warehouse), so a material return drawing
+// +2 gives 2 back.
+QString batchIssuedSum() {
+    return QStringLiteral("COALESCE((SELECT -SUM(r.SNumber) FROM TabStoreDuct r WHERE r.batrefID = "
+                          "TabStoreDuct.ID AND r.DuctID = TabStoreDuct.DuctID AND r.PlaceID = "
+                          "TabStoreDuct.PlaceID AND %1), 0)")
+        .arg(countedDrawingRow(QStringLiteral("r")));
+}
+
+// Recounts the batches with the given IDs, capped at each batch's own
+// quantity: a lookup per batch, for the few a reversal touches.
+bool recountBatches(TdmPublic& dm, const QVariantList& ids) {
+    for (const QVariant& id : ids) {
+        const QString batch = QStringLiteral(" WHERE SNumber > 0 AND batrefID = -1 AND ID = ?");
+        if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = ") + batchIssuedSum() +
+                            batch,
+                        {id}) ||
+            !dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber") + batch +
+                            QStringLiteral(" AND batrefNum > SNumber"),
+                        {id}))
+            return false;
+    }
+    return true;
+}
+
+// Every batch recounted in one pass: the counted rows are summed per batch
+// once (a grouped scan of the ledger), joined to the batches, and only the
+// batches whose count changes are written.
+QString recountAllBatches() {
+    const QString issued =
+        QStringLiteral("SELECT r.batrefID AS BatchID, r.DuctID AS DuctID, r.PlaceID AS PlaceID, "
+                       "-SUM(r.SNumber) AS Issued FROM TabStoreDuct r WHERE r.batrefID <> -1 "
+                       "AND %1 GROUP BY r.batrefID, r.DuctID, r.PlaceID")
+            .arg(countedDrawingRow(QStringLiteral("r")));
+    return QStringLiteral(
+               "UPDATE TabStoreDuct SET batrefNum = v.Counted FROM (SELECT b.ID AS BatchID, "
+               "CASE WHEN COALESCE(i.Issued, 0) > b.SNumber THEN b.SNumber "
+               "ELSE COALESCE(i.Issued, 0) END AS Counted FROM TabStoreDuct b LEFT JOIN (%1) i "
+               "ON i.BatchID = b.ID AND i.DuctID = b.DuctID AND i.PlaceID = b.PlaceID "
+               "WHERE b.SNumber > 0 AND b.batrefID = -1) v WHERE TabStoreDuct.ID = v.BatchID "
+               "AND (TabStoreDuct.batrefNum IS NULL OR TabStoreDuct.batrefNum <> v.Counted)")
+        .arg(issued);
 }
 
 } // namespace
@@ -459,11 +489,12 @@ bool RecalcBatchRefNums(TdmPublic& dm) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    if (!recountBatches(dm, QStringLiteral("1 = 1"), {}))
+    if (!dm.ExecSql(recountAllBatches()))
         return false;
     // Incoming lines that draw on another row (returns) never open a batch.
-    if (!dm.ExecSql(QStringLiteral(
-            "UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 AND batrefID <> -1")))
+    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 "
+                                   "AND batrefID <> -1 AND (batrefNum IS NULL OR batrefNum <> "
+                                   "SNumber)")))
         return false;
     // Rows that are no batch hold no issued quantity below 0; a batch may
     // (what drew on it added more than it took).
@@ -499,10 +530,8 @@ bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     if (!changes.apply(dm))
         return false;
     // The batches these rows drew on get back what the rows had taken.
-    for (const QVariant& batch : batches) {
-        if (!recountBatches(dm, QStringLiteral("ID = ?"), {batch}))
-            return false;
-    }
+    if (!recountBatches(dm, batches))
+        return false;
     for (const QString& product : products) {
         if (!DuctChangedHook(dm, product))
             return false;

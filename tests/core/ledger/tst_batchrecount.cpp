@@ -1,0 +1,134 @@
+#include "core/ledger/LedgerFixture.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "support/TestMain.h"
+
+#include <QMap>
+
+using namespace LedgerFixture;
+
+// The rebuild of every batch count is one grouped pass over the ledger; it
+// must give each row what a count batch by batch gives. The reference below
+// counts one batch at a time with a lookup per batch, as the rebuild did
+// before it became set-based.
+class TestBatchRecount : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+    static QString unauditedSerials() {
+        QStringList parts;
+        for (const char* table :
+             {"tabSales", "tabComeIn", "tabComeInBack", "tabSaleBack", "tabCheck"})
+            parts << QStringLiteral("SELECT WholeNo FROM %1 WHERE WholeNo IS NOT NULL AND "
+                                    "COALESCE(AuditFlag, 0) NOT IN (1, 2)")
+                         .arg(QString::fromLatin1(table));
+        return parts.join(QStringLiteral(" UNION ALL "));
+    }
+
+    bool referenceRecount() {
+        const QString issued =
+            QStringLiteral("COALESCE((SELECT -SUM(r.SNumber) FROM TabStoreDuct r WHERE "
+                           "r.batrefID = TabStoreDuct.ID AND r.DuctID = TabStoreDuct.DuctID AND "
+                           "r.PlaceID = TabStoreDuct.PlaceID AND COALESCE(r.StrikeFlag, 0) = 0 "
+                           "AND COALESCE(r.WholeNo, -1) NOT IN (%1)), 0)")
+                .arg(unauditedSerials());
+        return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = ") + issued +
+                          QStringLiteral(" WHERE SNumber > 0 AND batrefID = -1")) &&
+               dm.ExecSql(
+                   QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE "
+                                  "SNumber > 0 AND batrefID = -1 AND batrefNum > SNumber")) &&
+               dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE "
+                                         "SNumber > 0 AND batrefID <> -1")) &&
+               dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = 0 WHERE batrefNum "
+                                         "< 0 AND NOT (SNumber > 0 AND batrefID = -1)"));
+    }
+
+    // Every row's count, NULL kept apart from 0.
+    QMap<qint64, QString> counts() {
+        QMap<qint64, QString> result;
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ID, batrefNum FROM TabStoreDuct"),
+                                  {}, 1))
+            return result;
+        for (; !query.eof(); query.next())
+            result.insert(query.int64(0),
+                          query.isNull(1) ? QStringLiteral("NULL") : query.money(1).toString());
+        return result;
+    }
+
+    // Scrambles the counts so that neither rebuild can pass by leaving them alone.
+    bool scramble() {
+        return dm.ExecSql(
+            QStringLiteral("UPDATE TabStoreDuct SET batrefNum = CASE WHEN ID % 3 = 0 THEN NULL "
+                           "WHEN ID % 3 = 1 THEN -7 ELSE 99 END"));
+    }
+
+    bool row(int place, int product, const char* quantity, int winFlag, const QVariant& batch,
+             const QVariant& wholeNo, int strike = 0, QString* id = nullptr) {
+        const bool ok = dm.ExecSql(
+            QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, "
+                           "batrefNum, WinFlag, batrefID, WholeNo, StrikeFlag, BackNum, hasOutNo) "
+                           "VALUES (1, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, 0)"),
+            {place, product, QDate(2024, 1, 1), money(quantity).toVariant(), winFlag, batch,
+             wholeNo, strike});
+        if (ok && id)
+            *id = lastStockRowId(dm);
+        return ok;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        QVERIFY(addProduct(dm, 11, QStringLiteral("螺丝")));
+        QVERIFY(addProduct(dm, 12, QStringLiteral("螺母")));
+    }
+
+    void setBasedRebuildAgreesWithBatchByBatch() {
+        // Headers: 801 audited, 802 waiting, 803 marked 2, 804 a waiting count.
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo, "
+                                          "AuditFlag) VALUES (1, 'S1', 801, 1), (2, 'S2', 802, 0), "
+                                          "(3, 'S3', 803, 2), (4, 'S4', NULL, 0)")));
+        QVERIFY(dm.ExecSql(QStringLiteral(
+            "INSERT INTO tabCheck (ChkNo, WholeNo, AuditFlag) VALUES ('C1', 804, NULL)")));
+        QString b1, b2, b3, b4, ret;
+        QVERIFY(row(1, 11, "10", 0, -1, 700, 0, &b1));
+        QVERIFY(row(1, 11, "8", 0, -1, 701, 0, &b2));
+        QVERIFY(row(2, 11, "5", 0, -1, 702, 0, &b3));
+        QVERIFY(row(1, 12, "3", 0, -1, QVariant(), 0, &b4)); // a batch without a serial
+        QVERIFY(row(1, 11, "-4", 1, b1.toLongLong(), 801));
+        QVERIFY(row(1, 11, "-3", 1, b1.toLongLong(), 803));
+        QVERIFY(row(1, 11, "-2", 1, b1.toLongLong(), 802));    // waiting for its audit
+        QVERIFY(row(1, 11, "-1", 1, b1.toLongLong(), 801, 1)); // reversed
+        QVERIFY(row(1, 11, "-9", 6, b2.toLongLong(), 900));    // hook row, no header
+        QVERIFY(row(1, 11, "-5", 6, b2.toLongLong(), QVariant()));
+        QVERIFY(row(2, 11, "2", 5, b3.toLongLong(), 905));          // count surplus
+        QVERIFY(row(1, 11, "-6", 1, b3.toLongLong(), 801));         // other warehouse: not counted
+        QVERIFY(row(1, 12, "-1", 5, b4.toLongLong(), 804));         // waiting count
+        QVERIFY(row(1, 11, "4", 1, b1.toLongLong(), 801, 0, &ret)); // a return line
+        QVERIFY(row(1, 11, "-3", 1, -1, 801));                      // unbatched sale
+        QVERIFY(row(1, 11, "-2", 1, QVariant(), 801));              // no batch reference at all
+        QVERIFY(row(1, 12, "6", 0, QVariant(), 801));
+        QVERIFY(row(1, 12, "0", 0, -1, 801));    // a zero row is no batch
+        QVERIFY(row(1, 11, "7", 0, -1, 806, 1)); // a reversed batch is still recounted
+
+        QVERIFY(scramble());
+        QVERIFY(referenceRecount());
+        const QMap<qint64, QString> expected = counts();
+        QVERIFY(scramble());
+        QVERIFY(RecalcBatchRefNums(dm));
+        const QMap<qint64, QString> actual = counts();
+        QCOMPARE(actual, expected);
+        // A few values spelled out, so that the reference is not trusted blindly.
+        QCOMPARE(actual.value(b1.toLongLong()), money("3").toString()); // 4 + 3 - 4 returned
+        QCOMPARE(actual.value(b2.toLongLong()), money("8").toString()); // 14 capped at 8
+        QCOMPARE(actual.value(b3.toLongLong()), money("-2").toString());
+        QCOMPARE(actual.value(ret.toLongLong()), money("4").toString());
+        // A second rebuild changes nothing.
+        QVERIFY(RecalcBatchRefNums(dm));
+        QCOMPARE(counts(), expected);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestBatchRecount)
+#include "tst_batchrecount.moc"
