@@ -2,19 +2,17 @@
 
 #include "core/documents/LineGrid.h"
 #include "core/ledger/LedgerSupport.h"
-#include "core/platform/AppFolder.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
-#include "sales/RebateExport.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,19 +175,14 @@ void TfrmRebate::tbDelRebateClick() {
 bool TfrmRebate::tbSaveToXlsClick(const QString& path) {
     if (ruleCount() == 0)
         return false;
-    QString target = path;
-    if (target.isEmpty()) {
-        QFileDialog dialog(this, S("保存"),
-                           AppFolder() + S("xls/") + windowTitle() +
-                               QDate::currentDate().toString(S("yyyyMMdd")));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(S("Microsoft Excel file (*.xlsx)"));
-        dialog.setDefaultSuffix(S("xlsx"));
-        if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        target = dialog.selectedFiles().first();
+    if (path.isEmpty())
+        return !GridExporter::saveAs(*m_grid, windowTitle(), this).isEmpty();
+    QString error;
+    if (!GridExporter::write(*m_grid, path, windowTitle(), &error)) {
+        Prompt::warning(QStringLiteral("导出失败！") + error);
+        return false;
     }
-    return ExportGridToXlsx(*m_grid, target, windowTitle());
+    return true;
 }
 
 void TfrmRebate::tbPreviewClick() {

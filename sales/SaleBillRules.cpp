@@ -1,6 +1,7 @@
 #include "sales/SaleBillRules.h"
 
 #include "core/documents/DocumentController.h"
+#include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -69,6 +70,8 @@ void SaleBillDocument::clear(const QDate& today) {
     header.RecDate = today;
     header.Givedate = today;
     header.SaleNO = proposeNumber();
+    m_proposedNumber = header.SaleNO;
+    m_proposedNumberDate = today;
     lines.clear();
     isNew = true;
     loadedFinFlag = false;
@@ -176,7 +179,9 @@ bool SaleBillDocument::checkSave() {
         return refuse(SaleBillText::NoLines, Field::None);
     if (header.SaleNO.trimmed().isEmpty())
         return refuse(SaleBillText::NoNumber, Field::Number);
-    if (isNew) {
+    // A number left as proposed is drawn afresh by the save (prepareSave), so
+    // only a typed one can already be taken here.
+    if (isNew && header.SaleNO != m_proposedNumber) {
         DataQuery query(m_dm.acnDB);
         // A lookup that fails counts as a duplicate: better refused than doubled.
         if (!TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"),
@@ -196,11 +201,24 @@ bool SaleBillDocument::checkSave() {
 bool SaleBillDocument::prepareSave() {
     if (!isNew)
         return true;
-    // Serial and number counter are drawn before the transaction and commit
-    // on their own: two users never wait on each other's counters, and a
-    // number lost to a failed save only leaves a gap.
+    // Serial and number are drawn before the transaction and commit on their
+    // own: two users never wait on each other's counters, and a number lost
+    // to a failed save only leaves a gap. A number the user left as proposed
+    // is the one drawn, so a clerk who saved in the meantime pushes this bill
+    // to the next number instead of refusing it; a typed number is kept and
+    // the counter still moves on, as every new bill moves it.
     m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBillCounter)) {
+    bool drawn = !m_drawnWholeNo.isEmpty();
+    if (drawn && header.SaleNO == m_proposedNumber) {
+        const QString number =
+            DrawBillNo(m_dm, SaleBillCounter, SaleBillPrefix, m_proposedNumberDate);
+        drawn = !number.isEmpty();
+        if (drawn)
+            header.SaleNO = number;
+    } else if (drawn) {
+        drawn = AdvanceCounter(m_dm, SaleBillCounter);
+    }
+    if (!drawn) {
         Prompt::warning(S("数据保存失败!"));
         return false;
     }
@@ -212,11 +230,7 @@ bool SaleBillDocument::writeHeader(DocumentController& controller) {
     if (isNew) {
         // Checked again inside the transaction; the unique index catches the
         // other user who saves the same number between the two.
-        if (!m_dm.ExecSql(S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"), {h.SaleNO}, 1))
-            return false;
-        const bool taken = !m_dm.qryCom1.eof();
-        m_dm.qryCom1.close();
-        if (taken) {
+        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), h.SaleNO)) {
             controller.setFailureText(SaleBillText::Duplicate);
             refusedField = Field::Number;
             return false;
@@ -298,31 +312,11 @@ DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
     return action;
 }
 
-QString SaleBillDocument::deleteRefusal() const {
-    DataQuery query(m_dm.acnDB);
-    // A return line points at the sold line it took back.
-    if (!TdmPublic::ExecQuery(query,
-                              S("SELECT 1 FROM TabStoreDuct r WHERE r.PriorSubID IN "
-                                "(SELECT d.ID FROM TabStoreDuct d WHERE d.PID = ? AND "
-                                "d.WinFlag = 1) AND r.WinFlag <> 1 LIMIT 1"),
-                              {idValue(header.SaleID)}, 1))
-        return S("数据保存失败!");
-    if (!query.eof())
-        return SaleBillText::Returned;
-    // Every receipt line counts, not only the first one found.
-    if (!TdmPublic::ExecQuery(
-            query, S("SELECT 1 FROM tabReceiveSub WHERE SaleID = ? AND ReceiveIt > 0 LIMIT 1"),
-            {idValue(header.SaleID)}, 1))
-        return S("数据保存失败!");
-    if (!query.eof())
-        return SaleBillText::Paid;
-    return {};
-}
-
 DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
     action.check = [this] {
-        const QString refusal = deleteRefusal();
+        // The record browser asks the same guard before it deletes a sale.
+        const QString refusal = SaleDeleteRefusal(m_dm, header.SaleID);
         if (refusal.isEmpty())
             return true;
         Prompt::warning(refusal);

@@ -101,9 +101,6 @@ public:
     DocumentAction deleteAction(std::function<void()> afterDelete);
     DocumentAction auditAction(bool audit, std::function<void()> after);
 
-    // The refusal of a delete, empty when the stored bill may go.
-    QString deleteRefusal() const;
-
 private:
     bool checkSave();
     bool prepareSave();
@@ -113,4 +110,7 @@ private:
 
     TdmPublic& m_dm;
     QString m_drawnWholeNo; // serial of a new bill, drawn before its transaction
+    // The number a fresh bill proposed, and the date it was composed with.
+    QString m_proposedNumber;
+    QDate m_proposedNumberDate;
 };

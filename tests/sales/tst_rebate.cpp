@@ -135,7 +135,7 @@ private slots:
         python.start(S("/usr/bin/python3"), {S("-c"),
                                              S("import openpyxl,sys\n"
                                                "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                                               "print('|'.join(str(c.value) for c in ws[3]))"),
+                                               "print('|'.join(str(c.value) for c in ws[2]))"),
                                              path});
         QVERIFY(python.waitForFinished(30000));
         const QString row = QString::fromUtf8(python.readAllStandardOutput()).trimmed();

@@ -4,6 +4,7 @@
 
 #include "core/documents/DocumentController.h"
 #include "core/documents/LineGrid.h"
+#include "core/ledger/DocumentCounters.h"
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
@@ -219,6 +220,35 @@ private slots:
         QVERIFY(bill->document().isNew);
     }
 
+    void proposedNumberTakenMeanwhileMovesOnTypedNumberStays() {
+        auto bill = openBill();
+        const QString proposed = bill->findChild<QLineEdit*>(S("edtNo"))->text();
+        QCOMPARE(proposed, S("XS-") + today() + S("-0003"));
+        // Another clerk saves a bill the program's way: counter drawn, number stored.
+        {
+            TdmPublic other;
+            QVERIFY(other.acnDB.open(db.params()));
+            const QString taken =
+                DrawBillNo(other, SaleBillCounter, SaleBillPrefix, QDate::currentDate());
+            QCOMPARE(taken, proposed);
+            QVERIFY(
+                other.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO) VALUES (901, ?)"), {taken}));
+            other.CloseMain();
+        }
+        QVERIFY(bill->AddLine(saleLine(batch, "2")));
+        QVERIFY(bill->Save());
+        QCOMPARE(bill->document().header.SaleNO, S("XS-") + today() + S("-0004"));
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 6")), qint64(4));
+
+        // A typed number is the bill's number; the counter moves on all the same.
+        bill->NewBill();
+        bill->findChild<QLineEdit*>(S("edtNo"))->setText(S("手工-'01"));
+        QVERIFY(bill->AddLine(saleLine(batch, "1")));
+        QVERIFY(bill->Save());
+        QCOMPARE(bill->document().header.SaleNO, S("手工-'01"));
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 6")), qint64(5));
+    }
+
     void failedLineWriteLeavesNoTraceAndSavesWholeLater() {
         QVERIFY(dm.ExecSql(S("DELETE FROM TabStoreDuct")));
         QVERIFY(dm.ExecSql(S("DELETE FROM tabStorage")));
@@ -295,12 +325,12 @@ private slots:
 
         // A sales return took the line back.
         QVERIFY(dm.ExecSql(S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber, WinFlag, "
-                             "PriorSubID, WholeNo) VALUES (77, 1, 10, 1, 2, ?, 77)"),
+                             "PriorSubID, WholeNo) VALUES (77, 1, 10, 1, 3, ?, 77)"),
                            {lineId.toLongLong()}));
         bill->DeleteBill();
         QVERIFY(prompt->said(SaleBillText::Returned));
         QCOMPARE(saleRows(), qint64(1));
-        QVERIFY(dm.ExecSql(S("DELETE FROM TabStoreDuct WHERE WinFlag = 2")));
+        QVERIFY(dm.ExecSql(S("DELETE FROM TabStoreDuct WHERE WinFlag = 3")));
 
         // Receipt lines of 0 and then 50: the second one counts.
         QVERIFY(
