@@ -1,3 +1,10 @@
 #include "stock/StockWindows.h"
 
-void RegisterStockWindows() {}
+#include "core/shell/WindowRegistry.h"
+#include "stock/StockTable.h"
+#include "stock/StoreCostWindow.h"
+
+void RegisterStockWindows() {
+    WindowRegistry::add<TfrmStorage>();
+    WindowRegistry::add<TfrmStoreCost>();
+}
