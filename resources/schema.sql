@@ -1948,6 +1948,10 @@ CREATE INDEX IX_TabStoreDuct_batrefID ON TabStoreDuct (batrefID);
 -- never walks the closed batches of a long history.
 CREATE INDEX IX_TabStoreDuct_OpenBatch ON TabStoreDuct (DuctID, PlaceID, RecDate)
     WHERE SNumber > 0 AND batrefID = -1 AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
+-- The rows with free quantity in ledger order: the stock table reads its first
+-- screen from them without walking the issued history.
+CREATE INDEX IX_TabStoreDuct_Free ON TabStoreDuct (ID)
+    WHERE SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
 -- A product's quantity and value read from the index alone (cost price).
 CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);

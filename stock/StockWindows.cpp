@@ -2,7 +2,11 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "stock/ComeInBill.h"
+#include "stock/StockTable.h"
+#include "stock/StoreCostWindow.h"
 
 void RegisterStockWindows() {
     WindowRegistry::add<TfrmComeInBill>();
+    WindowRegistry::add<TfrmStorage>();
+    WindowRegistry::add<TfrmStoreCost>();
 }

@@ -1,0 +1,240 @@
+#include "stock/PriceChangeStore.h"
+
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/StockPostings.h"
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/PublicDBUnit.h"
+
+namespace PriceChangeStore {
+
+namespace {
+
+const QString Table = QStringLiteral("tabPriceControl");
+const QString Number = QStringLiteral("PrcNo");
+
+bool deleteCostLine(TdmPublic& dm, int productId, const QString& wholeNo) {
+    return dm.ExecSql(
+        QStringLiteral("DELETE FROM TabStoreDuct WHERE DuctID = ? AND WholeNo = ? AND WinFlag = ?"),
+        {productId, wholeNo.toLongLong(), CostLineKind});
+}
+
+bool insertCostLine(TdmPublic& dm, const PriceBillHeader& header, const tabRecPriceControl& line) {
+    const Money change = (line.NewCost - line.CurCost).times(line.Quantity);
+    return dm.ExecSql(
+        QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, Remark, SNumber, "
+                       "CostPrice, CostMoney, TotMoney, WinFlag, WholeNo, BillNo, batrefID, "
+                       "batrefNum, BackNum, hasOutNo, StrikeFlag) "
+                       "VALUES (0, -1, ?, ?, ?, 0, 0, ?, 0, ?, ?, ?, -1, 0, 0, 0, 0)"),
+        {line.ProductID, header.date, QStringLiteral("库存调价"), change.toVariant(), CostLineKind,
+         header.wholeNo.toLongLong(), header.prcNo});
+}
+
+// A product that had stock takes its cost from its stock value; one without
+// takes the price the line sets (or, for a line taken back, the one before).
+bool settleCost(TdmPublic& dm, const tabRecPriceControl& line, bool removed) {
+    if (line.Quantity > Money())
+        return DuctChangedHook(dm, QString::number(line.ProductID));
+    const Money cost = removed ? line.CurCost : line.NewCost;
+    return dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = ? WHERE ID = ?"),
+                      {cost.toVariant(), line.ProductID});
+}
+
+bool writeLine(TdmPublic& dm, const PriceBillHeader& header, const tabRecPriceControl& line) {
+    switch (line.EditState) {
+    case 1:
+        return dm.ExecSql(
+                   QStringLiteral("INSERT INTO tabPriceControl (PrcNo, PrcDate, ProductID, "
+                                  "ProductNum, CurCost, SellPrice, ControlCost, ManID, Remark, "
+                                  "WholeNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {header.prcNo, header.date, line.ProductID, line.Quantity.toVariant(),
+                    line.CurCost.toVariant(), line.SellPrice.toVariant(), line.NewCost.toVariant(),
+                    header.manId, header.remark, header.wholeNo.toLongLong()}) &&
+               deleteCostLine(dm, line.ProductID, header.wholeNo) &&
+               insertCostLine(dm, header, line) && settleCost(dm, line, false);
+    case 2:
+        return dm.ExecSql(QStringLiteral("UPDATE tabPriceControl SET ControlCost = ? WHERE ID = ?"),
+                          {line.NewCost.toVariant(), line.ID}) &&
+               deleteCostLine(dm, line.ProductID, header.wholeNo) &&
+               insertCostLine(dm, header, line) && settleCost(dm, line, false);
+    case 3:
+        if (line.ID == 0)
+            return true; // never saved
+        return dm.ExecSql(QStringLiteral("DELETE FROM tabPriceControl WHERE ID = ?"), {line.ID}) &&
+               deleteCostLine(dm, line.ProductID, header.wholeNo) && settleCost(dm, line, true);
+    default:
+        return true;
+    }
+}
+
+bool numberExists(TdmPublic& dm, const QString& prcNo) {
+    DataQuery query(dm.acnDB);
+    return TdmPublic::ExecQuery(query,
+                                QStringLiteral("SELECT ID FROM tabPriceControl WHERE PrcNo = ? "
+                                               "LIMIT 1"),
+                                {prcNo}, 1) &&
+           !query.eof();
+}
+
+} // namespace
+
+SaveResult Save(TdmPublic& dm, PriceBillHeader& header, bool isNew, const PriceLineList& lines) {
+    if (header.prcNo.trimmed().isEmpty())
+        return SaveResult::EmptyNumber;
+    if (isNew && numberExists(dm, header.prcNo))
+        return SaveResult::NumberTaken;
+    // Counters are drawn before the save's transaction, as every document does.
+    if (isNew) {
+        header.wholeNo = GetWholeNo(dm);
+        if (header.wholeNo.isEmpty())
+            return SaveResult::Failed;
+    }
+    for (const tabRecPriceControl& line : lines)
+        if (line.EditState == 1 && !AdvanceCounter(dm, NumberCounter))
+            return SaveResult::Failed;
+
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return SaveResult::Failed;
+    // Lines share the number, so no unique index backs it: taking the
+    // counter row's lock first makes two saves of one number meet here one
+    // after the other, and the second sees the first's rows.
+    if (!dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = AuthorNum WHERE ID = ?"),
+                    {NumberCounter}))
+        return SaveResult::Failed;
+    if (isNew && !BillNoFree(dm, Table, Number, header.prcNo)) {
+        guard.rollback();
+        return SaveResult::NumberTaken;
+    }
+    for (const tabRecPriceControl& line : lines)
+        if (!writeLine(dm, header, line))
+            return SaveResult::Failed;
+    if (!dm.ExecSql(QStringLiteral("UPDATE tabPriceControl SET PrcDate = ?, Remark = ?, ManID = ? "
+                                   "WHERE PrcNo = ?"),
+                    {header.date, header.remark, header.manId, header.prcNo}))
+        return SaveResult::Failed;
+    return guard.commit() ? SaveResult::Saved : SaveResult::Failed;
+}
+
+std::optional<LoadedBill> Load(TdmPublic& dm, const QString& prcNo) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral(
+                "SELECT c.ID, c.PrcNo, c.PrcDate, c.ManID, c.Remark, c.WholeNo, c.ProductID, "
+                "p.ProductNO, p.ProductName, p.specs, p.CUnit, COALESCE(c.ProductNum, 0), "
+                "COALESCE(c.CurCost, 0), COALESCE(c.SellPrice, 0), c.ControlCost "
+                "FROM tabPriceControl c LEFT JOIN tabProduct p ON p.ID = c.ProductID "
+                "WHERE c.PrcNo = ? ORDER BY c.ID"),
+            {prcNo}, 1) ||
+        query.eof())
+        return std::nullopt;
+    LoadedBill bill;
+    bill.firstId = query.integer(0);
+    bill.header.prcNo = query.text(1);
+    bill.header.date = query.date(2);
+    bill.header.manId = query.text(3);
+    bill.header.remark = query.text(4);
+    bill.header.wholeNo = query.text(5);
+    for (; !query.eof(); query.next()) {
+        tabRecPriceControl line;
+        line.ID = query.integer(0);
+        line.PrcNo = query.text(1);
+        line.WholeNo = query.integer(5);
+        line.ProductID = query.integer(6);
+        line.ProductNo = query.text(7);
+        line.ProductName = query.text(8);
+        line.Specs = query.text(9);
+        line.Unit = query.text(10);
+        line.Quantity = query.money(11);
+        line.CurCost = query.money(12);
+        line.SellPrice = query.money(13);
+        line.NewCost = query.money(14);
+        bill.lines << line;
+    }
+    return bill;
+}
+
+bool Delete(TdmPublic& dm, const QString& prcNo) {
+    const std::optional<LoadedBill> bill = Load(dm, prcNo);
+    if (!bill)
+        return false;
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    if (!dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct WHERE WholeNo = ?"),
+                    {bill->header.wholeNo.toLongLong()}) ||
+        !dm.ExecSql(QStringLiteral("DELETE FROM tabPriceControl WHERE PrcNo = ?"), {prcNo}))
+        return false;
+    for (const tabRecPriceControl& line : bill->lines)
+        if (!settleCost(dm, line, true))
+            return false;
+    return guard.commit();
+}
+
+bool IsLatest(TdmPublic& dm, int productId, int wholeNo) {
+    DataQuery query(dm.acnDB);
+    return TdmPublic::ExecQuery(query,
+                                QStringLiteral("SELECT COUNT(*) FROM tabPriceControl WHERE "
+                                               "ProductID = ? AND WholeNo > ?"),
+                                {productId, wholeNo}, 1) &&
+           !query.eof() && query.int64(0) == 0;
+}
+
+int ProductCount(TdmPublic& dm) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT COUNT(*) FROM tabProduct"), {}, 1) ||
+        query.eof())
+        return 0;
+    return query.integer(0);
+}
+
+namespace {
+
+std::optional<QList<qint64>> productIds(TdmPublic& dm) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ID FROM tabProduct ORDER BY ID"), {},
+                              1))
+        return std::nullopt;
+    QList<qint64> ids;
+    for (; !query.eof(); query.next())
+        ids << query.int64(0);
+    return ids;
+}
+
+bool eachProduct(TdmPublic& dm, const std::function<bool(qint64)>& work,
+                 const std::function<void()>& step) {
+    const std::optional<QList<qint64>> ids = productIds(dm);
+    if (!ids)
+        return false;
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    for (qint64 id : *ids) {
+        if (!work(id))
+            return false;
+        if (step)
+            step();
+    }
+    return guard.commit();
+}
+
+} // namespace
+
+bool RecalcCosts(TdmPublic& dm, const std::function<void()>& step) {
+    return eachProduct(
+        dm, [&dm](qint64 id) { return DuctChangedHook(dm, QString::number(id)); }, step);
+}
+
+bool RecalcSaleCosts(TdmPublic& dm, const std::function<void()>& step) {
+    return eachProduct(
+        dm,
+        [&dm](qint64 id) {
+            return dm.ExecSql(QStringLiteral("UPDATE tabSaleSub SET CostPrice = (SELECT CostPrice "
+                                             "FROM tabProduct WHERE ID = ?) WHERE ProductID = ?"),
+                              {id, id});
+        },
+        step);
+}
+
+} // namespace PriceChangeStore

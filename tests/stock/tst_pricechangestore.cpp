@@ -1,0 +1,187 @@
+#include "StockFixture.h"
+
+#include "core/ledger/DocumentCounters.h"
+#include "stock/PriceChangeStore.h"
+#include "support/TestMain.h"
+
+using namespace StockFixture;
+using PriceChangeStore::SaveResult;
+
+namespace {
+
+tabRecPriceControl priceLine(int product, const char* quantity, const char* current,
+                             const char* next) {
+    tabRecPriceControl line;
+    line.EditState = 1;
+    line.ProductID = product;
+    line.Quantity = money(quantity);
+    line.CurCost = money(current);
+    line.SellPrice = money("9");
+    line.NewCost = money(next);
+    return line;
+}
+
+} // namespace
+
+class TestPriceChangeStore : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+    Money costOf(int product) {
+        return moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {product});
+    }
+    qint64 costLines(const QString& where = QStringLiteral("1 = 1")) {
+        return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 23 AND ") + where);
+    }
+    PriceBillHeader header(const QString& number) {
+        PriceBillHeader h;
+        h.prcNo = number;
+        h.date = QDate(2026, 3, 5);
+        h.manId = QStringLiteral("001");
+        h.remark = S("调价");
+        return h;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+    }
+    void init() {
+        QVERIFY(clear(dm));
+        QVERIFY(run(dm, S("DELETE FROM tabPriceControl")));
+        QVERIFY(run(dm, S("DELETE FROM tabSaleSub")));
+        // Product 10: 10 on hand worth 50; product 11 has no stock.
+        QVERIFY(product(dm, 10, S("螺丝"), S("1001"), "5"));
+        QVERIFY(product(dm, 11, S("螺母"), S("1001"), "2"));
+        QVERIFY(ledger(dm, {.quantity = "10", .wholeNo = 700, .costMoney = "50"}));
+    }
+
+    // q 10, c 5, n 6: one cost line of 10 at no place and no quantity, and
+    // the cost through the stock value (60 / 10); a product without stock
+    // takes the new cost as it stands.
+    void saveWritesCostLines() {
+        PriceBillHeader h = header(S("PC-260305-0003"));
+        const qint64 counter = ReadCounter(dm, 29);
+        const SaveResult result = PriceChangeStore::Save(
+            dm, h, true, {priceLine(10, "10", "5", "6"), priceLine(11, "0", "2", "6")});
+        QCOMPARE(result, SaveResult::Saved);
+        QVERIFY(!h.wholeNo.isEmpty());
+        QCOMPARE(ReadCounter(dm, 29), counter + 2);
+        QCOMPARE(costLines(), 2);
+        DataQuery row(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(row,
+                                     S("SELECT CostMoney, SNumber, PlaceID, Remark, BillNo, "
+                                       "WholeNo FROM TabStoreDuct WHERE WinFlag = 23 AND "
+                                       "DuctID = 10"),
+                                     {}, 1));
+        QVERIFY(!row.eof());
+        QCOMPARE(row.money(0), money("10"));
+        QCOMPARE(row.money(1), Money());
+        QCOMPARE(row.integer(2), -1);
+        QCOMPARE(row.text(3), S("库存调价"));
+        QCOMPARE(row.text(4), S("PC-260305-0003"));
+        QCOMPARE(row.text(5), h.wholeNo);
+        QCOMPARE(costOf(10), money("6"));
+        QCOMPARE(costOf(11), money("6"));
+        QCOMPARE(count(dm,
+                       S("SELECT COUNT(*) FROM tabPriceControl WHERE PrcNo = ? AND ManID = "
+                         "'001' AND WholeNo = ?"),
+                       {h.prcNo, h.wholeNo.toLongLong()}),
+                 2);
+        const auto bill = PriceChangeStore::Load(dm, h.prcNo);
+        QVERIFY(bill);
+        QCOMPARE(bill->lines.size(), 2);
+        QCOMPARE(bill->lines[0].ProductName, S("螺丝"));
+        QCOMPARE(bill->lines[0].NewCost, money("6"));
+        QCOMPARE(bill->lines[0].Quantity, money("10"));
+        QCOMPARE(bill->header.date, QDate(2026, 3, 5));
+        QCOMPARE(bill->header.remark, S("调价"));
+    }
+
+    void refusals() {
+        PriceBillHeader empty = header(QString());
+        QCOMPARE(PriceChangeStore::Save(dm, empty, true, {priceLine(10, "10", "5", "6")}),
+                 SaveResult::EmptyNumber);
+        PriceBillHeader first = header(S("PC-1"));
+        QCOMPARE(PriceChangeStore::Save(dm, first, true, {priceLine(10, "10", "5", "6")}),
+                 SaveResult::Saved);
+        PriceBillHeader again = header(S("pc-1")); // numbers compare without case
+        const qint64 counter = ReadCounter(dm, 29);
+        QCOMPARE(PriceChangeStore::Save(dm, again, true, {priceLine(11, "0", "2", "3")}),
+                 SaveResult::NumberTaken);
+        QCOMPARE(ReadCounter(dm, 29), counter);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabPriceControl")), 1);
+        QCOMPARE(costOf(11), money("2"));
+    }
+
+    // Only the latest re-pricing of a product may change; a change rewrites
+    // its cost line, a deleted line takes its row and cost line away.
+    void changeAndDeleteLines() {
+        PriceBillHeader older = header(S("PC-1"));
+        QCOMPARE(PriceChangeStore::Save(dm, older, true, {priceLine(10, "10", "5", "6")}),
+                 SaveResult::Saved);
+        PriceBillHeader newer = header(S("PC-2"));
+        QCOMPARE(
+            PriceChangeStore::Save(dm, newer, true,
+                                   {priceLine(10, "10", "6", "7"), priceLine(11, "0", "2", "4")}),
+            SaveResult::Saved);
+        QCOMPARE(costOf(10), money("7"));
+        auto first = PriceChangeStore::Load(dm, S("PC-1"));
+        auto second = PriceChangeStore::Load(dm, S("PC-2"));
+        QVERIFY(first && second);
+        QVERIFY(!PriceChangeStore::IsLatest(dm, 10, first->lines[0].WholeNo));
+        QVERIFY(PriceChangeStore::IsLatest(dm, 10, second->lines[0].WholeNo));
+
+        second->lines[0].EditState = 2;
+        second->lines[0].NewCost = money("8");
+        second->lines[1].EditState = 3;
+        QCOMPARE(PriceChangeStore::Save(dm, second->header, false, second->lines),
+                 SaveResult::Saved);
+        QCOMPARE(costOf(10), money("8")); // (50 + 10 + 20) / 10
+        QCOMPARE(costOf(11), money("2")); // the deleted line's price is taken back
+        QCOMPARE(costLines(S("WholeNo = ") + second->header.wholeNo), 1);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabPriceControl WHERE PrcNo = 'PC-2'")), 1);
+
+        QVERIFY(PriceChangeStore::Delete(dm, S("PC-2")));
+        QCOMPARE(costLines(), 1);
+        QCOMPARE(costOf(10), money("6"));
+        QVERIFY(!PriceChangeStore::Load(dm, S("PC-2")));
+    }
+
+    // Remarks of any text are stored as typed.
+    void hostileRemark() {
+        PriceBillHeader h = header(S("PC-'9'--"));
+        h.remark = S("引号'\"--%_\\") + QString(246, QLatin1Char('x'));
+        QCOMPARE(h.remark.size(), 255);
+        QCOMPARE(PriceChangeStore::Save(dm, h, true, {priceLine(11, "0", "2", "3")}),
+                 SaveResult::Saved);
+        const auto bill = PriceChangeStore::Load(dm, h.prcNo);
+        QVERIFY(bill);
+        QCOMPARE(bill->header.remark, h.remark);
+    }
+
+    // "重新计算成本" follows the stock value and leaves a product without
+    // stock alone; "重新计算毛利" copies the costs into the sales lines.
+    void tools() {
+        QVERIFY(ledger(dm, {.quantity = "0", .winFlag = 23, .wholeNo = 701, .costMoney = "10"}));
+        QVERIFY(run(dm, S("UPDATE tabProduct SET CostPrice = 1 WHERE ID = 10")));
+        QVERIFY(run(dm, S("INSERT INTO tabSaleSub (SaleID, ProductID, CostPrice) VALUES (1, 10, "
+                          "0), (1, 11, 0)")));
+        int steps = 0;
+        QVERIFY(PriceChangeStore::RecalcCosts(dm, [&steps] { ++steps; }));
+        QCOMPARE(steps, PriceChangeStore::ProductCount(dm));
+        QCOMPARE(steps, 2);
+        QCOMPARE(costOf(10), money("6"));
+        QCOMPARE(costOf(11), money("2"));
+        QVERIFY(PriceChangeStore::RecalcSaleCosts(dm));
+        QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabSaleSub WHERE ProductID = 10")),
+                 money("6"));
+        QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabSaleSub WHERE ProductID = 11")),
+                 money("2"));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestPriceChangeStore)
+#include "tst_pricechangestore.moc"
