@@ -643,9 +643,11 @@ ComeInLineOwner::Neighbours StockBillFrame::ShowLine(int row) {
     if (!record)
         return {};
     lineGrid()->setCurrentRowIndex(row);
-    if (m_editor)
-        m_editor->InitEdit(row, ComeInLineOf(*record));
     return {row > 0, row < LineCount() - 1};
+}
+
+tagComeInSub StockBillFrame::LineOfRow(int row) const {
+    return m_doc.lineOfRow(row);
 }
 
 int StockBillFrame::FindProduct(const QString& productId) const {

@@ -139,6 +139,7 @@ public:
     bool ChangeLine(int row, const tagComeInSub& line) override;
     void DeleteLine(int row) override;
     Neighbours ShowLine(int row) override;
+    tagComeInSub LineOfRow(int row) const override;
     int FindProduct(const QString& productId) const override;
     int LineCount() const override;
 

@@ -437,9 +437,9 @@ void TfrmComeInInput::ShowRow(int row) {
         showNeighbours({});
         return;
     }
-    m_row = row;
-    // The owner hands the row back through InitEdit.
-    showNeighbours(m_owner->ShowLine(row));
+    const ComeInLineOwner::Neighbours neighbours = m_owner->ShowLine(row);
+    InitEdit(row, m_owner->LineOfRow(row));
+    showNeighbours(neighbours);
 }
 
 void TfrmComeInInput::showNeighbours(ComeInLineOwner::Neighbours neighbours) {

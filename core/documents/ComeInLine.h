@@ -72,9 +72,10 @@ public:
         bool prior = false;
         bool next = false;
     };
-    // Shows the row and hands it to the open editor; answers whether rows
-    // exist before and after it.
+    // Focuses the row; answers whether rows exist before and after it.
     virtual Neighbours ShowLine(int row) = 0;
+    // The editor's view of a row's line (quantities and amounts unsigned).
+    virtual tagComeInSub LineOfRow(int row) const = 0;
     // The row of the first live line of the product, -1 when none.
     virtual int FindProduct(const QString& productId) const = 0;
     virtual int LineCount() const = 0;
