@@ -9,11 +9,14 @@
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridPrinter.h"
 #include "sales/SaleBill.h"
+#include "stock/ComeInBill.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QPdfWriter>
@@ -57,15 +60,6 @@ QList<int> widths(const QTableWidget* grid) {
         list << grid->columnWidth(column);
     return list;
 }
-
-// A stand-in for the bill windows of later subsystems: records what it was told to load.
-class BillProbe : public QWidget {
-    Q_OBJECT
-public:
-    explicit BillProbe(QWidget* parent = nullptr) : QWidget(parent) {}
-    Q_INVOKABLE void LoadBillByID(const QString& id) { loaded << id; }
-    QStringList loaded;
-};
 
 } // namespace
 
@@ -120,8 +114,7 @@ private slots:
         QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         WindowRegistry::add<TfrmPrompt>();
         WindowRegistry::add<TfrmSaleBill>();
-        WindowRegistry::add(QStringLiteral("TfrmComeInBill"),
-                            [](QWidget*) -> QWidget* { return new BillProbe; });
+        WindowRegistry::add<TfrmComeInBill>();
         run(S("INSERT INTO TabMan (ManID, ManName) VALUES ('001', '张三')"));
     }
     void init() {
@@ -569,8 +562,8 @@ private slots:
         QFETCH(QString, right);
         QFETCH(bool, refused);
         sale(7, S("XS-7"), 10, Today, "150");
-        run(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, SupplyID, PayNum, PayDate) VALUES (8, "
-              "'JH-8', 1, ?, ?)"),
+        run(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, SupplyID, PayNum, PayDate, WinFlag, "
+              "WholeNo) VALUES (8, 'JH-8', 1, ?, ?, 0, 8)"),
             {money("10"), Today});
         main->PowerList = {"414", "415", "416", right};
         TfrmPrompt* window = openWindow(page);
@@ -592,9 +585,33 @@ private slots:
             QVERIFY(!bill->document().isNew);
             return;
         }
-        auto* bill = qobject_cast<BillProbe*>(main->GetComeInBill());
+        // The real goods receipt, showing the unpaid receipt.
+        auto* bill = qobject_cast<TfrmComeInBill*>(main->GetComeInBill());
         QVERIFY(bill);
-        QCOMPARE(bill->loaded, QStringList{QStringLiteral("8")});
+        QCOMPARE(bill->document().header.ComeInID, QStringLiteral("8"));
+        QCOMPARE(bill->document().header.ComeInNo, S("JH-8"));
+        QVERIFY(!bill->document().isNew);
+    }
+
+    void screenshotsOfEveryPage() {
+        sale(7, S("XS-7"), 10, Today, "150");
+        run(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, SupplyID, PayNum, PayDate, WinFlag, "
+              "WholeNo) VALUES (8, 'JH-8', 1, ?, ?, 0, 8)"),
+            {money("10"), Today});
+        product(1, 1, 9);
+        stock(1, "1");
+        main->PowerList = {"414", "415", "416", "417", "440", "441"};
+        TfrmPrompt* window = openWindow(0);
+        QVERIFY(window);
+        auto* pages = window->findChild<QTabWidget*>();
+        QVERIFY(pages);
+        window->resize(1000, 600);
+        const QString folder = QCoreApplication::applicationDirPath() + S("/screenshots");
+        QDir().mkpath(folder);
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            QVERIFY(window->grab().save(folder + S("/warnings_page_%1.png").arg(page + 1)));
+        }
     }
 
     void doubleClickOnVanishedBill() {
