@@ -2,6 +2,7 @@
 // commands save, show and refuse on real widgets, the audited state by
 // button and by key, the save question, and the printed receipt.
 
+#include "core/documents/DocumentController.h"
 #include "core/documents/LineGrid.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/CommonHelpers.h"
@@ -340,6 +341,34 @@ private slots:
         QVERIFY(!bill->Save());
         QCOMPARE(prompt->texts(), QStringList{S("已有相同入库单号, 请重新输入入库单号。")});
         QCOMPARE(stockLines(), qint64(0));
+    }
+
+    void numberSavedMeanwhileByAnotherConnection() {
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(dm.ConnStr));
+        DocumentController mine(dm);
+        StockBillDocument receipt(dm, ComeInBillKind());
+        receipt.header.PlaceID = W1;
+        receipt.clear(QDate::currentDate());
+        QVERIFY(receipt.addLine(receiptLine(P, 10, "5")));
+        DocumentAction save = receipt.saveAction(mine, {});
+        // The other user saves the same proposed number after this one's check passed.
+        save.prepare = [&, prepare = save.prepare] {
+            DocumentController theirs(other);
+            StockBillDocument rival(other, ComeInBillKind());
+            rival.header.PlaceID = W1;
+            rival.clear(QDate::currentDate());
+            rival.header.ComeInNo = receipt.header.ComeInNo;
+            return rival.addLine(receiptLine(Q, 1, "6")) &&
+                   theirs.run(rival.saveAction(theirs, {})) && prepare();
+        };
+        prompt->clear();
+        QVERIFY(!mine.run(save));
+        QCOMPARE(prompt->texts(),
+                 (QStringList{StockBillText::Saved, S("已有相同入库单号, 请重新输入入库单号。")}));
+        QCOMPARE(headers(), qint64(1));
+        QCOMPARE(stockLines(), qint64(1));
+        QCOMPARE(stockOf(dm, W1, P), 0.0);
     }
 
     void pagingSkipsOtherKindsAndReversed() {
