@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,10 @@ StockBillFrame::StockBillFrame(const StockFrameSpec& spec, QWidget* parent)
                             S("单价"), S("税率"), S("数量"), S("税金"), S("商品金额"),
                             S("价税合计"), S("定单号"), S("项目"), S("退货数量")});
     lineGrid()->setColumnHidden(ColItem, true);
+    QPalette footer = lineGrid()->footer()->palette();
+    footer.setColor(QPalette::ButtonText, Qt::blue);
+    footer.setColor(QPalette::WindowText, Qt::blue);
+    lineGrid()->footer()->setPalette(footer);
     for (int column : spec.hiddenColumns)
         lineGrid()->setColumnHidden(column, true);
     connect(lineGrid(), &LineGrid::rowActivated, this,
@@ -135,6 +140,7 @@ QLabel* StockBillFrame::labelled(QWidget* control, const char* defaultLabel) {
 void StockBillFrame::buildHeader() {
     auto* paint = new DocumentHeader(headerArea(), HeaderColour);
     paint->setObjectName(S("PaintBox"));
+    m_headerPaint = paint;
     auto* outer = new QVBoxLayout(headerArea());
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(paint);
@@ -234,6 +240,10 @@ void StockBillFrame::buildHeader() {
     if (m_spec.hiddenFields.contains(S("pedtSupply")))
         supplyCaption->setVisible(false);
     cboxFinFlag->setVisible(!m_spec.hiddenFields.contains(S("cboxFinFlag")));
+}
+
+void StockBillFrame::PaintBoxPaint() {
+    m_headerPaint->update();
 }
 
 QAction* StockBillFrame::addMemberCommand(const QString& name, const QString& text,

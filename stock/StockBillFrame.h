@@ -119,6 +119,8 @@ public:
     // The member's delete guards; says why when it refuses.
     virtual bool CanDeleteBill();
     void SetEditable(bool editable);
+    // Repaints the shaded header band (DocumentHeader draws it).
+    void PaintBoxPaint();
     // The supplier's phone, fax, contact and mobile, for printing.
     void LoadSupplierContact();
     QStringList supplierContact() const { return m_contact; }
@@ -177,6 +179,7 @@ private:
     QString m_currentId = QStringLiteral("0");
     QStringList m_contact;
     QHash<QWidget*, QLabel*> m_labels;
+    QWidget* m_headerPaint = nullptr;
 
 public:
     // The controls, named as the frame names them (tests fill them).
