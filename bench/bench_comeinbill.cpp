@@ -9,6 +9,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
 #include "core/shell/Main.h"
+#include "core/warnings/WarningQueries.h"
 #include "core/warnings/WarningsWindow.h"
 #include "stock/StockBillRules.h"
 #include "support/RecordingPrompt.h"
@@ -236,6 +237,11 @@ void BM_ShowWarnings_All(benchmark::State& state) {
     TfrmMain main;
     main.PowerList = {QStringLiteral("414"), QStringLiteral("415"), QStringLiteral("416"),
                       QStringLiteral("417"), QStringLiteral("440"), QStringLiteral("441")};
+    {
+        // One untimed run: the figure is for a database the server has read before.
+        TfrmPrompt warm;
+        warm.ShowWarnings(0);
+    }
     for (auto _ : state) {
         TfrmPrompt window;
         window.ShowWarnings(0);
@@ -246,6 +252,44 @@ void BM_ShowWarnings_All(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShowWarnings_All)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The queries behind the pages, without the grids, to tell which part costs.
+void BM_WarningQuery(benchmark::State& state) {
+    if (!fillFixture()) {
+        state.SkipWithError("the fixture was not filled");
+        return;
+    }
+    const WarningQueries queries(*dm);
+    const QDate today = QDate::currentDate();
+    QList<ClntMoney> money;
+    QList<DuctInfo> stock;
+    QList<CreditInfo> credit;
+    for (auto _ : state) {
+        bool ok = true;
+        switch (state.range(0)) {
+        case 1:
+            ok = queries.OverdueReceivables(today, money);
+            break;
+        case 2:
+            ok = queries.OverduePayables(today, money);
+            break;
+        case 3:
+            ok = queries.LowStock(stock);
+            break;
+        case 4:
+            ok = queries.CreditOverrun(credit);
+            break;
+        default:
+            ok = queries.SalesShortfall(today.addMonths(-1), today, credit);
+            break;
+        }
+        if (!ok) {
+            state.SkipWithError("the query failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_WarningQuery)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 class FigureReporter : public benchmark::ConsoleReporter {
 public:

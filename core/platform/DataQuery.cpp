@@ -228,5 +228,16 @@ QDateTime DataQuery::dateTime(int index) const {
 }
 
 QDate DataQuery::date(int index) const {
-    return dateTime(index).date();
+    // A day needs no time zone: going through a local QDateTime reads the
+    // zone file for every row, which dominates reading long lists of dates.
+    const QVariant stored = value(index);
+    if (stored.isNull())
+        return {};
+    if (stored.typeId() == QMetaType::QDate)
+        return stored.toDate();
+    if (stored.typeId() == QMetaType::QDateTime)
+        return stored.toDateTime().date();
+    const QDate day =
+        QDate::fromString(stored.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? day : dateTime(index).date();
 }

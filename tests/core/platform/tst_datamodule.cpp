@@ -164,6 +164,8 @@ private slots:
                        {QDate(2026, 3, 3), QDate(2026, 3, 1)}, 1));
         QCOMPARE(dm.qryCom1.integer(0), 1);
         QCOMPARE(dm.qryCom1.dateTime(1), at);
+        QCOMPARE(dm.qryCom1.date(1), QDate(2026, 3, 1));
+        QCOMPARE(dm.qryCom1.date(5), QDate(2026, 3, 1));
         QCOMPARE(dm.qryCom1.integer(2), 2);
         QCOMPARE(dm.qryCom1.integer(3), 2026);
         QCOMPARE(dm.qryCom1.integer(4), 3);
@@ -187,6 +189,7 @@ private slots:
         QVERIFY(!dm.qryCom1.eof());
         QVERIFY(dm.qryCom1.isNull(0));
         QVERIFY(!dm.qryCom1.dateTime(0).isValid());
+        QVERIFY(!dm.qryCom1.date(0).isValid());
         QVERIFY(dm.qryCom1.isNull(1));
         QCOMPARE(dm.qryCom1.text(2), QString());
     }
