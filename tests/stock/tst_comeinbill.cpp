@@ -2,6 +2,7 @@
 // commands save, show and refuse on real widgets, the audited state by
 // button and by key, the save question, and the printed receipt.
 
+#include "core/documents/ComeInInput.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/LineGrid.h"
 #include "core/platform/AppFolder.h"
@@ -27,6 +28,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -401,6 +403,70 @@ private slots:
         saveReceipt(*bill);
         QCOMPARE(scalar(dm, S("SELECT Contract FROM tabComeIn")).toString(), hostile);
         QCOMPARE(scalar(dm, S("SELECT Remark FROM tabComeIn")).toString(), QString(255, 'x'));
+    }
+
+    // Another member is only data handed to the frame: its kind, labels,
+    // hidden fields and columns, and the editor's mode.
+    void anotherMemberIsData() {
+        StockBillKind kind = ComeInBillKind();
+        kind.winFlag = 4;
+        kind.counter = 9;
+        kind.prefix = S("RK-");
+        kind.deleteGuard = nullptr;
+        StockFrameSpec spec;
+        spec.kind = &kind;
+        spec.objectName = S("frmInStoreBill");
+        spec.caption = S("商品入库单");
+        spec.title = S("商品入库单");
+        spec.labels = {{S("dxpedtMan"), S("经手人:")}};
+        spec.hiddenFields = {S("pedtSupply"), S("CurreyEdt"),   S("pedtMode"),
+                             S("edRecDate"),  S("edtContract"), S("cboxFinFlag")};
+        spec.hiddenColumns = {ColTaxRate, ColTax, ColTotal, ColOrderNo, ColReturned};
+        spec.editorMode = 4;
+        spec.placeOnNewLine = true;
+        dm.ExecSql(S("DELETE FROM TabAuthor WHERE ID = 9"));
+        dm.ExecSql(S("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (9, 4)"));
+        StockBillFrame frame(spec);
+        frame.resize(1200, 500);
+        frame.show();
+        QCOMPARE(frame.windowTitle(), S("商品入库单"));
+        QCOMPARE(frame.lblTitle->text(), S("商品入库单"));
+        QCOMPARE(frame.edtNo->text(), S("RK-") + today() + S("-0005"));
+        for (QWidget* hidden :
+             {static_cast<QWidget*>(frame.pedtSupply), static_cast<QWidget*>(frame.CurreyEdt),
+              static_cast<QWidget*>(frame.edtContract), static_cast<QWidget*>(frame.cboxFinFlag)})
+            QVERIFY(!hidden->isVisible());
+        QVERIFY(frame.dxpedtMan->isVisible());
+        QVERIFY(frame.lineGrid()->isColumnHidden(ColTax));
+        QVERIFY(!frame.lineGrid()->isColumnHidden(ColQuantity));
+        QStringList labels;
+        for (const QLabel* label : frame.findChildren<QLabel*>())
+            labels << label->text();
+        QVERIFY(labels.contains(S("经手人:")));
+        QVERIFY(!labels.contains(S("业务员:")));
+
+        int mode = 0;
+        ModalRunner::setInterceptor([&](QDialog& dialog) {
+            if (auto* editor = qobject_cast<TfrmComeInInput*>(&dialog)) {
+                mode = editor->mode();
+                editor->TakeFoundProduct({P, S("产品P"), S("P10"), S("个"), QString(), money("5")});
+                editor->edtBatchNo->setText(S("B1"));
+                editor->cedtNumber->setText(S("3"));
+                editor->btnOKClick();
+            }
+            return int(QDialog::Rejected);
+        });
+        frame.command(S("tbNew"))->trigger();
+        QCOMPARE(mode, 4);
+        QCOMPARE(frame.LineCount(), 1);
+        screenshot(frame, S("stock_frame_member"));
+        QVERIFY(frame.Save());
+        QCOMPARE(scalar(dm, S("SELECT WinFlag FROM tabComeIn")).toInt(), 4);
+        QCOMPARE(scalar(dm, S("SELECT ComeInNo FROM tabComeIn")).toString(),
+                 S("RK-") + today() + S("-0005"));
+        QCOMPARE(scalar(dm, S("SELECT WinFlag FROM TabStoreDuct")).toInt(), 4);
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 9")), qint64(5));
+        QCOMPARE(stockOf(dm, W1, P), 3.0);
     }
 
     void menuOpensTheReceipt() {
