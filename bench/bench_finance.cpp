@@ -43,6 +43,10 @@ bool fillJournal() {
                     {JournalRows - 1, Accounts, QDate(2020, 1, 1)}) &&
         dm->ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
         dm->ExecSql(QStringLiteral("ANALYZE"));
+    // A server that has vacuumed the journal (as its autovacuum does) answers the balance from
+    // the index alone.
+    if (ok && dm->acnDB.backend() == Backend::PostgreSQL)
+        dm->ExecSql(QStringLiteral("VACUUM ANALYZE TabMoney"));
     filled = ok;
     return ok;
 }
