@@ -13,6 +13,7 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -42,6 +43,10 @@ bool fillJournal() {
                     {JournalRows - 1, Accounts, QDate(2020, 1, 1)}) &&
         dm->ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
         dm->ExecSql(QStringLiteral("ANALYZE"));
+    // A server that has vacuumed the journal (as its autovacuum does) answers the balance from
+    // the index alone.
+    if (ok && dm->acnDB.backend() == Backend::PostgreSQL)
+        dm->ExecSql(QStringLiteral("VACUUM ANALYZE TabMoney"));
     filled = ok;
     return ok;
 }
@@ -74,23 +79,42 @@ void BM_SaveExpenseBill_Controller(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveExpenseBill_Controller)->Unit(benchmark::kMicrosecond);
 
-// The floor: 50 line rows through one prepared INSERT in one transaction.
+// The floor: the bill's bare writes in one transaction, each through a
+// prepared INSERT: its header, its 50 lines and its journal row.
 void BM_SaveLines_Floor(benchmark::State& state) {
     const Backend backend = dm->acnDB.backend();
+    QSqlQuery header(dm->acnDB.database());
+    header.prepare(QStringLiteral(
+        "INSERT INTO tabEarningOther (earningNo, eDate, tolMoney, PayModeID, ManID, goWhere, "
+        "ContractNo, dxOpetType, pedtName, remark, CltId, ExFlag, WholeNo) VALUES (?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?)"));
     QSqlQuery insert(dm->acnDB.database());
     insert.prepare(QStringLiteral(
         "INSERT INTO tabEarningOtherSub (EarningID, eType, CMoney, remark) VALUES (?, ?, ?, ?)"));
-    qlonglong bill = 900000000;
+    QSqlQuery journal(dm->acnDB.database());
+    journal.prepare(QStringLiteral("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, "
+                                   "WinFlag, WholeNo) VALUES (?, ?, ?, ?, ?, ?)"));
+    auto run = [backend](QSqlQuery& query, const QVariantList& values) {
+        for (int v = 0; v < values.size(); ++v)
+            query.bindValue(v, SqlDialect::bindable(values[v], backend));
+        if (query.exec())
+            return true;
+        std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
+        return false;
+    };
+    static qlonglong bill = 900000000;
     for (auto _ : state) {
         bool ok = dm->acnDB.beginTransaction();
         ++bill;
-        for (int i = 0; i < DocumentLines && ok; ++i) {
-            const QVariantList values{bill, QStringLiteral("002"),
-                                      Money::fromInt(i + 1).toVariant(), QStringLiteral("差旅")};
-            for (int v = 0; v < values.size(); ++v)
-                insert.bindValue(v, SqlDialect::bindable(values[v], backend));
-            ok = insert.exec();
-        }
+        const QString number = QStringLiteral("FLOOR-%1").arg(bill);
+        ok = ok && run(header, {number, QDate(2024, 3, 1), Money::fromInt(1275).toVariant(), 0,
+                                QStringLiteral("M01"), 1, QString(), QString(), QString(),
+                                QString(), -1, 0, bill});
+        for (int i = 0; i < DocumentLines && ok; ++i)
+            ok = run(insert, {bill, QStringLiteral("002"), Money::fromInt(i + 1).toVariant(),
+                              QStringLiteral("差旅")});
+        ok = ok && run(journal,
+                       {1, QDate(2024, 3, 1), number, Money::fromInt(-1275).toVariant(), 5, bill});
         ok = dm->acnDB.commitTransaction() && ok;
         if (!ok)
             state.SkipWithError("the floor rows were not written");

@@ -115,11 +115,12 @@ bool InOutBankDocument::checkSave() {
 bool InOutBankDocument::prepareSave() {
     if (!isNew)
         return true;
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, InOutBankCounter)) {
+    const QList<qint64> drawn = AdvanceCounters(m_dm, {WholeNoCounter, InOutBankCounter});
+    if (drawn.size() != 2) {
         Prompt::warning(InOutBankText::SaveFailed);
         return false;
     }
+    m_drawnWholeNo = QString::number(drawn.at(0));
     return true;
 }
 

@@ -150,11 +150,12 @@ bool OtherEarningDocument::prepareSave() {
         return true;
     // Serial and number counter are drawn before the transaction and commit
     // on their own; a failed save leaves a gap, never a repeat.
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, OtherEarningCounter)) {
+    const QList<qint64> drawn = AdvanceCounters(m_dm, {WholeNoCounter, OtherEarningCounter});
+    if (drawn.size() != 2) {
         Prompt::warning(OtherEarningText::SaveFailed);
         return false;
     }
+    m_drawnWholeNo = QString::number(drawn.at(0));
     return true;
 }
 

@@ -1956,6 +1956,8 @@ CREATE INDEX IX_TabStoreDuct_Free ON TabStoreDuct (ID)
 CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);
 CREATE INDEX IX_TabMoney_BankID ON TabMoney (BankID, RecDate);
+-- An account's balance is summed from the index alone.
+CREATE INDEX IX_TabMoney_Balance ON TabMoney (BankID, WholeNo, SNumber);
 CREATE INDEX IX_tabRemain_WholeNo ON tabRemain (WholeNo);
 CREATE INDEX IX_tabRemain_ClientID ON tabRemain (ClientID, RecDate);
 CREATE INDEX IX_TabInvoiceManage_wholeNo ON TabInvoiceManage (wholeNo);

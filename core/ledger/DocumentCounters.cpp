@@ -2,21 +2,16 @@
 
 #include "core/platform/PublicDBUnit.h"
 
+#include <QHash>
+#include <algorithm>
+
 namespace {
 
 // What a missing row counts as holding: every row of a fresh account set.
 constexpr qint64 MissingRowValue = 2;
 
-// Advances a row by `count` in one statement committed at once and answers
-// the new value; -1 when refused or failed.
-qint64 advance(TdmPublic& dm, int counter, int count) {
-    // Inside a save the row would stay locked until the save ends.
-    if (dm.acnDB.inTransaction()) {
-        dm.acnDB.markFailed();
-        return -1;
-    }
-    if (count < 1)
-        return -1;
+// Advances a row by `count` and answers the new value; -1 when it failed.
+qint64 advanceRow(TdmPublic& dm, int counter, int count) {
     const QVariantList values{count, counter};
     if (!dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = COALESCE(AuthorNum, 0) + ? "
                                    "WHERE ID = ? RETURNING AuthorNum"),
@@ -38,6 +33,19 @@ qint64 advance(TdmPublic& dm, int counter, int count) {
     const qint64 value = dm.qryCom1.int64(0);
     dm.qryCom1.close();
     return value;
+}
+
+// Advances a row by `count` in one statement committed at once and answers
+// the new value; -1 when refused or failed.
+qint64 advance(TdmPublic& dm, int counter, int count) {
+    // Inside a save the row would stay locked until the save ends.
+    if (dm.acnDB.inTransaction()) {
+        dm.acnDB.markFailed();
+        return -1;
+    }
+    if (count < 1)
+        return -1;
+    return advanceRow(dm, counter, count);
 }
 
 } // namespace
@@ -67,6 +75,34 @@ qint64 ReadCounter(TdmPublic& dm, int counter) {
 
 bool AdvanceCounter(TdmPublic& dm, int counter) {
     return advance(dm, counter, 1) >= 0;
+}
+
+QList<qint64> AdvanceCounters(TdmPublic& dm, const QList<int>& counters) {
+    if (dm.acnDB.inTransaction()) {
+        dm.acnDB.markFailed();
+        return {};
+    }
+    QList<int> order = counters;
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    QHash<int, qint64> drawn;
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return {};
+    for (int counter : order) {
+        const qint64 value = advanceRow(dm, counter, 1);
+        if (value < 0) {
+            guard.rollback();
+            return {};
+        }
+        drawn.insert(counter, value);
+    }
+    if (!guard.commit())
+        return {};
+    QList<qint64> values;
+    for (int counter : counters)
+        values << drawn.value(counter);
+    return values;
 }
 
 QString RunningNumberText(qint64 number) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -35,6 +36,12 @@ qint64 ReadCounter(TdmPublic& dm, int counter);
 // Advances a row by one, as a document's save does for its number. False
 // when refused.
 bool AdvanceCounter(TdmPublic& dm, int counter);
+// Advances several rows by one each in one short transaction of its own (a
+// save that needs its serial and its number pays for one commit, not two),
+// taking the rows in ascending order so two callers never wait on each other
+// crosswise. The new values in the order asked; empty when refused, and then
+// nothing is advanced.
+QList<qint64> AdvanceCounters(TdmPublic& dm, const QList<int>& counters);
 
 // How a document kind writes its number.
 struct BillNoStyle {

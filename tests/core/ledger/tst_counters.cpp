@@ -122,6 +122,25 @@ private slots:
         QCOMPARE(value, QString());
     }
 
+    void severalRowsInOneDraw() {
+        QVERIFY(setCounter(43, 9));
+        const qint64 serial = held(WholeNoCounter);
+        // Values come back in the order asked; a missing row starts at 3.
+        QCOMPARE(AdvanceCounters(dm, {43, WholeNoCounter, 78}), (QList<qint64>{10, serial + 1, 3}));
+        QCOMPARE(held(43), 10);
+        QCOMPARE(held(78), 3);
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(AdvanceCounters(dm, {43}).isEmpty());
+        }
+        // A failing row leaves every row as it was.
+        QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE TabAuthor RENAME TO TabAuthorAway")));
+        const QList<qint64> refused = AdvanceCounters(dm, {43, 44});
+        QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE TabAuthorAway RENAME TO TabAuthor")));
+        QVERIFY(refused.isEmpty());
+        QCOMPARE(held(43), 10);
+    }
+
     void reserveManyAtOnce() {
         QVERIFY(setCounter(44, 41));
         QCOMPARE(ReserveAuthorNums(dm, 44, 5), qint64(42));
