@@ -5,6 +5,7 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
+#include "core/pickers/SalePrompt.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -24,19 +25,20 @@ QString S(const char* text) {
 const QString LoadSelect =
     S("SELECT b.ComeInBackID, b.ComeInBackNo, b.ComeInBackTime, b.RecNum, b.RecModeID, "
       "b.PlaceID, b.ContractNo, b.Remark, b.SndFlag, b.BankID, b.WholeNo, b.ManID, b.optType, "
-      "b.AuditFlag, b.ClientID, p.PlaceName "
-      "FROM tabComeInBack b LEFT JOIN tabPlace p ON p.ID = b.PlaceID ");
+      "b.AuditFlag, b.ClientID, p.PlaceName, m.ManName "
+      "FROM tabComeInBack b LEFT JOIN tabPlace p ON p.ID = b.PlaceID "
+      "LEFT JOIN tabMan m ON m.ManID = b.ManID ");
 
-QString condition(ComeInBackFind find) {
+QString condition(StockBillFind find) {
     switch (find) {
-    case ComeInBackFind::ById:
+    case StockBillFind::ById:
         return S("WHERE b.ComeInBackID = ?");
-    case ComeInBackFind::ByNo:
+    case StockBillFind::ByNo:
         return S("WHERE b.ComeInBackNo = ?");
-    case ComeInBackFind::Prior:
+    case StockBillFind::Prior:
         return S("WHERE b.ComeInBackID < ? AND COALESCE(b.StrikeFlag, 0) = 0 "
                  "ORDER BY b.ComeInBackID DESC");
-    case ComeInBackFind::Next:
+    case StockBillFind::Next:
         return S("WHERE b.ComeInBackID > ? AND COALESCE(b.StrikeFlag, 0) = 0 "
                  "ORDER BY b.ComeInBackID");
     }
@@ -60,11 +62,25 @@ void withoutRebate(StoreDuctRecord& r) {
 
 } // namespace
 
-ComeInBackDocument::ComeInBackDocument(TdmPublic& dm) : m_dm(dm) {}
-
-QString ComeInBackDocument::proposeNumber() const {
-    return ProposeBillNo(m_dm, ComeInBackCounter, ComeInBackPrefix, header.ComeInBackTime);
+const StockBillKind& ComeInBackKind() {
+    static const StockBillKind kind = [] {
+        StockBillKind k;
+        k.winFlag = 2;
+        k.counter = ComeInBackCounter;
+        k.prefix = ComeInBackPrefix;
+        k.noPlace = ComeInBackText::NoPlace;
+        k.duplicate = ComeInBackText::Duplicate;
+        k.saveQuestion = ComeInBackText::SaveQuestion;
+        k.notSaved = ComeInBackText::NotSaved;
+        k.alreadyAudited = ComeInBackText::AlreadyAudited;
+        k.notAudited = ComeInBackText::NotAudited;
+        return k;
+    }();
+    return kind;
 }
+
+ComeInBackDocument::ComeInBackDocument(TdmPublic& dm)
+    : StockBillDocument(dm, ComeInBackKind()), m_dm(dm) {}
 
 QString ComeInBackDocument::largestId() const {
     DataQuery query(m_dm.acnDB);
@@ -74,58 +90,56 @@ QString ComeInBackDocument::largestId() const {
     return S("1");
 }
 
-void ComeInBackDocument::clear(const QDate& today) {
-    header = ComeInBackHeader{};
-    header.ComeInBackTime = today;
-    header.ComeInBackNo = proposeNumber();
-    lines.clear();
-    isNew = true;
-}
-
-bool ComeInBackDocument::load(ComeInBackFind find, const QString& key) {
+bool ComeInBackDocument::load(StockBillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == ComeInBackFind::ByNo ? QVariant(key) : idValue(key);
+    const QVariant value = find == StockBillFind::ByNo ? QVariant(key) : idValue(key);
     if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
         query.eof())
         return false;
-    ComeInBackHeader h;
-    h.ComeInBackID = query.text(0);
-    h.ComeInBackNo = query.text(1);
-    h.ComeInBackTime = query.date(2);
-    h.RecNum = query.money(3);
-    h.RecModeID = query.integer(4);
+    StockBillHeader h;
+    h.ComeInID = query.text(0);
+    h.ComeInNo = query.text(1);
+    h.InDate = query.date(2);
+    h.PayNum = query.money(3);
+    h.PayModeID = query.integer(4);
     h.PlaceID = query.text(5);
-    h.ContractNo = query.text(6);
+    h.Contract = query.text(6);
     h.Remark = query.text(7);
-    h.ToBalance = query.integer(8) == 1;
-    h.BankID = query.isNull(9) || query.text(9) == S("-1") ? QString() : query.text(9);
+    h.FinFlag = query.integer(8) == 1;
+    const QString bank = query.isNull(9) || query.text(9) == S("-1") ? QString() : query.text(9);
     h.WholeNo = query.text(10);
     h.ManID = query.text(11).isEmpty() ? S("-1") : query.text(11);
-    h.optType = query.text(12);
+    h.OptType = query.text(12);
     h.Audited = query.integer(13) == 1;
-    h.ClientID = query.text(14);
-    h.PlaceName = query.text(15);
+    h.SupplyID = query.text(14);
+    const QString placeName = query.text(15);
+    h.ManName = query.text(16);
     query.close();
     StoreDuctRecordList stored;
-    if (!LoadBillStoreDucts(m_dm, h.ComeInBackID, S("2"), stored))
+    if (!LoadBillStoreDucts(m_dm, h.ComeInID, S("2"), stored))
         return false;
     header = h;
+    BankID = bank;
+    PlaceName = placeName;
     lines.assign(stored);
     isNew = false;
+    loadedFinFlag = h.FinFlag;
     return true;
 }
 
-Money ComeInBackDocument::total() const {
+bool ComeInBackDocument::numberExists(const QString& number) const {
+    DataQuery query(m_dm.acnDB);
+    // A lookup that fails counts as used: better refused than doubled.
+    return !TdmPublic::ExecQuery(query,
+                                 S("SELECT 1 FROM tabComeInBack WHERE ComeInBackNo = ? LIMIT 1"),
+                                 {number}, 1) ||
+           !query.eof();
+}
+
+Money ComeInBackDocument::storedAmount() const {
     Money sum;
     for (const StoreDuctRecord& line : lines.rows())
         sum += line.costMoney;
-    return sum;
-}
-
-double ComeInBackDocument::totalQuantity() const {
-    double sum = 0;
-    for (const StoreDuctRecord& line : lines.rows())
-        sum += std::fabs(line.Snumber);
     return sum;
 }
 
@@ -165,24 +179,6 @@ bool ComeInBackDocument::changeLine(int row, const tagComeInSub& line) {
     return lines.change(row, r);
 }
 
-void ComeInBackDocument::deleteLine(int row) {
-    lines.remove(row);
-}
-
-int ComeInBackDocument::findProduct(const QString& productId) const {
-    const QList<StoreDuctRecord> rows = lines.rows();
-    for (qsizetype row = 0; row < rows.size(); ++row) {
-        if (rows[row].Ductid == productId)
-            return int(row);
-    }
-    return -1;
-}
-
-tagComeInSub ComeInBackDocument::lineOfRow(int row) const {
-    const StoreDuctRecord* r = lines.row(row);
-    return r ? ComeInLineOf(*r) : tagComeInSub{};
-}
-
 QStringList ComeInBackDocument::stockShortages() const {
     // The warehouse's stock as the ledger keeps it (reversed rows left out).
     QHash<QString, double> stock;
@@ -207,44 +203,56 @@ QStringList ComeInBackDocument::stockShortages() const {
         const QString rowText = S("Line") + QString::number(row);
         auto entry = stock.find(r.Ductid);
         if (entry == stock.end()) {
-            found << rowText + S(":") + header.PlaceName + S("中没有商品 ") + r.ProductName;
+            found << rowText + S(":") + PlaceName + S("中没有商品 ") + r.ProductName;
             continue;
         }
         const double left = entry.value();
         entry.value() -= std::fabs(r.Snumber);
         if (entry.value() < -QuantityEpsilon)
-            found << rowText + S(": 商品[") + r.ProductName + S("] 在仓库[") + header.PlaceName +
+            found << rowText + S(": 商品[") + r.ProductName + S("] 在仓库[") + PlaceName +
                          S("]中只剩:") + checkQuantity(left) + S(" 不够出 ") +
                          checkQuantity(r.Snumber);
     }
     return found;
 }
 
+bool ComeInBackDocument::CheckStock() {
+    if (header.PlaceID.isEmpty()) {
+        refused = Refused::Place;
+        Prompt::warning(ComeInBackText::NoPlace);
+        return false;
+    }
+    const QStringList shortages = stockShortages();
+    if (shortages.isEmpty())
+        return true;
+    TfrmSalePrompt prompt;
+    for (const QString& line : shortages)
+        prompt.AddLine(line, Qt::red);
+    ModalRunner::exec(prompt);
+    return false;
+}
+
 QString ComeInBackDocument::headerRefusal() {
+    refused = Refused::None;
     refusedField = Field::None;
     if (!lines.hasRecords())
         return ComeInBackText::NoLines;
-    if (header.ComeInBackNo.trimmed().isEmpty()) {
+    if (header.ComeInNo.trimmed().isEmpty()) {
+        refused = Refused::Number;
         refusedField = Field::Number;
         return ComeInBackText::NoNumber;
     }
-    if (isNew) {
-        DataQuery query(m_dm.acnDB);
-        // A lookup that fails counts as a duplicate.
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT 1 FROM tabComeInBack WHERE ComeInBackNo = ? LIMIT 1"),
-                                  {header.ComeInBackNo}, 1) ||
-            !query.eof()) {
-            refusedField = Field::Number;
-            return ComeInBackText::Duplicate;
-        }
+    if (isNew && numberExists(header.ComeInNo)) {
+        refused = Refused::Number;
+        refusedField = Field::Number;
+        return ComeInBackText::Duplicate;
     }
-    if (header.BankID.isEmpty()) {
-        refusedField = Field::Account;
+    if (BankID.isEmpty()) {
+        refused = Refused::Account;
         return ComeInBackText::AccountLabel + ComeInBackText::Empty;
     }
     if (header.PlaceID.isEmpty()) {
-        refusedField = Field::Place;
+        refused = Refused::Place;
         return ComeInBackText::NoPlaceToSave;
     }
     return {};
@@ -297,9 +305,11 @@ bool ComeInBackDocument::prepareSave() {
 }
 
 bool ComeInBackDocument::writeHeader(DocumentController& controller) {
-    const ComeInBackHeader& h = header;
+    const StockBillHeader& h = header;
     if (isNew) {
-        if (!BillNoFree(m_dm, S("tabComeInBack"), S("ComeInBackNo"), h.ComeInBackNo)) {
+        // Checked again inside the transaction; the unique index catches the
+        // other user who saves the same number between the two.
+        if (!BillNoFree(m_dm, S("tabComeInBack"), S("ComeInBackNo"), h.ComeInNo)) {
             controller.setFailureText(ComeInBackText::Duplicate);
             refusedField = Field::Number;
             return false;
@@ -309,10 +319,9 @@ bool ComeInBackDocument::writeHeader(DocumentController& controller) {
               "RecModeID, RecNum, ManID, Remark, SndFlag, Terminal, ContractNo, PlaceID, BankID, "
               "WholeNo, StrikeFlag, optType, WinFlag, AuditFlag) "
               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, 2, 0)"),
-            {idValue(m_drawnWholeNo), h.ComeInBackNo, h.ComeInBackTime, idValue(h.ClientID),
-             h.RecModeID, h.RecNum.toVariant(), h.ManID, h.Remark, h.ToBalance ? 1 : 0,
-             h.ContractNo, idValue(h.PlaceID), idValue(h.BankID), idValue(m_drawnWholeNo),
-             h.optType});
+            {idValue(m_drawnWholeNo), h.ComeInNo, h.InDate, idValue(h.SupplyID), h.PayModeID,
+             h.PayNum.toVariant(), h.ManID, h.Remark, h.FinFlag ? 1 : 0, h.Contract,
+             idValue(h.PlaceID), idValue(BankID), idValue(m_drawnWholeNo), h.OptType});
         if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
             controller.setFailureText(ComeInBackText::Duplicate);
             refusedField = Field::Number;
@@ -323,9 +332,9 @@ bool ComeInBackDocument::writeHeader(DocumentController& controller) {
         S("UPDATE tabComeInBack SET ComeInBackTime = ?, ClientID = ?, RecModeID = ?, RecNum = ?, "
           "ManID = ?, Remark = ?, SndFlag = ?, ContractNo = ?, PlaceID = ?, optType = ?, "
           "BankID = ? WHERE ComeInBackID = ?"),
-        {h.ComeInBackTime, idValue(h.ClientID), h.RecModeID, h.RecNum.toVariant(), h.ManID,
-         h.Remark, h.ToBalance ? 1 : 0, h.ContractNo, idValue(h.PlaceID), h.optType,
-         idValue(h.BankID), idValue(h.ComeInBackID)});
+        {h.InDate, idValue(h.SupplyID), h.PayModeID, h.PayNum.toVariant(), h.ManID, h.Remark,
+         h.FinFlag ? 1 : 0, h.Contract, idValue(h.PlaceID), h.OptType, idValue(BankID),
+         idValue(h.ComeInID)});
 }
 
 bool ComeInBackDocument::removeBalanceRows(const QString& wholeNo) {
@@ -346,36 +355,31 @@ bool ComeInBackDocument::removeBalanceRows(const QString& wholeNo) {
 
 bool ComeInBackDocument::writeMoney() {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
-    const QString date = header.ComeInBackTime.toString(Qt::ISODate);
+    const QString date = header.InDate.toString(Qt::ISODate);
     // The refund is money coming in: positive, as supplier prepayments book it.
-    const Money refund = header.RecNum.abs();
+    const Money refund = header.PayNum.abs();
     if (!removeBalanceRows(wholeNo))
         return false;
-    if (header.ToBalance) {
-        MoneyRec balance{header.ClientID,
-                         date,
-                         S("采购退货单[") + header.ComeInBackNo + S("]收入"),
-                         refund,
-                         S("2"),
-                         wholeNo,
-                         {}};
+    if (header.FinFlag) {
+        MoneyRec balance{
+            header.SupplyID, date, S("采购退货单[") + header.ComeInNo + S("]收入"), refund, S("2"),
+            wholeNo,         {}};
         return DelMoney(m_dm, wholeNo) && SaveRemain(m_dm, balance, true, true);
     }
-    MoneyRec cash{
-        header.BankID, date, S("进货退货单[") + header.ComeInBackNo + S("]收入"), refund, S("2"),
-        wholeNo,       {}};
+    MoneyRec cash{BankID,  date, S("进货退货单[") + header.ComeInNo + S("]收入"), refund, S("2"),
+                  wholeNo, {}};
     return SaveMoney(m_dm, cash);
 }
 
 StoreDuctRecordList ComeInBackDocument::completedLines() const {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
-    const QString backId = isNew ? m_drawnWholeNo : header.ComeInBackID;
+    const QString backId = isNew ? m_drawnWholeNo : header.ComeInID;
     StoreDuctRecordList list = lines.records();
     for (StoreDuctRecord& r : list) {
         r.PlaceId = header.PlaceID;
-        r.RecDate = header.ComeInBackTime.toString(Qt::ISODate);
+        r.RecDate = header.InDate.toString(Qt::ISODate);
         r.Remark = S("进货退货");
-        r.BillNO = header.ComeInBackNo;
+        r.BillNO = header.ComeInNo;
         r.WinFlag = S("2");
         r.WholeNo = wholeNo;
         r.Pid = backId;
@@ -384,24 +388,25 @@ StoreDuctRecordList ComeInBackDocument::completedLines() const {
 }
 
 DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
-                                              std::function<bool()> checkStock,
                                               std::function<void()> reload) {
     DocumentAction action;
-    action.check = [this, checkStock = std::move(checkStock)] {
-        header.RecNum = total();
+    action.check = [this] {
+        if (readControls)
+            readControls();
+        header.PayNum = storedAmount();
         const QString refusal = headerRefusal();
         if (!refusal.isEmpty()) {
             Prompt::warning(refusal);
             return false;
         }
-        return !checkStock || checkStock();
+        return CheckStock();
     };
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] {
         return writeHeader(controller) && writeMoney() && WriteStoreDucts(m_dm, completedLines());
     };
     action.done = [this, reload = std::move(reload)] {
-        load(ComeInBackFind::ById, isNew ? m_drawnWholeNo : header.ComeInBackID);
+        load(StockBillFind::ById, isNew ? m_drawnWholeNo : header.ComeInID);
         if (reload)
             reload();
     };
@@ -410,25 +415,29 @@ DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
     return action;
 }
 
+QString ComeInBackDocument::deleteRefusal() const {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT AuditFlag FROM tabComeInBack WHERE ComeInBackID = ?"),
+                              {idValue(header.ComeInID)}, 1))
+        return ComeInBackText::Failed;
+    return !query.eof() && query.integer(0) == 1 ? ComeInBackText::AlreadyAudited : QString();
+}
+
 DocumentAction ComeInBackDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
     action.check = [this] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT AuditFlag FROM tabComeInBack WHERE ComeInBackID = ?"),
-                                  {idValue(header.ComeInBackID)}, 1))
-            return false;
-        if (!query.eof() && query.integer(0) == 1) {
-            Prompt::warning(ComeInBackText::AlreadyAudited);
-            return false;
-        }
-        return true;
+        const QString refusal = deleteRefusal();
+        if (refusal.isEmpty())
+            return true;
+        Prompt::warning(refusal);
+        return false;
     };
     action.write = [this] {
         const QString wholeNo = header.WholeNo;
         return DeleteBillStoreDucts(m_dm, wholeNo) &&
                m_dm.ExecSql(S("DELETE FROM tabComeInBack WHERE ComeInBackID = ?"),
-                            {idValue(header.ComeInBackID)}) &&
+                            {idValue(header.ComeInID)}) &&
                DelMoney(m_dm, wholeNo) && removeBalanceRows(wholeNo);
     };
     action.done = std::move(afterDelete);
@@ -441,7 +450,7 @@ DocumentAction ComeInBackDocument::auditAction(bool audit, std::function<void()>
         DataQuery query(m_dm.acnDB);
         if (!TdmPublic::ExecQuery(query,
                                   S("SELECT AuditFlag FROM tabComeInBack WHERE ComeInBackID = ?"),
-                                  {idValue(header.ComeInBackID)}, 1) ||
+                                  {idValue(header.ComeInID)}, 1) ||
             query.eof()) {
             Prompt::warning(audit ? ComeInBackText::NotSaved : ComeInBackText::NotAudited);
             return false;
@@ -456,10 +465,10 @@ DocumentAction ComeInBackDocument::auditAction(bool audit, std::function<void()>
     action.write = [this, audit] {
         if (!m_dm.ExecSql(
                 S("UPDATE tabComeInBack SET AuditFlag = ?, AuditMan = ? WHERE ComeInBackID = ?"),
-                {audit ? 1 : 0, CurAcct, idValue(header.ComeInBackID)}))
+                {audit ? 1 : 0, CurAcct, idValue(header.ComeInID)}))
             return false;
         StoreDuctRecordList stored;
-        return LoadBillStoreDucts(m_dm, header.ComeInBackID, S("2"), stored) &&
+        return LoadBillStoreDucts(m_dm, header.ComeInID, S("2"), stored) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
     action.done = [this, audit, after = std::move(after)] {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/documents/ComeInLine.h"
-#include "core/documents/DocumentLineList.h"
-#include "core/ledger/MyDataStruct.h"
+#include "stock/StockBillRules.h"
 
 #include <QDate>
 #include <QString>
@@ -12,29 +10,6 @@
 class DocumentController;
 struct DocumentAction;
 class TdmPublic;
-
-// The header of a purchase return (one tabComeInBack row).
-struct ComeInBackHeader {
-    QString ComeInBackID;
-    QString ComeInBackNo;
-    QDate ComeInBackTime;
-    QString ClientID = QStringLiteral("1"); // the supplier
-    int RecModeID = 0;
-    Money RecNum; // the lines' amounts as stored: negative
-    QString ManID = QStringLiteral("-1");
-    QString Remark;
-    QString ContractNo;
-    QString PlaceID; // empty: no warehouse chosen
-    QString PlaceName;
-    QString BankID; // empty: no refund account chosen
-    QString WholeNo;
-    QString optType;
-    // "退款转入结余款": the refund stays with the supplier as balance.
-    bool ToBalance = false;
-    bool Audited = false;
-};
-
-enum class ComeInBackFind { ById, ByNo, Prior, Next };
 
 namespace ComeInBackText {
 inline const QString NoLines = QStringLiteral("单据无明细不需要保存!");
@@ -59,40 +34,47 @@ inline const QString SaveQuestion = QStringLiteral("进货退货单发生变化�
 inline constexpr int ComeInBackCounter = 4;
 inline const QString ComeInBackPrefix = QStringLiteral("JT-");
 
+// The purchase return as a member of the purchase and stock documents: kind
+// 2, "JT-" numbers on counter row 4, lines out.
+const StockBillKind& ComeInBackKind();
+
 // A purchase return's rules and storage, without widgets: its outgoing
 // lines, the warehouse stock check, the refund (into an account, or kept
-// with the supplier as balance), delete, audit of the batch quantities.
-class ComeInBackDocument {
+// with the supplier as balance), delete, audit of the batch quantities. Its
+// header lives in tabComeInBack; the shared header carries it as: ComeInID
+// the return's ID, ComeInNo its number, InDate its date, SupplyID the
+// supplier, PayModeID the way of the refund, PayNum the lines' amounts as
+// stored (negative), Contract the ticket number, FinFlag "退款转入结余款".
+class ComeInBackDocument : public StockBillDocument {
 public:
     explicit ComeInBackDocument(TdmPublic& dm);
 
-    ComeInBackHeader header;
-    DocumentLineList<StoreDuctRecord> lines;
-    bool isNew = true;
+    // The refund account; empty when none is chosen.
+    QString BankID;
+    QString PlaceName;
+    // Runs first in every action, so what the controls hold is what is checked.
+    std::function<void()> readControls;
 
-    enum class Field { None, Number, Account, Place };
-    Field refusedField = Field::None;
+    enum class Refused { None, Number, Account, Place };
+    Refused refused = Refused::None;
 
-    void clear(const QDate& today);
-    QString proposeNumber() const;
-    QString largestId() const;
-    bool load(ComeInBackFind find, const QString& key);
-
+    QString largestId() const override;
+    bool load(StockBillFind find, const QString& key) override;
+    bool numberExists(const QString& number) const override;
     // The refund as stored: the sum of the lines' amounts (negative).
-    Money total() const;
-    double totalQuantity() const;
+    Money storedAmount() const;
 
-    // The line interface (rows are visible rows). A line without a batch is
-    // placed on the oldest open batch of its product in the warehouse.
-    bool addLine(const tagComeInSub& line);
-    bool changeLine(int row, const tagComeInSub& line);
-    void deleteLine(int row);
-    int findProduct(const QString& productId) const;
-    tagComeInSub lineOfRow(int row) const;
+    // A line without a batch is placed on the oldest open batch of its
+    // product in the warehouse; lines are stored without a discount.
+    bool addLine(const tagComeInSub& line) override;
+    bool changeLine(int row, const tagComeInSub& line) override;
 
     // The lines the warehouse cannot serve, as the check lists them (empty
     // when it passes). Stock this return already took out counts as there.
     QStringList stockShortages() const;
+    // The check the save runs and the check command shows: false after
+    // saying why (no warehouse) or listing the short lines.
+    bool CheckStock();
     // The refusals a save stops at before its stock check; empty when none.
     QString headerRefusal();
 
@@ -101,10 +83,11 @@ public:
     // when a line carries the number already or nothing could be read.
     QString drawReceipt(const QString& receiptId, const QString& receiptNo);
 
-    DocumentAction saveAction(DocumentController& controller, std::function<bool()> checkStock,
-                              std::function<void()> reload);
-    DocumentAction deleteAction(std::function<void()> afterDelete);
-    DocumentAction auditAction(bool audit, std::function<void()> after);
+    DocumentAction saveAction(DocumentController& controller,
+                              std::function<void()> reload) override;
+    DocumentAction deleteAction(std::function<void()> afterDelete) override;
+    DocumentAction auditAction(bool audit, std::function<void()> after) override;
+    QString deleteRefusal() const override;
 
 private:
     bool prepareSave();

@@ -6,6 +6,7 @@
 
 #include "core/documents/DocumentController.h"
 #include "core/ledger/StoreDuctLedger.h"
+#include "core/pickers/SalePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -30,6 +31,7 @@ class TestComeInBackRules : public QObject {
     std::unique_ptr<ComeInBackDocument> doc;
     std::unique_ptr<DocumentController> controller;
     QString batch;
+    QStringList listed; // what the stock check's dialog listed
 
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     qint64 headers() { return count(dm, S("SELECT COUNT(*) FROM tabComeInBack")); }
@@ -38,18 +40,15 @@ class TestComeInBackRules : public QObject {
     }
     qint64 moneyRows() { return count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WinFlag = 2")); }
     qint64 balanceRows() { return count(dm, S("SELECT COUNT(*) FROM tabRemain")); }
-    bool save() {
-        return controller->run(
-            doc->saveAction(*controller, [this] { return doc->stockShortages().isEmpty(); }, {}));
-    }
+    bool save() { return controller->run(doc->saveAction(*controller, {})); }
     void freshReturn() {
         doc = std::make_unique<ComeInBackDocument>(dm);
         controller = std::make_unique<DocumentController>(dm);
         doc->clear(QDate::currentDate());
         doc->header.PlaceID = W1;
-        doc->header.PlaceName = S("主仓库");
-        doc->header.ClientID = Supplier;
-        doc->header.BankID = S("1");
+        doc->PlaceName = S("主仓库");
+        doc->header.SupplyID = Supplier;
+        doc->BankID = S("1");
     }
     // Goods of the product received into the warehouse as a receipt line: its ID.
     QString stockIn(const QString& product, double quantity, const QString& place = W1) {
@@ -82,14 +81,23 @@ private slots:
         batch = stockIn(P, 4);
         QVERIFY(!batch.isEmpty());
         prompt = std::make_unique<RecordingPrompt>();
+        listed.clear();
+        ModalRunner::setInterceptor([this](QDialog& dialog) {
+            if (auto* box = qobject_cast<TfrmSalePrompt*>(&dialog))
+                listed = box->infoLines();
+            return int(QDialog::Rejected);
+        });
         freshReturn();
     }
-    void cleanup() { prompt.reset(); }
+    void cleanup() {
+        prompt.reset();
+        ModalRunner::setInterceptor({});
+    }
 
     void stockCheck_data() {
         QTest::addColumn<QList<double>>("quantities");
         QTest::addColumn<QString>("product");
-        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("expected");
         QTest::newRow("one line above the stock")
             << QList<double>{5} << P
             << QStringList{S("Line0: 商品[产品P] 在仓库[主仓库]中只剩:4.000 不够出 -5.000")};
@@ -103,15 +111,16 @@ private slots:
     void stockCheck() {
         QFETCH(QList<double>, quantities);
         QFETCH(QString, product);
-        QFETCH(QStringList, listed);
+        QFETCH(QStringList, expected);
         for (double quantity : quantities) {
             tagComeInSub l = receiptLine(product, quantity, "10");
             l.ProductName = product == P ? S("产品P") : S("产品Q");
             QVERIFY(doc->addLine(l));
         }
-        QCOMPARE(doc->stockShortages(), listed);
-        QCOMPARE(save(), listed.isEmpty());
-        QCOMPARE(headers(), listed.isEmpty() ? qint64(1) : qint64(0));
+        QCOMPARE(doc->stockShortages(), expected);
+        QCOMPARE(save(), expected.isEmpty());
+        QCOMPARE(listed, expected);
+        QCOMPARE(headers(), expected.isEmpty() ? qint64(1) : qint64(0));
     }
 
     void savedReturnWritesOutgoingLinesAndTheRefund() {
@@ -141,7 +150,7 @@ private slots:
         QCOMPARE(balanceRows(), qint64(0));
 
         // Kept with the supplier: one balance row, no cash row, however often saved.
-        doc->header.ToBalance = true;
+        doc->header.FinFlag = true;
         QVERIFY(save());
         QVERIFY(save());
         QCOMPARE(balanceRows(), qint64(1));
@@ -153,13 +162,13 @@ private slots:
         // The stock it took out counts as there when it is saved again.
         QCOMPARE(doc->stockShortages(), QStringList());
 
-        doc->header.ToBalance = false;
+        doc->header.FinFlag = false;
         QVERIFY(save());
         QCOMPARE(balanceRows(), qint64(0));
         QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 20")), Money());
         QCOMPARE(moneyRows(), qint64(1));
 
-        doc->header.ToBalance = true;
+        doc->header.FinFlag = true;
         QVERIFY(save());
         QVERIFY(controller->run(doc->deleteAction({})));
         QCOMPARE(headers(), qint64(0));
@@ -185,9 +194,9 @@ private slots:
         if (fault != S("no lines"))
             QVERIFY(doc->addLine(receiptLine(P, 1, "10")));
         if (fault == S("no number"))
-            doc->header.ComeInBackNo.clear();
+            doc->header.ComeInNo.clear();
         if (fault == S("no account"))
-            doc->header.BankID.clear();
+            doc->BankID.clear();
         if (fault == S("no warehouse"))
             doc->header.PlaceID.clear();
         if (fault == S("other")) {
@@ -195,7 +204,7 @@ private slots:
             QVERIFY(other.acnDB.open(db.params()));
             QVERIFY(other.ExecSql(
                 S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo) VALUES (901, ?)"),
-                {doc->header.ComeInBackNo}));
+                {doc->header.ComeInNo}));
             other.CloseMain();
         }
         QVERIFY(!save());
@@ -218,7 +227,7 @@ private slots:
                                  "NEW.WinFlag = 2 BEGIN SELECT RAISE(ABORT, 'forced'); END")));
         }
         QVERIFY(doc->addLine(receiptLine(P, 3, "10")));
-        doc->header.ToBalance = true;
+        doc->header.FinFlag = true;
         const bool saved = save();
         QVERIFY(dm.ExecSql(pg ? S("DROP TRIGGER fail_back ON TabStoreDuct")
                               : S("DROP TRIGGER fail_back")));
@@ -256,7 +265,7 @@ private slots:
         QCOMPARE(drawn.batrefID, receiptLine);
         QCOMPARE(drawn.PriorNo, S("CG-1"));
         doc->header.PlaceID = S("2");
-        doc->header.PlaceName = S("W2");
+        doc->PlaceName = S("W2");
         tagComeInSub three = doc->lineOfRow(0);
         three.Quantity = 3;
         three.Money = ComeInLineAmount(three.Price, 3, three.TaxRate);
@@ -294,7 +303,7 @@ private slots:
         QFETCH(QString, ticket);
         QFETCH(QString, remark);
         QVERIFY(doc->addLine(receiptLine(P, 1, "10")));
-        doc->header.ContractNo = ticket;
+        doc->header.Contract = ticket;
         doc->header.Remark = remark;
         QVERIFY(save());
         QCOMPARE(scalar(dm, S("SELECT ContractNo FROM tabComeInBack")).toString(), ticket);
@@ -304,12 +313,12 @@ private slots:
     void pagingSkipsReversedReturns() {
         QVERIFY(dm.ExecSql(S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, StrikeFlag) "
                              "VALUES (101, 'A', 0), (102, 'B', 1), (103, 'C', 0)")));
-        QVERIFY(doc->load(ComeInBackFind::Prior, S("200")));
-        QCOMPARE(doc->header.ComeInBackNo, S("C"));
-        QVERIFY(doc->load(ComeInBackFind::Prior, doc->header.ComeInBackID));
-        QCOMPARE(doc->header.ComeInBackNo, S("A"));
-        QVERIFY(!doc->load(ComeInBackFind::Prior, doc->header.ComeInBackID));
-        QVERIFY(doc->load(ComeInBackFind::ByNo, S("B")));
+        QVERIFY(doc->load(StockBillFind::Prior, S("200")));
+        QCOMPARE(doc->header.ComeInNo, S("C"));
+        QVERIFY(doc->load(StockBillFind::Prior, doc->header.ComeInID));
+        QCOMPARE(doc->header.ComeInNo, S("A"));
+        QVERIFY(!doc->load(StockBillFind::Prior, doc->header.ComeInID));
+        QVERIFY(doc->load(StockBillFind::ByNo, S("B")));
     }
 };
 
