@@ -82,6 +82,12 @@ const StockBillKind& ComeInBackKind() {
 ComeInBackDocument::ComeInBackDocument(TdmPublic& dm)
     : StockBillDocument(dm, ComeInBackKind()), m_dm(dm) {}
 
+void ComeInBackDocument::clear(const QDate& today) {
+    StockBillDocument::clear(today);
+    if (shown)
+        shown();
+}
+
 QString ComeInBackDocument::largestId() const {
     DataQuery query(m_dm.acnDB);
     if (TdmPublic::ExecQuery(query, S("SELECT MAX(ComeInBackID) FROM tabComeInBack"), {}, 1) &&
@@ -124,6 +130,8 @@ bool ComeInBackDocument::load(StockBillFind find, const QString& key) {
     lines.assign(stored);
     isNew = false;
     loadedFinFlag = h.FinFlag;
+    if (shown)
+        shown();
     return true;
 }
 

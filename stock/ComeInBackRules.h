@@ -54,10 +54,13 @@ public:
     QString PlaceName;
     // Runs first in every action, so what the controls hold is what is checked.
     std::function<void()> readControls;
+    // Runs after a document was cleared or loaded, for what the window shows beside the header.
+    std::function<void()> shown;
 
     enum class Refused { None, Number, Account, Place };
     Refused refused = Refused::None;
 
+    void clear(const QDate& today) override;
     QString largestId() const override;
     bool load(StockBillFind find, const QString& key) override;
     bool numberExists(const QString& number) const override;
