@@ -8,6 +8,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 #include "core/shell/Main.h"
+#include "core/shell/WindowRegistry.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "stock/ComeInBackRules.h"
 
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -107,11 +109,8 @@ TfrmComeInBackBill::TfrmComeInBackBill(QWidget* parent) : StockBillFrame(Spec(),
                      [this] { SelectReceipt(); });
     addMemberCommand(S("tbQryClient"), S("供应商资料"), S("查看供应商资料..."), CommandUse::Editing,
                      [this] { ShowSupplierCard(); });
-    // The supplier's special prices come with the purchase orders.
-    addMemberCommand(S("ToolButton6"), S("特价商品"), S("供应商特价商品"), CommandUse::Editing, [] {
-        if (frmMain)
-            frmMain->ShowNotProvided();
-    });
+    addMemberCommand(S("ToolButton6"), S("特价商品"), S("供应商特价商品"), CommandUse::Editing,
+                     [this] { SelectSpecialPrices(); });
     updateCommands();
     NewBill();
 }
@@ -155,6 +154,23 @@ void TfrmComeInBackBill::SelectReceipt() {
     pedtPlace->setCurrentIndex(pedtPlace->findData(place));
     backDocument().header.PlaceID = place;
     RefreshLines();
+}
+
+void TfrmComeInBackBill::SelectSpecialPrices() {
+    const QString picker = S("TfrmSelDuctPrice");
+    if (!WindowRegistry::has(picker)) {
+        if (frmMain)
+            frmMain->ShowNotProvided();
+        return;
+    }
+    std::unique_ptr<QWidget> window(WindowRegistry::create(picker, this));
+    auto* dialog = qobject_cast<QDialog*>(window.get());
+    if (!dialog)
+        return;
+    // Chosen rows come back through AddLine, each placed on a batch.
+    ChildWindows::invoke(dialog, S("LoadClientPrices"),
+                         {6, SupplierID(), pedtSupply->currentText()});
+    ModalRunner::exec(*dialog);
 }
 
 void TfrmComeInBackBill::ShowSupplierCard() {

@@ -26,6 +26,8 @@ public:
     bool CheckStock();
     void SelectReceipt();
     void ShowSupplierCard();
+    // The supplier's special prices (the list of the sales folder, mode 6).
+    void SelectSpecialPrices();
     void Print() override;
 
     QHash<QString, QString> backPrintVariables() const;

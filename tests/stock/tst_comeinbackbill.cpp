@@ -12,6 +12,8 @@
 #include "core/platform/Session.h"
 #include "core/shell/Main.h"
 #include "core/widgets/TemplateRenderer.h"
+#include "sales/SalesWindows.h"
+#include "sales/SelDuctPrice.h"
 #include "stock/ComeInBackBill.h"
 #include "stock/ComeInBackRules.h"
 #include "stock/ComeInFixture.h"
@@ -25,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 using namespace ComeInFixture;
@@ -149,6 +152,42 @@ private slots:
         QVERIFY(prompt->said(ComeInBackText::Audited));
         for (const char* name : {"tbOk", "tbCheck", "tbSelComeIn", "tbQryClient", "tbNew"})
             QVERIFY2(!bill->command(S(name))->isEnabled(), name);
+        main.CloseAllChild(true);
+    }
+
+    void specialPricesComeBackAsLinesOnABatch() {
+        QVERIFY(dm.ExecSql(S("DELETE FROM tabRebate")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabRebate (ID, RType, ProductID, ClientID, SellPrice) "
+                             "VALUES (1, 3, 10, 20, 8)")));
+        RegisterSalesWindows();
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("404")};
+        main.ExecMenuByCode(S("404"));
+        auto* bill = qobject_cast<TfrmComeInBackBill*>(main.GetComeInBackBill());
+        QVERIFY(bill);
+        bill->pedtSupply->setCurrentText(S("供应商S"));
+        int rows = -1;
+        ModalRunner::setInterceptor([&rows](QDialog& dialog) {
+            auto* picker = qobject_cast<TfrmSelDuctPrice*>(&dialog);
+            if (!picker)
+                return int(QDialog::Rejected);
+            rows = picker->grid()->rowCount();
+            picker->toggle(0);
+            picker->setQuantity(0, S("2"));
+            picker->tbOKClick();
+            return picker->result();
+        });
+        bill->command(S("ToolButton6"))->trigger();
+        QCOMPARE(rows, 1);
+        QCOMPARE(bill->LineCount(), 1);
+        const StoreDuctRecord* line = bill->document().lines.row(0);
+        QCOMPARE(line->Snumber, -2.0);
+        QCOMPARE(line->Uprice, money("8"));
+        QCOMPARE(line->costMoney, money("-16"));
+        QVERIFY(line->batrefID != S("-1"));
+        QVERIFY(bill->Save());
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money("16"));
         main.CloseAllChild(true);
     }
 
