@@ -1,12 +1,17 @@
 #include "sales/SalesWindows.h"
 
+#include "core/platform/PublicDBUnit.h"
 #include "core/shell/WindowRegistry.h"
 #include "sales/Rebate.h"
 #include "sales/SaleBack.h"
 #include "sales/SaleBill.h"
+#include "sales/SelDuctPrice.h"
 
 void RegisterSalesWindows() {
     WindowRegistry::add<TfrmSaleBill>();
     WindowRegistry::add<TfrmSaleBackBill>();
     WindowRegistry::add<TfrmRebate>();
+    // The purchase windows open the special-price list by its name.
+    WindowRegistry::add<TfrmSelDuctPrice>(
+        [](QWidget* parent) -> QWidget* { return new TfrmSelDuctPrice(*dmPublic, parent); });
 }

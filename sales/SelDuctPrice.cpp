@@ -1,5 +1,6 @@
 #include "sales/SelDuctPrice.h"
 
+#include "core/documents/ComeInLine.h"
 #include "core/documents/SaleLine.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/CommonHelpers.h"
@@ -97,6 +98,13 @@ SaleLineOwner* TfrmSelDuctPrice::targetOfMode() const {
     return dynamic_cast<SaleLineOwner*>(frmMain->remembered(windows[m_mode]));
 }
 
+ComeInLineOwner* TfrmSelDuctPrice::purchaseTargetOfMode() const {
+    if (!frmMain || m_mode < 4 || m_mode > 6)
+        return nullptr;
+    static const char* windows[] = {"TfrmInOrderBill", "TfrmComeInBill", "TfrmComeInBackBill"};
+    return dynamic_cast<ComeInLineOwner*>(frmMain->remembered(windows[m_mode - 4]));
+}
+
 void TfrmSelDuctPrice::tbOKClick() {
     if (m_mode == 3) {
         accept();
@@ -117,6 +125,25 @@ void TfrmSelDuctPrice::tbOKClick() {
             return;
         }
         chosen << row;
+    }
+    if (m_mode >= 4) {
+        ComeInLineOwner* owner = purchaseTargetOfMode();
+        for (int row : chosen) {
+            if (!owner)
+                break;
+            tagComeInSub line;
+            line.ProductID = m_grid->item(row, ColId)->text();
+            line.ProductNO = m_grid->item(row, ColNo)->text();
+            line.ProductName = m_grid->item(row, ColName)->text();
+            line.specs = m_grid->item(row, ColSpecs)->text();
+            line.CUnit = m_grid->item(row, ColUnit)->text();
+            line.Price = Money::parse(m_grid->item(row, ColPrice)->text()).value_or(Money());
+            line.Quantity = m_grid->item(row, ColQuantity)->text().toDouble();
+            line.Money = line.Price.times(line.Quantity);
+            owner->AddLine(line);
+        }
+        accept();
+        return;
     }
     SaleLineOwner* target = targetOfMode();
     for (int row : chosen) {

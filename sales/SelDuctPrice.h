@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class ComeInLineOwner;
 class QTableWidget;
 class SaleLineOwner;
 class TdmPublic;
@@ -9,13 +10,14 @@ class TdmPublic;
 // "选择商品价格": the products a client has special-price rules for; each
 // ticked one goes to the target document as a new line with the typed
 // quantity. Modes: 0 sales order, 1 sales bill, 2 cash sale, 3 none, 4 to 6
-// the purchase order, goods receipt and purchase return.
+// the purchase order, goods receipt and purchase return. The purchase
+// windows reach it through WindowRegistry and LoadClientPrices.
 class TfrmSelDuctPrice : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmSelDuctPrice(TdmPublic& dm, QWidget* parent = nullptr);
 
-    bool LoadClientPrices(int mode, const QString& clientId, const QString& clientName);
+    Q_INVOKABLE bool LoadClientPrices(int mode, const QString& clientId, const QString& clientName);
     // The document that receives the lines; without one the window of the
     // mode is asked for through the main window (none registered: nothing).
     void setTarget(SaleLineOwner* target) { m_target = target; }
@@ -39,6 +41,7 @@ public:
 
 private:
     SaleLineOwner* targetOfMode() const;
+    ComeInLineOwner* purchaseTargetOfMode() const;
 
     TdmPublic& m_dm;
     int m_mode = 1;

@@ -85,7 +85,10 @@ Money columnValue(const StoreDuctRecord& r, int column) {
 
 StockBillFrame::StockBillFrame(const StockFrameSpec& spec, QWidget* parent)
     : DocumentWindow(*dmPublic, parent), m_spec(spec),
-      m_doc(*dmPublic, spec.kind ? *spec.kind : ComeInBillKind()) {
+      m_ownDoc(spec.makeDocument ? spec.makeDocument(*dmPublic)
+                                 : std::make_unique<StockBillDocument>(
+                                       *dmPublic, spec.kind ? *spec.kind : ComeInBillKind())),
+      m_doc(*m_ownDoc) {
     setObjectName(spec.objectName);
     setWindowTitle(spec.caption);
     buildHeader();

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -52,6 +54,9 @@ struct StockFrameSpec {
     QString deleteQuestion = QStringLiteral("是否确认删除进货开单号为: %1 的记录?");
     // %1 the warehouse, %2 the product.
     QString deleteLineQuestion = QStringLiteral("是否确认删除从仓库 [%1] 入库货商品 [%2] 的记录?");
+    // A member whose header lives in a table of its own hands the frame its
+    // document; by default the frame keeps a StockBillDocument of the kind.
+    std::function<std::unique_ptr<StockBillDocument>(TdmPublic&)> makeDocument;
     // The delete first loads the stored document by its typed number.
     bool reloadBeforeDelete = true;
     // Audit first reloads the stored document by its number.
@@ -133,7 +138,7 @@ public:
     void NewLine();
     void EditLine();
     void DeleteFocusedLine();
-    void Print();
+    virtual void Print();
 
     // The line interface (rows are visible rows).
     int RowToIndex(int row) const;
@@ -174,7 +179,8 @@ private:
     QLabel* labelled(QWidget* control, const char* defaultLabel);
 
     StockFrameSpec m_spec;
-    StockBillDocument m_doc;
+    std::unique_ptr<StockBillDocument> m_ownDoc;
+    StockBillDocument& m_doc;
     QPointer<TfrmComeInInput> m_editor;
     QString m_currentId = QStringLiteral("0");
     QStringList m_contact;

@@ -74,9 +74,12 @@ enum class StockBillFind { ById, ByNo, Prior, Next };
 // A purchase or stock document's rules and storage, without widgets: the
 // line interface on its line list, what a save checks and writes, what a
 // delete refuses, and audit. The window copies its controls into `header`.
+// A member whose header lives in a table of its own (the purchase return)
+// overrides the storage operations and keeps the rest.
 class StockBillDocument {
 public:
     StockBillDocument(TdmPublic& dm, const StockBillKind& kind);
+    virtual ~StockBillDocument() = default;
 
     const StockBillKind& kind() const { return m_kind; }
     StockBillHeader header;
@@ -89,32 +92,32 @@ public:
 
     // A fresh document dated `today` with the proposed number; supplier,
     // warehouse and staff member stay as chosen.
-    void clear(const QDate& today);
-    QString proposeNumber() const;
+    virtual void clear(const QDate& today);
+    virtual QString proposeNumber() const;
     // Largest ComeInID of every kind, the starting point of paging on a new document.
-    QString largestId() const;
+    virtual QString largestId() const;
 
     // Loads a stored document of this kind; false (nothing changed) when none matched.
-    bool load(StockBillFind find, const QString& key);
+    virtual bool load(StockBillFind find, const QString& key);
 
     // A number used by any document of tabComeIn; a failed lookup counts as used.
-    bool numberExists(const QString& number) const;
+    virtual bool numberExists(const QString& number) const;
     // The amount due: the sum of the lines' amounts, tax included.
     Money total() const;
     double totalQuantity() const;
 
     // The line interface the window offers the editor (rows are visible rows).
-    bool addLine(const tagComeInSub& line);
-    bool changeLine(int row, const tagComeInSub& line);
+    virtual bool addLine(const tagComeInSub& line);
+    virtual bool changeLine(int row, const tagComeInSub& line);
     void deleteLine(int row);
     int findProduct(const QString& productId) const;
     tagComeInSub lineOfRow(int row) const;
 
-    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
-    DocumentAction deleteAction(std::function<void()> afterDelete);
-    DocumentAction auditAction(bool audit, std::function<void()> after);
+    virtual DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
+    virtual DocumentAction deleteAction(std::function<void()> afterDelete);
+    virtual DocumentAction auditAction(bool audit, std::function<void()> after);
     // The refusal of deleting the stored document, empty when it may go.
-    QString deleteRefusal() const;
+    virtual QString deleteRefusal() const;
 
 private:
     bool checkSave();

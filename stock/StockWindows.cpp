@@ -1,12 +1,14 @@
 #include "stock/StockWindows.h"
 
 #include "core/shell/WindowRegistry.h"
+#include "stock/ComeInBackBill.h"
 #include "stock/ComeInBill.h"
 #include "stock/StockTable.h"
 #include "stock/StoreCostWindow.h"
 
 void RegisterStockWindows() {
     WindowRegistry::add<TfrmComeInBill>();
+    WindowRegistry::add<TfrmComeInBackBill>();
     WindowRegistry::add<TfrmStorage>();
     WindowRegistry::add<TfrmStoreCost>();
 }

@@ -19,6 +19,7 @@
 #include "sales/SaleBack.h"
 #include "sales/SaleBackPrint.h"
 #include "sales/SaleBillFixture.h"
+#include "sales/SaleInput.h"
 #include "sales/SalesWindows.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
@@ -564,6 +565,49 @@ private slots:
         bill->command(S("tbCancel"))->trigger();
         QVERIFY(prompt->texts().isEmpty());
         QCOMPARE(returns(), qint64(1));
+    }
+
+    void lineCommandsUseTheReturnEditor() {
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        int mode = -1;
+        QString title;
+        int row = -2;
+        ModalRunner::setInterceptor([&](QDialog& dialog) {
+            if (auto* editor = qobject_cast<TfrmSaleInput*>(&dialog)) {
+                mode = editor->mode();
+                title = editor->windowTitle();
+                row = editor->row();
+            }
+            return int(QDialog::Rejected);
+        });
+        bill->lineGrid()->setCurrentRowIndex(0);
+        bill->command(S("tbUpdate"))->trigger();
+        QCOMPARE(mode, 2);
+        QCOMPARE(title, S("销售退货记录编辑"));
+        QCOMPARE(row, 0);
+        // A line the editor hands over keeps its positive amounts and its sold line.
+        tagSaleSub l = SaleLineOf(*bill->document().lines.row(0));
+        l.PriorNo.clear();
+        l.SourceBillNo = SaleNo;
+        QVERIFY(bill->AddLine(l));
+        QCOMPARE(bill->document().lines.row(1)->Snumber, 10.0);
+        QCOMPARE(bill->document().lines.row(1)->PriorNo, SaleNo);
+        QCOMPARE(bill->document().lines.row(1)->PriorSubID, soldLine);
+        // Without a warehouse nothing is taken.
+        bill->findChild<QComboBox*>(S("dxpedtPlace"))->setCurrentIndex(-1);
+        QVERIFY(!bill->AddLine(l));
+        QVERIFY(prompt->said(SaleBackText::NoPlaceForLine));
+        QVERIFY(!bill->ChangeLine(0, l));
+        QVERIFY(prompt->said(SaleBackText::NoPlace));
+        mode = -1;
+        bill->command(S("tbNew"))->trigger();
+        QCOMPARE(mode, -1);
+        prompt->queue(PromptAnswer::Yes);
+        bill->lineGrid()->setCurrentRowIndex(1);
+        bill->command(S("tbDelete"))->trigger();
+        QCOMPARE(bill->LineCount(), 1);
     }
 
     void pagingReachesEveryReturn() {

@@ -1,0 +1,489 @@
+#include "stock/ComeInBackRules.h"
+
+#include "core/documents/DocumentController.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/MoneyPostings.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/pickers/SalePrompt.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+
+#include <QHash>
+#include <cmath>
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString LoadSelect =
+    S("SELECT b.ComeInBackID, b.ComeInBackNo, b.ComeInBackTime, b.RecNum, b.RecModeID, "
+      "b.PlaceID, b.ContractNo, b.Remark, b.SndFlag, b.BankID, b.WholeNo, b.ManID, b.optType, "
+      "b.AuditFlag, b.ClientID, p.PlaceName, m.ManName "
+      "FROM tabComeInBack b LEFT JOIN tabPlace p ON p.ID = b.PlaceID "
+      "LEFT JOIN tabMan m ON m.ManID = b.ManID ");
+
+QString condition(StockBillFind find) {
+    switch (find) {
+    case StockBillFind::ById:
+        return S("WHERE b.ComeInBackID = ?");
+    case StockBillFind::ByNo:
+        return S("WHERE b.ComeInBackNo = ?");
+    case StockBillFind::Prior:
+        return S("WHERE b.ComeInBackID < ? AND COALESCE(b.StrikeFlag, 0) = 0 "
+                 "ORDER BY b.ComeInBackID DESC");
+    case StockBillFind::Next:
+        return S("WHERE b.ComeInBackID > ? AND COALESCE(b.StrikeFlag, 0) = 0 "
+                 "ORDER BY b.ComeInBackID");
+    }
+    return {};
+}
+
+bool isUniqueViolation(const QString& error) {
+    return error.contains(S("unique"), Qt::CaseInsensitive);
+}
+
+QString checkQuantity(double value) {
+    return DisplayFormat::format(S(",0.000;-,0.000"), value);
+}
+
+constexpr double QuantityEpsilon = 0.00005;
+
+// Purchase-return lines are stored without a discount.
+void withoutRebate(StoreDuctRecord& r) {
+    r.Rebate = Money();
+}
+
+} // namespace
+
+const StockBillKind& ComeInBackKind() {
+    static const StockBillKind kind = [] {
+        StockBillKind k;
+        k.winFlag = 2;
+        k.counter = ComeInBackCounter;
+        k.prefix = ComeInBackPrefix;
+        k.noPlace = ComeInBackText::NoPlace;
+        k.duplicate = ComeInBackText::Duplicate;
+        k.saveQuestion = ComeInBackText::SaveQuestion;
+        k.notSaved = ComeInBackText::NotSaved;
+        k.alreadyAudited = ComeInBackText::AlreadyAudited;
+        k.notAudited = ComeInBackText::NotAudited;
+        return k;
+    }();
+    return kind;
+}
+
+ComeInBackDocument::ComeInBackDocument(TdmPublic& dm)
+    : StockBillDocument(dm, ComeInBackKind()), m_dm(dm) {}
+
+void ComeInBackDocument::clear(const QDate& today) {
+    StockBillDocument::clear(today);
+    if (shown)
+        shown();
+}
+
+QString ComeInBackDocument::largestId() const {
+    DataQuery query(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(query, S("SELECT MAX(ComeInBackID) FROM tabComeInBack"), {}, 1) &&
+        !query.eof() && !query.isNull(0))
+        return QString::number(query.int64(0) + 1);
+    return S("1");
+}
+
+bool ComeInBackDocument::load(StockBillFind find, const QString& key) {
+    DataQuery query(m_dm.acnDB);
+    const QVariant value = find == StockBillFind::ByNo ? QVariant(key) : idValue(key);
+    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
+        query.eof())
+        return false;
+    StockBillHeader h;
+    h.ComeInID = query.text(0);
+    h.ComeInNo = query.text(1);
+    h.InDate = query.date(2);
+    h.PayNum = query.money(3);
+    h.PayModeID = query.integer(4);
+    h.PlaceID = query.text(5);
+    h.Contract = query.text(6);
+    h.Remark = query.text(7);
+    h.FinFlag = query.integer(8) == 1;
+    const QString bank = query.isNull(9) || query.text(9) == S("-1") ? QString() : query.text(9);
+    h.WholeNo = query.text(10);
+    h.ManID = query.text(11).isEmpty() ? S("-1") : query.text(11);
+    h.OptType = query.text(12);
+    h.Audited = query.integer(13) == 1;
+    h.SupplyID = query.text(14);
+    const QString placeName = query.text(15);
+    h.ManName = query.text(16);
+    query.close();
+    StoreDuctRecordList stored;
+    if (!LoadBillStoreDucts(m_dm, h.ComeInID, S("2"), stored))
+        return false;
+    header = h;
+    BankID = bank;
+    PlaceName = placeName;
+    lines.assign(stored);
+    isNew = false;
+    loadedFinFlag = h.FinFlag;
+    if (shown)
+        shown();
+    return true;
+}
+
+bool ComeInBackDocument::numberExists(const QString& number) const {
+    DataQuery query(m_dm.acnDB);
+    // A lookup that fails counts as used: better refused than doubled.
+    return !TdmPublic::ExecQuery(query,
+                                 S("SELECT 1 FROM tabComeInBack WHERE ComeInBackNo = ? LIMIT 1"),
+                                 {number}, 1) ||
+           !query.eof();
+}
+
+Money ComeInBackDocument::storedAmount() const {
+    Money sum;
+    for (const StoreDuctRecord& line : lines.rows())
+        sum += line.costMoney;
+    return sum;
+}
+
+bool ComeInBackDocument::addLine(const tagComeInSub& line) {
+    if (header.PlaceID.isEmpty()) {
+        Prompt::warning(ComeInBackText::NoPlace);
+        return false;
+    }
+    StoreDuctRecord r = ComeInStockLine(line, -1, false);
+    withoutRebate(r);
+    r.PlaceId = header.PlaceID;
+    // Every outgoing line issues from a batch: a line that comes without one
+    // (a special price) takes the oldest batch that can serve it.
+    if (r.batrefID == S("-1")) {
+        const OpenBatch batch = FindOpenBatch(m_dm, r.Ductid, r.PlaceId, std::fabs(r.Snumber));
+        if (batch.found()) {
+            r.batrefID = batch.id;
+            r.cBatch = batch.code;
+            r.BatDate = batch.date;
+        }
+    }
+    lines.append(r);
+    return true;
+}
+
+bool ComeInBackDocument::changeLine(int row, const tagComeInSub& line) {
+    if (header.PlaceID.isEmpty()) {
+        Prompt::warning(ComeInBackText::NoPlace);
+        return false;
+    }
+    const StoreDuctRecord* current = lines.row(row);
+    if (!current)
+        return false;
+    StoreDuctRecord r = *current;
+    ApplyComeInLine(r, line, -1, true);
+    withoutRebate(r);
+    return lines.change(row, r);
+}
+
+QStringList ComeInBackDocument::stockShortages() const {
+    // The warehouse's stock as the ledger keeps it (reversed rows left out).
+    QHash<QString, double> stock;
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT ProductID, SNumber FROM tabStorage WHERE PlaceID = ?"),
+                              {idValue(header.PlaceID)}, 1))
+        return {ComeInBackText::Failed};
+    for (; !query.eof(); query.next())
+        stock.insert(query.text(0), query.money(1).toDouble());
+    query.close();
+    // What this stored return took out of the same warehouse is there for it again.
+    for (const StoreDuctRecord& r : lines.records()) {
+        if (r.ID.isEmpty() || r.PlaceId != header.PlaceID || !stock.contains(r.Ductid))
+            continue;
+        stock[r.Ductid] -= r.LoadedSnumber;
+    }
+    QStringList found;
+    const QList<StoreDuctRecord> rows = lines.rows();
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const StoreDuctRecord& r = rows[row];
+        const QString rowText = S("Line") + QString::number(row);
+        auto entry = stock.find(r.Ductid);
+        if (entry == stock.end()) {
+            found << rowText + S(":") + PlaceName + S("中没有商品 ") + r.ProductName;
+            continue;
+        }
+        const double left = entry.value();
+        entry.value() -= std::fabs(r.Snumber);
+        if (entry.value() < -QuantityEpsilon)
+            found << rowText + S(": 商品[") + r.ProductName + S("] 在仓库[") + PlaceName +
+                         S("]中只剩:") + checkQuantity(left) + S(" 不够出 ") +
+                         checkQuantity(r.Snumber);
+    }
+    return found;
+}
+
+bool ComeInBackDocument::CheckStock() {
+    if (header.PlaceID.isEmpty()) {
+        refused = Refused::Place;
+        Prompt::warning(ComeInBackText::NoPlace);
+        return false;
+    }
+    const QStringList shortages = stockShortages();
+    if (shortages.isEmpty())
+        return true;
+    TfrmSalePrompt prompt;
+    for (const QString& line : shortages)
+        prompt.AddLine(line, Qt::red);
+    ModalRunner::exec(prompt);
+    return false;
+}
+
+QString ComeInBackDocument::headerRefusal() {
+    refused = Refused::None;
+    refusedField = Field::None;
+    if (!lines.hasRecords())
+        return ComeInBackText::NoLines;
+    if (header.ComeInNo.trimmed().isEmpty()) {
+        refused = Refused::Number;
+        refusedField = Field::Number;
+        return ComeInBackText::NoNumber;
+    }
+    if (isNew && numberExists(header.ComeInNo)) {
+        refused = Refused::Number;
+        refusedField = Field::Number;
+        return ComeInBackText::Duplicate;
+    }
+    if (BankID.isEmpty()) {
+        refused = Refused::Account;
+        return ComeInBackText::AccountLabel + ComeInBackText::Empty;
+    }
+    if (header.PlaceID.isEmpty()) {
+        refused = Refused::Place;
+        return ComeInBackText::NoPlaceToSave;
+    }
+    return {};
+}
+
+QString ComeInBackDocument::drawReceipt(const QString& receiptId, const QString& receiptNo) {
+    for (const StoreDuctRecord& r : lines.rows()) {
+        if (r.PriorNo == receiptNo)
+            return {};
+    }
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT PlaceID FROM tabComeIn WHERE ComeInID = ?"),
+                              {idValue(receiptId)}, 1) ||
+        query.eof())
+        return {};
+    const QString place = query.text(0);
+    query.close();
+    StoreDuctRecordList drawn;
+    if (!LoadBillStoreDuctsBasic(m_dm, receiptId, S("0"), drawn))
+        return {};
+    QList<StoreDuctRecord> next;
+    // Stored lines stay, marked for deletion, or they would linger beside the drawn ones.
+    for (StoreDuctRecord r : lines.records()) {
+        if (r.EditState == LineState::New)
+            continue;
+        r.EditState = LineState::Deleted;
+        next.append(r);
+    }
+    for (StoreDuctRecord r : drawn) {
+        r.ID.clear();
+        r.EditState = LineState::New;
+        r.PriorNo = receiptNo;
+        r.PlaceId = place;
+        withoutRebate(r);
+        next.append(r);
+    }
+    lines.assign(next);
+    return place;
+}
+
+bool ComeInBackDocument::prepareSave() {
+    if (!isNew)
+        return true;
+    m_drawnWholeNo = GetWholeNo(m_dm);
+    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, ComeInBackCounter)) {
+        Prompt::warning(ComeInBackText::Failed);
+        return false;
+    }
+    return true;
+}
+
+bool ComeInBackDocument::writeHeader(DocumentController& controller) {
+    const StockBillHeader& h = header;
+    if (isNew) {
+        // Checked again inside the transaction; the unique index catches the
+        // other user who saves the same number between the two.
+        if (!BillNoFree(m_dm, S("tabComeInBack"), S("ComeInBackNo"), h.ComeInNo)) {
+            controller.setFailureText(ComeInBackText::Duplicate);
+            refusedField = Field::Number;
+            return false;
+        }
+        const bool ok = m_dm.ExecSql(
+            S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, ComeInBackTime, ClientID, "
+              "RecModeID, RecNum, ManID, Remark, SndFlag, Terminal, ContractNo, PlaceID, BankID, "
+              "WholeNo, StrikeFlag, optType, WinFlag, AuditFlag) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, 2, 0)"),
+            {idValue(m_drawnWholeNo), h.ComeInNo, h.InDate, idValue(h.SupplyID), h.PayModeID,
+             h.PayNum.toVariant(), h.ManID, h.Remark, h.FinFlag ? 1 : 0, h.Contract,
+             idValue(h.PlaceID), idValue(BankID), idValue(m_drawnWholeNo), h.OptType});
+        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+            controller.setFailureText(ComeInBackText::Duplicate);
+            refusedField = Field::Number;
+        }
+        return ok;
+    }
+    return m_dm.ExecSql(
+        S("UPDATE tabComeInBack SET ComeInBackTime = ?, ClientID = ?, RecModeID = ?, RecNum = ?, "
+          "ManID = ?, Remark = ?, SndFlag = ?, ContractNo = ?, PlaceID = ?, optType = ?, "
+          "BankID = ? WHERE ComeInBackID = ?"),
+        {h.InDate, idValue(h.SupplyID), h.PayModeID, h.PayNum.toVariant(), h.ManID, h.Remark,
+         h.FinFlag ? 1 : 0, h.Contract, idValue(h.PlaceID), h.OptType, idValue(BankID),
+         idValue(h.ComeInID)});
+}
+
+bool ComeInBackDocument::removeBalanceRows(const QString& wholeNo) {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ?"),
+                              {idValue(wholeNo)}, 1))
+        return false;
+    QStringList owners;
+    for (; !query.eof(); query.next())
+        owners << query.text(0);
+    query.close();
+    for (const QString& owner : owners) {
+        if (!DelRemain(m_dm, owner, wholeNo))
+            return false;
+    }
+    return true;
+}
+
+bool ComeInBackDocument::writeMoney() {
+    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    const QString date = header.InDate.toString(Qt::ISODate);
+    // The refund is money coming in: positive, as supplier prepayments book it.
+    const Money refund = header.PayNum.abs();
+    if (!removeBalanceRows(wholeNo))
+        return false;
+    if (header.FinFlag) {
+        MoneyRec balance{
+            header.SupplyID, date, S("采购退货单[") + header.ComeInNo + S("]收入"), refund, S("2"),
+            wholeNo,         {}};
+        return DelMoney(m_dm, wholeNo) && SaveRemain(m_dm, balance, true, true);
+    }
+    MoneyRec cash{BankID,  date, S("进货退货单[") + header.ComeInNo + S("]收入"), refund, S("2"),
+                  wholeNo, {}};
+    return SaveMoney(m_dm, cash);
+}
+
+StoreDuctRecordList ComeInBackDocument::completedLines() const {
+    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    const QString backId = isNew ? m_drawnWholeNo : header.ComeInID;
+    StoreDuctRecordList list = lines.records();
+    for (StoreDuctRecord& r : list) {
+        r.PlaceId = header.PlaceID;
+        r.RecDate = header.InDate.toString(Qt::ISODate);
+        r.Remark = S("进货退货");
+        r.BillNO = header.ComeInNo;
+        r.WinFlag = S("2");
+        r.WholeNo = wholeNo;
+        r.Pid = backId;
+    }
+    return list;
+}
+
+DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
+                                              std::function<void()> reload) {
+    DocumentAction action;
+    action.check = [this] {
+        if (readControls)
+            readControls();
+        header.PayNum = storedAmount();
+        const QString refusal = headerRefusal();
+        if (!refusal.isEmpty()) {
+            Prompt::warning(refusal);
+            return false;
+        }
+        return CheckStock();
+    };
+    action.prepare = [this] { return prepareSave(); };
+    action.write = [this, &controller] {
+        return writeHeader(controller) && writeMoney() && WriteStoreDucts(m_dm, completedLines());
+    };
+    action.done = [this, reload = std::move(reload)] {
+        load(StockBillFind::ById, isNew ? m_drawnWholeNo : header.ComeInID);
+        if (reload)
+            reload();
+    };
+    action.failureText = ComeInBackText::Failed;
+    action.successText = ComeInBackText::Saved;
+    return action;
+}
+
+QString ComeInBackDocument::deleteRefusal() const {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT AuditFlag FROM tabComeInBack WHERE ComeInBackID = ?"),
+                              {idValue(header.ComeInID)}, 1))
+        return ComeInBackText::Failed;
+    return !query.eof() && query.integer(0) == 1 ? ComeInBackText::AlreadyAudited : QString();
+}
+
+DocumentAction ComeInBackDocument::deleteAction(std::function<void()> afterDelete) {
+    DocumentAction action;
+    action.check = [this] {
+        const QString refusal = deleteRefusal();
+        if (refusal.isEmpty())
+            return true;
+        Prompt::warning(refusal);
+        return false;
+    };
+    action.write = [this] {
+        const QString wholeNo = header.WholeNo;
+        return DeleteBillStoreDucts(m_dm, wholeNo) &&
+               m_dm.ExecSql(S("DELETE FROM tabComeInBack WHERE ComeInBackID = ?"),
+                            {idValue(header.ComeInID)}) &&
+               DelMoney(m_dm, wholeNo) && removeBalanceRows(wholeNo);
+    };
+    action.done = std::move(afterDelete);
+    return action;
+}
+
+DocumentAction ComeInBackDocument::auditAction(bool audit, std::function<void()> after) {
+    DocumentAction action;
+    action.check = [this, audit] {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query,
+                                  S("SELECT AuditFlag FROM tabComeInBack WHERE ComeInBackID = ?"),
+                                  {idValue(header.ComeInID)}, 1) ||
+            query.eof()) {
+            Prompt::warning(audit ? ComeInBackText::NotSaved : ComeInBackText::NotAudited);
+            return false;
+        }
+        const bool audited = query.integer(0) == 1;
+        if (audit == audited) {
+            Prompt::warning(audit ? ComeInBackText::AlreadyAudited : ComeInBackText::NotAudited);
+            return false;
+        }
+        return true;
+    };
+    action.write = [this, audit] {
+        if (!m_dm.ExecSql(
+                S("UPDATE tabComeInBack SET AuditFlag = ?, AuditMan = ? WHERE ComeInBackID = ?"),
+                {audit ? 1 : 0, CurAcct, idValue(header.ComeInID)}))
+            return false;
+        StoreDuctRecordList stored;
+        return LoadBillStoreDucts(m_dm, header.ComeInID, S("2"), stored) &&
+               AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
+    };
+    action.done = [this, audit, after = std::move(after)] {
+        header.Audited = audit;
+        if (after)
+            after();
+    };
+    action.successText = audit ? ComeInBackText::Audited : ComeInBackText::Withdrawn;
+    return action;
+}
