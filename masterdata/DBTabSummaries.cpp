@@ -1,5 +1,7 @@
 #include "masterdata/DBTabModes.h"
 
+#include <QDateTime>
+
 // The quantity summaries (modes 21 to 26): stock lines joined to their
 // document by its key, this year or this month taken from today's date.
 
@@ -44,11 +46,14 @@ ModeDef YearLines(int mode, const QString& caption, bool sales, int year) {
                      : QStringLiteral("TabStoreDuct JOIN tabComeIn ON tabComeIn.ComeInID = "
                                       "TabStoreDuct.PID JOIN tabProduct ON tabProduct.ID = "
                                       "TabStoreDuct.DuctID");
-    def.condition = sales ? QStringLiteral("YearOf(tabSales.SaleTime) = ? AND "
+    // The year as a range of bound dates: the date index finds it, and no
+    // function runs once per line of a million.
+    def.condition = sales ? QStringLiteral("tabSales.SaleTime >= ? AND tabSales.SaleTime < ? AND "
                                            "COALESCE(tabSales.StrikeFlag, 0) = 0")
-                          : QStringLiteral("YearOf(tabComeIn.InDate) = ? AND ") +
+                          : QStringLiteral("tabComeIn.InDate >= ? AND tabComeIn.InDate < ? AND ") +
                                 QString::fromLatin1(Unreversed);
-    def.conditionValues = {year};
+    def.conditionValues = {QDateTime(QDate(year, 1, 1), QTime(0, 0)),
+                           QDateTime(QDate(year + 1, 1, 1), QTime(0, 0))};
     def.groupBy =
         QStringLiteral("tabProduct.ID, tabProduct.ProductName, tabProduct.specs, tabProduct.CUnit");
     def.orderBy = QStringLiteral("ID");
@@ -56,11 +61,14 @@ ModeDef YearLines(int mode, const QString& caption, bool sales, int year) {
     return def;
 }
 
-QString MonthSum(const QString& dateColumn, int first, int last, const QString& sign) {
-    return sign + QStringLiteral("SUM(CASE WHEN MonthOf(") + dateColumn +
-           QStringLiteral(") BETWEEN %1 AND %2 THEN TabStoreDuct.SNumber ELSE 0 END)")
-               .arg(first)
-               .arg(last);
+// The sum of the months first to last of the year, the months as bound date
+// ranges (their values join the list's select values, in column order).
+QString MonthSum(ModeDef& def, const QString& dateColumn, int year, int first, int last,
+                 const QString& sign) {
+    def.selectValues << QDateTime(QDate(year, first, 1), QTime(0, 0))
+                     << QDateTime(QDate(year, last, 1).addMonths(1), QTime(0, 0));
+    return sign + QStringLiteral("SUM(CASE WHEN ") + dateColumn + QStringLiteral(" >= ? AND ") +
+           dateColumn + QStringLiteral(" < ? THEN TabStoreDuct.SNumber ELSE 0 END)");
 }
 
 const char* const MonthNames[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
@@ -135,8 +143,8 @@ std::optional<ModeDef> SummaryList(int mode, const QDate& today) {
         ModeDef def =
             YearLines(mode, S(sales ? "按月销售汇总表" : "按月进货汇总表"), sales, today.year());
         for (int month = 1; month <= 12; ++month)
-            def.grid.columns << Figure(MonthSum(sales ? saleDate : inDate, month, month,
-                                                sales ? QStringLiteral("-") : QString()),
+            def.grid.columns << Figure(MonthSum(def, sales ? saleDate : inDate, today.year(), month,
+                                                month, sales ? QStringLiteral("-") : QString()),
                                        QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]),
                                        sales);
         return def;
@@ -151,9 +159,10 @@ std::optional<ModeDef> SummaryList(int mode, const QDate& today) {
     case 26: {
         ModeDef def = YearLines(26, S("按季销售汇总表"), true, today.year());
         for (int quarter = 1; quarter <= 4; ++quarter)
-            def.grid.columns << Figure(
-                MonthSum(saleDate, quarter * 3 - 2, quarter * 3, QStringLiteral("-")),
-                QStringLiteral("Q%1").arg(quarter), S(QuarterNames[quarter - 1]), true);
+            def.grid.columns << Figure(MonthSum(def, saleDate, today.year(), quarter * 3 - 2,
+                                                quarter * 3, QStringLiteral("-")),
+                                       QStringLiteral("Q%1").arg(quarter),
+                                       S(QuarterNames[quarter - 1]), true);
         return def;
     }
     case 23:

@@ -143,6 +143,10 @@ private slots:
         QCOMPARE(window->grid->model()->headerData(15, Qt::Horizontal).toString(), S("当前数量"));
         QCOMPARE(window->grid->queryModel()->cell(0, 15).toDouble(), 10.0);
         QCOMPARE(window->grid->cellText(0, 26), S("成品"));
+        // The footers follow the first page: empty, never the page's own sums, until then.
+        QVERIFY(window->grid->footersPending());
+        QCOMPARE(window->grid->footerText(15), QString());
+        QTRY_VERIFY(!window->grid->footersPending());
         QCOMPARE(window->grid->footerText(1), S("记录为: 1"));
         QCOMPARE(window->grid->footerText(9), S("12.50"));
         QCOMPARE(window->grid->footerText(15), S("10.00"));
