@@ -309,8 +309,12 @@ bool TfrmDBTab::runList() {
                                         : QAbstractItemView::SingleSelection);
     loadFooters();
     buildColumnMenu();
+    // Choosing the first row is not a click: whether its detail loads is the
+    // mode's to say (mode 110 waits for a click).
+    m_choosingFirstRow = true;
     if (m_mainModel->rowCount() > 0)
         m_main->setCurrentIndex(m_mainModel->index(0, std::max(0, m_def.grid.countColumn)));
+    m_choosingFirstRow = false;
     return true;
 }
 
@@ -376,6 +380,8 @@ void TfrmDBTab::setUpQueryButton() {
 }
 
 void TfrmDBTab::rowClicked() {
+    if (m_choosingFirstRow)
+        return;
     if ((DetailLoaded || Mode == 110) && ClicksLoadDetail(Mode))
         LoadDetail(Mode);
 }

@@ -130,6 +130,7 @@ private:
     QVariantList m_lastValues;
     QHash<int, QStringList> m_headerFilters;
     QList<int> m_groupColumns;
+    bool m_choosingFirstRow = false;
     FooterGrid* m_main = nullptr;
     FooterGrid* m_detail = nullptr;
     PagedQueryModel* m_mainModel = nullptr;

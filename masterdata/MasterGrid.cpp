@@ -49,7 +49,7 @@ bool MasterGrid::open(const QString& statement, const QVariantList& values,
     for (int i = 0; i < columns.size(); ++i) {
         const MasterColumn& column = columns[i];
         if (column.money)
-            m_model->setCellFormatter(i, CellFormatter(NumberKind::Money));
+            m_model->setNumberKind(i, NumberKind::Money); // exported as a number
         setColumnWidth(i, column.width);
         setColumnHidden(i, column.hidden);
         if (column.footer == MasterColumn::Footer::Count)
