@@ -320,9 +320,15 @@ bool TfrmDBTab::runList() {
 
 void TfrmDBTab::loadFooters() {
     QList<int> sums;
-    const QString statement = AggregateStatement(m_lastStatement, m_def.grid, &sums);
+    QString statement = AggregateStatement(m_lastStatement, m_def.grid, &sums);
+    QVariantList values = m_lastValues;
+    // A list of its own rows only (no header filter narrows it) may have a cheaper form.
+    if (!m_def.footerStatement.isEmpty() && m_headerFilters.isEmpty()) {
+        statement = m_def.footerStatement;
+        values = m_def.footerValues;
+    }
     DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(query, statement, m_lastValues, 1) || query.eof())
+    if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
         return;
     if (m_def.grid.countColumn >= 0)
         m_main->setSummaryValue(m_def.grid.countColumn, query.int64(0));

@@ -49,6 +49,10 @@ struct ModeDef {
     DetailKind detail = DetailKind::None;
     int stockKind = 0;     // StockLines: the WinFlag of the lines
     bool filtered = false; // a filtered twin: no date condition, takes the filter
+    // The footer figures (count, then each Σ column in order) by a cheaper
+    // statement of their own than summing the list; empty: sum the list.
+    QString footerStatement;
+    QVariantList footerValues;
 };
 
 // The definition of a mode, or none for a number that names no list.

@@ -43,6 +43,8 @@ struct YearFigure {
     QString caption;
     bool shownAsQuantity = true;
     QVariantList values;
+    // The list's total of the figure is the expression over all its lines.
+    bool additive = true;
 };
 
 // Lines of sales (or of tabComeIn documents) of this year, summed per product
@@ -70,10 +72,29 @@ ModeDef YearLines(int mode, const QString& caption, bool sales, int year,
                                   "TabStoreDuct.PID WHERE tabComeIn.InDate >= ? AND "
                                   "tabComeIn.InDate < ? AND ") +
                        QString::fromLatin1(Unreversed);
-    lines += QStringLiteral(" GROUP BY TabStoreDuct.DuctID");
     // The derived table's markers come before any of the outer statement's.
-    def.selectValues << QDateTime(QDate(year, 1, 1), QTime(0, 0))
-                     << QDateTime(QDate(year + 1, 1, 1), QTime(0, 0));
+    const QVariantList yearValues{QDateTime(QDate(year, 1, 1), QTime(0, 0)),
+                                  QDateTime(QDate(year + 1, 1, 1), QTime(0, 0))};
+    def.selectValues << yearValues;
+    // Footers of additive figures: the same lines summed at once, counting
+    // products without grouping a million lines a second time.
+    bool additive = true;
+    QString footer = QStringLiteral("SELECT COUNT(DISTINCT TabStoreDuct.DuctID)");
+    for (const YearFigure& figure : figures) {
+        additive = additive && figure.additive;
+        footer += QStringLiteral(", ") + figure.expression;
+        def.footerValues += figure.values;
+    }
+    if (additive) {
+        const qsizetype from = lines.indexOf(QStringLiteral(" FROM TabStoreDuct JOIN "));
+        def.footerStatement = footer + lines.mid(from) +
+                              QStringLiteral(" AND EXISTS (SELECT 1 FROM tabProduct WHERE "
+                                             "tabProduct.ID = TabStoreDuct.DuctID)");
+        def.footerValues << yearValues;
+    } else {
+        def.footerValues.clear();
+    }
+    lines += QStringLiteral(" GROUP BY TabStoreDuct.DuctID");
     def.from = QStringLiteral("(") + lines +
                QStringLiteral(") y JOIN tabProduct ON tabProduct.ID = y.DuctID");
     def.orderBy = QStringLiteral("ID");
@@ -178,6 +199,7 @@ std::optional<ModeDef> SummaryList(int mode, const QDate& today) {
         total.caption = QString::number(today.year()) + S("年");
         total.shownAsQuantity = false;
         total.expression = QStringLiteral("ABS(SUM(TabStoreDuct.SNumber))");
+        total.additive = false;
         return YearLines(25, S("按年销售汇总表"), true, today.year(), {total});
     }
     case 26: {

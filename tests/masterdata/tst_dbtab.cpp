@@ -336,6 +336,13 @@ private slots:
             if (month != 1 && month != today.month())
                 others += monthFigure(month);
         QCOMPARE(others, 0.0);
+        // The footers, from their own statement, agree with the rows.
+        QCOMPARE(grid->footerText(1), S("记录为: %1").arg(grid->model()->rowCount()));
+        const int column =
+            columnOf(grid, window->Definition().grid.columns[3 + today.month()].caption);
+        QCOMPARE(grid->footerText(column),
+                 FooterSumText(window->Definition().grid.columns[column],
+                               grid->columnSum(column)));
     }
 
     // "时间段流水帐" lists a sales bill saved and audited in the program; its
