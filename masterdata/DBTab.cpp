@@ -1,4 +1,6 @@
 #include "masterdata/DBTab.h"
+
+#include "masterdata/DBTabGroupBands.h"
 #include "masterdata/StrikeRules.h"
 
 #include "masterdata/DBTabButtons.h"
@@ -192,6 +194,8 @@ void TfrmDBTab::buildLayout() {
     styleGrid(m_main);
     styleGrid(m_detail);
     m_main->setModel(m_mainModel);
+    m_bands = new DBTabGroupBands(*m_main);
+    m_main->setItemDelegate(m_bands);
     m_detail->setModel(m_detailModel);
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 2);
@@ -271,6 +275,7 @@ void TfrmDBTab::LoadMode(int mode, const QString& condition, const QVariantList&
     if (!sameMode) {
         m_headerFilters.clear();
         m_groupColumns.clear();
+        m_bands->setColumns({});
     }
     // The main window finds list windows by the mode they show now.
     setProperty("salesViewKey", mode);
@@ -590,4 +595,9 @@ void TfrmDBTab::SetGroupColumns(const QList<int>& columns) {
     m_groupLabel->setText(captions.isEmpty() ? S("右击列标题可按该列分组")
                                              : S("分组：") + captions.join(S(" > ")));
     runList();
+    m_bands->setColumns(m_groupColumns);
+}
+
+QString TfrmDBTab::GroupBandText(int row) const {
+    return m_bands->bandText(row);
 }

@@ -296,6 +296,20 @@ private slots:
         window->SetGroupColumns({type});
         QCOMPARE(cellText(window->mainGrid(), 0, type), S("修改"));
         QCOMPARE(cellText(window->mainGrid(), 1, type), S("删除"));
+        // A band opens each group, twice the height of a row; a row within its
+        // group has none.
+        QCOMPARE(window->GroupBandText(0), S("操作类型: 修改"));
+        QCOMPARE(window->GroupBandText(1), S("操作类型: 删除"));
+        QHeaderView* rows = window->mainGrid()->verticalHeader();
+        QCOMPARE(rows->sectionSize(0), 2 * rows->defaultSectionSize());
+        for (int row = 2; row < window->mainModel()->rowCount(); ++row) {
+            const bool opens = cellText(window->mainGrid(), row, type) !=
+                               cellText(window->mainGrid(), row - 1, type);
+            QCOMPARE(window->GroupBandText(row).isEmpty(), !opens);
+        }
+        window->SetGroupColumns({});
+        QCOMPARE(window->GroupBandText(0), QString());
+        QCOMPARE(rows->sectionSize(0), rows->defaultSectionSize());
     }
 
     // The monthly sales summary: a product's sold quantities of this year in
@@ -341,8 +355,7 @@ private slots:
         const int column =
             columnOf(grid, window->Definition().grid.columns[3 + today.month()].caption);
         QCOMPARE(grid->footerText(column),
-                 FooterSumText(window->Definition().grid.columns[column],
-                               grid->columnSum(column)));
+                 FooterSumText(window->Definition().grid.columns[column], grid->columnSum(column)));
     }
 
     // "时间段流水帐" lists a sales bill saved and audited in the program; its
