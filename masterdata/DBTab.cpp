@@ -433,6 +433,7 @@ void TfrmDBTab::LoadDetail(int mode) {
     const std::optional<DetailDef> detail = DetailDefinition(def, keyValue, product, quantity);
     if (detail && m_detailModel->setQuery(detail->statement, detail->values)) {
         m_detailDesign = detail->grid;
+        SetFixedWidths(m_detailDesign);
         ApplyGridDesign(*m_detail, *m_detailModel, m_detailDesign);
         // Detail footers sum what the detail holds; read it whole first.
         m_detailModel->fetchAll();

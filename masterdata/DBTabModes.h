@@ -62,6 +62,11 @@ std::optional<ModeDef> ModeDefinition(int mode, const ModeCodeLists& lists, cons
 // The quantity summaries (modes 21 to 26); part of ModeDefinition.
 std::optional<ModeDef> SummaryList(int mode, const QDate& today);
 
+// Gives every shown column without a width of its own the fixed width of
+// its kind (check marks narrow, figures and numbers middling, names and
+// remarks wide), so a list opens with the same widths every time.
+void SetFixedWidths(GridDesign& grid);
+
 // Every mode the browser shows, in the order of the list tables.
 QList<int> AllModes();
 

@@ -130,6 +130,11 @@ private slots:
                 if (!column.hidden)
                     expected << column.caption;
             QCOMPARE(shownCaptions(window), expected);
+            // Every shown column opens at its fixed width.
+            for (int column = 0; column < def.grid.columns.size(); ++column)
+                if (!def.grid.columns[column].hidden)
+                    QCOMPARE(window->mainGrid()->columnWidth(column),
+                             def.grid.columns[column].width);
             QCOMPARE(window->windowTitle(), def.caption);
             QVERIFY2(window->detailModel()->lastErrorText().isEmpty(),
                      qPrintable(QStringLiteral("detail of mode %1: %2")
