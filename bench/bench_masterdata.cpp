@@ -47,12 +47,20 @@ bool fill() {
            dm->ExecSql(QStringLiteral("ANALYZE"));
 }
 
-double openProductWindow(int* rows) {
+// The window as a user opens it: its first page shows; the footers (count,
+// sums, the stock of every product) follow when the event loop runs.
+double openProductWindow(int* rows, double* withFooters = nullptr) {
     QElapsedTimer timer;
     timer.start();
     TFrm_Product window;
     *rows = window.grid->rows();
-    return timer.nsecsElapsed() / 1e6;
+    const double opened = timer.nsecsElapsed() / 1e6;
+    if (withFooters) {
+        while (window.grid->footersPending())
+            QCoreApplication::processEvents();
+        *withFooters = timer.nsecsElapsed() / 1e6;
+    }
+    return opened;
 }
 
 void BM_OpenProductWindow(benchmark::State& state) {
@@ -93,10 +101,12 @@ int main(int argc, char** argv) {
     }
     const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
     int rows = 0;
-    const double opened = openProductWindow(&rows);
+    double withFooters = 0;
+    const double opened = openProductWindow(&rows, &withFooters);
     std::printf("%s: product window over %d products and %d stock lines opens in %.1f ms "
-                "(%d rows on its first page; goal < 500 ms on SQLite)\n",
-                backend, Products, StockLines, opened, rows);
+                "(%d rows on its first page; goal < 500 ms on SQLite), footers filled after "
+                "%.1f ms\n",
+                backend, Products, StockLines, opened, rows, withFooters);
 
     QList<QVariantList> sheet{{QStringLiteral("客户编号"), QStringLiteral("客户名称")}};
     for (int i = 1; i <= ImportedClients; ++i)

@@ -27,6 +27,7 @@ constexpr int Places = 5;
 constexpr int LedgerRows = 1000000;
 
 TdmPublic* dm = nullptr;
+RecordingPrompt* said = nullptr;
 QString savedNumber;
 
 Money money(const char* text) {
@@ -115,6 +116,10 @@ void BM_SaveSaleBill_Controller(benchmark::State& state) {
             bill.lines.append(line);
         bill.header.RecNum = bill.total();
         if (!controller.save()) {
+            // What the bill said, and the database's last complaint.
+            std::fprintf(stderr, "not saved: %s | %s\n",
+                         qPrintable(said->texts().join(QStringLiteral(" / "))),
+                         qPrintable(dm->qryCom1.lastErrorText()));
             state.SkipWithError("the bill was not saved");
             return;
         }
@@ -225,6 +230,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     RecordingPrompt prompt;
+    said = &prompt;
     const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

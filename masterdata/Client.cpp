@@ -5,24 +5,22 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
+#include "core/shell/WindowRegistry.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/CategoryTree.h"
-#include "masterdata/MasterGrid.h"
+#include "masterdata/CategoryTreeView.h"
 #include "masterdata/ClientDeleteCheck.h"
-#include "core/shell/WindowRegistry.h"
+#include "masterdata/MasterGrid.h"
 #include "masterdata/MasterPrint.h"
 #include "masterdata/PrtDef.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMimeData>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -95,17 +93,12 @@ QString clientStatement(const QString& categoryId, QVariantList* values) {
 TFrm_client::TFrm_client(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Frm_client"));
     setWindowTitle(Caption);
-    TreePrdt = new QTreeWidget(this);
-    TreePrdt->setObjectName(QStringLiteral("TreePrdt"));
-    TreePrdt->setHeaderHidden(true);
-    TreePrdt->setAcceptDrops(true);
-    TreePrdt->viewport()->setAcceptDrops(true);
-    TreePrdt->setDragDropMode(QAbstractItemView::DropOnly);
-    TreePrdt->viewport()->installEventFilter(this);
-    TreePrdt->setContextMenuPolicy(Qt::DefaultContextMenu);
-    TreePrdt->installEventFilter(this);
     grid = new MasterGrid(dmPublic->acnDB, this);
     grid->setObjectName(QStringLiteral("cxGrid1"));
+    auto* tree = new CategoryTreeView(*grid, this);
+    tree->setObjectName(QStringLiteral("TreePrdt"));
+    tree->rowsDropped = [this](QTreeWidgetItem* node) { DropOnNode(node); };
+    TreePrdt = tree;
     toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     buildActions();
@@ -199,39 +192,7 @@ void TFrm_client::buildActions() {
     treeMenu->addAction(QStringLiteral("修改分类"), actEditCategory, &QAction::trigger);
     treeMenu->addAction(QStringLiteral("删除该分类"), actDeleteCategory, &QAction::trigger);
     treeMenu->addAction(QStringLiteral("新增客户"), actNewClient, &QAction::trigger);
-}
-
-bool TFrm_client::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TreePrdt && event->type() == QEvent::ContextMenu) {
-        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        const QPoint at = TreePrdt->viewport()->mapFrom(TreePrdt, menuEvent->pos());
-        if (QTreeWidgetItem* node = TreePrdt->itemAt(at))
-            TreePrdt->setCurrentItem(node);
-        treeMenu->popup(menuEvent->globalPos());
-        return true;
-    }
-    if (watched == TreePrdt->viewport()) {
-        const auto fromGrid = [this](const QDropEvent* drop) {
-            return drop->source() == grid && drop->mimeData()->hasFormat(MasterGrid::DragFormat);
-        };
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (fromGrid(drag))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (fromGrid(drop)) {
-                drop->acceptProposedAction();
-                DropOnNode(TreePrdt->itemAt(drop->position().toPoint()));
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    static_cast<CategoryTreeView*>(TreePrdt)->setNodeMenu(treeMenu);
 }
 
 void TFrm_client::LoadCategories() {
@@ -263,7 +224,7 @@ QString TFrm_client::selectedCategoryId() const {
 void TFrm_client::TreePrdtChange(QTreeWidgetItem* node) {
     if (!node)
         return;
-    LoadClients(node->parent() ? CategoryTree::IdOf(node) : QStringLiteral("0"));
+    LoadClients(CategoryTreeView::listKey(node));
 }
 
 void TFrm_client::LoadClients(const QString& categoryId) {
@@ -358,8 +319,7 @@ void TFrm_client::EditClient(int mode) {
     const bool isNew = mode == NewClient;
     dialog->setProperty("RecordID", isNew ? QString() : id);
     dialog->setProperty("IsNew", isNew);
-    dialog->setProperty("ClientClass",
-                        node && node->parent() ? CategoryTree::IdOf(node) : QStringLiteral("0"));
+    dialog->setProperty("ClientClass", CategoryTreeView::listKey(node));
     QMetaObject::invokeMethod(dialog, "SetMode", Q_ARG(int, ClientEditorMode));
     QMetaObject::invokeMethod(dialog, "FillPickLists", Q_ARG(int, ClientEditorMode));
     bool loaded = true;
@@ -400,7 +360,7 @@ void TFrm_client::DropOnNode(QTreeWidgetItem* node) {
     const QStringList ids = grid->selectedIds();
     if (ids.isEmpty())
         return;
-    const QString target = node->parent() ? CategoryTree::IdOf(node) : QStringLiteral("0");
+    const QString target = CategoryTreeView::listKey(node);
     if (!ClientStore::MoveClients(*dmPublic, ids, target))
         Prompt::warning(QStringLiteral("数据保存失败!"));
     TreePrdtChange(TreePrdt->currentItem());

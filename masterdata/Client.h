@@ -76,9 +76,6 @@ public:
     QAction* actSpecialPrices = nullptr;
     QAction* actLabels = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildActions();
     QList<CategoryNode> categoryNodes() const;

@@ -1,4 +1,6 @@
 #include "masterdata/DBTab.h"
+
+#include "masterdata/DBTabGroupBands.h"
 #include "masterdata/StrikeRules.h"
 
 #include "masterdata/DBTabButtons.h"
@@ -192,6 +194,8 @@ void TfrmDBTab::buildLayout() {
     styleGrid(m_main);
     styleGrid(m_detail);
     m_main->setModel(m_mainModel);
+    m_bands = new DBTabGroupBands(*m_main);
+    m_main->setItemDelegate(m_bands);
     m_detail->setModel(m_detailModel);
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 2);
@@ -271,6 +275,7 @@ void TfrmDBTab::LoadMode(int mode, const QString& condition, const QVariantList&
     if (!sameMode) {
         m_headerFilters.clear();
         m_groupColumns.clear();
+        m_bands->setColumns({});
     }
     // The main window finds list windows by the mode they show now.
     setProperty("salesViewKey", mode);
@@ -309,16 +314,26 @@ bool TfrmDBTab::runList() {
                                         : QAbstractItemView::SingleSelection);
     loadFooters();
     buildColumnMenu();
+    // Choosing the first row is not a click: whether its detail loads is the
+    // mode's to say (mode 110 waits for a click).
+    m_choosingFirstRow = true;
     if (m_mainModel->rowCount() > 0)
         m_main->setCurrentIndex(m_mainModel->index(0, std::max(0, m_def.grid.countColumn)));
+    m_choosingFirstRow = false;
     return true;
 }
 
 void TfrmDBTab::loadFooters() {
     QList<int> sums;
-    const QString statement = AggregateStatement(m_lastStatement, m_def.grid, &sums);
+    QString statement = AggregateStatement(m_lastStatement, m_def.grid, &sums);
+    QVariantList values = m_lastValues;
+    // A list of its own rows only (no header filter narrows it) may have a cheaper form.
+    if (!m_def.footerStatement.isEmpty() && m_headerFilters.isEmpty()) {
+        statement = m_def.footerStatement;
+        values = m_def.footerValues;
+    }
     DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(query, statement, m_lastValues, 1) || query.eof())
+    if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
         return;
     if (m_def.grid.countColumn >= 0)
         m_main->setSummaryValue(m_def.grid.countColumn, query.int64(0));
@@ -376,6 +391,8 @@ void TfrmDBTab::setUpQueryButton() {
 }
 
 void TfrmDBTab::rowClicked() {
+    if (m_choosingFirstRow)
+        return;
     if ((DetailLoaded || Mode == 110) && ClicksLoadDetail(Mode))
         LoadDetail(Mode);
 }
@@ -416,6 +433,7 @@ void TfrmDBTab::LoadDetail(int mode) {
     const std::optional<DetailDef> detail = DetailDefinition(def, keyValue, product, quantity);
     if (detail && m_detailModel->setQuery(detail->statement, detail->values)) {
         m_detailDesign = detail->grid;
+        SetFixedWidths(m_detailDesign);
         ApplyGridDesign(*m_detail, *m_detailModel, m_detailDesign);
         // Detail footers sum what the detail holds; read it whole first.
         m_detailModel->fetchAll();
@@ -578,4 +596,9 @@ void TfrmDBTab::SetGroupColumns(const QList<int>& columns) {
     m_groupLabel->setText(captions.isEmpty() ? S("右击列标题可按该列分组")
                                              : S("分组：") + captions.join(S(" > ")));
     runList();
+    m_bands->setColumns(m_groupColumns);
+}
+
+QString TfrmDBTab::GroupBandText(int row) const {
+    return m_bands->bandText(row);
 }

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QWidget>
 
+class DBTabGroupBands;
 class FooterGrid;
 class PagedQueryModel;
 class QAction;
@@ -89,6 +90,8 @@ public:
     // Group panel of mode 30: rows ordered by the grouped columns first.
     void SetGroupColumns(const QList<int>& columns);
     QList<int> GroupColumns() const { return m_groupColumns; }
+    // The band drawn above a row of a grouped list (empty within a group).
+    QString GroupBandText(int row) const;
 
     // The parts a test or a call reaches.
     FooterGrid* mainGrid() const { return m_main; }
@@ -130,6 +133,8 @@ private:
     QVariantList m_lastValues;
     QHash<int, QStringList> m_headerFilters;
     QList<int> m_groupColumns;
+    bool m_choosingFirstRow = false;
+    DBTabGroupBands* m_bands = nullptr;
     FooterGrid* m_main = nullptr;
     FooterGrid* m_detail = nullptr;
     PagedQueryModel* m_mainModel = nullptr;

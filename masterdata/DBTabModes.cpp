@@ -599,7 +599,39 @@ std::optional<ModeDef> ModeDefinition(int mode, const ModeCodeLists& lists, cons
     static const QList<int> filteredModes{13, 14, 15, 16,  61,  62,  63,  64,
                                           65, 66, 71, 104, 105, 106, 107, 180};
     def->filtered = filteredModes.contains(mode);
+    SetFixedWidths(def->grid);
     return def;
+}
+
+void SetFixedWidths(GridDesign& grid) {
+    const auto mentions = [](const QString& caption, std::initializer_list<const char*> words) {
+        for (const char* word : words)
+            if (caption.contains(QString::fromUtf8(word)))
+                return true;
+        return false;
+    };
+    for (ColumnDesign& column : grid.columns) {
+        if (column.width > 0 || column.hidden)
+            continue;
+        const QString& caption = column.caption;
+        if (column.rendering == ColumnDesign::Rendering::Check ||
+            column.rendering == ColumnDesign::Rendering::Star)
+            column.width = 45;
+        else if (column.number || column.sum)
+            column.width = 95;
+        else if (mentions(caption, {"时间"}))
+            column.width = 135;
+        else if (mentions(caption, {"日期", "有效期"}))
+            column.width = 90;
+        else if (mentions(caption, {"备注", "描述", "地址", "说明"}))
+            column.width = 180;
+        else if (mentions(caption, {"名称", "客户", "供应商", "商品", "产品", "品名"}))
+            column.width = 140;
+        else if (mentions(caption, {"号", "编码"}))
+            column.width = 115;
+        else
+            column.width = 80;
+    }
 }
 
 QList<int> AllModes() {

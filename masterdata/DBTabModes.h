@@ -49,6 +49,10 @@ struct ModeDef {
     DetailKind detail = DetailKind::None;
     int stockKind = 0;     // StockLines: the WinFlag of the lines
     bool filtered = false; // a filtered twin: no date condition, takes the filter
+    // The footer figures (count, then each Σ column in order) by a cheaper
+    // statement of their own than summing the list; empty: sum the list.
+    QString footerStatement;
+    QVariantList footerValues;
 };
 
 // The definition of a mode, or none for a number that names no list.
@@ -57,6 +61,11 @@ std::optional<ModeDef> ModeDefinition(int mode, const ModeCodeLists& lists, cons
 
 // The quantity summaries (modes 21 to 26); part of ModeDefinition.
 std::optional<ModeDef> SummaryList(int mode, const QDate& today);
+
+// Gives every shown column without a width of its own the fixed width of
+// its kind (check marks narrow, figures and numbers middling, names and
+// remarks wide), so a list opens with the same widths every time.
+void SetFixedWidths(GridDesign& grid);
 
 // Every mode the browser shows, in the order of the list tables.
 QList<int> AllModes();

@@ -1,5 +1,7 @@
 #include "masterdata/DBTabModes.h"
 
+#include <QDateTime>
+
 // The quantity summaries (modes 21 to 26): stock lines joined to their
 // document by its key, this year or this month taken from today's date.
 
@@ -33,34 +35,86 @@ QList<ColumnDesign> ProductColumns() {
             Column("tabProduct.CUnit", "CUnit", "单位")};
 }
 
-// Lines of sales (or of tabComeIn documents) of this year, grouped by product.
-ModeDef YearLines(int mode, const QString& caption, bool sales, int year) {
+// One figure of a yearly summary: an aggregate over the product's lines of
+// the year, with the values of its markers.
+struct YearFigure {
+    QString field;
+    QString expression;
+    QString caption;
+    bool shownAsQuantity = true;
+    QVariantList values;
+    // The list's total of the figure is the expression over all its lines.
+    bool additive = true;
+};
+
+// Lines of sales (or of tabComeIn documents) of this year, summed per product
+// first and then joined to the products: grouping a million lines on one
+// integer is far cheaper than on the product's texts. The year is a range of
+// bound dates, so the date index finds it and no function runs per line.
+ModeDef YearLines(int mode, const QString& caption, bool sales, int year,
+                  const QList<YearFigure>& figures) {
     ModeDef def;
     def.mode = mode;
     def.caption = caption;
-    def.from = sales ? QStringLiteral("TabStoreDuct JOIN tabSales ON tabSales.SaleID = "
-                                      "TabStoreDuct.PID JOIN tabProduct ON tabProduct.ID = "
-                                      "TabStoreDuct.DuctID")
-                     : QStringLiteral("TabStoreDuct JOIN tabComeIn ON tabComeIn.ComeInID = "
-                                      "TabStoreDuct.PID JOIN tabProduct ON tabProduct.ID = "
-                                      "TabStoreDuct.DuctID");
-    def.condition = sales ? QStringLiteral("YearOf(tabSales.SaleTime) = ? AND "
-                                           "COALESCE(tabSales.StrikeFlag, 0) = 0")
-                          : QStringLiteral("YearOf(tabComeIn.InDate) = ? AND ") +
-                                QString::fromLatin1(Unreversed);
-    def.conditionValues = {year};
-    def.groupBy =
-        QStringLiteral("tabProduct.ID, tabProduct.ProductName, tabProduct.specs, tabProduct.CUnit");
-    def.orderBy = QStringLiteral("ID");
+    QString lines = QStringLiteral("SELECT TabStoreDuct.DuctID AS DuctID");
     def.grid.columns = ProductColumns();
+    for (const YearFigure& figure : figures) {
+        lines += QStringLiteral(", ") + figure.expression + QStringLiteral(" AS ") + figure.field;
+        def.selectValues += figure.values;
+        def.grid.columns << Figure(QStringLiteral("y.") + figure.field, figure.field,
+                                   figure.caption, figure.shownAsQuantity);
+    }
+    lines += sales
+                 ? QStringLiteral(" FROM TabStoreDuct JOIN tabSales ON tabSales.SaleID = "
+                                  "TabStoreDuct.PID WHERE tabSales.SaleTime >= ? AND "
+                                  "tabSales.SaleTime < ? AND COALESCE(tabSales.StrikeFlag, 0) = 0")
+                 : QStringLiteral(" FROM TabStoreDuct JOIN tabComeIn ON tabComeIn.ComeInID = "
+                                  "TabStoreDuct.PID WHERE tabComeIn.InDate >= ? AND "
+                                  "tabComeIn.InDate < ? AND ") +
+                       QString::fromLatin1(Unreversed);
+    // The derived table's markers come before any of the outer statement's.
+    const QVariantList yearValues{QDateTime(QDate(year, 1, 1), QTime(0, 0)),
+                                  QDateTime(QDate(year + 1, 1, 1), QTime(0, 0))};
+    def.selectValues << yearValues;
+    // Footers of additive figures: the same lines summed at once, counting
+    // products without grouping a million lines a second time.
+    bool additive = true;
+    QString footer = QStringLiteral("SELECT COUNT(DISTINCT TabStoreDuct.DuctID)");
+    for (const YearFigure& figure : figures) {
+        additive = additive && figure.additive;
+        footer += QStringLiteral(", ") + figure.expression;
+        def.footerValues += figure.values;
+    }
+    if (additive) {
+        const qsizetype from = lines.indexOf(QStringLiteral(" FROM TabStoreDuct JOIN "));
+        def.footerStatement = footer + lines.mid(from) +
+                              QStringLiteral(" AND EXISTS (SELECT 1 FROM tabProduct WHERE "
+                                             "tabProduct.ID = TabStoreDuct.DuctID)");
+        def.footerValues << yearValues;
+    } else {
+        def.footerValues.clear();
+    }
+    lines += QStringLiteral(" GROUP BY TabStoreDuct.DuctID");
+    def.from = QStringLiteral("(") + lines +
+               QStringLiteral(") y JOIN tabProduct ON tabProduct.ID = y.DuctID");
+    def.orderBy = QStringLiteral("ID");
     return def;
 }
 
-QString MonthSum(const QString& dateColumn, int first, int last, const QString& sign) {
-    return sign + QStringLiteral("SUM(CASE WHEN MonthOf(") + dateColumn +
-           QStringLiteral(") BETWEEN %1 AND %2 THEN TabStoreDuct.SNumber ELSE 0 END)")
-               .arg(first)
-               .arg(last);
+// The sum of the months first to last of the year, the months as bound date ranges.
+YearFigure MonthSum(const QString& field, const QString& caption, const QString& dateColumn,
+                    int year, int first, int last, bool sales) {
+    YearFigure figure;
+    figure.field = field;
+    figure.caption = caption;
+    figure.shownAsQuantity = sales;
+    figure.expression = (sales ? QStringLiteral("-") : QString()) +
+                        QStringLiteral("SUM(CASE WHEN ") + dateColumn +
+                        QStringLiteral(" >= ? AND ") + dateColumn +
+                        QStringLiteral(" < ? THEN TabStoreDuct.SNumber ELSE 0 END)");
+    figure.values = {QDateTime(QDate(year, first, 1), QTime(0, 0)),
+                     QDateTime(QDate(year, last, 1).addMonths(1), QTime(0, 0))};
+    return figure;
 }
 
 const char* const MonthNames[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
@@ -132,29 +186,28 @@ std::optional<ModeDef> SummaryList(int mode, const QDate& today) {
     case 21:
     case 22: {
         const bool sales = mode == 21;
-        ModeDef def =
-            YearLines(mode, S(sales ? "按月销售汇总表" : "按月进货汇总表"), sales, today.year());
+        QList<YearFigure> months;
         for (int month = 1; month <= 12; ++month)
-            def.grid.columns << Figure(MonthSum(sales ? saleDate : inDate, month, month,
-                                                sales ? QStringLiteral("-") : QString()),
-                                       QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]),
-                                       sales);
-        return def;
+            months << MonthSum(QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]),
+                               sales ? saleDate : inDate, today.year(), month, month, sales);
+        return YearLines(mode, S(sales ? "按月销售汇总表" : "按月进货汇总表"), sales, today.year(),
+                         months);
     }
     case 25: {
-        ModeDef def = YearLines(25, S("按年销售汇总表"), true, today.year());
-        def.grid.columns << Figure(QStringLiteral("ABS(SUM(TabStoreDuct.SNumber))"),
-                                   QStringLiteral("YearTotal"),
-                                   QString::number(today.year()) + S("年"), false);
-        return def;
+        YearFigure total;
+        total.field = QStringLiteral("YearTotal");
+        total.caption = QString::number(today.year()) + S("年");
+        total.shownAsQuantity = false;
+        total.expression = QStringLiteral("ABS(SUM(TabStoreDuct.SNumber))");
+        total.additive = false;
+        return YearLines(25, S("按年销售汇总表"), true, today.year(), {total});
     }
     case 26: {
-        ModeDef def = YearLines(26, S("按季销售汇总表"), true, today.year());
+        QList<YearFigure> quarters;
         for (int quarter = 1; quarter <= 4; ++quarter)
-            def.grid.columns << Figure(
-                MonthSum(saleDate, quarter * 3 - 2, quarter * 3, QStringLiteral("-")),
-                QStringLiteral("Q%1").arg(quarter), S(QuarterNames[quarter - 1]), true);
-        return def;
+            quarters << MonthSum(QStringLiteral("Q%1").arg(quarter), S(QuarterNames[quarter - 1]),
+                                 saleDate, today.year(), quarter * 3 - 2, quarter * 3, true);
+        return YearLines(26, S("按季销售汇总表"), true, today.year(), quarters);
     }
     case 23:
         return MonthInOut(today.month());

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 
 MasterGrid::MasterGrid(DbConnection& connection, QWidget* parent)
     : FooterGrid(parent), m_connection(connection), m_model(new PagedQueryModel(connection, this)),
@@ -48,7 +49,7 @@ bool MasterGrid::open(const QString& statement, const QVariantList& values,
     for (int i = 0; i < columns.size(); ++i) {
         const MasterColumn& column = columns[i];
         if (column.money)
-            m_model->setCellFormatter(i, CellFormatter(NumberKind::Money));
+            m_model->setNumberKind(i, NumberKind::Money); // exported as a number
         setColumnWidth(i, column.width);
         setColumnHidden(i, column.hidden);
         if (column.footer == MasterColumn::Footer::Count)
@@ -63,7 +64,34 @@ bool MasterGrid::open(const QString& statement, const QVariantList& values,
         connect(item, &QAction::triggered, this, [this, i] { toggleColumn(i); });
     }
     setColumnHidden(0, true);
-    loadFooters();
+    const int round = ++m_footerRound;
+    if (!m_footersLater) {
+        loadFooters();
+        return true;
+    }
+    // The figures replace the page's own sums, which must not show meanwhile.
+    const QHash<int, MasterColumn> pending = [&columns] {
+        QHash<int, MasterColumn> figures;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].footer != MasterColumn::Footer::None)
+                figures.insert(i, columns[i]);
+        return figures;
+    }();
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        setSummary(it.key(), ColumnSummary::fixed(QString()));
+    m_footersPending = true;
+    QTimer::singleShot(0, this, [this, round, pending] {
+        if (round != m_footerRound)
+            return;
+        m_footersPending = false;
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            if (it->footer == MasterColumn::Footer::Count)
+                setSummary(it.key(), ColumnSummary::count(QStringLiteral("记录为: ")));
+            else
+                setSummary(it.key(), ColumnSummary::sum(QString(), it->footerDecimals));
+        }
+        loadFooters();
+    });
     return true;
 }
 

@@ -40,6 +40,11 @@ public:
     // A list whose sums have a cheaper form than summing its own statement
     // gives it here (before open): the count first, then each Σ column in order.
     void setFooterStatement(const QString& statement, const QVariantList& values);
+    // A list whose sums read far more than its first page (every stock line)
+    // shows that page first and fills its footers when the event loop next
+    // runs; until then they stay empty rather than show the page's own sums.
+    void setFootersAfterFirstPage(bool later) { m_footersLater = later; }
+    bool footersPending() const { return m_footersPending; }
 
     PagedQueryModel* queryModel() const { return m_model; }
     QMenu* columnMenu() const { return m_columnMenu; }
@@ -65,4 +70,7 @@ private:
     QList<MasterColumn> m_columns;
     QString m_footerStatement;
     QVariantList m_footerValues;
+    bool m_footersLater = false;
+    bool m_footersPending = false;
+    int m_footerRound = 0; // an open that comes before the late footers drops them
 };

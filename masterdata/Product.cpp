@@ -7,6 +7,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/CategoryDialogs.h"
+#include "masterdata/CategoryTreeView.h"
 #include "masterdata/MasterGrid.h"
 #include "masterdata/MasterPrint.h"
 #include "masterdata/PicturePanel.h"
@@ -14,13 +15,10 @@
 #include "masterdata/ProductRecord.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QMenu>
-#include <QMimeData>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -115,17 +113,16 @@ TFrm_Product::TFrm_Product(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Frm_Product"));
     setWindowTitle(Caption);
     tickSource = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    tvType = new QTreeWidget(this);
-    tvType->setObjectName(QStringLiteral("tvType"));
-    tvType->setHeaderHidden(true);
-    tvType->setAcceptDrops(true);
-    tvType->viewport()->setAcceptDrops(true);
-    tvType->setDragDropMode(QAbstractItemView::DropOnly);
-    tvType->viewport()->installEventFilter(this);
-    tvType->installEventFilter(this);
     grid = new MasterGrid(dmPublic->acnDB, this);
     grid->setObjectName(QStringLiteral("cxGrid1"));
+    auto* tree = new CategoryTreeView(*grid, this);
+    tree->setObjectName(QStringLiteral("tvType"));
+    tree->rowsDropped = [this](QTreeWidgetItem* node) { DropOnNode(node); };
+    tvType = tree;
     grid->setItemDelegateForColumn(ColAttribute, new AttributeDelegate(grid));
+    // Summing the stock of every product reads every stock line: the first
+    // page shows before that.
+    grid->setFootersAfterFirstPage(true);
     picturePanel = new PicturePanel(this);
     picturePanel->hide();
     toolBar = new QToolBar(this);
@@ -145,7 +142,7 @@ TFrm_Product::TFrm_Product(QWidget* parent) : QWidget(parent) {
 
     connect(tvType, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
         if (node)
-            LoadProducts(node->parent() ? CategoryTree::IdOf(node) : QStringLiteral("0"));
+            LoadProducts(CategoryTreeView::listKey(node));
     });
     connect(grid, &QAbstractItemView::doubleClicked, this,
             [this] { EditProduct(EditProductMode); });
@@ -226,39 +223,7 @@ void TFrm_Product::buildActions() {
     treeMenu->addAction(QStringLiteral("修改分类"), actEditType, &QAction::trigger);
     treeMenu->addAction(QStringLiteral("删除该分类"), actDeleteType, &QAction::trigger);
     treeMenu->addAction(QStringLiteral("新增商品"), actNewProduct, &QAction::trigger);
-}
-
-bool TFrm_Product::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tvType && event->type() == QEvent::ContextMenu) {
-        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        const QPoint at = tvType->viewport()->mapFrom(tvType, menuEvent->pos());
-        if (QTreeWidgetItem* node = tvType->itemAt(at))
-            tvType->setCurrentItem(node);
-        treeMenu->popup(menuEvent->globalPos());
-        return true;
-    }
-    if (watched == tvType->viewport()) {
-        const auto fromGrid = [this](const QDropEvent* drop) {
-            return drop->source() == grid && drop->mimeData()->hasFormat(MasterGrid::DragFormat);
-        };
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (fromGrid(drag))
-                drag->acceptProposedAction();
-            else
-                drag->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (fromGrid(drop)) {
-                drop->acceptProposedAction();
-                DropOnNode(tvType->itemAt(drop->position().toPoint()));
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    static_cast<CategoryTreeView*>(tvType)->setNodeMenu(treeMenu);
 }
 
 void TFrm_Product::LoadTypes() {
@@ -295,7 +260,7 @@ void TFrm_Product::LoadProducts(const QString& code) {
 
 void TFrm_Product::ReloadGrid() {
     QTreeWidgetItem* node = tvType->currentItem();
-    LoadProducts(node && node->parent() ? CategoryTree::IdOf(node) : QStringLiteral("0"));
+    LoadProducts(CategoryTreeView::listKey(node));
 }
 
 void TFrm_Product::AddTypeNode(const prdtType& parent, const prdtType& added) {

@@ -73,9 +73,6 @@ public:
     QAction* actPrint = nullptr;
     QAction* actPicture = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildActions();
     QList<CategoryNode> typeNodes() const;

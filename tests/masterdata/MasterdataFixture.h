@@ -13,6 +13,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <functional>
 #include <memory>
 
@@ -72,6 +76,33 @@ public:
 
     int count(const QString& statement, const QVariantList& values = {}) {
         return dm.ExecSql(statement, values, 1) ? dm.qryCom1.integer(0) : -1;
+    }
+
+    // Triggers an export whose save dialog is accepted with its proposed
+    // file, and reads that workbook back with openpyxl: one list per sheet
+    // row, each cell's value (numbers as numbers). Empty when nothing was written.
+    QJsonArray exportAndReadBack(QAction* exportCommand, QString* path = nullptr) {
+        QString written;
+        dialogs.append([&written](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            written = files ? files->selectedFiles().value(0) : QString();
+            return int(files ? QDialog::Accepted : QDialog::Rejected);
+        });
+        exportCommand->trigger();
+        if (path)
+            *path = written;
+        if (written.isEmpty() || !QFileInfo::exists(written))
+            return {};
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import json, sys, openpyxl\n"
+                                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                     "print(json.dumps([[c.value for c in r] for r in "
+                                     "ws.iter_rows()]))\n"),
+                      written});
+        python.waitForFinished(30000);
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
     }
 
     static QString screenshotFolder() {

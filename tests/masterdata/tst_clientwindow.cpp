@@ -13,6 +13,7 @@
 #include "support/XlsFixture.h"
 
 #include <QDateEdit>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -100,6 +101,35 @@ private slots:
         QVERIFY(window->grid->isColumnHidden(2));
         window->resize(900, 500);
         window->grab().save(MasterdataFixture::screenshotFolder() + S("/client-window.png"));
+    }
+
+    // "导出到EXCEL": the shown columns under their captions, a hostile name
+    // verbatim, amounts as numbers, the footer row last; the file in xls/.
+    void exportReadsBackInExcel() {
+        const QString hostile =
+            S("'; DROP TABLE tabClient; -- 100% \"客户\"") + QString(200, QLatin1Char('x'));
+        QVERIFY(StoreFixture::addClient(f.dm, 10, 0, hostile));
+        QVERIFY(f.dm.ExecSql(S("UPDATE tabClient SET CreditDegree = 1234.5 WHERE ID = 10")));
+        TFrm_client* window = openWindow();
+        QVERIFY(window);
+        QString path;
+        const QJsonArray rows = f.exportAndReadBack(window->actExport, &path);
+        QVERIFY2(path.endsWith(S("xls/客户信息") + QDate::currentDate().toString(S("yyyyMMdd")) +
+                               S(".xlsx")),
+                 qPrintable(path));
+        QCOMPARE(rows.size(), 1 + window->grid->rows() + 1);
+        QStringList captions;
+        for (const QJsonValue& caption : rows[0].toArray())
+            captions << caption.toString();
+        QCOMPARE(captions.size(), 17); // the ID stays hidden
+        QCOMPARE(captions.first(), S("客户编号"));
+        QJsonArray client;
+        for (const QJsonValue& row : rows)
+            if (row.toArray()[0].toString() == S("C10"))
+                client = row.toArray();
+        QCOMPARE(client[captions.indexOf(S("客户名称"))].toString(), hostile);
+        QCOMPARE(client[captions.indexOf(S("信誉额度"))].toDouble(), 1234.5);
+        QCOMPARE(rows.last().toArray()[0].toString(), S("记录为: %1").arg(window->grid->rows()));
     }
 
     void categoriesSpellTheirPathAndListWhatBeginsWithThem() {

@@ -1,4 +1,8 @@
 #include "DBTabFixture.h"
+#include "core/documents/DocumentController.h"
+#include "core/ledger/LedgerFixture.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "sales/SaleBillRules.h"
 
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
@@ -126,6 +130,11 @@ private slots:
                 if (!column.hidden)
                     expected << column.caption;
             QCOMPARE(shownCaptions(window), expected);
+            // Every shown column opens at its fixed width.
+            for (int column = 0; column < def.grid.columns.size(); ++column)
+                if (!def.grid.columns[column].hidden)
+                    QCOMPARE(window->mainGrid()->columnWidth(column),
+                             def.grid.columns[column].width);
             QCOMPARE(window->windowTitle(), def.caption);
             QVERIFY2(window->detailModel()->lastErrorText().isEmpty(),
                      qPrintable(QStringLiteral("detail of mode %1: %2")
@@ -292,6 +301,110 @@ private slots:
         window->SetGroupColumns({type});
         QCOMPARE(cellText(window->mainGrid(), 0, type), S("修改"));
         QCOMPARE(cellText(window->mainGrid(), 1, type), S("删除"));
+        // A band opens each group, twice the height of a row; a row within its
+        // group has none.
+        QCOMPARE(window->GroupBandText(0), S("操作类型: 修改"));
+        QCOMPARE(window->GroupBandText(1), S("操作类型: 删除"));
+        QHeaderView* rows = window->mainGrid()->verticalHeader();
+        QCOMPARE(rows->sectionSize(0), 2 * rows->defaultSectionSize());
+        for (int row = 2; row < window->mainModel()->rowCount(); ++row) {
+            const bool opens = cellText(window->mainGrid(), row, type) !=
+                               cellText(window->mainGrid(), row - 1, type);
+            QCOMPARE(window->GroupBandText(row).isEmpty(), !opens);
+        }
+        window->SetGroupColumns({});
+        QCOMPARE(window->GroupBandText(0), QString());
+        QCOMPARE(rows->sectionSize(0), rows->defaultSectionSize());
+    }
+
+    // The monthly sales summary: a product's sold quantities of this year in
+    // their months; a reversed sale and last year's sale count nowhere.
+    void monthlySalesSummary() {
+        const QDate today = QDate::currentDate();
+        const QDate january(today.year(), 1, 1);
+        QVERIFY(fixture->run(S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
+                               "CUnit) VALUES (990, 'P990', '汇总品', '001', '个')")));
+        QVERIFY(fixture->run(
+            S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, SaleFlag, StrikeFlag, "
+              "WholeNo) VALUES (901, 'S-JAN', ?, 10, 0, 0, 901), (902, 'S-NOW', ?, 10, 0, 0, 902), "
+              "(903, 'S-OLD', ?, 10, 0, 0, 903), (904, 'S-RED', ?, 10, 0, 1, 904)"),
+            {QDateTime(january, QTime(0, 0)), QDateTime(today, QTime(9, 30)),
+             QDateTime(january.addDays(-1), QTime(23, 0)), QDateTime(today, QTime(0, 0))}));
+        QVERIFY(fixture->run(S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber, WinFlag, "
+                               "WholeNo) VALUES (901, 1, 990, -2, 1, 901), "
+                               "(902, 1, 990, -3, 1, 902), (902, 1, 990, -4, 1, 902), "
+                               "(903, 1, 990, -50, 1, 903), (904, 1, 990, -100, 1, 904)")));
+        TfrmDBTab* window = open(21);
+        window->mainModel()->fetchAll();
+        const FooterGrid* grid = window->mainGrid();
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (cellText(grid, r, columnOf(grid, S("产品名称"))) == S("汇总品"))
+                row = r;
+        QVERIFY(row >= 0);
+        const auto monthFigure = [&](int month) {
+            const int column = columnOf(grid, window->Definition().grid.columns[3 + month].caption);
+            return grid->model()->index(row, column).data(Qt::EditRole).toDouble();
+        };
+        const double thisMonth = today.month() == 1 ? 9.0 : 7.0;
+        QCOMPARE(monthFigure(today.month()), thisMonth);
+        if (today.month() != 1)
+            QCOMPARE(monthFigure(1), 2.0);
+        double others = 0;
+        for (int month = 1; month <= 12; ++month)
+            if (month != 1 && month != today.month())
+                others += monthFigure(month);
+        QCOMPARE(others, 0.0);
+        // The footers, from their own statement, agree with the rows.
+        QCOMPARE(grid->footerText(1), S("记录为: %1").arg(grid->model()->rowCount()));
+        const int column =
+            columnOf(grid, window->Definition().grid.columns[3 + today.month()].caption);
+        QCOMPARE(grid->footerText(column),
+                 FooterSumText(window->Definition().grid.columns[column], grid->columnSum(column)));
+    }
+
+    // "时间段流水帐" lists a sales bill saved and audited in the program; its
+    // lines show only once its row is clicked, and each click loads the row's.
+    void periodJournalListsAnAuditedBill() {
+        QVERIFY(fixture->run(S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
+                               "CUnit) VALUES (991, 'P991', '时段品', '001', '个')")));
+        QVERIFY(fixture->run(S("UPDATE tabClient SET CreditDegree = 100000 WHERE ID = 10")));
+        StoreDuctRecord incoming = LedgerFixture::line(S("1"), S("991"), 10);
+        QVERIFY(WriteStoreDucts(dm, {incoming}));
+        const QString batch = LedgerFixture::lastStockRowId(dm);
+        DocumentController controller(dm);
+        SaleBillDocument bill(dm);
+        controller.setSaveAction(bill.saveAction(controller, {}));
+        bill.header.PlaceID = S("1");
+        bill.header.ClientID = S("10");
+        bill.clear(QDate::currentDate());
+        StoreDuctRecord sold = LedgerFixture::line(S("1"), S("991"), -3, S("1"));
+        sold.batrefID = batch;
+        sold.TotMoney = LedgerFixture::money("-37.5");
+        bill.lines.append(sold);
+        bill.header.RecNum = bill.total();
+        QVERIFY(controller.save());
+        QVERIFY(controller.run(bill.auditAction(true, {})));
+        const QString number = bill.header.SaleNO;
+
+        TfrmDBTab* window = open(110);
+        window->dtpFrom->setDate(QDate::currentDate().addDays(-1));
+        window->dtpTo->setDate(QDate::currentDate().addDays(1));
+        window->tbRefreshClick();
+        const FooterGrid* grid = window->mainGrid();
+        window->mainModel()->fetchAll();
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (cellText(grid, r, columnOf(grid, S("单号"))) == number)
+                row = r;
+        QVERIFY2(row >= 0, qPrintable(number));
+        QCOMPARE(cellText(grid, row, columnOf(grid, S("类型"))), S("销售开单"));
+        QCOMPARE(window->detailModel()->rowCount(), 0);
+        // Opening lists no lines; a click on the row (current already or not) does.
+        window->mainGrid()->setCurrentIndex(grid->model()->index(row, 1));
+        emit window->mainGrid()->clicked(grid->model()->index(row, 1));
+        QCOMPARE(window->detailModel()->rowCount(), 1);
+        QVERIFY(window->detailModel()->statement().contains(S("TabStoreDuct")));
     }
 
     void screenshotsFromTheMenus() {

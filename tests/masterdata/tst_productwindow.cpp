@@ -11,6 +11,7 @@
 #include "support/XlsFixture.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -131,6 +132,33 @@ private slots:
         QCOMPARE(window->grid->rows(), 0);
     }
 
+    // "导出到EXCEL" once the footers are in: captions, a hostile name
+    // verbatim, prices and stock as numbers, the footer figures last.
+    void exportReadsBackInExcel() {
+        QVERIFY(StoreFixture::addProduct(f.dm, 7, S("1")));
+        QVERIFY(StoreFixture::addProduct(f.dm, 8, S("1")));
+        const QString hostile = S("螺丝 \"M3\" -- 100% ';");
+        QVERIFY(f.dm.ExecSql(S("UPDATE tabProduct SET ProductName = ? WHERE ID = 8"), {hostile}));
+        QVERIFY(StoreFixture::addStockLine(f.dm, 8, 6.5));
+        TFrm_Product* window = openWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(!window->grid->footersPending());
+        const QJsonArray rows = f.exportAndReadBack(window->actExport);
+        QCOMPARE(rows.size(), 4);
+        QStringList captions;
+        for (const QJsonValue& caption : rows[0].toArray())
+            captions << caption.toString();
+        QCOMPARE(captions.first(), S("编号"));
+        QVERIFY(!captions.contains(S("PImage")));
+        const QJsonArray second = rows[2].toArray();
+        QCOMPARE(second[captions.indexOf(S("产品名称"))].toString(), hostile);
+        QCOMPARE(second[captions.indexOf(S("销售价"))].toDouble(), 12.5);
+        QCOMPARE(second[captions.indexOf(S("当前数量"))].toDouble(), 6.5);
+        const QJsonArray footer = rows[3].toArray();
+        QCOMPARE(footer[0].toString(), S("记录为: 2"));
+        QCOMPARE(footer[captions.indexOf(S("销售价"))].toString(), S("25.00"));
+    }
+
     void gridShowsStockWithoutReversedLines() {
         QVERIFY(StoreFixture::addProduct(f.dm, 7, S("1")));
         QVERIFY(StoreFixture::addStockLine(f.dm, 7, 10));
@@ -143,6 +171,10 @@ private slots:
         QCOMPARE(window->grid->model()->headerData(15, Qt::Horizontal).toString(), S("当前数量"));
         QCOMPARE(window->grid->queryModel()->cell(0, 15).toDouble(), 10.0);
         QCOMPARE(window->grid->cellText(0, 26), S("成品"));
+        // The footers follow the first page: empty, never the page's own sums, until then.
+        QVERIFY(window->grid->footersPending());
+        QCOMPARE(window->grid->footerText(15), QString());
+        QTRY_VERIFY(!window->grid->footersPending());
         QCOMPARE(window->grid->footerText(1), S("记录为: 1"));
         QCOMPARE(window->grid->footerText(9), S("12.50"));
         QCOMPARE(window->grid->footerText(15), S("10.00"));

@@ -3,8 +3,11 @@
 #include "core/pickers/ProductPickers.h"
 #include "core/shell/ChildWindows.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/PagedQueryModel.h"
 #include "masterdata/CodeLists.h"
 #include "masterdata/DBEdit.h"
+#include "masterdata/DBTab.h"
 #include "masterdata/RecPrdtPop.h"
 
 #include <QComboBox>
@@ -373,6 +376,27 @@ private slots:
         QVERIFY(dialog->chooseEntry(S("TypeID"), S("零售")));
         ok(*dialog);
         QCOMPARE(value(S("SELECT TypeID FROM tabClient WHERE ClientNO = 'T01'")), S("1"));
+        // The client list shows the type by its name.
+        {
+            TfrmDBTab list;
+            list.LoadMode(7, QString());
+            list.mainModel()->fetchAll();
+            const QAbstractItemModel* model = list.mainGrid()->model();
+            int number = -1, type = -1;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QString caption = model->headerData(column, Qt::Horizontal).toString();
+                if (caption == S("客户编号"))
+                    number = column;
+                if (caption == S("类型"))
+                    type = column;
+            }
+            QVERIFY(number >= 0 && type >= 0);
+            QString shown;
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (model->index(row, number).data().toString() == S("T01"))
+                    shown = model->index(row, type).data().toString();
+            QCOMPARE(shown, S("零售"));
+        }
         // A stored position past the list's end stays unchosen.
         QVERIFY(f.dm.ExecSql(S("UPDATE tabClient SET TypeID = 5 WHERE ClientNO = 'T01'")));
         auto again = editor(7, false, value(S("SELECT ID FROM tabClient WHERE ClientNO = 'T01'")));
