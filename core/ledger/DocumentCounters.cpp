@@ -9,14 +9,7 @@ constexpr qint64 MissingRowValue = 2;
 
 // Advances a row by `count` in one statement committed at once and answers
 // the new value; -1 when refused or failed.
-qint64 advance(TdmPublic& dm, int counter, int count) {
-    // Inside a save the row would stay locked until the save ends.
-    if (dm.acnDB.inTransaction()) {
-        dm.acnDB.markFailed();
-        return -1;
-    }
-    if (count < 1)
-        return -1;
+qint64 advanceRow(TdmPublic& dm, int counter, int count) {
     const QVariantList values{count, counter};
     if (!dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = COALESCE(AuthorNum, 0) + ? "
                                    "WHERE ID = ? RETURNING AuthorNum"),
@@ -38,6 +31,28 @@ qint64 advance(TdmPublic& dm, int counter, int count) {
     const qint64 value = dm.qryCom1.int64(0);
     dm.qryCom1.close();
     return value;
+}
+
+qint64 advance(TdmPublic& dm, int counter, int count) {
+    // Inside a save the row would stay locked until the save ends.
+    if (dm.acnDB.inTransaction()) {
+        dm.acnDB.markFailed();
+        return -1;
+    }
+    if (count < 1)
+        return -1;
+    if (dm.acnDB.backend() != Backend::PostgreSQL)
+        return advanceRow(dm, counter, count);
+    // Every clerk's save passes through the serial's row. Its commit does not
+    // wait for the disk, so the row is free again at once: the save that
+    // uses the value commits later and waits for the disk, which writes the
+    // log in order and so keeps the advance too. A crash before that save
+    // loses only a value no document holds.
+    TransactionGuard draw(dm.acnDB);
+    if (!draw.begun() || !dm.ExecSql(QStringLiteral("SET LOCAL synchronous_commit TO OFF"), {}, 0))
+        return -1;
+    const qint64 value = advanceRow(dm, counter, count);
+    return draw.commit() ? value : -1;
 }
 
 } // namespace
