@@ -4,6 +4,7 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/schema/AccountSetSchema.h"
 #include "core/shell/Main.h"
 #include "core/shell/QtTranslations.h"
 #include "core/warnings/WarningsWindows.h"
@@ -21,6 +22,16 @@ int RunProgram(QApplication& app) {
     SeedDataFolder(AppFolder());
     TdmPublic dataModule;
     dataModule.DataModuleCreate(ChooseAccountSet);
+    // A set made by an earlier version gains what this one keeps; a set that
+    // cannot be brought up to date is not worked on.
+    if (dataModule.MainConnected) {
+        QString why;
+        if (!AccountSetSchema::upgrade(dataModule.acnDB, &why)) {
+            AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: upgrade: ") + why);
+            dataModule.CloseMain();
+            dataModule.MainConnected = false;
+        }
+    }
     // The main window reports a missing connection ("数据库连接失败！") and ends.
     // Every window the main window opens by class name, folder by folder.
     RegisterWarningsWindows();

@@ -105,6 +105,22 @@ void BM_SaveDocument_LineByLine(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDocument_LineByLine)->Unit(benchmark::kMicrosecond);
 
+// The list writer alone: the 50 lines of a document (and their stock on
+// hand) in one transaction, as the floor below writes its rows.
+void BM_WriteStoreDucts_50Lines(benchmark::State& state) {
+    qlonglong wholeNo = 800000000;
+    for (auto _ : state) {
+        StoreDuctRecordList lines;
+        const QString serial = QString::number(++wholeNo);
+        for (int i = 0; i < DocumentLines; ++i)
+            lines << saleLine(i, serial);
+        TransactionGuard guard(dm->acnDB);
+        if (!WriteStoreDucts(*dm, lines) || !guard.commit())
+            state.SkipWithError("the lines were not written");
+    }
+}
+BENCHMARK(BM_WriteStoreDucts_50Lines)->Unit(benchmark::kMicrosecond);
+
 // The floor: the same 50 stock rows through one prepared INSERT re-executed in
 // one transaction, values bound as the data module binds them.
 void BM_SaveDocument_Floor(benchmark::State& state) {
@@ -334,13 +350,14 @@ void printFigures(const FigureReporter& reporter, const char* backend) {
     };
     const auto figure = [&](const char* name) { return times(name).first; };
     const auto floor = times("BM_SaveDocument_Floor");
-    for (const char* writer : {"BM_SaveDocument_ListWriter", "BM_SaveDocument_LineByLine"}) {
+    for (const char* writer : {"BM_WriteStoreDucts_50Lines", "BM_SaveDocument_ListWriter",
+                               "BM_SaveDocument_LineByLine"}) {
         const auto time = times(writer);
         if (time.first > 0 && floor.first > 0)
             std::printf(
                 "%s: 50-line document (%s) %.2f ms, floor %.2f ms, ratio %.2f (goal <= 1.5); "
                 "CPU of this process %.2f ms vs %.2f ms, ratio %.2f\n",
-                backend, writer + 16, time.first / 1000, floor.first / 1000,
+                backend, writer + 3, time.first / 1000, floor.first / 1000,
                 time.first / floor.first, time.second / 1000, floor.second / 1000,
                 time.second / floor.second);
     }

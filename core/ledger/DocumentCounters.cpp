@@ -35,6 +35,16 @@ qint64 advanceRow(TdmPublic& dm, int counter, int count) {
     return value;
 }
 
+// Every clerk's save passes through the serial's row. On PostgreSQL a counter
+// transaction's commit does not wait for the disk, so the row is free again at
+// once: the save that uses the value commits later and waits for the disk,
+// which writes the log in order and so keeps the advance too. A crash before
+// that save loses only a value no document holds.
+bool skipDiskWait(TdmPublic& dm) {
+    return dm.acnDB.backend() != Backend::PostgreSQL ||
+           dm.ExecSql(QStringLiteral("SET LOCAL synchronous_commit TO OFF"), {}, 0);
+}
+
 // Advances a row by `count` in one statement committed at once and answers
 // the new value; -1 when refused or failed.
 qint64 advance(TdmPublic& dm, int counter, int count) {
@@ -45,7 +55,13 @@ qint64 advance(TdmPublic& dm, int counter, int count) {
     }
     if (count < 1)
         return -1;
-    return advanceRow(dm, counter, count);
+    if (dm.acnDB.backend() != Backend::PostgreSQL)
+        return advanceRow(dm, counter, count);
+    TransactionGuard draw(dm.acnDB);
+    if (!draw.begun() || !skipDiskWait(dm))
+        return -1;
+    const qint64 value = advanceRow(dm, counter, count);
+    return draw.commit() ? value : -1;
 }
 
 } // namespace
@@ -87,7 +103,7 @@ QList<qint64> AdvanceCounters(TdmPublic& dm, const QList<int>& counters) {
     order.erase(std::unique(order.begin(), order.end()), order.end());
     QHash<int, qint64> drawn;
     TransactionGuard guard(dm.acnDB);
-    if (!guard.begun())
+    if (!guard.begun() || !skipDiskWait(dm))
         return {};
     for (int counter : order) {
         const qint64 value = advanceRow(dm, counter, 1);

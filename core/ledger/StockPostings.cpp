@@ -152,11 +152,10 @@ bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid) {
 
 bool DuctChangedHook(TdmPublic& dm, const QString& productId) {
     const QVariant product = idValue(productId);
+    // The product's running quantity and value, kept by the ledger's triggers
+    // in the writing transaction: one row, however long the history.
     if (!dm.ExecSql(
-            QStringLiteral(
-                "SELECT COALESCE(SUM(CostMoney), 0), COALESCE(SUM(SNumber), 0) "
-                "FROM TabStoreDuct WHERE DuctID = ? AND (WinFlag < 12 OR WinFlag IN (22, 23)) "
-                "AND COALESCE(StrikeFlag, 0) = 0"),
+            QStringLiteral("SELECT CostMoney, SNumber FROM tabDuctValue WHERE ProductID = ?"),
             {product}, 1))
         return failed(dm.acnDB);
     const Money value = dm.qryCom1.eof() ? Money() : dm.qryCom1.money(0);

@@ -18,14 +18,19 @@ namespace {
 const QString NoReference = QStringLiteral("-1");
 
 // The columns a stock line writes, in the order of rowValues().
-const QString InsertRow =
+const QString InsertColumns =
     QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
                    "Remark, SNumber, UPrice, "
                    "Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, PriorNo, "
                    "WholeNo, BillNo, "
                    "CUnit, cBatch, BatDate, batrefID, Number1, BackNum, hasOutNo, batrefNum) "
-                   "VALUES (?, ?, ?, ?, ?, ?, "
-                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)");
+                   "VALUES ");
+const QString InsertValues = QStringLiteral(
+    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)");
+
+// Rows per INSERT when a list is written: one statement for a usual
+// document, well inside both backends' limits of bound values.
+constexpr qsizetype RowsPerInsert = 100;
 
 // Returned quantity, issued quantity and the out-number stay as they are.
 const QString UpdateRow = QStringLiteral(
@@ -98,15 +103,6 @@ bool writable(const StoreDuctRecord& r) {
            (r.BatDate.isEmpty() || LedgerSupport::isDateText(r.BatDate)) && LineFitsKind(r);
 }
 
-bool insertRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
-    if (!writable(record))
-        return failed(dm.acnDB);
-    if (!dm.ExecSql(InsertRow, rowValues(record)))
-        return false;
-    addRecord(changes, record, +1);
-    return true;
-}
-
 // Rows that a delete removed, as their stock contribution; the query is left closed.
 void takeDeleted(DataQuery& query, StockOnHandChanges& changes) {
     for (; !query.eof(); query.next())
@@ -163,10 +159,9 @@ bool deleteRow(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges&
     return true;
 }
 
-bool writeByState(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
+// A loaded line by its state: changed or deleted; new lines are written apart.
+bool writeExisting(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChanges& changes) {
     switch (record.EditState) {
-    case LineState::New:
-        return insertRow(dm, withDefaults(record, QStringLiteral("1999-01-01")), changes);
     case LineState::Changed:
         return updateRow(dm, withDefaults(record, QStringLiteral("1999-01-01")), changes);
     case LineState::Deleted:
@@ -176,18 +171,40 @@ bool writeByState(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChang
     }
 }
 
-// Runs `write` for each record in one transaction and applies the stock changes once.
-template <class Write> bool writeAll(TdmPublic& dm, const StoreDuctRecordList& list, Write write) {
-    TransactionGuard guard(dm.acnDB);
-    if (!guard.begun())
-        return false;
-    StockOnHandChanges changes;
-    for (const StoreDuctRecord& record : list) {
-        if (!write(record, changes))
+// New lines of a list, written by a few multi-row INSERTs in list order (so
+// their IDs follow the list) instead of one statement per line. Every line
+// is checked before any is written.
+class NewLines {
+public:
+    bool add(const StoreDuctRecord& record) {
+        if (!writable(record))
             return false;
+        m_records << record;
+        return true;
     }
-    return changes.apply(dm) && guard.commit();
-}
+    bool write(TdmPublic& dm, StockOnHandChanges& changes) {
+        for (qsizetype first = 0; first < m_records.size(); first += RowsPerInsert) {
+            const qsizetype last = std::min(m_records.size(), first + RowsPerInsert);
+            QString statement = InsertColumns;
+            QVariantList values;
+            values.reserve((last - first) * 24);
+            for (qsizetype i = first; i < last; ++i) {
+                if (i > first)
+                    statement += QStringLiteral(", ");
+                statement += InsertValues;
+                values << rowValues(m_records[i]);
+            }
+            if (!dm.ExecSql(statement, values))
+                return false;
+        }
+        for (const StoreDuctRecord& record : m_records)
+            addRecord(changes, record, +1);
+        return true;
+    }
+
+private:
+    StoreDuctRecordList m_records;
+};
 
 const QString LoadColumns = QStringLiteral(
     "SELECT d.ID, d.PID, d.PlaceID, d.DuctID, p.ProductNO, p.ProductName, p.specs, d.CUnit, "
@@ -304,9 +321,24 @@ bool WriteStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
 }
 
 bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
-    return writeAll(dm, list, [&dm](const StoreDuctRecord& record, StockOnHandChanges& changes) {
-        return writeByState(dm, record, changes);
-    });
+    NewLines added;
+    for (const StoreDuctRecord& record : list) {
+        if (record.EditState == LineState::New &&
+            !added.add(withDefaults(record, QStringLiteral("1999-01-01"))))
+            return failed(dm.acnDB);
+    }
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    // Changed and deleted lines first, one statement each; the new lines
+    // follow together. They touch different rows, so the order changes
+    // nothing but the number of statements.
+    StockOnHandChanges changes;
+    for (const StoreDuctRecord& record : list) {
+        if (!writeExisting(dm, record, changes))
+            return false;
+    }
+    return added.write(dm, changes) && changes.apply(dm) && guard.commit();
 }
 
 bool InsertStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
@@ -314,9 +346,16 @@ bool InsertStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
 }
 
 bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
-    return writeAll(dm, list, [&dm](const StoreDuctRecord& record, StockOnHandChanges& changes) {
-        return insertRow(dm, withDefaults(record, QStringLiteral("3000-01-01")), changes);
-    });
+    NewLines added;
+    for (const StoreDuctRecord& record : list) {
+        if (!added.add(withDefaults(record, QStringLiteral("3000-01-01"))))
+            return failed(dm.acnDB);
+    }
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    StockOnHandChanges changes;
+    return added.write(dm, changes) && changes.apply(dm) && guard.commit();
 }
 
 bool DeleteBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {

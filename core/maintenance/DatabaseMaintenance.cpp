@@ -3,6 +3,7 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetClear.h"
+#include "core/schema/AccountSetSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,8 +180,13 @@ DatabaseMaintenance::BackupCheck DatabaseMaintenance::refuse(BackupCheck check,
 
 bool DatabaseMaintenance::reconnect() {
     m_dm.MainConnected = m_dm.ConnectMain(m_dm.ConnStr);
-    return m_dm.MainConnected ||
-           logFailure(QStringLiteral("cannot reopen the database: ") + m_dm.acnDB.lastErrorText());
+    if (!m_dm.MainConnected)
+        return logFailure(QStringLiteral("cannot reopen the database: ") +
+                          m_dm.acnDB.lastErrorText());
+    // A backup made by an earlier version lacks what this one keeps.
+    QString why;
+    return AccountSetSchema::upgrade(m_dm.acnDB, &why) ||
+           logFailure(QStringLiteral("cannot bring the restored data up to date: ") + why);
 }
 
 bool DatabaseMaintenance::initialise() {

@@ -30,7 +30,9 @@ const char* const clearedTables[] = {
     "TabComeInvoiceDuct", "tabPriceControl", "TabPlan", "tabSaleRpt", "tabSaleRptSub",
     "tabPlaceLow", "TabWorkProduct", "TabWorkGroupWork", "TabProduceNotify", "TabProduceNotifySub",
     "tabOutSales", "tabOutSaleSub", "TabTempSaleSub", "TabBillAudit", "TabCounterMoney",
-    "TabInOrderSubDetail", "TabOutOrderSubDetail"};
+    "TabInOrderSubDetail", "TabOutOrderSubDetail",
+    // The running totals of the ledger, emptied with it.
+    "tabDuctValue"};
 
 // Counters that hand out IDs of rows that survive: they restart after the
 // largest surviving ID, so a new record never takes the ID of a kept one.

@@ -5,6 +5,7 @@
 #include "core/platform/SqlDialect.h"
 #include "core/platform/StatementBatch.h"
 #include "core/schema/AccountSetSeed.h"
+#include "core/schema/ProductValueTotals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,7 @@ QStringList statements(Backend backend) {
     if (backend == Backend::PostgreSQL)
         all << SqlDialect::postgresPrelude() << postgresFunctions();
     all << SqlDialect::splitStatements(script(backend));
+    all << ProductValueTotals::statements(backend);
     return all;
 }
 
@@ -185,6 +187,10 @@ bool createDatabase(const ConnectionSpec& params, QString* error) {
                  {}, 0);
     }
     return built;
+}
+
+bool upgrade(DbConnection& connection, QString* error) {
+    return ProductValueTotals::ensure(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

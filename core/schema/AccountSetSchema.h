@@ -35,6 +35,11 @@ bool createIn(DbConnection& connection, QString* error = nullptr);
 // building fails.
 bool createDatabase(const ConnectionSpec& params, QString* error = nullptr);
 
+// Brings an account set made by an earlier version of the program (or
+// restored from its backup) up to what this version expects: today the
+// running product totals of the stock ledger. Safe to call on every open.
+bool upgrade(DbConnection& connection, QString* error = nullptr);
+
 // PostgreSQL identity columns keep their own counter, which rows inserted with
 // explicit IDs (data import, new wage algorithms) do not move. This moves each
 // counter past the largest ID in its table; SQLite needs nothing.

@@ -111,6 +111,41 @@ private slots:
         QVERIFY(stockMismatches(dm).isEmpty());
     }
 
+    // New lines go in by a few statements of many rows: a long list keeps its
+    // order (IDs follow the list) across statements, and one bad line far down
+    // the list leaves nothing written.
+    void longListsKeepTheirOrderAndFailWhole_data() {
+        QTest::addColumn<bool>("insertWriter");
+        QTest::newRow("WriteStoreDucts") << false;
+        QTest::newRow("InsertStoreDucts") << true;
+    }
+    void longListsKeepTheirOrderAndFailWhole() {
+        QFETCH(bool, insertWriter);
+        const auto write = [&](const StoreDuctRecordList& list) {
+            return insertWriter ? InsertStoreDucts(dm, list) : WriteStoreDucts(dm, list);
+        };
+        StoreDuctRecordList lines;
+        for (int i = 0; i < 250; ++i) {
+            StoreDuctRecord r = line("1", i % 2 ? "11" : "12", i + 1);
+            r.itemNo = QString::number(i);
+            lines << r;
+        }
+        StoreDuctRecordList bad = lines;
+        bad[170].RecDate = QStringLiteral("2024-13-01");
+        QVERIFY(!write(bad));
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct")), 0);
+
+        QVERIFY(write(lines));
+        StoreDuctRecordList loaded;
+        QVERIFY(LoadBillStoreDucts(dm, QStringLiteral("70"), QStringLiteral("0"), loaded));
+        QCOMPARE(loaded.size(), 250);
+        for (int i = 0; i < 250; ++i) {
+            QCOMPARE(loaded[i].itemNo, QString::number(i));
+            QCOMPARE(loaded[i].Snumber, double(i + 1));
+        }
+        QVERIFY(stockMismatches(dm).isEmpty());
+    }
+
     void lineListEditStates() {
         StoreDuctRecordList lines{line("1", "11", 1), line("1", "12", 2), line("1", "13", 3)};
         lines[0].EditState = LineState::Loaded;
