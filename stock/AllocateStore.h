@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/platform/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class TdmPublic;
+
+// One line of an expense allocation in memory (TabAllocateSub row).
+struct AllocateLine {
+    int ID = 0;        // 0 for a new line
+    int EditState = 0; // 0 loaded, 1 new, 2 changed, 3 deleted
+    QString eType;     // income and expense type ID
+    Money CMoney;
+    QString Remark;
+};
+using AllocateLineList = QList<AllocateLine>;
+
+struct AllocateHeader {
+    int id = 0; // 0 for a new bill
+    QString allNo;
+    QDate date;
+    qint64 placeId = 0;
+    qint64 productId = 0;
+    qint64 loadedProductId = 0; // the product the bill was loaded with (0: none)
+    QString manId;
+    QString remark;
+    QString wholeNo; // empty for a new bill until the save draws it
+};
+
+// The store of the expense allocation: a TabAllocate header, its lines and
+// one quantity-0 cost line (kind 22) that adds the total to the product's
+// stock value.
+namespace AllocateStore {
+
+inline constexpr int NumberCounter = 22;
+inline constexpr int CostLineKind = 22;
+
+// The bill's total: the lines not deleted; a line below 0 counts 0.
+Money Total(const AllocateLineList& lines);
+
+enum class SaveResult { Saved, EmptyNumber, NumberTaken, NoPlace, NoProduct, Failed };
+
+// Saves a bill in one transaction (serial and counter row 22 drawn before it
+// for a new bill): header, lines by state, the cost line replaced, the cost
+// of the product (and of the one it was loaded with, when changed) settled
+// through its stock value. Fills in the header's ID and serial.
+SaveResult Save(TdmPublic& dm, AllocateHeader& header, bool isNew, const AllocateLineList& lines);
+
+struct LoadedAllocation {
+    AllocateHeader header;
+    QString placeName;
+    QString productName;
+    Money total;
+    AllocateLineList lines;
+};
+std::optional<LoadedAllocation> Load(TdmPublic& dm, const QString& allNo);
+
+// Deletes header, lines and cost line and settles the product's cost.
+bool Delete(TdmPublic& dm, const QString& allNo);
+
+} // namespace AllocateStore
