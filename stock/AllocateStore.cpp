@@ -67,8 +67,34 @@ bool writeCostLine(TdmPublic& dm, const AllocateHeader& header, const Money& tot
                 header.wholeNo.toLongLong(), header.allNo});
 }
 
-SaveResult saveInside(TdmPublic& dm, AllocateHeader& header, bool isNew,
-                      const AllocateLineList& lines) {
+} // namespace
+
+Money Total(const AllocateLineList& lines) {
+    Money total;
+    for (const AllocateLine& line : lines)
+        if (line.EditState < 3 && line.CMoney > Money())
+            total += line.CMoney;
+    return total;
+}
+
+SaveResult Validate(TdmPublic& dm, const AllocateHeader& header, bool isNew) {
+    if (header.allNo.trimmed().isEmpty())
+        return SaveResult::EmptyNumber;
+    if (isNew && !BillNoFree(dm, Table, Number, header.allNo))
+        return SaveResult::NumberTaken;
+    if (header.placeId <= 0)
+        return SaveResult::NoPlace;
+    if (header.productId <= 0)
+        return SaveResult::NoProduct;
+    return SaveResult::Saved;
+}
+
+bool DrawCounters(TdmPublic& dm, AllocateHeader& header) {
+    header.wholeNo = GetWholeNo(dm);
+    return !header.wholeNo.isEmpty() && AdvanceCounter(dm, NumberCounter);
+}
+
+SaveResult Write(TdmPublic& dm, AllocateHeader& header, bool isNew, const AllocateLineList& lines) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return SaveResult::Failed;
@@ -91,36 +117,24 @@ SaveResult saveInside(TdmPublic& dm, AllocateHeader& header, bool isNew,
     return guard.commit() ? SaveResult::Saved : SaveResult::Failed;
 }
 
-} // namespace
-
-Money Total(const AllocateLineList& lines) {
-    Money total;
-    for (const AllocateLine& line : lines)
-        if (line.EditState < 3 && line.CMoney > Money())
-            total += line.CMoney;
-    return total;
-}
-
 SaveResult Save(TdmPublic& dm, AllocateHeader& header, bool isNew, const AllocateLineList& lines) {
-    if (header.allNo.trimmed().isEmpty())
-        return SaveResult::EmptyNumber;
-    if (isNew && !BillNoFree(dm, Table, Number, header.allNo))
-        return SaveResult::NumberTaken;
-    if (header.placeId <= 0)
-        return SaveResult::NoPlace;
-    if (header.productId <= 0)
-        return SaveResult::NoProduct;
-    // Counters are drawn before the save's transaction, as every document does.
-    if (isNew) {
-        header.wholeNo = GetWholeNo(dm);
-        if (header.wholeNo.isEmpty() || !AdvanceCounter(dm, NumberCounter))
-            return SaveResult::Failed;
+    if (const SaveResult refused = Validate(dm, header, isNew); refused != SaveResult::Saved)
+        return refused;
+    if (isNew && !DrawCounters(dm, header))
+        return SaveResult::Failed;
+    const int id = header.id;
+    SaveResult result = SaveResult::Failed;
+    {
+        TransactionGuard guard(dm.acnDB);
+        if (guard.begun()) {
+            result = Write(dm, header, isNew, lines);
+            if (result == SaveResult::Saved && !guard.commit())
+                result = SaveResult::Failed;
+        }
     }
-    const AllocateHeader before = header;
-    const SaveResult result = saveInside(dm, header, isNew, lines);
     if (result == SaveResult::Saved)
         return result;
-    header.id = before.id;
+    header.id = id;
     // Another save took the number between the check and the insert: the
     // unique index turned this one away.
     if (isNew && result == SaveResult::Failed && !BillNoFree(dm, Table, Number, header.allNo))

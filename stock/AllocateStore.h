@@ -44,10 +44,20 @@ Money Total(const AllocateLineList& lines);
 
 enum class SaveResult { Saved, EmptyNumber, NumberTaken, NoPlace, NoProduct, Failed };
 
-// Saves a bill in one transaction (serial and counter row 22 drawn before it
-// for a new bill): header, lines by state, the cost line replaced, the cost
-// of the product (and of the one it was loaded with, when changed) settled
-// through its stock value. Fills in the header's ID and serial.
+// The checks before a save, in the order the window asks them: number,
+// number not yet used by another bill (a new one), warehouse, product.
+// Saved when all pass.
+SaveResult Validate(TdmPublic& dm, const AllocateHeader& header, bool isNew);
+// A new bill's serial and counter row 22, drawn before the save's
+// transaction. False when refused.
+bool DrawCounters(TdmPublic& dm, AllocateHeader& header);
+// Inside the caller's transaction: the number checked again, header, lines
+// by state, the cost line replaced, the cost of the product (and of the one
+// it was loaded with, when changed) settled through its stock value. Fills in
+// a new bill's ID. NumberTaken or Failed doom the transaction.
+SaveResult Write(TdmPublic& dm, AllocateHeader& header, bool isNew, const AllocateLineList& lines);
+// The three in one transaction. A save that lost the number to another at
+// the same moment answers NumberTaken and leaves nothing behind.
 SaveResult Save(TdmPublic& dm, AllocateHeader& header, bool isNew, const AllocateLineList& lines);
 
 struct LoadedAllocation {
