@@ -19,16 +19,16 @@ bool writeLine(TdmPublic& dm, int allocationId, const AllocateLine& line) {
         return dm.ExecSql(
             QStringLiteral("INSERT INTO TabAllocateSub (AllID, eType, CMoney, Remark) "
                            "VALUES (?, ?, ?, ?)"),
-            {allocationId, line.eType, line.CMoney.toVariant(), line.Remark});
+            {allocationId, line.eType, line.CMoney.toVariant(), line.remark});
     case 2:
         return dm.ExecSql(
             QStringLiteral("UPDATE TabAllocateSub SET eType = ?, CMoney = ?, Remark = "
                            "? WHERE ID = ? AND AllID = ?"),
-            {line.eType, line.CMoney.toVariant(), line.Remark, line.ID, allocationId});
+            {line.eType, line.CMoney.toVariant(), line.remark, line.ID.toLongLong(), allocationId});
     case 3:
-        return line.ID == 0 ||
+        return line.ID.isEmpty() ||
                dm.ExecSql(QStringLiteral("DELETE FROM TabAllocateSub WHERE ID = ? AND AllID = ?"),
-                          {line.ID, allocationId});
+                          {line.ID.toLongLong(), allocationId});
     default:
         return true;
     }
@@ -171,8 +171,16 @@ std::optional<LoadedAllocation> Load(TdmPublic& dm, const QString& allNo) {
                                              "WHERE AllID = ? ORDER BY ID"),
                               {bill.header.id}, 1))
         return std::nullopt;
-    for (; !query.eof(); query.next())
-        bill.lines.append({query.integer(0), 0, query.text(1), query.money(2), query.text(3)});
+    for (; !query.eof(); query.next()) {
+        EarnSub line;
+        line.ID = query.text(0);
+        line.EarningID = QString::number(bill.header.id);
+        line.eType = query.text(1);
+        line.CMoney = query.money(2);
+        line.remark = query.text(3);
+        line.EditState = LineState::Loaded;
+        bill.lines.append(line);
+    }
     return bill;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/EarningLine.h"
 #include "core/platform/Money.h"
 
 #include <QDate>
@@ -9,14 +10,9 @@
 
 class TdmPublic;
 
-// One line of an expense allocation in memory (TabAllocateSub row).
-struct AllocateLine {
-    int ID = 0;        // 0 for a new line
-    int EditState = 0; // 0 loaded, 1 new, 2 changed, 3 deleted
-    QString eType;     // income and expense type ID
-    Money CMoney;
-    QString Remark;
-};
+// The expense lines of an allocation are the income and expense lines the
+// line editor fills (TabAllocateSub rows).
+using AllocateLine = EarnSub;
 using AllocateLineList = QList<AllocateLine>;
 
 struct AllocateHeader {

@@ -1,6 +1,7 @@
 #include "stock/StockWindows.h"
 
 #include "core/shell/WindowRegistry.h"
+#include "stock/Allocate.h"
 #include "stock/ComeInBill.h"
 #include "stock/StockTable.h"
 #include "stock/StoreCostWindow.h"
@@ -9,4 +10,5 @@ void RegisterStockWindows() {
     WindowRegistry::add<TfrmComeInBill>();
     WindowRegistry::add<TfrmStorage>();
     WindowRegistry::add<TfrmStoreCost>();
+    WindowRegistry::add<TfrmAllocate>();
 }

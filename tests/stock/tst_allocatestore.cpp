@@ -10,7 +10,12 @@ using AllocateStore::SaveResult;
 namespace {
 
 AllocateLine allocationLine(const char* amount, const QString& remark = QString()) {
-    return {0, 1, QStringLiteral("3"), money(amount), remark};
+    AllocateLine line;
+    line.eType = QStringLiteral("3");
+    line.CMoney = money(amount);
+    line.remark = remark;
+    line.EditState = LineState::New;
+    return line;
 }
 
 } // namespace
@@ -64,8 +69,12 @@ private slots:
         QFETCH(QStringList, amounts);
         QFETCH(QString, total);
         AllocateLineList lines;
-        for (int i = 0; i < states.size(); ++i)
-            lines.append({0, states[i], QStringLiteral("1"), *Money::parse(amounts[i]), {}});
+        for (int i = 0; i < states.size(); ++i) {
+            AllocateLine line;
+            line.EditState = states[i];
+            line.CMoney = *Money::parse(amounts[i]);
+            lines.append(line);
+        }
         QCOMPARE(AllocateStore::Total(lines), *Money::parse(total));
     }
 
@@ -174,7 +183,7 @@ private slots:
         const auto bill = AllocateStore::Load(dm, h.allNo);
         QVERIFY(bill);
         QCOMPARE(bill->header.remark, h.remark);
-        QCOMPARE(bill->lines[0].Remark, lineRemark);
+        QCOMPARE(bill->lines[0].remark, lineRemark);
     }
 };
 
