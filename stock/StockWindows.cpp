@@ -1,6 +1,7 @@
 #include "stock/StockWindows.h"
 
 #include "core/shell/WindowRegistry.h"
+#include "stock/Allocate.h"
 #include "stock/ComeInBackBill.h"
 #include "stock/ComeInBill.h"
 #include "stock/StockTable.h"
@@ -11,4 +12,5 @@ void RegisterStockWindows() {
     WindowRegistry::add<TfrmComeInBackBill>();
     WindowRegistry::add<TfrmStorage>();
     WindowRegistry::add<TfrmStoreCost>();
+    WindowRegistry::add<TfrmAllocate>();
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/documents/EarningLine.h"
+#include "core/platform/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class TdmPublic;
+
+// The expense lines of an allocation are the income and expense lines the
+// line editor fills (TabAllocateSub rows).
+using AllocateLine = EarnSub;
+using AllocateLineList = QList<AllocateLine>;
+
+struct AllocateHeader {
+    int id = 0; // 0 for a new bill
+    QString allNo;
+    QDate date;
+    qint64 placeId = 0;
+    qint64 productId = 0;
+    qint64 loadedProductId = 0; // the product the bill was loaded with (0: none)
+    QString manId;
+    QString remark;
+    QString wholeNo; // empty for a new bill until the save draws it
+};
+
+// The store of the expense allocation: a TabAllocate header, its lines and
+// one quantity-0 cost line (kind 22) that adds the total to the product's
+// stock value.
+namespace AllocateStore {
+
+inline constexpr int NumberCounter = 22;
+inline constexpr int CostLineKind = 22;
+
+// The bill's total: the lines not deleted; a line below 0 counts 0.
+Money Total(const AllocateLineList& lines);
+
+enum class SaveResult { Saved, EmptyNumber, NumberTaken, NoPlace, NoProduct, Failed };
+
+// The checks before a save, in the order the window asks them: number,
+// number not yet used by another bill (a new one), warehouse, product.
+// Saved when all pass.
+SaveResult Validate(TdmPublic& dm, const AllocateHeader& header, bool isNew);
+// A new bill's serial and counter row 22, drawn before the save's
+// transaction. False when refused.
+bool DrawCounters(TdmPublic& dm, AllocateHeader& header);
+// Inside the caller's transaction: the number checked again, header, lines
+// by state, the cost line replaced, the cost of the product (and of the one
+// it was loaded with, when changed) settled through its stock value. Fills in
+// a new bill's ID. NumberTaken or Failed doom the transaction.
+SaveResult Write(TdmPublic& dm, AllocateHeader& header, bool isNew, const AllocateLineList& lines);
+// The three in one transaction. A save that lost the number to another at
+// the same moment answers NumberTaken and leaves nothing behind.
+SaveResult Save(TdmPublic& dm, AllocateHeader& header, bool isNew, const AllocateLineList& lines);
+
+struct LoadedAllocation {
+    AllocateHeader header;
+    QString placeName;
+    QString productName;
+    Money total;
+    AllocateLineList lines;
+};
+std::optional<LoadedAllocation> Load(TdmPublic& dm, const QString& allNo);
+
+// Deletes header, lines and cost line and settles the product's cost.
+bool Delete(TdmPublic& dm, const QString& allNo);
+
+} // namespace AllocateStore
