@@ -6,7 +6,7 @@
 #include "core/platform/Prompt.h"
 #include "core/shell/Main.h"
 #include "sales/SaleBillRules.h"
-#include "sales/SalesHeaderKit.h"
+#include "core/documents/HeaderKit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-using namespace SalesHeaderKit;
+using namespace HeaderKit;
 
 namespace {
 

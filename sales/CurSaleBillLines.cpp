@@ -12,7 +12,7 @@
 #include "sales/SaleBillPrint.h"
 #include "sales/SaleBillRules.h"
 #include "sales/SaleInput.h"
-#include "sales/SalesHeaderKit.h"
+#include "core/documents/HeaderKit.h"
 #include "sales/SelDuctPrice.h"
 
 #include <QCheckBox>
@@ -23,7 +23,7 @@
 // The cash sale's lines (the interface of the editor and the pickers), the
 // order drawing, the links to other windows and the printed bill.
 
-using namespace SalesHeaderKit;
+using namespace HeaderKit;
 
 bool TfrmCurSaleBill::placeOnBatches(StoreDuctRecord record) {
     if (record.batrefID != S("-1") && !record.batrefID.isEmpty()) {

@@ -7,7 +7,7 @@
 #include "core/shell/Main.h"
 #include "sales/SaleBillRules.h"
 #include "sales/SaleInput.h"
-#include "sales/SalesHeaderKit.h"
+#include "core/documents/HeaderKit.h"
 #include "sales/SelDuctPrice.h"
 
 #include <QAction>
@@ -16,7 +16,7 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
-using namespace SalesHeaderKit;
+using namespace HeaderKit;
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "core/platform/Session.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "sales/OutOrderBill.h"
-#include "sales/SalesHeaderKit.h"
+#include "core/documents/HeaderKit.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -15,7 +15,7 @@
 // The sales order's printed forms (the order and the contract), the plain
 // editor of the contract template, and the hand-over to a transport record.
 
-using namespace SalesHeaderKit;
+using namespace HeaderKit;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "sales/SelDuctPrice.h"
 
+#include "core/documents/ComeInLine.h"
 #include "core/documents/SaleLine.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/CommonHelpers.h"
@@ -86,9 +87,20 @@ void TfrmSelDuctPrice::setQuantity(int row, const QString& quantity) {
     m_grid->item(row, ColQuantity)->setText(quantity);
 }
 
+ComeInLineOwner* TfrmSelDuctPrice::purchaseTargetOfMode() const {
+    if (auto* window = property("targetWindow").value<QObject*>())
+        return dynamic_cast<ComeInLineOwner*>(window);
+    if (!frmMain || m_mode < 4 || m_mode > 6)
+        return nullptr;
+    static const char* windows[] = {"TfrmInOrderBill", "TfrmComeInBill", "TfrmComeInBackBill"};
+    return dynamic_cast<ComeInLineOwner*>(frmMain->remembered(windows[m_mode - 4]));
+}
+
 SaleLineOwner* TfrmSelDuctPrice::targetOfMode() const {
     if (m_target)
         return m_target;
+    if (auto* window = property("targetWindow").value<QObject*>())
+        return dynamic_cast<SaleLineOwner*>(window);
     if (!frmMain)
         return nullptr;
     static const char* windows[] = {"TfrmOutOrderBill", "TfrmSaleBill", "TfrmCurSaleBill"};
@@ -117,6 +129,25 @@ void TfrmSelDuctPrice::tbOKClick() {
             return;
         }
         chosen << row;
+    }
+    if (m_mode >= 4) {
+        ComeInLineOwner* purchase = purchaseTargetOfMode();
+        for (int row : chosen) {
+            if (!purchase)
+                break;
+            tagComeInSub line;
+            line.ProductID = m_grid->item(row, ColId)->text();
+            line.ProductNO = m_grid->item(row, ColNo)->text();
+            line.ProductName = m_grid->item(row, ColName)->text();
+            line.specs = m_grid->item(row, ColSpecs)->text();
+            line.CUnit = m_grid->item(row, ColUnit)->text();
+            line.Price = Money::parse(m_grid->item(row, ColPrice)->text()).value_or(Money());
+            line.Quantity = m_grid->item(row, ColQuantity)->text().toDouble();
+            line.Money = ComeInLineAmount(line.Price, line.Quantity, 0);
+            purchase->AddLine(line);
+        }
+        accept();
+        return;
     }
     SaleLineOwner* target = targetOfMode();
     for (int row : chosen) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QTableWidget;
+class ComeInLineOwner;
 class SaleLineOwner;
 class TdmPublic;
 
@@ -15,7 +16,10 @@ class TfrmSelDuctPrice : public QDialog {
 public:
     explicit TfrmSelDuctPrice(TdmPublic& dm, QWidget* parent = nullptr);
 
-    bool LoadClientPrices(int mode, const QString& clientId, const QString& clientName);
+    // Also reachable by name: the purchase and stock windows open the picker
+    // through the window registry and set the dynamic property "targetWindow"
+    // (a QObject*) to themselves.
+    Q_INVOKABLE bool LoadClientPrices(int mode, const QString& clientId, const QString& clientName);
     // The document that receives the lines; without one the window of the
     // mode is asked for through the main window (none registered: nothing).
     void setTarget(SaleLineOwner* target) { m_target = target; }
@@ -39,6 +43,8 @@ public:
 
 private:
     SaleLineOwner* targetOfMode() const;
+    // Modes 4 to 6: the purchase document that receives the lines.
+    ComeInLineOwner* purchaseTargetOfMode() const;
 
     TdmPublic& m_dm;
     int m_mode = 1;

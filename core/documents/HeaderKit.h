@@ -11,10 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-// The small pieces the sales document windows build their headers from: the
+// The small pieces the document windows build their headers from: the
 // named controls (the window filters their keys), the pick lists read from
 // the database, and the type-ahead of the client and salesman boxes.
-namespace SalesHeaderKit {
+namespace HeaderKit {
 
 inline QString S(const char* text) {
     return QString::fromUtf8(text);
@@ -156,4 +156,4 @@ inline QHash<QString, QString> partyContacts(const QString& partyId) {
     return v;
 }
 
-} // namespace SalesHeaderKit
+} // namespace HeaderKit
