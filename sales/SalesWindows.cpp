@@ -4,6 +4,7 @@
 #include "core/shell/WindowRegistry.h"
 #include "sales/CurSaleBill.h"
 #include "sales/OutOrderBill.h"
+#include "sales/QuoteBill.h"
 #include "sales/Rebate.h"
 #include "sales/SaleBack.h"
 #include "sales/SaleBill.h"
@@ -15,6 +16,7 @@ void RegisterSalesWindows() {
     WindowRegistry::add<TfrmRebate>();
     WindowRegistry::add<TfrmOutOrderBill>();
     WindowRegistry::add<TfrmCurSaleBill>();
+    WindowRegistry::add<TfrmQuoteBill>();
     // The purchase windows reach the special-price picker by its name.
     WindowRegistry::add<TfrmSelDuctPrice>(
         [](QWidget* parent) -> QWidget* { return new TfrmSelDuctPrice(*dmPublic, parent); });
