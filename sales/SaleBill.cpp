@@ -255,10 +255,8 @@ void TfrmSaleBill::buildCommands() {
     addSeparator();
     add("tbAddClnt", "新加客户", "新加客户资料...", QKeySequence(), U::Editing,
         [this] { AddClient(); });
-    add("tbSelOrder", "选择定单", "选择定单...", QKeySequence(), U::Editing, [] {
-        if (frmMain)
-            frmMain->ShowNotProvided();
-    });
+    add("tbSelOrder", "选择定单", "选择定单...", QKeySequence(), U::Editing,
+        [this] { SelectOrder(); });
     add("tbQryClient", "客户资料", "查看客户资料...", QKeySequence(), U::Editing,
         [this] { ShowClientCard(); });
     add("tbReceive", "收款过程", "查看收款过程...", QKeySequence(), U::Editing,
@@ -284,10 +282,7 @@ void TfrmSaleBill::buildCommands() {
     addCommand(
         S("tbPreview"), S("打印"), S("打印(Ctrl+P)"), QKeySequence(S("Ctrl+P")), CommandUse::Always,
         [this] { Print(); }, false);
-    add("tbPrint", "套打", "打印(套打)", QKeySequence(), U::Always, [] {
-        if (frmMain)
-            frmMain->ShowNotProvided();
-    });
+    add("tbPrint", "套打", "打印(套打)", QKeySequence(), U::Always, [this] { Overprint(); });
 }
 
 void TfrmSaleBill::loadPickLists() {

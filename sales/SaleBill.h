@@ -2,6 +2,7 @@
 
 #include "core/documents/DocumentWindow.h"
 #include "core/documents/SaleLine.h"
+#include "sales/SaleBillOverprint.h"
 #include "sales/SaleBillRules.h"
 
 #include <QPointer>
@@ -52,6 +53,12 @@ public:
     void AddClient();
     void OpenOrderOfLine();
     void Print();
+    // "选择定单...": the client's open sales orders, and the chosen one's open lines.
+    void SelectOrder();
+    void DrawOrderLines(const QString& orderId, const QString& orderNo);
+    // "打印(套打)": the bill on pre-printed delivery forms.
+    void Overprint();
+    OverprintBill overprintBill() const;
 
     // The line interface of the editor and the pickers.
     bool AddLine(const tagSaleSub& line) override;

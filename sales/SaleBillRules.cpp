@@ -1,6 +1,7 @@
 #include "sales/SaleBillRules.h"
 
 #include "core/documents/DocumentController.h"
+#include "core/documents/OrderBooking.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
@@ -312,6 +313,15 @@ DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
     return action;
 }
 
+bool SaleBillDocument::PostOrderFetch(const StoreDuctRecordList& stored, int sign) {
+    return OrderBooking::PostOrderFetch(m_dm, OrderBooking::SalesOrders, stored, sign);
+}
+
+bool SaleBillDocument::UpdateOrderFinFlags(const StoreDuctRecordList& stored) {
+    return OrderBooking::UpdateOrderFinFlags(m_dm, OrderBooking::SalesOrders,
+                                             OrderBooking::OrderNumbers(stored));
+}
+
 DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
     action.check = [this] {
@@ -359,6 +369,7 @@ DocumentAction SaleBillDocument::auditAction(bool audit, std::function<void()> a
         // Books what is stored, not what the screen holds.
         StoreDuctRecordList stored;
         return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
+               PostOrderFetch(stored, audit ? 1 : -1) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
     action.done = [this, audit, after = std::move(after)] {

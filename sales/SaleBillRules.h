@@ -101,6 +101,11 @@ public:
     DocumentAction deleteAction(std::function<void()> afterDelete);
     DocumentAction auditAction(bool audit, std::function<void()> after);
 
+    // Books the stored lines' quantities into the sales order lines they came
+    // from (sign +1 at audit, -1 at its withdrawal) and settles those orders.
+    bool PostOrderFetch(const StoreDuctRecordList& stored, int sign);
+    bool UpdateOrderFinFlags(const StoreDuctRecordList& stored);
+
 private:
     bool checkSave();
     bool prepareSave();

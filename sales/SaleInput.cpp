@@ -179,7 +179,8 @@ void TfrmSaleInput::InitNew(const QString& clientId, const QString& placeId, int
     btnBatch->setVisible(batches);
     edtVildDate->setVisible(batches);
     number1->setVisible(batches);
-    edtBatchNo->setReadOnly(mode == 1);
+    // A cash sale picks its batch like a sales bill: only from the open batches.
+    edtBatchNo->setReadOnly(mode == 1 || mode == 3);
     setWindowTitle(mode == 0   ? S("定单记录编辑")
                    : mode == 2 ? S("销售退货记录编辑")
                                : S("销售记录编辑"));

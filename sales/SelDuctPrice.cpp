@@ -87,22 +87,26 @@ void TfrmSelDuctPrice::setQuantity(int row, const QString& quantity) {
     m_grid->item(row, ColQuantity)->setText(quantity);
 }
 
+ComeInLineOwner* TfrmSelDuctPrice::purchaseTargetOfMode() const {
+    if (auto* window = property("targetWindow").value<QObject*>())
+        return dynamic_cast<ComeInLineOwner*>(window);
+    if (!frmMain || m_mode < 4 || m_mode > 6)
+        return nullptr;
+    static const char* windows[] = {"TfrmInOrderBill", "TfrmComeInBill", "TfrmComeInBackBill"};
+    return dynamic_cast<ComeInLineOwner*>(frmMain->remembered(windows[m_mode - 4]));
+}
+
 SaleLineOwner* TfrmSelDuctPrice::targetOfMode() const {
     if (m_target)
         return m_target;
+    if (auto* window = property("targetWindow").value<QObject*>())
+        return dynamic_cast<SaleLineOwner*>(window);
     if (!frmMain)
         return nullptr;
     static const char* windows[] = {"TfrmOutOrderBill", "TfrmSaleBill", "TfrmCurSaleBill"};
     if (m_mode < 0 || m_mode > 2)
         return nullptr;
     return dynamic_cast<SaleLineOwner*>(frmMain->remembered(windows[m_mode]));
-}
-
-ComeInLineOwner* TfrmSelDuctPrice::purchaseTargetOfMode() const {
-    if (!frmMain || m_mode < 4 || m_mode > 6)
-        return nullptr;
-    static const char* windows[] = {"TfrmInOrderBill", "TfrmComeInBill", "TfrmComeInBackBill"};
-    return dynamic_cast<ComeInLineOwner*>(frmMain->remembered(windows[m_mode - 4]));
 }
 
 void TfrmSelDuctPrice::tbOKClick() {
@@ -127,9 +131,9 @@ void TfrmSelDuctPrice::tbOKClick() {
         chosen << row;
     }
     if (m_mode >= 4) {
-        ComeInLineOwner* owner = purchaseTargetOfMode();
+        ComeInLineOwner* purchase = purchaseTargetOfMode();
         for (int row : chosen) {
-            if (!owner)
+            if (!purchase)
                 break;
             tagComeInSub line;
             line.ProductID = m_grid->item(row, ColId)->text();
@@ -139,8 +143,8 @@ void TfrmSelDuctPrice::tbOKClick() {
             line.CUnit = m_grid->item(row, ColUnit)->text();
             line.Price = Money::parse(m_grid->item(row, ColPrice)->text()).value_or(Money());
             line.Quantity = m_grid->item(row, ColQuantity)->text().toDouble();
-            line.Money = line.Price.times(line.Quantity);
-            owner->AddLine(line);
+            line.Money = ComeInLineAmount(line.Price, line.Quantity, 0);
+            purchase->AddLine(line);
         }
         accept();
         return;

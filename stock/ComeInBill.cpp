@@ -1,5 +1,6 @@
 #include "stock/ComeInBill.h"
 
+#include "core/documents/LineGrid.h"
 #include "core/shell/Main.h"
 
 namespace {
@@ -21,18 +22,23 @@ StockFrameSpec TfrmComeInBill::Spec() {
 }
 
 TfrmComeInBill::TfrmComeInBill(QWidget* parent) : StockBillFrame(Spec(), parent) {
-    // Filled by the purchase orders; offered now so the tool bar keeps its place.
-    auto later = [] {
-        if (frmMain)
-            frmMain->ShowNotProvided();
-    };
-    addMemberCommand(S("tbSelOrder"), S("选择定单"), S("选择定单..."), CommandUse::Editing, later);
+    addMemberCommand(S("tbSelOrder"), S("选择定单"), S("选择定单..."), CommandUse::Editing,
+                     [this] { SelectOrder(); });
     addMemberCommand(S("tbQryClient"), S("供应商资料"), S("查看供应商资料..."), CommandUse::Editing,
-                     later);
+                     [this] { ShowSupplierCard(); });
     addMemberCommand(S("tbViewPay"), S("付款过程"), S("查看付款过程..."), CommandUse::Editing,
-                     later);
-    addMemberCommand(S("tbToPay"), S("导入付款单"), S("导入付款单..."), CommandUse::Editing, later);
+                     [this] { ShowPayments(); });
+    addMemberCommand(S("tbToPay"), S("导入付款单"), S("导入付款单..."), CommandUse::Editing,
+                     [this] { ToPay(); });
     addMemberCommand(S("ToolButton5"), S("特价商品"), S("供应商特价商品"), CommandUse::Editing,
-                     later);
+                     [this] { SelectSupplierPrices(); });
+    document().auditBooking = [this](const StoreDuctRecordList& stored, int sign) {
+        return PostOrderFetch(stored, sign);
+    };
+    // The order cell opens the order the line was drawn from.
+    connect(lineGrid(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == ColOrderNo)
+            OpenOrderOfLine();
+    });
     updateCommands();
 }

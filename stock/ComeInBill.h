@@ -13,4 +13,23 @@ public:
 
     // The frame as the goods receipt fills it.
     static StockFrameSpec Spec();
+
+    // Drawing a purchase order ("选择定单..."): the supplier's open orders,
+    // then the chosen one's open lines.
+    void SelectOrder();
+    bool OrderAlreadyDrawn(const QString& orderNo) const;
+    void DrawOrderLines(const QString& orderId, const QString& orderNo);
+    // The received quantities booked into the order lines at audit (+1) and
+    // back at withdrawal (-1), then the orders settled.
+    bool PostOrderFetch(const StoreDuctRecordList& stored, int sign);
+    bool AdjustOrderFetch(const QString& orderLineId, double quantity);
+    bool UpdateOrderFinFlags(const StoreDuctRecordList& stored);
+    // The money of the goods returned against the receipt's lines.
+    Money ReturnedAmount(const QString& comeInId) const;
+    // The order cell of the focused row.
+    void OpenOrderOfLine();
+    void ShowSupplierCard();
+    void ShowPayments();
+    void ToPay();
+    void SelectSupplierPrices();
 };

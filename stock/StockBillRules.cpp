@@ -400,6 +400,13 @@ DocumentAction StockBillDocument::auditAction(bool audit, std::function<void()> 
         if (!m_dm.ExecSql(S("UPDATE tabComeIn SET AuditFlag = ?, AuditMan = ? WHERE ComeInID = ?"),
                           {audit ? 1 : 0, CurAcct, idValue(header.ComeInID)}))
             return false;
+        if (auditBooking) {
+            StoreDuctRecordList stored;
+            if (!LoadBillStoreDucts(m_dm, header.ComeInID, QString::number(m_kind.winFlag),
+                                    stored) ||
+                !auditBooking(stored, audit ? 1 : -1))
+                return false;
+        }
         if (StockBillSign(m_kind) > 0)
             return true;
         // Outgoing members issue from batches: books what is stored, not what the screen holds.

@@ -116,6 +116,10 @@ public:
     virtual DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
     virtual DocumentAction deleteAction(std::function<void()> afterDelete);
     virtual DocumentAction auditAction(bool audit, std::function<void()> after);
+    // What a member books besides the frame's audit, in the audit's
+    // transaction, from the stored lines (sign +1 audit, -1 withdrawal);
+    // false fails the audit whole.
+    std::function<bool(const StoreDuctRecordList& stored, int sign)> auditBooking;
     // The refusal of deleting the stored document, empty when it may go.
     virtual QString deleteRefusal() const;
 

@@ -4,12 +4,14 @@
 #include "stock/Allocate.h"
 #include "stock/ComeInBackBill.h"
 #include "stock/ComeInBill.h"
+#include "stock/InOrderBill.h"
 #include "stock/StockTable.h"
 #include "stock/StoreCostWindow.h"
 
 void RegisterStockWindows() {
     WindowRegistry::add<TfrmComeInBill>();
     WindowRegistry::add<TfrmComeInBackBill>();
+    WindowRegistry::add<TfrmInOrderBill>();
     WindowRegistry::add<TfrmStorage>();
     WindowRegistry::add<TfrmStoreCost>();
     WindowRegistry::add<TfrmAllocate>();

@@ -1,0 +1,345 @@
+#include "sales/CurSaleRules.h"
+
+#include "core/documents/OrderBooking.h"
+#include "core/ledger/DeleteGuards.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/pickers/StockShortagePrompt.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+#include "sales/SaleBillRules.h"
+
+#include <cmath>
+
+using LedgerSupport::idValue;
+using OrderBooking::SalesOrders;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString LoadSelect =
+    S("SELECT s.SaleID, s.SaleNO, s.SaleTime, s.ClientID, s.PayModeID, s.RecNum, s.PlaceID, "
+      "s.Remark, m.ManName, c.ClientName, s.GoWhere, s.WholeNo, s.RecMonMode, s.BankID, s.BillNo, "
+      "s.optType, s.AuditFlag, s.ManID, p.PlaceName "
+      "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
+      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID ");
+
+QString condition(CurSaleFind find) {
+    switch (find) {
+    case CurSaleFind::ById:
+        return S("WHERE s.SaleID = ?");
+    case CurSaleFind::ByNo:
+        return S("WHERE s.SaleNO = ?");
+    case CurSaleFind::Prior:
+        return S("WHERE s.SaleFlag = 1 AND s.SaleID < ? AND COALESCE(s.StrikeFlag, 0) = 0 "
+                 "ORDER BY s.SaleID DESC");
+    case CurSaleFind::Next:
+        return S("WHERE s.SaleFlag = 1 AND s.SaleID > ? AND COALESCE(s.StrikeFlag, 0) = 0 "
+                 "ORDER BY s.SaleID");
+    }
+    return {};
+}
+
+} // namespace
+
+CurSaleDocument::CurSaleDocument(TdmPublic& dm) : m_dm(dm) {}
+
+QString CurSaleDocument::proposeNumber() const {
+    // One series with the sales bill.
+    return ProposeBillNo(m_dm, SaleBillCounter, SaleBillPrefix, header.SaleTime);
+}
+
+void CurSaleDocument::clear(const QDate& today) {
+    CurSaleHeader h;
+    h.ClientID = header.ClientID;
+    h.PlaceID = header.PlaceID;
+    h.PlaceName = header.PlaceName;
+    h.BankID = header.BankID;
+    h.ManID = header.ManID;
+    h.SaleTime = today;
+    header = h;
+    header.SaleNO = proposeNumber();
+    lines.clear();
+    isNew = true;
+    received = Money();
+}
+
+bool CurSaleDocument::load(CurSaleFind find, const QString& key) {
+    DataQuery query(m_dm.acnDB);
+    const QVariant value = find == CurSaleFind::ByNo ? QVariant(key) : idValue(key);
+    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
+        query.eof())
+        return false;
+    CurSaleHeader h;
+    h.SaleID = query.text(0);
+    h.SaleNO = query.text(1);
+    h.SaleTime = query.date(2);
+    h.ClientID = query.text(3);
+    h.PayModeID = query.integer(4);
+    h.RecNum = query.money(5);
+    h.PlaceID = query.text(6);
+    h.Remark = query.text(7);
+    h.ManName = query.text(8);
+    h.ClientName = query.text(9);
+    h.GoWhere = query.text(10);
+    h.WholeNo = query.text(11);
+    h.RecMonMode = query.integer(12);
+    h.BankID = query.text(13);
+    h.BillNo = query.text(14);
+    h.optType = query.text(15);
+    h.Audited = query.integer(16) == 1;
+    h.ManID = query.text(17);
+    h.PlaceName = query.text(18);
+    query.close();
+    StoreDuctRecordList stored;
+    if (!LoadBillStoreDucts(m_dm, h.SaleID, S("1"), stored))
+        return false;
+    Money paid;
+    if (TdmPublic::ExecQuery(query, S("SELECT SUM(ReceiveIt) FROM tabReceiveSub WHERE SaleID = ?"),
+                             {idValue(h.SaleID)}, 1) &&
+        !query.eof())
+        paid = query.money(0);
+    header = h;
+    lines.assign(stored);
+    received = paid;
+    isNew = false;
+    return true;
+}
+
+Money CurSaleDocument::total() const {
+    Money sum;
+    for (const StoreDuctRecord& line : lines.rows())
+        sum += line.TotMoney.abs();
+    return sum;
+}
+
+double CurSaleDocument::totalQuantity() const {
+    double sum = 0;
+    for (const StoreDuctRecord& line : lines.rows())
+        sum += std::fabs(line.Snumber);
+    return sum;
+}
+
+Money CurSaleDocument::clientDebt(const QString& clientId) const {
+    SaleBillDocument bills(m_dm);
+    return bills.clientDebt(clientId);
+}
+
+Money CurSaleDocument::creditLimit() const {
+    DataQuery query(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(query, S("SELECT CreditDegree FROM tabClient WHERE ID = ?"),
+                             {idValue(header.ClientID)}, 1) &&
+        !query.eof())
+        return query.money(0);
+    return Money();
+}
+
+double CurSaleDocument::FetchChange(const StoreDuctRecord& line) {
+    switch (line.EditState) {
+    case LineState::New:
+        return std::fabs(line.Snumber);
+    case LineState::Changed:
+        return std::fabs(line.Snumber) - std::fabs(line.LoadedSnumber);
+    case LineState::Deleted:
+        return -std::fabs(line.LoadedSnumber);
+    default:
+        return 0;
+    }
+}
+
+bool CurSaleDocument::AdjustOrderFetch(const QString& orderLineId, double quantity) {
+    return OrderBooking::AdjustOrderFetch(m_dm, SalesOrders, orderLineId, quantity);
+}
+
+bool CurSaleDocument::UpdateOrderFinFlags(const StoreDuctRecordList& list) {
+    QStringList numbers;
+    for (const StoreDuctRecord& line : list) {
+        const QString number = line.PriorNo.trimmed();
+        if (!number.isEmpty() && !numbers.contains(number))
+            numbers << number;
+    }
+    return OrderBooking::UpdateOrderFinFlags(m_dm, SalesOrders, numbers);
+}
+
+QString CurSaleDocument::CheckDeleteAllowed() const {
+    return SaleDeleteRefusal(m_dm, header.SaleID);
+}
+
+bool CurSaleDocument::checkSave() {
+    refusedField = Field::None;
+    auto refuse = [this](const QString& text, Field field) {
+        refusedField = field;
+        Prompt::warning(text);
+        return false;
+    };
+    if (!lines.hasRecords())
+        return refuse(SaleBillText::NoLines, Field::None);
+    if (header.SaleNO.trimmed().isEmpty())
+        return refuse(SaleBillText::NoNumber, Field::Number);
+    if (isNew) {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"),
+                                  {header.SaleNO}, 1) ||
+            !query.eof())
+            return refuse(SaleBillText::Duplicate, Field::Number);
+    }
+    if (header.PlaceID.isEmpty())
+        return refuse(SaleBillText::NoPlace, Field::Place);
+    if (header.BankID.isEmpty())
+        return refuse(CurSaleText::NoAccount, Field::Account);
+    if (clientDebt(header.ClientID) > creditLimit() &&
+        !Prompt::askOkCancel(SaleBillText::CreditQuestion, S("警告")))
+        return false;
+    return CheckStoreEnough(m_dm, lines.records(), header.PlaceID, header.PlaceName);
+}
+
+bool CurSaleDocument::writeHeader(DocumentController& controller) {
+    const CurSaleHeader& h = header;
+    if (isNew) {
+        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), h.SaleNO)) {
+            controller.setFailureText(SaleBillText::Duplicate);
+            refusedField = Field::Number;
+            return false;
+        }
+        const bool ok = m_dm.ExecSql(
+            S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, Rebate, "
+              "RecNum, ManID, Remark, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, WholeNo, "
+              "SaleFlag, StrikeFlag, optType, WinFlag, RecMonMode, BankID, BillNo) "
+              "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, 1, 0, 0, ?, ?, ?, 1, 0, ?, 0, ?, ?, ?)"),
+            {idValue(m_drawnWholeNo), h.SaleNO, h.SaleTime, idValue(h.ClientID), h.PayModeID,
+             h.RecNum.toVariant(), h.ManID, h.Remark, h.GoWhere, idValue(h.PlaceID),
+             idValue(m_drawnWholeNo), h.optType, h.RecMonMode, idValue(h.BankID), h.BillNo});
+        if (!ok && m_dm.qryCom1.lastErrorText().contains(S("unique"), Qt::CaseInsensitive)) {
+            controller.setFailureText(SaleBillText::Duplicate);
+            refusedField = Field::Number;
+        }
+        return ok;
+    }
+    return m_dm.ExecSql(
+        S("UPDATE tabSales SET SaleTime = ?, ClientID = ?, PayModeID = ?, RecNum = ?, ManID = ?, "
+          "Remark = ?, GoWhere = ?, optType = ?, PlaceID = ?, RecMonMode = ?, BankID = ?, "
+          "BillNo = ? WHERE SaleID = ?"),
+        {h.SaleTime, idValue(h.ClientID), h.PayModeID, h.RecNum.toVariant(), h.ManID, h.Remark,
+         h.GoWhere, h.optType, idValue(h.PlaceID), h.RecMonMode, idValue(h.BankID), h.BillNo,
+         idValue(h.SaleID)});
+}
+
+StoreDuctRecordList CurSaleDocument::completedLines() const {
+    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    StoreDuctRecordList list = lines.records();
+    for (StoreDuctRecord& r : list) {
+        r.PlaceId = header.PlaceID;
+        r.RecDate = header.SaleTime.toString(Qt::ISODate);
+        r.Remark = S("销售出货");
+        r.BillNO = header.SaleNO;
+        r.WinFlag = S("1");
+        r.WholeNo = wholeNo;
+        r.Pid = wholeNo;
+    }
+    return list;
+}
+
+bool CurSaleDocument::bookLines(const StoreDuctRecordList& list, bool deleting) {
+    for (const StoreDuctRecord& line : list) {
+        const double change = deleting ? -std::fabs(line.LoadedSnumber) : FetchChange(line);
+        QString target;
+        if (change == 0)
+            continue;
+        if (!OrderBooking::TargetLine(m_dm, SalesOrders, line, &target) ||
+            !AdjustOrderFetch(target, change))
+            return false;
+    }
+    return UpdateOrderFinFlags(list);
+}
+
+bool CurSaleDocument::writeSave(DocumentController& controller) {
+    const StoreDuctRecordList list = completedLines();
+    return writeHeader(controller) && WriteStoreDucts(m_dm, list) && bookLines(list, false);
+}
+
+DocumentAction CurSaleDocument::saveAction(DocumentController& controller,
+                                           std::function<void()> reload) {
+    DocumentAction action;
+    action.check = [this] {
+        header.RecNum = total();
+        return checkSave();
+    };
+    action.prepare = [this] {
+        if (!isNew)
+            return true;
+        m_drawnWholeNo = GetWholeNo(m_dm);
+        if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBillCounter)) {
+            Prompt::warning(S("数据保存失败!"));
+            return false;
+        }
+        return true;
+    };
+    action.write = [this, &controller] { return writeSave(controller); };
+    action.done = [this, reload = std::move(reload)] {
+        loadById(isNew ? m_drawnWholeNo : header.SaleID);
+        if (reload)
+            reload();
+    };
+    action.successText = SaleBillText::Saved;
+    return action;
+}
+
+DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {
+    DocumentAction action;
+    action.check = [this] {
+        const QString refusal = CheckDeleteAllowed();
+        if (refusal.isEmpty())
+            return true;
+        Prompt::warning(refusal);
+        return false;
+    };
+    action.write = [this] {
+        // What is stored, not what the screen holds, goes back to the orders.
+        StoreDuctRecordList stored;
+        return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) && bookLines(stored, true) &&
+               DeleteBillStoreDucts(m_dm, header.WholeNo) &&
+               m_dm.ExecSql(S("DELETE FROM tabSales WHERE SaleID = ?"), {idValue(header.SaleID)});
+    };
+    action.done = std::move(after);
+    action.failureText = S("删除失败！");
+    return action;
+}
+
+DocumentAction CurSaleDocument::auditAction(bool audit, std::function<void()> after) {
+    DocumentAction action;
+    action.check = [this, audit] {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabSales WHERE SaleID = ?"),
+                                  {idValue(header.SaleID)}, 1) ||
+            query.eof()) {
+            Prompt::warning(audit ? SaleBillText::NotSaved : SaleBillText::NotAudited);
+            return false;
+        }
+        const bool audited = query.integer(0) == 1;
+        if (audit == audited) {
+            Prompt::warning(audit ? SaleBillText::AlreadyAudited : SaleBillText::NotAudited);
+            return false;
+        }
+        return true;
+    };
+    // The save already booked the orders; the audit issues from the batches only.
+    action.write = [this, audit] {
+        StoreDuctRecordList stored;
+        return m_dm.ExecSql(S("UPDATE tabSales SET AuditFlag = ?, AuditMan = ? WHERE SaleID = ?"),
+                            {audit ? 1 : 0, CurAcct, idValue(header.SaleID)}) &&
+               LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
+               AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
+    };
+    action.done = [this, audit, after = std::move(after)] {
+        header.Audited = audit;
+        if (after)
+            after();
+    };
+    action.successText = audit ? SaleBillText::Audited : SaleBillText::Withdrawn;
+    return action;
+}

@@ -1,0 +1,213 @@
+// The quotation on both backends: lines entered in the purchase line editor
+// with their remarks, saved, reloaded, changed and deleted; its number from
+// the counter it shares with re-pricing; refusals; print; the menu's way in.
+
+#include "core/documents/ComeInInput.h"
+#include "core/documents/LineGrid.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+#include "core/shell/Main.h"
+#include "core/widgets/TemplateRenderer.h"
+#include "sales/OrderFixture.h"
+#include "sales/QuoteBill.h"
+#include "sales/SalesWindows.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace OrderFixture;
+
+class TestQuoteBill : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+    std::unique_ptr<RecordingPrompt> prompt;
+
+    std::unique_ptr<TfrmQuoteBill> openQuote() {
+        auto quote = std::make_unique<TfrmQuoteBill>();
+        quote->resize(1100, 600);
+        quote->show();
+        return quote;
+    }
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+    QVariant lineValue(const char* column, const char* product) {
+        return scalar(dm, S("SELECT ") + S(column) + S(" FROM tabQuoteSub WHERE ProductID = ") +
+                              S(product));
+    }
+    // Fills the editor the quotation opens: the product, price, quantity, tax and remark.
+    struct Typed {
+        QString product;
+        const char* price;
+        const char* quantity;
+        const char* tax;
+        QString remark;
+    };
+    void typeLines(const QList<Typed>& lines, QString* remarkLabel = nullptr) {
+        ModalRunner::setInterceptor([lines, remarkLabel](QDialog& dialog) {
+            auto* editor = qobject_cast<TfrmComeInInput*>(&dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            if (remarkLabel) {
+                auto* label = editor->findChild<QLabel*>(S("lblItemNo"));
+                *remarkLabel =
+                    label && editor->edtItemNo->isVisibleTo(editor) ? label->text() : QString();
+            }
+            for (const Typed& t : lines) {
+                if (!t.product.isEmpty())
+                    editor->TakeFoundProduct({t.product, S("产品") + t.product, S("P") + t.product,
+                                              S("个"), QString(), money("5")});
+                editor->cedtPrice->setText(S(t.price));
+                editor->cedtNumber->setText(S(t.quantity));
+                editor->dxedtTaxRate->setText(S(t.tax));
+                editor->edtItemNo->setText(t.remark);
+                editor->btnOKClick();
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        CurAcct = S("admin");
+    }
+    void init() {
+        resetTables(dm);
+        resetOrders(dm);
+        prompt = std::make_unique<RecordingPrompt>();
+    }
+    void cleanup() {
+        prompt.reset();
+        ModalRunner::setInterceptor({});
+    }
+
+    void linesWithRemarksAreSavedReloadedChangedAndDeleted() {
+        auto quote = openQuote();
+        QCOMPARE(quote->findChild<QLineEdit*>(S("edtNo"))->text(), S("JD-") + today() + S("-0003"));
+        quote->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        const QString hostile = S("含运费 'O''Brien' -- 100% \\ 报价");
+        QString label;
+        typeLines({{P, "12.5", "4", "17", hostile}, {S("11"), "3", "2", "0", S("样品")}}, &label);
+        quote->NewLine();
+        QCOMPARE(label, S("备注："));
+        QCOMPARE(quote->LineCount(), 2);
+        QVERIFY(quote->Save());
+        screenshot(*quote, S("quotation_saved"));
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 29")), qint64(3));
+        QCOMPARE(scalar(dm, S("SELECT QuoteNo FROM tabQuote")).toString(),
+                 S("JD-") + today() + S("-0003"));
+        QCOMPARE(scalar(dm, S("SELECT ClientID FROM tabQuote")).toString(), C);
+        QCOMPARE(lineValue("Remark", "10").toString(), hostile);
+        QCOMPARE(lineValue("SNumber", "10").toDouble(), 4.0);
+        QCOMPARE(lineValue("Money", "10").toDouble(), 58.5); // 12.5 x 4 x 1.17
+        QCOMPARE(lineValue("Remark", "11").toString(), S("样品"));
+
+        // Reloaded, the remark is back in the grid and in the editor's field.
+        const QString id = quote->document().id;
+        quote->NewBill();
+        QVERIFY(quote->LoadBillByID(id));
+        QCOMPARE(quote->lineGrid()->cellText(0, 8), hostile);
+        quote->lineGrid()->setCurrentRowIndex(0);
+        QString shown;
+        ModalRunner::setInterceptor([&shown](QDialog& dialog) {
+            auto* editor = qobject_cast<TfrmComeInInput*>(&dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            shown = editor->edtItemNo->text();
+            editor->edtItemNo->setText(S("改后备注"));
+            editor->cedtNumber->setText(S("6"));
+            editor->btnOKClick();
+            return int(QDialog::Rejected);
+        });
+        quote->EditLine();
+        QCOMPARE(shown, hostile);
+        quote->DeleteLine(1);
+        QVERIFY(quote->Save());
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabQuoteSub")), qint64(1));
+        QCOMPARE(lineValue("Remark", "10").toString(), S("改后备注"));
+        QCOMPARE(lineValue("SNumber", "10").toDouble(), 6.0);
+
+        prompt->queue(PromptAnswer::Yes);
+        quote->DeleteBill();
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabQuote")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabQuoteSub")), qint64(0));
+    }
+
+    void numberSharedWithRepricingAndDuplicateRefused() {
+        auto quote = openQuote();
+        // A re-pricing document took the next number of the shared row meanwhile.
+        QVERIFY(dm.ExecSql(S("UPDATE TabAuthor SET AuthorNum = 3 WHERE ID = 29")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabQuote (QuoteNo) VALUES (?)"),
+                           {quote->findChild<QLineEdit*>(S("edtNo"))->text()}));
+        typeLines({{P, "1", "1", "0", QString()}});
+        quote->NewLine();
+        QVERIFY(!quote->Save());
+        QVERIFY(prompt->said(S("已有相同报价单号, 请重新输入进货单号。")));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabQuoteSub")), qint64(0));
+        quote->NewBill();
+        QCOMPARE(quote->findChild<QLineEdit*>(S("edtNo"))->text(), S("JD-") + today() + S("-0004"));
+    }
+
+    void remarkTakesNoMoreThanItsColumn() {
+        auto quote = openQuote();
+        int maxLength = 0;
+        ModalRunner::setInterceptor([&maxLength](QDialog& dialog) {
+            if (auto* editor = qobject_cast<TfrmComeInInput*>(&dialog))
+                maxLength = editor->edtItemNo->maxLength();
+            return int(QDialog::Rejected);
+        });
+        quote->NewLine();
+        QCOMPARE(maxLength, 200);
+        QCOMPARE(quote->findChild<QLineEdit*>(S("edtRemark"))->maxLength(), 50);
+    }
+
+    void printsWithItsVariables() {
+        QVERIFY(SeedDataFolder(AppFolder()));
+        auto quote = openQuote();
+        typeLines({{P, "10", "2", "0", S("加急")}});
+        quote->NewLine();
+        QVERIFY(quote->Save());
+        const std::optional<PrintTemplate> layout =
+            TemplatePrint::loadTemplate(TemplatePrint::templatePath(S("报价单.frf")));
+        QVERIFY(layout);
+        TemplateRenderer renderer(*layout, quote->printData());
+        QVERIFY2(renderer.unknownFields().isEmpty(),
+                 qPrintable(renderer.unknownFields().join(S(", "))));
+        QStringList placed;
+        for (const PlacedItem& item : renderer.pages().value(0).items)
+            placed << item.text;
+        QVERIFY(placed.contains(S("报价单号: ") + quote->document().number));
+        QVERIFY(placed.contains(S("加急")));
+    }
+
+    void openedAsTheRecordBrowserOpensIt() {
+        RegisterSalesWindows();
+        TfrmMain main;
+        main.FormShow();
+        auto quote = openQuote();
+        typeLines({{P, "10", "2", "0", S("甲")}});
+        quote->NewLine();
+        QVERIFY(quote->Save());
+        const QString id = quote->document().id;
+        quote.reset();
+        QWidget* window = main.dxQuoteClick();
+        QVERIFY(qobject_cast<TfrmQuoteBill*>(window));
+        QVERIFY(ChildWindows::invoke(window, S("LoadBillByID"), {id}));
+        QCOMPARE(qobject_cast<TfrmQuoteBill*>(main.GetQuoteBill())->LineCount(), 1);
+        main.resize(1280, 800);
+        main.show();
+        screenshot(main, S("quotation_in_main_window"));
+        main.CloseAllChild(true);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestQuoteBill)
+#include "tst_quotebill.moc"

@@ -1,0 +1,350 @@
+// The sales order on both backends: numbers and contract, its save by line
+// states (the delivered quantity never written by the order), refusals, the
+// delete guard, the editor's one-line-per-product rule, the printed forms,
+// the contract template editor, the hand-over to transport and the menu.
+
+#include "core/documents/LineGrid.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+#include "core/shell/Main.h"
+#include "core/shell/WindowRegistry.h"
+#include "core/widgets/TemplateRenderer.h"
+#include "sales/OrderFixture.h"
+#include "sales/OutOrderBill.h"
+#include "sales/SaleInput.h"
+#include "sales/SalesWindows.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+using namespace OrderFixture;
+
+class TestSalesOrder : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+    std::unique_ptr<RecordingPrompt> prompt;
+
+    std::unique_ptr<TfrmOutOrderBill> openOrder() {
+        auto order = std::make_unique<TfrmOutOrderBill>();
+        order->resize(1100, 600);
+        order->show();
+        return order;
+    }
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+    static tagSaleSub orderLine(const char* quantity, const QString& product = P) {
+        tagSaleSub l = saleLine(QStringLiteral("-1"), quantity, product);
+        l.cBatch.clear();
+        l.BatDate.clear();
+        return l;
+    }
+    qint64 orders() { return count(dm, S("SELECT COUNT(*) FROM TabOutOrder")); }
+    qint64 orderLines() { return count(dm, S("SELECT COUNT(*) FROM TabOutOrderSub")); }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        CurAcct = S("admin");
+    }
+    void init() {
+        resetTables(dm);
+        resetOrders(dm);
+        prompt = std::make_unique<RecordingPrompt>();
+    }
+    void cleanup() {
+        prompt.reset();
+        ModalRunner::setInterceptor({});
+    }
+
+    void savedOrderWritesHeaderAndLinesByState() {
+        auto order = openOrder();
+        QCOMPARE(order->findChild<QLineEdit*>(S("edtNo"))->text(), S("XD-") + today() + S("-0003"));
+        QCOMPARE(order->findChild<QLineEdit*>(S("dxcontract"))->text(), today() + S("CFT2"));
+        // The contract number is today's even when the order is dated otherwise.
+        order->findChild<QDateEdit*>(S("dateNo"))->setDate(QDate(2024, 2, 3));
+        order->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        QVERIFY(order->AddLine(orderLine("10")));
+        QVERIFY(order->AddLine(orderLine("2", S("11"))));
+        QVERIFY(order->Save());
+        QVERIFY(prompt->said(S("数据保存完毕!")));
+        screenshot(*order, S("sales_order_saved"));
+
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 5")), qint64(3));
+        QCOMPARE(scalar(dm, S("SELECT contract FROM TabOutOrder")).toString(), today() + S("CFT2"));
+        QCOMPARE(scalar(dm, S("SELECT ClientID FROM TabOutOrder")).toString(), C);
+        QVERIFY(count(dm, S("SELECT WholeNo FROM TabOutOrder")) > 0);
+        QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM TabOutOrder")), money("126.36"));
+        QCOMPARE(moneyOf(dm, S("SELECT CurNumber FROM TabOutOrderSub WHERE ProductID = 10")),
+                 money("10"));
+        QCOMPARE(moneyOf(dm, S("SELECT TolMoney FROM TabOutOrderSub WHERE ProductID = 10")),
+                 money("105.3"));
+        QCOMPARE(moneyOf(dm, S("SELECT SUM(FetchNum) FROM TabOutOrderSub")), money("0"));
+        QVERIFY(!order->document().isNew);
+        QCOMPARE(order->LineCount(), 2);
+
+        // A sale delivered 4 meanwhile: changing the line keeps that; a
+        // deleted line goes; the settled flag stays as the sale set it.
+        QVERIFY(dm.ExecSql(S("UPDATE TabOutOrderSub SET FetchNum = 4 WHERE ProductID = 10")));
+        QVERIFY(dm.ExecSql(S("UPDATE TabOutOrder SET FinFlag = 1")));
+        QVERIFY(order->ChangeLine(0, orderLine("12")));
+        order->DeleteLine(1);
+        QVERIFY(order->HasChanged());
+        QVERIFY(order->Save());
+        QCOMPARE(orderLines(), qint64(1));
+        QCOMPARE(moneyOf(dm, S("SELECT CurNumber FROM TabOutOrderSub")), money("12"));
+        QCOMPARE(moneyOf(dm, S("SELECT FetchNum FROM TabOutOrderSub")), money("4"));
+        QCOMPARE(scalar(dm, S("SELECT FinFlag FROM TabOutOrder")).toInt(), 1);
+        QVERIFY(order->LoadBillByNo(S("XD-") + today() + S("-0003")));
+        QCOMPARE(order->lineGrid()->cellText(0, 9), S("4"));
+        QCOMPARE(order->document().lines.rows().value(0).FetchNum, money("4"));
+    }
+
+    void refusedSavesWriteNothing_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no lines") << "no lines" << S("单据无明细不需要保存!");
+        QTest::newRow("no number") << "no number" << S("编号不能为空!");
+        QTest::newRow("number of another user")
+            << "other connection" << S("已有相同销售订单号, 请重新输入销售单号。");
+        QTest::newRow("credit answered Cancel")
+            << "credit" << S("欠款已经超过其信誉额度，\n是否继续销售给该客户?");
+    }
+    void refusedSavesWriteNothing() {
+        QFETCH(QString, refusal);
+        QFETCH(QString, expected);
+        auto order = openOrder();
+        order->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        if (refusal != S("no lines"))
+            QVERIFY(order->AddLine(orderLine("3")));
+        if (refusal == S("no number"))
+            order->findChild<QLineEdit*>(S("edtNo"))->clear();
+        if (refusal == S("other connection")) {
+            TdmPublic other;
+            QVERIFY(other.acnDB.open(db.params()));
+            QVERIFY(other.ExecSql(S("INSERT INTO TabOutOrder (OrderNO) VALUES (?)"),
+                                  {order->findChild<QLineEdit*>(S("edtNo"))->text()}));
+            other.CloseMain();
+        }
+        if (refusal == S("credit")) {
+            QVERIFY(dm.ExecSql(S("UPDATE tabClient SET CreditDegree = 0 WHERE ID = 10")));
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, ClientID, RecNum, FinFlag, "
+                                 "SaleFlag) VALUES (902, 'OLD', 10, 5, 0, 0)")));
+            prompt->queue(PromptAnswer::Cancel);
+        }
+        const qint64 before = orders();
+        QVERIFY(!order->Save());
+        QVERIFY2(prompt->said(expected), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(orders(), before);
+        QCOMPARE(orderLines(), qint64(0));
+        QVERIFY(order->document().isNew);
+    }
+
+    void deleteGuardAndDeleteByKey() {
+        auto order = openOrder();
+        QVERIFY(order->AddLine(orderLine("10")));
+        QVERIFY(order->Save());
+        const QString id = order->document().id;
+        // Fully delivered: refused.
+        QVERIFY(dm.ExecSql(S("UPDATE TabOutOrder SET FinFlag = 1")));
+        prompt->queue(PromptAnswer::Yes);
+        order->DeleteBill();
+        QVERIFY(prompt->said(S("此订单已被销售单引用过，不可删除！")));
+        QCOMPARE(orders(), qint64(1));
+        // Partly delivered, and another user added a line the window does not show: all goes.
+        QVERIFY(dm.ExecSql(S("UPDATE TabOutOrder SET FinFlag = 0")));
+        QVERIFY(dm.ExecSql(S("UPDATE TabOutOrderSub SET FetchNum = 4")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabOutOrderSub (OrderID, ProductID, CurNumber) VALUES "
+                             "(?, 11, 1)"),
+                           {id.toLongLong()}));
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        order->DeleteBill();
+        QVERIFY2(prompt->lastText().startsWith(S("是否确认删除销售订单号为: XD-")),
+                 qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(orders(), qint64(0));
+        QCOMPARE(orderLines(), qint64(0));
+        QVERIFY(order->document().isNew);
+    }
+
+    void editorTakesEachProductOnce() {
+        auto order = openOrder();
+        QVERIFY(order->AddLine(orderLine("1")));
+        QVERIFY(order->AddLine(orderLine("1", S("11"))));
+        TfrmSaleInput editor(dm, order.get());
+        editor.InitNew(C, QString(), 0);
+        editor.TakeProductRow(
+            {P, S("产品P"), S("P10"), S("个"), QString(), money("10"), money("5")}, true);
+        editor.cedtNumber->setText(S("3"));
+        editor.btnYesClick();
+        QVERIFY(prompt->said(S("已有相同的商品，请选择商品")));
+        QCOMPARE(order->LineCount(), 2);
+        // The row being changed may keep its own product.
+        prompt->clear();
+        editor.InitEdit(0, order->document().lines.rows().value(0));
+        editor.cedtNumber->setText(S("5"));
+        editor.btnYesClick();
+        QVERIFY(prompt->texts().isEmpty());
+        QCOMPARE(order->document().lines.rows().value(0).Quantity, money("5"));
+        // Not the other row's product.
+        editor.TakeProductRow(
+            {S("11"), S("产品Q"), S("P11"), S("个"), QString(), money("10"), money("6")}, true);
+        editor.btnYesClick();
+        QVERIFY(prompt->said(S("已有相同的商品，请选择商品")));
+    }
+
+    void hostileTextIsStoredVerbatim_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes and comment") << S("O'Brien \"x\" -- 1; DROP TABLE TabOutOrder");
+        QTest::newRow("percent and backslash") << S("100% \\n \\ _%");
+        QTest::newRow("chinese") << S("上海市浦东新区（仓库）");
+    }
+    void hostileTextIsStoredVerbatim() {
+        QFETCH(QString, text);
+        auto order = openOrder();
+        QVERIFY(order->AddLine(orderLine("1")));
+        order->findChild<QLineEdit*>(S("edtGoWhere"))->setText(text);
+        order->findChild<QComboBox*>(S("edtRemark"))->setEditText(text);
+        order->findChild<QComboBox*>(S("dxPingz"))->setEditText(text);
+        QVERIFY(order->Save());
+        QCOMPARE(scalar(dm, S("SELECT GoWhere FROM TabOutOrder")).toString(), text);
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabOutOrder")).toString(), text);
+        QCOMPARE(scalar(dm, S("SELECT pingzhi FROM TabOutOrder")).toString(), text);
+        auto* place = order->findChild<QLineEdit*>(S("edtGoWhere"));
+        place->setText(QString(300, QLatin1Char('x')));
+        QCOMPARE(place->text().size(), 255);
+        QCOMPARE(order->findChild<QLineEdit*>(S("dxcontract"))->maxLength(), 50);
+    }
+
+    void printsOrderAndContract() {
+        QVERIFY(SeedDataFolder(AppFolder()));
+        QVERIFY(dm.ExecSql(S("UPDATE tabProduct SET Remark = '优等品' WHERE ID = 10")));
+        auto order = openOrder();
+        order->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        QVERIFY(order->AddLine(orderLine("10")));
+        QVERIFY(order->Save());
+        struct Form {
+            const char* file;
+            TemplateData data;
+            QStringList expected;
+        };
+        const QList<Form> forms{
+            {"销售订单.frf",
+             order->orderPrintData(),
+             {S("订单号: ") + order->document().number, S("产品P"),
+              S("金额大写: 壹佰零拾伍元叁角零分整")}},
+            {"合同.frf",
+             order->contractPrintData(),
+             {S("合同号: ") + today() + S("CFT2"), S("二、质量要求: 优等品"), S("产品P")}}};
+        QTemporaryDir folder;
+        for (const Form& form : forms) {
+            const QString path = TemplatePrint::templatePath(S(form.file));
+            const std::optional<PrintTemplate> layout = TemplatePrint::loadTemplate(path);
+            QVERIFY2(layout, form.file);
+            TemplateRenderer renderer(*layout, form.data);
+            QVERIFY2(renderer.unknownFields().isEmpty(),
+                     qPrintable(renderer.unknownFields().join(S(", "))));
+            QStringList placed;
+            for (const LaidOutPage& page : renderer.pages())
+                for (const PlacedItem& item : page.items)
+                    placed << item.text;
+            for (const QString& text : form.expected)
+                QVERIFY2(placed.contains(text),
+                         qPrintable(text + S(" not in ") + placed.join('|')));
+            QVERIFY(
+                TemplatePrint::writePdf(path, form.data, folder.filePath(S(form.file) + ".pdf")));
+        }
+
+        // "修改合同报表" saves what the user typed into our template.
+        ModalRunner::setInterceptor([](QDialog& dialog) {
+            auto* text = dialog.findChild<QPlainTextEdit*>(S("templateText"));
+            if (!text)
+                return int(QDialog::Rejected);
+            text->setPlainText(text->toPlainText() + S("\n; 已修改\n"));
+            return int(QDialog::Accepted);
+        });
+        order->DesignContract();
+        QFile file(TemplatePrint::templatePath(S("合同.frf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(S("; 已修改")));
+    }
+
+    void transportGetsTheOrder() {
+        RegisterSalesWindows();
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("405")};
+        main.ExecMenuByCode(S("405"));
+        auto* order = qobject_cast<TfrmOutOrderBill*>(main.GetOutOrderBill());
+        QVERIFY(order);
+        order->command(S("ToolButton8"))->trigger();
+        QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
+        main.PowerList = {S("405"), S("308")};
+        prompt->clear();
+        order->ToTransport();
+        QCOMPARE(prompt->texts(), QStringList{S("订单中尚没有数据，不可出货!")});
+        QVERIFY(
+            dm.ExecSql(S("UPDATE tabClient SET ManName = '张三', Phone = '021-1' WHERE ID = 10")));
+        order->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        order->findChild<QLineEdit*>(S("edtGoWhere"))->setText(S("北京"));
+        QVERIFY(order->AddLine(orderLine("10")));
+        QVERIFY(order->AddLine(orderLine("2.5", S("11"))));
+        // Nobody has registered the transport windows yet.
+        order->ToTransport();
+        QCOMPARE(main.statusMessage(), S("此功能暂未提供"));
+
+        WindowRegistry::add(S("TfrmTransBill"), [](QWidget* parent) -> QWidget* {
+            return new TransportRecorder(parent);
+        });
+        WindowRegistry::add(S("TfrmTranUnit"), [](QWidget*) -> QWidget* { return new QWidget; });
+        bool shown = false;
+        ModalRunner::setInterceptor([&shown](QDialog& dialog) {
+            shown = dynamic_cast<TransportRecorder*>(&dialog) != nullptr;
+            return int(QDialog::Accepted);
+        });
+        order->ToTransport();
+        QVERIFY(shown);
+        QVERIFY(main.GetTranUnit());
+        QVERIFY(TransportRecorder::wasNew);
+        QCOMPARE(TransportRecorder::last.StoreID, S("0"));
+        QCOMPARE(TransportRecorder::last.AcceptMan, S("客户C"));
+        QCOMPARE(TransportRecorder::last.GoWhere, S("北京"));
+        QCOMPARE(TransportRecorder::last.TranMan, S("张三"));
+        QCOMPARE(TransportRecorder::last.Tel, S("021-1"));
+        QCOMPARE(TransportRecorder::last.RecDate.date(), QDate::currentDate());
+        QCOMPARE(TransportRecorder::goods, S("12.50"));
+        for (const char* window : {"TfrmTransBill", "TfrmTranUnit"})
+            WindowRegistry::remove(S(window));
+        main.CloseAllChild(false);
+        prompt->setDefault(PromptAnswer::No);
+        main.CloseAllChild(true);
+    }
+
+    void menuOpensTheOrder() {
+        RegisterSalesWindows();
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("405")};
+        main.ExecMenuByCode(S("405"));
+        QWidget* order = main.GetOutOrderBill();
+        QVERIFY(qobject_cast<TfrmOutOrderBill*>(order));
+        QVERIFY(ChildWindows::invoke(order, S("LoadBillByNo"), {S("none")}));
+        main.resize(1280, 800);
+        main.show();
+        screenshot(main, S("sales_order_in_main_window"));
+        main.CloseAllChild(true);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestSalesOrder)
+#include "tst_salesorder.moc"
