@@ -373,6 +373,9 @@ void TfrmCheckBill::DeleteBill() {
 
 void TfrmCheckBill::Audit() {
     const bool audited = ChkAudit->isChecked();
+    // What is audited is what is stored: a changed count is saved first.
+    if (!audited && !AskSaveChanges())
+        return;
     controller().run(m_doc.auditAction(!audited, [this] { setAuditedView(m_doc.bill.Audited); }));
 }
 
