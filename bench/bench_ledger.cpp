@@ -6,6 +6,7 @@
 // price of one product with a history of 200,000 rows, and a rebuild of every
 // batch count of the 1,000,000-row ledger.
 
+#include "core/documents/DocumentController.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StockPostings.h"
@@ -13,6 +14,7 @@
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
+#include "stock/CheckBillRules.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestDatabase.h"
 
@@ -328,6 +330,86 @@ void BM_CheckStoreEnough_50Lines_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckStoreEnough_50Lines_1M)->Unit(benchmark::kMicrosecond);
 
+// Warehouse 6 of the 1,000,000-row ledger holds one open batch of each of
+// the 10,000 products, which have their product rows.
+constexpr int CountedPlace = 6;
+
+bool fillCountedPlace() {
+    static bool filled = false;
+    if (filled)
+        return true;
+    if (!fillLedger())
+        return false;
+    std::fprintf(stderr, "adding %d products and a warehouse of open batches...\n", Products);
+    const bool ok =
+        dm->ExecSql(QStringLiteral("DELETE FROM tabProduct")) &&
+        dm->ExecSql(
+            QStringLiteral(
+                "INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit, CostPrice) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                "WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), "
+                "'Product ' || CAST(i AS TEXT), '001', 'pc', 10 FROM n"),
+            {Products}) &&
+        dm->ExecSql(
+            QStringLiteral(
+                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
+                "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostPrice, CostMoney, BackNum, "
+                "hasOutNo) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                "WHERE i < ?) SELECT i, ?, i, ?, 10, 0, 0, -1, ?, 'C' || CAST(i AS TEXT), "
+                "i + 5000000, 10, 100, 0, 0 FROM n"),
+            {Products, CountedPlace, QDate(2024, 1, 1), QDate(2026, 1, 1)}) &&
+        dm->ExecSql(QStringLiteral("ANALYZE TabStoreDuct")) &&
+        dm->ExecSql(QStringLiteral("ANALYZE tabProduct"));
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(dm->qryCom1.lastErrorText()));
+    filled = ok;
+    return ok;
+}
+
+void BM_CheckBuildLines_10000(benchmark::State& state) {
+    if (!fillCountedPlace()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    CheckBillDocument count(*dm);
+    for (auto _ : state) {
+        if (!count.BuildLines(QString::number(CountedPlace)) || count.bill.Lines.size() != Products)
+            state.SkipWithError("the lines were not built");
+    }
+}
+BENCHMARK(BM_CheckBuildLines_10000)->Unit(benchmark::kMicrosecond);
+
+// A count of warehouse 6 with a shortage on every 100th batch, saved once;
+// each iteration audits it (its rows and the rebuild of every batch count)
+// and, untimed, withdraws the audit again.
+void BM_CheckAudit_1M(benchmark::State& state) {
+    if (!fillCountedPlace()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    DocumentController controller(*dm);
+    CheckBillDocument count(*dm);
+    count.clear(QDate(2024, 6, 30));
+    count.bill.ChkNo = QStringLiteral("PD-BENCH-%1").arg(nextSaleId++);
+    bool ok = count.BuildLines(QString::number(CountedPlace));
+    count.bill.PlaceID = QString::number(CountedPlace);
+    for (int i = 0; i < count.bill.Lines.size(); i += 100)
+        CheckBillDocument::setCounted(count.bill.Lines[i], QStringLiteral("9"));
+    ok = ok && controller.run(count.saveAction(controller, {}));
+    if (!ok) {
+        state.SkipWithError("the count was not saved");
+        return;
+    }
+    for (auto _ : state) {
+        if (!controller.run(count.auditAction(true, {})))
+            state.SkipWithError("the audit failed");
+        state.PauseTiming();
+        controller.run(count.auditAction(false, {}));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CheckAudit_1M)->Unit(benchmark::kMicrosecond)->Iterations(2);
+
 // Keeps each benchmark's wall and CPU time per iteration (microseconds) for the summary.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
@@ -380,6 +462,13 @@ void printFigures(const FigureReporter& reporter, const char* backend) {
         std::printf("%s: RecalcBatchRefNums over 1,000,000 rows, counts already right %.2f s "
                     "(goal < 3 s)\n",
                     backend, rebuild / 1e6);
+    if (const double build = figure("BM_CheckBuildLines_10000"); build > 0)
+        std::printf("%s: stock count BuildLines, 10,000 open batches in a 1,000,000-row ledger "
+                    "%.1f ms (goal < 500 ms)\n",
+                    backend, build / 1000);
+    if (const double audit = figure("BM_CheckAudit_1M"); audit > 0)
+        std::printf("%s: stock count audit end to end, 1,000,000 rows %.2f s (goal < 3 s)\n",
+                    backend, audit / 1e6);
     if (const double batch = figure("BM_FindOpenBatch_1M"); batch > 0)
         std::printf("%s: FindOpenBatch, 1,000,000 rows %.3f ms (goal < 20 ms)\n", backend,
                     batch / 1000);

@@ -628,7 +628,8 @@ CREATE TABLE tabAssemble (
     WholeNo      INTEGER DEFAULT 0,
     StrikeFlag   INTEGER DEFAULT 0,
     PUnit        {text(50)},
-    MasterNumber {money} DEFAULT 0
+    MasterNumber {money} DEFAULT 0,
+    HeadRow      INTEGER DEFAULT 0
 );
 
 CREATE TABLE TabAllocate (
@@ -1953,6 +1954,9 @@ CREATE INDEX IX_TabStoreDuct_OpenBatch ON TabStoreDuct (DuctID, PlaceID, RecDate
 CREATE INDEX IX_TabStoreDuct_Free ON TabStoreDuct (ID)
     WHERE SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
 -- A product's quantity and value read from the index alone (cost price).
+-- The open batches of one warehouse (a stock count builds its lines from them).
+CREATE INDEX IX_TabStoreDuct_OpenBatchPlace ON TabStoreDuct (PlaceID)
+    WHERE SNumber > 0 AND batrefID = -1 AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
 CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);
 CREATE INDEX IX_TabMoney_BankID ON TabMoney (BankID, RecDate);
@@ -1997,7 +2001,10 @@ CREATE INDEX IX_TabComeInBackSub_ComeInNo ON TabComeInBackSub (ComeInNo);
 CREATE UNIQUE INDEX UX_tabCheck_ChkNo ON tabCheck (ChkNo) WHERE ChkNo <> '';
 CREATE INDEX IX_tabCheck_WholeNo ON tabCheck (WholeNo);
 CREATE INDEX IX_TabSubCheck_CheckID ON TabSubCheck (CheckID);
-CREATE UNIQUE INDEX UX_tabAssemble_AssembleNo ON tabAssemble (AssembleNo) WHERE AssembleNo <> '';
+-- An assembly bill is one row per component, each repeating the number: the
+-- bill's first row (HeadRow 1) holds the number for the whole bill.
+CREATE UNIQUE INDEX UX_tabAssemble_AssembleNo ON tabAssemble (AssembleNo)
+    WHERE AssembleNo <> '' AND HeadRow = 1;
 CREATE INDEX IX_tabAssemble_WholeNo ON tabAssemble (WholeNo);
 CREATE UNIQUE INDEX UX_TabAllocate_AllNo ON TabAllocate (AllNo) WHERE AllNo <> '';
 CREATE INDEX IX_TabAllocate_WholeNo ON TabAllocate (WholeNo);

@@ -2,6 +2,8 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "stock/Allocate.h"
+#include "stock/AssembleBill.h"
+#include "stock/CheckBill.h"
 #include "stock/ComeInBackBill.h"
 #include "stock/ComeInBill.h"
 #include "stock/InOrderBill.h"
@@ -15,4 +17,6 @@ void RegisterStockWindows() {
     WindowRegistry::add<TfrmStorage>();
     WindowRegistry::add<TfrmStoreCost>();
     WindowRegistry::add<TfrmAllocate>();
+    WindowRegistry::add<TfrmCheckBill>();
+    WindowRegistry::add<TfrmAssembleBill>();
 }

@@ -1,5 +1,6 @@
 #include "core/documents/LineGrid.h"
 
+#include <QColor>
 #include <QHeaderView>
 
 void LineTableModel::setColumns(const QStringList& captions) {
@@ -23,6 +24,11 @@ int LineTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LineTableModel::data(const QModelIndex& index, int role) const {
+    if (index.isValid() && role == Qt::ForegroundRole && m_red.contains(index.column()) &&
+        data(index, Qt::DisplayRole).toString().startsWith(QLatin1Char('-')))
+        return QColor(Qt::red);
+    if (index.isValid() && role == Qt::BackgroundRole && index.column() == m_editable)
+        return QColor(Qt::white);
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const QStringList& row = m_rows.at(index.row());
@@ -35,6 +41,20 @@ QVariant LineTableModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+Qt::ItemFlags LineTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == m_editable)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool LineTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || index.column() != m_editable)
+        return false;
+    emit cellEdited(index.row(), index.column(), value.toString());
+    return true;
+}
+
 LineGrid::LineGrid(QWidget* parent) : FooterGrid(parent), m_model(new LineTableModel(this)) {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -43,6 +63,14 @@ LineGrid::LineGrid(QWidget* parent) : FooterGrid(parent), m_model(new LineTableM
     verticalHeader()->setDefaultSectionSize(22);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowActivated(index.row()); });
+    connect(m_model, &LineTableModel::cellEdited, this, &LineGrid::cellEdited);
+}
+
+void LineGrid::setEditableColumn(int column) {
+    m_model->setEditableColumn(column);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
 void LineGrid::setColumns(const QStringList& captions) {

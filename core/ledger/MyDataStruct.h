@@ -86,6 +86,47 @@ struct StoreDuctRec {
     QString CUnit;
 };
 
+// One line of the assembly bill and its editor, a counted batch of the stock
+// count, or a material of a bill of materials: each uses the fields it needs.
+struct tagRecPrdt {
+    QString ID; // stored row (tabAssemble.ID); empty for a new line
+    QString BillNo;
+    // Edit state of the assembly and bill-of-materials lines; the stock
+    // count keeps ProFlag here (1: built for one chosen product).
+    qint32 EditState = LineState::New;
+    QString PlaceID;
+    QString PlaceName;
+    QString specs;
+    QString ProductID;
+    QString ProductNO;
+    QString ProductName;
+    QString CUnit;
+    QString batrefID; // the counted batch row (stock count)
+    QString cBatch;
+    QString BatDate;
+    Money Uprice; // unit price; the batch's cost price in a count
+    Money Amount; // price x quantity; the difference money in a count
+    Money LoadedAmount;
+    double Quantity = 0; // component quantity; the book quantity in a count
+    QString LoadedPlaceID;
+    QString LoadedProductID;
+    double LoadedQuantity = 0;
+    QString HeadPlaceID;
+    QString HeadProductID;
+    QString LoadedHeadPlaceID;
+    QString LoadedHeadProductID;
+    double MasterNumber = 0; // master quantity; the difference in a count
+    double LoadedMasterNumber = 0;
+    double Counted = -1; // counted quantity; -1: not counted
+    double LoadedCounted = -1;
+    // Bill of materials.
+    QString BillID;
+    QString BillName;
+    QString Remark;
+    QString BillWholeNo;
+    QString RowWholeNo;
+};
+
 // The edit-state rules shared by every line list (any record with EditState).
 namespace LineList {
 

@@ -95,7 +95,7 @@ const struct {
                     "WinOrNot WinMoney WholeNo ProFlag batrefID cBatch BatDate"},
     {"tabAssemble", "ID AssembleNo AssembleDate AssPlaceID AssProductID AssCostPrice "
                     "AssNumber ProductID ANumber ACostPrice ZZFlag Remark WholeNo "
-                    "StrikeFlag PUnit MasterNumber"},
+                    "StrikeFlag PUnit MasterNumber HeadRow"},
     {"TabAllocate", "ID AllNo AllDate PlaceID DuctID TotMoney ManID Remark WholeNo "
                     "AuditFlag"},
     {"TabAllocateSub", "ID AllID eType CMoney Remark"},
@@ -299,7 +299,7 @@ const struct {
                     "BatDate:d"},
     {"tabAssemble", "AssembleDate:d AssPlaceID=0 AssProductID=0 AssCostPrice:m=0 "
                     "AssNumber:m=0 ProductID=0 ANumber:m=0 ACostPrice:m=0 ZZFlag=0 "
-                    "WholeNo=0 StrikeFlag=0 MasterNumber:m=0"},
+                    "WholeNo=0 StrikeFlag=0 MasterNumber:m=0 HeadRow=0"},
     {"TabAllocate", "AllDate:d PlaceID=0 DuctID=0 TotMoney:m=0 WholeNo=0"},
     {"TabAllocateSub", "CMoney:m=0"},
     {"tabRecProduct", "RecDate:d RNumber:m CostPrice:m TolMoney:m StrikeFlag=0 "

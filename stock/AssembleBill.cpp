@@ -1,0 +1,551 @@
+#include "stock/AssembleBill.h"
+
+#include "core/documents/DocumentHeader.h"
+#include "core/documents/LineGrid.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/pickers/ProductPickers.h"
+#include "core/platform/CommonHelpers.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DropDownEdit.h"
+#include "core/widgets/TemplateRenderer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QColor HeaderColour(255, 248, 226);
+const QString NewStatus = S("状态: 新建单据;");
+const QString PrintMoney = S("￥,0.00;-￥,0.00");
+
+enum Column { ColNo, ColName, ColUnit, ColPrice, ColQty, ColAmount };
+
+QString plainText(Money value) {
+    QString text = value.toString(4);
+    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString nameWithSpecs(const tagRecPrdt& line) {
+    return line.specs.isEmpty() ? line.ProductName
+                                : line.ProductName + S("  (") + line.specs + S(")");
+}
+
+QString withoutColon(QString text) {
+    if (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+TfrmAssembleBill::TfrmAssembleBill(QWidget* parent)
+    : SerialPagedWindow(*dmPublic, PagingSource{S("tabAssemble"), S("WholeNo")}, parent),
+      m_doc(*dmPublic) {
+    setWindowTitle(S("组装与拆卸"));
+    setObjectName(S("frmAssembleBill"));
+    buildHeader();
+    buildCommands();
+    LineGrid* grid = lineGrid();
+    grid->setObjectName(S("tlAssemble"));
+    grid->setColumns(
+        {S("产品编号"), S("品名（规格）"), S("单位"), S("价格"), S("数量"), S("金额")});
+    grid->lineModel()->setRedWhenNegative({ColAmount});
+    connect(grid, &LineGrid::rowActivated, this, [this] { EditLine(); });
+
+    DocumentController& c = controller();
+    c.setSaveQuestion(AssembleBillText::SaveQuestion);
+    c.setSnapshotSource([this] { return snapshot(); });
+    DocumentAction save = m_doc.saveAction(c, [this] { afterLoad(); });
+    save.check = [this, check = save.check] {
+        readControls();
+        return check();
+    };
+    c.setSaveAction(save);
+    c.setDeleteAction(m_doc.deleteAction([this] { NewBill(); }));
+
+    loadPlaces();
+    chkAssemble->setChecked(true);
+    NewBill();
+}
+
+TfrmAssembleBill::~TfrmAssembleBill() = default;
+
+void TfrmAssembleBill::buildHeader() {
+    auto* paint = new DocumentHeader(headerArea(), HeaderColour);
+    auto* outer = new QVBoxLayout(headerArea());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(paint);
+    auto* grid = new QGridLayout(paint);
+    grid->setContentsMargins(10, 8, 10, 8);
+
+    m_title = new QLabel;
+    QFont big = m_title->font();
+    big.setPointSize(16);
+    big.setBold(true);
+    m_title->setFont(big);
+    m_title->setAlignment(Qt::AlignCenter);
+    grid->addWidget(m_title, 0, 0, 1, 6);
+
+    auto edit = [this](const char* name, int maxLength) {
+        auto* line = new QLineEdit;
+        line->setObjectName(S(name));
+        line->setMaxLength(maxLength);
+        line->installEventFilter(this);
+        return line;
+    };
+    edtNo = edit("edtNo", 255);
+    dateNo = new QDateEdit;
+    dateNo->setObjectName(S("dateNo"));
+    dateNo->setCalendarPopup(true);
+    dateNo->setDisplayFormat(S("yyyy-MM-dd"));
+    dateNo->installEventFilter(this);
+    dxpedtPlace = new QComboBox;
+    dxpedtPlace->setObjectName(S("dxpedtPlace"));
+    dxpedtPlace->installEventFilter(this);
+    connect(dxpedtPlace, &QComboBox::activated, this, &TfrmAssembleBill::ChoosePlace);
+    pedtProduct = new DropDownEdit;
+    pedtProduct->setObjectName(S("pedtProduct"));
+    m_products = new TfmPopupTree(this);
+    pedtProduct->setPicker(m_products);
+    connect(pedtProduct, &DropDownEdit::popupOpening, this, [this] {
+        PickerFilter filter;
+        filter.whereListed(S("ID"), S("tabStorage"), S("ProductID"), S("PlaceID"),
+                           LedgerSupport::idValue(m_doc.header.PlaceID));
+        m_products->LoadProducts(true, true, filter);
+    });
+    connect(pedtProduct, &DropDownEdit::closedUp, this, [this](bool accepted) {
+        if (accepted && !m_products->ID.isEmpty())
+            TakeProduct(m_products->ID, m_products->ProductName, m_products->CUnit,
+                        m_products->CostPrice);
+    });
+    edtUnit = edit("edtUnit", 50);
+    edtUnit->setReadOnly(true);
+    edtQty = edit("edtQty", 18);
+    edtQty->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]*")), edtQty));
+    edtCost = edit("edtCost", 24);
+    edtCost->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(S("[0-9]*\\.?[0-9]{0,4}")), edtCost));
+    edtTotal = edit("edtTotal", 30);
+    edtTotal->setReadOnly(true);
+    edtRemark = edit("edtRemark", 255);
+    connect(edtQty, &QLineEdit::textChanged, this, [this] { showTotal(); });
+    connect(edtCost, &QLineEdit::textChanged, this, [this] { showTotal(); });
+    chkAssemble = new QCheckBox(S("进行组装货品"));
+    chkAssemble->setObjectName(S("chkAssemble"));
+    QPalette palette = chkAssemble->palette();
+    palette.setColor(QPalette::Window, HeaderColour);
+    chkAssemble->setPalette(palette);
+    connect(chkAssemble, &QCheckBox::toggled, this, [this] { showTitles(); });
+
+    m_qtyLabel = new QLabel;
+    m_productLabel = new QLabel;
+    auto label = [](const char* text) { return new QLabel(S(text)); };
+    grid->addWidget(label("单号:"), 1, 0);
+    grid->addWidget(edtNo, 1, 1);
+    grid->addWidget(label("日期:"), 1, 2);
+    grid->addWidget(dateNo, 1, 3);
+    grid->addWidget(chkAssemble, 1, 5);
+    grid->addWidget(label("仓库:"), 2, 0);
+    grid->addWidget(dxpedtPlace, 2, 1);
+    grid->addWidget(m_productLabel, 2, 2);
+    grid->addWidget(pedtProduct, 2, 3);
+    grid->addWidget(label("计量单位:"), 2, 4);
+    grid->addWidget(edtUnit, 2, 5);
+    grid->addWidget(m_qtyLabel, 3, 0);
+    grid->addWidget(edtQty, 3, 1);
+    grid->addWidget(label("成本单价:"), 3, 2);
+    grid->addWidget(edtCost, 3, 3);
+    grid->addWidget(label("合计金额:"), 3, 4);
+    grid->addWidget(edtTotal, 3, 5);
+    grid->addWidget(label("备注:"), 4, 0);
+    grid->addWidget(edtRemark, 4, 1, 1, 5);
+    showTitles();
+}
+
+void TfrmAssembleBill::buildCommands() {
+    using U = CommandUse;
+    addCommand(S("tbNew"), S("新建"), S("新建单据(Ctrl+N)"), QKeySequence(S("Ctrl+N")), U::Always,
+               [this] {
+                   if (AskSaveChanges())
+                       NewBill();
+               });
+    addCommand(S("tbSave"), S("保存"), S("保存单据(Ctrl+S)"), QKeySequence(S("Ctrl+S")), U::Editing,
+               [this] { Save(); });
+    addCommand(S("tbRetry"), S("重置"), S("重置单据(Ctrl+Z)"), QKeySequence(S("Ctrl+Z")),
+               U::Editing, [this] { Retry(); });
+    addCommand(S("tbDelete"), S("删除"), S("删除单据(Del)"), QKeySequence(Qt::Key_Delete),
+               U::Editing, [this] { DeleteBill(); });
+    addSeparator();
+    addPagingCommands();
+    addSeparator();
+    addCommand(S("tbAddLine"), S("新增明细"), S("新建明细记录(Alt+A)"), QKeySequence(S("Alt+A")),
+               U::Editing, [this] { NewLine(); });
+    addCommand(S("tbEditLine"), S("修改明细"), S("修改明细记录(Alt+E)"), QKeySequence(S("Alt+E")),
+               U::Editing, [this] { EditLine(); });
+    addCommand(S("tbDeleteLine"), S("删除明细"), S("删除明细记录(Alt+D)"), QKeySequence(S("Alt+D")),
+               U::Editing, [this] { DeleteFocusedLine(); });
+    addSeparator();
+    addCommand(S("tbPrint"), S("打印"), S("打印(Ctrl+P)"), QKeySequence(S("Ctrl+P")), U::Always,
+               [this] { Print(); });
+}
+
+void TfrmAssembleBill::loadPlaces() {
+    const QSignalBlocker block(dxpedtPlace);
+    dxpedtPlace->clear();
+    DataQuery query(dmPublic->acnDB);
+    if (TdmPublic::ExecQuery(query, S("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"), {}, 1))
+        for (; !query.eof(); query.next())
+            dxpedtPlace->addItem(query.text(1), query.text(0));
+}
+
+void TfrmAssembleBill::showTitles() {
+    const bool assemble = chkAssemble->isChecked();
+    m_title->setText(assemble ? S("组装货品") : S("拆卸货品"));
+    m_qtyLabel->setText(assemble ? S("组装数量:") : S("拆卸数量:"));
+    m_productLabel->setText(assemble ? S("组装货品:") : S("拆卸货品:"));
+}
+
+void TfrmAssembleBill::showTotal() {
+    const Money cost = Money::parse(edtCost->text()).value_or(Money());
+    const double quantity = edtQty->text().toDouble();
+    edtTotal->setText(FormatValue(NumberKind::Money, QVariant::fromValue(cost.times(quantity))));
+}
+
+void TfrmAssembleBill::setHeaderEditable(bool editable) {
+    edtNo->setReadOnly(!editable);
+    pedtProduct->setEnabled(editable);
+    edtQty->setReadOnly(!editable);
+    edtCost->setReadOnly(!editable);
+    chkAssemble->setEnabled(editable);
+}
+
+void TfrmAssembleBill::ChoosePlace(int index) {
+    if (index < 0)
+        return;
+    m_doc.header.PlaceID = dxpedtPlace->itemData(index).toString();
+    m_doc.header.PlaceName = dxpedtPlace->itemText(index);
+}
+
+void TfrmAssembleBill::TakeProduct(const QString& id, const QString& name, const QString& unit,
+                                   Money costPrice) {
+    m_doc.header.ProductID = id;
+    m_doc.header.ProductName = name;
+    m_doc.header.CUnit = unit;
+    pedtProduct->setText(name);
+    edtUnit->setText(unit);
+    edtCost->setText(plainText(costPrice));
+    showTotal();
+}
+
+void TfrmAssembleBill::NewBill() {
+    m_doc.clear(QDate::currentDate());
+    edtNo->setText(m_doc.header.AssembleNo);
+    dateNo->setDate(m_doc.header.AssembleDate);
+    if (dxpedtPlace->count() > 0) {
+        dxpedtPlace->setCurrentIndex(0);
+        ChoosePlace(0);
+    }
+    edtUnit->clear();
+    edtQty->setText(S("0"));
+    edtCost->setText(S("0"));
+    edtRemark->clear();
+    setHeaderEditable(true);
+    controller().setState(DocumentState::New);
+    setStatusText(NewStatus);
+    ShowLines();
+    controller().takeSnapshot();
+}
+
+bool TfrmAssembleBill::LoadBillByNo(const QString& number) {
+    if (!m_doc.loadByNo(number))
+        return false;
+    afterLoad();
+    return true;
+}
+
+bool TfrmAssembleBill::loadByKey(qint64 key) {
+    if (!m_doc.loadBySerial(key))
+        return false;
+    afterLoad();
+    return true;
+}
+
+void TfrmAssembleBill::LoadLines() {
+    if (!m_doc.isNew)
+        m_doc.loadByNo(m_doc.header.AssembleNo);
+    ShowLines();
+}
+
+void TfrmAssembleBill::afterLoad() {
+    const AssembleBillHeader& h = m_doc.header;
+    pager().placeAt(h.WholeNo.toLongLong());
+    edtNo->setText(h.AssembleNo);
+    dateNo->setDate(h.AssembleDate);
+    dxpedtPlace->setCurrentIndex(dxpedtPlace->findData(h.PlaceID));
+    pedtProduct->setText(h.ProductName);
+    edtUnit->setText(h.CUnit);
+    edtQty->setText(plainText(Money::fromDouble(h.Quantity)));
+    edtCost->setText(plainText(h.CostPrice));
+    edtRemark->setText(h.Remark);
+    chkAssemble->setChecked(h.Assemble);
+    setHeaderEditable(false);
+    controller().setState(DocumentState::Saved);
+    controller().setPaging(true, true);
+    setStatusText(BrowsingStatus);
+    ShowLines();
+    controller().takeSnapshot();
+}
+
+void TfrmAssembleBill::readControls() {
+    AssembleBillHeader& h = m_doc.header;
+    h.AssembleNo = edtNo->text().trimmed();
+    h.AssembleDate = dateNo->date();
+    if (dxpedtPlace->currentIndex() >= 0) {
+        h.PlaceID = dxpedtPlace->currentData().toString();
+        h.PlaceName = dxpedtPlace->currentText();
+    }
+    h.Quantity = edtQty->text().toDouble();
+    h.CostPrice = Money::parse(edtCost->text()).value_or(Money());
+    h.Remark = edtRemark->text();
+    h.Assemble = chkAssemble->isChecked();
+}
+
+void TfrmAssembleBill::ShowLines() {
+    QList<QStringList> rows;
+    Money quantitySum;
+    Money amountSum;
+    for (const tagRecPrdt& l : m_doc.lines.rows()) {
+        const Money amount = l.Uprice.times(l.Quantity);
+        quantitySum += Money::fromDouble(l.Quantity);
+        amountSum += amount;
+        rows.append({l.ProductNO, nameWithSpecs(l), l.CUnit,
+                     FormatValue(NumberKind::Price, QVariant::fromValue(l.Uprice)),
+                     FormatValue(NumberKind::Quantity, l.Quantity),
+                     FormatValue(NumberKind::Money, QVariant::fromValue(amount))});
+    }
+    lineGrid()->setRows(rows);
+    lineGrid()->setFooterTexts({{ColNo, S("合计: %1 项").arg(rows.size())},
+                                {ColQty, DisplayFormat::format(S("0.00"), quantitySum)},
+                                {ColAmount, DisplayFormat::format(S("￥,0.00"), amountSum)}});
+    QPalette palette = lineGrid()->footer()->palette();
+    palette.setColor(QPalette::ButtonText, Qt::blue);
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    lineGrid()->footer()->setPalette(palette);
+    // The components are the warehouse's: it stays while there are lines.
+    dxpedtPlace->setEnabled(rows.isEmpty() && m_doc.isNew);
+}
+
+DocumentSnapshot TfrmAssembleBill::snapshot() const {
+    DocumentSnapshot s;
+    s.header = {edtNo->text(),
+                dateNo->date().toString(Qt::ISODate),
+                QString::number(dxpedtPlace->currentIndex()),
+                m_doc.header.ProductID,
+                Money::parse(edtCost->text()).value_or(Money()).rounded(3).toString(3),
+                edtQty->text(),
+                edtRemark->text()};
+    for (const QStringList& row : lineGrid()->lineModel()->rows())
+        s.rows.append(row.mid(0, 6));
+    return s;
+}
+
+bool TfrmAssembleBill::AskSaveChanges() {
+    readControls();
+    return controller().askSaveChanges();
+}
+
+bool TfrmAssembleBill::Save() {
+    readControls();
+    return controller().save();
+}
+
+void TfrmAssembleBill::Retry() {
+    if (m_doc.isNew) {
+        const QString number = edtNo->text();
+        NewBill();
+        edtNo->setText(number);
+        controller().takeSnapshot();
+        return;
+    }
+    LoadBillByNo(edtNo->text());
+}
+
+void TfrmAssembleBill::DeleteBill() {
+    if (m_doc.isNew) {
+        NewBill();
+        return;
+    }
+    const QString number = edtNo->text();
+    if (!Prompt::askYesNo(S("是否确认删除单据号为: ") + number + S(" 的记录?")))
+        return;
+    // The delete acts on the stored bill, not on what the screen holds.
+    if (!LoadBillByNo(number))
+        return;
+    controller().deleteDocument();
+}
+
+bool TfrmAssembleBill::lineCommandAllowed() {
+    readControls();
+    if (m_doc.header.PlaceID.isEmpty()) {
+        Prompt::warning(AssembleBillText::NoPlace);
+        return false;
+    }
+    if (m_doc.header.ProductID.isEmpty()) {
+        Prompt::warning(AssembleBillText::NoProduct);
+        return false;
+    }
+    return true;
+}
+
+void TfrmAssembleBill::runEditor(int row) {
+    TfrmRecPrdtInput editor(*dmPublic, this, this);
+    m_editor = &editor;
+    editor.InitNew(5, m_doc.header.PlaceID);
+    if (row >= 0) {
+        tagRecPrdt line = *m_doc.lines.row(row);
+        line.PlaceID = m_doc.header.PlaceID;
+        line.PlaceName = m_doc.header.PlaceName;
+        editor.InitEdit(row, line);
+        lineGrid()->setCurrentRowIndex(row);
+    }
+    ModalRunner::exec(editor);
+    m_editor = nullptr;
+}
+
+void TfrmAssembleBill::NewLine() {
+    if (lineCommandAllowed())
+        runEditor(-1);
+}
+
+void TfrmAssembleBill::EditLine() {
+    if (!lineCommandAllowed())
+        return;
+    const int row = lineGrid()->currentRowIndex();
+    if (!m_doc.lines.row(row))
+        return;
+    runEditor(row);
+}
+
+void TfrmAssembleBill::DeleteFocusedLine() {
+    const tagRecPrdt* line = m_doc.lines.row(lineGrid()->currentRowIndex());
+    if (!line)
+        return;
+    if (!Prompt::askYesNo(S("是否确认删除从仓库 [") + dxpedtPlace->currentText() +
+                          S("] 出货商品 [") + line->ProductName + S("] 的记录?")))
+        return;
+    DeleteLine(lineGrid()->currentRowIndex());
+}
+
+void TfrmAssembleBill::AddLine(const tagRecPrdt& line) {
+    m_doc.addLine(line);
+    ShowLines();
+}
+
+void TfrmAssembleBill::ChangeLine(int row, const tagRecPrdt& line) {
+    m_doc.changeLine(row, line);
+    ShowLines();
+}
+
+void TfrmAssembleBill::DeleteLine(int row) {
+    m_doc.deleteLine(row);
+    ShowLines();
+}
+
+RecPrdtLineOwner::Neighbours TfrmAssembleBill::ShowLine(int row) {
+    const tagRecPrdt* line = m_doc.lines.row(row);
+    if (!line)
+        return {};
+    lineGrid()->setCurrentRowIndex(row);
+    if (m_editor) {
+        tagRecPrdt shown = *line;
+        shown.PlaceID = m_doc.header.PlaceID;
+        shown.PlaceName = m_doc.header.PlaceName;
+        m_editor->InitEdit(row, shown);
+    }
+    return {row > 0, row < LineCount() - 1};
+}
+
+int TfrmAssembleBill::LineCount() const {
+    return int(m_doc.lines.rowCount());
+}
+
+QHash<QString, QString> TfrmAssembleBill::printVariables() const {
+    Money sum;
+    for (const tagRecPrdt& l : m_doc.lines.rows())
+        sum += l.Uprice.times(l.Quantity);
+    return {{S("LibInNo"), edtNo->text()},
+            {S("LibInDate"), dateNo->date().toString(Qt::ISODate)},
+            {S("flag"), m_title->text()},
+            {S("Library"), dxpedtPlace->currentText()},
+            {S("Product"), withoutColon(m_productLabel->text()) + S("：") + pedtProduct->text()},
+            {S("unit"), edtUnit->text()},
+            {S("mCount"), withoutColon(m_qtyLabel->text()) + S("：") + edtQty->text()},
+            {S("RMBMoney"), MoneyToCapitals(sum)},
+            {S("TolMoney"), DisplayFormat::format(PrintMoney, sum)},
+            {S("costPrice"),
+             DisplayFormat::format(PrintMoney, Money::parse(edtCost->text()).value_or(Money()))},
+            {S("remark"), edtRemark->text()}};
+}
+
+QList<QHash<QString, QString>> TfrmAssembleBill::printRows() const {
+    QList<QHash<QString, QString>> rows;
+    for (const tagRecPrdt& l : m_doc.lines.rows())
+        rows.append({{S("ProductNo"), l.ProductNO},
+                     {S("ProductName"), nameWithSpecs(l)},
+                     {S("cUnit"), l.CUnit},
+                     {S("Price"), DisplayFormat::format(PrintMoney, l.Uprice)},
+                     {S("pNumber"), FormatValue(NumberKind::Quantity, l.Quantity)},
+                     {S("Money"), DisplayFormat::format(PrintMoney, l.Uprice.times(l.Quantity))}});
+    return rows;
+}
+
+void TfrmAssembleBill::Print() {
+    readControls();
+    if (!PrinterReady())
+        return;
+    TemplateData data;
+    const QHash<QString, QString> common = printVariables();
+    for (auto it = common.cbegin(); it != common.cend(); ++it)
+        data.common.set(it.key(), it.value());
+    for (const QHash<QString, QString>& row : printRows()) {
+        TemplateValues record;
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            record.set(it.key(), it.value());
+        data.records.append(record);
+    }
+    TemplatePrint::preview(TemplatePrint::templatePath(S("Lib_AssembleBill.frf")), data, this);
+}
+
+bool TfrmAssembleBill::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QWidget*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextPrevChild(true);
+            return true;
+        }
+        if (key->key() == Qt::Key_Plus && watched != edtRemark && watched != edtNo) {
+            focusNextPrevChild(false);
+            return true;
+        }
+    }
+    return SerialPagedWindow::eventFilter(watched, event);
+}
