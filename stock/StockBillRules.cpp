@@ -6,6 +6,7 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
+#include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -132,6 +133,13 @@ bool StockBillDocument::load(StockBillFind find, const QString& key) {
     h.OptType = query.text(14);
     h.Audited = query.integer(15) == 1;
     query.close();
+    if (m_kind.transfer) {
+        // Stored: the target in PlaceID, the source in SupplyID. Shown: the
+        // source as the warehouse, the target's name as the business type.
+        const QString target = h.PlaceID;
+        h.PlaceID = h.SupplyID;
+        h.OptType = PlaceNameOf(m_dm, target);
+    }
 
     StoreDuctRecordList stored;
     if (!LoadBillStoreDucts(m_dm, h.ComeInID, QString::number(m_kind.winFlag), stored))
@@ -232,6 +240,18 @@ bool StockBillDocument::checkSave() {
         return refuse(StockBillText::NoNumber, Field::Number);
     if (isNew && numberExists(header.ComeInNo))
         return refuse(m_kind.duplicate, Field::Number);
+    if (m_kind.checkStock && header.PlaceID.isEmpty())
+        return refuse(m_kind.noSource, Field::None);
+    if (m_kind.transfer && targetPlaceId().isEmpty())
+        return refuse(m_kind.noTarget, Field::None);
+    if (m_kind.transfer && !isNew) {
+        bool failed = false;
+        if (TransferTargetInUse(m_dm, header.WholeNo, &failed))
+            return refuse(failed ? StockBillText::Failed : m_kind.targetInUse, Field::None);
+    }
+    if (m_kind.checkStock &&
+        !CheckStoreEnough(m_dm, lines.records(), header.PlaceID, PlaceNameOf(m_dm, header.PlaceID)))
+        return false;
     // Goods issued from a batch cannot lose the line that brought them in.
     if (!m_kind.issued.isEmpty()) {
         for (const StoreDuctRecord& line : lines.records()) {
@@ -259,7 +279,13 @@ bool StockBillDocument::prepareSave() {
 }
 
 bool StockBillDocument::writeHeader(DocumentController& controller) {
-    const StockBillHeader& h = header;
+    StockBillHeader h = header;
+    if (m_kind.transfer) {
+        // Stored: source in SupplyID and by name in OptType, target in PlaceID.
+        h.SupplyID = header.PlaceID;
+        h.OptType = PlaceNameOf(m_dm, header.PlaceID);
+        h.PlaceID = targetPlaceId();
+    }
     const QVariant supplier = idValue(h.SupplyID.isEmpty() ? S("1") : h.SupplyID);
     const QString man = h.ManID.isEmpty() ? S("-1") : h.ManID;
     if (isNew) {
@@ -310,13 +336,77 @@ StoreDuctRecordList StockBillDocument::completedLines() const {
     return list;
 }
 
+StoreDuctRecordList StockBillDocument::transferRows() const {
+    const QString target = targetPlaceId();
+    StoreDuctRecordList rows;
+    for (StoreDuctRecord out : completedLines()) {
+        if (out.EditState == LineState::Deleted)
+            continue;
+        out.Number1 = Money();
+        StoreDuctRecord in = out;
+        in.Pid = S("-1");
+        in.PlaceId = target;
+        in.Snumber = std::fabs(out.Snumber);
+        in.costMoney = out.costMoney.abs();
+        in.TotMoney = out.TotMoney.abs();
+        in.batrefID = S("-1");
+        in.Remark = StockKindText(7, 1);
+        rows << out << in;
+    }
+    return rows;
+}
+
+QString StockBillDocument::targetPlaceId() const {
+    return PlaceIdOf(m_dm, header.OptType.trimmed());
+}
+
+QString StockBillDocument::PlaceIdOf(TdmPublic& dm, const QString& name) {
+    if (name.isEmpty())
+        return {};
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT ID FROM tabPlace WHERE PlaceName = ? ORDER BY ID"),
+                              {name}, 1) ||
+        query.eof())
+        return {};
+    return query.text(0);
+}
+
+QString StockBillDocument::PlaceNameOf(TdmPublic& dm, const QString& id) {
+    DataQuery query(dm.acnDB);
+    if (id.isEmpty() ||
+        !TdmPublic::ExecQuery(query, S("SELECT PlaceName FROM tabPlace WHERE ID = ?"),
+                              {idValue(id)}, 1) ||
+        query.eof())
+        return {};
+    return query.text(0);
+}
+
+bool StockBillDocument::TransferTargetInUse(TdmPublic& dm, const QString& wholeNo, bool* failed) {
+    DataQuery query(dm.acnDB);
+    const bool ok = TdmPublic::ExecQuery(
+        query,
+        S("SELECT 1 FROM TabStoreDuct d WHERE d.WholeNo = ? AND d.WinFlag = 7 AND "
+          "d.SNumber > 0 AND ") +
+            BatchInUse + S(" LIMIT 1"),
+        {idValue(wholeNo)}, 1);
+    if (!ok && failed)
+        *failed = true;
+    return !ok || !query.eof();
+}
+
 DocumentAction StockBillDocument::saveAction(DocumentController& controller,
                                              std::function<void()> reload) {
     DocumentAction action;
     action.check = [this] { return checkSave(); };
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] {
-        return writeHeader(controller) && WriteStoreDucts(m_dm, completedLines());
+        if (!writeHeader(controller))
+            return false;
+        if (!m_kind.transfer)
+            return WriteStoreDucts(m_dm, completedLines());
+        // Every save replaces the transfer's rows.
+        return DeleteBillStoreDucts(m_dm, isNew ? m_drawnWholeNo : header.WholeNo) &&
+               InsertStoreDucts(m_dm, transferRows());
     };
     action.done = [this, reload = std::move(reload)] {
         const QString id = isNew ? m_drawnWholeNo : header.ComeInID;

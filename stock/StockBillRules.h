@@ -33,6 +33,17 @@ struct StockBillKind {
     // The kind's shared delete guard (the record browser asks the same one);
     // when set it answers instead of the two texts above.
     QString (*deleteGuard)(TdmPublic& dm, const QString& comeInId) = nullptr;
+    // Outgoing members: a save needs the warehouse (`noSource`) and lines
+    // their batches can serve (the shortage prompt).
+    bool checkStock = false;
+    QString noSource = QStringLiteral("请选择出库仓库。");
+    // The transfer: the header's warehouse is the source, the business-type
+    // field names the target; every line is written as an out row in the
+    // source and an in row in the target.
+    bool transfer = false;
+    QString noTarget = QStringLiteral("请选择入库仓库。");
+    // Refuses deleting or re-saving a transfer whose in rows something drew on.
+    QString targetInUse;
 };
 
 // +1 when the kind's lines bring goods in, -1 when they take them out: from
@@ -130,7 +141,18 @@ private:
     StoreDuctRecordList completedLines() const;
     // A line whose batch something draws on, by the line's stored ID.
     bool batchInUse(const QString& lineId, bool* failed) const;
+    // The transfer's two rows per line.
+    StoreDuctRecordList transferRows() const;
+    QString targetPlaceId() const;
 
+public:
+    // A warehouse's ID by its name ("" when none), and its name by ID.
+    static QString PlaceIdOf(TdmPublic& dm, const QString& name);
+    static QString PlaceNameOf(TdmPublic& dm, const QString& id);
+    // A transfer (by its serial) whose in rows something issued or drew on.
+    static bool TransferTargetInUse(TdmPublic& dm, const QString& wholeNo, bool* failed);
+
+private:
     TdmPublic& m_dm;
     const StockBillKind& m_kind;
     QString m_drawnWholeNo;

@@ -7,6 +7,7 @@
 #include "stock/ComeInBackBill.h"
 #include "stock/ComeInBill.h"
 #include "stock/InOrderBill.h"
+#include "stock/StockMembers.h"
 #include "stock/StockTable.h"
 #include "stock/StoreCostWindow.h"
 
@@ -19,4 +20,9 @@ void RegisterStockWindows() {
     WindowRegistry::add<TfrmAllocate>();
     WindowRegistry::add<TfrmCheckBill>();
     WindowRegistry::add<TfrmAssembleBill>();
+    WindowRegistry::add<TfrminStoreBill>();
+    WindowRegistry::add<TfrmSendDrawbackBill>();
+    WindowRegistry::add<TfrmRejectBill>();
+    WindowRegistry::add<TfrmDrawBill>();
+    WindowRegistry::add<TfrmMoveBill>();
 }

@@ -1,0 +1,327 @@
+#include "stock/StockMembers.h"
+
+#include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StockOnHand.h"
+#include "core/platform/PublicDBUnit.h"
+
+#include <QComboBox>
+#include <cmath>
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString Referenced = S("此进货单已被退货单引用过，不可删除！");
+const QString Paid = S("此进货单已付过款，不可删除！");
+const QString Issued = S("商品已出库，不可删除！");
+const QString StockShort = S("库存小于商品数量，不可删除！");
+
+enum class Found { Yes, No, Failed };
+
+Found findsRow(TdmPublic& dm, const QString& statement, const QVariantList& values) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, statement, values, 1))
+        return Found::Failed;
+    return query.eof() ? Found::No : Found::Yes;
+}
+
+// What every guard below reads of the stored document.
+struct Stored {
+    QString number;
+    QString winFlag;
+    bool ok = false;
+};
+
+Stored storedDocument(TdmPublic& dm, const QString& comeInId) {
+    Stored s;
+    DataQuery query(dm.acnDB);
+    if (TdmPublic::ExecQuery(query, S("SELECT ComeInNo, WinFlag FROM tabComeIn WHERE ComeInID = ?"),
+                             {idValue(comeInId)}, 1) &&
+        !query.eof()) {
+        s.number = query.text(0);
+        s.winFlag = query.text(1);
+        s.ok = true;
+    }
+    return s;
+}
+
+// A refusal when the statement finds a row; a failed check refuses too.
+QString refuseIf(TdmPublic& dm, const QString& statement, const QVariantList& values,
+                 const QString& refusal) {
+    switch (findsRow(dm, statement, values)) {
+    case Found::Yes:
+        return refusal;
+    case Found::Failed:
+        return S("删除失败！");
+    case Found::No:
+        break;
+    }
+    return {};
+}
+
+QString referencedByPriorNo(TdmPublic& dm, const Stored& s) {
+    return refuseIf(dm, S("SELECT 1 FROM TabStoreDuct WHERE PriorNo = ? LIMIT 1"), {s.number},
+                    Referenced);
+}
+
+QString referencedByPurchaseReturn(TdmPublic& dm, const Stored& s) {
+    return refuseIf(dm, S("SELECT 1 FROM TabComeInBackSub WHERE ComeInNo = ? LIMIT 1"), {s.number},
+                    Referenced);
+}
+
+QString paid(TdmPublic& dm, const QString& comeInId) {
+    return refuseIf(dm, S("SELECT 1 FROM tabPaySub WHERE ComeInID = ? AND PayIt > 0 LIMIT 1"),
+                    {idValue(comeInId)}, Paid);
+}
+
+// An incoming document cannot go when the warehouse no longer holds what it brought.
+QString stockBelowLines(TdmPublic& dm, const QString& comeInId, const Stored& s) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT PlaceID, DuctID, SNumber FROM TabStoreDuct WHERE PID = ? "
+                                "AND WinFlag = ? ORDER BY ID"),
+                              {idValue(comeInId), idValue(s.winFlag)}, 1))
+        return S("删除失败！");
+    QList<std::tuple<QString, QString, double>> lines;
+    for (; !query.eof(); query.next())
+        lines.append({query.text(0), query.text(1), query.money(2).toDouble()});
+    query.close();
+    for (const auto& [place, product, quantity] : lines) {
+        if (quantity <= 0)
+            continue;
+        const std::optional<double> stock = StockOnHand(dm, place, product);
+        if (!stock)
+            return S("删除失败！");
+        if (Money::fromDouble(*stock) < Money::fromDouble(quantity))
+            return StockShort;
+    }
+    return {};
+}
+
+QString firstOf(std::initializer_list<std::function<QString()>> guards) {
+    for (const auto& guard : guards) {
+        const QString refusal = guard();
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return {};
+}
+
+QString inStoreRefusal(TdmPublic& dm, const QString& comeInId) {
+    const Stored s = storedDocument(dm, comeInId);
+    if (!s.ok)
+        return S("删除失败！");
+    return firstOf({[&] { return referencedByPriorNo(dm, s); }, [&] { return paid(dm, comeInId); },
+                    // Issued from one of its batches, or drawn on by any stock line.
+                    [&] {
+                        return refuseIf(
+                            dm,
+                            S("SELECT 1 FROM TabStoreDuct d WHERE d.PID = ? AND d.WinFlag = 4 "
+                              "AND (d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStoreDuct u "
+                              "WHERE u.batrefID = d.ID AND u.ID <> d.ID)) LIMIT 1"),
+                            {idValue(comeInId)}, Issued);
+                    }});
+}
+
+QString sendDrawbackRefusal(TdmPublic& dm, const QString& comeInId) {
+    const Stored s = storedDocument(dm, comeInId);
+    if (!s.ok)
+        return S("删除失败！");
+    return firstOf({[&] { return referencedByPriorNo(dm, s); }, [&] { return paid(dm, comeInId); },
+                    [&] { return stockBelowLines(dm, comeInId, s); }});
+}
+
+// The loss and the requisition take goods out: deleting them gives stock
+// back, so the stock test never stops them.
+QString outgoingRefusal(TdmPublic& dm, const QString& comeInId) {
+    const Stored s = storedDocument(dm, comeInId);
+    if (!s.ok)
+        return S("删除失败！");
+    return firstOf({[&] { return referencedByPurchaseReturn(dm, s); },
+                    [&] { return paid(dm, comeInId); },
+                    [&] { return stockBelowLines(dm, comeInId, s); }});
+}
+
+QString moveRefusal(TdmPublic& dm, const QString& comeInId) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT WholeNo FROM tabComeIn WHERE ComeInID = ?"),
+                              {idValue(comeInId)}, 1) ||
+        query.eof())
+        return S("删除失败！");
+    const QString wholeNo = query.text(0);
+    query.close();
+    bool failed = false;
+    if (StockBillDocument::TransferTargetInUse(dm, wholeNo, &failed))
+        return failed ? S("删除失败！") : MoveBillKind().targetInUse;
+    return {};
+}
+
+StockBillKind stockKind(int winFlag, int counter, const char* prefix, const char* what) {
+    StockBillKind k;
+    k.winFlag = winFlag;
+    k.counter = counter;
+    k.prefix = S(prefix);
+    k.duplicate = S("已有相同入库单号, 请重新输入入库单号。");
+    k.saveQuestion = S("入库单发生变化，是否保存？");
+    k.notSaved = S("此") + S(what) + S("未保存！");
+    k.alreadyAudited = S("此") + S(what) + S("已审核！");
+    k.notAudited = S("此") + S(what) + S("未审核！");
+    return k;
+}
+
+// The fields and columns every member keeps but does not show.
+StockFrameSpec memberSpec(const StockBillKind& kind, const char* objectName, const char* caption,
+                          const char* title, int editorMode) {
+    StockFrameSpec spec;
+    spec.kind = &kind;
+    spec.objectName = S(objectName);
+    spec.caption = S(caption);
+    spec.title = S(title);
+    spec.hiddenFields = {S("pedtSupply"), S("CurreyEdt"),   S("pedtMode"),
+                         S("edRecDate"),  S("edtContract"), S("cboxFinFlag")};
+    spec.hiddenColumns = {ColTaxRate, ColTax, ColTotal, ColOrderNo, ColItem, ColReturned};
+    spec.editorMode = editorMode;
+    spec.placeOnNewLine = true;
+    spec.statusNew = S("状态: 新建单据");
+    spec.newHint = S("新建单据(Ctrl+N)");
+    spec.saveHint = S("保存单据(Ctrl+S)");
+    spec.retryHint = S("单据重置(Ctrl+Z)");
+    spec.deleteHint = S("删除单据(Shift+Del)");
+    spec.lineWord = S("明细记录");
+    spec.reloadBeforeDelete = false;
+    spec.reloadBeforeAudit = false;
+    return spec;
+}
+
+} // namespace
+
+const StockBillKind& InStoreBillKind() {
+    static const StockBillKind kind = [] {
+        StockBillKind k = stockKind(4, 9, "RK-", "入库单");
+        k.noPlace = S("请选择入库仓库。");
+        k.deleteGuard = &inStoreRefusal;
+        return k;
+    }();
+    return kind;
+}
+
+const StockBillKind& SendDrawbackBillKind() {
+    static const StockBillKind kind = [] {
+        StockBillKind k = stockKind(9, 13, "TL-", "退料单");
+        k.noPlace = S("请选择入库仓库。");
+        k.deleteGuard = &sendDrawbackRefusal;
+        return k;
+    }();
+    return kind;
+}
+
+const StockBillKind& RejectBillKind() {
+    static const StockBillKind kind = [] {
+        StockBillKind k = stockKind(11, 9, "BS-", "报废单");
+        k.noPlace = S("请选择出库仓库。");
+        k.checkStock = true;
+        k.deleteGuard = &outgoingRefusal;
+        return k;
+    }();
+    return kind;
+}
+
+const StockBillKind& DrawBillKind() {
+    static const StockBillKind kind = [] {
+        StockBillKind k = stockKind(8, 9, "LL-", "报废单");
+        k.noPlace = S("请选择出库仓库。");
+        k.checkStock = true;
+        k.deleteGuard = &outgoingRefusal;
+        return k;
+    }();
+    return kind;
+}
+
+const StockBillKind& MoveBillKind() {
+    static const StockBillKind kind = [] {
+        StockBillKind k = stockKind(7, 9, "DB-", "调拨单");
+        k.noPlace = S("请选择出库仓库。");
+        k.checkStock = true;
+        k.transfer = true;
+        k.targetInUse = S("调拨单商品已有出库不能调出！");
+        k.deleteGuard = &moveRefusal;
+        return k;
+    }();
+    return kind;
+}
+
+StockFrameSpec TfrminStoreBill::Spec() {
+    StockFrameSpec spec =
+        memberSpec(InStoreBillKind(), "frminStoreBill", "商品入库单", "商 品 入 库 单", 4);
+    spec.placeOnNewLine = false;
+    spec.labels = {{S("edtNo"), S("入库单号:")},   {S("pedtCltType"), S("业务类型:")},
+                   {S("dateNo"), S("入库日期:")},  {S("pedtPlace"), S("入库仓库:")},
+                   {S("dxpedtMan"), S("经手人:")}, {S("edtRemark"), S("备注:")}};
+    return spec;
+}
+
+TfrminStoreBill::TfrminStoreBill(QWidget* parent) : StockBillFrame(Spec(), parent) {}
+
+StockFrameSpec TfrmSendDrawbackBill::Spec() {
+    StockFrameSpec spec =
+        memberSpec(SendDrawbackBillKind(), "frmSendDrawbackBill", "退 料 单", "退 料 单", 9);
+    // A new return is dated today, a stored one keeps its date.
+    spec.hiddenFields.insert(S("dateNo"));
+    spec.labels = {{S("edtNo"), S("退料单号:")},
+                   {S("pedtCltType"), S("业务类型:")},
+                   {S("pedtPlace"), S("入库仓库:")},
+                   {S("dxpedtMan"), S("退料人:")},
+                   {S("edtRemark"), S("备   注:")}};
+    return spec;
+}
+
+TfrmSendDrawbackBill::TfrmSendDrawbackBill(QWidget* parent) : StockBillFrame(Spec(), parent) {}
+
+StockFrameSpec TfrmRejectBill::Spec() {
+    StockFrameSpec spec =
+        memberSpec(RejectBillKind(), "frmRejectBill", "库 存 报 损 单", "库 存 报 损 单", 11);
+    spec.hiddenFields.remove(S("edtContract"));
+    spec.labels = {{S("edtNo"), S("报废单号:")},      {S("pedtCltType"), S("业务类型:")},
+                   {S("dateNo"), S("报废日期:")},     {S("pedtPlace"), S("报废仓库:")},
+                   {S("dxpedtMan"), S("经手人:")},    {S("edtRemark"), S("备    注:")},
+                   {S("edtContract"), S("报废原因:")}};
+    spec.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
+    return spec;
+}
+
+TfrmRejectBill::TfrmRejectBill(QWidget* parent) : StockBillFrame(Spec(), parent) {}
+
+StockFrameSpec TfrmDrawBill::Spec() {
+    StockFrameSpec spec = memberSpec(DrawBillKind(), "frmDrawBill", "商品入库单", "领料单", 8);
+    spec.labels = {{S("edtNo"), S("领料单号:")},   {S("pedtCltType"), S("业务类型:")},
+                   {S("dateNo"), S("出库日期:")},  {S("pedtPlace"), S("领料仓库:")},
+                   {S("dxpedtMan"), S("领料人:")}, {S("edtRemark"), S("备注:")}};
+    spec.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
+    return spec;
+}
+
+TfrmDrawBill::TfrmDrawBill(QWidget* parent) : StockBillFrame(Spec(), parent) {}
+
+StockFrameSpec TfrmMoveBill::Spec() {
+    StockFrameSpec spec = memberSpec(MoveBillKind(), "frmMoveBill", "调 拨 单", "调 拨 单", 7);
+    spec.labels = {{S("edtNo"), S("入库单号:")},     {S("dateNo"), S("调拨时间:")},
+                   {S("pedtPlace"), S("出库仓库:")}, {S("pedtCltType"), S("入库仓库:")},
+                   {S("dxpedtMan"), S("经 手 人:")}, {S("edtRemark"), S("备  注:")}};
+    spec.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
+    return spec;
+}
+
+TfrmMoveBill::TfrmMoveBill(QWidget* parent) : StockBillFrame(Spec(), parent) {
+    // The target warehouse is picked from the warehouses, by name.
+    pedtCltType->setEditable(false);
+    pedtCltType->clear();
+    DataQuery query(dmPublic->acnDB);
+    if (TdmPublic::ExecQuery(query, S("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"), {}, 1))
+        for (; !query.eof(); query.next())
+            pedtCltType->addItem(query.text(1), query.text(0));
+    NewBill();
+}

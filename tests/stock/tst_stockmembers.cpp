@@ -1,0 +1,342 @@
+// The stock documents on the purchase and stock frame, on both backends:
+// numbering on the shared counters, the outgoing members' stock checks and
+// batch booking at audit, the delete guards, the transfer's two rows per
+// line and its guard, and opening each from the menu.
+
+#include "core/documents/ComeInLine.h"
+#include "core/documents/LineGrid.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+#include "core/shell/CommandTable.h"
+#include "core/shell/Main.h"
+#include "stock/StockDocFixture.h"
+#include "stock/StockMembers.h"
+#include "stock/StockWindows.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace StockDocFixture;
+
+namespace {
+
+tagComeInSub stockLine(const QString& product, double quantity, const QString& batch = {},
+                       const char* price = "2") {
+    tagComeInSub l;
+    l.ProductID = product;
+    l.ProductNO = QStringLiteral("P") + product;
+    l.ProductName = S("产品P");
+    l.CUnit = S("个");
+    l.Quantity = quantity;
+    l.Price = money(price);
+    l.Money = ComeInLineAmount(l.Price, quantity, 0);
+    l.cBatch = S("B1");
+    l.ValidDate = S("2025-12-31");
+    if (!batch.isEmpty())
+        l.batrefID = batch;
+    return l;
+}
+
+template <class Window> std::unique_ptr<Window> open() {
+    auto window = std::make_unique<Window>();
+    window->resize(1200, 600);
+    window->show();
+    return window;
+}
+
+void choosePlace(StockBillFrame& bill, const QString& place) {
+    bill.pedtPlace->setCurrentIndex(bill.pedtPlace->findData(place));
+}
+
+} // namespace
+
+class TestStockMembers : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+    std::unique_ptr<RecordingPrompt> prompt;
+    QString batch;
+    int shortagePrompts = 0;
+
+    qint64 rows(int winFlag) {
+        return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = ?"), {winFlag});
+    }
+    double batrefNum(const QString& row) {
+        return moneyOf(dm, S("SELECT batrefNum FROM TabStoreDuct WHERE ID = ?"), {row.toLongLong()})
+            .toDouble();
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+        CurAcct = S("admin");
+    }
+    void init() {
+        resetTables(dm);
+        batch = receive(dm, P, 10, "2");
+        QVERIFY(!batch.isEmpty());
+        prompt = std::make_unique<RecordingPrompt>();
+        shortagePrompts = 0;
+        ModalRunner::setInterceptor([this](QDialog&) {
+            ++shortagePrompts;
+            return int(QDialog::Rejected);
+        });
+    }
+    void cleanup() {
+        prompt.reset();
+        ModalRunner::setInterceptor({});
+    }
+
+    void numbersOnTheSharedCounters() {
+        const QString day = today("yyyyMMdd");
+        auto in = open<TfrminStoreBill>();
+        QCOMPARE(in->edtNo->text(), S("RK-") + day + S("-0003"));
+        QVERIFY(in->AddLine(stockLine(P, 3)));
+        QVERIFY(in->Save());
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 4")).toString(),
+                 S("商品入库"));
+        auto loss = open<TfrmRejectBill>();
+        QCOMPARE(loss->edtNo->text(), S("BS-") + day + S("-0004"));
+        QVERIFY(loss->AddLine(stockLine(P, 1, batch)));
+        QVERIFY(loss->Save());
+        auto draw = open<TfrmDrawBill>();
+        QCOMPARE(draw->windowTitle(), S("商品入库单"));
+        QCOMPARE(draw->lblTitle->text(), S("领料单"));
+        QCOMPARE(draw->edtNo->text(), S("LL-") + day + S("-0005"));
+        QVERIFY(draw->AddLine(stockLine(P, 1, batch)));
+        QVERIFY(draw->Save());
+        auto move = open<TfrmMoveBill>();
+        QCOMPARE(move->edtNo->text(), S("DB-") + day + S("-0006"));
+        auto back = open<TfrmSendDrawbackBill>();
+        QCOMPARE(back->edtNo->text(), S("TL-") + day + S("-0003"));
+        QVERIFY(!back->dateNo->isVisible());
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 9")), qint64(5));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 11")).toString(),
+                 S("商品报废"));
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE WinFlag = 8")), money("-1"));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 8")).toString(),
+                 S("领料出库"));
+        // The loss shows its quantity unsigned.
+        QCOMPARE(loss->lineGrid()->cellText(0, ColQuantity), S("1"));
+    }
+
+    void lossChecksItsStockAndBooksAtAudit() {
+        dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 6 WHERE ID = ?"), {batch.toLongLong()});
+        auto loss = open<TfrmRejectBill>();
+        QVERIFY(loss->AddLine(stockLine(P, 10, batch)));
+        QVERIFY(!loss->Save());
+        QCOMPARE(shortagePrompts, 1);
+        QCOMPARE(rows(11), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabComeIn")), qint64(0));
+        dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 0 WHERE ID = ?"), {batch.toLongLong()});
+
+        loss->pedtPlace->setCurrentIndex(-1);
+        prompt->clear();
+        QVERIFY(!loss->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("请选择出库仓库。")});
+        choosePlace(*loss, W1);
+        loss->edtContract->setText(S("破损'--%\\"));
+        QVERIFY(loss->Save());
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE WinFlag = 11")),
+                 money("-10"));
+        QCOMPARE(scalar(dm, S("SELECT Contract FROM tabComeIn")).toString(), S("破损'--%\\"));
+        QCOMPARE(batrefNum(batch), 0.0);
+        prompt->clear();
+        loss->Audit();
+        QVERIFY(prompt->said(S("审核完毕！")));
+        QCOMPARE(batrefNum(batch), 10.0);
+        prompt->clear();
+        loss->controller().run(loss->document().auditAction(true, {}));
+        QCOMPARE(prompt->texts(), QStringList{S("此报废单已审核！")});
+        loss->Audit();
+        QCOMPARE(batrefNum(batch), 0.0);
+        prompt->clear();
+        loss->controller().run(loss->document().auditAction(false, {}));
+        QCOMPARE(prompt->texts(), QStringList{S("此报废单未审核！")});
+    }
+
+    void requisitionAndReturnBookTheBatch() {
+        auto draw = open<TfrmDrawBill>();
+        QVERIFY(draw->AddLine(stockLine(P, 12, batch)));
+        QVERIFY(!draw->Save());
+        QCOMPARE(shortagePrompts, 1);
+        draw->NewBill();
+        QVERIFY(draw->AddLine(stockLine(P, 5, batch)));
+        QVERIFY(draw->Save());
+        draw->Audit();
+        QCOMPARE(batrefNum(batch), 5.0);
+        prompt->clear();
+        draw->controller().run(draw->document().auditAction(true, {}));
+        QCOMPARE(prompt->texts(), QStringList{S("此报废单已审核！")});
+
+        // A material return of 2 drawing on the batch gives it back at a rebuild.
+        auto back = open<TfrmSendDrawbackBill>();
+        QVERIFY(back->AddLine(stockLine(P, 2, batch)));
+        QVERIFY(back->Save());
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 9")).toString(),
+                 S("退料入库"));
+        back->Audit();
+        QVERIFY(RecalcBatchRefNums(dm));
+        QCOMPARE(batrefNum(batch), 3.0);
+        QCOMPARE(stockOf(dm, W1, P), 7.0);
+    }
+
+    void deleteGuards() {
+        // A material return of 5 after the stock fell to 3.
+        auto back = open<TfrmSendDrawbackBill>();
+        QVERIFY(back->AddLine(stockLine(P, 5)));
+        QVERIFY(back->Save());
+        dm.ExecSql(S("UPDATE tabStorage SET SNumber = 3"));
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        back->DeleteBill();
+        QVERIFY(prompt->said(S("库存小于商品数量，不可删除！")));
+        QCOMPARE(rows(9), qint64(1));
+        dm.ExecSql(S("UPDATE tabStorage SET SNumber = 15"));
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        back->DeleteBill();
+        QCOMPARE(rows(9), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabComeIn")), qint64(0));
+
+        // A goods-in whose batch a loss drew on.
+        auto in = open<TfrminStoreBill>();
+        QVERIFY(in->AddLine(stockLine(P, 4)));
+        QVERIFY(in->Save());
+        const QString inBatch =
+            scalar(dm, S("SELECT ID FROM TabStoreDuct WHERE WinFlag = 4")).toString();
+        auto loss = open<TfrmRejectBill>();
+        QVERIFY(loss->AddLine(stockLine(P, 1, inBatch)));
+        QVERIFY(loss->Save());
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        in->DeleteBill();
+        QVERIFY(prompt->said(S("商品已出库，不可删除！")));
+        QCOMPARE(rows(4), qint64(1));
+        // The loss itself may go: its stock rows leave by its serial.
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        loss->DeleteBill();
+        QCOMPARE(rows(11), qint64(0));
+        prompt->queue(PromptAnswer::Yes);
+        in->DeleteBill();
+        QCOMPARE(rows(4), qint64(0));
+    }
+
+    void transferWritesTwoRowsPerLine() {
+        auto move = open<TfrmMoveBill>();
+        choosePlace(*move, W1);
+        move->pedtCltType->setCurrentIndex(move->pedtCltType->findData(W2));
+        QVERIFY(move->AddLine(stockLine(P, 5, batch)));
+        QVERIFY(move->Save());
+        screenshot(*move, S("transfer_saved"));
+        const QString id = scalar(dm, S("SELECT ComeInID FROM tabComeIn")).toString();
+        QCOMPARE(rows(7), qint64(2));
+        QCOMPARE(
+            moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE WinFlag = 7 AND PlaceID = 1")),
+            money("-5"));
+        QCOMPARE(scalar(dm, S("SELECT PID FROM TabStoreDuct WHERE WinFlag = 7 AND PlaceID = 1"))
+                     .toString(),
+                 id);
+        QCOMPARE(
+            moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE WinFlag = 7 AND PlaceID = 2")),
+            money("5"));
+        QCOMPARE(scalar(dm, S("SELECT PID FROM TabStoreDuct WHERE WinFlag = 7 AND PlaceID = 2"))
+                     .toString(),
+                 S("-1"));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE PlaceID = 2")).toString(),
+                 S("商品入库(调拨)"));
+        QCOMPARE(count(dm, S("SELECT SupplyID FROM tabComeIn")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT PlaceID FROM tabComeIn")), qint64(2));
+        QCOMPARE(stockOf(dm, W1, P), 5.0);
+        QCOMPARE(stockOf(dm, W2, P), 5.0);
+
+        auto reloaded = open<TfrmMoveBill>();
+        QVERIFY(reloaded->LoadBillByNo(move->edtNo->text()));
+        QCOMPARE(reloaded->LineCount(), 1);
+        QCOMPARE(reloaded->lineGrid()->cellText(0, ColQuantity), S("5"));
+        QCOMPARE(reloaded->pedtPlace->currentData().toString(), W1);
+        QCOMPARE(reloaded->pedtCltType->currentData().toString(), W2);
+
+        // Audit books the source batch.
+        reloaded->Audit();
+        QCOMPARE(batrefNum(batch), 5.0);
+        reloaded->Audit();
+
+        // A sale drawing on the target's batch stops delete and re-save.
+        const QString target =
+            scalar(dm, S("SELECT ID FROM TabStoreDuct WHERE WinFlag = 7 AND PlaceID = 2"))
+                .toString();
+        StoreDuctRecord sale = line(W2, P, -1, S("1"), S("800000"));
+        sale.Remark = S("销售出货");
+        sale.batrefID = target;
+        QVERIFY(WriteStoreDucts(dm, {sale}));
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        reloaded->DeleteBill();
+        QVERIFY(prompt->said(S("调拨单商品已有出库不能调出！")));
+        reloaded->edtRemark->setText(S("改"));
+        prompt->clear();
+        QVERIFY(!reloaded->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("调拨单商品已有出库不能调出！")});
+        QCOMPARE(rows(7), qint64(2));
+    }
+
+    void transferWithinOneWarehouse() {
+        auto move = open<TfrmMoveBill>();
+        choosePlace(*move, W1);
+        move->pedtCltType->setCurrentIndex(move->pedtCltType->findData(W1));
+        QVERIFY(move->AddLine(stockLine(P, 5, batch)));
+        QVERIFY(move->Save());
+        QCOMPARE(rows(7), qint64(2));
+        QCOMPARE(stockOf(dm, W1, P), 10.0);
+        // Saving it again replaces its rows.
+        move->edtRemark->setText(S("再存"));
+        QVERIFY(move->Save());
+        QCOMPARE(rows(7), qint64(2));
+        prompt->queue(PromptAnswer::Yes);
+        move->DeleteBill();
+        QCOMPARE(rows(7), qint64(0));
+    }
+
+    void menuOpensEachMember() {
+        RegisterStockWindows();
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("302"), S("304"), S("305"), S("306"), S("310")};
+        const QList<std::pair<const char*, const char*>> items{
+            {"商品入库单...", "TfrminStoreBill"},
+            {"退料单...", "TfrmSendDrawbackBill"},
+            {"商品报损...", "TfrmRejectBill"},
+            {"领料单...", "TfrmDrawBill"},
+            {"调拨单...", "TfrmMoveBill"}};
+        main.resize(1280, 800);
+        main.show();
+        for (const auto& [caption, windowClass] : items) {
+            QAction* item = main.commandAction(CommandBar::MainMenu, S(caption));
+            QVERIFY2(item, caption);
+            item->trigger();
+            QWidget* window = main.mdiArea()->activeSubWindow()
+                                  ? main.mdiArea()->activeSubWindow()->widget()
+                                  : nullptr;
+            QVERIFY2(window && window->inherits(windowClass), caption);
+            screenshot(main, S("menu_") + S(windowClass));
+        }
+        QVERIFY(qobject_cast<TfrmDrawBill*>(main.GetDrawBill()));
+        QVERIFY(qobject_cast<TfrmMoveBill*>(main.GetMoveBill()));
+        main.CloseAllChild(true);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestStockMembers)
+#include "tst_stockmembers.moc"
