@@ -418,8 +418,9 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                micros[run.benchmark_name()] = {run.GetAdjustedRealTime(),
-                                                run.GetAdjustedCPUTime()};
+                // "BM_X/iterations:2" is read as "BM_X".
+                micros[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = {
+                    run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(reports);
     }
