@@ -497,12 +497,13 @@ DocumentAction StockBillDocument::auditAction(bool audit, std::function<void()> 
                 !auditBooking(stored, audit ? 1 : -1))
                 return false;
         }
-        if (StockBillSign(m_kind) > 0)
-            return true;
-        // Outgoing members issue from batches: books what is stored, not what the screen holds.
+        // Outgoing members issue from the batches their lines name; incoming
+        // lines that name a batch (a material return) give back to it. Lines
+        // that open a batch name none. Books what is stored, not what the
+        // screen holds.
         StoreDuctRecordList stored;
         return LoadBillStoreDucts(m_dm, header.ComeInID, QString::number(m_kind.winFlag), stored) &&
-               AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
+               AddBatchRefNums(m_dm, stored, -StockBillSign(m_kind) * (audit ? 1 : -1));
     };
     action.done = [this, audit, after = std::move(after)] {
         header.Audited = audit;

@@ -186,8 +186,12 @@ private slots:
         QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 9")).toString(),
                  S("退料入库"));
         back->Audit();
+        QCOMPARE(batrefNum(batch), 3.0);
+        // A rebuild of every batch count agrees.
         QVERIFY(RecalcBatchRefNums(dm));
         QCOMPARE(batrefNum(batch), 3.0);
+        back->Audit();
+        QCOMPARE(batrefNum(batch), 5.0);
         QCOMPARE(stockOf(dm, W1, P), 7.0);
     }
 
