@@ -189,8 +189,38 @@ bool createDatabase(const ConnectionSpec& params, QString* error) {
     return built;
 }
 
+namespace {
+
+// Sets made before an assembly bill could hold several lines carry a unique
+// number on every row; the number now lives on each bill's first row only.
+bool ensureAssembleHeadRow(DbConnection& connection, QString* error) {
+    {
+        DataQuery probe(connection);
+        if (probe.run(QStringLiteral("SELECT HeadRow FROM tabAssemble WHERE 1 = 0"), {}, 0))
+            return true;
+    }
+    TransactionGuard guard(connection);
+    StatementBatch batch(connection);
+    if (!guard.begun())
+        batch.fail(connection.lastErrorText());
+    batch.run(QStringLiteral("ALTER TABLE tabAssemble ADD COLUMN HeadRow INTEGER DEFAULT 0"));
+    batch.run(QStringLiteral("UPDATE tabAssemble SET HeadRow = 1 WHERE ID IN "
+                             "(SELECT MIN(ID) FROM tabAssemble GROUP BY WholeNo)"));
+    batch.run(QStringLiteral("DROP INDEX IF EXISTS UX_tabAssemble_AssembleNo"));
+    batch.run(QStringLiteral("CREATE UNIQUE INDEX UX_tabAssemble_AssembleNo ON tabAssemble "
+                             "(AssembleNo) WHERE AssembleNo <> '' AND HeadRow = 1"));
+    if (batch.ok() && !guard.commit())
+        batch.fail(connection.lastErrorText());
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
+} // namespace
+
 bool upgrade(DbConnection& connection, QString* error) {
-    return ProductValueTotals::ensure(connection, error);
+    return ProductValueTotals::ensure(connection, error) &&
+           ensureAssembleHeadRow(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {
