@@ -417,10 +417,10 @@ public:
     std::map<std::string, std::pair<double, double>> micros;
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
+            // By the function's name: a fixed iteration count adds "/iterations:1".
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                // "BM_X/iterations:2" is read as "BM_X".
-                micros[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = {
-                    run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                micros[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                      run.GetAdjustedCPUTime()};
         }
         ConsoleReporter::ReportRuns(reports);
     }

@@ -23,7 +23,9 @@ bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid);
 
 // Sets the product's CostPrice to the value of its stock on hand over the
 // quantity on hand (cost lines of kinds 22 and 23 included) when that
-// quantity is above 0; leaves it alone otherwise.
+// quantity is above 0; leaves it alone otherwise. Reads the product's running
+// totals (tabDuctValue, kept by the ledger's triggers), so its time does not
+// grow with the product's history.
 bool DuctChangedHook(TdmPublic& dm, const QString& productId);
 
 // One line of a bill that its warehouse cannot serve.
