@@ -5,6 +5,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/ChildWindows.h"
 #include "core/shell/Main.h"
+#include "core/warnings/WarningRowsModel.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridPaint.h"
 #include "core/widgets/GridPrinter.h"
@@ -22,7 +23,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -167,10 +168,11 @@ void TfrmPrompt::buildLayout() {
     connect(m_print, &QPushButton::clicked, this, &TfrmPrompt::btnPrintClick);
 }
 
-QTableWidget* TfrmPrompt::newGrid(int page, const QStringList& captions, const QList<int>& widths,
-                                  const QString& hint) {
-    auto* grid = new QTableWidget(1, int(captions.size()));
-    grid->setHorizontalHeaderLabels(captions);
+QTableView* TfrmPrompt::newGrid(int page, const QStringList& captions, const QList<int>& widths,
+                                const QString& hint) {
+    auto* grid = new QTableView;
+    m_models[page - 1] = new WarningRowsModel(captions, GridPages[page - 1].amountColumns, grid);
+    grid->setModel(m_models[page - 1]);
     grid->horizontalHeader()->setMinimumSectionSize(8);
     for (int column = 0; column < widths.size(); ++column)
         grid->setColumnWidth(column, widths[column]);
@@ -182,9 +184,10 @@ QTableWidget* TfrmPrompt::newGrid(int page, const QStringList& captions, const Q
     grid->setWordWrap(false);
     grid->setItemDelegate(new WarningCellPainter(grid));
     grid->setToolTip(hint);
-    connect(grid, &QTableWidget::currentCellChanged, grid, [grid] { grid->viewport()->update(); });
-    connect(grid, &QTableWidget::cellDoubleClicked, this,
-            [this, page](int row, int) { OpenRow(page, row); });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, grid,
+            [grid] { grid->viewport()->update(); });
+    connect(grid, &QTableView::doubleClicked, this,
+            [this, page](const QModelIndex& index) { OpenRow(page, index.row()); });
     if (page <= 3) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -314,67 +317,73 @@ void TfrmPrompt::addSummary(int page, const QString& line) {
     m_memo->verticalScrollBar()->setValue(0);
 }
 
-void TfrmPrompt::setRowCount(QTableWidget* grid, qsizetype rows) {
-    grid->clearContents();
-    grid->setRowCount(int(std::max<qsizetype>(rows, 1)));
-}
-
-void TfrmPrompt::setRow(QTableWidget* grid, int row, const QStringList& texts, int page) {
-    const QList<int>& amounts = GridPages[page - 1].amountColumns;
-    grid->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-    for (int column = 1; column <= texts.size(); ++column) {
-        auto* item = new QTableWidgetItem(texts[column - 1]);
-        item->setTextAlignment((amounts.contains(column) ? Qt::AlignRight : Qt::AlignLeft) |
-                               Qt::AlignVCenter);
-        grid->setItem(row, column, item);
-    }
-}
-
 void TfrmPrompt::fillReceivables(int page, const QList<ClntMoney>& rows) {
-    QTableWidget* grid = m_grids[page - 1];
-    setRowCount(grid, rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
+    const bool withMan = page == 1;
+    m_models[page - 1]->setRows(rows.size(), [&rows, withMan](int row, int column) {
         const ClntMoney& r = rows[row];
-        QStringList texts{r.BillNo,
-                          r.Name,
-                          r.DueDate,
-                          WarningQueries::Fixed(r.Total),
-                          WarningQueries::Fixed(r.Unpaid),
-                          WarningQueries::Percent(r.Ratio)};
-        if (page == 1)
-            texts << r.ManName;
-        setRow(grid, row, texts, page);
-    }
-    grid->viewport()->update();
+        switch (column) {
+        case 1:
+            return r.BillNo;
+        case 2:
+            return r.Name;
+        case 3:
+            return r.DueDate;
+        case 4:
+            return WarningQueries::Fixed(r.Total);
+        case 5:
+            return WarningQueries::Fixed(r.Unpaid);
+        case 6:
+            return WarningQueries::Percent(r.Ratio);
+        case 7:
+            return withMan ? r.ManName : QString();
+        default:
+            return QString();
+        }
+    });
 }
 
 void TfrmPrompt::fillLowStock() {
-    QTableWidget* grid = m_grids[2];
-    setRowCount(grid, m_lowStock.size());
-    for (int row = 0; row < m_lowStock.size(); ++row) {
+    m_models[2]->setRows(m_lowStock.size(), [this](int row, int column) {
         const DuctInfo& r = m_lowStock[row];
-        setRow(grid, row,
-               {r.ProductNo, r.Name, r.Unit, WarningQueries::Fixed(r.LowLimit),
-                WarningQueries::Fixed(r.Stock)},
-               3);
-    }
-    grid->viewport()->update();
+        switch (column) {
+        case 1:
+            return r.ProductNo;
+        case 2:
+            return r.Name;
+        case 3:
+            return r.Unit;
+        case 4:
+            return WarningQueries::Fixed(r.LowLimit);
+        case 5:
+            return WarningQueries::Fixed(r.Stock);
+        default:
+            return QString();
+        }
+    });
 }
 
 void TfrmPrompt::fillCredit(int page, const QList<CreditInfo>& rows) {
-    QTableWidget* grid = m_grids[page - 1];
-    setRowCount(grid, rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
+    // The credit page shows name, limit, debt and overrun; the shortfall page
+    // number, name, expected and actual sales.
+    const bool credit = page == 4;
+    m_models[page - 1]->setRows(rows.size(), [&rows, credit](int row, int column) {
         const CreditInfo& r = rows[row];
-        const QString limit = DisplayFormat::format(QtyFormat, r.Limit);
-        const QString actual = DisplayFormat::format(QtyFormat, r.Actual);
-        if (page == 4)
-            setRow(grid, row,
-                   {r.ClientName, limit, actual, DisplayFormat::format(QtyFormat, r.Excess)}, 4);
-        else
-            setRow(grid, row, {r.ClientNo, r.ClientName, limit, actual}, 5);
-    }
-    grid->viewport()->update();
+        const int field = credit ? column + 1 : column;
+        switch (field) {
+        case 1:
+            return r.ClientNo;
+        case 2:
+            return r.ClientName;
+        case 3:
+            return DisplayFormat::format(QtyFormat, r.Limit);
+        case 4:
+            return DisplayFormat::format(QtyFormat, r.Actual);
+        case 5:
+            return credit ? DisplayFormat::format(QtyFormat, r.Excess) : QString();
+        default:
+            return QString();
+        }
+    });
 }
 
 void TfrmPrompt::LoadReceivables() {

@@ -11,7 +11,8 @@ class QDateEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
+class WarningRowsModel;
 class QTextEdit;
 
 // "预警提示": the lists that need the user's attention, one page per list,
@@ -45,7 +46,7 @@ public:
 
     // What tests and the print read.
     QTabWidget* pages() const { return m_pages; }
-    QTableWidget* grid(int page) const { return m_grids[page - 1]; }
+    QTableView* grid(int page) const { return m_grids[page - 1]; }
     FooterGrid* transportGrid() const { return m_transport; }
     QTextEdit* memo() const { return m_memo; }
     QDateEdit* beginDate() const { return m_begin; }
@@ -65,13 +66,11 @@ private:
     void buildLayout();
     QWidget* buildShortfallPage();
     QWidget* buildTransportPage();
-    QTableWidget* newGrid(int page, const QStringList& captions, const QList<int>& widths,
-                          const QString& hint);
+    QTableView* newGrid(int page, const QStringList& captions, const QList<int>& widths,
+                        const QString& hint);
     void fillReceivables(int page, const QList<ClntMoney>& rows);
     void fillLowStock();
     void fillCredit(int page, const QList<CreditInfo>& rows);
-    void setRow(QTableWidget* grid, int row, const QStringList& texts, int page);
-    void setRowCount(QTableWidget* grid, qsizetype rows);
     void addSummary(int page, const QString& line);
     bool mayShow(int page) const;
 
@@ -80,7 +79,8 @@ private:
     QTextEdit* m_memo = nullptr;
     QTabWidget* m_pages = nullptr;
     QWidget* m_pageWidgets[6] = {};
-    QTableWidget* m_grids[5] = {};
+    QTableView* m_grids[5] = {};
+    WarningRowsModel* m_models[5] = {};
     FooterGrid* m_transport = nullptr;
     QStandardItemModel* m_transportModel = nullptr;
     QDateEdit* m_begin = nullptr;

@@ -38,25 +38,27 @@ QVariant money(const char* text) {
     return Money::parse(QString::fromUtf8(text))->toVariant();
 }
 
-QStringList row(const QTableWidget* grid, int index) {
+QString cell(const QTableView* grid, int index, int column, int role = Qt::DisplayRole) {
+    return grid->model()->index(index, column).data(role).toString();
+}
+
+QStringList row(const QTableView* grid, int index) {
     QStringList texts;
-    for (int column = 0; column < grid->columnCount(); ++column) {
-        const QTableWidgetItem* item = grid->item(index, column);
-        texts << (item ? item->text().trimmed() : QString());
-    }
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        texts << cell(grid, index, column).trimmed();
     return texts;
 }
 
-QStringList headers(const QTableWidget* grid) {
+QStringList headers(const QTableView* grid) {
     QStringList texts;
-    for (int column = 0; column < grid->columnCount(); ++column)
-        texts << grid->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        texts << grid->model()->headerData(column, Qt::Horizontal).toString();
     return texts;
 }
 
-QList<int> widths(const QTableWidget* grid) {
+QList<int> widths(const QTableView* grid) {
     QList<int> list;
-    for (int column = 0; column < grid->columnCount(); ++column)
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
         list << grid->columnWidth(column);
     return list;
 }
@@ -177,7 +179,7 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->receivables().size(), shown.isEmpty() ? 0 : 1);
         if (shown.isEmpty()) {
-            QCOMPARE(window->grid(1)->rowCount(), 1); // an empty data row stays
+            QCOMPARE(window->grid(1)->model()->rowCount(), 1); // an empty data row stays
             QCOMPARE(row(window->grid(1), 0).join(QString()), QString());
             return;
         }
@@ -187,7 +189,7 @@ private slots:
         QCOMPARE(cells.mid(5, 2), shown);
         QCOMPARE(cells[7], S("张三"));
         // "%10.2f": right-aligned in ten places.
-        QCOMPARE(window->grid(1)->item(0, 5)->text().size(), 10);
+        QCOMPARE(cell(window->grid(1), 0, 5).size(), 10);
     }
 
     void overduePayables() {
@@ -568,7 +570,9 @@ private slots:
         main->PowerList = {"414", "415", "416", right};
         TfrmPrompt* window = openWindow(page);
         QVERIFY(window);
-        window->OpenRow(page, 0);
+        // The view's double-click on the first row's bill number.
+        QTableView* grid = window->grid(page);
+        emit grid->doubleClicked(grid->model()->index(0, 1));
         QCOMPARE(prompt->said(S("您没有被授权使用该功能！")), refused);
         if (refused) {
             QCOMPARE(prompt->requests().last().title, S("系统提示"));
@@ -631,8 +635,8 @@ private slots:
         main->PowerList = {QStringLiteral("414")};
         TfrmPrompt* window = openWindow(1);
         QVERIFY(window);
-        QTableWidget* grid = window->grid(1);
-        grid->setCurrentCell(1, 1);
+        QTableView* grid = window->grid(1);
+        grid->setCurrentIndex(grid->model()->index(1, 1));
         const QImage image = grid->viewport()->grab().toImage();
         auto colourAt = [&](int r, int c) {
             const QRect cell = grid->visualRect(grid->model()->index(r, c));
@@ -641,8 +645,12 @@ private slots:
         QCOMPARE(colourAt(0, 2), QColor(206, 250, 245));
         QCOMPARE(colourAt(1, 2), QColor(245, 250, 125));
         QCOMPARE(colourAt(0, 0), grid->palette().color(QPalette::Button));
-        QCOMPARE(grid->item(0, 4)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
-        QCOMPARE(grid->item(0, 2)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+        auto alignment = [&](int c) {
+            return grid->model()->index(0, c).data(Qt::TextAlignmentRole).toInt() &
+                   Qt::AlignHorizontal_Mask;
+        };
+        QCOMPARE(alignment(4), int(Qt::AlignRight));
+        QCOMPARE(alignment(2), int(Qt::AlignLeft));
     }
 
     void printPreview() {
