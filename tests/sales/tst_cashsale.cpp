@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 using namespace OrderFixture;
 
@@ -275,6 +276,9 @@ private slots:
         TemplateRenderer renderer(*layout, data);
         QVERIFY2(renderer.unknownFields().isEmpty(),
                  qPrintable(renderer.unknownFields().join(S(", "))));
+        QTemporaryDir pdfFolder;
+        QVERIFY(TemplatePrint::writePdf(TemplatePrint::templatePath(SaleBillTemplate), data,
+                                        pdfFolder.filePath(S("form.pdf"))));
         QStringList placed;
         for (const PlacedItem& item : renderer.pages().value(0).items)
             placed << item.text;

@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 using namespace OrderFixture;
 
@@ -181,6 +182,9 @@ private slots:
         TemplateRenderer renderer(*layout, quote->printData());
         QVERIFY2(renderer.unknownFields().isEmpty(),
                  qPrintable(renderer.unknownFields().join(S(", "))));
+        QTemporaryDir pdfFolder;
+        QVERIFY(TemplatePrint::writePdf(TemplatePrint::templatePath(S("报价单.frf")),
+                                        quote->printData(), pdfFolder.filePath(S("form.pdf"))));
         QStringList placed;
         for (const PlacedItem& item : renderer.pages().value(0).items)
             placed << item.text;

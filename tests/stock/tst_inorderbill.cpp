@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 using namespace ComeInFixture;
 
@@ -300,6 +301,9 @@ private slots:
         TemplateRenderer renderer(*layout, order->printData());
         QVERIFY2(renderer.unknownFields().isEmpty(),
                  qPrintable(renderer.unknownFields().join(S(", "))));
+        QTemporaryDir pdfFolder;
+        QVERIFY(TemplatePrint::writePdf(TemplatePrint::templatePath(S("采购订单.frf")),
+                                        order->printData(), pdfFolder.filePath(S("form.pdf"))));
         QStringList placed;
         for (const PlacedItem& item : renderer.pages().value(0).items)
             placed << item.text;
