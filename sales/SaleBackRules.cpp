@@ -11,6 +11,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 
@@ -183,12 +184,15 @@ QList<SaleBackCheckLine> SaleBackDocument::checkLines(QString* refusal) const {
         return {};
     }
     QList<SaleBackCheckLine> found;
+    // Two lines of this return taking back the same sold line share what it has left.
+    QHash<QString, double> taken;
     const QList<StoreDuctRecord> rows = lines.rows();
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const StoreDuctRecord& r = rows[row];
         if (!isStoredId(r.PriorSubID))
             continue;
-        const double returnable = ReturnableQuantity(r.PriorSubID);
+        const double returnable = ReturnableQuantity(r.PriorSubID) - taken.value(r.PriorSubID);
+        taken[r.PriorSubID] += r.Snumber;
         if (returnable + QuantityEpsilon < r.Snumber)
             found.append({S("Line") + QString::number(row) + S(": 销售单") + r.PriorNo +
                               S("销售商品[") + r.ProductName + S("] 只有:") +

@@ -215,6 +215,15 @@ private slots:
         // The same sale is not drawn twice.
         bill->SelectSale();
         QCOMPARE(bill->LineCount(), 1);
+        // Two lines taking back the same sold line share what it has left.
+        setQuantity(*bill, "6");
+        tagSaleSub second = SaleLineOf(*bill->document().lines.row(0));
+        QVERIFY(bill->AddLine(second));
+        chooseAccount(*bill, S("现金"));
+        QVERIFY(!bill->VerifyReturn());
+        QCOMPARE(checkLines, QStringList{S("Line1: 销售单") + SaleNo +
+                                         S("销售商品[产品P] 只有:4.000 不能退 6.000")});
+        bill->DeleteLine(1);
 
         setQuantity(*bill, "10.5");
         chooseAccount(*bill, S("现金"));
