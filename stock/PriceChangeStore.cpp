@@ -78,21 +78,28 @@ bool numberExists(TdmPublic& dm, const QString& prcNo) {
 
 } // namespace
 
-SaveResult Save(TdmPublic& dm, PriceBillHeader& header, bool isNew, const PriceLineList& lines) {
+SaveResult Validate(TdmPublic& dm, const PriceBillHeader& header, bool isNew) {
     if (header.prcNo.trimmed().isEmpty())
         return SaveResult::EmptyNumber;
     if (isNew && numberExists(dm, header.prcNo))
         return SaveResult::NumberTaken;
-    // Counters are drawn before the save's transaction, as every document does.
+    return SaveResult::Saved;
+}
+
+bool DrawCounters(TdmPublic& dm, PriceBillHeader& header, bool isNew, const PriceLineList& lines) {
     if (isNew) {
         header.wholeNo = GetWholeNo(dm);
         if (header.wholeNo.isEmpty())
-            return SaveResult::Failed;
+            return false;
     }
     for (const tabRecPriceControl& line : lines)
         if (line.EditState == 1 && !AdvanceCounter(dm, NumberCounter))
-            return SaveResult::Failed;
+            return false;
+    return true;
+}
 
+SaveResult Write(TdmPublic& dm, const PriceBillHeader& header, bool isNew,
+                 const PriceLineList& lines) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return SaveResult::Failed;
@@ -114,6 +121,15 @@ SaveResult Save(TdmPublic& dm, PriceBillHeader& header, bool isNew, const PriceL
                     {header.date, header.remark, header.manId, header.prcNo}))
         return SaveResult::Failed;
     return guard.commit() ? SaveResult::Saved : SaveResult::Failed;
+}
+
+SaveResult Save(TdmPublic& dm, PriceBillHeader& header, bool isNew, const PriceLineList& lines) {
+    if (const SaveResult refused = Validate(dm, header, isNew); refused != SaveResult::Saved)
+        return refused;
+    // Counters are drawn before the save's transaction, as every document does.
+    if (!DrawCounters(dm, header, isNew, lines))
+        return SaveResult::Failed;
+    return Write(dm, header, isNew, lines);
 }
 
 std::optional<LoadedBill> Load(TdmPublic& dm, const QString& prcNo) {

@@ -55,6 +55,13 @@ enum class SaveResult { Saved, EmptyNumber, NumberTaken, Failed };
 // header values go to every row of the number. Nothing is written unless all
 // of it is. The header's serial is filled in for a new bill.
 SaveResult Save(TdmPublic& dm, PriceBillHeader& header, bool isNew, const PriceLineList& lines);
+// The same in the pieces a document window's save runs: the checks before it
+// (number given, and free for a new bill), the counters drawn before its
+// transaction, and the writes inside it (NumberTaken or Failed doom it).
+SaveResult Validate(TdmPublic& dm, const PriceBillHeader& header, bool isNew);
+bool DrawCounters(TdmPublic& dm, PriceBillHeader& header, bool isNew, const PriceLineList& lines);
+SaveResult Write(TdmPublic& dm, const PriceBillHeader& header, bool isNew,
+                 const PriceLineList& lines);
 
 // Deletes the bill's rows and cost lines and settles its products' costs in
 // one transaction.

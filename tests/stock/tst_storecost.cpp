@@ -15,7 +15,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -326,6 +330,42 @@ private slots:
             QCOMPARE(window->model()->headerData(column, Qt::Horizontal).toString(),
                      captions[column - 1]);
         QVERIFY(window->grid()->isColumnHidden(0));
+    }
+
+    // The export proposes the report title as the file name and reads back
+    // with the grid's rows and the fee footer.
+    void exportReadsBack() {
+        QVERIFY(ledger(dm, {.quantity = "4", .wholeNo = 995, .day = day(1)}));
+        TfrmStoreCost* window = openFromCommand();
+        compute(window, 1, 2);
+        const QString path = QDir::temp().filePath(
+            QStringLiteral("storage-cost-%1.xlsx").arg(QCoreApplication::applicationPid()));
+        QString offered;
+        ModalRunner::setInterceptor([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            offered = files ? files->selectedFiles().value(0) : QString();
+            if (files)
+                files->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        window->ExportClick();
+        QVERIFY2(offered.endsWith(S("xls/") + window->ReportTitle() + S(".xlsx")),
+                 qPrintable(offered));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import json, sys, openpyxl\n"
+                                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                     "print(json.dumps([[c.value for c in r] for r in "
+                                     "ws.iter_rows()]))\n"),
+                      path});
+        python.waitForFinished(30000);
+        const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        QFile::remove(path);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0].toArray()[0].toString(), S("日期"));
+        QCOMPARE(rows[2].toArray()[4].toVariant().toString(), S("4"));
+        QCOMPARE(rows[3].toArray()[5].toVariant().toString(), S("8.00"));
     }
 
     void screenshots() {
