@@ -1,11 +1,13 @@
-// Speed of the product drop-down over 100,000 products on the backend named
+// Speed of the product drop-down over a million products on the backend named
 // by SALES_TEST_BACKEND ("sqlite" or "postgresql"): opening it (the grid's
-// first page) and narrowing it as the user types a number, a name or pinyin
-// initials. Goal: the drop-down opens in under 200 ms.
+// first page), narrowing it as the user types a number, a name or pinyin
+// initials, and reading a page deep in the list as the grid scrolls. Goals:
+// the first opening under 100 ms, a typed key and a deep page under 20 ms.
 
 #include "core/pickers/ProductPickers.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/PagedQueryModel.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestDatabase.h"
 
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr int Products = 100000;
+constexpr int Products = 1000000;
 
 DropDownEdit* edit = nullptr;
 TfmPopupTree* picker = nullptr;
@@ -70,13 +72,33 @@ BENCHMARK(BM_TypeAhead_Number)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAhead_Name)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAhead_Pinyin)->Unit(benchmark::kMillisecond);
 
+// Pages are read by key, so a page far down costs what the second one does;
+// the grid is scrolled down to DeepRow first, then each step reads one page.
+constexpr int DeepRow = 20000;
+void BM_DeepPage(benchmark::State& state) {
+    edit->showPopup();
+    PagedQueryModel* model = picker->model();
+    while (model->rowCount() < DeepRow && model->canFetchMore())
+        model->fetchMore();
+    for (auto _ : state) {
+        if (!model->canFetchMore()) {
+            state.SkipWithError("list ended");
+            break;
+        }
+        model->fetchMore();
+    }
+    state.counters["rows read"] = model->rowCount();
+    edit->hidePopup();
+}
+BENCHMARK(BM_DeepPage)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> millis;
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                millis[run.benchmark_name()] = run.GetAdjustedRealTime();
+                millis[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -129,11 +151,14 @@ int main(int argc, char** argv) {
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("%s: product drop-down over %d products: first opening %.1f ms, opening %.1f ms "
-                "(goal < 200 ms)\n",
+    std::printf("%s: product drop-down over %d products: first opening %.1f ms (goal < 100 ms), "
+                "opening %.1f ms\n",
                 backend, Products, firstOpen, reporter.millis["BM_OpenProductDropDown"]);
-    std::printf("%s: type-ahead by number %.1f ms, by name %.1f ms, by pinyin initials %.1f ms\n",
+    std::printf("%s: type-ahead by number %.1f ms, by name %.1f ms, by pinyin initials %.1f ms "
+                "(goal < 20 ms)\n",
                 backend, reporter.millis["BM_TypeAhead_Number"],
                 reporter.millis["BM_TypeAhead_Name"], reporter.millis["BM_TypeAhead_Pinyin"]);
+    std::printf("%s: a page past row %d %.1f ms (goal < 20 ms)\n", backend, DeepRow,
+                reporter.millis["BM_DeepPage"]);
     return prompt.requests().isEmpty() ? 0 : 1;
 }

@@ -1935,6 +1935,11 @@ CREATE TABLE fitemstrumode (
 -- Indexes on the columns documents and ledgers are looked up and summed by.
 CREATE INDEX IX_tabProduct_ID ON tabProduct (ID);
 CREATE INDEX IX_tabProduct_ProductNO ON tabProduct (ProductNO);
+-- The product pickers page by number and ID and search number, name and
+-- mnemonic code by their start: each through its own index.
+CREATE INDEX IX_tabProduct_NumberKey ON tabProduct (ProductNO, ID);
+CREATE INDEX IX_tabProduct_ProductName ON tabProduct (ProductName);
+CREATE INDEX IX_tabProduct_BarCode ON tabProduct (BarCode);
 CREATE INDEX IX_tabClient_ID ON tabClient (ID);
 CREATE INDEX IX_tabClient_ClientNO ON tabClient (ClientNO);
 -- A new client's name is checked against every other before it is saved.

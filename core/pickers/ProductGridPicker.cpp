@@ -59,11 +59,8 @@ QSize ProductGridPicker::sizeHint() const {
 }
 
 QVariant ProductGridPicker::value(int row, const QString& field) const {
-    for (int i = 0; i < m_layout.columns.size(); ++i) {
-        if (m_layout.columns[i].key().compare(field, Qt::CaseInsensitive) == 0)
-            return m_model->cell(row, i);
-    }
-    return {};
+    const int column = columnOf(field);
+    return column < 0 ? QVariant() : m_model->cell(row, column);
 }
 
 bool ProductGridPicker::load(const Layout& layout, const PickerFilter& filter, bool distinct) {
@@ -77,41 +74,147 @@ bool ProductGridPicker::load(const Layout& layout, const PickerFilter& filter, b
     return true;
 }
 
+namespace {
+
+// "field starts with text" as a range on the field's index. Both backends
+// compare text without case by folding it (CITEXT, our NOCASE) and order the
+// folded texts by code point, so the range runs from the folded text up to it
+// with its last character moved one on. A text ending in a character that
+// cannot move on is matched by LIKE instead.
+void appendStartsWith(const QString& field, const QString& typed, QStringList& conditions,
+                      QVariantList& values) {
+    const QString low = typed.toLower();
+    const QChar last = low.back();
+    if (last.isSurrogate() || last.unicode() == 0xFFFF) {
+        conditions.append(field + QStringLiteral(" LIKE ? ESCAPE '\\'"));
+        values.append(SqlDialect::startsWithPattern(typed));
+        return;
+    }
+    QString high = low;
+    high.back() = QChar(char16_t(last.unicode() + 1));
+    conditions.append(field + QStringLiteral(" >= ? AND ") + field + QStringLiteral(" < ?"));
+    values << low << high;
+}
+
+} // namespace
+
+int ProductGridPicker::columnOf(const QString& field) const {
+    for (int i = 0; i < m_layout.columns.size(); ++i) {
+        if (m_layout.columns[i].key().compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 bool ProductGridPicker::runQuery(const QString& searchText) {
     QStringList fields;
     for (const Column& column : m_layout.columns)
         fields.append(column.name.isEmpty() ? column.field
                                             : column.field + QStringLiteral(" AS ") + column.name);
-    QString sql = QStringLiteral("SELECT ") +
-                  (m_distinct ? QStringLiteral("DISTINCT ") : QString()) +
-                  fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_layout.table;
-    QVariantList values;
-    bool ok = m_filter.appendConditions(sql, values);
+    const QString select =
+        QStringLiteral("SELECT ") + (m_distinct ? QStringLiteral("DISTINCT ") : QString()) +
+        fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_layout.table;
+    QString where;
+    QVariantList whereValues;
+    bool ok = m_filter.appendConditions(where, whereValues);
+    // A typed text is looked for at the start of the number, the name and the
+    // mnemonic code, each through its index.
+    QStringList searches;
+    QList<QVariantList> searchValues;
     const QString typed = searchText.trimmed();
-    if (ok && !typed.isEmpty()) {
-        QStringList any;
-        if (!m_layout.numberField.isEmpty()) {
-            any.append(m_layout.numberField + QStringLiteral(" LIKE ? ESCAPE '\\'"));
-            values.append(SqlDialect::startsWithPattern(typed));
+    if (!typed.isEmpty()) {
+        for (const QString& field :
+             {m_layout.numberField, m_layout.nameField, m_layout.pinyinField}) {
+            if (field.isEmpty())
+                continue;
+            QStringList condition;
+            QVariantList values;
+            appendStartsWith(field, typed, condition, values);
+            searches.append(condition.join(QString()));
+            searchValues.append(values);
         }
-        if (!m_layout.nameField.isEmpty()) {
-            any.append(m_layout.nameField + QStringLiteral(" LIKE ? ESCAPE '\\'"));
-            values.append(SqlDialect::containsPattern(typed));
-        }
-        if (!m_layout.pinyinField.isEmpty()) {
-            any.append(m_layout.pinyinField + QStringLiteral(" LIKE ? ESCAPE '\\'"));
-            values.append(SqlDialect::startsWithPattern(typed.toUpper()));
-        }
-        sql += (m_filter.conditions.isEmpty() && m_filter.memberships.isEmpty()
-                    ? QStringLiteral(" WHERE (")
-                    : QStringLiteral(" AND (")) +
-               any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    PickerFilter order = m_filter;
-    if (order.orderBy.isEmpty() && !m_layout.numberField.isEmpty())
-        order.orderBy.append(m_layout.numberField);
-    ok = ok && order.appendOrder(sql, QStringLiteral("ID"));
-    if (!ok || !m_model->setQuery(sql, values)) {
+    const auto joined = [](const QString& text, const QString& condition) -> QString {
+        if (condition.isEmpty())
+            return text;
+        return text + (text.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+               condition;
+    };
+    const int numberColumn = columnOf(m_layout.numberField);
+    const int idColumn = columnOf(QStringLiteral("ID"));
+    if (ok && m_filter.orderBy.isEmpty() && numberColumn >= 0 && idColumn >= 0) {
+        // Paged by (number, ID), the order of their index.
+        const QString number = m_layout.numberField;
+        const QString order = QStringLiteral(" ORDER BY ") + number + QStringLiteral(", ID");
+        const int pageRows = m_model->pageSize() + 1;
+        // PostgreSQL puts rows without a number after the others, SQLite
+        // before them; the page after a row reads on through both sides.
+        const bool nullsLast = dmPublic->acnDB.backend() == Backend::PostgreSQL;
+        QStringList searchOrAll = searches.isEmpty() ? QStringList{QString()} : searches;
+        QList<QVariantList> searchOrAllValues =
+            searches.isEmpty() ? QList<QVariantList>{{}} : searchValues;
+        ok = m_model->setKeyedQuery([=](const QVariantList& last) {
+            QStringList keys;
+            QList<QVariantList> keyValues;
+            if (last.isEmpty()) {
+                keys.append(QString());
+                keyValues.append(QVariantList());
+            } else if (last.value(numberColumn).isNull()) {
+                keys.append(number + QStringLiteral(" IS NULL AND ID > ?"));
+                keyValues.append(QVariantList{last.value(idColumn)});
+                if (!nullsLast) {
+                    keys.append(number + QStringLiteral(" IS NOT NULL"));
+                    keyValues.append(QVariantList());
+                }
+            } else {
+                keys.append(QStringLiteral("(") + number + QStringLiteral(", ID) > (?, ?)"));
+                keyValues.append(QVariantList{last.value(numberColumn), last.value(idColumn)});
+                if (nullsLast) {
+                    keys.append(number + QStringLiteral(" IS NULL"));
+                    keyValues.append(QVariantList());
+                }
+            }
+            PagedQueryModel::KeyedPage page;
+            QStringList parts;
+            for (int s = 0; s < searchOrAll.size(); ++s) {
+                for (int k = 0; k < keys.size(); ++k) {
+                    QString condition =
+                        joined(where, searchOrAll[s].isEmpty()
+                                          ? QString()
+                                          : QLatin1Char('(') + searchOrAll[s] + QLatin1Char(')'));
+                    parts.append(select + joined(condition, keys[k]) + order);
+                    page.values += whereValues + searchOrAllValues[s] + keyValues[k];
+                    page.values.append(pageRows);
+                }
+            }
+            if (parts.size() == 1) {
+                page.statement = parts.first();
+                page.values.removeLast();
+                return page;
+            }
+            // Each part runs on its index up to a page; the parts meet in one order.
+            for (int i = 0; i < parts.size(); ++i)
+                parts[i] = QStringLiteral("SELECT * FROM (") + parts[i] +
+                           QStringLiteral(" LIMIT ?) part") + QString::number(i);
+            page.statement = parts.join(QStringLiteral(" UNION ")) + order;
+            return page;
+        });
+    } else if (ok) {
+        QString sql = select + where;
+        QVariantList values = whereValues;
+        if (!searches.isEmpty()) {
+            sql =
+                select + joined(where, QLatin1Char('(') + searches.join(QStringLiteral(") OR (")) +
+                                           QLatin1Char(')'));
+            for (const QVariantList& v : searchValues)
+                values += v;
+        }
+        PickerFilter order = m_filter;
+        if (order.orderBy.isEmpty() && !m_layout.numberField.isEmpty())
+            order.orderBy.append(m_layout.numberField);
+        ok = order.appendOrder(sql, QStringLiteral("ID")) && m_model->setQuery(sql, values);
+    }
+    if (!ok) {
         m_model->clear();
         applyColumns();
         Prompt::warning(QStringLiteral("读取商品资料失败！"));

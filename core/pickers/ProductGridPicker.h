@@ -46,10 +46,10 @@ protected:
     struct Layout {
         QString table;
         QList<Column> columns;
-        QString numberField; // searched from its start
-        QString nameField;   // searched anywhere
-        QString
-            pinyinField; // mnemonic code, searched from its start; empty when the table has none
+        // Each searched from its start; empty when the table has none.
+        QString numberField;
+        QString nameField;
+        QString pinyinField; // the mnemonic code
     };
 
     explicit ProductGridPicker(QWidget* parent = nullptr);
@@ -66,6 +66,7 @@ protected:
 
 private:
     bool runQuery(const QString& searchText);
+    int columnOf(const QString& field) const;
     void applyColumns();
     void takeRowAndClose(int row);
 

@@ -219,6 +219,19 @@ bool ensureAssembleHeadRow(DbConnection& connection, QString* error) {
 } // namespace
 
 bool upgrade(DbConnection& connection, QString* error) {
+    // Indexes added after the first account sets were made; the script makes
+    // them in a new account set.
+    StatementBatch batch(connection);
+    batch.run(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IX_tabProduct_NumberKey ON tabProduct (ProductNO, ID)"));
+    batch.run(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS IX_tabProduct_ProductName ON tabProduct (ProductName)"));
+    batch.run(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_tabProduct_BarCode ON tabProduct (BarCode)"));
+    if (!batch.ok()) {
+        setError(error, batch.error());
+        return false;
+    }
     return ProductValueTotals::ensure(connection, error) &&
            ensureAssembleHeadRow(connection, error);
 }

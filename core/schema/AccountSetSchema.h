@@ -37,7 +37,8 @@ bool createDatabase(const ConnectionSpec& params, QString* error = nullptr);
 
 // Brings an account set made by an earlier version of the program (or
 // restored from its backup) up to what this version expects: today the
-// running product totals of the stock ledger. Safe to call on every open.
+// running product totals of the stock ledger and the product pickers' indexes.
+// Safe to call on every open.
 bool upgrade(DbConnection& connection, QString* error = nullptr);
 
 // PostgreSQL identity columns keep their own counter, which rows inserted with

@@ -57,8 +57,17 @@ PagedQueryModel::PagedQueryModel(DbConnection& connection, QObject* parent)
     : QAbstractTableModel(parent), m_connection(connection) {}
 
 bool PagedQueryModel::setQuery(const QString& statement, const QVariantList& values) {
+    m_pageBuilder = nullptr;
     m_statement = statement;
     m_values = values;
+    return refresh();
+}
+
+bool PagedQueryModel::setKeyedQuery(PageBuilder builder) {
+    m_pageBuilder = std::move(builder);
+    const KeyedPage first = m_pageBuilder({});
+    m_statement = first.statement;
+    m_values = first.values;
     return refresh();
 }
 
@@ -78,6 +87,7 @@ void PagedQueryModel::clear() {
     beginResetModel();
     m_statement.clear();
     m_values.clear();
+    m_pageBuilder = nullptr;
     m_rows.clear();
     m_fields.clear();
     m_atEnd = true;
@@ -87,11 +97,19 @@ void PagedQueryModel::clear() {
 
 bool PagedQueryModel::readPage() {
     DataQuery query(m_connection);
+    QString statement = m_statement + QStringLiteral(" LIMIT ? OFFSET ?");
     QVariantList values = m_values;
-    values << m_pageSize + 1 << static_cast<int>(m_rows.size());
     // One row more than a page tells whether another page follows.
-    if (!TdmPublic::ExecQuery(query, m_statement + QStringLiteral(" LIMIT ? OFFSET ?"), values,
-                              1)) {
+    values << m_pageSize + 1;
+    if (m_pageBuilder) {
+        const KeyedPage page = m_pageBuilder(m_rows.isEmpty() ? QVariantList() : m_rows.last());
+        statement = page.statement + QStringLiteral(" LIMIT ?");
+        values = page.values;
+        values << m_pageSize + 1;
+    } else {
+        values << static_cast<int>(m_rows.size());
+    }
+    if (!TdmPublic::ExecQuery(query, statement, values, 1)) {
         m_lastError = query.lastErrorText();
         m_failed = true;
         m_atEnd = true;

@@ -37,6 +37,17 @@ public:
     // Runs the statement and reads its first page. False (and an empty model)
     // when the database refused it; lastErrorText() then says why.
     bool setQuery(const QString& statement, const QVariantList& values = {});
+    // Paging by key: a deep page reads as fast as the first, where OFFSET
+    // walks past every row before it. The builder makes the statement of the
+    // page after `lastRow` (empty for the first page); the model appends
+    // " LIMIT ?".
+    struct KeyedPage {
+        QString statement;
+        QVariantList values;
+    };
+    using PageBuilder = std::function<KeyedPage(const QVariantList& lastRow)>;
+    bool setKeyedQuery(PageBuilder builder);
+
     // Runs the remembered statement again from its first page.
     bool refresh();
     void clear();
@@ -89,6 +100,7 @@ private:
     DbConnection& m_connection;
     QString m_statement;
     QVariantList m_values;
+    PageBuilder m_pageBuilder;
     QStringList m_fields;
     QStringList m_captions;
     QList<ColumnFormat> m_formats;

@@ -3,7 +3,9 @@
 #include "core/pickers/SmallListPop.h"
 #include "core/pickers/TreePickers.h"
 #include "core/platform/CommonHelpers.h"
+#include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/schema/AccountSetSchema.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "support/RecordingPrompt.h"
@@ -135,12 +137,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("number, beyond the first page") << S("P0249") << S("P0249") << S("配件0249");
         QTest::newRow("number in lower case") << S("p0249") << S("P0249") << S("配件0249");
-        QTest::newRow("part of the name") << S("达") << S("A002") << S("芬达");
+        QTest::newRow("start of the name") << S("芬") << S("A002") << S("芬达");
+        QTest::newRow("middle of a name is not searched") << S("达") << QString() << QString();
         QTest::newRow("pinyin initials") << S("fd") << S("A002") << S("芬达");
         QTest::newRow("pinyin initials, longer") << S("KKKL") << S("A001") << S("可口可乐");
         QTest::newRow("percent sign in a number") << S("b100%") << S("B100%") << S("橙汁_特");
         QTest::newRow("percent sign is no wildcard") << S("A%") << QString() << QString();
-        QTest::newRow("underscore is literal") << S("汁_") << S("B100%") << S("橙汁_特");
+        QTest::newRow("underscore is literal") << S("橙汁_") << S("B100%") << S("橙汁_特");
+        QTest::newRow("underscore is no wildcard") << S("橙_") << QString() << QString();
         QTest::newRow("quote is plain text") << S("'") << QString() << QString();
     }
     void typeAheadFindsTheProduct() {
@@ -241,6 +245,80 @@ private slots:
             ids.insert(picker.model()->cell(row, 6).toString());
         QCOMPARE(ids.size(), FillerProducts + 3);
         QCOMPARE(picker.model()->cellText(FillerProducts + 2, 0), S("P0250"));
+    }
+
+    // Pages are read by (number, ID): many products sharing a number and
+    // products without one must all come once, also from a search.
+    void pagesByKeyMissNothing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("all products") << QString() << FillerProducts + 3 + 130 + 150;
+        QTest::newRow("number prefix and a shared number") << S("p01") << 100 + 130;
+        QTest::newRow("one shared number") << S("P0100") << 1 + 130;
+        QTest::newRow("number and pinyin both match") << S("p") << FillerProducts + 130 + 150;
+        QTest::newRow("products without a number") << S("无号") << 150;
+    }
+    void pagesByKeyMissNothing() {
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        TransactionGuard guard(dm.acnDB);
+        for (int i = 0; i < 130; ++i)
+            addProduct(1000 + i, S("P0100"), S("同号%1").arg(i), QString(), S("个"), S("1"), S("1"),
+                       S("2001"));
+        for (int i = 0; i < 150; ++i)
+            addProduct(2000 + i, QString(), S("无号%1").arg(i), QString(), S("个"), S("1"), S("1"),
+                       S("2001"));
+        run(S("UPDATE tabProduct SET ProductNO = NULL WHERE ID >= 2000"));
+        run(S("UPDATE tabProduct SET BarCode = 'PWH' WHERE ID >= 2000"));
+        QVERIFY(guard.commit());
+        TfmPopupTree picker;
+        QVERIFY(picker.LoadProducts(false, false));
+        picker.search(typed);
+        QVERIFY(picker.model()->fetchAll());
+        QSet<int> ids;
+        QString lastNumber;
+        int lastId = -1;
+        for (int row = 0; row < picker.loadedRows(); ++row) {
+            const QVariant number = picker.model()->cell(row, 0);
+            const int id = picker.model()->cell(row, 6).toInt();
+            ids.insert(id);
+            if (number.isNull())
+                continue;
+            const QString folded = number.toString().toLower();
+            QVERIFY2(folded > lastNumber || (folded == lastNumber && id > lastId),
+                     qPrintable(folded));
+            lastNumber = folded;
+            lastId = id;
+        }
+        run(S("DELETE FROM tabProduct WHERE ID >= 1000"));
+        QCOMPARE(picker.loadedRows(), rows);
+        QCOMPARE(ids.size(), rows);
+        QVERIFY(prompt.requests().isEmpty());
+    }
+
+    // An account set made before the pickers searched by index gains the
+    // indexes when it is opened.
+    void olderSetsGainThePickerIndexes() {
+        const QStringList names{S("ix_tabproduct_numberkey"), S("ix_tabproduct_productname"),
+                                S("ix_tabproduct_barcode")};
+        const QString catalog =
+            dm.acnDB.backend() == Backend::PostgreSQL
+                ? S("SELECT COUNT(*) FROM pg_indexes WHERE indexname IN (?, ?, ?)")
+                : S("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                    "AND lower(name) IN (?, ?, ?)");
+        const auto present = [&] {
+            DataQuery query(dm.acnDB);
+            return query.run(catalog, {names[0], names[1], names[2]}, 1) && !query.eof()
+                       ? query.value(0).toInt()
+                       : -1;
+        };
+        QCOMPARE(present(), 3);
+        for (const QString& name : names)
+            run(S("DROP INDEX ") + name);
+        QCOMPARE(present(), 0);
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(present(), 3);
     }
 
     void columnsOfTheProductGrids_data() {
