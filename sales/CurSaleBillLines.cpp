@@ -1,3 +1,5 @@
+#include "core/documents/ClientEditorCall.h"
+#include "core/documents/HeaderKit.h"
 #include "core/documents/LineGrid.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -12,7 +14,6 @@
 #include "sales/SaleBillPrint.h"
 #include "sales/SaleBillRules.h"
 #include "sales/SaleInput.h"
-#include "core/documents/HeaderKit.h"
 #include "sales/SelDuctPrice.h"
 
 #include <QCheckBox>
@@ -187,25 +188,7 @@ void TfrmCurSaleBill::tbReceiveClick() {
 }
 
 void TfrmCurSaleBill::tbAddClntClick() {
-    if (!frmMain)
-        return;
-    if (!frmMain->HasPower(209)) {
-        Prompt::information(S("您没有被授权使用该功能！"));
-        return;
-    }
-    const QString editorClass = S("TfrmDBEdit");
-    if (!WindowRegistry::has(editorClass)) {
-        frmMain->ShowNotProvided();
-        return;
-    }
-    std::unique_ptr<QWidget> editor(WindowRegistry::create(editorClass, frmMain));
-    auto* dialog = qobject_cast<QDialog*>(editor.get());
-    if (!dialog)
-        return;
-    ChildWindows::invoke(dialog, S("SetMode"), {7});
-    ChildWindows::invoke(dialog, S("FillPickLists"), {7});
-    ChildWindows::invoke(dialog, S("ClearPage"), {7});
-    if (ModalRunner::exec(*dialog) == QDialog::Accepted) {
+    if (AddClientThroughEditor()) {
         fillParties(pedtClnt, 0);
         pedtClnt->setCurrentIndex(pedtClnt->count() - 1);
         ShowCreditState();

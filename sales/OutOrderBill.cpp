@@ -1,13 +1,14 @@
 #include "sales/OutOrderBill.h"
+#include "core/documents/ClientEditorCall.h"
 
 #include "core/documents/DocumentHeader.h"
+#include "core/documents/HeaderKit.h"
 #include "core/documents/LineGrid.h"
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/shell/Main.h"
 #include "sales/SaleBillRules.h"
 #include "sales/SaleInput.h"
-#include "core/documents/HeaderKit.h"
 #include "sales/SelDuctPrice.h"
 
 #include <QAction>
@@ -158,14 +159,8 @@ void TfrmOutOrderBill::buildCommands() {
     add("tbCancle", "删除", "删除销售订单(DEL)", QKeySequence(Qt::Key_Delete), U::Editing,
         [this] { DeleteBill(); });
     addSeparator();
-    add("tbAddClnt", "新加客户", "新加客户资料...", QKeySequence(), U::Editing, [this] {
-        if (frmMain && !frmMain->HasPower(209)) {
-            Prompt::information(S("您没有被授权使用该功能！"));
-            return;
-        }
-        if (frmMain)
-            frmMain->ShowNotProvided();
-    });
+    add("tbAddClnt", "新加客户", "新加客户资料...", QKeySequence(), U::Editing,
+        [this] { AddClient(); });
     add("tbQryClient", "客户资料", "查看客户资料...", QKeySequence(), U::Always,
         [this] { ShowClientCard(); });
     add("ToolButton8", "导出到运输单", "导出到运输单", QKeySequence(), U::Always,
@@ -464,6 +459,13 @@ void TfrmOutOrderBill::SelectClientPrices() {
     picker.setTarget(this);
     picker.LoadClientPrices(0, clientId(), pedtClnt->currentText());
     ModalRunner::exec(picker);
+}
+
+void TfrmOutOrderBill::AddClient() {
+    if (!AddClientThroughEditor())
+        return;
+    fillParties(pedtClnt, 0);
+    pedtClnt->setCurrentIndex(pedtClnt->count() - 1);
 }
 
 void TfrmOutOrderBill::ShowClientCard() {

@@ -39,6 +39,8 @@ public:
     void DeleteFocusedLine();
     void SelectClientPrices();
     void ShowClientCard();
+    // "新加客户": a client added in the record editor becomes the order's client.
+    void AddClient();
     void ToTransport();
     void Print();
     void PrintContract();

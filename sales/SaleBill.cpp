@@ -1,4 +1,5 @@
 #include "sales/SaleBill.h"
+#include "core/documents/ClientEditorCall.h"
 
 #include "core/documents/DocumentHeader.h"
 #include "core/documents/LineGrid.h"
@@ -631,25 +632,7 @@ void TfrmSaleBill::ToReceive() {
 }
 
 void TfrmSaleBill::AddClient() {
-    if (!frmMain)
-        return;
-    if (!frmMain->HasPower(209)) {
-        Prompt::information(S("您没有被授权使用该功能！"));
-        return;
-    }
-    const QString editorClass = S("TfrmDBEdit");
-    if (!WindowRegistry::has(editorClass)) {
-        frmMain->ShowNotProvided();
-        return;
-    }
-    std::unique_ptr<QWidget> editor(WindowRegistry::create(editorClass, frmMain));
-    auto* dialog = qobject_cast<QDialog*>(editor.get());
-    if (!dialog)
-        return;
-    ChildWindows::invoke(dialog, S("SetMode"), {7});
-    ChildWindows::invoke(dialog, S("FillPickLists"), {7});
-    ChildWindows::invoke(dialog, S("ClearPage"), {7});
-    if (ModalRunner::exec(*dialog) == QDialog::Accepted) {
+    if (AddClientThroughEditor()) {
         LoadClients();
         pedtClnt->setCurrentIndex(pedtClnt->count() - 1);
         ShowCreditState();

@@ -29,6 +29,19 @@
 
 using namespace OrderFixture;
 
+// The record editor's client page as the order window calls it.
+class ClientPage : public QDialog {
+    Q_OBJECT
+public:
+    explicit ClientPage(QWidget* parent = nullptr) : QDialog(parent) {}
+    static inline QStringList calls;
+    Q_INVOKABLE void SetMode(int mode) { calls << QStringLiteral("SetMode %1").arg(mode); }
+    Q_INVOKABLE void FillPickLists(int mode) {
+        calls << QStringLiteral("FillPickLists %1").arg(mode);
+    }
+    Q_INVOKABLE void ClearPage(int mode) { calls << QStringLiteral("ClearPage %1").arg(mode); }
+};
+
 class TestSalesOrder : public QObject {
     Q_OBJECT
     TdmPublic dm;
@@ -277,6 +290,44 @@ private slots:
         QFile file(TemplatePrint::templatePath(S("合同.frf")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(S("; 已修改")));
+    }
+
+    // "新加客户" needs right 209; the client added in the editor becomes the
+    // order's client, and a cancelled editor changes nothing.
+    void newClientFromTheEditorBecomesTheOrdersClient() {
+        RegisterSalesWindows();
+        TfrmMain main;
+        main.FormShow();
+        main.PowerList = {S("405")};
+        main.ExecMenuByCode(S("405"));
+        auto* order = qobject_cast<TfrmOutOrderBill*>(main.GetOutOrderBill());
+        QVERIFY(order);
+        auto* client = order->findChild<QComboBox*>(S("pedtClnt"));
+        order->command(S("tbAddClnt"))->trigger();
+        QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
+
+        main.PowerList = {S("405"), S("209")};
+        WindowRegistry::add(S("TfrmDBEdit"),
+                            [](QWidget* parent) -> QWidget* { return new ClientPage(parent); });
+        ClientPage::calls.clear();
+        const QString before = client->currentText();
+        ModalRunner::setInterceptor([](QDialog&) { return int(QDialog::Rejected); });
+        order->command(S("tbAddClnt"))->trigger();
+        QCOMPARE(client->currentText(), before);
+        ModalRunner::setInterceptor([this](QDialog& dialog) {
+            if (!qobject_cast<ClientPage*>(&dialog))
+                return int(QDialog::Rejected);
+            dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES (20, "
+                         "'C20', '新客户', 0)"));
+            return int(QDialog::Accepted);
+        });
+        order->command(S("tbAddClnt"))->trigger();
+        QCOMPARE(client->currentText(), S("新客户"));
+        QCOMPARE(ClientPage::calls.mid(3),
+                 (QStringList{S("SetMode 7"), S("FillPickLists 7"), S("ClearPage 7")}));
+        WindowRegistry::remove(S("TfrmDBEdit"));
+        prompt->setDefault(PromptAnswer::No);
+        main.CloseAllChild(true);
     }
 
     void transportGetsTheOrder() {
