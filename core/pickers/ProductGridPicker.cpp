@@ -118,7 +118,8 @@ bool ProductGridPicker::runQuery(const QString& searchText) {
     QVariantList whereValues;
     bool ok = m_filter.appendConditions(where, whereValues);
     // A typed text is looked for at the start of the number, the name and the
-    // mnemonic code, each through its index.
+    // mnemonic code, each through its index (or anywhere in them, unindexed,
+    // when the layout says so).
     QStringList searches;
     QList<QVariantList> searchValues;
     const QString typed = searchText.trimmed();
@@ -129,7 +130,12 @@ bool ProductGridPicker::runQuery(const QString& searchText) {
                 continue;
             QStringList condition;
             QVariantList values;
-            appendStartsWith(field, typed, condition, values);
+            if (m_layout.anywhere) {
+                condition.append(field + QStringLiteral(" LIKE ? ESCAPE '\\'"));
+                values.append(SqlDialect::containsPattern(typed));
+            } else {
+                appendStartsWith(field, typed, condition, values);
+            }
             searches.append(condition.join(QString()));
             searchValues.append(values);
         }

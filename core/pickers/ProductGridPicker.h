@@ -50,6 +50,9 @@ protected:
         QString numberField;
         QString nameField;
         QString pinyinField; // the mnemonic code
+        // The typed text may stand anywhere in those fields. No index helps
+        // such a search: only for pickers over few rows or seldom opened.
+        bool anywhere = false;
     };
 
     explicit ProductGridPicker(QWidget* parent = nullptr);

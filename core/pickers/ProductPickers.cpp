@@ -84,6 +84,9 @@ bool TFrmWorkAdd::LoadProducts(const PickerFilter& filter) {
                   productionColumns(S("SellPrice"), S("销售价"),
                                     {{S("0"), QString(), 0, S("Is_finished_product")}}),
                   S("ProductNO"), S("ProductName"), S("BarCode")};
+    // The piece-work page finds a product by any part of its number, name or
+    // mnemonic code.
+    layout.anywhere = true;
     return loadPriced(layout, filter, false);
 }
 

@@ -403,6 +403,16 @@ private slots:
         QCOMPARE(work.Is_finished_product, 1);
 
         TFrmWorkAdd sale;
+        // The piece-work picker finds any part of the number, name or code.
+        QVERIFY(sale.LoadProducts(PickerFilter()));
+        sale.search(S("达"));
+        QCOMPARE(sale.loadedRows(), 1);
+        sale.search(S("100%"));
+        QCOMPARE(sale.loadedRows(), 1);
+        sale.search(S("KL"));
+        QCOMPARE(sale.loadedRows(), 1);
+        sale.search(S("_"));
+        QCOMPARE(sale.loadedRows(), 1);
         QVERIFY(sale.LoadProducts(PickerFilter().where(S("ProductNO"), S("A002"))));
         QCOMPARE(sale.ID, S("2"));
         QCOMPARE(sale.SellPrice, Money::fromInt(4));
