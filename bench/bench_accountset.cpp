@@ -28,7 +28,7 @@ void dropPostgres(const QString& name) {
 
 void BM_CreateAccountSet_SQLite(benchmark::State& state) {
     for (auto _ : state) {
-        ConnectionSpec params;
+        ConnectionParams params;
         params.database = QDir::temp().filePath(uniqueName() + QStringLiteral(".db"));
         QString error;
         if (!AccountSetSchema::createDatabase(params, &error))

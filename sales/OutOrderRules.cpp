@@ -11,8 +11,8 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-SubTableSpec spec() {
-    SubTableSpec s;
+SubTableDesign design() {
+    SubTableDesign s;
     s.headerTable = S("TabOutOrder");
     s.idColumn = S("OrderID");
     s.numberColumn = S("OrderNO");
@@ -52,7 +52,7 @@ QString NewContractNumber(const QDate& today) {
     return today.toString(S("yyyyMMdd")) + S("CFT2");
 }
 
-OutOrderDocument::OutOrderDocument(TdmPublic& dm) : SubTableDocument(dm, spec()) {}
+OutOrderDocument::OutOrderDocument(TdmPublic& dm) : SubTableDocument(dm, design()) {}
 
 void OutOrderDocument::clear(const QDate& today) {
     const QString client = header.ClientID;

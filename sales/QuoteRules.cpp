@@ -11,8 +11,8 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-SubTableSpec spec() {
-    SubTableSpec s;
+SubTableDesign design() {
+    SubTableDesign s;
     s.headerTable = S("tabQuote");
     s.idColumn = S("ID");
     s.numberColumn = S("QuoteNo");
@@ -38,7 +38,7 @@ QString condition(QuoteFind find) {
 
 } // namespace
 
-QuoteDocument::QuoteDocument(TdmPublic& dm) : SubTableDocument(dm, spec()) {}
+QuoteDocument::QuoteDocument(TdmPublic& dm) : SubTableDocument(dm, design()) {}
 
 void QuoteDocument::clear(const QDate& today) {
     const QString client = header.ClientID;

@@ -36,35 +36,35 @@ QString quantityText(double value) {
 
 } // namespace
 
-StockFrameSpec TfrmComeInBackBill::Spec() {
-    StockFrameSpec spec;
-    spec.kind = &ComeInBackKind();
-    spec.makeDocument = [](TdmPublic& dm) -> std::unique_ptr<StockBillDocument> {
+StockFrameDesign TfrmComeInBackBill::Design() {
+    StockFrameDesign design;
+    design.kind = &ComeInBackKind();
+    design.makeDocument = [](TdmPublic& dm) -> std::unique_ptr<StockBillDocument> {
         return std::make_unique<ComeInBackDocument>(dm);
     };
-    spec.objectName = S("frmComeInBackBill");
-    spec.caption = S("进货退货");
-    spec.title = S("进 货 退 货");
-    spec.labels = {{S("lblSupply"), S("选择供应商:")}, {S("pedtSupply"), S("名称:")},
-                   {S("edtNo"), S("退货单号:")},       {S("pedtPlace"), S("退出仓库:")},
-                   {S("CurreyEdt"), S("收款金额:")},   {S("pedtMode"), S("收款方式:")},
-                   {S("dateNo"), S("退货日期:")},      {S("edtContract"), S("票号:")}};
-    spec.hiddenFields = {S("edRecDate")};
-    spec.hiddenColumns = {ColReturned};
-    spec.editorMode = 3;
-    spec.placeOnNewLine = true;
-    spec.statusNew = S("状态: 新建进货退货单");
-    spec.newHint = S("新建进货退货单(Ctrl+N)");
-    spec.saveHint = S("确认进货退货单(Ctrl+S)");
-    spec.retryHint = S("进货退货单重置(Ctrl+Z)");
-    spec.deleteHint = S("进货退货单删除 (DEL)");
-    spec.lineWord = S("退货明细记录");
-    spec.deleteQuestion = S("是否确认删除进货退货单号为: %1 的记录?");
-    spec.deleteLineQuestion = S("是否确认删除从仓库 [%1] 退货商品 [%2] 的记录?");
-    return spec;
+    design.objectName = S("frmComeInBackBill");
+    design.caption = S("进货退货");
+    design.title = S("进 货 退 货");
+    design.labels = {{S("lblSupply"), S("选择供应商:")}, {S("pedtSupply"), S("名称:")},
+                     {S("edtNo"), S("退货单号:")},       {S("pedtPlace"), S("退出仓库:")},
+                     {S("CurreyEdt"), S("收款金额:")},   {S("pedtMode"), S("收款方式:")},
+                     {S("dateNo"), S("退货日期:")},      {S("edtContract"), S("票号:")}};
+    design.hiddenFields = {S("edRecDate")};
+    design.hiddenColumns = {ColReturned};
+    design.editorMode = 3;
+    design.placeOnNewLine = true;
+    design.statusNew = S("状态: 新建进货退货单");
+    design.newHint = S("新建进货退货单(Ctrl+N)");
+    design.saveHint = S("确认进货退货单(Ctrl+S)");
+    design.retryHint = S("进货退货单重置(Ctrl+Z)");
+    design.deleteHint = S("进货退货单删除 (DEL)");
+    design.lineWord = S("退货明细记录");
+    design.deleteQuestion = S("是否确认删除进货退货单号为: %1 的记录?");
+    design.deleteLineQuestion = S("是否确认删除从仓库 [%1] 退货商品 [%2] 的记录?");
+    return design;
 }
 
-TfrmComeInBackBill::TfrmComeInBackBill(QWidget* parent) : StockBillFrame(Spec(), parent) {
+TfrmComeInBackBill::TfrmComeInBackBill(QWidget* parent) : StockBillFrame(Design(), parent) {
     cboxFinFlag->setText(S("退款转入结余款"));
     // The ticket number's column holds 50 characters.
     edtContract->setMaxLength(50);

@@ -19,7 +19,7 @@ class TfrmComeInBackBill : public StockBillFrame {
 public:
     explicit TfrmComeInBackBill(QWidget* parent = nullptr);
 
-    static StockFrameSpec Spec();
+    static StockFrameDesign Design();
     ComeInBackDocument& backDocument();
 
     // "进货退货单正确性检验": the stock check on its own.

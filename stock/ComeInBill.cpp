@@ -11,17 +11,17 @@ QString S(const char* text) {
 
 } // namespace
 
-StockFrameSpec TfrmComeInBill::Spec() {
-    StockFrameSpec spec;
-    spec.kind = &ComeInBillKind();
-    spec.objectName = S("frmComeInBill");
-    spec.caption = S("进货开单");
-    spec.title = S("进 货 开 单");
-    spec.editorMode = 2;
-    return spec;
+StockFrameDesign TfrmComeInBill::Design() {
+    StockFrameDesign design;
+    design.kind = &ComeInBillKind();
+    design.objectName = S("frmComeInBill");
+    design.caption = S("进货开单");
+    design.title = S("进 货 开 单");
+    design.editorMode = 2;
+    return design;
 }
 
-TfrmComeInBill::TfrmComeInBill(QWidget* parent) : StockBillFrame(Spec(), parent) {
+TfrmComeInBill::TfrmComeInBill(QWidget* parent) : StockBillFrame(Design(), parent) {
     addMemberCommand(S("tbSelOrder"), S("选择定单"), S("选择定单..."), CommandUse::Editing,
                      [this] { SelectOrder(); });
     addMemberCommand(S("tbQryClient"), S("供应商资料"), S("查看供应商资料..."), CommandUse::Editing,

@@ -12,7 +12,7 @@ public:
     explicit TfrmComeInBill(QWidget* parent = nullptr);
 
     // The frame as the goods receipt fills it.
-    static StockFrameSpec Spec();
+    static StockFrameDesign Design();
 
     // Drawing a purchase order ("选择定单..."): the supplier's open orders,
     // then the chosen one's open lines.

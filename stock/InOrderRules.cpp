@@ -11,8 +11,8 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-SubTableSpec spec() {
-    SubTableSpec s;
+SubTableDesign design() {
+    SubTableDesign s;
     s.headerTable = S("TabInOrder");
     s.idColumn = S("OrderID");
     s.numberColumn = S("OrderNO");
@@ -42,7 +42,7 @@ QString condition(InOrderFind find) {
 
 } // namespace
 
-InOrderDocument::InOrderDocument(TdmPublic& dm) : SubTableDocument(dm, spec()) {}
+InOrderDocument::InOrderDocument(TdmPublic& dm) : SubTableDocument(dm, design()) {}
 
 void InOrderDocument::clear(const QDate& today) {
     const QString supplier = header.ClientID;

@@ -83,14 +83,14 @@ Money columnValue(const StoreDuctRecord& r, int column) {
 
 } // namespace
 
-StockBillFrame::StockBillFrame(const StockFrameSpec& spec, QWidget* parent)
-    : DocumentWindow(*dmPublic, parent), m_spec(spec),
-      m_ownDoc(spec.makeDocument ? spec.makeDocument(*dmPublic)
-                                 : std::make_unique<StockBillDocument>(
-                                       *dmPublic, spec.kind ? *spec.kind : ComeInBillKind())),
+StockBillFrame::StockBillFrame(const StockFrameDesign& design, QWidget* parent)
+    : DocumentWindow(*dmPublic, parent), m_design(design),
+      m_ownDoc(design.makeDocument ? design.makeDocument(*dmPublic)
+                                   : std::make_unique<StockBillDocument>(
+                                         *dmPublic, design.kind ? *design.kind : ComeInBillKind())),
       m_doc(*m_ownDoc) {
-    setObjectName(spec.objectName);
-    setWindowTitle(spec.caption);
+    setObjectName(design.objectName);
+    setWindowTitle(design.caption);
     buildHeader();
     buildCommands();
     lineGrid()->setObjectName(S("tlComeInItem"));
@@ -103,7 +103,7 @@ StockBillFrame::StockBillFrame(const StockFrameSpec& spec, QWidget* parent)
     footer.setColor(QPalette::ButtonText, Qt::blue);
     footer.setColor(QPalette::WindowText, Qt::blue);
     lineGrid()->footer()->setPalette(footer);
-    for (int column : spec.hiddenColumns)
+    for (int column : design.hiddenColumns)
         lineGrid()->setColumnHidden(column, true);
     connect(lineGrid(), &LineGrid::rowActivated, this,
             [this] { command(S("tbUpdate"))->trigger(); });
@@ -135,7 +135,7 @@ StockBillFrame::StockBillFrame(const StockFrameSpec& spec, QWidget* parent)
 StockBillFrame::~StockBillFrame() = default;
 
 QLabel* StockBillFrame::labelled(QWidget* control, const char* defaultLabel) {
-    auto* label = new QLabel(m_spec.labels.value(control->objectName(), S(defaultLabel)));
+    auto* label = new QLabel(m_design.labels.value(control->objectName(), S(defaultLabel)));
     m_labels.insert(control, label);
     return label;
 }
@@ -150,7 +150,7 @@ void StockBillFrame::buildHeader() {
     auto* grid = new QGridLayout(paint);
     grid->setContentsMargins(10, 8, 10, 8);
 
-    lblTitle = new QLabel(m_spec.title);
+    lblTitle = new QLabel(m_design.title);
     lblTitle->setObjectName(S("lblTitle"));
     QFont big = lblTitle->font();
     big.setPointSize(16);
@@ -212,7 +212,7 @@ void StockBillFrame::buildHeader() {
     ChkAudit->setObjectName(S("ChkAudit"));
     ChkAudit->setEnabled(false);
 
-    auto* supplyCaption = new QLabel(m_spec.labels.value(S("lblSupply"), S("选择供应商:")));
+    auto* supplyCaption = new QLabel(m_design.labels.value(S("lblSupply"), S("选择供应商:")));
     m_labels.insert(nullptr, supplyCaption);
     grid->addWidget(supplyCaption, 1, 0);
     auto place = [&](QWidget* control, const char* label, int row, int column) {
@@ -235,14 +235,14 @@ void StockBillFrame::buildHeader() {
     grid->addWidget(ChkAudit, 5, 3);
 
     for (QWidget* control : m_labels.keys()) {
-        if (!control || !m_spec.hiddenFields.contains(control->objectName()))
+        if (!control || !m_design.hiddenFields.contains(control->objectName()))
             continue;
         control->setVisible(false);
         m_labels.value(control)->setVisible(false);
     }
-    if (m_spec.hiddenFields.contains(S("pedtSupply")))
+    if (m_design.hiddenFields.contains(S("pedtSupply")))
         supplyCaption->setVisible(false);
-    cboxFinFlag->setVisible(!m_spec.hiddenFields.contains(S("cboxFinFlag")));
+    cboxFinFlag->setVisible(!m_design.hiddenFields.contains(S("cboxFinFlag")));
 }
 
 void StockBillFrame::PaintBoxPaint() {
@@ -262,15 +262,15 @@ void StockBillFrame::buildCommands() {
                       CommandUse use,
                       auto run) { return addCommand(S(name), text, hint, key, use, run); };
     using U = CommandUse;
-    add("tbNewSallBill", S("新建"), m_spec.newHint, QKeySequence(S("Ctrl+N")), U::Always, [this] {
+    add("tbNewSallBill", S("新建"), m_design.newHint, QKeySequence(S("Ctrl+N")), U::Always, [this] {
         if (AskSaveChanges())
             NewBill();
     });
-    add("tbOk", S("确认"), m_spec.saveHint, QKeySequence(S("Ctrl+S")), U::Editing,
+    add("tbOk", S("确认"), m_design.saveHint, QKeySequence(S("Ctrl+S")), U::Editing,
         [this] { Save(); });
-    add("tbRetry", S("重置"), m_spec.retryHint, QKeySequence(S("Ctrl+Z")), U::Editing,
+    add("tbRetry", S("重置"), m_design.retryHint, QKeySequence(S("Ctrl+Z")), U::Editing,
         [this] { Retry(); });
-    add("tbCancle", S("删除"), m_spec.deleteHint, QKeySequence(S("Shift+Del")), U::Editing,
+    add("tbCancle", S("删除"), m_design.deleteHint, QKeySequence(S("Shift+Del")), U::Editing,
         [this] { DeleteBill(); });
     addSeparator();
     add("tbAudit", S("审核"), S("审核"), QKeySequence(), U::Always, [this] { Audit(); });
@@ -280,11 +280,11 @@ void StockBillFrame::buildCommands() {
     add("tbNext", S("向后"), S("向后(F4)"), QKeySequence(Qt::Key_F4), U::Always,
         [this] { ShowPriorNext(1); });
     addSeparator();
-    add("tbNew", S("新增明细"), S("新建") + m_spec.lineWord + S("(Alt+A)"),
+    add("tbNew", S("新增明细"), S("新建") + m_design.lineWord + S("(Alt+A)"),
         QKeySequence(S("Alt+A")), U::Editing, [this] { NewLine(); });
-    add("tbUpdate", S("修改明细"), S("修改") + m_spec.lineWord + S("(Alt+E)"),
+    add("tbUpdate", S("修改明细"), S("修改") + m_design.lineWord + S("(Alt+E)"),
         QKeySequence(S("Alt+E")), U::Editing, [this] { EditLine(); });
-    add("tbDelete", S("删除明细"), S("删除") + m_spec.lineWord + S("(Alt+D)"),
+    add("tbDelete", S("删除明细"), S("删除") + m_design.lineWord + S("(Alt+D)"),
         QKeySequence(S("Alt+D")), U::Editing, [this] { DeleteFocusedLine(); });
     addSeparator();
     add("tbPreview", S("打印"), S("打印(Ctrl+P)"), QKeySequence(S("Ctrl+P")), U::Always,
@@ -369,7 +369,7 @@ void StockBillFrame::NewBill() {
         pedtSupply->setCurrentIndex(0);
     pedtCltType->setCurrentIndex(0);
     pedtCltType->setEditText(QString());
-    setStatusText(m_spec.statusNew);
+    setStatusText(m_design.statusNew);
     setAuditedView(false);
     controller().setState(DocumentState::New);
     RefreshLines();
@@ -397,7 +397,7 @@ void StockBillFrame::afterLoad() {
     showHeader();
     setAuditedView(m_doc.header.Audited);
     controller().setPaging(true, true);
-    setStatusText(m_spec.statusLoaded);
+    setStatusText(m_design.statusLoaded);
     RefreshLines();
     controller().takeSnapshot();
 }
@@ -574,7 +574,7 @@ void StockBillFrame::Retry() {
 void StockBillFrame::DeleteBill() {
     const QString number = edtNo->text().trimmed();
     // The delete acts on the stored document, not on what the screen holds.
-    if (m_spec.reloadBeforeDelete)
+    if (m_design.reloadBeforeDelete)
         LoadBillByNo(number);
     if (m_doc.isNew) {
         NewBill();
@@ -582,13 +582,13 @@ void StockBillFrame::DeleteBill() {
     }
     if (!controller().canEdit())
         return;
-    if (!Prompt::askYesNo(m_spec.deleteQuestion.arg(m_doc.header.ComeInNo)))
+    if (!Prompt::askYesNo(m_design.deleteQuestion.arg(m_doc.header.ComeInNo)))
         return;
     controller().deleteDocument();
 }
 
 void StockBillFrame::Audit() {
-    if (m_spec.reloadBeforeAudit && !m_doc.isNew)
+    if (m_design.reloadBeforeAudit && !m_doc.isNew)
         LoadBillByNo(m_doc.header.ComeInNo);
     const bool audited = ChkAudit->isChecked();
     controller().run(m_doc.auditAction(!audited, [this] { setAuditedView(m_doc.header.Audited); }));
@@ -597,8 +597,8 @@ void StockBillFrame::Audit() {
 void StockBillFrame::runEditor(int row) {
     TfrmComeInInput editor(*dmPublic, this, this);
     m_editor = &editor;
-    const bool withPlace = row >= 0 || m_spec.placeOnNewLine;
-    editor.InitNew(withPlace ? PlaceID() : QString(), m_spec.editorMode);
+    const bool withPlace = row >= 0 || m_design.placeOnNewLine;
+    editor.InitNew(withPlace ? PlaceID() : QString(), m_design.editorMode);
     if (row >= 0)
         editor.InitEdit(row, ComeInLineOf(*m_doc.lines.row(row)));
     ModalRunner::exec(editor);
@@ -622,7 +622,7 @@ void StockBillFrame::DeleteFocusedLine() {
     if (!record)
         return;
     if (Prompt::askYesNo(
-            m_spec.deleteLineQuestion.arg(pedtPlace->currentText(), record->ProductName)))
+            m_design.deleteLineQuestion.arg(pedtPlace->currentText(), record->ProductName)))
         DeleteLine(row);
 }
 

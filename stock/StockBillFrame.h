@@ -26,7 +26,7 @@ class QLineEdit;
 //   dateNo date, edRecDate due date, dxpedtMan staff member,
 //   edtContract contract, edtRemark remark, cboxFinFlag settled,
 //   ChkAudit audited.
-struct StockFrameSpec {
+struct StockFrameDesign {
     const StockBillKind* kind = nullptr;
     QString objectName;
     QString caption;
@@ -86,7 +86,7 @@ enum StockFrameColumn {
 // The purchase and stock document window: goods receipt, goods-in,
 // material return, stock loss, requisition, transfer, and more loosely the
 // purchase order and return. A member is a subclass that hands the frame a
-// StockFrameSpec and adds its own commands (addMemberCommand); it copies no
+// StockFrameDesign and adds its own commands (addMemberCommand); it copies no
 // window code. The rules and storage are StockBillDocument's.
 //
 // Public interface used by other windows (through the main window's getters):
@@ -95,10 +95,10 @@ enum StockFrameColumn {
 class StockBillFrame : public DocumentWindow, public ComeInLineOwner {
     Q_OBJECT
 public:
-    StockBillFrame(const StockFrameSpec& spec, QWidget* parent = nullptr);
+    StockBillFrame(const StockFrameDesign& design, QWidget* parent = nullptr);
     ~StockBillFrame() override;
 
-    const StockFrameSpec& spec() const { return m_spec; }
+    const StockFrameDesign& design() const { return m_design; }
     StockBillDocument& document() { return m_doc; }
     const StockBillDocument& document() const { return m_doc; }
 
@@ -178,7 +178,7 @@ private:
     void runEditor(int row);
     QLabel* labelled(QWidget* control, const char* defaultLabel);
 
-    StockFrameSpec m_spec;
+    StockFrameDesign m_design;
     std::unique_ptr<StockBillDocument> m_ownDoc;
     StockBillDocument& m_doc;
     QPointer<TfrmComeInInput> m_editor;

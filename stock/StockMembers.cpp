@@ -174,27 +174,27 @@ StockBillKind stockKind(int winFlag, int counter, const char* prefix, const char
 }
 
 // The fields and columns every member keeps but does not show.
-StockFrameSpec memberSpec(const StockBillKind& kind, const char* objectName, const char* caption,
-                          const char* title, int editorMode) {
-    StockFrameSpec spec;
-    spec.kind = &kind;
-    spec.objectName = S(objectName);
-    spec.caption = S(caption);
-    spec.title = S(title);
-    spec.hiddenFields = {S("pedtSupply"), S("CurreyEdt"),   S("pedtMode"),
-                         S("edRecDate"),  S("edtContract"), S("cboxFinFlag")};
-    spec.hiddenColumns = {ColTaxRate, ColTax, ColTotal, ColOrderNo, ColItem, ColReturned};
-    spec.editorMode = editorMode;
-    spec.placeOnNewLine = true;
-    spec.statusNew = S("状态: 新建单据");
-    spec.newHint = S("新建单据(Ctrl+N)");
-    spec.saveHint = S("保存单据(Ctrl+S)");
-    spec.retryHint = S("单据重置(Ctrl+Z)");
-    spec.deleteHint = S("删除单据(Shift+Del)");
-    spec.lineWord = S("明细记录");
-    spec.reloadBeforeDelete = false;
-    spec.reloadBeforeAudit = false;
-    return spec;
+StockFrameDesign memberDesign(const StockBillKind& kind, const char* objectName,
+                              const char* caption, const char* title, int editorMode) {
+    StockFrameDesign design;
+    design.kind = &kind;
+    design.objectName = S(objectName);
+    design.caption = S(caption);
+    design.title = S(title);
+    design.hiddenFields = {S("pedtSupply"), S("CurreyEdt"),   S("pedtMode"),
+                           S("edRecDate"),  S("edtContract"), S("cboxFinFlag")};
+    design.hiddenColumns = {ColTaxRate, ColTax, ColTotal, ColOrderNo, ColItem, ColReturned};
+    design.editorMode = editorMode;
+    design.placeOnNewLine = true;
+    design.statusNew = S("状态: 新建单据");
+    design.newHint = S("新建单据(Ctrl+N)");
+    design.saveHint = S("保存单据(Ctrl+S)");
+    design.retryHint = S("单据重置(Ctrl+Z)");
+    design.deleteHint = S("删除单据(Shift+Del)");
+    design.lineWord = S("明细记录");
+    design.reloadBeforeDelete = false;
+    design.reloadBeforeAudit = false;
+    return design;
 }
 
 } // namespace
@@ -254,68 +254,70 @@ const StockBillKind& MoveBillKind() {
     return kind;
 }
 
-StockFrameSpec TfrminStoreBill::Spec() {
-    StockFrameSpec spec =
-        memberSpec(InStoreBillKind(), "frminStoreBill", "商品入库单", "商 品 入 库 单", 4);
-    spec.placeOnNewLine = false;
-    spec.labels = {{S("edtNo"), S("入库单号:")},   {S("pedtCltType"), S("业务类型:")},
-                   {S("dateNo"), S("入库日期:")},  {S("pedtPlace"), S("入库仓库:")},
-                   {S("dxpedtMan"), S("经手人:")}, {S("edtRemark"), S("备注:")}};
-    return spec;
+StockFrameDesign TfrminStoreBill::Design() {
+    StockFrameDesign design =
+        memberDesign(InStoreBillKind(), "frminStoreBill", "商品入库单", "商 品 入 库 单", 4);
+    design.placeOnNewLine = false;
+    design.labels = {{S("edtNo"), S("入库单号:")},   {S("pedtCltType"), S("业务类型:")},
+                     {S("dateNo"), S("入库日期:")},  {S("pedtPlace"), S("入库仓库:")},
+                     {S("dxpedtMan"), S("经手人:")}, {S("edtRemark"), S("备注:")}};
+    return design;
 }
 
-TfrminStoreBill::TfrminStoreBill(QWidget* parent) : StockBillFrame(Spec(), parent) {}
+TfrminStoreBill::TfrminStoreBill(QWidget* parent) : StockBillFrame(Design(), parent) {}
 
-StockFrameSpec TfrmSendDrawbackBill::Spec() {
-    StockFrameSpec spec =
-        memberSpec(SendDrawbackBillKind(), "frmSendDrawbackBill", "退 料 单", "退 料 单", 9);
+StockFrameDesign TfrmSendDrawbackBill::Design() {
+    StockFrameDesign design =
+        memberDesign(SendDrawbackBillKind(), "frmSendDrawbackBill", "退 料 单", "退 料 单", 9);
     // A new return is dated today, a stored one keeps its date.
-    spec.hiddenFields.insert(S("dateNo"));
-    spec.labels = {{S("edtNo"), S("退料单号:")},
-                   {S("pedtCltType"), S("业务类型:")},
-                   {S("pedtPlace"), S("入库仓库:")},
-                   {S("dxpedtMan"), S("退料人:")},
-                   {S("edtRemark"), S("备   注:")}};
-    return spec;
+    design.hiddenFields.insert(S("dateNo"));
+    design.labels = {{S("edtNo"), S("退料单号:")},
+                     {S("pedtCltType"), S("业务类型:")},
+                     {S("pedtPlace"), S("入库仓库:")},
+                     {S("dxpedtMan"), S("退料人:")},
+                     {S("edtRemark"), S("备   注:")}};
+    return design;
 }
 
-TfrmSendDrawbackBill::TfrmSendDrawbackBill(QWidget* parent) : StockBillFrame(Spec(), parent) {}
+TfrmSendDrawbackBill::TfrmSendDrawbackBill(QWidget* parent) : StockBillFrame(Design(), parent) {}
 
-StockFrameSpec TfrmRejectBill::Spec() {
-    StockFrameSpec spec =
-        memberSpec(RejectBillKind(), "frmRejectBill", "库 存 报 损 单", "库 存 报 损 单", 11);
-    spec.hiddenFields.remove(S("edtContract"));
-    spec.labels = {{S("edtNo"), S("报废单号:")},      {S("pedtCltType"), S("业务类型:")},
-                   {S("dateNo"), S("报废日期:")},     {S("pedtPlace"), S("报废仓库:")},
-                   {S("dxpedtMan"), S("经手人:")},    {S("edtRemark"), S("备    注:")},
-                   {S("edtContract"), S("报废原因:")}};
-    spec.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
-    return spec;
+StockFrameDesign TfrmRejectBill::Design() {
+    StockFrameDesign design =
+        memberDesign(RejectBillKind(), "frmRejectBill", "库 存 报 损 单", "库 存 报 损 单", 11);
+    design.hiddenFields.remove(S("edtContract"));
+    design.labels = {{S("edtNo"), S("报废单号:")},      {S("pedtCltType"), S("业务类型:")},
+                     {S("dateNo"), S("报废日期:")},     {S("pedtPlace"), S("报废仓库:")},
+                     {S("dxpedtMan"), S("经手人:")},    {S("edtRemark"), S("备    注:")},
+                     {S("edtContract"), S("报废原因:")}};
+    design.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
+    return design;
 }
 
-TfrmRejectBill::TfrmRejectBill(QWidget* parent) : StockBillFrame(Spec(), parent) {}
+TfrmRejectBill::TfrmRejectBill(QWidget* parent) : StockBillFrame(Design(), parent) {}
 
-StockFrameSpec TfrmDrawBill::Spec() {
-    StockFrameSpec spec = memberSpec(DrawBillKind(), "frmDrawBill", "商品入库单", "领料单", 8);
-    spec.labels = {{S("edtNo"), S("领料单号:")},   {S("pedtCltType"), S("业务类型:")},
-                   {S("dateNo"), S("出库日期:")},  {S("pedtPlace"), S("领料仓库:")},
-                   {S("dxpedtMan"), S("领料人:")}, {S("edtRemark"), S("备注:")}};
-    spec.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
-    return spec;
+StockFrameDesign TfrmDrawBill::Design() {
+    StockFrameDesign design =
+        memberDesign(DrawBillKind(), "frmDrawBill", "商品入库单", "领料单", 8);
+    design.labels = {{S("edtNo"), S("领料单号:")},   {S("pedtCltType"), S("业务类型:")},
+                     {S("dateNo"), S("出库日期:")},  {S("pedtPlace"), S("领料仓库:")},
+                     {S("dxpedtMan"), S("领料人:")}, {S("edtRemark"), S("备注:")}};
+    design.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
+    return design;
 }
 
-TfrmDrawBill::TfrmDrawBill(QWidget* parent) : StockBillFrame(Spec(), parent) {}
+TfrmDrawBill::TfrmDrawBill(QWidget* parent) : StockBillFrame(Design(), parent) {}
 
-StockFrameSpec TfrmMoveBill::Spec() {
-    StockFrameSpec spec = memberSpec(MoveBillKind(), "frmMoveBill", "调 拨 单", "调 拨 单", 7);
-    spec.labels = {{S("edtNo"), S("入库单号:")},     {S("dateNo"), S("调拨时间:")},
-                   {S("pedtPlace"), S("出库仓库:")}, {S("pedtCltType"), S("入库仓库:")},
-                   {S("dxpedtMan"), S("经 手 人:")}, {S("edtRemark"), S("备  注:")}};
-    spec.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
-    return spec;
+StockFrameDesign TfrmMoveBill::Design() {
+    StockFrameDesign design =
+        memberDesign(MoveBillKind(), "frmMoveBill", "调 拨 单", "调 拨 单", 7);
+    design.labels = {{S("edtNo"), S("入库单号:")},     {S("dateNo"), S("调拨时间:")},
+                     {S("pedtPlace"), S("出库仓库:")}, {S("pedtCltType"), S("入库仓库:")},
+                     {S("dxpedtMan"), S("经 手 人:")}, {S("edtRemark"), S("备  注:")}};
+    design.deleteLineQuestion = S("是否确认删除从仓库 [%1] 商品 [%2] 的记录?");
+    return design;
 }
 
-TfrmMoveBill::TfrmMoveBill(QWidget* parent) : StockBillFrame(Spec(), parent) {
+TfrmMoveBill::TfrmMoveBill(QWidget* parent) : StockBillFrame(Design(), parent) {
     // The target warehouse is picked from the warehouses, by name.
     pedtCltType->setEditable(false);
     pedtCltType->clear();

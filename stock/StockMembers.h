@@ -4,7 +4,7 @@
 
 // The stock documents that stand on the purchase and stock frame, each given
 // as data: its kind (table kind, number, counter, messages, guards) and the
-// frame's spec (caption, labels, hidden fields and columns, editor mode).
+// frame's design (caption, labels, hidden fields and columns, editor mode).
 
 const StockBillKind& InStoreBillKind();
 const StockBillKind& SendDrawbackBillKind();
@@ -17,7 +17,7 @@ class TfrminStoreBill : public StockBillFrame {
     Q_OBJECT
 public:
     explicit TfrminStoreBill(QWidget* parent = nullptr);
-    static StockFrameSpec Spec();
+    static StockFrameDesign Design();
 };
 
 // "退料单": materials that were drawn, returned into a warehouse.
@@ -25,7 +25,7 @@ class TfrmSendDrawbackBill : public StockBillFrame {
     Q_OBJECT
 public:
     explicit TfrmSendDrawbackBill(QWidget* parent = nullptr);
-    static StockFrameSpec Spec();
+    static StockFrameDesign Design();
 };
 
 // "库存报损单": goods written off a warehouse.
@@ -33,7 +33,7 @@ class TfrmRejectBill : public StockBillFrame {
     Q_OBJECT
 public:
     explicit TfrmRejectBill(QWidget* parent = nullptr);
-    static StockFrameSpec Spec();
+    static StockFrameDesign Design();
 };
 
 // "领料单": materials drawn out of a warehouse.
@@ -41,7 +41,7 @@ class TfrmDrawBill : public StockBillFrame {
     Q_OBJECT
 public:
     explicit TfrmDrawBill(QWidget* parent = nullptr);
-    static StockFrameSpec Spec();
+    static StockFrameDesign Design();
 };
 
 // "调拨单": goods moved from a source warehouse ("出库仓库:") to a target
@@ -50,5 +50,5 @@ class TfrmMoveBill : public StockBillFrame {
     Q_OBJECT
 public:
     explicit TfrmMoveBill(QWidget* parent = nullptr);
-    static StockFrameSpec Spec();
+    static StockFrameDesign Design();
 };

@@ -56,7 +56,7 @@ bool serverHasDatabase(DbConnection& server, const RecBook& book, bool* exists, 
 
 // The first step of a creation: an empty database that did not exist before.
 bool makeEmptyDatabase(const RecBook& book, QString* error) {
-    const ConnectionSpec params = book.connection();
+    const ConnectionParams params = book.connection();
     if (params.backend == Backend::SQLite) {
         if (!QDir().mkpath(ConfigIni::sqliteFolder())) {
             setError(error, QStringLiteral("无法建立文件夹 ") + ConfigIni::sqliteFolder());
@@ -138,7 +138,7 @@ bool canReachServer(const RecBook& book, QString* error) {
 }
 
 bool databaseExists(const RecBook& book, bool* exists, QString* error) {
-    const ConnectionSpec params = book.connection();
+    const ConnectionParams params = book.connection();
     if (params.backend == Backend::SQLite) {
         *exists = QFileInfo::exists(params.database);
         return true;
@@ -156,7 +156,7 @@ bool canOpenDatabase(const RecBook& book, QString* error) {
 }
 
 bool dropDatabase(const RecBook& book, QString* error) {
-    const ConnectionSpec params = book.connection();
+    const ConnectionParams params = book.connection();
     if (params.backend == Backend::SQLite) {
         bool ok = true;
         for (const char* suffix : {"", "-wal", "-shm"}) {

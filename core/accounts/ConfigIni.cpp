@@ -47,8 +47,8 @@ Backend RecBook::backend() const {
     return SvrName.isEmpty() ? Backend::SQLite : Backend::PostgreSQL;
 }
 
-ConnectionSpec RecBook::serverConnection() const {
-    ConnectionSpec params;
+ConnectionParams RecBook::serverConnection() const {
+    ConnectionParams params;
     params.backend = backend();
     if (params.backend == Backend::PostgreSQL) {
         ConfigIni::splitServer(SvrName, &params.host, &params.port);
@@ -59,8 +59,8 @@ ConnectionSpec RecBook::serverConnection() const {
     return params;
 }
 
-ConnectionSpec RecBook::connection() const {
-    ConnectionSpec params = serverConnection();
+ConnectionParams RecBook::connection() const {
+    ConnectionParams params = serverConnection();
     if (params.backend == Backend::SQLite)
         params.database = SvrDB.isEmpty() ? QString() : ConfigIni::sqliteFile(SvrDB);
     else

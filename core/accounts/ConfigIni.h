@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/ConnectionSpec.h"
+#include "core/platform/ConnectionParams.h"
 
 #include <QList>
 #include <QString>
@@ -21,9 +21,9 @@ struct RecBook {
 
     Backend backend() const;
     // The connection of the set's database (empty database when SvrDB is empty).
-    ConnectionSpec connection() const;
+    ConnectionParams connection() const;
     // The same server without a database: PostgreSQL's maintenance database.
-    ConnectionSpec serverConnection() const;
+    ConnectionParams serverConnection() const;
 };
 
 // Config.ini: one account set per line, items separated by "," (a blank or a

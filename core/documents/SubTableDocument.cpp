@@ -14,17 +14,17 @@ bool isUniqueViolation(const QString& error) {
 
 } // namespace
 
-SubTableStore::SubTableStore(TdmPublic& dm, SubTableSpec spec)
-    : m_dm(dm), m_spec(std::move(spec)) {}
+SubTableStore::SubTableStore(TdmPublic& dm, SubTableDesign design)
+    : m_dm(dm), m_design(std::move(design)) {}
 
 QString SubTableStore::proposeNumber(const QDate& date) const {
-    return ProposeBillNo(m_dm, m_spec.counter, m_spec.prefix, date);
+    return ProposeBillNo(m_dm, m_design.counter, m_design.prefix, date);
 }
 
 bool SubTableStore::numberTaken(const QString& number) const {
     DataQuery query(m_dm.acnDB);
-    const QString sql = QStringLiteral("SELECT 1 FROM ") + m_spec.headerTable +
-                        QStringLiteral(" WHERE ") + m_spec.numberColumn +
+    const QString sql = QStringLiteral("SELECT 1 FROM ") + m_design.headerTable +
+                        QStringLiteral(" WHERE ") + m_design.numberColumn +
                         QStringLiteral(" = ? LIMIT 1");
     return !TdmPublic::ExecQuery(query, sql, {number}, 1) || !query.eof();
 }
@@ -32,21 +32,21 @@ bool SubTableStore::numberTaken(const QString& number) const {
 bool SubTableStore::drawCounters(QString* wholeNo) {
     // Drawn before the transaction and committed on their own: a number lost
     // to a failed save only leaves a gap, and no save waits on another's counter.
-    if (m_spec.takesWholeNo) {
+    if (m_design.takesWholeNo) {
         *wholeNo = GetWholeNo(m_dm);
         if (wholeNo->isEmpty())
             return false;
     }
-    return AdvanceCounter(m_dm, m_spec.counter);
+    return AdvanceCounter(m_dm, m_design.counter);
 }
 
 SubTableStore::Write SubTableStore::insertHeader(const QString& number, const QString& wholeNo,
                                                  const RowFields& fields, QString* newId) {
-    if (!BillNoFree(m_dm, m_spec.headerTable, m_spec.numberColumn, number))
+    if (!BillNoFree(m_dm, m_design.headerTable, m_design.numberColumn, number))
         return m_dm.acnDB.inTransaction() ? Write::Duplicate : Write::Failed;
-    QStringList columns{m_spec.numberColumn};
+    QStringList columns{m_design.numberColumn};
     QVariantList values{number};
-    if (m_spec.takesWholeNo) {
+    if (m_design.takesWholeNo) {
         columns << QStringLiteral("WholeNo");
         values << idValue(wholeNo);
     }
@@ -57,10 +57,10 @@ SubTableStore::Write SubTableStore::insertHeader(const QString& number, const QS
     QStringList markers;
     for (qsizetype i = 0; i < columns.size(); ++i)
         markers << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO ") + m_spec.headerTable + QStringLiteral(" (") +
-                        columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                        markers.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ") +
-                        m_spec.idColumn;
+    const QString sql = QStringLiteral("INSERT INTO ") + m_design.headerTable +
+                        QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(") VALUES (") + markers.join(QStringLiteral(", ")) +
+                        QStringLiteral(") RETURNING ") + m_design.idColumn;
     if (!m_dm.ExecSql(sql, values, 1) || m_dm.qryCom1.eof())
         return isUniqueViolation(m_dm.qryCom1.lastErrorText()) ? Write::Duplicate : Write::Failed;
     *newId = m_dm.qryCom1.text(0);
@@ -76,26 +76,26 @@ bool SubTableStore::updateHeader(const QString& id, const RowFields& fields) {
         values << field.second;
     }
     values << idValue(id);
-    return m_dm.ExecSql(QStringLiteral("UPDATE ") + m_spec.headerTable + QStringLiteral(" SET ") +
+    return m_dm.ExecSql(QStringLiteral("UPDATE ") + m_design.headerTable + QStringLiteral(" SET ") +
                             sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                            m_spec.idColumn + QStringLiteral(" = ?"),
+                            m_design.idColumn + QStringLiteral(" = ?"),
                         values);
 }
 
 bool SubTableStore::writeLine(const QString& documentId, int state, const QString& lineId,
                               const RowFields& fields) {
-    const QString table = m_spec.lineTable;
+    const QString table = m_design.lineTable;
     const QString owner =
-        QStringLiteral(" WHERE ID = ? AND ") + m_spec.parentColumn + QStringLiteral(" = ?");
+        QStringLiteral(" WHERE ID = ? AND ") + m_design.parentColumn + QStringLiteral(" = ?");
     switch (state) {
     case LineState::New: {
-        QStringList columns{m_spec.parentColumn};
+        QStringList columns{m_design.parentColumn};
         QVariantList values{idValue(documentId)};
         for (const auto& field : fields) {
             columns << field.first;
             values << field.second;
         }
-        for (const QString& zero : m_spec.zeroOnInsert) {
+        for (const QString& zero : m_design.zeroOnInsert) {
             columns << zero;
             values << 0;
         }
@@ -133,11 +133,11 @@ bool SubTableStore::writeLine(const QString& documentId, int state, const QStrin
 bool SubTableStore::deleteDocument(const QString& id) {
     // By the document's key, not by the lines the window holds: a line another
     // user added meanwhile goes too instead of being left without its header.
-    return m_dm.ExecSql(QStringLiteral("DELETE FROM ") + m_spec.lineTable +
-                            QStringLiteral(" WHERE ") + m_spec.parentColumn +
+    return m_dm.ExecSql(QStringLiteral("DELETE FROM ") + m_design.lineTable +
+                            QStringLiteral(" WHERE ") + m_design.parentColumn +
                             QStringLiteral(" = ?"),
                         {idValue(id)}) &&
-           m_dm.ExecSql(QStringLiteral("DELETE FROM ") + m_spec.headerTable +
-                            QStringLiteral(" WHERE ") + m_spec.idColumn + QStringLiteral(" = ?"),
+           m_dm.ExecSql(QStringLiteral("DELETE FROM ") + m_design.headerTable +
+                            QStringLiteral(" WHERE ") + m_design.idColumn + QStringLiteral(" = ?"),
                         {idValue(id)});
 }

@@ -20,7 +20,7 @@ using RowFields = QList<QPair<QString, QVariant>>;
 // Where a document kept as a header row with line rows of its own lives (sales
 // order, quotation, purchase order). Table and column names come from the
 // window's code, never from input.
-struct SubTableSpec {
+struct SubTableDesign {
     QString headerTable;  // "TabOutOrder"
     QString idColumn;     // "OrderID", given by the database
     QString numberColumn; // "OrderNO"
@@ -40,10 +40,10 @@ struct SubTableSpec {
 // lines written by their states.
 class SubTableStore {
 public:
-    SubTableStore(TdmPublic& dm, SubTableSpec spec);
+    SubTableStore(TdmPublic& dm, SubTableDesign design);
 
     TdmPublic& dm() const { return m_dm; }
-    const SubTableSpec& spec() const { return m_spec; }
+    const SubTableDesign& design() const { return m_design; }
 
     QString proposeNumber(const QDate& date) const;
     // True when a stored document holds the number; a lookup that fails counts
@@ -68,7 +68,7 @@ public:
 
 private:
     TdmPublic& m_dm;
-    SubTableSpec m_spec;
+    SubTableDesign m_design;
 };
 
 // A sub-table document's rules that do not depend on its window: the save
@@ -76,7 +76,7 @@ private:
 // which line fields it writes, and how it loads itself.
 template <class Line> class SubTableDocument {
 public:
-    SubTableDocument(TdmPublic& dm, SubTableSpec spec) : m_store(dm, std::move(spec)) {}
+    SubTableDocument(TdmPublic& dm, SubTableDesign design) : m_store(dm, std::move(design)) {}
     virtual ~SubTableDocument() = default;
 
     DocumentLineList<Line> lines;
@@ -153,7 +153,7 @@ private:
         if (number.trimmed().isEmpty())
             return refuse(QStringLiteral("编号不能为空!"), Field::Number);
         if (isNew && m_store.numberTaken(number.trimmed()))
-            return refuse(m_store.spec().duplicateText, Field::Number);
+            return refuse(m_store.design().duplicateText, Field::Number);
         return checkMore();
     }
     bool writeSave(DocumentController& controller) {
@@ -165,7 +165,7 @@ private:
             case SubTableStore::Write::Ok:
                 break;
             case SubTableStore::Write::Duplicate:
-                controller.setFailureText(m_store.spec().duplicateText);
+                controller.setFailureText(m_store.design().duplicateText);
                 refusedField = Field::Number;
                 return false;
             case SubTableStore::Write::Failed:

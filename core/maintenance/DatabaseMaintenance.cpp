@@ -156,8 +156,8 @@ QString DatabaseMaintenance::proposedBackupName(const QDate& day) {
            QStringLiteral(".DAT");
 }
 
-ConnectionSpec DatabaseMaintenance::params() const {
-    return ConnectionSpec::fromConnStr(m_dm.ConnStr);
+ConnectionParams DatabaseMaintenance::params() const {
+    return ConnectionParams::fromConnStr(m_dm.ConnStr);
 }
 
 bool DatabaseMaintenance::fail(const QString& why) {
@@ -341,7 +341,7 @@ bool DatabaseMaintenance::restoreSqlite(const QString& path) {
 }
 
 bool DatabaseMaintenance::restorePostgres(const QString& path) {
-    const ConnectionSpec account = params();
+    const ConnectionParams account = params();
     m_dm.CloseMain();
     // Other clerks' sessions would hold locks the restore has to take.
     if (m_dm.OpenMaster())
@@ -373,7 +373,7 @@ bool DatabaseMaintenance::shrink() {
 }
 
 DatabaseMaintenance::ToolCall DatabaseMaintenance::pgToolCall(const QString& tool,
-                                                              const ConnectionSpec& params,
+                                                              const ConnectionParams& params,
                                                               const QStringList& toolArguments) {
     ToolCall call;
     call.program = QStandardPaths::findExecutable(tool);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/ConnectionSpec.h"
+#include "core/platform/ConnectionParams.h"
 
 #include <QDate>
 #include <QProcessEnvironment>
@@ -67,11 +67,11 @@ public:
         QStringList arguments;
         QProcessEnvironment environment;
     };
-    static ToolCall pgToolCall(const QString& tool, const ConnectionSpec& params,
+    static ToolCall pgToolCall(const QString& tool, const ConnectionParams& params,
                                const QStringList& toolArguments);
 
 private:
-    ConnectionSpec params() const;
+    ConnectionParams params() const;
     bool reconnect();
     // Keeps the reason (the statement that failed is logged by its runner).
     bool fail(const QString& why);

@@ -25,9 +25,9 @@ bool DbConnection::isOpen() const {
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
-bool DbConnection::open(const ConnectionSpec& params, OpenMode mode) {
+bool DbConnection::open(const ConnectionParams& params, OpenMode mode) {
     close();
-    m_spec = params;
+    m_design = params;
     m_lastError.clear();
     const QString driver =
         params.backend == Backend::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
@@ -122,8 +122,8 @@ bool DbConnection::beginTransaction() {
     m_savepoints = 0;
     // IMMEDIATE takes SQLite's write lock up front, so two writers queue on
     // the busy timeout instead of failing half-way through a document.
-    const QString begin = m_spec.backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                            : QStringLiteral("BEGIN");
+    const QString begin = m_design.backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                              : QStringLiteral("BEGIN");
     m_begunOnServer = runControl(begin);
     if (!m_begunOnServer) {
         // Nothing may commit on its own while this level stands.

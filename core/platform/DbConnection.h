@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/ConnectionSpec.h"
+#include "core/platform/ConnectionParams.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -22,13 +22,13 @@ public:
     enum class OpenMode { ExistingOnly, CreateIfMissing };
     // Closes, then opens on the given database; false when opening fails. A
     // SQLite file is made only when asked, so a mistyped path is an error.
-    bool open(const ConnectionSpec& params, OpenMode mode = OpenMode::ExistingOnly);
+    bool open(const ConnectionParams& params, OpenMode mode = OpenMode::ExistingOnly);
     void close();
     bool isOpen() const;
 
     const QString& name() const { return m_name; }
-    Backend backend() const { return m_spec.backend; }
-    const ConnectionSpec& params() const { return m_spec; }
+    Backend backend() const { return m_design.backend; }
+    const ConnectionParams& params() const { return m_design; }
     QSqlDatabase database() const;
     QString lastErrorText() const { return m_lastError; }
 
@@ -66,7 +66,7 @@ private:
     friend class SavepointScope;
 
     QString m_name;
-    ConnectionSpec m_spec;
+    ConnectionParams m_design;
     QString m_lastError;
     int m_depth = 0;
     bool m_doomed = false;

@@ -51,7 +51,7 @@ QString TdmPublic::errorLogPath() {
 void TdmPublic::logConnectFailure() const {
     // The user sees only "数据库连接失败！"; the log says where and why, and
     // never the password, should a driver ever quote it back.
-    const ConnectionSpec params = ConnectionSpec::fromConnStr(ConnStr);
+    const ConnectionParams params = ConnectionParams::fromConnStr(ConnStr);
     QString where = params.database;
     if (params.backend == Backend::PostgreSQL)
         where = params.host + QLatin1Char(':') + QString::number(params.port) + QLatin1Char('/') +
@@ -110,22 +110,22 @@ bool TdmPublic::OpenSel(const QString& statement, const QVariantList& values) {
 }
 
 bool TdmPublic::ConnectMain(const QString& connStr) {
-    return acnDB.open(ConnectionSpec::fromConnStr(connStr));
+    return acnDB.open(ConnectionParams::fromConnStr(connStr));
 }
 
 bool TdmPublic::ConnectLocal(const QString& connStr) {
-    return acnLocal.open(ConnectionSpec::fromConnStr(connStr));
+    return acnLocal.open(ConnectionParams::fromConnStr(connStr));
 }
 
 bool TdmPublic::ConnectAccessFile(const QString& path) {
-    ConnectionSpec params;
+    ConnectionParams params;
     params.backend = Backend::SQLite;
     params.database = path;
     return acnLocal.open(params);
 }
 
 bool TdmPublic::OpenMaster() {
-    const ConnectionSpec params = ConnectionSpec::fromConnStr(ConnStr);
+    const ConnectionParams params = ConnectionParams::fromConnStr(ConnStr);
     if (params.backend == Backend::SQLite)
         return true;
     if (!acnLocal.open(params.withDatabase(QStringLiteral("postgres"))))

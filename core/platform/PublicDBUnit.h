@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/ConnectionSpec.h"
+#include "core/platform/ConnectionParams.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 

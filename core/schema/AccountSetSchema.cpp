@@ -131,7 +131,7 @@ bool createIn(DbConnection& connection, QString* error) {
     return true;
 }
 
-bool createDatabase(const ConnectionSpec& params, QString* error) {
+bool createDatabase(const ConnectionParams& params, QString* error) {
     if (params.database.trimmed().isEmpty()) {
         setError(error, QStringLiteral("no database name"));
         return false;

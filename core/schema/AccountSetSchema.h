@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/ConnectionSpec.h"
+#include "core/platform/ConnectionParams.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +33,7 @@ bool createIn(DbConnection& connection, QString* error = nullptr);
 // database on its server) and builds the account set in it. Refuses
 // when the file or database already exists; removes what it made when the
 // building fails.
-bool createDatabase(const ConnectionSpec& params, QString* error = nullptr);
+bool createDatabase(const ConnectionParams& params, QString* error = nullptr);
 
 // Brings an account set made by an earlier version of the program (or
 // restored from its backup) up to what this version expects: today the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/ConnectionSpec.h"
+#include "core/platform/ConnectionParams.h"
 
 #include <QString>
 #include <QStringList>

@@ -413,20 +413,20 @@ private slots:
         kind.counter = 9;
         kind.prefix = S("RK-");
         kind.deleteGuard = nullptr;
-        StockFrameSpec spec;
-        spec.kind = &kind;
-        spec.objectName = S("frmInStoreBill");
-        spec.caption = S("商品入库单");
-        spec.title = S("商品入库单");
-        spec.labels = {{S("dxpedtMan"), S("经手人:")}};
-        spec.hiddenFields = {S("pedtSupply"), S("CurreyEdt"),   S("pedtMode"),
-                             S("edRecDate"),  S("edtContract"), S("cboxFinFlag")};
-        spec.hiddenColumns = {ColTaxRate, ColTax, ColTotal, ColOrderNo, ColReturned};
-        spec.editorMode = 4;
-        spec.placeOnNewLine = true;
+        StockFrameDesign design;
+        design.kind = &kind;
+        design.objectName = S("frmInStoreBill");
+        design.caption = S("商品入库单");
+        design.title = S("商品入库单");
+        design.labels = {{S("dxpedtMan"), S("经手人:")}};
+        design.hiddenFields = {S("pedtSupply"), S("CurreyEdt"),   S("pedtMode"),
+                               S("edRecDate"),  S("edtContract"), S("cboxFinFlag")};
+        design.hiddenColumns = {ColTaxRate, ColTax, ColTotal, ColOrderNo, ColReturned};
+        design.editorMode = 4;
+        design.placeOnNewLine = true;
         dm.ExecSql(S("DELETE FROM TabAuthor WHERE ID = 9"));
         dm.ExecSql(S("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (9, 4)"));
-        StockBillFrame frame(spec);
+        StockBillFrame frame(design);
         frame.resize(1200, 500);
         frame.show();
         QCOMPARE(frame.windowTitle(), S("商品入库单"));

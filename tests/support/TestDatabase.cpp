@@ -34,7 +34,7 @@ struct SchemaTemplate {
     bool tried = false;
     bool built = false;
     QString error;
-    ConnectionSpec params;
+    ConnectionParams params;
 };
 
 SchemaTemplate& schemaTemplate() {
@@ -91,8 +91,8 @@ Backend TestDatabase::backendUnderTest() {
                : Backend::SQLite;
 }
 
-ConnectionSpec TestDatabase::postgresServer() {
-    ConnectionSpec params;
+ConnectionParams TestDatabase::postgresServer() {
+    ConnectionParams params;
     params.backend = Backend::PostgreSQL;
     params.host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
     params.port =
@@ -117,11 +117,11 @@ bool TestDatabase::unavailable(QString* why) {
 bool TestDatabase::createEmpty(QString* error) {
     drop();
     if (backendUnderTest() == Backend::SQLite) {
-        m_spec = ConnectionSpec{};
-        m_spec.database = AppFolder() + uniqueName() + QStringLiteral(".db");
-        QFile::remove(m_spec.database);
+        m_design = ConnectionParams{};
+        m_design.database = AppFolder() + uniqueName() + QStringLiteral(".db");
+        QFile::remove(m_design.database);
         DbConnection maker(QStringLiteral("test_maker"));
-        if (!maker.open(m_spec, DbConnection::OpenMode::CreateIfMissing)) {
+        if (!maker.open(m_design, DbConnection::OpenMode::CreateIfMissing)) {
             if (error)
                 *error = maker.lastErrorText();
             return false;
@@ -129,18 +129,18 @@ bool TestDatabase::createEmpty(QString* error) {
         m_created = true;
         return true;
     }
-    m_spec = postgresServer().withDatabase(uniqueName());
+    m_design = postgresServer().withDatabase(uniqueName());
     DbConnection server(QStringLiteral("test_server"));
     if (!server.open(postgresServer())) {
         if (error)
             *error = server.lastErrorText();
         return false;
     }
-    if (!runOn(server, QStringLiteral("CREATE DATABASE ") + m_spec.database, error))
+    if (!runOn(server, QStringLiteral("CREATE DATABASE ") + m_design.database, error))
         return false;
     m_created = true;
     DbConnection fresh(QStringLiteral("test_fresh"));
-    if (!fresh.open(m_spec)) {
+    if (!fresh.open(m_design)) {
         if (error)
             *error = fresh.lastErrorText();
         return false;
@@ -155,8 +155,8 @@ bool TestDatabase::createEmpty(QString* error) {
 bool TestDatabase::openEmpty(TdmPublic& dm, QString* error) {
     if (!createEmpty(error))
         return false;
-    dm.ConnStr = m_spec.toConnStr();
-    dm.DBName = m_spec.database;
+    dm.ConnStr = m_design.toConnStr();
+    dm.DBName = m_design.database;
     dm.MainConnected = dm.ConnectMain(dm.ConnStr);
     if (!dm.MainConnected && error)
         *error = dm.acnDB.lastErrorText();
@@ -172,9 +172,9 @@ bool TestDatabase::createWithSchema(QString* error) {
         return false;
     }
     if (backendUnderTest() == Backend::SQLite) {
-        m_spec = ConnectionSpec{};
-        m_spec.database = AppFolder() + uniqueName() + QStringLiteral(".db");
-        if (!QFile::copy(tmpl.params.database, m_spec.database)) {
+        m_design = ConnectionParams{};
+        m_design.database = AppFolder() + uniqueName() + QStringLiteral(".db");
+        if (!QFile::copy(tmpl.params.database, m_design.database)) {
             if (error)
                 *error = QStringLiteral("cannot copy the account-set template");
             return false;
@@ -182,7 +182,7 @@ bool TestDatabase::createWithSchema(QString* error) {
         m_created = true;
         return true;
     }
-    m_spec = postgresServer().withDatabase(uniqueName());
+    m_design = postgresServer().withDatabase(uniqueName());
     DbConnection server(QStringLiteral("test_server"));
     if (!server.open(postgresServer())) {
         if (error)
@@ -190,8 +190,8 @@ bool TestDatabase::createWithSchema(QString* error) {
         return false;
     }
     if (!runOn(server,
-               QStringLiteral("CREATE DATABASE ") + m_spec.database + QStringLiteral(" TEMPLATE ") +
-                   tmpl.params.database,
+               QStringLiteral("CREATE DATABASE ") + m_design.database +
+                   QStringLiteral(" TEMPLATE ") + tmpl.params.database,
                error))
         return false;
     m_created = true;
@@ -201,8 +201,8 @@ bool TestDatabase::createWithSchema(QString* error) {
 bool TestDatabase::openWithSchema(TdmPublic& dm, QString* error) {
     if (!createWithSchema(error))
         return false;
-    dm.ConnStr = m_spec.toConnStr();
-    dm.DBName = m_spec.database;
+    dm.ConnStr = m_design.toConnStr();
+    dm.DBName = m_design.database;
     dm.MainConnected = dm.ConnectMain(dm.ConnStr);
     if (!dm.MainConnected && error)
         *error = dm.acnDB.lastErrorText();
@@ -214,20 +214,20 @@ void TestDatabase::drop() {
         return;
     m_created = false;
     if (dmPublic && dmPublic->acnDB.isOpen() &&
-        dmPublic->acnDB.params().database == m_spec.database)
+        dmPublic->acnDB.params().database == m_design.database)
         dmPublic->CloseMain();
     if (dmPublic && dmPublic->acnLocal.isOpen() &&
-        dmPublic->acnLocal.params().database == m_spec.database)
+        dmPublic->acnLocal.params().database == m_design.database)
         dmPublic->acnLocal.close();
-    if (m_spec.backend == Backend::SQLite) {
+    if (m_design.backend == Backend::SQLite) {
         for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(m_spec.database + QString::fromLatin1(suffix));
+            QFile::remove(m_design.database + QString::fromLatin1(suffix));
         return;
     }
     DbConnection server(QStringLiteral("test_server"));
     if (server.open(postgresServer()))
         runOn(server,
-              QStringLiteral("DROP DATABASE IF EXISTS ") + m_spec.database +
+              QStringLiteral("DROP DATABASE IF EXISTS ") + m_design.database +
                   QStringLiteral(" WITH (FORCE)"),
               nullptr);
 }

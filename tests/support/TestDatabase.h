@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/ConnectionSpec.h"
+#include "core/platform/ConnectionParams.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ public:
     // (never under ./test.sh, which sets SALES_REQUIRE_PG).
     static bool unavailable(QString* why);
     // The server of the PostgreSQL test cluster, on its maintenance database.
-    static ConnectionSpec postgresServer();
+    static ConnectionParams postgresServer();
     // A fresh empty database; nothing is opened.
     bool createEmpty(QString* error = nullptr);
     // A fresh empty database, opened as the data module's main connection.
@@ -33,9 +33,9 @@ public:
     bool openWithSchema(TdmPublic& dm, QString* error = nullptr);
     void drop();
 
-    const ConnectionSpec& params() const { return m_spec; }
+    const ConnectionParams& params() const { return m_design; }
 
 private:
-    ConnectionSpec m_spec;
+    ConnectionParams m_design;
     bool m_created = false;
 };

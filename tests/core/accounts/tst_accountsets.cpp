@@ -66,7 +66,7 @@ QString uniqueDatabaseName() {
 }
 
 QString serverText() {
-    const ConnectionSpec server = TestDatabase::postgresServer();
+    const ConnectionParams server = TestDatabase::postgresServer();
     return server.host + QLatin1Char(':') + QString::number(server.port);
 }
 
@@ -553,9 +553,9 @@ private slots:
         TdmPublic dm;
         openChosen(dm, 1);
         QVERIFY(dm.MainConnected);
-        QCOMPARE(ConnectionSpec::fromConnStr(dm.ConnStr).backend, backend());
+        QCOMPARE(ConnectionParams::fromConnStr(dm.ConnStr).backend, backend());
         if (backend() == Backend::PostgreSQL)
-            QCOMPARE(ConnectionSpec::fromConnStr(dm.ConnStr).password, serverPassword());
+            QCOMPARE(ConnectionParams::fromConnStr(dm.ConnStr).password, serverPassword());
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM tabPower"), {}, 1));
         QCOMPARE(dm.qryCom1.integer(0), 1);
         dm.CloseMain();

@@ -118,7 +118,7 @@ private slots:
         QFETCH(int, backend);
         QFETCH(QString, host);
         QFETCH(int, port);
-        const ConnectionSpec params = ConfigIni::parseLine(line).connection();
+        const ConnectionParams params = ConfigIni::parseLine(line).connection();
         QCOMPARE(int(params.backend), backend);
         QCOMPARE(params.host, host);
         QCOMPARE(params.port, port);

@@ -497,7 +497,7 @@ private slots:
     void failedShrinkSaysSo() {
         addClient(QStringLiteral("kept after failed shrink"));
         const QString connStr = dm.ConnStr;
-        ConnectionSpec gone = db.params();
+        ConnectionParams gone = db.params();
         gone.database += QStringLiteral("_gone");
         dm.ConnStr = gone.toConnStr();
         pick = historyFile(QStringLiteral("shrink-unused.DAT"));
@@ -642,7 +642,7 @@ private slots:
     }
 
     void toolsGetThePasswordOnlyThroughTheEnvironment() {
-        ConnectionSpec params;
+        ConnectionParams params;
         params.backend = Backend::PostgreSQL;
         params.host = QStringLiteral("db.example");
         params.port = 5433;

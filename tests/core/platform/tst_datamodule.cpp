@@ -267,7 +267,7 @@ private slots:
     void unreachableSetIsLoggedWithoutItsPassword() {
         QFETCH(int, backend);
         QFETCH(QString, where);
-        ConnectionSpec params;
+        ConnectionParams params;
         params.backend = Backend(backend);
         if (params.backend == Backend::SQLite) {
             params.database = where;

@@ -958,7 +958,7 @@ private slots:
     }
 
     void createsAFreshDatabaseOnce() {
-        ConnectionSpec params = db.params();
+        ConnectionParams params = db.params();
         const QString name =
             QStringLiteral("sales_t_new_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         params.database = params.backend == Backend::SQLite

@@ -1,4 +1,4 @@
-#include "core/platform/ConnectionSpec.h"
+#include "core/platform/ConnectionParams.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -19,7 +19,7 @@ QString backendName(Backend backend) {
     return backend == Backend::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
 }
 
-QString ConnectionSpec::toConnStr() const {
+QString ConnectionParams::toConnStr() const {
     QStringList items{QStringLiteral("Backend=") + backendName(backend),
                       QStringLiteral("Database=") + encode(database)};
     if (backend == Backend::PostgreSQL) {
@@ -31,8 +31,8 @@ QString ConnectionSpec::toConnStr() const {
     return items.join(QLatin1Char(';'));
 }
 
-ConnectionSpec ConnectionSpec::fromConnStr(const QString& connStr) {
-    ConnectionSpec params;
+ConnectionParams ConnectionParams::fromConnStr(const QString& connStr) {
+    ConnectionParams params;
     for (const QString& item : connStr.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = item.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -57,8 +57,8 @@ ConnectionSpec ConnectionSpec::fromConnStr(const QString& connStr) {
     return params;
 }
 
-ConnectionSpec ConnectionSpec::withDatabase(const QString& name) const {
-    ConnectionSpec other = *this;
+ConnectionParams ConnectionParams::withDatabase(const QString& name) const {
+    ConnectionParams other = *this;
     other.database = name;
     return other;
 }

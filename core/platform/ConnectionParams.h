@@ -11,7 +11,7 @@ QString backendName(Backend backend);
 // connection string the data module keeps (`ConnStr`): "Key=Value;..." with
 // reserved characters percent-encoded. The text holds the password, so it is
 // kept in memory only and never logged.
-struct ConnectionSpec {
+struct ConnectionParams {
     Backend backend = Backend::SQLite;
     QString database; // SQLite: file path; PostgreSQL: database name
     QString host;
@@ -20,8 +20,8 @@ struct ConnectionSpec {
     QString password;
 
     QString toConnStr() const;
-    static ConnectionSpec fromConnStr(const QString& connStr);
+    static ConnectionParams fromConnStr(const QString& connStr);
     // The same server, another database (PostgreSQL's maintenance database).
-    ConnectionSpec withDatabase(const QString& name) const;
-    bool operator==(const ConnectionSpec&) const = default;
+    ConnectionParams withDatabase(const QString& name) const;
+    bool operator==(const ConnectionParams&) const = default;
 };
