@@ -90,82 +90,40 @@ QString clientStatement(const QString& categoryId, QVariantList* values) {
 
 } // namespace
 
-TFrm_client::TFrm_client(QWidget* parent) : QWidget(parent) {
+TFrm_client::TFrm_client(QWidget* parent)
+    : CategoryMasterWindow(Caption, QStringLiteral("TreePrdt"), parent) {
     setObjectName(QStringLiteral("Frm_client"));
-    setWindowTitle(Caption);
-    grid = new MasterGrid(dmPublic->acnDB, this);
-    grid->setObjectName(QStringLiteral("cxGrid1"));
-    auto* tree = new CategoryTreeView(*grid, this);
-    tree->setObjectName(QStringLiteral("TreePrdt"));
-    tree->rowsDropped = [this](QTreeWidgetItem* node) { DropOnNode(node); };
-    TreePrdt = tree;
-    toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    TreePrdt = &tree();
     buildActions();
-
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(TreePrdt);
-    splitter->addWidget(grid);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 620});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolBar);
-    layout->addWidget(splitter);
+    arrange(180, 620);
     resize(860, 520);
-
-    connect(TreePrdt, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { TreePrdtChange(node); });
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { EditClient(EditClientMode); });
-
     LoadCategories();
     BuildCategoryTree(*TreePrdt, false);
 }
 
 void TFrm_client::buildActions() {
-    const auto add = [this](const QString& text, const QKeySequence& key, auto slot) {
-        auto* action = new QAction(text, this);
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            // The shortcuts belong to the whole window, also while the grid has the focus.
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        connect(action, &QAction::triggered, this, slot);
-        addAction(action);
-        return action;
-    };
-    const auto needsNode = [this](auto work) {
-        return [this, work] {
-            if (TreePrdt->currentItem())
-                work();
-        };
-    };
-    actNewCategory = add(QStringLiteral("新建分类(Ctrl+N)"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                         needsNode([this] { EditCategory(NewCategory); }));
-    actEditCategory = add(QStringLiteral("修改分类(Ctrl+E)"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                          needsNode([this] { EditCategory(EditCategoryMode); }));
-    actDeleteCategory = add(QStringLiteral("删除分类(Delete)"), QKeySequence(Qt::Key_Delete),
-                            needsNode([this] { DeleteCategory(); }));
-    actNewClient = add(QStringLiteral("新增客户(Alt+A)"), QKeySequence(Qt::ALT | Qt::Key_A),
-                       needsNode([this] { EditClient(NewClient); }));
-    actEditClient = add(QStringLiteral("修改客户(Alt+E)"), QKeySequence(Qt::ALT | Qt::Key_E),
-                        needsNode([this] { EditClient(EditClientMode); }));
-    actDeleteClients = add(QStringLiteral("删除客户(Alt+D)"), QKeySequence(Qt::ALT | Qt::Key_D),
-                           needsNode([this] { DeleteClients(); }));
-    actRefresh = add(QStringLiteral("刷新(F5)"), QKeySequence(Qt::Key_F5), [this] { Refresh(); });
-    actExport = add(QStringLiteral("导出到EXCEL"), {}, [this] { ExportGrid(); });
-    actPreview = add(QStringLiteral("打印预览(Ctrl+P)"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                     [this] { PreviewGrid(); });
-    actPrint = add(QStringLiteral("打印"), {}, [this] { PrintGrid(); });
-    actSpecialPrices = add(QStringLiteral("客户商品价格定义"), {}, [this] { ShowSpecialPrices(); });
-    actLabels = add(QStringLiteral("打印信封..."), {}, [this] { PrintLabels(); });
-    actImport = new QAction(QStringLiteral("从Excel导入客户资料"), this);
-    actOpenTemplate = new QAction(QStringLiteral("打开导入文件"), this);
-    connect(actImport, &QAction::triggered, this, [this] { ImportExcel(); });
-    connect(actOpenTemplate, &QAction::triggered, this, [this] { OpenImportTemplate(); });
-    importMenu = new QMenu(this);
-    importMenu->addAction(actImport);
-    importMenu->addAction(actOpenTemplate);
+    actNewCategory =
+        addNodeCommand(QStringLiteral("新建分类(Ctrl+N)"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                       [this] { EditCategory(NewCategory); });
+    actEditCategory =
+        addNodeCommand(QStringLiteral("修改分类(Ctrl+E)"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                       [this] { EditCategory(EditCategoryMode); });
+    actDeleteCategory = addNodeCommand(QStringLiteral("删除分类(Delete)"),
+                                       QKeySequence(Qt::Key_Delete), [this] { DeleteCategory(); });
+    actNewClient =
+        addNodeCommand(QStringLiteral("新增客户(Alt+A)"), QKeySequence(Qt::ALT | Qt::Key_A),
+                       [this] { EditClient(NewClient); });
+    actEditClient =
+        addNodeCommand(QStringLiteral("修改客户(Alt+E)"), QKeySequence(Qt::ALT | Qt::Key_E),
+                       [this] { EditClient(EditClientMode); });
+    actDeleteClients =
+        addNodeCommand(QStringLiteral("删除客户(Alt+D)"), QKeySequence(Qt::ALT | Qt::Key_D),
+                       [this] { DeleteClients(); });
+    addGridCommands([this] { Refresh(); });
+    actSpecialPrices =
+        addCommand(QStringLiteral("客户商品价格定义"), {}, [this] { ShowSpecialPrices(); });
+    actLabels = addCommand(QStringLiteral("打印信封..."), {}, [this] { PrintLabels(); });
 
     for (QAction* action : {actNewCategory, actEditCategory, actDeleteCategory})
         toolBar->addAction(action);
@@ -173,26 +131,15 @@ void TFrm_client::buildActions() {
     for (QAction* action : {actNewClient, actEditClient, actDeleteClients})
         toolBar->addAction(action);
     toolBar->addSeparator();
-    auto* importButton = new QToolButton(this);
-    importButton->setText(QStringLiteral("从Excel导入"));
-    importButton->setMenu(importMenu);
-    importButton->setPopupMode(QToolButton::InstantPopup);
-    toolBar->addWidget(importButton);
+    addImportButton(
+        QStringLiteral("从Excel导入"), QStringLiteral("从Excel导入客户资料"),
+        [this] { ImportExcel(); }, QStringLiteral("DB/客户资料模板.xls"));
     toolBar->addAction(actRefresh);
-    auto* columnsButton = new QToolButton(this);
-    columnsButton->setText(QStringLiteral("显示列"));
-    columnsButton->setMenu(grid->columnMenu());
-    columnsButton->setPopupMode(QToolButton::InstantPopup);
-    actColumns = toolBar->addWidget(columnsButton);
+    actColumns = addColumnsButton();
     for (QAction* action : {actExport, actPreview, actPrint, actSpecialPrices, actLabels})
         toolBar->addAction(action);
-
-    treeMenu = new QMenu(this);
-    treeMenu->addAction(QStringLiteral("新增分类"), actNewCategory, &QAction::trigger);
-    treeMenu->addAction(QStringLiteral("修改分类"), actEditCategory, &QAction::trigger);
-    treeMenu->addAction(QStringLiteral("删除该分类"), actDeleteCategory, &QAction::trigger);
-    treeMenu->addAction(QStringLiteral("新增客户"), actNewClient, &QAction::trigger);
-    static_cast<CategoryTreeView*>(TreePrdt)->setNodeMenu(treeMenu);
+    buildTreeMenu(actNewCategory, actEditCategory, actDeleteCategory, QStringLiteral("新增客户"),
+                  actNewClient);
 }
 
 void TFrm_client::LoadCategories() {
@@ -283,25 +230,22 @@ void TFrm_client::AddCategoryNode(const cltType& parent, const cltType& added) {
 }
 
 void TFrm_client::DeleteCategory() {
-    QTreeWidgetItem* node = TreePrdt->currentItem();
-    if (!node)
-        return;
-    if (!node->parent()) {
-        Prompt::warning(QStringLiteral("总分类不能删除！"));
-        return;
-    }
-    if (!Prompt::askYesNo(QStringLiteral("删除分类将删除此相关的配件各子分类，确认删除吗？")))
-        return;
-    const QString id = CategoryTree::IdOf(node);
-    const auto check = [](const QString& client) { return CanDeleteClient(*dmPublic, client); };
-    if (!ClientStore::DeleteCategory(*dmPublic, m_categories, id, node->text(0), Caption, check))
-        return;
-    const QStringList gone = ClientStore::CategoryWithDescendants(m_categories, id);
-    m_categories.removeIf([&gone](const cltType& category) { return gone.contains(category.id); });
-    QTreeWidgetItem* parent = node->parent();
-    delete node;
-    TreePrdt->setCurrentItem(parent);
-    TreePrdtChange(parent);
+    removeCategoryNode(QStringLiteral("删除分类将删除此相关的配件各子分类，确认删除吗？"),
+                       [this](QTreeWidgetItem* node) {
+                           const QString id = CategoryTree::IdOf(node);
+                           const auto check = [](const QString& client) {
+                               return CanDeleteClient(*dmPublic, client);
+                           };
+                           if (!ClientStore::DeleteCategory(*dmPublic, m_categories, id,
+                                                            node->text(0), Caption, check))
+                               return false;
+                           const QStringList gone =
+                               ClientStore::CategoryWithDescendants(m_categories, id);
+                           m_categories.removeIf([&gone](const cltType& category) {
+                               return gone.contains(category.id);
+                           });
+                           return true;
+                       });
 }
 
 void TFrm_client::EditClient(int mode) {
@@ -367,35 +311,14 @@ void TFrm_client::DropOnNode(QTreeWidgetItem* node) {
 }
 
 void TFrm_client::ImportExcel() {
-    QFileDialog dialog(this, QStringLiteral("选择要导入的数据"), QString(),
-                       QStringLiteral("Excel文档(*.xls)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = chooseImportFile();
+    if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ClientStore::ImportClients(*dmPublic, dialog.selectedFiles().first());
+    const bool ok = ClientStore::ImportClients(*dmPublic, file);
     QApplication::restoreOverrideCursor();
     if (ok)
         grid->reopen();
-}
-
-void TFrm_client::OpenImportTemplate() {
-    MasterPrint::OpenDataFile(QStringLiteral("DB/客户资料模板.xls"));
-}
-
-void TFrm_client::ExportGrid() {
-    MasterPrint::ExportGrid(*grid, Caption, this);
-}
-
-void TFrm_client::PreviewGrid() {
-    if (PrinterReady())
-        MasterPrint::PreviewGrid(*grid, Caption, this);
-}
-
-void TFrm_client::PrintGrid() {
-    if (PrinterReady())
-        MasterPrint::PrintGrid(*grid, Caption);
 }
 
 TemplateData TFrm_client::LabelData() const {

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "masterdata/CategoryMasterWindow.h"
 #include "masterdata/CategoryTree.h"
 #include "masterdata/ClientStore.h"
 
-#include <QWidget>
-
-class MasterGrid;
 class QAction;
-class QMenu;
-class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct TemplateData;
@@ -16,7 +12,7 @@ struct TemplateData;
 // "客户信息": the client categories as a tree, the clients of the selected
 // category in a grid; categories and clients are added, changed, deleted and
 // moved here, imported from Excel, exported, printed and put on envelopes.
-class TFrm_client : public QWidget {
+class TFrm_client : public CategoryMasterWindow {
     Q_OBJECT
 public:
     enum CategoryMode { NewCategory = 1, EditCategoryMode = 2 };
@@ -41,12 +37,8 @@ public:
     void EditClient(int mode);
     void DeleteClients();
     // The drop of the grid's selected rows on a tree node.
-    void DropOnNode(QTreeWidgetItem* node);
+    void DropOnNode(QTreeWidgetItem* node) override;
     void ImportExcel();
-    void OpenImportTemplate();
-    void ExportGrid();
-    void PreviewGrid();
-    void PrintGrid();
     void PrintLabels();
     TemplateData LabelData() const;
     void ShowSpecialPrices();
@@ -56,25 +48,18 @@ public:
     const QList<cltType>& categories() const { return m_categories; }
 
     QTreeWidget* TreePrdt = nullptr;
-    MasterGrid* grid = nullptr;
-    QToolBar* toolBar = nullptr;
-    QMenu* treeMenu = nullptr;
-    QMenu* importMenu = nullptr;
     QAction* actNewCategory = nullptr;
     QAction* actEditCategory = nullptr;
     QAction* actDeleteCategory = nullptr;
     QAction* actNewClient = nullptr;
     QAction* actEditClient = nullptr;
     QAction* actDeleteClients = nullptr;
-    QAction* actImport = nullptr;
-    QAction* actOpenTemplate = nullptr;
-    QAction* actRefresh = nullptr;
     QAction* actColumns = nullptr;
-    QAction* actExport = nullptr;
-    QAction* actPreview = nullptr;
-    QAction* actPrint = nullptr;
     QAction* actSpecialPrices = nullptr;
     QAction* actLabels = nullptr;
+
+protected:
+    void showCategory(QTreeWidgetItem* node) override { TreePrdtChange(node); }
 
 private:
     void buildActions();

@@ -109,41 +109,21 @@ protected:
 
 } // namespace
 
-TFrm_Product::TFrm_Product(QWidget* parent) : QWidget(parent) {
+TFrm_Product::TFrm_Product(QWidget* parent)
+    : CategoryMasterWindow(Caption, QStringLiteral("tvType"), parent) {
     setObjectName(QStringLiteral("Frm_Product"));
-    setWindowTitle(Caption);
     tickSource = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    grid = new MasterGrid(dmPublic->acnDB, this);
-    grid->setObjectName(QStringLiteral("cxGrid1"));
-    auto* tree = new CategoryTreeView(*grid, this);
-    tree->setObjectName(QStringLiteral("tvType"));
-    tree->rowsDropped = [this](QTreeWidgetItem* node) { DropOnNode(node); };
-    tvType = tree;
+    tvType = &tree();
     grid->setItemDelegateForColumn(ColAttribute, new AttributeDelegate(grid));
     // Summing the stock of every product reads every stock line: the first
     // page shows before that.
     grid->setFootersAfterFirstPage(true);
     picturePanel = new PicturePanel(this);
     picturePanel->hide();
-    toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     buildActions();
-
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(tvType);
-    splitter->addWidget(grid);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 700});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolBar);
-    layout->addWidget(splitter);
+    arrange(180, 700);
     resize(940, 540);
 
-    connect(tvType, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        if (node)
-            LoadProducts(CategoryTreeView::listKey(node));
-    });
     connect(grid, &QAbstractItemView::doubleClicked, this,
             [this] { EditProduct(EditProductMode); });
     connect(grid, &QAbstractItemView::clicked, this, [this] { ShowRowPicture(); });
@@ -157,47 +137,24 @@ TFrm_Product::~TFrm_Product() {
 }
 
 void TFrm_Product::buildActions() {
-    const auto add = [this](const QString& text, const QKeySequence& key, auto slot) {
-        auto* action = new QAction(text, this);
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        connect(action, &QAction::triggered, this, slot);
-        addAction(action);
-        return action;
-    };
-    const auto needsNode = [this](auto work) {
-        return [this, work] {
-            if (tvType->currentItem())
-                work();
-        };
-    };
-    actNewType = add(QStringLiteral("新建分类(Ctrl+N)"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                     needsNode([this] { EditType(NewType); }));
-    actEditType = add(QStringLiteral("修改分类(Ctrl+E)"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                      needsNode([this] { EditType(EditTypeMode); }));
-    actDeleteType = add(QStringLiteral("删除分类(Delete)"), QKeySequence(Qt::Key_Delete),
-                        needsNode([this] { DeleteType(); }));
-    actNewProduct = add(QStringLiteral("新增商品(Alt+A)"), QKeySequence(Qt::ALT | Qt::Key_A),
-                        needsNode([this] { EditProduct(NewProduct); }));
-    actEditProduct = add(QStringLiteral("修改商品(Alt+E)"), QKeySequence(Qt::ALT | Qt::Key_E),
-                         needsNode([this] { EditProduct(EditProductMode); }));
-    actDeleteProducts = add(QStringLiteral("删除商品(Alt+D)"), QKeySequence(Qt::ALT | Qt::Key_D),
-                            needsNode([this] { DeleteProducts(); }));
-    actRefresh = add(QStringLiteral("刷新(F5)"), QKeySequence(Qt::Key_F5), [this] { Refresh(); });
-    actExport = add(QStringLiteral("导出到EXCEL"), {}, [this] { ExportGrid(); });
-    actPreview = add(QStringLiteral("打印预览(Ctrl+P)"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                     [this] { PreviewGrid(); });
-    actPrint = add(QStringLiteral("打印"), {}, [this] { PrintGrid(); });
-    actPicture = add(QStringLiteral("(查看图片)"), {}, [this] { TogglePicture(); });
-    actImport = new QAction(QStringLiteral("从Excel导入商品资料"), this);
-    actOpenTemplate = new QAction(QStringLiteral("打开导入文件"), this);
-    connect(actImport, &QAction::triggered, this, [this] { ImportProducts(); });
-    connect(actOpenTemplate, &QAction::triggered, this, [this] { OpenImportTemplate(); });
-    importMenu = new QMenu(this);
-    importMenu->addAction(actImport);
-    importMenu->addAction(actOpenTemplate);
+    actNewType = addNodeCommand(QStringLiteral("新建分类(Ctrl+N)"),
+                                QKeySequence(Qt::CTRL | Qt::Key_N), [this] { EditType(NewType); });
+    actEditType =
+        addNodeCommand(QStringLiteral("修改分类(Ctrl+E)"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                       [this] { EditType(EditTypeMode); });
+    actDeleteType = addNodeCommand(QStringLiteral("删除分类(Delete)"), QKeySequence(Qt::Key_Delete),
+                                   [this] { DeleteType(); });
+    actNewProduct =
+        addNodeCommand(QStringLiteral("新增商品(Alt+A)"), QKeySequence(Qt::ALT | Qt::Key_A),
+                       [this] { EditProduct(NewProduct); });
+    actEditProduct =
+        addNodeCommand(QStringLiteral("修改商品(Alt+E)"), QKeySequence(Qt::ALT | Qt::Key_E),
+                       [this] { EditProduct(EditProductMode); });
+    actDeleteProducts =
+        addNodeCommand(QStringLiteral("删除商品(Alt+D)"), QKeySequence(Qt::ALT | Qt::Key_D),
+                       [this] { DeleteProducts(); });
+    addGridCommands([this] { Refresh(); });
+    actPicture = addCommand(QStringLiteral("(查看图片)"), {}, [this] { TogglePicture(); });
 
     for (QAction* action : {actNewType, actEditType, actDeleteType})
         toolBar->addAction(action);
@@ -205,25 +162,14 @@ void TFrm_Product::buildActions() {
     for (QAction* action : {actNewProduct, actEditProduct, actDeleteProducts})
         toolBar->addAction(action);
     toolBar->addSeparator();
-    auto* importButton = new QToolButton(this);
-    importButton->setText(QStringLiteral("商品资料导入"));
-    importButton->setMenu(importMenu);
-    importButton->setPopupMode(QToolButton::InstantPopup);
-    toolBar->addWidget(importButton);
-    auto* columnsButton = new QToolButton(this);
-    columnsButton->setText(QStringLiteral("显示列"));
-    columnsButton->setMenu(grid->columnMenu());
-    columnsButton->setPopupMode(QToolButton::InstantPopup);
-    toolBar->addWidget(columnsButton);
+    addImportButton(
+        QStringLiteral("商品资料导入"), QStringLiteral("从Excel导入商品资料"),
+        [this] { ImportProducts(); }, QStringLiteral("DB/商品资料模板.xls"));
+    addColumnsButton();
     for (QAction* action : {actRefresh, actExport, actPreview, actPrint, actPicture})
         toolBar->addAction(action);
-
-    treeMenu = new QMenu(this);
-    treeMenu->addAction(QStringLiteral("新增分类"), actNewType, &QAction::trigger);
-    treeMenu->addAction(QStringLiteral("修改分类"), actEditType, &QAction::trigger);
-    treeMenu->addAction(QStringLiteral("删除该分类"), actDeleteType, &QAction::trigger);
-    treeMenu->addAction(QStringLiteral("新增商品"), actNewProduct, &QAction::trigger);
-    static_cast<CategoryTreeView*>(tvType)->setNodeMenu(treeMenu);
+    buildTreeMenu(actNewType, actEditType, actDeleteType, QStringLiteral("新增商品"),
+                  actNewProduct);
 }
 
 void TFrm_Product::LoadTypes() {
@@ -256,6 +202,10 @@ void TFrm_Product::LoadProducts(const QString& code) {
     grid->setFooterStatement(ProductStore::ProductFooterStatement(code, &footerValues),
                              footerValues);
     grid->open(statement, values, productColumns(), 19);
+}
+
+void TFrm_Product::showCategory(QTreeWidgetItem* node) {
+    LoadProducts(CategoryTreeView::listKey(node));
 }
 
 void TFrm_Product::ReloadGrid() {
@@ -295,23 +245,15 @@ void TFrm_Product::EditType(int mode) {
 }
 
 void TFrm_Product::DeleteType() {
-    QTreeWidgetItem* node = tvType->currentItem();
-    if (!node)
-        return;
-    if (!node->parent()) {
-        Prompt::warning(QStringLiteral("总分类不能删除！"));
-        return;
-    }
-    if (!Prompt::askYesNo(QStringLiteral("删除分类将删除此相关的种类各子分类，确认删除吗？")))
-        return;
-    const QString code = CategoryTree::IdOf(node);
-    if (!ProductStore::DeleteType(*dmPublic, code, node->text(0), Caption))
-        return;
-    m_types.removeIf([&code](const prdtType& type) { return type.code == code; });
-    QTreeWidgetItem* parent = node->parent();
-    delete node;
-    tvType->setCurrentItem(parent);
-    ReloadGrid();
+    removeCategoryNode(QStringLiteral("删除分类将删除此相关的种类各子分类，确认删除吗？"),
+                       [this](QTreeWidgetItem* node) {
+                           const QString code = CategoryTree::IdOf(node);
+                           if (!ProductStore::DeleteType(*dmPublic, code, node->text(0), Caption))
+                               return false;
+                           m_types.removeIf(
+                               [&code](const prdtType& type) { return type.code == code; });
+                           return true;
+                       });
 }
 
 void TFrm_Product::EditProduct(int mode) {
@@ -360,39 +302,22 @@ void TFrm_Product::DropOnNode(QTreeWidgetItem* node) {
 }
 
 void TFrm_Product::ImportProducts() {
-    QFileDialog dialog(this, QStringLiteral("选择要导入的数据"), QString(),
-                       QStringLiteral("Excel文档(*.xls)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = chooseImportFile();
+    if (file.isEmpty())
         return;
     QTreeWidgetItem* node = tvType->currentItem();
     const QString code = node ? CategoryTree::IdOf(node) : ProductRootCode;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok =
-        ProductStore::ImportProducts(*dmPublic, dialog.selectedFiles().first(), code, tickSource);
+    const bool ok = ProductStore::ImportProducts(*dmPublic, file, code, tickSource);
     QApplication::restoreOverrideCursor();
     if (ok)
         ReloadGrid();
 }
 
-void TFrm_Product::OpenImportTemplate() {
-    MasterPrint::OpenDataFile(QStringLiteral("DB/商品资料模板.xls"));
-}
-
 void TFrm_Product::ExportGrid() {
+    // An empty list has nothing to export.
     if (grid->rows() > 0)
-        MasterPrint::ExportGrid(*grid, Caption, this);
-}
-
-void TFrm_Product::PreviewGrid() {
-    if (PrinterReady())
-        MasterPrint::PreviewGrid(*grid, Caption, this);
-}
-
-void TFrm_Product::PrintGrid() {
-    if (PrinterReady())
-        MasterPrint::PrintGrid(*grid, Caption);
+        CategoryMasterWindow::ExportGrid();
 }
 
 void TFrm_Product::TogglePicture() {

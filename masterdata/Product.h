@@ -1,21 +1,17 @@
 #pragma once
 
+#include "masterdata/CategoryMasterWindow.h"
 #include "masterdata/CategoryTree.h"
 #include "masterdata/ProductStore.h"
 
-#include <QWidget>
-
-class MasterGrid;
 class PicturePanel;
 class QAction;
-class QMenu;
-class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 // "商品信息": the product categories as a tree, the products of the selected
 // category in a 27-column grid, the floating picture panel.
-class TFrm_Product : public QWidget {
+class TFrm_Product : public CategoryMasterWindow {
     Q_OBJECT
 public:
     enum TypeMode { NewType = 1, EditTypeMode = 2 };
@@ -34,12 +30,9 @@ public:
     void DeleteType();
     void EditProduct(int mode);
     void DeleteProducts();
-    void DropOnNode(QTreeWidgetItem* node);
+    void DropOnNode(QTreeWidgetItem* node) override;
     void ImportProducts();
-    void OpenImportTemplate();
-    void ExportGrid();
-    void PreviewGrid();
-    void PrintGrid();
+    void ExportGrid() override;
     void TogglePicture();
     // The picture of the grid's current row in the panel.
     void ShowRowPicture();
@@ -54,24 +47,17 @@ public:
     ProductStore::TickSource tickSource;
 
     QTreeWidget* tvType = nullptr;
-    MasterGrid* grid = nullptr;
     PicturePanel* picturePanel = nullptr;
-    QToolBar* toolBar = nullptr;
-    QMenu* treeMenu = nullptr;
-    QMenu* importMenu = nullptr;
     QAction* actNewType = nullptr;
     QAction* actEditType = nullptr;
     QAction* actDeleteType = nullptr;
     QAction* actNewProduct = nullptr;
     QAction* actEditProduct = nullptr;
     QAction* actDeleteProducts = nullptr;
-    QAction* actImport = nullptr;
-    QAction* actOpenTemplate = nullptr;
-    QAction* actRefresh = nullptr;
-    QAction* actExport = nullptr;
-    QAction* actPreview = nullptr;
-    QAction* actPrint = nullptr;
     QAction* actPicture = nullptr;
+
+protected:
+    void showCategory(QTreeWidgetItem* node) override;
 
 private:
     void buildActions();
