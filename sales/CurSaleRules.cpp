@@ -10,6 +10,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 #include "sales/SaleBillRules.h"
+#include "sales/SalesCreditPanel.h"
 
 #include <cmath>
 
@@ -27,23 +28,14 @@ const QString LoadSelect =
       "s.Remark, m.ManName, c.ClientName, s.GoWhere, s.WholeNo, s.RecMonMode, s.BankID, s.BillNo, "
       "s.optType, s.AuditFlag, s.ManID, p.PlaceName "
       "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
-      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID ");
+      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID");
 
-QString condition(CurSaleFind find) {
-    switch (find) {
-    case CurSaleFind::ById:
-        return S("WHERE s.SaleID = ?");
-    case CurSaleFind::ByNo:
-        return S("WHERE s.SaleNO = ?");
-    case CurSaleFind::Prior:
-        return S("WHERE s.SaleFlag = 1 AND s.SaleID < ? AND COALESCE(s.StrikeFlag, 0) = 0 "
-                 "ORDER BY s.SaleID DESC");
-    case CurSaleFind::Next:
-        return S("WHERE s.SaleFlag = 1 AND s.SaleID > ? AND COALESCE(s.StrikeFlag, 0) = 0 "
-                 "ORDER BY s.SaleID");
-    }
-    return {};
-}
+// Paging skips sales bills and reversed cash sales.
+const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
+                        S("s.SaleFlag = 1 AND COALESCE(s.StrikeFlag, 0) = 0")};
+
+const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
+                       SaleBillText::NotAudited, SaleBillText::Audited, SaleBillText::Withdrawn};
 
 } // namespace
 
@@ -69,11 +61,13 @@ void CurSaleDocument::clear(const QDate& today) {
     received = Money();
 }
 
-bool CurSaleDocument::load(CurSaleFind find, const QString& key) {
+QString CurSaleDocument::largestId() const {
+    return BillLookup::NextId(m_dm, S("tabSales"), S("SaleID"));
+}
+
+bool CurSaleDocument::load(BillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == CurSaleFind::ByNo ? QVariant(key) : idValue(key);
-    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
-        query.eof())
+    if (!BillLookup::Open(query, LoadSelect, Paging, find, key))
         return false;
     CurSaleHeader h;
     h.SaleID = query.text(0);
@@ -126,17 +120,11 @@ double CurSaleDocument::totalQuantity() const {
 }
 
 Money CurSaleDocument::clientDebt(const QString& clientId) const {
-    SaleBillDocument bills(m_dm);
-    return bills.clientDebt(clientId);
+    return SalesCredit::ClientDebt(m_dm, clientId);
 }
 
 Money CurSaleDocument::creditLimit() const {
-    DataQuery query(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT CreditDegree FROM tabClient WHERE ID = ?"),
-                             {idValue(header.ClientID)}, 1) &&
-        !query.eof())
-        return query.money(0);
-    return Money();
+    return SalesCredit::CreditLimit(m_dm, header.ClientID);
 }
 
 double CurSaleDocument::FetchChange(const StoreDuctRecord& line) {
@@ -311,35 +299,17 @@ DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {
 }
 
 DocumentAction CurSaleDocument::auditAction(bool audit, std::function<void()> after) {
-    DocumentAction action;
-    action.check = [this, audit] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabSales WHERE SaleID = ?"),
-                                  {idValue(header.SaleID)}, 1) ||
-            query.eof()) {
-            Prompt::warning(audit ? SaleBillText::NotSaved : SaleBillText::NotAudited);
-            return false;
-        }
-        const bool audited = query.integer(0) == 1;
-        if (audit == audited) {
-            Prompt::warning(audit ? SaleBillText::AlreadyAudited : SaleBillText::NotAudited);
-            return false;
-        }
-        return true;
-    };
     // The save already booked the orders; the audit issues from the batches only.
-    action.write = [this, audit] {
+    auto book = [this, audit] {
         StoreDuctRecordList stored;
-        return m_dm.ExecSql(S("UPDATE tabSales SET AuditFlag = ?, AuditMan = ? WHERE SaleID = ?"),
-                            {audit ? 1 : 0, CurAcct, idValue(header.SaleID)}) &&
-               LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
+        return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
-    action.done = [this, audit, after = std::move(after)] {
-        header.Audited = audit;
-        if (after)
-            after();
-    };
-    action.successText = audit ? SaleBillText::Audited : SaleBillText::Withdrawn;
-    return action;
+    return BillAudit::Action(
+        m_dm, S("tabSales"), S("SaleID"), [this] { return header.SaleID; }, audit, Audit, book,
+        [this, audit, after = std::move(after)] {
+            header.Audited = audit;
+            if (after)
+                after();
+        });
 }

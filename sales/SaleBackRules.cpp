@@ -31,23 +31,14 @@ const QString LoadSelect =
       "b.SaleBackNo) "
       "FROM tabSaleBack b LEFT JOIN tabMan m ON m.ManID = b.ManID "
       "LEFT JOIN tabClient c ON c.ID = b.ClientID LEFT JOIN tabPlace p ON p.ID = b.PlaceID "
-      "LEFT JOIN tabBank k ON k.ID = b.BankID ");
+      "LEFT JOIN tabBank k ON k.ID = b.BankID");
 
 // Every return is paged over, whatever its StrikeFlag holds: the flag also
 // records the refund-offset choice.
-QString condition(SaleBackFind find) {
-    switch (find) {
-    case SaleBackFind::ById:
-        return S("WHERE b.SaleBackID = ?");
-    case SaleBackFind::ByNo:
-        return S("WHERE b.SaleBackNo = ?");
-    case SaleBackFind::Prior:
-        return S("WHERE b.SaleBackID < ? ORDER BY b.SaleBackID DESC");
-    case SaleBackFind::Next:
-        return S("WHERE b.SaleBackID > ? ORDER BY b.SaleBackID");
-    }
-    return {};
-}
+const BillPaging Paging{S("b.SaleBackID"), S("b.SaleBackNo"), QString(), QString()};
+
+const AuditTexts Audit{SaleBackText::NotSaved, SaleBackText::AlreadyAudited,
+                       SaleBackText::NotAudited, SaleBackText::Audited, SaleBackText::Withdrawn};
 
 bool isUniqueViolation(const QString& error) {
     return error.contains(S("unique"), Qt::CaseInsensitive);
@@ -73,11 +64,7 @@ QString SaleBackDocument::proposeNumber() const {
 }
 
 QString SaleBackDocument::largestId() const {
-    DataQuery query(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT MAX(SaleBackID) FROM tabSaleBack"), {}, 1) &&
-        !query.eof() && !query.isNull(0))
-        return QString::number(query.int64(0) + 1);
-    return S("1");
+    return BillLookup::NextId(m_dm, S("tabSaleBack"), S("SaleBackID"), S("1"));
 }
 
 void SaleBackDocument::clear(const QDate& today) {
@@ -89,12 +76,9 @@ void SaleBackDocument::clear(const QDate& today) {
     m_loadedClientId.clear();
 }
 
-bool SaleBackDocument::load(SaleBackFind find, const QString& key) {
+bool SaleBackDocument::load(BillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == SaleBackFind::ByNo ? QVariant(key) : idValue(key);
-    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"),
-                              {SaleBackText::StrikeType, value}, 1) ||
-        query.eof())
+    if (!BillLookup::Open(query, LoadSelect, Paging, find, key, {SaleBackText::StrikeType}))
         return false;
     SaleBackHeader h;
     h.SaleBackID = query.text(0);
@@ -476,42 +460,18 @@ DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete)
 }
 
 DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> after) {
-    DocumentAction action;
-    action.check = [this, audit] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT AuditFlag FROM tabSaleBack WHERE SaleBackID = ?"),
-                                  {idValue(header.SaleBackID)}, 1) ||
-            query.eof()) {
-            Prompt::warning(audit ? SaleBackText::NotSaved : SaleBackText::NotAudited);
-            return false;
-        }
-        const bool audited = query.integer(0) == 1;
-        if (audit && audited) {
-            Prompt::warning(SaleBackText::AlreadyAudited);
-            return false;
-        }
-        if (!audit && !audited) {
-            Prompt::warning(SaleBackText::NotAudited);
-            return false;
-        }
-        return true;
-    };
-    action.write = [this, audit] {
-        if (!m_dm.ExecSql(
-                S("UPDATE tabSaleBack SET AuditFlag = ?, AuditMan = ? WHERE SaleBackID = ?"),
-                {audit ? 1 : 0, CurAcct, idValue(header.SaleBackID)}))
-            return false;
-        // Books what is stored, not what the screen holds.
+    // Books what is stored, not what the screen holds.
+    auto book = [this, audit] {
         StoreDuctRecordList stored;
         return LoadBillStoreDucts(m_dm, header.SaleBackID, S("3"), stored) &&
                AddBackNums(m_dm, stored, audit ? 1 : -1);
     };
-    action.done = [this, audit, after = std::move(after)] {
-        header.Audited = audit;
-        if (after)
-            after();
-    };
-    action.successText = audit ? SaleBackText::Audited : SaleBackText::Withdrawn;
-    return action;
+    return BillAudit::Action(
+        m_dm, S("tabSaleBack"), S("SaleBackID"), [this] { return header.SaleBackID; }, audit, Audit,
+        book,
+        [this, audit, after = std::move(after)] {
+            header.Audited = audit;
+            if (after)
+                after();
+        });
 }

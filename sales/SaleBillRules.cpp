@@ -11,6 +11,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "sales/SalesCreditPanel.h"
 
 #include <cmath>
 
@@ -27,23 +28,14 @@ const QString LoadSelect =
       "s.PlaceID, s.Remark, s.RecDate, s.FinFlag, m.ManName, c.ClientName, s.GoWhere, s.WholeNo, "
       "s.optType, s.AuditFlag, s.Givedate, s.BillNo, s.ManID, p.PlaceName "
       "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
-      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID ");
+      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID");
 
-QString condition(SaleBillFind find) {
-    switch (find) {
-    case SaleBillFind::ById:
-        return S("WHERE s.SaleID = ?");
-    case SaleBillFind::ByNo:
-        return S("WHERE s.SaleNO = ?");
-    case SaleBillFind::Prior:
-        return S("WHERE s.SaleFlag = 0 AND s.SaleID < ? AND s.StrikeFlag = 0 "
-                 "ORDER BY s.SaleID DESC");
-    case SaleBillFind::Next:
-        return S("WHERE s.SaleFlag = 0 AND s.SaleID > ? AND s.StrikeFlag = 0 "
-                 "ORDER BY s.SaleID");
-    }
-    return {};
-}
+// Paging skips cash sales and reversed bills.
+const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
+                        S("s.SaleFlag = 0 AND s.StrikeFlag = 0")};
+
+const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
+                       SaleBillText::NotAudited, SaleBillText::Audited, SaleBillText::Withdrawn};
 
 bool isUniqueViolation(const QString& error) {
     return error.contains(S("unique"), Qt::CaseInsensitive);
@@ -79,11 +71,13 @@ void SaleBillDocument::clear(const QDate& today) {
     received = Money();
 }
 
-bool SaleBillDocument::load(SaleBillFind find, const QString& key) {
+QString SaleBillDocument::largestId() const {
+    return BillLookup::NextId(m_dm, S("tabSales"), S("SaleID"));
+}
+
+bool SaleBillDocument::load(BillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == SaleBillFind::ByNo ? QVariant(key) : idValue(key);
-    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
-        query.eof())
+    if (!BillLookup::Open(query, LoadSelect, Paging, find, key))
         return false;
     SaleBillHeader h;
     h.SaleID = query.text(0);
@@ -127,28 +121,11 @@ bool SaleBillDocument::load(SaleBillFind find, const QString& key) {
 }
 
 Money SaleBillDocument::clientDebt(const QString& clientId) const {
-    DataQuery query(m_dm.acnDB);
-    // As the warnings window counts it: money received against a sale that
-    // was reversed since is still money the client paid.
-    const QString statement =
-        S("SELECT COALESCE(SUM(s.RecNum), 0), "
-          "COALESCE((SELECT SUM(rs.ReceiveIt) FROM tabReceiveSub rs "
-          "JOIN tabReceive r ON r.ID = rs.RecID JOIN tabSales o ON o.SaleID = rs.SaleID "
-          "WHERE o.ClientID = ? AND o.FinFlag = 0), 0) "
-          "FROM tabSales s WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.ClientID = ?");
-    const QVariant id = idValue(clientId);
-    if (!TdmPublic::ExecQuery(query, statement, {id, id}, 1) || query.eof())
-        return Money();
-    return query.money(0) - query.money(1);
+    return SalesCredit::ClientDebt(m_dm, clientId);
 }
 
 void SaleBillDocument::readCreditLimit() {
-    DataQuery query(m_dm.acnDB);
-    creditLimit = Money();
-    if (TdmPublic::ExecQuery(query, S("SELECT CreditDegree FROM tabClient WHERE ID = ?"),
-                             {idValue(header.ClientID)}, 1) &&
-        !query.eof())
-        creditLimit = query.money(0);
+    creditLimit = SalesCredit::CreditLimit(m_dm, header.ClientID);
 }
 
 Money SaleBillDocument::total() const {
@@ -341,42 +318,18 @@ DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete)
 }
 
 DocumentAction SaleBillDocument::auditAction(bool audit, std::function<void()> after) {
-    DocumentAction action;
-    auto storedFlag = std::make_shared<int>(-1);
-    action.check = [this, audit, storedFlag] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabSales WHERE SaleID = ?"),
-                                  {idValue(header.SaleID)}, 1) ||
-            query.eof()) {
-            Prompt::warning(audit ? SaleBillText::NotSaved : SaleBillText::NotAudited);
-            return false;
-        }
-        const bool audited = query.integer(0) == 1;
-        if (audit && audited) {
-            Prompt::warning(SaleBillText::AlreadyAudited);
-            return false;
-        }
-        if (!audit && !audited) {
-            Prompt::warning(SaleBillText::NotAudited);
-            return false;
-        }
-        return true;
-    };
-    action.write = [this, audit] {
-        if (!m_dm.ExecSql(S("UPDATE tabSales SET AuditFlag = ?, AuditMan = ? WHERE SaleID = ?"),
-                          {audit ? 1 : 0, CurAcct, idValue(header.SaleID)}))
-            return false;
-        // Books what is stored, not what the screen holds.
+    // Books what is stored, not what the screen holds.
+    auto book = [this, audit] {
         StoreDuctRecordList stored;
         return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
                PostOrderFetch(stored, audit ? 1 : -1) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
-    action.done = [this, audit, after = std::move(after)] {
-        header.Audited = audit;
-        if (after)
-            after();
-    };
-    action.successText = audit ? SaleBillText::Audited : SaleBillText::Withdrawn;
-    return action;
+    return BillAudit::Action(
+        m_dm, S("tabSales"), S("SaleID"), [this] { return header.SaleID; }, audit, Audit, book,
+        [this, audit, after = std::move(after)] {
+            header.Audited = audit;
+            if (after)
+                after();
+        });
 }

@@ -83,21 +83,24 @@ void SalesCreditPanel::followClients(QComboBox* clients, QLabel* clientLabel) {
 }
 
 void SalesCreditPanel::ShowCreditState() {
-    if (!m_clients)
-        return;
-    if (m_clients->currentIndex() < 0 && m_clients->count() > 0)
-        m_clients->setCurrentIndex(0);
-    const int index = m_clients->currentIndex();
+    if (m_clients)
+        ShowCreditState(m_clients, m_clientLabel);
+}
+
+void SalesCreditPanel::ShowCreditState(QComboBox* clients, QLabel* clientLabel) {
+    if (clients->currentIndex() < 0 && clients->count() > 0)
+        clients->setCurrentIndex(0);
+    const int index = clients->currentIndex();
     const Money limit =
-        index >= 0 ? m_clients->itemData(index, Qt::UserRole + 1).value<Money>() : Money();
-    const QString clientId = HeaderKit::itemId(m_clients, QStringLiteral("2"));
+        index >= 0 ? clients->itemData(index, Qt::UserRole + 1).value<Money>() : Money();
+    const QString clientId = HeaderKit::itemId(clients, QStringLiteral("2"));
     const Money left = limit - SalesCredit::ClientDebt(*dmPublic, clientId);
-    setLines(m_clients->currentText(), QStringLiteral("信誉额度: ") + HeaderKit::moneyText(limit),
+    setLines(clients->currentText(), QStringLiteral("信誉额度: ") + HeaderKit::moneyText(limit),
              QStringLiteral("所剩额度: ") + HeaderKit::moneyText(left));
-    if (m_clientLabel) {
-        QPalette palette = m_clientLabel->palette();
+    if (clientLabel) {
+        QPalette palette = clientLabel->palette();
         palette.setColor(QPalette::WindowText, left < Money() ? Qt::red : Qt::black);
-        m_clientLabel->setPalette(palette);
+        clientLabel->setPalette(palette);
     }
 }
 

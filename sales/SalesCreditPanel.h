@@ -37,6 +37,8 @@ public:
     // The credit state of the chosen client (the first when none is chosen):
     // its name, "信誉额度: " limit and "所剩额度: " limit - debt.
     void ShowCreditState();
+    // The same for any client box.
+    void ShowCreditState(QComboBox* clients, QLabel* clientLabel);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
