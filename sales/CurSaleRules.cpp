@@ -4,6 +4,7 @@
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
@@ -170,18 +171,15 @@ bool CurSaleDocument::checkSave() {
     if (header.SaleNO.trimmed().isEmpty())
         return refuse(SaleBillText::NoNumber, Field::Number);
     if (isNew) {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"),
-                                  {header.SaleNO}, 1) ||
-            !query.eof())
+        // A lookup that fails counts as a duplicate: better refused than doubled.
+        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), header.SaleNO))
             return refuse(SaleBillText::Duplicate, Field::Number);
     }
     if (header.PlaceID.isEmpty())
         return refuse(SaleBillText::NoPlace, Field::Place);
     if (header.BankID.isEmpty())
         return refuse(CurSaleText::NoAccount, Field::Account);
-    if (clientDebt(header.ClientID) > creditLimit() &&
-        !Prompt::askOkCancel(SaleBillText::CreditQuestion, S("警告")))
+    if (!SalesCredit::ConfirmOverLimit(m_dm, header.ClientID))
         return false;
     return CheckStoreEnough(m_dm, lines.records(), header.PlaceID, header.PlaceName);
 }
@@ -189,20 +187,18 @@ bool CurSaleDocument::checkSave() {
 bool CurSaleDocument::writeHeader(DocumentController& controller) {
     const CurSaleHeader& h = header;
     if (isNew) {
-        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), h.SaleNO)) {
-            controller.setFailureText(SaleBillText::Duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        const bool ok = m_dm.ExecSql(
+        bool taken = false;
+        const bool ok = BillLookup::InsertUnderNumber(
+            m_dm, S("tabSales"), S("SaleNO"), h.SaleNO,
             S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, Rebate, "
               "RecNum, ManID, Remark, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, WholeNo, "
               "SaleFlag, StrikeFlag, optType, WinFlag, RecMonMode, BankID, BillNo) "
               "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, 1, 0, 0, ?, ?, ?, 1, 0, ?, 0, ?, ?, ?)"),
             {idValue(m_drawnWholeNo), h.SaleNO, h.SaleTime, idValue(h.ClientID), h.PayModeID,
              h.RecNum.toVariant(), h.ManID, h.Remark, h.GoWhere, idValue(h.PlaceID),
-             idValue(m_drawnWholeNo), h.optType, h.RecMonMode, idValue(h.BankID), h.BillNo});
-        if (!ok && m_dm.qryCom1.lastErrorText().contains(S("unique"), Qt::CaseInsensitive)) {
+             idValue(m_drawnWholeNo), h.optType, h.RecMonMode, idValue(h.BankID), h.BillNo},
+            &taken);
+        if (taken) {
             controller.setFailureText(SaleBillText::Duplicate);
             refusedField = Field::Number;
         }
@@ -220,15 +216,8 @@ bool CurSaleDocument::writeHeader(DocumentController& controller) {
 StoreDuctRecordList CurSaleDocument::completedLines() const {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
     StoreDuctRecordList list = lines.records();
-    for (StoreDuctRecord& r : list) {
-        r.PlaceId = header.PlaceID;
-        r.RecDate = header.SaleTime.toString(Qt::ISODate);
-        r.Remark = S("销售出货");
-        r.BillNO = header.SaleNO;
-        r.WinFlag = S("1");
-        r.WholeNo = wholeNo;
-        r.Pid = wholeNo;
-    }
+    StampStockHeader(list, {wholeNo, header.PlaceID, header.SaleTime.toString(Qt::ISODate),
+                            S("销售出货"), header.SaleNO, S("1"), wholeNo});
     return list;
 }
 
@@ -279,13 +268,7 @@ DocumentAction CurSaleDocument::saveAction(DocumentController& controller,
 
 DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {
     DocumentAction action;
-    action.check = [this] {
-        const QString refusal = CheckDeleteAllowed();
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
+    action.check = BillLookup::RefusalCheck([this] { return CheckDeleteAllowed(); });
     action.write = [this] {
         // What is stored, not what the screen holds, goes back to the orders.
         StoreDuctRecordList stored;
@@ -305,11 +288,5 @@ DocumentAction CurSaleDocument::auditAction(bool audit, std::function<void()> af
         return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
-    return BillAudit::Action(
-        m_dm, S("tabSales"), S("SaleID"), [this] { return header.SaleID; }, audit, Audit, book,
-        [this, audit, after = std::move(after)] {
-            header.Audited = audit;
-            if (after)
-                after();
-        });
+    return auditRow(m_dm, S("tabSales"), S("SaleID"), Audit, audit, book, std::move(after));
 }

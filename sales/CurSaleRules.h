@@ -57,6 +57,7 @@ public:
     QString storedId() const override { return header.SaleID; }
     QString number() const override { return header.SaleNO; }
     bool audited() const override { return header.Audited; }
+    void setAudited(bool audited) override { header.Audited = audited; }
 
     Money total() const override;
     double totalQuantity() const override;

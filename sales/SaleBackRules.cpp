@@ -5,6 +5,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
@@ -39,10 +40,6 @@ const BillPaging Paging{S("b.SaleBackID"), S("b.SaleBackNo"), QString(), QString
 
 const AuditTexts Audit{SaleBackText::NotSaved, SaleBackText::AlreadyAudited,
                        SaleBackText::NotAudited, SaleBackText::Audited, SaleBackText::Withdrawn};
-
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
 
 bool isStoredId(const QString& id) {
     return LedgerSupport::isWholeNumber(id) && id.toLongLong() > 0;
@@ -213,12 +210,8 @@ QString SaleBackDocument::headerRefusal() {
         return SaleBackText::NoNumber;
     }
     if (isNew) {
-        DataQuery query(m_dm.acnDB);
         // A lookup that fails counts as a duplicate: better refused than doubled.
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT 1 FROM tabSaleBack WHERE SaleBackNo = ? LIMIT 1"),
-                                  {header.SaleBackNo}, 1) ||
-            !query.eof()) {
+        if (!BillNoFree(m_dm, S("tabSaleBack"), S("SaleBackNo"), header.SaleBackNo)) {
             refusedField = Field::Number;
             return SaleBackText::Duplicate;
         }
@@ -301,14 +294,9 @@ bool SaleBackDocument::writeHeader(DocumentController& controller) {
     const QVariant bank = idValue(h.BankID.isEmpty() ? S("-1") : h.BankID);
     const int strike = h.ToReceivable || h.Reversed ? 1 : 0;
     if (isNew) {
-        // Checked again inside the transaction; the unique index catches the
-        // other user who saves the same number between the two.
-        if (!BillNoFree(m_dm, S("tabSaleBack"), S("SaleBackNo"), h.SaleBackNo)) {
-            controller.setFailureText(SaleBackText::Duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        const bool ok = m_dm.ExecSql(
+        bool taken = false;
+        const bool ok = BillLookup::InsertUnderNumber(
+            m_dm, S("tabSaleBack"), S("SaleBackNo"), h.SaleBackNo,
             S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, SaleBackTime, ClientID, "
               "PayModeID, RecNum, ManID, Remark, SndFlag, Terminal, ContractNo, PlaceID, BankID, "
               "WholeNo, StrikeFlag, optType, AuditFlag) "
@@ -316,8 +304,9 @@ bool SaleBackDocument::writeHeader(DocumentController& controller) {
             {idValue(m_drawnWholeNo), h.SaleBackNo, h.SaleBackTime, idValue(h.ClientID),
              h.PayModeID, h.RecNum.toVariant(), h.ManID, h.Remark, h.ToBalance ? 1 : 0,
              idValue(h.Terminal), h.ContractNo, idValue(h.PlaceID), bank, idValue(m_drawnWholeNo),
-             strike, h.optType});
-        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+             strike, h.optType},
+            &taken);
+        if (taken) {
             controller.setFailureText(SaleBackText::Duplicate);
             refusedField = Field::Number;
         }
@@ -362,18 +351,10 @@ bool SaleBackDocument::writeMoney() {
 }
 
 StoreDuctRecordList SaleBackDocument::completedLines() const {
-    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
-    const QString backId = isNew ? m_drawnWholeNo : header.SaleBackID;
     StoreDuctRecordList list = lines.records();
-    for (StoreDuctRecord& r : list) {
-        r.PlaceId = header.PlaceID;
-        r.RecDate = header.SaleBackTime.toString(Qt::ISODate);
-        r.Remark = S("销售退货");
-        r.BillNO = header.SaleBackNo;
-        r.WinFlag = S("3");
-        r.WholeNo = wholeNo;
-        r.Pid = backId;
-    }
+    StampStockHeader(list, {isNew ? m_drawnWholeNo : header.SaleBackID, header.PlaceID,
+                            header.SaleBackTime.toString(Qt::ISODate), S("销售退货"),
+                            header.SaleBackNo, S("3"), isNew ? m_drawnWholeNo : header.WholeNo});
     return list;
 }
 
@@ -427,13 +408,7 @@ QString SaleBackDocument::deleteRefusal() const {
 
 DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
-    action.check = [this] {
-        const QString refusal = deleteRefusal();
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
+    action.check = BillLookup::RefusalCheck([this] { return deleteRefusal(); });
     action.write = [this] {
         const QString wholeNo = header.WholeNo;
         if (!DeleteBillStoreDucts(m_dm, wholeNo) ||
@@ -466,12 +441,5 @@ DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> a
         return LoadBillStoreDucts(m_dm, header.SaleBackID, S("3"), stored) &&
                AddBackNums(m_dm, stored, audit ? 1 : -1);
     };
-    return BillAudit::Action(
-        m_dm, S("tabSaleBack"), S("SaleBackID"), [this] { return header.SaleBackID; }, audit, Audit,
-        book,
-        [this, audit, after = std::move(after)] {
-            header.Audited = audit;
-            if (after)
-                after();
-        });
+    return auditRow(m_dm, S("tabSaleBack"), S("SaleBackID"), Audit, audit, book, std::move(after));
 }

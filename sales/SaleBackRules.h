@@ -98,6 +98,7 @@ public:
     QString storedId() const override { return header.SaleBackID; }
     QString number() const override { return header.SaleBackNo; }
     bool audited() const override { return header.Audited; }
+    void setAudited(bool audited) override { header.Audited = audited; }
 
     Money total() const override;
     double totalQuantity() const override;

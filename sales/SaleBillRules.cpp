@@ -5,6 +5,7 @@
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/DbConnection.h"
@@ -36,10 +37,6 @@ const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
 
 const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
                        SaleBillText::NotAudited, SaleBillText::Audited, SaleBillText::Withdrawn};
-
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -160,18 +157,13 @@ bool SaleBillDocument::checkSave() {
     // A number left as proposed is drawn afresh by the save (prepareSave), so
     // only a typed one can already be taken here.
     if (isNew && header.SaleNO != m_proposedNumber) {
-        DataQuery query(m_dm.acnDB);
         // A lookup that fails counts as a duplicate: better refused than doubled.
-        if (!TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"),
-                                  {header.SaleNO}, 1) ||
-            !query.eof())
+        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), header.SaleNO))
             return refuse(SaleBillText::Duplicate, Field::Number);
     }
     if (header.PlaceID.isEmpty())
         return refuse(SaleBillText::NoPlace, Field::Place);
-    readCreditLimit();
-    if (clientDebt(header.ClientID) > creditLimit &&
-        !Prompt::askOkCancel(SaleBillText::CreditQuestion, S("警告")))
+    if (!SalesCredit::ConfirmOverLimit(m_dm, header.ClientID))
         return false;
     return CheckStoreEnough(m_dm, lines.records(), header.PlaceID, header.PlaceName);
 }
@@ -206,22 +198,18 @@ bool SaleBillDocument::prepareSave() {
 bool SaleBillDocument::writeHeader(DocumentController& controller) {
     const SaleBillHeader& h = header;
     if (isNew) {
-        // Checked again inside the transaction; the unique index catches the
-        // other user who saves the same number between the two.
-        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), h.SaleNO)) {
-            controller.setFailureText(SaleBillText::Duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        const bool ok = m_dm.ExecSql(
+        bool taken = false;
+        const bool ok = BillLookup::InsertUnderNumber(
+            m_dm, S("tabSales"), S("SaleNO"), h.SaleNO,
             S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, Rebate, "
               "RecNum, ManID, Remark, RecDate, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, "
               "WholeNo, SaleFlag, StrikeFlag, optType, WinFlag, Givedate, BillNo) "
               "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, 0, 0, ?, 0, ?, ?)"),
             {idValue(m_drawnWholeNo), h.SaleNO, h.SaleTime, idValue(h.ClientID), h.PayModeID,
              h.RecNum.toVariant(), h.ManID, h.Remark, h.RecDate, h.FinFlag ? 1 : 0, h.GoWhere,
-             idValue(h.PlaceID), idValue(m_drawnWholeNo), h.optType, h.Givedate, h.BillNo});
-        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+             idValue(h.PlaceID), idValue(m_drawnWholeNo), h.optType, h.Givedate, h.BillNo},
+            &taken);
+        if (taken) {
             controller.setFailureText(SaleBillText::Duplicate);
             refusedField = Field::Number;
         }
@@ -255,18 +243,10 @@ bool SaleBillDocument::writeHeader(DocumentController& controller) {
 }
 
 StoreDuctRecordList SaleBillDocument::completedLines() const {
-    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
-    const QString saleId = isNew ? m_drawnWholeNo : header.SaleID;
     StoreDuctRecordList list = lines.records();
-    for (StoreDuctRecord& r : list) {
-        r.PlaceId = header.PlaceID;
-        r.RecDate = header.SaleTime.toString(Qt::ISODate);
-        r.Remark = S("销售出货");
-        r.BillNO = header.SaleNO;
-        r.WinFlag = S("1");
-        r.WholeNo = wholeNo;
-        r.Pid = saleId;
-    }
+    StampStockHeader(list, {isNew ? m_drawnWholeNo : header.SaleID, header.PlaceID,
+                            header.SaleTime.toString(Qt::ISODate), S("销售出货"), header.SaleNO,
+                            S("1"), isNew ? m_drawnWholeNo : header.WholeNo});
     return list;
 }
 
@@ -301,14 +281,9 @@ bool SaleBillDocument::UpdateOrderFinFlags(const StoreDuctRecordList& stored) {
 
 DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
-    action.check = [this] {
-        // The record browser asks the same guard before it deletes a sale.
-        const QString refusal = SaleDeleteRefusal(m_dm, header.SaleID);
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
+    // The record browser asks the same guard before it deletes a sale.
+    action.check =
+        BillLookup::RefusalCheck([this] { return SaleDeleteRefusal(m_dm, header.SaleID); });
     action.write = [this] {
         return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
                m_dm.ExecSql(S("DELETE FROM tabSales WHERE SaleID = ?"), {idValue(header.SaleID)});
@@ -325,11 +300,5 @@ DocumentAction SaleBillDocument::auditAction(bool audit, std::function<void()> a
                PostOrderFetch(stored, audit ? 1 : -1) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
-    return BillAudit::Action(
-        m_dm, S("tabSales"), S("SaleID"), [this] { return header.SaleID; }, audit, Audit, book,
-        [this, audit, after = std::move(after)] {
-            header.Audited = audit;
-            if (after)
-                after();
-        });
+    return auditRow(m_dm, S("tabSales"), S("SaleID"), Audit, audit, book, std::move(after));
 }

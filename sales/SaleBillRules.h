@@ -85,6 +85,7 @@ public:
     QString storedId() const override { return header.SaleID; }
     QString number() const override { return header.SaleNO; }
     bool audited() const override { return header.Audited; }
+    void setAudited(bool audited) override { header.Audited = audited; }
 
     // The client's debt: its open, unreversed bills less what it paid against them.
     Money clientDebt(const QString& clientId) const;

@@ -2,7 +2,9 @@
 
 #include "core/documents/HeaderKit.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "sales/SaleBillRules.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +40,11 @@ Money CreditLimit(TdmPublic& dm, const QString& clientId) {
         !query.eof())
         return query.money(0);
     return Money();
+}
+
+bool ConfirmOverLimit(TdmPublic& dm, const QString& clientId) {
+    return ClientDebt(dm, clientId) <= CreditLimit(dm, clientId) ||
+           Prompt::askOkCancel(SaleBillText::CreditQuestion, QStringLiteral("警告"));
 }
 
 } // namespace SalesCredit

@@ -15,6 +15,9 @@ namespace SalesCredit {
 Money ClientDebt(TdmPublic& dm, const QString& clientId);
 // The client's credit limit (0 when unknown).
 Money CreditLimit(TdmPublic& dm, const QString& clientId);
+// The save's credit question when the client owes more than its limit
+// (OK / Cancel, title "警告"); true when within it or the user goes on.
+bool ConfirmOverLimit(TdmPublic& dm, const QString& clientId);
 } // namespace SalesCredit
 
 // The small panel floating over a sales window (`PanelShowRemain`): three

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class TdmPublic;
+
 // What the sales frame asks of every document it shows (sales bill, cash
 // sale, sales return): stock lines, a header of the document's own kind
 // kept by the subclass, and the load, delete and audit it runs. The save
@@ -31,9 +33,17 @@ public:
     virtual QString storedId() const = 0;
     virtual QString number() const = 0;
     virtual bool audited() const = 0;
+    virtual void setAudited(bool audited) = 0;
     virtual Money total() const = 0;
     virtual double totalQuantity() const = 0;
 
     virtual DocumentAction deleteAction(std::function<void()> afterDelete) = 0;
     virtual DocumentAction auditAction(bool audit, std::function<void()> after) = 0;
+
+protected:
+    // The audit of the stored document's row of `table`, then `book` in its
+    // transaction; the document shows the new flag before `after` runs.
+    DocumentAction auditRow(TdmPublic& dm, const QString& table, const QString& idColumn,
+                            const AuditTexts& texts, bool audit, std::function<bool()> book,
+                            std::function<void()> after);
 };

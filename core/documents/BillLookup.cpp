@@ -1,5 +1,6 @@
 #include "core/documents/BillLookup.h"
 
+#include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -47,6 +48,28 @@ bool Open(DataQuery& query, const QString& select, const BillPaging& paging, Bil
     QVariantList values = leading;
     values << Key(find, key);
     return TdmPublic::ExecQuery(query, select + Clause(paging, find), values, 1) && !query.eof();
+}
+
+bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numberColumn,
+                       const QString& number, const QString& insert, const QVariantList& values,
+                       bool* taken) {
+    *taken = !BillNoFree(dm, table, numberColumn, number);
+    if (*taken)
+        return false;
+    const bool ok = dm.ExecSql(insert, values);
+    if (!ok && dm.qryCom1.lastErrorText().contains(QStringLiteral("unique"), Qt::CaseInsensitive))
+        *taken = true;
+    return ok;
+}
+
+std::function<bool()> RefusalCheck(std::function<QString()> refusal) {
+    return [refusal = std::move(refusal)] {
+        const QString text = refusal();
+        if (text.isEmpty())
+            return true;
+        Prompt::warning(text);
+        return false;
+    };
 }
 
 QString NextId(TdmPublic& dm, const QString& table, const QString& idColumn, const QString& empty) {

@@ -35,6 +35,15 @@ QVariant Key(BillFind find, const QString& key);
 // filter's) before the key; true when a row came back.
 bool Open(DataQuery& query, const QString& select, const BillPaging& paging, BillFind find,
           const QString& key, const QVariantList& leading = {});
+// Inserts a new document's header row (`insert` with `values`) under its
+// number, which is checked again inside the save's transaction; the
+// table's unique index turns away the other user who saves the same
+// number between the two. False with `taken` set when the number was.
+bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numberColumn,
+                       const QString& number, const QString& insert, const QVariantList& values,
+                       bool* taken);
+// A check step that says the refusal `refusal()` answers; passes when it is empty.
+std::function<bool()> RefusalCheck(std::function<QString()> refusal);
 // The largest ID of the table plus 1, where paging starts from a new
 // document; `empty` when the table holds none or cannot be read.
 QString NextId(TdmPublic& dm, const QString& table, const QString& idColumn,
