@@ -4,12 +4,14 @@
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 #include "sales/SaleBillRules.h"
+#include "sales/SalesCreditPanel.h"
 
 #include <cmath>
 
@@ -27,23 +29,14 @@ const QString LoadSelect =
       "s.Remark, m.ManName, c.ClientName, s.GoWhere, s.WholeNo, s.RecMonMode, s.BankID, s.BillNo, "
       "s.optType, s.AuditFlag, s.ManID, p.PlaceName "
       "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
-      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID ");
+      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID");
 
-QString condition(CurSaleFind find) {
-    switch (find) {
-    case CurSaleFind::ById:
-        return S("WHERE s.SaleID = ?");
-    case CurSaleFind::ByNo:
-        return S("WHERE s.SaleNO = ?");
-    case CurSaleFind::Prior:
-        return S("WHERE s.SaleFlag = 1 AND s.SaleID < ? AND COALESCE(s.StrikeFlag, 0) = 0 "
-                 "ORDER BY s.SaleID DESC");
-    case CurSaleFind::Next:
-        return S("WHERE s.SaleFlag = 1 AND s.SaleID > ? AND COALESCE(s.StrikeFlag, 0) = 0 "
-                 "ORDER BY s.SaleID");
-    }
-    return {};
-}
+// Paging skips sales bills and reversed cash sales.
+const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
+                        S("s.SaleFlag = 1 AND COALESCE(s.StrikeFlag, 0) = 0")};
+
+const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
+                       SaleBillText::NotAudited, SaleBillText::Audited, SaleBillText::Withdrawn};
 
 } // namespace
 
@@ -69,11 +62,13 @@ void CurSaleDocument::clear(const QDate& today) {
     received = Money();
 }
 
-bool CurSaleDocument::load(CurSaleFind find, const QString& key) {
+QString CurSaleDocument::largestId() const {
+    return BillLookup::NextId(m_dm, S("tabSales"), S("SaleID"));
+}
+
+bool CurSaleDocument::load(BillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == CurSaleFind::ByNo ? QVariant(key) : idValue(key);
-    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
-        query.eof())
+    if (!BillLookup::Open(query, LoadSelect, Paging, find, key))
         return false;
     CurSaleHeader h;
     h.SaleID = query.text(0);
@@ -126,17 +121,11 @@ double CurSaleDocument::totalQuantity() const {
 }
 
 Money CurSaleDocument::clientDebt(const QString& clientId) const {
-    SaleBillDocument bills(m_dm);
-    return bills.clientDebt(clientId);
+    return SalesCredit::ClientDebt(m_dm, clientId);
 }
 
 Money CurSaleDocument::creditLimit() const {
-    DataQuery query(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT CreditDegree FROM tabClient WHERE ID = ?"),
-                             {idValue(header.ClientID)}, 1) &&
-        !query.eof())
-        return query.money(0);
-    return Money();
+    return SalesCredit::CreditLimit(m_dm, header.ClientID);
 }
 
 double CurSaleDocument::FetchChange(const StoreDuctRecord& line) {
@@ -182,18 +171,15 @@ bool CurSaleDocument::checkSave() {
     if (header.SaleNO.trimmed().isEmpty())
         return refuse(SaleBillText::NoNumber, Field::Number);
     if (isNew) {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"),
-                                  {header.SaleNO}, 1) ||
-            !query.eof())
+        // A lookup that fails counts as a duplicate: better refused than doubled.
+        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), header.SaleNO))
             return refuse(SaleBillText::Duplicate, Field::Number);
     }
     if (header.PlaceID.isEmpty())
         return refuse(SaleBillText::NoPlace, Field::Place);
     if (header.BankID.isEmpty())
         return refuse(CurSaleText::NoAccount, Field::Account);
-    if (clientDebt(header.ClientID) > creditLimit() &&
-        !Prompt::askOkCancel(SaleBillText::CreditQuestion, S("警告")))
+    if (!SalesCredit::ConfirmOverLimit(m_dm, header.ClientID))
         return false;
     return CheckStoreEnough(m_dm, lines.records(), header.PlaceID, header.PlaceName);
 }
@@ -201,20 +187,18 @@ bool CurSaleDocument::checkSave() {
 bool CurSaleDocument::writeHeader(DocumentController& controller) {
     const CurSaleHeader& h = header;
     if (isNew) {
-        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), h.SaleNO)) {
-            controller.setFailureText(SaleBillText::Duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        const bool ok = m_dm.ExecSql(
+        bool taken = false;
+        const bool ok = BillLookup::InsertUnderNumber(
+            m_dm, S("tabSales"), S("SaleNO"), h.SaleNO,
             S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, Rebate, "
               "RecNum, ManID, Remark, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, WholeNo, "
               "SaleFlag, StrikeFlag, optType, WinFlag, RecMonMode, BankID, BillNo) "
               "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, 1, 0, 0, ?, ?, ?, 1, 0, ?, 0, ?, ?, ?)"),
             {idValue(m_drawnWholeNo), h.SaleNO, h.SaleTime, idValue(h.ClientID), h.PayModeID,
              h.RecNum.toVariant(), h.ManID, h.Remark, h.GoWhere, idValue(h.PlaceID),
-             idValue(m_drawnWholeNo), h.optType, h.RecMonMode, idValue(h.BankID), h.BillNo});
-        if (!ok && m_dm.qryCom1.lastErrorText().contains(S("unique"), Qt::CaseInsensitive)) {
+             idValue(m_drawnWholeNo), h.optType, h.RecMonMode, idValue(h.BankID), h.BillNo},
+            &taken);
+        if (taken) {
             controller.setFailureText(SaleBillText::Duplicate);
             refusedField = Field::Number;
         }
@@ -232,15 +216,8 @@ bool CurSaleDocument::writeHeader(DocumentController& controller) {
 StoreDuctRecordList CurSaleDocument::completedLines() const {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
     StoreDuctRecordList list = lines.records();
-    for (StoreDuctRecord& r : list) {
-        r.PlaceId = header.PlaceID;
-        r.RecDate = header.SaleTime.toString(Qt::ISODate);
-        r.Remark = S("销售出货");
-        r.BillNO = header.SaleNO;
-        r.WinFlag = S("1");
-        r.WholeNo = wholeNo;
-        r.Pid = wholeNo;
-    }
+    StampStockHeader(list, {wholeNo, header.PlaceID, header.SaleTime.toString(Qt::ISODate),
+                            S("销售出货"), header.SaleNO, S("1"), wholeNo});
     return list;
 }
 
@@ -291,13 +268,7 @@ DocumentAction CurSaleDocument::saveAction(DocumentController& controller,
 
 DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {
     DocumentAction action;
-    action.check = [this] {
-        const QString refusal = CheckDeleteAllowed();
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
+    action.check = BillLookup::RefusalCheck([this] { return CheckDeleteAllowed(); });
     action.write = [this] {
         // What is stored, not what the screen holds, goes back to the orders.
         StoreDuctRecordList stored;
@@ -311,35 +282,11 @@ DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {
 }
 
 DocumentAction CurSaleDocument::auditAction(bool audit, std::function<void()> after) {
-    DocumentAction action;
-    action.check = [this, audit] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabSales WHERE SaleID = ?"),
-                                  {idValue(header.SaleID)}, 1) ||
-            query.eof()) {
-            Prompt::warning(audit ? SaleBillText::NotSaved : SaleBillText::NotAudited);
-            return false;
-        }
-        const bool audited = query.integer(0) == 1;
-        if (audit == audited) {
-            Prompt::warning(audit ? SaleBillText::AlreadyAudited : SaleBillText::NotAudited);
-            return false;
-        }
-        return true;
-    };
     // The save already booked the orders; the audit issues from the batches only.
-    action.write = [this, audit] {
+    auto book = [this, audit] {
         StoreDuctRecordList stored;
-        return m_dm.ExecSql(S("UPDATE tabSales SET AuditFlag = ?, AuditMan = ? WHERE SaleID = ?"),
-                            {audit ? 1 : 0, CurAcct, idValue(header.SaleID)}) &&
-               LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
+        return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
-    action.done = [this, audit, after = std::move(after)] {
-        header.Audited = audit;
-        if (after)
-            after();
-    };
-    action.successText = audit ? SaleBillText::Audited : SaleBillText::Withdrawn;
-    return action;
+    return auditRow(m_dm, S("tabSales"), S("SaleID"), Audit, audit, book, std::move(after));
 }

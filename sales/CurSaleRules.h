@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/documents/DocumentController.h"
-#include "core/documents/DocumentLineList.h"
-#include "core/ledger/MyDataStruct.h"
+#include "sales/SalesDocument.h"
 
 #include <QDate>
 #include <QString>
@@ -33,7 +31,7 @@ struct CurSaleHeader {
     bool Audited = false;
 };
 
-enum class CurSaleFind { ById, ByNo, Prior, Next };
+using CurSaleFind = BillFind;
 
 namespace CurSaleText {
 inline const QString NoAccount = QStringLiteral("请选择收款去向!");
@@ -43,25 +41,26 @@ inline const QString NoRows = QStringLiteral("出库单中尚没有数据，不�
 // A cash sale's rules and storage: paid when written, so stored settled; its
 // save issues the goods and books each line's quantity into the sales order
 // line it came from, in one transaction with the bill.
-class CurSaleDocument {
+class CurSaleDocument : public SalesDocument {
 public:
     explicit CurSaleDocument(TdmPublic& dm);
 
     CurSaleHeader header;
-    DocumentLineList<StoreDuctRecord> lines;
-    bool isNew = true;
-    Money received;
 
     enum class Field { None, Number, Place, Account };
     Field refusedField = Field::None;
 
-    void clear(const QDate& today);
+    void clear(const QDate& today) override;
     QString proposeNumber() const;
-    bool load(CurSaleFind find, const QString& key);
-    bool loadById(const QString& id) { return load(CurSaleFind::ById, id); }
+    bool load(BillFind find, const QString& key) override;
+    QString largestId() const override;
+    QString storedId() const override { return header.SaleID; }
+    QString number() const override { return header.SaleNO; }
+    bool audited() const override { return header.Audited; }
+    void setAudited(bool audited) override { header.Audited = audited; }
 
-    Money total() const;
-    double totalQuantity() const;
+    Money total() const override;
+    double totalQuantity() const override;
     Money clientDebt(const QString& clientId) const;
     Money creditLimit() const;
 
@@ -77,8 +76,8 @@ public:
     QString CheckDeleteAllowed() const;
 
     DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
-    DocumentAction deleteAction(std::function<void()> after);
-    DocumentAction auditAction(bool audit, std::function<void()> after);
+    DocumentAction deleteAction(std::function<void()> after) override;
+    DocumentAction auditAction(bool audit, std::function<void()> after) override;
 
 private:
     bool checkSave();

@@ -9,6 +9,7 @@
 #include "core/shell/Main.h"
 #include "sales/SaleBillRules.h"
 #include "sales/SaleInput.h"
+#include "sales/SalesCreditPanel.h"
 #include "sales/SelDuctPrice.h"
 
 #include <QAction>
@@ -115,7 +116,10 @@ void TfrmOutOrderBill::buildHeader() {
     });
 
     auto label = [](const char* text) { return new QLabel(S(text)); };
-    grid->addWidget(label("选择客户:"), 1, 0);
+    auto* lblClient = label("选择客户:");
+    grid->addWidget(lblClient, 1, 0);
+    PanelShowRemain = new SalesCreditPanel(this);
+    PanelShowRemain->followClients(pedtClnt, lblClient);
     grid->addWidget(label("名称:"), 2, 0);
     grid->addWidget(pedtClnt, 2, 1);
     grid->addWidget(label("业务类型:"), 2, 2);
@@ -229,6 +233,7 @@ bool TfrmOutOrderBill::loadBill(OrderFind find, const QString& key) {
     const bool found = m_doc.load(find, key);
     if (found)
         afterLoad();
+    PanelShowRemain->ShowCreditState();
     controller().takeSnapshot();
     return found;
 }

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class SalesCreditPanel;
 class TfrmSaleInput;
 struct TemplateData;
 
@@ -90,4 +91,6 @@ private:
     QLineEdit* edtGoWhere = nullptr;
     QComboBox* edtRemark = nullptr;
     QCheckBox* cboxFinFlag = nullptr;
+    // The client's credit state, shown as on the sales bill.
+    SalesCreditPanel* PanelShowRemain = nullptr;
 };

@@ -1,386 +1,142 @@
 #include "sales/SaleBack.h"
 
-#include "core/documents/DocumentHeader.h"
-#include "core/documents/LineGrid.h"
+#include "core/documents/HeaderKit.h"
 #include "core/documents/RefundOffset.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/pickers/SalePrompt.h"
-#include "core/platform/CommonHelpers.h"
-#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
-#include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
-#include "core/widgets/FooterGrid.h"
+#include "core/shell/WindowRegistry.h"
 #include "sales/SaleBackPrint.h"
+#include "sales/SalesCreditPanel.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cmath>
 #include <memory>
+
+using namespace HeaderKit;
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-const QColor HeaderColour(255, 248, 226);
-
-enum Column {
-    ColNo,
-    ColName,
-    ColSpecs,
-    ColUnit,
-    ColBatch,
-    ColBatDate,
-    ColQty,
-    ColPrice,
-    ColRebate,
-    ColTax,
-    ColGoods,
-    ColTaxMoney,
-    ColTotal,
-    ColSaleNo
-};
-// The change snapshot compares the first nine columns of the grid.
-constexpr int SnapshotColumns = 9;
-
-QString moneyText(Money amount) {
-    return S("￥") + FooterGrid::groupedText(amount, 2);
-}
-
-QString amountText(Money value) {
-    return FormatValue(NumberKind::Money, QVariant::fromValue(value));
-}
-
-QString quantityText(double value) {
-    return FormatValue(NumberKind::Quantity, value);
+SalesFrameDesign saleBackDesign() {
+    SalesFrameDesign d;
+    d.objectName = S("frmSaleBackBill");
+    d.caption = S("销售退货");
+    d.title = S("销 售 退 货");
+    d.saveQuestion = SaleBackText::SaveQuestion;
+    // Yes leaves the return on screen for the user to save with its own command.
+    d.saveQuestionStopsOnYes = true;
+    d.columns = QStringList{S("商品编号"), S("品名"), S("规格"),     S("单位"),    S("批次"),
+                            S("有效期"),   S("数量"), S("销售价"),   S("折扣"),    S("税率"),
+                            S("商品金额"), S("税金"), S("退款金额"), S("销售单号")};
+    d.returnedColumn = false;
+    // The change snapshot compares the first nine columns of the grid.
+    d.snapshotColumns = 9;
+    d.payModeCodes = 2;
+    // Sold lines of any warehouse may come back into this one.
+    d.editorMode = 2;
+    d.editorGetsPlace = false;
+    d.editNeedsPlace = false;
+    d.newHint = S("新建销售退货单(Ctrl+N)");
+    d.saveHint = S("确认退款现金或转结余(Ctrl+S)");
+    d.retryHint = S("销售退货单重置(Ctrl+Z)");
+    d.deleteHint = S("删除销售退货单(DEL)");
+    d.lineWord = S("退货");
+    d.statusNew = S("状态: 新建销售退货单");
+    d.deleteQuestion = S("是否确认删除销售退货单号为: %1 的记录?");
+    d.sourcePrintKey = S("SaleNo");
+    d.sourceRight = 406;
+    d.openSource = [] { return frmMain ? frmMain->tbSaleClick() : nullptr; };
+    d.noSource = SaleBackText::NoSaleToShow;
+    d.printTemplate = SaleBackTemplate;
+    return d;
 }
 
 } // namespace
 
 TfrmSaleBackBill::TfrmSaleBackBill(QWidget* parent)
-    : DocumentWindow(*dmPublic, parent), m_doc(*dmPublic) {
-    setWindowTitle(S("销售退货"));
-    setObjectName(S("frmSaleBackBill"));
+    : SalesBillFrame(saleBackDesign(), std::make_unique<SaleBackDocument>(*dmPublic), parent),
+      m_doc(static_cast<SaleBackDocument&>(salesDocument())) {
     buildHeader();
-    buildCommands();
-    lineGrid()->setObjectName(S("tlSaleItem"));
-    lineGrid()->setColumns({S("商品编号"), S("品名"), S("规格"), S("单位"), S("批次"), S("有效期"),
-                            S("数量"), S("销售价"), S("折扣"), S("税率"), S("商品金额"), S("税金"),
-                            S("退款金额"), S("销售单号")});
-    connect(pedtClnt, &QComboBox::currentIndexChanged, this, [this] { ShowClientState(); });
-    connect(ChkToRec, &QCheckBox::toggled, this, [this] { ChkToRecChange(); });
-    connect(lineGrid(), &LineGrid::rowActivated, this,
-            [this] { command(S("tbUpdate"))->trigger(); });
-    // The sale-number cell opens the sale the line came from.
-    connect(lineGrid(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == ColSaleNo)
-            OpenSaleOfLine();
-    });
-
-    DocumentController& c = controller();
-    c.setSaveQuestion(SaleBackText::SaveQuestion);
-    // Yes leaves the return on screen for the user to save with its own command.
-    c.setSaveQuestionStopsOnYes(true);
-    c.setSnapshotSource([this] { return snapshot(); });
-    c.setPagingLoader([this](int direction) {
-        return loadBill(direction < 0 ? SaleBackFind::Prior : SaleBackFind::Next, m_currentId);
-    });
-    DocumentAction save = m_doc.saveAction(
-        c, [this] { return VerifyReturn(); }, [this] { afterLoad(); });
-    save.check = [this, check = save.check] {
-        readHeader();
-        return check();
-    };
-    c.setSaveAction(save);
-    c.setDeleteAction(m_doc.deleteAction([this] { NewBill(); }));
-
-    loadPickLists();
-    m_currentId = m_doc.largestId();
-    NewBill();
+    using U = CommandUse;
+    addMemberCommand("tbVertfiy", "检验", "销售退货单正确性检验", {}, U::Editing,
+                     [this] { Verify(); });
+    addMemberCommand("tbSelOrder", "选择销售单", "选择销售单...", {}, U::Editing,
+                     [this] { SelectSale(); });
+    addMemberCommand("tbQryClient", "客户资料", "查看客户资料...", {}, U::Editing,
+                     [this] { ShowClientCard(); });
+    addMemberCommand(
+        "tbToRec", "冲应收", "冲销售单(Ctrl+Q)", QKeySequence(S("Ctrl+Q")), U::Editing,
+        [this] {
+            readHeader();
+            OffsetRefund();
+        },
+        "", false);
+    start(m_doc.saveAction(
+        controller(), [this] { return VerifyReturn(); }, [this] { afterLoad(); }));
 }
 
 TfrmSaleBackBill::~TfrmSaleBackBill() = default;
 
 void TfrmSaleBackBill::buildHeader() {
-    auto* paint = new DocumentHeader(headerArea(), HeaderColour);
-    auto* outer = new QVBoxLayout(headerArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(paint);
-    auto* grid = new QGridLayout(paint);
-    grid->setContentsMargins(10, 8, 10, 8);
-
-    auto* title = new QLabel(S("销 售 退 货"));
-    QFont big = title->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    grid->addWidget(title, 0, 0, 1, 8);
-
-    auto combo = [this](const char* name, bool editable) {
-        auto* box = new QComboBox;
-        box->setObjectName(S(name));
-        box->setEditable(editable);
-        if (editable)
-            box->setInsertPolicy(QComboBox::NoInsert);
-        box->installEventFilter(this);
-        if (box->lineEdit())
-            box->lineEdit()->installEventFilter(this);
-        return box;
-    };
-    auto edit = [this](const char* name, int maxLength) {
-        auto* line = new QLineEdit;
-        line->setObjectName(S(name));
-        line->setMaxLength(maxLength);
-        line->installEventFilter(this);
-        return line;
-    };
-    auto check = [](const char* name, const char* text) {
-        auto* box = new QCheckBox(S(text));
-        box->setObjectName(S(name));
-        box->setAutoFillBackground(true);
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Window, HeaderColour);
-        box->setPalette(palette);
-        return box;
-    };
-
-    pedtClnt = combo("pedtClnt", true);
-    edtNo = edit("edtNo", 50);
-    dateNo = new QDateEdit;
-    dateNo->setObjectName(S("dateNo"));
-    dateNo->setCalendarPopup(true);
-    dateNo->setDisplayFormat(S("yyyy-MM-dd"));
-    dateNo->installEventFilter(this);
-    CurreyEdt = edit("CurreyEdt", 30);
     CurreyEdt->setReadOnly(true);
-    pedtMode = combo("pedtMode", false);
     lblDirect = new QLabel(SaleBackText::AccountLabel);
     pedtDirect = combo("pedtDirect", false);
     edtContractNo = edit("edtContractNo", 50);
-    dxpedtMan = combo("dxpedtMan", true);
-    pedtCltType = combo("pedtCltType", true);
-    pedtCltType->lineEdit()->setMaxLength(50);
-    dxpedtPlace = combo("dxpedtPlace", false);
-    edtRemark = edit("edtRemark", 255);
     ChkToRec = check("ChkToRec", "退款冲应收");
     cboxFinFlag = check("cboxFinFlag", "退款转入结余款");
-    ChkAudit = new QCheckBox(S("已审核"));
-    ChkAudit->setObjectName(S("ChkAudit"));
-    ChkAudit->setEnabled(false);
-
-    auto label = [](const char* text) { return new QLabel(S(text)); };
-    grid->addWidget(label("选择客户:"), 1, 0);
-    grid->addWidget(label("名称:"), 2, 0);
-    grid->addWidget(pedtClnt, 2, 1);
-    grid->addWidget(label("退货单号:"), 2, 2);
-    grid->addWidget(edtNo, 2, 3);
-    grid->addWidget(label("退货日期:"), 2, 4);
-    grid->addWidget(dateNo, 2, 5);
-    grid->addWidget(label("退入仓库:"), 2, 6);
-    grid->addWidget(dxpedtPlace, 2, 7);
-    grid->addWidget(label("退款金额:"), 3, 0);
-    grid->addWidget(CurreyEdt, 3, 1);
-    grid->addWidget(label("付款方式:"), 3, 2);
-    grid->addWidget(pedtMode, 3, 3);
-    grid->addWidget(lblDirect, 3, 4);
-    grid->addWidget(pedtDirect, 3, 5);
-    grid->addWidget(label("票号:"), 3, 6);
-    grid->addWidget(edtContractNo, 3, 7);
-    grid->addWidget(label("业务员:"), 4, 0);
-    grid->addWidget(dxpedtMan, 4, 1);
-    grid->addWidget(label("业务类型:"), 4, 2);
-    grid->addWidget(pedtCltType, 4, 3);
-    grid->addWidget(label("备注:"), 4, 4);
-    grid->addWidget(edtRemark, 4, 5, 1, 3);
-    grid->addWidget(ChkToRec, 5, 1);
-    grid->addWidget(cboxFinFlag, 5, 3);
-    grid->addWidget(ChkAudit, 5, 5);
-
-    // The client panel floats over the window.
-    PanelShowRemain = new QFrame(this);
-    PanelShowRemain->setObjectName(S("PanelShowRemain"));
-    PanelShowRemain->setFrameShape(QFrame::Panel);
-    PanelShowRemain->setFrameShadow(QFrame::Raised);
-    PanelShowRemain->setAutoFillBackground(true);
-    auto* remain = new QVBoxLayout(PanelShowRemain);
-    m_clientName = new QLabel;
-    m_clientBalance = new QLabel;
-    m_returnAmount = new QLabel;
-    remain->addWidget(m_clientName);
-    remain->addWidget(m_clientBalance);
-    remain->addWidget(m_returnAmount);
-    PanelShowRemain->resize(200, 70);
-    PanelShowRemain->move(700, 40);
-    PanelShowRemain->raise();
-}
-
-void TfrmSaleBackBill::buildCommands() {
-    auto add = [this](const char* name, const char* text, const char* hint, QKeySequence key,
-                      CommandUse use,
-                      auto run) { return addCommand(S(name), S(text), S(hint), key, use, run); };
-    using U = CommandUse;
-    add("tbNewSallBill", "新建", "新建销售退货单(Ctrl+N)", QKeySequence(S("Ctrl+N")), U::Always,
-        [this] {
-            if (AskSaveChanges())
-                NewBill();
-        });
-    add("tbOk", "确认", "确认退款现金或转结余(Ctrl+S)", QKeySequence(S("Ctrl+S")), U::Editing,
-        [this] { Save(); });
-    add("tbRetry", "重置", "销售退货单重置(Ctrl+Z)", QKeySequence(S("Ctrl+Z")), U::Editing,
-        [this] { Retry(); });
-    add("tbCancel", "删除", "删除销售退货单(DEL)", QKeySequence(Qt::Key_Delete), U::Editing,
-        [this] { DeleteBill(); });
-    addSeparator();
-    add("tbVertfiy", "检验", "销售退货单正确性检验", QKeySequence(), U::Editing,
-        [this] { Verify(); });
-    add("tbSelOrder", "选择销售单", "选择销售单...", QKeySequence(), U::Editing,
-        [this] { SelectSale(); });
-    add("tbQryClient", "客户资料", "查看客户资料...", QKeySequence(), U::Editing,
-        [this] { ShowClientCard(); });
-    addCommand(
-        S("tbToRec"), S("冲应收"), S("冲销售单(Ctrl+Q)"), QKeySequence(S("Ctrl+Q")),
-        CommandUse::Editing,
-        [this] {
-            readHeader();
-            OffsetRefund();
-        },
-        false);
-    add("tbAudit", "审核", "审核", QKeySequence(), U::Always, [this] { Audit(); });
-    addSeparator();
-    add("tbPrior", "向前", "向前(F3)", QKeySequence(Qt::Key_F3), U::Always,
-        [this] { ShowPriorNext(-1); });
-    add("tbNext", "向后", "向后(F4)", QKeySequence(Qt::Key_F4), U::Always,
-        [this] { ShowPriorNext(1); });
-    addSeparator();
-    add("tbNew", "新增明细", "新建退货明细记录(Alt+A)", QKeySequence(S("Alt+A")), U::Editing,
-        [this] { NewLine(); });
-    add("tbUpdate", "修改明细", "修改退货明细记录(Alt+E)", QKeySequence(S("Alt+E")), U::Editing,
-        [this] { EditLine(); });
-    add("tbDelete", "删除明细", "删除退货明细记录(Alt+D)", QKeySequence(S("Alt+D")), U::Editing,
-        [this] { DeleteFocusedLine(); });
-    addSeparator();
-    add("tbPreview", "打印", "打印(Ctrl+P)", QKeySequence(S("Ctrl+P")), U::Always,
-        [this] { Print(); });
-}
-
-void TfrmSaleBackBill::loadPickLists() {
+    connect(ChkToRec, &QCheckBox::toggled, this, [this] { ChkToRecChange(); });
     DataQuery query(dmPublic->acnDB);
-    pedtClnt->clear();
-    if (TdmPublic::ExecQuery(
-            query, S("SELECT ID, ClientName FROM tabClient WHERE CSFlag = 0 ORDER BY ID"), {}, 1))
-        for (; !query.eof(); query.next())
-            pedtClnt->addItem(query.text(1), query.text(0));
-    pedtMode->clear();
-    if (TdmPublic::ExecQuery(
-            query, S("SELECT MyCode FROM tabGramCode WHERE TypeID = 2 ORDER BY RecordID"), {}, 1))
-        for (; !query.eof(); query.next())
-            pedtMode->addItem(query.text(0));
-    pedtDirect->clear();
     if (TdmPublic::ExecQuery(query, S("SELECT ID, BankName FROM tabBank ORDER BY ID"), {}, 1))
         for (; !query.eof(); query.next())
             pedtDirect->addItem(query.text(1), query.text(0));
-    pedtCltType->clear();
-    pedtCltType->addItem(QString());
-    if (TdmPublic::ExecQuery(
-            query, S("SELECT MyCode FROM tabGramCode WHERE TypeID = 9 ORDER BY RecordID"), {}, 1))
-        for (; !query.eof(); query.next())
-            pedtCltType->addItem(query.text(0));
-    dxpedtMan->clear();
-    if (TdmPublic::ExecQuery(query, S("SELECT ManID, ManName FROM tabMan ORDER BY ManName"), {}, 1))
-        for (; !query.eof(); query.next())
-            dxpedtMan->addItem(query.text(1), query.text(0));
-    dxpedtPlace->clear();
-    if (TdmPublic::ExecQuery(query, S("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"), {}, 1))
-        for (; !query.eof(); query.next())
-            dxpedtPlace->addItem(query.text(1), query.text(0));
-}
 
-QString TfrmSaleBackBill::clientId() const {
-    const int index = pedtClnt->findText(pedtClnt->currentText(), Qt::MatchFixedString);
-    // A client text that names no client returns to the default client.
-    return index >= 0 ? pedtClnt->itemData(index).toString() : S("2");
-}
-
-QString TfrmSaleBackBill::placeId() const {
-    return dxpedtPlace->currentIndex() >= 0 ? dxpedtPlace->currentData().toString() : QString();
+    place(edtNo, S("退货单号:"), 2, 3);
+    place(dateNo, S("退货日期:"), 2, 5);
+    place(dxpedtPlace, S("退入仓库:"), 2, 7);
+    place(CurreyEdt, S("退款金额:"), 3, 1);
+    place(pedtMode, S("付款方式:"), 3, 3);
+    headerGrid()->addWidget(lblDirect, 3, 4);
+    headerGrid()->addWidget(pedtDirect, 3, 5);
+    place(edtContractNo, S("票号:"), 3, 7);
+    place(dxpedtMan, S("业务员:"), 4, 1);
+    place(pedtCltType, S("业务类型:"), 4, 3);
+    place(edtRemark, S("备注:"), 4, 5, 3);
+    headerGrid()->addWidget(ChkToRec, 5, 1);
+    headerGrid()->addWidget(cboxFinFlag, 5, 3);
+    headerGrid()->addWidget(ChkAudit, 5, 5);
 }
 
 QString TfrmSaleBackBill::accountId() const {
     return pedtDirect->currentIndex() >= 0 ? pedtDirect->currentData().toString() : QString();
 }
 
-void TfrmSaleBackBill::NewBill() {
-    m_doc.clear(QDate::currentDate());
-    setAuditedView(false);
-    controller().setState(DocumentState::New);
-    for (QComboBox* box : {pedtMode, pedtDirect, dxpedtMan, dxpedtPlace, pedtClnt})
-        box->setCurrentIndex(box->count() > 0 ? 0 : -1);
-    dateNo->setDate(QDate::currentDate());
-    dxpedtPlace->setEnabled(true);
-    edtNo->setText(m_doc.header.SaleBackNo);
-    edtNo->setReadOnly(false);
-    CurreyEdt->setText(S("0"));
+void TfrmSaleBackBill::clearHeader() {
+    pedtDirect->setCurrentIndex(pedtDirect->count() > 0 ? 0 : -1);
     ChkToRec->setChecked(false);
     cboxFinFlag->setChecked(false);
     ChkToRecChange();
-    pedtCltType->setCurrentIndex(0);
-    pedtCltType->setEditText(QString());
     edtContractNo->clear();
-    edtRemark->clear();
-    m_statusBase = S("状态: 新建销售退货单");
-    setStatusText(m_statusBase);
-    RefreshLines();
-    ShowClientState();
-    controller().takeSnapshot();
+    ShowCreditState();
 }
 
-bool TfrmSaleBackBill::loadBill(SaleBackFind find, const QString& key) {
-    const bool found = m_doc.load(find, key);
-    if (found)
-        afterLoad();
-    return found;
-}
-
-bool TfrmSaleBackBill::LoadBillByID(const QString& id) {
-    return loadBill(SaleBackFind::ById, id);
-}
-
-bool TfrmSaleBackBill::LoadBillByNo(const QString& number) {
-    return loadBill(SaleBackFind::ByNo, number);
-}
-
-void TfrmSaleBackBill::afterLoad() {
-    m_currentId = m_doc.header.SaleBackID;
-    showHeader();
-    setAuditedView(m_doc.header.Audited);
-    controller().setPaging(true, true);
-    m_statusBase = S("状态:查阅历史");
-    setStatusText(m_statusBase);
-    RefreshLines();
-    ShowClientState();
-    controller().takeSnapshot();
+QString TfrmSaleBackBill::loadedStatus() const {
+    return S("状态:查阅历史");
 }
 
 void TfrmSaleBackBill::showHeader() {
     const SaleBackHeader& h = m_doc.header;
-    edtNo->setText(h.SaleBackNo);
-    edtNo->setReadOnly(true);
     dateNo->setDate(h.SaleBackTime);
     pedtMode->setCurrentIndex(h.PayModeID >= 0 && h.PayModeID < pedtMode->count() ? h.PayModeID
                                                                                   : -1);
     pedtDirect->setCurrentIndex(h.BankID.isEmpty() ? -1 : pedtDirect->findData(h.BankID));
     dxpedtPlace->setCurrentIndex(dxpedtPlace->findData(h.PlaceID));
-    dxpedtPlace->setEnabled(false);
     edtContractNo->setText(h.ContractNo);
     edtRemark->setText(h.Remark);
     dxpedtMan->setCurrentIndex(dxpedtMan->findText(h.ManName));
@@ -409,8 +165,7 @@ void TfrmSaleBackBill::readHeader() {
     h.BankName = pedtDirect->currentText();
     h.ContractNo = edtContractNo->text();
     h.Remark = edtRemark->text();
-    const int man = dxpedtMan->findText(dxpedtMan->currentText());
-    h.ManID = man >= 0 ? dxpedtMan->itemData(man).toString() : S("-1");
+    h.ManID = itemId(dxpedtMan, S("-1"));
     h.ManName = dxpedtMan->currentText();
     h.optType = pedtCltType->currentText();
     h.ToReceivable = ChkToRec->isChecked();
@@ -429,89 +184,41 @@ void TfrmSaleBackBill::ChkToRecChange() {
         control->setEnabled(!offset);
 }
 
-void TfrmSaleBackBill::setAuditedView(bool audited) {
-    ChkAudit->setChecked(audited);
-    if (audited)
-        controller().setState(DocumentState::Audited);
-    else
-        controller().setState(m_doc.isNew ? DocumentState::New : DocumentState::Saved);
-    if (QAction* audit = command(S("tbAudit"))) {
-        audit->setText(audited ? S("销审") : S("审核"));
-        audit->setToolTip(audit->text());
-    }
-    updateCommands();
+QStringList TfrmSaleBackBill::headerValues() const {
+    return {QString::number(pedtClnt->currentIndex()),
+            edtNo->text(),
+            QString::number(dxpedtPlace->currentIndex()),
+            QString::number(pedtMode->currentIndex()),
+            QString::number(pedtDirect->currentIndex()),
+            dateNo->date().toString(Qt::ISODate),
+            QString::number(dxpedtMan->currentIndex()),
+            edtContractNo->text(),
+            edtRemark->text(),
+            pedtCltType->currentText(),
+            ChkToRec->isChecked() ? S("1") : S("0"),
+            cboxFinFlag->isChecked() ? S("1") : S("0")};
 }
 
-void TfrmSaleBackBill::updateCommands() {
-    DocumentWindow::updateCommands();
-    command(S("tbPrior"))->setEnabled(controller().canPrior());
-    command(S("tbNext"))->setEnabled(controller().canNext());
-}
-
-DocumentSnapshot TfrmSaleBackBill::snapshot() const {
-    DocumentSnapshot s;
-    s.header = {QString::number(pedtClnt->currentIndex()),
-                edtNo->text(),
-                QString::number(dxpedtPlace->currentIndex()),
-                QString::number(pedtMode->currentIndex()),
-                QString::number(pedtDirect->currentIndex()),
-                dateNo->date().toString(Qt::ISODate),
-                QString::number(dxpedtMan->currentIndex()),
-                edtContractNo->text(),
-                edtRemark->text(),
-                pedtCltType->currentText(),
-                ChkToRec->isChecked() ? S("1") : S("0"),
-                cboxFinFlag->isChecked() ? S("1") : S("0")};
-    for (const QStringList& row : lineGrid()->lineModel()->rows())
-        s.rows.append(row.mid(0, SnapshotColumns));
-    return s;
-}
-
-bool TfrmSaleBackBill::HasChanged() const {
-    return controller().hasChanged();
-}
-
-bool TfrmSaleBackBill::AskSaveChanges() {
-    return controller().askSaveChanges();
-}
-
-bool TfrmSaleBackBill::ShowPriorNext(int direction) {
-    const bool found = controller().showPriorNext(direction);
-    updateCommands();
-    return found;
-}
-
-void TfrmSaleBackBill::RefreshLines() {
-    QList<QStringList> rows;
-    for (const StoreDuctRecord& r : m_doc.lines.rows()) {
-        const Money quantity = Money::fromDouble(std::fabs(r.Snumber));
-        const Money goods = SaleGoodsAmount(quantity, r.Uprice, r.Rebate);
-        rows.append({r.ProductNO, r.ProductName, r.specs, r.CUnit, r.cBatch, r.BatDate,
-                     quantityText(r.Snumber),
-                     FormatValue(NumberKind::Price, QVariant::fromValue(r.Uprice)),
-                     quantityText(r.Rebate.toDouble()),
-                     QString::number(std::lround(r.TaxRate.toDouble() * 100)), amountText(goods),
-                     amountText(goods.times(r.TaxRate)), amountText(r.TotMoney), r.PriorNo});
-    }
-    lineGrid()->setRows(rows);
-    const Money total = m_doc.total();
-    lineGrid()->setFooterTexts({{ColNo, S("合计: %1 项").arg(rows.size())},
-                                {ColQty, DisplayFormat::format(S("0.00"), m_doc.totalQuantity())},
-                                {ColTotal, moneyText(total)}});
+void TfrmSaleBackBill::showTotal(Money total) {
     CurreyEdt->setText(amountText(total));
-    m_returnAmount->setText(S("退货金额:") + moneyText(total) + S("  "));
+    PanelShowRemain->setThirdLine(S("退货金额:") + moneyText(total) + S("  "));
+    setStatusText(m_statusBase);
 }
 
-void TfrmSaleBackBill::ShowClientState() {
+void TfrmSaleBackBill::ShowCreditState() {
     Money balance;
     DataQuery query(dmPublic->acnDB);
     if (TdmPublic::ExecQuery(query, S("SELECT AccountRec FROM tabClient WHERE ID = ?"),
                              {LedgerSupport::idValue(clientId())}, 1) &&
         !query.eof())
         balance = query.money(0);
-    m_clientName->setText(pedtClnt->currentText());
-    m_clientBalance->setText(S("结余款: ") + moneyText(balance) + S("  "));
-    m_returnAmount->setText(S("退货金额:") + moneyText(m_doc.total()) + S("  "));
+    PanelShowRemain->setLines(pedtClnt->currentText(), S("结余款: ") + moneyText(balance) + S("  "),
+                              S("退货金额:") + moneyText(m_doc.total()) + S("  "));
+}
+
+QString TfrmSaleBackBill::deleteLineQuestion(const StoreDuctRecord& record) const {
+    return S("是否确认删除从仓库 [") + dxpedtPlace->currentText() + S("] 出货商品 [") +
+           record.specs + S("] 的记录?");
 }
 
 bool TfrmSaleBackBill::HasOpenSales() const {
@@ -568,11 +275,7 @@ bool TfrmSaleBackBill::Save() {
 }
 
 bool TfrmSaleBackBill::SaveReturn() {
-    readHeader();
-    if (controller().save())
-        return true;
-    focusRefused();
-    return false;
+    return SalesBillFrame::Save();
 }
 
 bool TfrmSaleBackBill::OffsetRefund() {
@@ -626,41 +329,6 @@ bool TfrmSaleBackBill::OffsetRefund() {
     return SaveReturn();
 }
 
-void TfrmSaleBackBill::Retry() {
-    if (m_doc.isNew) {
-        const QString number = edtNo->text();
-        if (!AskSaveChanges())
-            return;
-        NewBill();
-        edtNo->setText(number);
-        controller().takeSnapshot();
-        return;
-    }
-    LoadBillByID(m_doc.header.SaleBackID);
-}
-
-void TfrmSaleBackBill::DeleteBill() {
-    if (m_doc.isNew) {
-        NewBill();
-        return;
-    }
-    const QString number = edtNo->text();
-    if (!Prompt::askYesNo(S("是否确认删除销售退货单号为: ") + number + S(" 的记录?")))
-        return;
-    // The delete acts on the stored return, not on what the screen holds.
-    if (!LoadBillByNo(number))
-        return;
-    controller().deleteDocument();
-}
-
-void TfrmSaleBackBill::Audit() {
-    const bool audited = ChkAudit->isChecked();
-    if (!audited && !AskSaveChanges())
-        return;
-    controller().run(
-        m_doc.auditAction(!audited, [this]() { setAuditedView(m_doc.header.Audited); }));
-}
-
 void TfrmSaleBackBill::SelectSale() {
     TfrmSalePrompt prompt(this);
     if (!prompt.ShowPickList(1, clientId()))
@@ -671,66 +339,42 @@ void TfrmSaleBackBill::SelectSale() {
         RefreshLines();
 }
 
-void TfrmSaleBackBill::ShowClientCard() {
-    TfrmSalePrompt prompt(this);
-    prompt.ShowClientInfo(clientId(), 0);
-    ModalRunner::exec(prompt);
-}
-
-void TfrmSaleBackBill::OpenSaleOfLine() {
-    if (!frmMain)
-        return;
-    if (!frmMain->HasPower(406)) {
-        Prompt::information(S("您没有被授权使用该功能！"));
-        return;
-    }
-    const StoreDuctRecord* record = m_doc.lines.row(lineGrid()->currentRowIndex());
-    if (!record || record->PriorNo.isEmpty()) {
-        Prompt::information(SaleBackText::NoSaleToShow);
-        return;
-    }
-    if (QWidget* sale = frmMain->tbSaleClick())
-        ChildWindows::invoke(sale, S("LoadBillByNo"), {record->PriorNo});
-}
-
-void TfrmSaleBackBill::Print() {
-    readHeader();
-    PrintSaleBack(*this);
-}
-
-bool TfrmSaleBackBill::searchList(QComboBox* box, QWidget* next) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    const QString typed = box->currentText();
-    int index = FindListItem(items, typed, false);
-    if (index < 0)
-        index = FindListItem(items, typed, true);
-    if (index < 0)
+bool TfrmSaleBackBill::AddLine(const tagSaleSub& line) {
+    if (placeId().isEmpty()) {
+        Prompt::warning(SaleBackText::NoPlaceForLine);
         return false;
-    box->setCurrentIndex(index);
-    next->setFocus();
+    }
+    StoreDuctRecord record = SaleBackDocument::returnLine(line);
+    record.PlaceId = placeId();
+    m_doc.lines.append(record);
+    RefreshLines();
     return true;
 }
 
-bool TfrmSaleBackBill::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut &&
-        (watched == pedtClnt || watched == pedtClnt->lineEdit()))
-        ShowClientState();
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == pedtClnt->lineEdit() && searchList(pedtClnt, edtNo)) {
-                ShowClientState();
-                return true;
-            }
-            if (watched == dxpedtMan->lineEdit() && searchList(dxpedtMan, edtRemark))
-                return true;
-            if (qobject_cast<QWidget*>(watched)) {
-                focusNextPrevChild(true);
-                return true;
-            }
-        }
+bool TfrmSaleBackBill::ChangeLine(int row, const tagSaleSub& line) {
+    if (placeId().isEmpty()) {
+        Prompt::warning(SaleBackText::NoPlace);
+        return false;
     }
-    return DocumentWindow::eventFilter(watched, event);
+    const StoreDuctRecord* current = m_doc.lines.row(row);
+    if (!current)
+        return false;
+    StoreDuctRecord record = SaleBackDocument::returnLine(line);
+    record.ID = current->ID;
+    record.PlaceId = current->PlaceId;
+    record.LoadedSnumber = current->LoadedSnumber;
+    m_doc.lines.change(row, record);
+    RefreshLines();
+    return true;
+}
+
+DocumentPrint::Values TfrmSaleBackBill::printVariables() const {
+    DocumentPrint::Values v = SalesBillFrame::printVariables();
+    const Money amount = m_doc.total();
+    v[S("Remain")] = cboxFinFlag->isChecked() ? S("√") : QString();
+    v[S("Money1")] = amount.toString(2);
+    v[S("SaleBackNo")] = edtNo->text();
+    v[S("PayFrmBank")] = pedtDirect->currentText();
+    v[S("ContractNo")] = edtContractNo->text();
+    return v;
 }

@@ -5,6 +5,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
@@ -31,27 +32,14 @@ const QString LoadSelect =
       "b.SaleBackNo) "
       "FROM tabSaleBack b LEFT JOIN tabMan m ON m.ManID = b.ManID "
       "LEFT JOIN tabClient c ON c.ID = b.ClientID LEFT JOIN tabPlace p ON p.ID = b.PlaceID "
-      "LEFT JOIN tabBank k ON k.ID = b.BankID ");
+      "LEFT JOIN tabBank k ON k.ID = b.BankID");
 
 // Every return is paged over, whatever its StrikeFlag holds: the flag also
 // records the refund-offset choice.
-QString condition(SaleBackFind find) {
-    switch (find) {
-    case SaleBackFind::ById:
-        return S("WHERE b.SaleBackID = ?");
-    case SaleBackFind::ByNo:
-        return S("WHERE b.SaleBackNo = ?");
-    case SaleBackFind::Prior:
-        return S("WHERE b.SaleBackID < ? ORDER BY b.SaleBackID DESC");
-    case SaleBackFind::Next:
-        return S("WHERE b.SaleBackID > ? ORDER BY b.SaleBackID");
-    }
-    return {};
-}
+const BillPaging Paging{S("b.SaleBackID"), S("b.SaleBackNo"), QString(), QString()};
 
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
+const AuditTexts Audit{SaleBackText::NotSaved, SaleBackText::AlreadyAudited,
+                       SaleBackText::NotAudited, SaleBackText::Audited, SaleBackText::Withdrawn};
 
 bool isStoredId(const QString& id) {
     return LedgerSupport::isWholeNumber(id) && id.toLongLong() > 0;
@@ -73,11 +61,7 @@ QString SaleBackDocument::proposeNumber() const {
 }
 
 QString SaleBackDocument::largestId() const {
-    DataQuery query(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT MAX(SaleBackID) FROM tabSaleBack"), {}, 1) &&
-        !query.eof() && !query.isNull(0))
-        return QString::number(query.int64(0) + 1);
-    return S("1");
+    return BillLookup::NextId(m_dm, S("tabSaleBack"), S("SaleBackID"), S("1"));
 }
 
 void SaleBackDocument::clear(const QDate& today) {
@@ -89,12 +73,9 @@ void SaleBackDocument::clear(const QDate& today) {
     m_loadedClientId.clear();
 }
 
-bool SaleBackDocument::load(SaleBackFind find, const QString& key) {
+bool SaleBackDocument::load(BillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == SaleBackFind::ByNo ? QVariant(key) : idValue(key);
-    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"),
-                              {SaleBackText::StrikeType, value}, 1) ||
-        query.eof())
+    if (!BillLookup::Open(query, LoadSelect, Paging, find, key, {SaleBackText::StrikeType}))
         return false;
     SaleBackHeader h;
     h.SaleBackID = query.text(0);
@@ -229,12 +210,8 @@ QString SaleBackDocument::headerRefusal() {
         return SaleBackText::NoNumber;
     }
     if (isNew) {
-        DataQuery query(m_dm.acnDB);
         // A lookup that fails counts as a duplicate: better refused than doubled.
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT 1 FROM tabSaleBack WHERE SaleBackNo = ? LIMIT 1"),
-                                  {header.SaleBackNo}, 1) ||
-            !query.eof()) {
+        if (!BillNoFree(m_dm, S("tabSaleBack"), S("SaleBackNo"), header.SaleBackNo)) {
             refusedField = Field::Number;
             return SaleBackText::Duplicate;
         }
@@ -317,14 +294,9 @@ bool SaleBackDocument::writeHeader(DocumentController& controller) {
     const QVariant bank = idValue(h.BankID.isEmpty() ? S("-1") : h.BankID);
     const int strike = h.ToReceivable || h.Reversed ? 1 : 0;
     if (isNew) {
-        // Checked again inside the transaction; the unique index catches the
-        // other user who saves the same number between the two.
-        if (!BillNoFree(m_dm, S("tabSaleBack"), S("SaleBackNo"), h.SaleBackNo)) {
-            controller.setFailureText(SaleBackText::Duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        const bool ok = m_dm.ExecSql(
+        bool taken = false;
+        const bool ok = BillLookup::InsertUnderNumber(
+            m_dm, S("tabSaleBack"), S("SaleBackNo"), h.SaleBackNo,
             S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, SaleBackTime, ClientID, "
               "PayModeID, RecNum, ManID, Remark, SndFlag, Terminal, ContractNo, PlaceID, BankID, "
               "WholeNo, StrikeFlag, optType, AuditFlag) "
@@ -332,8 +304,9 @@ bool SaleBackDocument::writeHeader(DocumentController& controller) {
             {idValue(m_drawnWholeNo), h.SaleBackNo, h.SaleBackTime, idValue(h.ClientID),
              h.PayModeID, h.RecNum.toVariant(), h.ManID, h.Remark, h.ToBalance ? 1 : 0,
              idValue(h.Terminal), h.ContractNo, idValue(h.PlaceID), bank, idValue(m_drawnWholeNo),
-             strike, h.optType});
-        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+             strike, h.optType},
+            &taken);
+        if (taken) {
             controller.setFailureText(SaleBackText::Duplicate);
             refusedField = Field::Number;
         }
@@ -378,18 +351,10 @@ bool SaleBackDocument::writeMoney() {
 }
 
 StoreDuctRecordList SaleBackDocument::completedLines() const {
-    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
-    const QString backId = isNew ? m_drawnWholeNo : header.SaleBackID;
     StoreDuctRecordList list = lines.records();
-    for (StoreDuctRecord& r : list) {
-        r.PlaceId = header.PlaceID;
-        r.RecDate = header.SaleBackTime.toString(Qt::ISODate);
-        r.Remark = S("销售退货");
-        r.BillNO = header.SaleBackNo;
-        r.WinFlag = S("3");
-        r.WholeNo = wholeNo;
-        r.Pid = backId;
-    }
+    StampStockHeader(list, {isNew ? m_drawnWholeNo : header.SaleBackID, header.PlaceID,
+                            header.SaleBackTime.toString(Qt::ISODate), S("销售退货"),
+                            header.SaleBackNo, S("3"), isNew ? m_drawnWholeNo : header.WholeNo});
     return list;
 }
 
@@ -443,13 +408,7 @@ QString SaleBackDocument::deleteRefusal() const {
 
 DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
-    action.check = [this] {
-        const QString refusal = deleteRefusal();
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
+    action.check = BillLookup::RefusalCheck([this] { return deleteRefusal(); });
     action.write = [this] {
         const QString wholeNo = header.WholeNo;
         if (!DeleteBillStoreDucts(m_dm, wholeNo) ||
@@ -476,42 +435,11 @@ DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete)
 }
 
 DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> after) {
-    DocumentAction action;
-    action.check = [this, audit] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT AuditFlag FROM tabSaleBack WHERE SaleBackID = ?"),
-                                  {idValue(header.SaleBackID)}, 1) ||
-            query.eof()) {
-            Prompt::warning(audit ? SaleBackText::NotSaved : SaleBackText::NotAudited);
-            return false;
-        }
-        const bool audited = query.integer(0) == 1;
-        if (audit && audited) {
-            Prompt::warning(SaleBackText::AlreadyAudited);
-            return false;
-        }
-        if (!audit && !audited) {
-            Prompt::warning(SaleBackText::NotAudited);
-            return false;
-        }
-        return true;
-    };
-    action.write = [this, audit] {
-        if (!m_dm.ExecSql(
-                S("UPDATE tabSaleBack SET AuditFlag = ?, AuditMan = ? WHERE SaleBackID = ?"),
-                {audit ? 1 : 0, CurAcct, idValue(header.SaleBackID)}))
-            return false;
-        // Books what is stored, not what the screen holds.
+    // Books what is stored, not what the screen holds.
+    auto book = [this, audit] {
         StoreDuctRecordList stored;
         return LoadBillStoreDucts(m_dm, header.SaleBackID, S("3"), stored) &&
                AddBackNums(m_dm, stored, audit ? 1 : -1);
     };
-    action.done = [this, audit, after = std::move(after)] {
-        header.Audited = audit;
-        if (after)
-            after();
-    };
-    action.successText = audit ? SaleBackText::Audited : SaleBackText::Withdrawn;
-    return action;
+    return auditRow(m_dm, S("tabSaleBack"), S("SaleBackID"), Audit, audit, book, std::move(after));
 }

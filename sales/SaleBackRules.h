@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/documents/DocumentLineList.h"
 #include "core/documents/SaleLine.h"
-#include "core/ledger/MyDataStruct.h"
+#include "sales/SalesDocument.h"
 
 #include <QDate>
 #include <QString>
@@ -10,7 +9,6 @@
 #include <functional>
 
 class DocumentController;
-struct DocumentAction;
 class TdmPublic;
 
 // The header of a sales return (one tabSaleBack row).
@@ -43,7 +41,7 @@ struct SaleBackHeader {
     bool Audited = false;
 };
 
-enum class SaleBackFind { ById, ByNo, Prior, Next };
+using SaleBackFind = BillFind;
 
 namespace SaleBackText {
 inline const QString NoLines = QStringLiteral("单据无明细不需要保存!");
@@ -84,24 +82,26 @@ struct SaleBackCheckLine {
 // and writes (stock lines in, the refund out of an account, into the
 // client's balance, or set off against receivables), the returnable
 // quantities, delete, audit. The window copies its controls into `header`.
-class SaleBackDocument {
+class SaleBackDocument : public SalesDocument {
 public:
     explicit SaleBackDocument(TdmPublic& dm);
 
     SaleBackHeader header;
-    DocumentLineList<StoreDuctRecord> lines;
-    bool isNew = true;
 
     enum class Field { None, Number, Place, Account };
     Field refusedField = Field::None;
 
-    void clear(const QDate& today);
+    void clear(const QDate& today) override;
     QString proposeNumber() const;
-    QString largestId() const;
-    bool load(SaleBackFind find, const QString& key);
+    QString largestId() const override;
+    bool load(BillFind find, const QString& key) override;
+    QString storedId() const override { return header.SaleBackID; }
+    QString number() const override { return header.SaleBackNo; }
+    bool audited() const override { return header.Audited; }
+    void setAudited(bool audited) override { header.Audited = audited; }
 
-    Money total() const;
-    double totalQuantity() const;
+    Money total() const override;
+    double totalQuantity() const override;
 
     // What the stock line can still take back: |sold| - returned by audited
     // returns; 0 when the line is missing or cannot be read.
@@ -128,8 +128,8 @@ public:
 
     DocumentAction saveAction(DocumentController& controller, std::function<bool()> verify,
                               std::function<void()> reload);
-    DocumentAction deleteAction(std::function<void()> afterDelete);
-    DocumentAction auditAction(bool audit, std::function<void()> after);
+    DocumentAction deleteAction(std::function<void()> afterDelete) override;
+    DocumentAction auditAction(bool audit, std::function<void()> after) override;
     // The refusal of deleting the stored return; empty when it may go.
     QString deleteRefusal() const;
 

@@ -5,12 +5,14 @@
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "sales/SalesCreditPanel.h"
 
 #include <cmath>
 
@@ -27,27 +29,14 @@ const QString LoadSelect =
       "s.PlaceID, s.Remark, s.RecDate, s.FinFlag, m.ManName, c.ClientName, s.GoWhere, s.WholeNo, "
       "s.optType, s.AuditFlag, s.Givedate, s.BillNo, s.ManID, p.PlaceName "
       "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
-      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID ");
+      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID");
 
-QString condition(SaleBillFind find) {
-    switch (find) {
-    case SaleBillFind::ById:
-        return S("WHERE s.SaleID = ?");
-    case SaleBillFind::ByNo:
-        return S("WHERE s.SaleNO = ?");
-    case SaleBillFind::Prior:
-        return S("WHERE s.SaleFlag = 0 AND s.SaleID < ? AND s.StrikeFlag = 0 "
-                 "ORDER BY s.SaleID DESC");
-    case SaleBillFind::Next:
-        return S("WHERE s.SaleFlag = 0 AND s.SaleID > ? AND s.StrikeFlag = 0 "
-                 "ORDER BY s.SaleID");
-    }
-    return {};
-}
+// Paging skips cash sales and reversed bills.
+const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
+                        S("s.SaleFlag = 0 AND s.StrikeFlag = 0")};
 
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
+const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
+                       SaleBillText::NotAudited, SaleBillText::Audited, SaleBillText::Withdrawn};
 
 } // namespace
 
@@ -79,11 +68,13 @@ void SaleBillDocument::clear(const QDate& today) {
     received = Money();
 }
 
-bool SaleBillDocument::load(SaleBillFind find, const QString& key) {
+QString SaleBillDocument::largestId() const {
+    return BillLookup::NextId(m_dm, S("tabSales"), S("SaleID"));
+}
+
+bool SaleBillDocument::load(BillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == SaleBillFind::ByNo ? QVariant(key) : idValue(key);
-    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
-        query.eof())
+    if (!BillLookup::Open(query, LoadSelect, Paging, find, key))
         return false;
     SaleBillHeader h;
     h.SaleID = query.text(0);
@@ -127,28 +118,11 @@ bool SaleBillDocument::load(SaleBillFind find, const QString& key) {
 }
 
 Money SaleBillDocument::clientDebt(const QString& clientId) const {
-    DataQuery query(m_dm.acnDB);
-    // As the warnings window counts it: money received against a sale that
-    // was reversed since is still money the client paid.
-    const QString statement =
-        S("SELECT COALESCE(SUM(s.RecNum), 0), "
-          "COALESCE((SELECT SUM(rs.ReceiveIt) FROM tabReceiveSub rs "
-          "JOIN tabReceive r ON r.ID = rs.RecID JOIN tabSales o ON o.SaleID = rs.SaleID "
-          "WHERE o.ClientID = ? AND o.FinFlag = 0), 0) "
-          "FROM tabSales s WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.ClientID = ?");
-    const QVariant id = idValue(clientId);
-    if (!TdmPublic::ExecQuery(query, statement, {id, id}, 1) || query.eof())
-        return Money();
-    return query.money(0) - query.money(1);
+    return SalesCredit::ClientDebt(m_dm, clientId);
 }
 
 void SaleBillDocument::readCreditLimit() {
-    DataQuery query(m_dm.acnDB);
-    creditLimit = Money();
-    if (TdmPublic::ExecQuery(query, S("SELECT CreditDegree FROM tabClient WHERE ID = ?"),
-                             {idValue(header.ClientID)}, 1) &&
-        !query.eof())
-        creditLimit = query.money(0);
+    creditLimit = SalesCredit::CreditLimit(m_dm, header.ClientID);
 }
 
 Money SaleBillDocument::total() const {
@@ -183,18 +157,13 @@ bool SaleBillDocument::checkSave() {
     // A number left as proposed is drawn afresh by the save (prepareSave), so
     // only a typed one can already be taken here.
     if (isNew && header.SaleNO != m_proposedNumber) {
-        DataQuery query(m_dm.acnDB);
         // A lookup that fails counts as a duplicate: better refused than doubled.
-        if (!TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabSales WHERE SaleNO = ? LIMIT 1"),
-                                  {header.SaleNO}, 1) ||
-            !query.eof())
+        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), header.SaleNO))
             return refuse(SaleBillText::Duplicate, Field::Number);
     }
     if (header.PlaceID.isEmpty())
         return refuse(SaleBillText::NoPlace, Field::Place);
-    readCreditLimit();
-    if (clientDebt(header.ClientID) > creditLimit &&
-        !Prompt::askOkCancel(SaleBillText::CreditQuestion, S("警告")))
+    if (!SalesCredit::ConfirmOverLimit(m_dm, header.ClientID))
         return false;
     return CheckStoreEnough(m_dm, lines.records(), header.PlaceID, header.PlaceName);
 }
@@ -229,22 +198,18 @@ bool SaleBillDocument::prepareSave() {
 bool SaleBillDocument::writeHeader(DocumentController& controller) {
     const SaleBillHeader& h = header;
     if (isNew) {
-        // Checked again inside the transaction; the unique index catches the
-        // other user who saves the same number between the two.
-        if (!BillNoFree(m_dm, S("tabSales"), S("SaleNO"), h.SaleNO)) {
-            controller.setFailureText(SaleBillText::Duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        const bool ok = m_dm.ExecSql(
+        bool taken = false;
+        const bool ok = BillLookup::InsertUnderNumber(
+            m_dm, S("tabSales"), S("SaleNO"), h.SaleNO,
             S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, Rebate, "
               "RecNum, ManID, Remark, RecDate, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, "
               "WholeNo, SaleFlag, StrikeFlag, optType, WinFlag, Givedate, BillNo) "
               "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, 0, 0, ?, 0, ?, ?)"),
             {idValue(m_drawnWholeNo), h.SaleNO, h.SaleTime, idValue(h.ClientID), h.PayModeID,
              h.RecNum.toVariant(), h.ManID, h.Remark, h.RecDate, h.FinFlag ? 1 : 0, h.GoWhere,
-             idValue(h.PlaceID), idValue(m_drawnWholeNo), h.optType, h.Givedate, h.BillNo});
-        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+             idValue(h.PlaceID), idValue(m_drawnWholeNo), h.optType, h.Givedate, h.BillNo},
+            &taken);
+        if (taken) {
             controller.setFailureText(SaleBillText::Duplicate);
             refusedField = Field::Number;
         }
@@ -278,18 +243,10 @@ bool SaleBillDocument::writeHeader(DocumentController& controller) {
 }
 
 StoreDuctRecordList SaleBillDocument::completedLines() const {
-    const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
-    const QString saleId = isNew ? m_drawnWholeNo : header.SaleID;
     StoreDuctRecordList list = lines.records();
-    for (StoreDuctRecord& r : list) {
-        r.PlaceId = header.PlaceID;
-        r.RecDate = header.SaleTime.toString(Qt::ISODate);
-        r.Remark = S("销售出货");
-        r.BillNO = header.SaleNO;
-        r.WinFlag = S("1");
-        r.WholeNo = wholeNo;
-        r.Pid = saleId;
-    }
+    StampStockHeader(list, {isNew ? m_drawnWholeNo : header.SaleID, header.PlaceID,
+                            header.SaleTime.toString(Qt::ISODate), S("销售出货"), header.SaleNO,
+                            S("1"), isNew ? m_drawnWholeNo : header.WholeNo});
     return list;
 }
 
@@ -324,14 +281,9 @@ bool SaleBillDocument::UpdateOrderFinFlags(const StoreDuctRecordList& stored) {
 
 DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
-    action.check = [this] {
-        // The record browser asks the same guard before it deletes a sale.
-        const QString refusal = SaleDeleteRefusal(m_dm, header.SaleID);
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
+    // The record browser asks the same guard before it deletes a sale.
+    action.check =
+        BillLookup::RefusalCheck([this] { return SaleDeleteRefusal(m_dm, header.SaleID); });
     action.write = [this] {
         return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
                m_dm.ExecSql(S("DELETE FROM tabSales WHERE SaleID = ?"), {idValue(header.SaleID)});
@@ -341,42 +293,12 @@ DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete)
 }
 
 DocumentAction SaleBillDocument::auditAction(bool audit, std::function<void()> after) {
-    DocumentAction action;
-    auto storedFlag = std::make_shared<int>(-1);
-    action.check = [this, audit, storedFlag] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabSales WHERE SaleID = ?"),
-                                  {idValue(header.SaleID)}, 1) ||
-            query.eof()) {
-            Prompt::warning(audit ? SaleBillText::NotSaved : SaleBillText::NotAudited);
-            return false;
-        }
-        const bool audited = query.integer(0) == 1;
-        if (audit && audited) {
-            Prompt::warning(SaleBillText::AlreadyAudited);
-            return false;
-        }
-        if (!audit && !audited) {
-            Prompt::warning(SaleBillText::NotAudited);
-            return false;
-        }
-        return true;
-    };
-    action.write = [this, audit] {
-        if (!m_dm.ExecSql(S("UPDATE tabSales SET AuditFlag = ?, AuditMan = ? WHERE SaleID = ?"),
-                          {audit ? 1 : 0, CurAcct, idValue(header.SaleID)}))
-            return false;
-        // Books what is stored, not what the screen holds.
+    // Books what is stored, not what the screen holds.
+    auto book = [this, audit] {
         StoreDuctRecordList stored;
         return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
                PostOrderFetch(stored, audit ? 1 : -1) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
-    action.done = [this, audit, after = std::move(after)] {
-        header.Audited = audit;
-        if (after)
-            after();
-    };
-    action.successText = audit ? SaleBillText::Audited : SaleBillText::Withdrawn;
-    return action;
+    return auditRow(m_dm, S("tabSales"), S("SaleID"), Audit, audit, book, std::move(after));
 }

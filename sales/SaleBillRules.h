@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/documents/DocumentLineList.h"
-#include "core/ledger/MyDataStruct.h"
+#include "sales/SalesDocument.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
 
 class DocumentController;
-struct DocumentAction;
 class TdmPublic;
 
 // The header of a sales bill (one tabSales row with SaleFlag 0).
@@ -36,7 +34,7 @@ struct SaleBillHeader {
 };
 
 // Which stored bill a load asks for.
-enum class SaleBillFind { ById, ByNo, Prior, Next };
+using SaleBillFind = BillFind;
 
 // The texts of the sales bill's answers.
 namespace SaleBillText {
@@ -64,16 +62,13 @@ inline const QString SaleBillPrefix = QStringLiteral("XS-");
 // A sales bill's rules and storage, without widgets: what a save checks and
 // writes, what a delete refuses, what audit books. The window copies its
 // controls into `header` and its lines live in `lines`; tests drive it alone.
-class SaleBillDocument {
+class SaleBillDocument : public SalesDocument {
 public:
     explicit SaleBillDocument(TdmPublic& dm);
 
     SaleBillHeader header;
-    DocumentLineList<StoreDuctRecord> lines;
-    bool isNew = true;
     // The settled flag as loaded: an update writes FinFlag only when the user changed it.
     bool loadedFinFlag = false;
-    Money received; // receipts against this bill
     Money creditLimit;
 
     // Which check refused the save, so the window can move the focus there.
@@ -81,25 +76,29 @@ public:
     Field refusedField = Field::None;
 
     // A fresh bill: today's dates, the proposed number, no lines.
-    void clear(const QDate& today);
+    void clear(const QDate& today) override;
     QString proposeNumber() const;
 
     // Loads a stored bill and its lines; false (nothing changed) when none matched.
-    bool load(SaleBillFind find, const QString& key);
-    bool loadById(const QString& id) { return load(SaleBillFind::ById, id); }
+    bool load(BillFind find, const QString& key) override;
+    QString largestId() const override;
+    QString storedId() const override { return header.SaleID; }
+    QString number() const override { return header.SaleNO; }
+    bool audited() const override { return header.Audited; }
+    void setAudited(bool audited) override { header.Audited = audited; }
 
     // The client's debt: its open, unreversed bills less what it paid against them.
     Money clientDebt(const QString& clientId) const;
     // Refreshes `creditLimit` from the client's row (0 when unknown).
     void readCreditLimit();
-    Money total() const;
-    double totalQuantity() const;
+    Money total() const override;
+    double totalQuantity() const override;
 
     // The steps the controller runs; `reload` is what the window does after a
     // save (it reloads the bill by ID and shows it).
     DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
-    DocumentAction deleteAction(std::function<void()> afterDelete);
-    DocumentAction auditAction(bool audit, std::function<void()> after);
+    DocumentAction deleteAction(std::function<void()> afterDelete) override;
+    DocumentAction auditAction(bool audit, std::function<void()> after) override;
 
     // Books the stored lines' quantities into the sales order lines they came
     // from (sign +1 at audit, -1 at its withdrawal) and settles those orders.

@@ -25,22 +25,11 @@ QString S(const char* text) {
 const QString LoadSelect =
     S("SELECT c.ComeInID, c.ComeInNo, c.InDate, c.SupplyID, c.PayModeID, c.PayNum, c.ManID, "
       "c.Remark, c.PayDate, c.FinFlag, m.ManName, c.Contract, c.PlaceID, c.WholeNo, c.OptType, "
-      "c.AuditFlag FROM tabComeIn c LEFT JOIN tabMan m ON m.ManID = c.ManID "
-      "WHERE c.WinFlag = ? ");
+      "c.AuditFlag FROM tabComeIn c LEFT JOIN tabMan m ON m.ManID = c.ManID");
 
-QString condition(StockBillFind find) {
-    switch (find) {
-    case StockBillFind::ById:
-        return S("AND c.ComeInID = ?");
-    case StockBillFind::ByNo:
-        return S("AND c.ComeInNo = ?");
-    case StockBillFind::Prior:
-        return S("AND c.ComeInID < ? AND c.StrikeFlag = 0 ORDER BY c.ComeInID DESC");
-    case StockBillFind::Next:
-        return S("AND c.ComeInID > ? AND c.StrikeFlag = 0 ORDER BY c.ComeInID");
-    }
-    return {};
-}
+// Every load keeps to the member's kind; paging skips reversed documents.
+const BillPaging Paging{S("c.ComeInID"), S("c.ComeInNo"), S("c.WinFlag = ?"),
+                        S("c.StrikeFlag = 0")};
 
 bool isUniqueViolation(const QString& error) {
     return error.contains(S("unique"), Qt::CaseInsensitive);
@@ -110,10 +99,7 @@ void StockBillDocument::clear(const QDate& today) {
 
 bool StockBillDocument::load(StockBillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == StockBillFind::ByNo ? QVariant(key) : idValue(key);
-    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"),
-                              {m_kind.winFlag, value}, 1) ||
-        query.eof())
+    if (!BillLookup::Open(query, LoadSelect, Paging, find, key, {m_kind.winFlag}))
         return false;
     StockBillHeader h;
     h.ComeInID = query.text(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/ComeInLine.h"
 #include "core/documents/DocumentLineList.h"
 #include "core/ledger/MyDataStruct.h"
@@ -80,7 +81,7 @@ struct StockBillHeader {
     bool Audited = false;
 };
 
-enum class StockBillFind { ById, ByNo, Prior, Next };
+using StockBillFind = BillFind;
 
 // A purchase or stock document's rules and storage, without widgets: the
 // line interface on its line list, what a save checks and writes, what a

@@ -11,6 +11,7 @@
 #include "core/platform/Session.h"
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
+#include "core/widgets/FooterGrid.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "sales/OrderFixture.h"
 #include "sales/OutOrderBill.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -237,6 +239,79 @@ private slots:
         place->setText(QString(300, QLatin1Char('x')));
         QCOMPARE(place->text().size(), 255);
         QCOMPARE(order->findChild<QLineEdit*>(S("dxcontract"))->maxLength(), 50);
+    }
+
+    // The credit panel counts the client's open, unreversed sales less what
+    // it paid against them, against its limit; it follows the client box and
+    // every load, and the client label turns red over the limit.
+    void creditPanelShowsTheClientsReceivables_data() {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("limitText");
+        QTest::addColumn<QString>("leftText");
+        QTest::addColumn<bool>("over");
+        QTest::newRow("within") << S("100000") << S("信誉额度: ￥100,000.00")
+                                << S("所剩额度: ￥98,200.00") << false;
+        QTest::newRow("over") << S("1000") << S("信誉额度: ￥1,000.00") << S("所剩额度: ￥-800.00")
+                              << true;
+    }
+    void creditPanelShowsTheClientsReceivables() {
+        QFETCH(QString, limit);
+        QFETCH(QString, limitText);
+        QFETCH(QString, leftText);
+        QFETCH(bool, over);
+        QVERIFY(dm.ExecSql(S("UPDATE tabClient SET CreditDegree = ? WHERE ID = 10"),
+                           {money(qPrintable(limit)).toVariant()}));
+        // Open: 1,500 unpaid and 500 of which 200 came in; settled and
+        // reversed sales and another client's sale do not count.
+        const char* sales[][4] = {{"1", "1500", "0", "0"},
+                                  {"2", "500", "0", "0"},
+                                  {"3", "9999", "1", "0"},
+                                  {"4", "777", "0", "1"}};
+        for (const auto& sale : sales)
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, ClientID, RecNum, FinFlag, "
+                                 "StrikeFlag, SaleFlag) VALUES (?, ?, 10, ?, ?, ?, 0)"),
+                               {QString::fromLatin1(sale[0]).toLongLong(),
+                                QString(S("XS-") + QString::fromLatin1(sale[0])),
+                                money(sale[1]).toVariant(), QString::fromLatin1(sale[2]).toInt(),
+                                QString::fromLatin1(sale[3]).toInt()}));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, ClientID, RecNum, FinFlag, "
+                             "StrikeFlag, SaleFlag) VALUES (5, 'XS-5', 2, 3000, 0, 0, 0)")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabReceive (ID, ClientID) VALUES (1, 10)")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID) VALUES (1, 200, "
+                             "2)")));
+
+        auto order = openOrder();
+        auto* panel = order->findChild<QFrame*>(S("PanelShowRemain"));
+        QVERIFY(panel);
+        auto lineOf = [&](const char* name) { return panel->findChild<QLabel*>(S(name))->text(); };
+        auto* client = order->findChild<QComboBox*>(S("pedtClnt"));
+        client->setCurrentIndex(client->findText(S("客户C")));
+        QCOMPARE(lineOf("lblRemainName"), S("客户C"));
+        QCOMPARE(lineOf("lblRemainLimit"), limitText);
+        QCOMPARE(lineOf("lblRemainLeft"), leftText);
+        QLabel* clientLabel = nullptr;
+        for (auto* label : order->findChildren<QLabel*>())
+            if (label->text() == S("选择客户:"))
+                clientLabel = label;
+        QVERIFY(clientLabel);
+        QCOMPARE(clientLabel->palette().color(QPalette::WindowText),
+                 over ? QColor(Qt::red) : QColor(Qt::black));
+
+        // The order saved for the client, another client chosen, a new sale
+        // of 100 meanwhile: loading the order shows the client's state anew.
+        QVERIFY(order->AddLine(orderLine("1")));
+        QVERIFY(order->Save());
+        const QString number = order->findChild<QLineEdit*>(S("edtNo"))->text();
+        order->NewBill();
+        client->setCurrentIndex(client->findText(S("客户C")) == 0 ? 1 : 0);
+        QVERIFY(lineOf("lblRemainName") != S("客户C"));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, ClientID, RecNum, FinFlag, "
+                             "StrikeFlag, SaleFlag) VALUES (6, 'XS-6', 10, 100, 0, 0, 0)")));
+        QVERIFY(order->LoadBillByNo(number));
+        QCOMPARE(lineOf("lblRemainName"), S("客户C"));
+        const Money left = money(qPrintable(limit)) - money("1900");
+        QCOMPARE(lineOf("lblRemainLeft"), S("所剩额度: ￥") + FooterGrid::groupedText(left, 2));
+        order->close();
     }
 
     void printsOrderAndContract() {

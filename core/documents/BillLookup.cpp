@@ -1,0 +1,120 @@
+#include "core/documents/BillLookup.h"
+
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/Session.h"
+
+#include <QStringList>
+
+using LedgerSupport::idValue;
+
+namespace BillLookup {
+
+QString Clause(const BillPaging& paging, BillFind find) {
+    QStringList where;
+    if (!paging.filter.isEmpty())
+        where << paging.filter;
+    QString order;
+    switch (find) {
+    case BillFind::ById:
+        where << paging.idColumn + QStringLiteral(" = ?");
+        break;
+    case BillFind::ByNo:
+        where << paging.numberColumn + QStringLiteral(" = ?");
+        break;
+    case BillFind::Prior:
+    case BillFind::Next: {
+        const bool prior = find == BillFind::Prior;
+        where << paging.idColumn + (prior ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+        if (!paging.pageFilter.isEmpty())
+            where << paging.pageFilter;
+        order = QStringLiteral(" ORDER BY ") + paging.idColumn +
+                (prior ? QStringLiteral(" DESC") : QString());
+        break;
+    }
+    }
+    return QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) + order +
+           QStringLiteral(" LIMIT 1");
+}
+
+QVariant Key(BillFind find, const QString& key) {
+    return find == BillFind::ByNo ? QVariant(key) : idValue(key);
+}
+
+bool Open(DataQuery& query, const QString& select, const BillPaging& paging, BillFind find,
+          const QString& key, const QVariantList& leading) {
+    QVariantList values = leading;
+    values << Key(find, key);
+    return TdmPublic::ExecQuery(query, select + Clause(paging, find), values, 1) && !query.eof();
+}
+
+bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numberColumn,
+                       const QString& number, const QString& insert, const QVariantList& values,
+                       bool* taken) {
+    *taken = !BillNoFree(dm, table, numberColumn, number);
+    if (*taken)
+        return false;
+    const bool ok = dm.ExecSql(insert, values);
+    if (!ok && dm.qryCom1.lastErrorText().contains(QStringLiteral("unique"), Qt::CaseInsensitive))
+        *taken = true;
+    return ok;
+}
+
+std::function<bool()> RefusalCheck(std::function<QString()> refusal) {
+    return [refusal = std::move(refusal)] {
+        const QString text = refusal();
+        if (text.isEmpty())
+            return true;
+        Prompt::warning(text);
+        return false;
+    };
+}
+
+QString NextId(TdmPublic& dm, const QString& table, const QString& idColumn, const QString& empty) {
+    DataQuery query(dm.acnDB);
+    if (TdmPublic::ExecQuery(
+            query, QStringLiteral("SELECT MAX(") + idColumn + QStringLiteral(") FROM ") + table, {},
+            1) &&
+        !query.eof() && !query.isNull(0))
+        return QString::number(query.int64(0) + 1);
+    return empty;
+}
+
+} // namespace BillLookup
+
+namespace BillAudit {
+
+DocumentAction Action(TdmPublic& dm, const QString& table, const QString& idColumn,
+                      std::function<QString()> id, bool audit, const AuditTexts& texts,
+                      std::function<bool()> book, std::function<void()> done) {
+    const QString where = QStringLiteral(" WHERE ") + idColumn + QStringLiteral(" = ?");
+    DocumentAction action;
+    action.check = [&dm, table, where, id, audit, texts] {
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT AuditFlag FROM ") + table + where,
+                                  {idValue(id())}, 1) ||
+            query.eof()) {
+            Prompt::warning(audit ? texts.notSaved : texts.notAudited);
+            return false;
+        }
+        const bool audited = query.integer(0) == 1;
+        if (audit == audited) {
+            Prompt::warning(audit ? texts.alreadyAudited : texts.notAudited);
+            return false;
+        }
+        return true;
+    };
+    action.write = [&dm, table, where, id, audit, book = std::move(book)] {
+        return dm.ExecSql(QStringLiteral("UPDATE ") + table +
+                              QStringLiteral(" SET AuditFlag = ?, AuditMan = ?") + where,
+                          {audit ? 1 : 0, CurAcct, idValue(id())}) &&
+               (!book || book());
+    };
+    action.done = std::move(done);
+    action.successText = audit ? texts.audited : texts.withdrawn;
+    return action;
+}
+
+} // namespace BillAudit

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/documents/DocumentController.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+
+class DataQuery;
+class TdmPublic;
+
+// Which stored document a load asks for: by its ID or number, or the one
+// before or after an ID when the user pages.
+enum class BillFind { ById, ByNo, Prior, Next };
+
+// How a document table is found and paged: its ID and number columns (as
+// the document's SELECT names them), a condition every load keeps (a kind
+// of document sharing the table; may be empty) and one only paging keeps
+// (reversed or other documents skipped; may be empty).
+struct BillPaging {
+    QString idColumn;
+    QString numberColumn;
+    QString filter;
+    QString pageFilter;
+};
+
+namespace BillLookup {
+
+// The WHERE, ORDER BY and LIMIT 1 that follow the document's SELECT.
+QString Clause(const BillPaging& paging, BillFind find);
+// The key bound for `find`: the number as text, an ID as a number.
+QVariant Key(BillFind find, const QString& key);
+// Runs `select` + the clause with `leading` values (the SELECT's and the
+// filter's) before the key; true when a row came back.
+bool Open(DataQuery& query, const QString& select, const BillPaging& paging, BillFind find,
+          const QString& key, const QVariantList& leading = {});
+// Inserts a new document's header row (`insert` with `values`) under its
+// number, which is checked again inside the save's transaction; the
+// table's unique index turns away the other user who saves the same
+// number between the two. False with `taken` set when the number was.
+bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numberColumn,
+                       const QString& number, const QString& insert, const QVariantList& values,
+                       bool* taken);
+// A check step that says the refusal `refusal()` answers; passes when it is empty.
+std::function<bool()> RefusalCheck(std::function<QString()> refusal);
+// The largest ID of the table plus 1, where paging starts from a new
+// document; `empty` when the table holds none or cannot be read.
+QString NextId(TdmPublic& dm, const QString& table, const QString& idColumn,
+               const QString& empty = QStringLiteral("0"));
+
+} // namespace BillLookup
+
+// The answers of an audit and its withdrawal.
+struct AuditTexts {
+    QString notSaved;
+    QString alreadyAudited;
+    QString notAudited;
+    QString audited = QStringLiteral("审核完毕！");
+    QString withdrawn = QStringLiteral("销审完毕！");
+};
+
+namespace BillAudit {
+
+// Audit (or its withdrawal) of the stored row `id()` of `table`: refused
+// when the row is missing or already as asked; writes AuditFlag and the
+// auditor, then `book` (what the document books from its stored lines, in
+// the same transaction; may be empty); `done` after the commit.
+DocumentAction Action(TdmPublic& dm, const QString& table, const QString& idColumn,
+                      std::function<QString()> id, bool audit, const AuditTexts& texts,
+                      std::function<bool()> book, std::function<void()> done);
+
+} // namespace BillAudit
