@@ -381,6 +381,24 @@ private slots:
         main.CloseAllChild(true);
     }
 
+    // Enter moves through the header row by row: the order's own controls
+    // stand between the shared ones as the band shows them.
+    void enterWalksTheHeaderRowByRow() {
+        auto order = openOrder();
+        order->activateWindow();
+        const QStringList expected{S("edtNo"), S("CurreyEdt"), S("dateNo"), S("edRecDate")};
+        order->findChild<QLineEdit*>(S("edtNo"))->setFocus();
+        QStringList walked{order->focusWidget()->objectName()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(order->focusWidget(), Qt::Key_Return);
+            QWidget* focus = order->focusWidget();
+            while (focus && focus->objectName().isEmpty())
+                focus = focus->parentWidget();
+            walked << (focus ? focus->objectName() : QString());
+        }
+        QCOMPARE(walked, expected);
+    }
+
     void menuOpensTheOrder() {
         RegisterSalesWindows();
         TfrmMain main;

@@ -1,0 +1,18 @@
+#include "core/documents/OrderDocument.h"
+
+#include "core/ledger/LedgerSupport.h"
+#include "core/platform/PublicDBUnit.h"
+
+QString SettledOrderRefusal(const SubTableStore& store, const QString& id,
+                            const QString& settledText) {
+    const SubTableDesign& d = store.design();
+    DataQuery query(store.dm().acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT FinFlag FROM %1 WHERE %2 = ?").arg(d.headerTable, d.idColumn),
+            {LedgerSupport::idValue(id)}, 1))
+        return QStringLiteral("删除失败！");
+    if (!query.eof() && query.integer(0) == 1)
+        return settledText;
+    return {};
+}
