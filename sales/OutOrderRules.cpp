@@ -12,25 +12,15 @@ QString S(const char* text) {
 }
 
 SubTableDesign design() {
-    SubTableDesign s;
-    s.headerTable = S("TabOutOrder");
-    s.idColumn = S("OrderID");
-    s.numberColumn = S("OrderNO");
-    s.lineTable = S("TabOutOrderSub");
-    s.parentColumn = S("OrderID");
-    s.counter = OutOrderCounter;
-    s.prefix = S("XD-");
-    s.takesWholeNo = true;
-    s.duplicateText = OutOrderText::Duplicate;
-    s.dateColumn = S("OrderTime");
-    s.dueColumn = S("RecDate");
-    s.ownColumns = S("h.contract, h.pingzhi");
-    s.lineSelect =
+    SubTableDesign d = OrderDesign(S("TabOutOrder"), S("TabOutOrderSub"), OutOrderCounter, S("XD-"),
+                                   OutOrderText::Duplicate);
+    d.ownColumns = S("h.contract, h.pingzhi");
+    d.lineSelect =
         S("SELECT s.ProductID, p.ProductNO, p.ProductName, s.UPrice, s.Rebate, s.CurNumber, "
           "s.TaxRate, s.TolMoney, s.FetchNum, s.ID, s.CUnit, p.specs, p.CostPrice "
           "FROM TabOutOrderSub s LEFT JOIN tabProduct p ON p.ID = s.ProductID "
           "WHERE s.OrderID = ? ORDER BY s.ID");
-    return s;
+    return d;
 }
 
 } // namespace

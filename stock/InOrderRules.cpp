@@ -12,23 +12,13 @@ QString S(const char* text) {
 }
 
 SubTableDesign design() {
-    SubTableDesign s;
-    s.headerTable = S("TabInOrder");
-    s.idColumn = S("OrderID");
-    s.numberColumn = S("OrderNO");
-    s.lineTable = S("TabInOrderSub");
-    s.parentColumn = S("OrderID");
-    s.counter = InOrderCounter;
-    s.prefix = S("JD-");
-    s.takesWholeNo = true;
-    s.duplicateText = InOrderText::Duplicate;
-    s.dateColumn = S("OrderTime");
-    s.dueColumn = S("RecDate");
-    s.lineSelect =
+    SubTableDesign d = OrderDesign(S("TabInOrder"), S("TabInOrderSub"), InOrderCounter, S("JD-"),
+                                   InOrderText::Duplicate);
+    d.lineSelect =
         S("SELECT s.ProductID, p.ProductNO, p.ProductName, s.UPrice, s.CurNumber, s.TaxRate, "
           "s.TolMoney, s.FetchNum, s.ID, s.CUnit, p.specs FROM TabInOrderSub s "
           "LEFT JOIN tabProduct p ON p.ID = s.ProductID WHERE s.OrderID = ? ORDER BY s.ID");
-    return s;
+    return d;
 }
 
 } // namespace

@@ -3,6 +3,24 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/PublicDBUnit.h"
 
+SubTableDesign OrderDesign(const QString& headerTable, const QString& lineTable, int counter,
+                           const QString& prefix, const QString& duplicateText) {
+    SubTableDesign d;
+    d.headerTable = headerTable;
+    d.idColumn = QStringLiteral("OrderID");
+    d.numberColumn = QStringLiteral("OrderNO");
+    d.lineTable = lineTable;
+    d.parentColumn = QStringLiteral("OrderID");
+    d.counter = counter;
+    d.prefix = prefix;
+    d.takesWholeNo = true;
+    d.zeroOnInsert = {QStringLiteral("FetchNum")};
+    d.duplicateText = duplicateText;
+    d.dateColumn = QStringLiteral("OrderTime");
+    d.dueColumn = QStringLiteral("RecDate");
+    return d;
+}
+
 QString SettledOrderRefusal(const SubTableStore& store, const QString& id,
                             const QString& settledText) {
     const SubTableDesign& d = store.design();

@@ -11,6 +11,12 @@ struct OrderHeader : SubTableHeader {
     Money RecNum;
 };
 
+// Where an order lives: its header table keyed by OrderID and numbered by
+// OrderNO with a serial, dated OrderTime and due RecDate; lines keyed to it
+// by OrderID, whose delivered quantity FetchNum a new line writes as 0.
+SubTableDesign OrderDesign(const QString& headerTable, const QString& lineTable, int counter,
+                           const QString& prefix, const QString& duplicateText);
+
 // Why a stored order must stay: `settledText` when its settled flag is set,
 // the delete's failure text when the flag cannot be read, empty otherwise.
 QString SettledOrderRefusal(const SubTableStore& store, const QString& id,
@@ -49,7 +55,6 @@ private:
         design.ownColumns = QStringLiteral("h.GoWhere, h.FinFlag");
         if (!own.isEmpty())
             design.ownColumns += QStringLiteral(", ") + own;
-        design.zeroOnInsert = {QStringLiteral("FetchNum")};
         return design;
     }
     RowFields ownHeaderFields() const override {

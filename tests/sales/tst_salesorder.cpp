@@ -61,6 +61,14 @@ class TestSalesOrder : public QObject {
         l.BatDate.clear();
         return l;
     }
+    // The order as the menu opens it for a user with right 405 alone.
+    static TfrmOutOrderBill* orderFromMenu(TfrmMain& main) {
+        RegisterSalesWindows();
+        main.FormShow();
+        main.PowerList = {S("405")};
+        main.ExecMenuByCode(S("405"));
+        return qobject_cast<TfrmOutOrderBill*>(main.GetOutOrderBill());
+    }
     qint64 orders() { return count(dm, S("SELECT COUNT(*) FROM TabOutOrder")); }
     qint64 orderLines() { return count(dm, S("SELECT COUNT(*) FROM TabOutOrderSub")); }
 
@@ -295,12 +303,8 @@ private slots:
     // "新加客户" needs right 209; the client added in the editor becomes the
     // order's client, and a cancelled editor changes nothing.
     void newClientFromTheEditorBecomesTheOrdersClient() {
-        RegisterSalesWindows();
         TfrmMain main;
-        main.FormShow();
-        main.PowerList = {S("405")};
-        main.ExecMenuByCode(S("405"));
-        auto* order = qobject_cast<TfrmOutOrderBill*>(main.GetOutOrderBill());
+        TfrmOutOrderBill* order = orderFromMenu(main);
         QVERIFY(order);
         auto* client = order->findChild<QComboBox*>(S("pedtClnt"));
         order->command(S("tbAddClnt"))->trigger();
@@ -331,12 +335,8 @@ private slots:
     }
 
     void transportGetsTheOrder() {
-        RegisterSalesWindows();
         TfrmMain main;
-        main.FormShow();
-        main.PowerList = {S("405")};
-        main.ExecMenuByCode(S("405"));
-        auto* order = qobject_cast<TfrmOutOrderBill*>(main.GetOutOrderBill());
+        TfrmOutOrderBill* order = orderFromMenu(main);
         QVERIFY(order);
         order->command(S("ToolButton8"))->trigger();
         QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
@@ -400,13 +400,9 @@ private slots:
     }
 
     void menuOpensTheOrder() {
-        RegisterSalesWindows();
         TfrmMain main;
-        main.FormShow();
-        main.PowerList = {S("405")};
-        main.ExecMenuByCode(S("405"));
-        QWidget* order = main.GetOutOrderBill();
-        QVERIFY(qobject_cast<TfrmOutOrderBill*>(order));
+        TfrmOutOrderBill* order = orderFromMenu(main);
+        QVERIFY(order);
         QVERIFY(ChildWindows::invoke(order, S("LoadBillByNo"), {S("none")}));
         main.resize(1280, 800);
         main.show();
