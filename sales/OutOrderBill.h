@@ -1,22 +1,18 @@
 #pragma once
 
-#include "core/documents/DocumentWindow.h"
-#include "core/documents/SaleLine.h"
+#include "core/documents/OrderControls.h"
+#include "core/documents/SubTableLineWindow.h"
 #include "sales/OutOrderRules.h"
+#include "sales/SaleInput.h"
 
-#include <QPointer>
-
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class SalesCreditPanel;
-class TfrmSaleInput;
 struct TemplateData;
 
 // "销售订单": what a client ordered, at which prices and on which terms,
 // before any goods leave. The sales bill and the cash sale deliver against it.
-class TfrmOutOrderBill : public DocumentWindow, public SaleLineOwner {
+class TfrmOutOrderBill : public SubTableLineWindow<tagSaleSub, SaleLineOwner, TfrmSaleInput> {
     Q_OBJECT
 public:
     explicit TfrmOutOrderBill(QWidget* parent = nullptr);
@@ -24,73 +20,44 @@ public:
 
     OutOrderDocument& document() { return m_doc; }
 
-    Q_INVOKABLE bool LoadBillByID(const QString& id);
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
-
-    void NewBill();
-    bool ShowPriorNext(int direction);
-    bool HasChanged() const { return controller().hasChanged(); }
-    void RefreshLines();
-
-    bool Save();
-    void Retry();
-    void DeleteBill();
-    void NewLine();
-    void EditLine();
-    void DeleteFocusedLine();
+    void RefreshLines() override;
     void SelectClientPrices();
-    void ShowClientCard();
     // "新加客户": a client added in the record editor becomes the order's client.
     void AddClient();
     void ToTransport();
-    void Print();
+    void Print() override;
     void PrintContract();
     void DesignContract();
 
     // The line interface of the editor (mode 0) and the special-price picker.
     bool AddLine(const tagSaleSub& line) override;
     bool ChangeLine(int row, const tagSaleSub& line) override;
-    void DeleteLine(int row) override;
-    Neighbours ShowLine(int row) override;
-    int LineCount() const override;
-    int FindProduct(const QString& productId) const override;
 
     // What the order and the contract print with.
     TemplateData orderPrintData() const;
     TemplateData contractPrintData() const;
-    QString clientId() const;
 
 protected:
-    void updateCommands() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The order's own header parts: amount, contract, transport, delivery
+    // place, payment terms and the settled flag.
+    void buildHeaderExtras(QGridLayout* grid) override;
+    void clearHeaderExtras() override;
+    void showHeaderExtras() override;
+    void readHeaderExtras() override;
+    QStringList snapshotExtras() const override;
+    QString deleteRefusal() const override { return m_doc.deleteRefusal(); }
+    void addPartyCommands() override;
+    void addPickCommands() override;
+    void addPrintCommands() override;
+    void prepareEditor(TfrmSaleInput& editor) override;
+    void billShown() override;
 
 private:
-    void buildHeader();
-    void buildCommands();
-    void loadPickLists();
-    bool loadBill(OrderFind find, const QString& key);
-    void afterLoad();
-    void showHeader();
-    void readHeader();
-    DocumentSnapshot snapshot() const;
-    QHash<QString, QString> clientValues() const;
-
     OutOrderDocument m_doc;
-    QPointer<TfrmSaleInput> m_editor;
-    QString m_currentId = QStringLiteral("0");
-
-    QComboBox* pedtClnt = nullptr;
-    QComboBox* pedtCltType = nullptr;
-    QLineEdit* edtNo = nullptr;
-    QLineEdit* CurreyEdt = nullptr;
-    QDateEdit* dateNo = nullptr;
-    QDateEdit* edRecDate = nullptr;
-    QComboBox* dxpedtMan = nullptr;
+    OrderControls m_order;
     QLineEdit* dxcontract = nullptr;
     QComboBox* dxPingz = nullptr;
-    QLineEdit* edtGoWhere = nullptr;
-    QComboBox* edtRemark = nullptr;
-    QCheckBox* cboxFinFlag = nullptr;
+    QComboBox* edtRemark = nullptr; // the payment terms
     // The client's credit state, shown as on the sales bill.
     SalesCreditPanel* PanelShowRemain = nullptr;
 };

@@ -1,8 +1,8 @@
-#include "core/documents/SettlementLinks.h"
-#include "core/platform/Session.h"
-#include "core/widgets/TemplateRenderer.h"
 #include "sales/OutOrderBill.h"
+
 #include "core/documents/HeaderKit.h"
+#include "core/documents/SettlementLinks.h"
+#include "core/widgets/TemplateRenderer.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -22,36 +22,12 @@ namespace {
 const QString OrderTemplate = QStringLiteral("销售订单.frf");
 const QString ContractTemplate = QStringLiteral("合同.frf");
 
-TemplateData toData(const QHash<QString, QString>& common,
-                    const QList<QHash<QString, QString>>& rows) {
-    TemplateData data;
-    for (auto it = common.cbegin(); it != common.cend(); ++it)
-        data.common.set(it.key(), it.value());
-    for (const QHash<QString, QString>& row : rows) {
-        TemplateValues record;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            record.set(it.key(), it.value());
-        data.records.append(record);
-    }
-    return data;
-}
-
 } // namespace
 
 TemplateData TfrmOutOrderBill::orderPrintData() const {
-    QHash<QString, QString> v = partyContacts(clientId());
-    const Money amount = m_doc.total();
-    v[S("ClientName")] = pedtClnt->currentText();
-    v[S("OrderNo")] = edtNo->text();
-    v[S("SendTime")] = edRecDate->text();
-    v[S("OrderTime")] = dateNo->text();
-    v[S("GoWhere")] = edtGoWhere->text();
-    v[S("TolMoney")] = signedMoney(amount);
-    v[S("TolNum")] = quantityText(m_doc.totalQuantity().toDouble());
-    v[S("Maker")] = CurAcct;
-    v[S("RMBMoney")] = MoneyToCapitals(amount);
+    QHash<QString, QString> v = printVariables();
+    m_order.addPrintVariables(v, m_doc.total(), m_doc.totalQuantity().toDouble());
     v[S("Remark")] = edtRemark->currentText();
-    v[S("ManName")] = dxpedtMan->currentText();
     QList<QHash<QString, QString>> rows;
     for (const tagSaleSub& l : m_doc.lines.rows()) {
         QHash<QString, QString> row;
@@ -67,7 +43,7 @@ TemplateData TfrmOutOrderBill::orderPrintData() const {
         row[S("HasSent")] = quantityText(l.FetchNum.toDouble());
         rows.append(row);
     }
-    return toData(v, rows);
+    return MakeTemplateData(v, rows);
 }
 
 TemplateData TfrmOutOrderBill::contractPrintData() const {
@@ -85,7 +61,7 @@ TemplateData TfrmOutOrderBill::contractPrintData() const {
     const Money amount = m_doc.total();
     v[S("ClientName")] = pedtClnt->currentText();
     v[S("hetong")] = dxcontract->text();
-    v[S("yunshu")] = dxPingz->currentText() + S(" ") + edtGoWhere->text();
+    v[S("yunshu")] = dxPingz->currentText() + S(" ") + m_order.edtGoWhere->text();
     v[S("RMBMoney")] = MoneyToCapitals(amount);
     v[S("fktj")] = edtRemark->currentText();
     v[S("now")] = QDate::currentDate().toString(S("yyyy-MM-dd"));
@@ -101,22 +77,15 @@ TemplateData TfrmOutOrderBill::contractPrintData() const {
         row[S("totMoney")] = signedMoney(l.TotMoney);
         rows.append(row);
     }
-    return toData(v, rows);
+    return MakeTemplateData(v, rows);
 }
 
 void TfrmOutOrderBill::Print() {
-    readHeader();
-    if (!PrinterReady())
-        return;
-    TemplatePrint::preview(TemplatePrint::templatePath(OrderTemplate), orderPrintData(), this);
+    printForm(OrderTemplate, [this] { return orderPrintData(); });
 }
 
 void TfrmOutOrderBill::PrintContract() {
-    readHeader();
-    if (!PrinterReady())
-        return;
-    TemplatePrint::preview(TemplatePrint::templatePath(ContractTemplate), contractPrintData(),
-                           this);
+    printForm(ContractTemplate, [this] { return contractPrintData(); });
 }
 
 void TfrmOutOrderBill::DesignContract() {
@@ -159,7 +128,7 @@ void TfrmOutOrderBill::ToTransport() {
     record.StoreID = S("0");
     record.RecDate = QDateTime(dateNo->date(), QTime());
     record.AcceptMan = pedtClnt->currentText();
-    record.GoWhere = edtGoWhere->text();
+    record.GoWhere = m_order.edtGoWhere->text();
     DataQuery query(dmPublic->acnDB);
     if (TdmPublic::ExecQuery(query,
                              S("SELECT ManName, Phone FROM tabClient WHERE ID = ? AND CSFlag = 0"),

@@ -1,25 +1,15 @@
 #pragma once
 
+#include "core/documents/OrderDocument.h"
 #include "core/documents/SaleLine.h"
-#include "core/documents/SubTableDocument.h"
 
 #include <QDate>
 
-// The header of a sales order (one TabOutOrder row).
-struct OutOrderHeader {
-    QString ClientID = QStringLiteral("2");
-    QString ClientName;
-    QString optType;
-    QDate OrderTime;
-    QDate RecDate;
-    QString ManID = QStringLiteral("-1");
-    QString ManName;
+// The header of a sales order (one TabOutOrder row); the remark holds the
+// payment terms.
+struct OutOrderHeader : OrderHeader {
     QString contract;
     QString pingzhi; // transport mode
-    QString GoWhere; // delivery place
-    QString Remark;  // payment terms
-    bool FinFlag = false;
-    Money RecNum;
 };
 
 namespace OutOrderText {
@@ -31,33 +21,30 @@ inline const QString NoRows = QStringLiteral("订单中尚没有数据，不可�
 
 inline constexpr int OutOrderCounter = 5;
 
-enum class OrderFind { ById, ByNo, Prior, Next };
-
 // A sales order's rules and storage: lines are tagSaleSub records written to
-// TabOutOrderSub by their states; the delivered quantity is never written here.
-class OutOrderDocument : public SubTableDocument<tagSaleSub> {
+// TabOutOrderSub by their states.
+class OutOrderDocument : public OrderDocument<tagSaleSub, OutOrderHeader> {
 public:
     explicit OutOrderDocument(TdmPublic& dm);
 
-    OutOrderHeader header;
-    bool loadedFinFlag = false;
-
-    void clear(const QDate& today);
-    bool load(OrderFind find, const QString& key);
-    bool loadById(const QString& key) override { return load(OrderFind::ById, key); }
-
-    Money total() const;
-    Money totalQuantity() const;
-    Money totalFetched() const;
-    // Why the stored order must stay; empty when it may go.
-    QString deleteRefusal() const;
+    Money total() const {
+        return lines.sum<Money>([](const tagSaleSub& l) { return l.TotMoney; });
+    }
+    Money totalQuantity() const {
+        return lines.sum<Money>([](const tagSaleSub& l) { return l.Quantity; });
+    }
+    Money totalFetched() const {
+        return lines.sum<Money>([](const tagSaleSub& l) { return l.FetchNum; });
+    }
     // The credit question is asked through this (client debt above the limit).
     std::function<bool()> creditCheck;
 
 protected:
-    RowFields headerFields() const override;
-    RowFields insertOnlyFields() const override;
+    RowFields orderFields() const override;
+    void readOrderHeader(const DataQuery& query, int column) override;
+    void clearOrder(const QDate& today) override;
     RowFields lineFields(const tagSaleSub& line) const override;
+    tagSaleSub readLine(const DataQuery& query) const override;
     bool checkMore() override { return !creditCheck || creditCheck(); }
 };
 

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "core/documents/ComeInLine.h"
-#include "core/documents/DocumentWindow.h"
+#include "core/documents/ComeInInput.h"
+#include "core/documents/SubTableLineWindow.h"
 #include "sales/QuoteRules.h"
 
-#include <QPointer>
-
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
-class TfrmComeInInput;
 struct TemplateData;
 
 // "报价单": a price offer to a client. Its lines are entered in the purchase
 // line editor, arranged without batch and warehouse, whose item field takes
 // each line's remark.
-class TfrmQuoteBill : public DocumentWindow, public ComeInLineOwner {
+class TfrmQuoteBill : public SubTableLineWindow<tagComeInSub, ComeInLineOwner, TfrmComeInInput> {
     Q_OBJECT
 public:
     explicit TfrmQuoteBill(QWidget* parent = nullptr);
@@ -23,55 +19,25 @@ public:
 
     QuoteDocument& document() { return m_doc; }
 
-    Q_INVOKABLE bool LoadBillByID(const QString& id);
-
-    void NewBill();
-    bool ShowPriorNext(int direction);
-    bool HasChanged() const { return controller().hasChanged(); }
-    void RefreshLines();
-    bool Save();
-    void Retry();
-    void DeleteBill();
-    void NewLine();
-    void EditLine();
-    void DeleteFocusedLine();
-    void ShowClientCard();
-    void Print();
+    void RefreshLines() override;
+    void Print() override;
 
     bool AddLine(const tagComeInSub& line) override;
     bool ChangeLine(int row, const tagComeInSub& line) override;
-    void DeleteLine(int row) override;
-    Neighbours ShowLine(int row) override;
-    tagComeInSub LineOfRow(int row) const;
-    int FindProduct(const QString& productId) const override;
-    int LineCount() const override;
+    tagComeInSub LineOfRow(int row) const override;
 
     TemplateData printData() const;
-    QString clientId() const;
 
 protected:
-    void updateCommands() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void buildHeaderExtras(QGridLayout* grid) override;
+    void clearHeaderExtras() override;
+    void showHeaderExtras() override;
+    void readHeaderExtras() override;
+    QStringList snapshotExtras() const override;
+    void prepareEditor(TfrmComeInInput& editor) override;
 
 private:
-    void buildHeader();
-    void buildCommands();
-    bool loadBill(QuoteFind find, const QString& key);
-    void afterLoad();
-    void readHeader();
-    DocumentSnapshot snapshot() const;
-    void openEditor(int row);
-
     QuoteDocument m_doc;
-    QPointer<TfrmComeInInput> m_editor;
-    QString m_currentId = QStringLiteral("0");
-
-    QComboBox* pedtClnt = nullptr;
-    QComboBox* pedtCltType = nullptr;
-    QLineEdit* edtNo = nullptr;
-    QDateEdit* dateNo = nullptr;
-    QDateEdit* edGiveDate = nullptr;
-    QComboBox* dxpedtMan = nullptr;
     QLineEdit* edtRemark = nullptr;
     QComboBox* pedtPayMode = nullptr;
 };

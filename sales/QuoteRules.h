@@ -3,18 +3,9 @@
 #include "core/documents/ComeInLine.h"
 #include "core/documents/SubTableDocument.h"
 
-#include <QDate>
-
-// The header of a quotation (one tabQuote row).
-struct QuoteHeader {
-    QString ClientID = QStringLiteral("2");
-    QString ClientName;
-    QString optType;
-    QDate QuoteDate;
-    QDate GiveDate;
-    QString ManID = QStringLiteral("-1");
-    QString ManName;
-    QString Remark;
+// The header of a quotation (one tabQuote row): quoted on `date`, goods
+// given on `dueDate`.
+struct QuoteHeader : SubTableHeader {
     int PayMode = 0; // item index of the payment modes
 };
 
@@ -26,24 +17,22 @@ inline const QString SaveQuestion = QStringLiteral("报价单发生变化，是�
 // Shared with the cost re-pricing document: both number from this row.
 inline constexpr int QuoteCounter = 29;
 
-enum class QuoteFind { ById, Prior, Next };
-
 // A quotation's rules and storage: lines are tagComeInSub records with a
 // remark each, written to tabQuoteSub by their states. Nothing else reads it.
-class QuoteDocument : public SubTableDocument<tagComeInSub> {
+class QuoteDocument : public SubTableDocument<tagComeInSub, QuoteHeader> {
 public:
     explicit QuoteDocument(TdmPublic& dm);
 
-    QuoteHeader header;
-
-    void clear(const QDate& today);
-    bool load(QuoteFind find, const QString& key);
-    bool loadById(const QString& key) override { return load(QuoteFind::ById, key); }
-
-    Money total() const;
-    double totalQuantity() const;
+    Money total() const {
+        return lines.sum<Money>([](const tagComeInSub& l) { return l.Money; });
+    }
+    double totalQuantity() const {
+        return lines.sum<double>([](const tagComeInSub& l) { return l.Quantity; });
+    }
 
 protected:
-    RowFields headerFields() const override;
+    RowFields ownHeaderFields() const override;
+    void readOwnHeader(const DataQuery& query, int column) override;
     RowFields lineFields(const tagComeInSub& line) const override;
+    tagComeInSub readLine(const DataQuery& query) const override;
 };

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "core/documents/ComeInLine.h"
-#include "core/documents/DocumentWindow.h"
+#include "core/documents/ComeInInput.h"
+#include "core/documents/OrderControls.h"
+#include "core/documents/SubTableLineWindow.h"
 #include "stock/InOrderRules.h"
 
-#include <QPointer>
-
-class QComboBox;
-class QDateEdit;
 class QLineEdit;
-class TfrmComeInInput;
 struct TemplateData;
 
 // "进货订单": goods ordered from a supplier, with what each line has received
 // so far. It moves no stock; the goods receipts deliver against it.
-class TfrmInOrderBill : public DocumentWindow, public ComeInLineOwner {
+class TfrmInOrderBill : public SubTableLineWindow<tagComeInSub, ComeInLineOwner, TfrmComeInInput> {
     Q_OBJECT
 public:
     explicit TfrmInOrderBill(QWidget* parent = nullptr);
@@ -22,59 +18,28 @@ public:
 
     InOrderDocument& document() { return m_doc; }
 
-    Q_INVOKABLE bool LoadBillByID(const QString& id);
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
-
-    void NewBill();
-    bool ShowPriorNext(int direction);
-    bool HasChanged() const { return controller().hasChanged(); }
-    void RefreshLines();
-    bool Save();
-    void Retry();
-    void DeleteBill();
-    void NewLine();
-    void EditLine();
-    void DeleteFocusedLine();
-    void ShowClientCard();
+    void RefreshLines() override;
     void SelectSupplierPrices();
-    void Print();
+    void Print() override;
 
     bool AddLine(const tagComeInSub& line) override;
     bool ChangeLine(int row, const tagComeInSub& line) override;
-    void DeleteLine(int row) override;
-    Neighbours ShowLine(int row) override;
-    tagComeInSub LineOfRow(int row) const;
-    int FindProduct(const QString& productId) const override;
-    int LineCount() const override;
 
     TemplateData printData() const;
-    QString clientId() const;
 
 protected:
-    void updateCommands() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void buildHeaderExtras(QGridLayout* grid) override;
+    void clearHeaderExtras() override;
+    void showHeaderExtras() override;
+    void readHeaderExtras() override;
+    QStringList snapshotExtras() const override;
+    QString deleteRefusal() const override { return m_doc.deleteRefusal(); }
+    void addPickCommands() override;
+    void prepareEditor(TfrmComeInInput& editor) override;
+    QString lineName(const tagComeInSub& line) const override;
 
 private:
-    void buildHeader();
-    void buildCommands();
-    bool loadBill(InOrderFind find, const QString& key);
-    void afterLoad();
-    void readHeader();
-    DocumentSnapshot snapshot() const;
-    void openEditor(int row);
-
     InOrderDocument m_doc;
-    QPointer<TfrmComeInInput> m_editor;
-    QString m_currentId = QStringLiteral("0");
-
-    QComboBox* pedtClnt = nullptr;
-    QComboBox* pedtCltType = nullptr;
-    QLineEdit* edtNo = nullptr;
-    QDateEdit* dateNo = nullptr;
-    QDateEdit* edRecDate = nullptr;
-    QLineEdit* CurreyEdt = nullptr;
-    QComboBox* dxpedtMan = nullptr;
+    OrderControls m_order;
     QLineEdit* edtRemark = nullptr;
-    QLineEdit* edtGoWhere = nullptr;
-    class QCheckBox* cboxFinFlag = nullptr;
 };

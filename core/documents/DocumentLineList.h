@@ -34,6 +34,16 @@ public:
         return shown;
     }
 
+    // The sum of `value` over the visible lines.
+    template <class T, class Value> T sum(Value value) const {
+        T total{};
+        for (const Line& line : m_lines) {
+            if (line.EditState < LineState::Deleted)
+                total += value(line);
+        }
+        return total;
+    }
+
     void append(Line line) {
         line.EditState = LineState::New;
         m_lines.append(std::move(line));

@@ -50,14 +50,17 @@ inline QDateEdit* date(QObject* filter, const char* name) {
     return d;
 }
 
-inline QLabel* title(const char* text) {
-    auto* label = new QLabel(S(text));
+inline QLabel* title(const QString& text) {
+    auto* label = new QLabel(text);
     QFont big = label->font();
     big.setPointSize(16);
     big.setBold(true);
     label->setFont(big);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+inline QLabel* title(const char* text) {
+    return title(S(text));
 }
 
 // Items of a code list (tabGramCode) in their order.

@@ -2,7 +2,8 @@
 
 #include "core/documents/DocumentController.h"
 #include "core/documents/DocumentLineList.h"
-#include "core/platform/Prompt.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/platform/PublicDBUnit.h"
 
 #include <QDate>
 #include <QList>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 class TdmPublic;
 
@@ -32,7 +35,33 @@ struct SubTableDesign {
     // Line columns a new line writes 0 into and no save writes afterwards:
     // the delivered quantity belongs to the documents that deliver.
     QStringList zeroOnInsert;
-    QString duplicateText; // the Part's duplicate-number message
+    QString duplicateText; // the duplicate-number message
+    // The header's date columns: "OrderTime" and the due date "RecDate".
+    QString dateColumn;
+    QString dueColumn;
+    // The kind's own header columns a load reads after the shared ones
+    // (alias h): "h.GoWhere, h.FinFlag". Empty: none.
+    QString ownColumns;
+    // The lines of one document, the document key bound to its one marker.
+    QString lineSelect;
+    // Paging to the prior and next document steps over reversed ones (StrikeFlag 1).
+    bool pagingSkipsReversed = true;
+};
+
+// How a document is looked for: by its key or number, or the stored one
+// before or after a key.
+enum class SubTableFind { ById, ByNo, Prior, Next };
+
+// The header fields every sub-table document has.
+struct SubTableHeader {
+    QString ClientID; // the client or supplier
+    QString ClientName;
+    QString optType; // the business type
+    QDate date;      // ordered or quoted on
+    QDate dueDate;   // delivery or payment date
+    QString ManID = QStringLiteral("-1");
+    QString ManName;
+    QString Remark;
 };
 
 // The SQL of such a document, without its line type: the number proposal,
@@ -71,15 +100,16 @@ private:
     SubTableDesign m_design;
 };
 
-// A sub-table document's rules that do not depend on its window: the save
-// checks and writes, the delete. A subclass says which header fields and
-// which line fields it writes, and how it loads itself.
-template <class Line> class SubTableDocument {
+// The rules of a sub-table document that depend neither on its line type
+// nor on its window: the number, loading (by key, number or paging), the
+// save checks and writes as one transaction, the delete. The kind says
+// which of its own header fields it writes and reads; SubTableDocument adds
+// the lines.
+class SubTableDocumentBase {
 public:
-    SubTableDocument(TdmPublic& dm, SubTableDesign design) : m_store(dm, std::move(design)) {}
-    virtual ~SubTableDocument() = default;
+    SubTableDocumentBase(TdmPublic& dm, SubTableDesign design);
+    virtual ~SubTableDocumentBase() = default;
 
-    DocumentLineList<Line> lines;
     bool isNew = true;
     QString id;     // the stored document's key; empty while new
     QString number; // the number the window shows
@@ -91,98 +121,104 @@ public:
     const SubTableStore& store() const { return m_store; }
     QString proposeNumber(const QDate& date) const { return m_store.proposeNumber(date); }
 
-    virtual bool loadById(const QString& key) = 0;
+    virtual SubTableHeader& party() = 0;
+    const SubTableHeader& party() const { return const_cast<SubTableDocumentBase*>(this)->party(); }
 
-    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload) {
-        DocumentAction action;
-        action.check = [this] { return checkSave(); };
-        action.prepare = [this] {
-            if (!isNew)
-                return true;
-            if (m_store.drawCounters(&m_wholeNo))
-                return true;
-            Prompt::warning(QStringLiteral("数据保存失败!"));
-            return false;
-        };
-        action.write = [this, &controller] { return writeSave(controller); };
-        action.done = [this, reload = std::move(reload)] {
-            loadById(isNew ? m_newId : id);
-            if (reload)
-                reload();
-        };
-        action.successText = QStringLiteral("数据保存完毕!");
-        return action;
-    }
+    // A new document dated today: the party and staff member stay, the rest clears.
+    void clear(const QDate& today);
+    // False (the document unchanged) when none matched or it could not be read.
+    bool load(SubTableFind find, const QString& key);
+    bool loadById(const QString& key) { return load(SubTableFind::ById, key); }
+    // A key above every stored document's, where paging back starts.
+    QString keyAfterLast() const;
 
+    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
     // `refusal` answers why the stored document must stay (empty: it may go).
-    DocumentAction deleteAction(std::function<QString()> refusal, std::function<void()> after) {
-        DocumentAction action;
-        action.check = [refusal = std::move(refusal)] {
-            const QString text = refusal ? refusal() : QString();
-            if (text.isEmpty())
-                return true;
-            Prompt::warning(text);
-            return false;
-        };
-        action.write = [this] { return m_store.deleteDocument(id); };
-        action.done = std::move(after);
-        action.failureText = QStringLiteral("删除失败！");
-        return action;
-    }
+    DocumentAction deleteAction(std::function<QString()> refusal, std::function<void()> after);
 
 protected:
-    // The header columns a save writes (not the number, the key or the serial).
-    virtual RowFields headerFields() const = 0;
+    // The kind's header columns a save writes besides the shared ones (not
+    // the number, the key or the serial).
+    virtual RowFields ownHeaderFields() const { return {}; }
     // Columns a new header row writes once besides those (fixed flags).
     virtual RowFields insertOnlyFields() const { return {}; }
-    // The line columns a save writes (not the document key).
-    virtual RowFields lineFields(const Line& line) const = 0;
+    // Reads the design's ownColumns from `column` on.
+    virtual void readOwnHeader(const DataQuery& query, int column) {
+        Q_UNUSED(query)
+        Q_UNUSED(column)
+    }
+    // What the kind clears in a new document besides the shared header.
+    virtual void clearOwn(const QDate& today) { Q_UNUSED(today) }
     // Checks of the kind after the shared ones (a credit question).
     virtual bool checkMore() { return true; }
+    // What a load found, before it is shown (a flag remembered as loaded).
+    virtual void loaded() {}
+
+    // The line side, which SubTableDocument fills in.
+    virtual void resetHeader() = 0;
+    virtual bool hasLineRecords() const = 0;
+    virtual void clearLines() = 0;
+    // Reads the lines of the stored document `documentId` into a list kept
+    // aside until takeLoadedLines(); false when they cannot be read.
+    virtual bool readLines(const QString& documentId) = 0;
+    virtual void takeLoadedLines() = 0;
+    virtual bool writeLines(const QString& documentId) = 0;
 
 private:
-    bool refuse(const QString& text, Field field) {
-        refusedField = field;
-        Prompt::warning(text);
-        return false;
-    }
-    bool checkSave() {
-        refusedField = Field::None;
-        if (!lines.hasRecords())
-            return refuse(QStringLiteral("单据无明细不需要保存!"), Field::None);
-        if (number.trimmed().isEmpty())
-            return refuse(QStringLiteral("编号不能为空!"), Field::Number);
-        if (isNew && m_store.numberTaken(number.trimmed()))
-            return refuse(m_store.design().duplicateText, Field::Number);
-        return checkMore();
-    }
-    bool writeSave(DocumentController& controller) {
-        QString documentId = id;
-        if (isNew) {
-            RowFields fields = headerFields();
-            fields += insertOnlyFields();
-            switch (m_store.insertHeader(number.trimmed(), m_wholeNo, fields, &m_newId)) {
-            case SubTableStore::Write::Ok:
-                break;
-            case SubTableStore::Write::Duplicate:
-                controller.setFailureText(m_store.design().duplicateText);
-                refusedField = Field::Number;
-                return false;
-            case SubTableStore::Write::Failed:
-                return false;
-            }
-            documentId = m_newId;
-        } else if (!m_store.updateHeader(id, headerFields())) {
+    RowFields headerFields() const;
+    bool refuse(const QString& text, Field field);
+    bool checkSave();
+    bool writeSave(DocumentController& controller);
+
+    SubTableStore m_store;
+    QString m_wholeNo;
+    QString m_newId;
+};
+
+// A sub-table document with its header record and its lines: the line
+// columns it writes and how a stored line reads are the kind's.
+template <class Line, class Header> class SubTableDocument : public SubTableDocumentBase {
+    static_assert(std::is_base_of_v<SubTableHeader, Header>);
+
+public:
+    using SubTableDocumentBase::SubTableDocumentBase;
+
+    Header header;
+    DocumentLineList<Line> lines;
+
+    SubTableHeader& party() override { return header; }
+
+protected:
+    // The line columns a save writes (not the document key).
+    virtual RowFields lineFields(const Line& line) const = 0;
+    // One stored line of the design's lineSelect.
+    virtual Line readLine(const DataQuery& query) const = 0;
+
+private:
+    void resetHeader() override { header = Header{}; }
+    bool hasLineRecords() const override { return lines.hasRecords(); }
+    void clearLines() override { lines.clear(); }
+    bool readLines(const QString& documentId) override {
+        m_loaded.clear();
+        DataQuery query(store().dm().acnDB);
+        if (!TdmPublic::ExecQuery(query, store().design().lineSelect,
+                                  {LedgerSupport::idValue(documentId)}, 1))
             return false;
+        for (; !query.eof(); query.next()) {
+            Line line = readLine(query);
+            line.EditState = LineState::Loaded;
+            m_loaded.append(line);
         }
+        return true;
+    }
+    void takeLoadedLines() override { lines.assign(std::exchange(m_loaded, {})); }
+    bool writeLines(const QString& documentId) override {
         for (const Line& line : lines.records()) {
-            if (!m_store.writeLine(documentId, line.EditState, line.ID, lineFields(line)))
+            if (!store().writeLine(documentId, line.EditState, line.ID, lineFields(line)))
                 return false;
         }
         return true;
     }
 
-    SubTableStore m_store;
-    QString m_wholeNo;
-    QString m_newId;
+    QList<Line> m_loaded;
 };

@@ -63,6 +63,14 @@ class TestSalesOrder : public QObject {
         l.BatDate.clear();
         return l;
     }
+    // The order as the menu opens it for a user with right 405 alone.
+    static TfrmOutOrderBill* orderFromMenu(TfrmMain& main) {
+        RegisterSalesWindows();
+        main.FormShow();
+        main.PowerList = {S("405")};
+        main.ExecMenuByCode(S("405"));
+        return qobject_cast<TfrmOutOrderBill*>(main.GetOutOrderBill());
+    }
     qint64 orders() { return count(dm, S("SELECT COUNT(*) FROM TabOutOrder")); }
     qint64 orderLines() { return count(dm, S("SELECT COUNT(*) FROM TabOutOrderSub")); }
 
@@ -370,12 +378,8 @@ private slots:
     // "新加客户" needs right 209; the client added in the editor becomes the
     // order's client, and a cancelled editor changes nothing.
     void newClientFromTheEditorBecomesTheOrdersClient() {
-        RegisterSalesWindows();
         TfrmMain main;
-        main.FormShow();
-        main.PowerList = {S("405")};
-        main.ExecMenuByCode(S("405"));
-        auto* order = qobject_cast<TfrmOutOrderBill*>(main.GetOutOrderBill());
+        TfrmOutOrderBill* order = orderFromMenu(main);
         QVERIFY(order);
         auto* client = order->findChild<QComboBox*>(S("pedtClnt"));
         order->command(S("tbAddClnt"))->trigger();
@@ -406,12 +410,8 @@ private slots:
     }
 
     void transportGetsTheOrder() {
-        RegisterSalesWindows();
         TfrmMain main;
-        main.FormShow();
-        main.PowerList = {S("405")};
-        main.ExecMenuByCode(S("405"));
-        auto* order = qobject_cast<TfrmOutOrderBill*>(main.GetOutOrderBill());
+        TfrmOutOrderBill* order = orderFromMenu(main);
         QVERIFY(order);
         order->command(S("ToolButton8"))->trigger();
         QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
@@ -456,14 +456,28 @@ private slots:
         main.CloseAllChild(true);
     }
 
+    // Enter moves through the header row by row: the order's own controls
+    // stand between the shared ones as the band shows them.
+    void enterWalksTheHeaderRowByRow() {
+        auto order = openOrder();
+        order->activateWindow();
+        const QStringList expected{S("edtNo"), S("CurreyEdt"), S("dateNo"), S("edRecDate")};
+        order->findChild<QLineEdit*>(S("edtNo"))->setFocus();
+        QStringList walked{order->focusWidget()->objectName()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(order->focusWidget(), Qt::Key_Return);
+            QWidget* focus = order->focusWidget();
+            while (focus && focus->objectName().isEmpty())
+                focus = focus->parentWidget();
+            walked << (focus ? focus->objectName() : QString());
+        }
+        QCOMPARE(walked, expected);
+    }
+
     void menuOpensTheOrder() {
-        RegisterSalesWindows();
         TfrmMain main;
-        main.FormShow();
-        main.PowerList = {S("405")};
-        main.ExecMenuByCode(S("405"));
-        QWidget* order = main.GetOutOrderBill();
-        QVERIFY(qobject_cast<TfrmOutOrderBill*>(order));
+        TfrmOutOrderBill* order = orderFromMenu(main);
+        QVERIFY(order);
         QVERIFY(ChildWindows::invoke(order, S("LoadBillByNo"), {S("none")}));
         main.resize(1280, 800);
         main.show();
