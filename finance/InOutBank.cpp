@@ -16,20 +16,8 @@ TfrmInOutBank::TfrmInOutBank(QWidget* parent)
     : FinanceBillWindow(S("银行存取款"), S("银行存取款.frf"), parent), m_doc(*dmPublic) {
     setObjectName(S("frmInOutBank"));
     buildHeader();
-    buildCommands({});
     // A transfer has no lines: the header stands at the top.
-    hideLines();
-    bindSave(m_doc, InOutBankText::SaveQuestion);
-    pageBySerial({[this] { return m_doc.newestSerial(); },
-                  [this](const QString& position, int direction) {
-                      return m_doc.neighbour(position, direction);
-                  },
-                  [this](const QString& serial) {
-                      if (!m_doc.loadBySerial(serial))
-                          return false;
-                      afterLoad();
-                      return true;
-                  }});
+    standAsHeaderBill(m_doc, InOutBankText::SaveQuestion);
     loadPickLists();
     NewBill();
 }
@@ -45,20 +33,16 @@ void TfrmInOutBank::buildHeader() {
     pedtMan = headerCombo("pedtMan", true);
     edtRemark = headerEdit("edtRemark", 50);
 
-    addField(grid, 1, 0, S("单号："), edtNo);
-    addField(grid, 1, 2, S("日期："), edtDate);
-    addField(grid, 2, 0, S("金额："), edtCurrency);
-    addField(grid, 2, 2, S("票号："), edtBillNo);
-    addField(grid, 3, 0, S("转出账户："), pedtOutBank);
-    addField(grid, 3, 2, S("转入账户："), pedtInBank);
-    addField(grid, 4, 0, S("经办人："), pedtMan);
-    addField(grid, 4, 2, S("备注："), edtRemark);
-
     using Field = InOutBankDocument::Field;
-    focusOnRefusal(int(Field::Number), edtNo);
-    focusOnRefusal(int(Field::OutBank), pedtOutBank);
-    focusOnRefusal(int(Field::InBank), pedtInBank);
-    focusOnRefusal(int(Field::Amount), edtCurrency);
+    layFields(grid, 1, 4,
+              {{S("单号："), edtNo, int(Field::Number)},
+               {S("日期："), edtDate},
+               {S("金额："), edtCurrency, int(Field::Amount)},
+               {S("票号："), edtBillNo},
+               {S("转出账户："), pedtOutBank, int(Field::OutBank)},
+               {S("转入账户："), pedtInBank, int(Field::InBank)},
+               {S("经办人："), pedtMan},
+               {S("备注："), edtRemark}});
 }
 
 void TfrmInOutBank::loadPickLists() {
@@ -94,15 +78,7 @@ void TfrmInOutBank::NewBill() {
     controller().takeSnapshot();
 }
 
-bool TfrmInOutBank::LoadBillByNo(const QString& number) {
-    const bool found = m_doc.loadByNo(number);
-    if (found)
-        afterLoad();
-    controller().takeSnapshot();
-    return found;
-}
-
-void TfrmInOutBank::afterLoad() {
+void TfrmInOutBank::showLoaded() {
     controller().setState(DocumentState::Saved);
     placeSerial(m_doc.header.WholeNo);
     showHeader();

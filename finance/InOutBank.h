@@ -16,7 +16,6 @@ public:
 
     InOutBankDocument& document() { return m_doc; }
 
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
     void NewBill() override;
     TemplateData printData() const override;
 
@@ -24,12 +23,11 @@ protected:
     int refusedField() const override { return m_doc.refusedField; }
     void readHeader() override;
     DocumentSnapshot snapshot() const override;
-    void afterSave() override { afterLoad(); }
+    void showLoaded() override;
 
 private:
     void buildHeader();
     void loadPickLists();
-    void afterLoad();
     void showHeader();
 
     InOutBankDocument m_doc;

@@ -17,7 +17,9 @@ QString S(const char* text) {
 
 } // namespace
 
-InOutBankDocument::InOutBankDocument(TdmPublic& dm) : FinanceBillRules(dm) {}
+InOutBankDocument::InOutBankDocument(TdmPublic& dm) : FinanceBillRules(dm) {
+    pageSerialsOf(S("tabInOutBank"));
+}
 
 QString InOutBankDocument::proposeNumber(const QDate& date) const {
     return ProposeBillNo(m_dm, InOutBankCounter, InOutBankPrefix, date);
@@ -64,14 +66,6 @@ bool InOutBankDocument::loadByNo(const QString& number) {
 
 bool InOutBankDocument::loadBySerial(const QString& wholeNo) {
     return !wholeNo.isEmpty() && load(S("WholeNo = ?"), idValue(wholeNo));
-}
-
-QString InOutBankDocument::neighbour(const QString& position, int direction) const {
-    return neighbourSerial(S("tabInOutBank"), QString(), {}, position, direction);
-}
-
-QString InOutBankDocument::newestSerial() const {
-    return newestSerialOf(S("tabInOutBank"));
 }
 
 bool InOutBankDocument::checkSave() {

@@ -43,12 +43,8 @@ public:
 
     QString proposeNumber(const QDate& date) const;
     void clear(const QDate& today);
-    bool loadByNo(const QString& number);
-    bool loadBySerial(const QString& wholeNo);
-    // The serial next to `position` (direction -1 older, +1 newer); empty when none.
-    QString neighbour(const QString& position, int direction) const;
-    // The newest serial, where paging starts; empty when there is no transfer.
-    QString newestSerial() const;
+    bool loadByNo(const QString& number) override;
+    bool loadBySerial(const QString& wholeNo) override;
 
 protected:
     bool checkSave() override;

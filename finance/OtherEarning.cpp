@@ -71,25 +71,19 @@ void TfrmOtherEarning::buildHeader() {
     lblPayMode = new QLabel(S("收款方式："));
     lblDirect = new QLabel(S("收款去向："));
 
-    addField(grid, 1, 0, S("单    号："), edtNo);
-    addField(grid, 1, 2, S("日    期："), edtDate);
-    addField(grid, 1, 4, S("金    额："), edtCurrency);
-    grid->addWidget(lblPayMode, 2, 0);
-    grid->addWidget(CbbEarnMothed, 2, 1);
-    grid->addWidget(lblDirect, 2, 2);
-    grid->addWidget(CbbEarnGoWhere, 2, 3);
-    addField(grid, 2, 4, S("经 办 人："), pedtMan);
-    addField(grid, 3, 0, S("选择商户:"), pedtClnt);
-    addField(grid, 3, 2, S("相关部门："), pedtName);
-    addField(grid, 3, 4, S("业务类型："), dxOpetType);
-    addField(grid, 4, 0, S("票    号："), edtBillNo);
-    addField(grid, 4, 2, S("备    注："), edtRemark, 3);
-
     using Field = OtherEarningDocument::Field;
-    focusOnRefusal(int(Field::Number), edtNo);
-    focusOnRefusal(int(Field::PayMode), CbbEarnMothed);
-    focusOnRefusal(int(Field::Account), CbbEarnGoWhere);
-    focusOnRefusal(int(Field::Man), pedtMan);
+    layFields(grid, 1, 6,
+              {{S("单    号："), edtNo, int(Field::Number)},
+               {S("日    期："), edtDate},
+               {S("金    额："), edtCurrency},
+               {QString(), CbbEarnMothed, int(Field::PayMode), 1, lblPayMode},
+               {QString(), CbbEarnGoWhere, int(Field::Account), 1, lblDirect},
+               {S("经 办 人："), pedtMan, int(Field::Man)},
+               {S("选择商户:"), pedtClnt},
+               {S("相关部门："), pedtName},
+               {S("业务类型："), dxOpetType},
+               {S("票    号："), edtBillNo},
+               {S("备    注："), edtRemark, 0, 3}});
 }
 
 void TfrmOtherEarning::loadPickLists() {
@@ -149,19 +143,19 @@ void TfrmOtherEarning::NewBill() {
 bool TfrmOtherEarning::loadBill(OtherEarningFind find, const QString& key) {
     const bool found = m_doc.load(find, key);
     if (found)
-        afterLoad();
+        showLoaded();
     controller().takeSnapshot();
     return found;
 }
 
 bool TfrmOtherEarning::LoadBillByNo(const QString& number) {
-    const bool found = loadBill(OtherEarningFind::ByNo, number);
+    const bool found = EarningBillWindow::LoadBillByNo(number);
     if (found)
         controller().setPaging(true, true);
     return found;
 }
 
-void TfrmOtherEarning::afterLoad() {
+void TfrmOtherEarning::showLoaded() {
     controller().setState(DocumentState::Saved);
     m_position = m_doc.header.ID;
     showHeader();

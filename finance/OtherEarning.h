@@ -20,7 +20,7 @@ public:
     int kind() const { return m_doc.kind(); }
 
     Q_INVOKABLE void SetKind(int kind);
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
+    Q_INVOKABLE bool LoadBillByNo(const QString& number) override;
     // A receipt or payment prefills the header.
     void SetHeader(const HeadMsg& msg);
 
@@ -37,13 +37,12 @@ protected:
     int refusedField() const override { return m_doc.refusedField; }
     void readHeader() override;
     DocumentSnapshot snapshot() const override;
-    void afterSave() override { afterLoad(); }
+    void showLoaded() override;
 
 private:
     void buildHeader();
     void loadPickLists();
     bool loadBill(OtherEarningFind find, const QString& key);
-    void afterLoad();
     void showHeader();
     void showNewStatus();
 

@@ -77,6 +77,7 @@ public:
 
     // Loads a bill of the kind (by number any bill); false, nothing changed, when none matched.
     bool load(OtherEarningFind find, const QString& key);
+    bool loadByNo(const QString& number) override { return load(OtherEarningFind::ByNo, number); }
     // The paging position that shows the newest bill of the kind first: one past its largest ID.
     QString firstPosition() const;
 
@@ -86,7 +87,7 @@ protected:
     bool checkSave() override;
     bool prepareSave() override;
     bool writeSave(DocumentController& controller) override;
-    void reloadSaved() override { load(OtherEarningFind::ByNo, header.earningNo); }
+    void reloadSaved() override { loadByNo(header.earningNo); }
 
 private:
     bool writeLines();

@@ -33,19 +33,7 @@ TfrmRemainBill::TfrmRemainBill(RemainKind kind, const QString& caption, const QS
                                const QString& partyLabel, QWidget* parent)
     : FinanceBillWindow(caption, S("RemainBill.frf"), parent), m_doc(*dmPublic, kind) {
     buildHeader(heading, partyLabel);
-    buildCommands({});
-    hideLines();
-    bindSave(m_doc, RemainText::SaveQuestion);
-    pageBySerial({[this] { return m_doc.newestSerial(); },
-                  [this](const QString& position, int direction) {
-                      return m_doc.neighbour(position, direction);
-                  },
-                  [this](const QString& serial) {
-                      if (!m_doc.loadBySerial(serial))
-                          return false;
-                      afterLoad();
-                      return true;
-                  }});
+    standAsHeaderBill(m_doc, RemainText::SaveQuestion);
     loadPickLists();
     NewBill();
 }
@@ -64,23 +52,17 @@ void TfrmRemainBill::buildHeader(const QString& heading, const QString& partyLab
     connect(edtCType, &QComboBox::currentIndexChanged, this, [this] { LoadParties(); });
 
     grid->addWidget(new QLabel(partyLabel), 1, 0, 1, 4);
-    addField(grid, 2, 0, S("名称:"), edtCName);
-    addField(grid, 2, 2, S("商户类型:"), edtCType);
-    addField(grid, 3, 0, S("单号："), edtNo);
-    addField(grid, 3, 2, S("日期："), edtDate);
-    addField(grid, 4, 0, S("付款方式："), edtPayType);
-    addField(grid, 4, 2, S("金额："), edtCurrency);
-    addField(grid, 5, 0, S("业务员："), edtMan);
-    addField(grid, 5, 2, S("票号："), edtBillNo);
-    addField(grid, 6, 0, S("备注："), edtRemark, 3);
-
     using Field = RemainDocument::Field;
-    focusOnRefusal(int(Field::Number), edtNo);
-    focusOnRefusal(int(Field::Party), edtCName);
-    focusOnRefusal(int(Field::PartyType), edtCType);
-    focusOnRefusal(int(Field::PayMode), edtPayType);
-    focusOnRefusal(int(Field::Man), edtMan);
-    focusOnRefusal(int(Field::Amount), edtCurrency);
+    layFields(grid, 2, 4,
+              {{S("名称:"), edtCName, int(Field::Party)},
+               {S("商户类型:"), edtCType, int(Field::PartyType)},
+               {S("单号："), edtNo, int(Field::Number)},
+               {S("日期："), edtDate},
+               {S("付款方式："), edtPayType, int(Field::PayMode)},
+               {S("金额："), edtCurrency, int(Field::Amount)},
+               {S("业务员："), edtMan, int(Field::Man)},
+               {S("票号："), edtBillNo},
+               {S("备注："), edtRemark, 0, 3}});
 }
 
 void TfrmRemainBill::loadPickLists() {
@@ -167,15 +149,7 @@ void TfrmRemainBill::NewBill() {
     controller().takeSnapshot();
 }
 
-bool TfrmRemainBill::LoadBillByNo(const QString& number) {
-    const bool found = m_doc.loadByNo(number);
-    if (found)
-        afterLoad();
-    controller().takeSnapshot();
-    return found;
-}
-
-void TfrmRemainBill::afterLoad() {
+void TfrmRemainBill::showLoaded() {
     controller().setState(DocumentState::Saved);
     placeSerial(m_doc.header.WholeNo);
     showHeader();

@@ -15,7 +15,6 @@ class TfrmRemainBill : public FinanceBillWindow {
 public:
     RemainDocument& document() { return m_doc; }
 
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
     void NewBill() override;
     // The party field's text looked up by name, then by pinyin initials.
     bool FindParty();
@@ -29,13 +28,12 @@ protected:
     int refusedField() const override { return m_doc.refusedField; }
     void readHeader() override;
     DocumentSnapshot snapshot() const override;
-    void afterSave() override { afterLoad(); }
+    void showLoaded() override;
     bool headerKey(QObject* watched, QKeyEvent* key) override;
 
 private:
     void buildHeader(const QString& heading, const QString& partyLabel);
     void loadPickLists();
-    void afterLoad();
     void showHeader();
     QString partyId() const;
 

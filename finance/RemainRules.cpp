@@ -28,7 +28,9 @@ RemainKind PrepaymentKind() {
 }
 
 RemainDocument::RemainDocument(TdmPublic& dm, RemainKind kind)
-    : FinanceBillRules(dm), m_kind(kind) {}
+    : FinanceBillRules(dm), m_kind(kind) {
+    pageSerialsOf(S("tabUsrRemain"), S("iflag"), m_kind.iflag);
+}
 
 bool RemainDocument::clear(const QDate& today) {
     header = RemainHeader{};
@@ -79,14 +81,6 @@ bool RemainDocument::loadByNo(const QString& number) {
 
 bool RemainDocument::loadBySerial(const QString& wholeNo) {
     return !wholeNo.isEmpty() && load(S("WholeNo = ?"), idValue(wholeNo));
-}
-
-QString RemainDocument::neighbour(const QString& position, int direction) const {
-    return neighbourSerial(S("tabUsrRemain"), S("iflag"), m_kind.iflag, position, direction);
-}
-
-QString RemainDocument::newestSerial() const {
-    return newestSerialOf(S("tabUsrRemain"));
 }
 
 bool RemainDocument::numberFree() const {

@@ -60,12 +60,9 @@ public:
     // saved has still used it). False when the counter could not be drawn.
     bool clear(const QDate& today);
     QString balanceRemark() const;
-    bool loadByNo(const QString& number);
-    bool loadBySerial(const QString& wholeNo);
-    // The serial of the kind next to `position`; empty when none.
-    QString neighbour(const QString& position, int direction) const;
-    // Where paging starts: the newest serial of either kind.
-    QString newestSerial() const;
+    bool loadByNo(const QString& number) override;
+    // Paging steps within the kind but starts at the newest serial of either kind.
+    bool loadBySerial(const QString& wholeNo) override;
 
 protected:
     bool checkSave() override;

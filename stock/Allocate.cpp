@@ -117,13 +117,14 @@ void TfrmAllocate::buildHeader() {
         pedtProduct->setText(products->ProductName);
     });
 
-    addField(grid, 1, 0, S("单号："), edtNo);
-    addField(grid, 1, 2, S("日期："), edtDate);
-    addField(grid, 1, 4, S("仓库："), cbbPlace);
-    addField(grid, 2, 0, S("商品名称："), pedtProduct);
-    addField(grid, 2, 2, S("合计金额："), edtTotal);
-    addField(grid, 2, 4, S("经办人："), pedtMan);
-    addField(grid, 3, 0, S("备注："), edtRemark, 5);
+    layFields(grid, 1, 6,
+              {{S("单号："), edtNo},
+               {S("日期："), edtDate},
+               {S("仓库："), cbbPlace},
+               {S("商品名称："), pedtProduct},
+               {S("合计金额："), edtTotal},
+               {S("经办人："), pedtMan},
+               {S("备注："), edtRemark, 0, 5}});
 }
 
 void TfrmAllocate::loadPickLists() {

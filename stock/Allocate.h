@@ -17,7 +17,7 @@ class TfrmAllocate : public EarningBillWindow {
 public:
     explicit TfrmAllocate(QWidget* parent = nullptr);
 
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
+    Q_INVOKABLE bool LoadBillByNo(const QString& number) override;
     void NewBill() override;
     void DeleteBill() override;
     TemplateData printData() const override;

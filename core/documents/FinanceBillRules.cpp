@@ -65,16 +65,27 @@ bool FinanceBillRules::drawCounters(const QList<int>& counters) {
     return false;
 }
 
-QString FinanceBillRules::neighbourSerial(const QString& table, const QString& kindColumn,
-                                          const QVariant& kind, const QString& position,
-                                          int direction) const {
+void FinanceBillRules::pageSerialsOf(const QString& table, const QString& kindColumn,
+                                     const QVariant& kind) {
+    m_serialTable = table;
+    m_kindColumn = kindColumn;
+    m_kind = kind;
+}
+
+bool FinanceBillRules::loadBySerial(const QString&) {
+    return false;
+}
+
+QString FinanceBillRules::neighbour(const QString& position, int direction) const {
+    if (m_serialTable.isEmpty())
+        return {};
     QString sql = (direction < 0 ? QStringLiteral("SELECT MAX(WholeNo) FROM ")
                                  : QStringLiteral("SELECT MIN(WholeNo) FROM ")) +
-                  table + QStringLiteral(" WHERE ");
+                  m_serialTable + QStringLiteral(" WHERE ");
     QVariantList values;
-    if (!kindColumn.isEmpty()) {
-        sql += kindColumn + QStringLiteral(" = ? AND ");
-        values << kind;
+    if (!m_kindColumn.isEmpty()) {
+        sql += m_kindColumn + QStringLiteral(" = ? AND ");
+        values << m_kind;
     }
     sql += direction < 0 ? QStringLiteral("WholeNo < ?") : QStringLiteral("WholeNo > ?");
     values << LedgerSupport::idValue(position);
@@ -84,9 +95,11 @@ QString FinanceBillRules::neighbourSerial(const QString& table, const QString& k
     return query.text(0);
 }
 
-QString FinanceBillRules::newestSerialOf(const QString& table) const {
+QString FinanceBillRules::newestSerial() const {
     DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT MAX(WholeNo) FROM ") + table, {}, 1) ||
+    if (m_serialTable.isEmpty() ||
+        !TdmPublic::ExecQuery(query, QStringLiteral("SELECT MAX(WholeNo) FROM ") + m_serialTable,
+                              {}, 1) ||
         query.eof() || query.isNull(0))
         return {};
     return query.text(0);

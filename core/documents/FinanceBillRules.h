@@ -35,6 +35,17 @@ public:
     // `reload` runs after the saved bill was read back.
     DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
 
+    // Reads a stored bill; false, nothing changed, when none has the number.
+    virtual bool loadByNo(const QString& number) = 0;
+
+    // Paging by serial (WholeNo), for the bills whose rules named their table
+    // with pageSerialsOf. The bill of a serial:
+    virtual bool loadBySerial(const QString& wholeNo);
+    // The serial next to `position` (direction -1 older, +1 newer); empty when none.
+    QString neighbour(const QString& position, int direction) const;
+    // The newest serial of the whole table, where paging starts; empty when it has no row.
+    QString newestSerial() const;
+
 protected:
     virtual bool checkSave() = 0;
     // Outside the transaction; true when there is nothing to draw.
@@ -65,17 +76,19 @@ protected:
     // bill draws nothing. False, said, when the counters were refused.
     bool drawCounters(const QList<int>& counters);
 
-    // Paging by serial (WholeNo) over `table`, optionally within the rows
-    // whose `kindColumn` holds `kind`. Table and column come from the code.
-    QString neighbourSerial(const QString& table, const QString& kindColumn, const QVariant& kind,
-                            const QString& position, int direction) const;
-    // The newest serial of the whole table; empty when it has no row.
-    QString newestSerialOf(const QString& table) const;
+    // The table paged by serial; neighbours are sought within the rows whose
+    // `kindColumn` holds `kind` when a column is named. Both come from the code.
+    void pageSerialsOf(const QString& table, const QString& kindColumn = QString(),
+                       const QVariant& kind = QVariant());
 
     TdmPublic& m_dm;
     QString drawnWholeNo;
 
 private:
+    QString m_serialTable;
+    QString m_kindColumn;
+    QVariant m_kind;
+
     bool refuseField(const QString& text, int field);
     bool failField(DocumentController& controller, const QString& text, int field);
     bool insertRow(DocumentController& controller, const QString& sql, const QVariantList& values,

@@ -32,10 +32,20 @@ QGridLayout* FinanceBillWindow::headerGrid(const QString& heading, int columns) 
     return grid;
 }
 
-void FinanceBillWindow::addField(QGridLayout* grid, int row, int column, const QString& label,
-                                 QWidget* field, int span) {
-    grid->addWidget(new QLabel(label), row, column);
-    grid->addWidget(field, row, column + 1, 1, span);
+void FinanceBillWindow::layFields(QGridLayout* grid, int row, int columns,
+                                  const QList<HeaderField>& fields) {
+    int column = 0;
+    for (const HeaderField& f : fields) {
+        if (column > 0 && column + 1 + f.span > columns) {
+            ++row;
+            column = 0;
+        }
+        grid->addWidget(f.labelWidget ? f.labelWidget : new QLabel(f.label), row, column);
+        grid->addWidget(f.field, row, column + 1, 1, f.span);
+        column += 1 + f.span;
+        if (f.refusal != 0)
+            m_refusalFocus.insert(f.refusal, f.field);
+    }
 }
 
 QLineEdit* FinanceBillWindow::headerEdit(const char* name, int maxLength) {
@@ -94,17 +104,12 @@ void FinanceBillWindow::buildCommands(const FinanceCommandNames& names) {
 
 void FinanceBillWindow::addEditCommands(const FinanceCommandNames&) {}
 
-void FinanceBillWindow::hideLines() {
-    lineGrid()->hide();
-    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
-        column->addStretch(1);
-}
-
 void FinanceBillWindow::bindSave(FinanceBillRules& rules, const QString& saveQuestion) {
+    m_rules = &rules;
     DocumentController& c = controller();
     c.setSaveQuestion(saveQuestion);
     c.setSnapshotSource([this] { return snapshot(); });
-    DocumentAction save = rules.saveAction(c, [this] { afterSave(); });
+    DocumentAction save = rules.saveAction(c, [this] { showLoaded(); });
     save.check = [this, check = save.check] {
         readHeader();
         return check();
@@ -112,8 +117,21 @@ void FinanceBillWindow::bindSave(FinanceBillRules& rules, const QString& saveQue
     c.setSaveAction(save);
 }
 
-void FinanceBillWindow::focusOnRefusal(int field, QWidget* widget) {
-    m_refusalFocus.insert(field, widget);
+void FinanceBillWindow::standAsHeaderBill(FinanceBillRules& rules, const QString& saveQuestion) {
+    buildCommands({});
+    lineGrid()->hide();
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
+        column->addStretch(1);
+    bindSave(rules, saveQuestion);
+    pageBySerial();
+}
+
+bool FinanceBillWindow::LoadBillByNo(const QString& number) {
+    const bool found = m_rules && m_rules->loadByNo(number);
+    if (found)
+        showLoaded();
+    controller().takeSnapshot();
+    return found;
 }
 
 int FinanceBillWindow::refusedField() const {
@@ -142,17 +160,20 @@ bool FinanceBillWindow::AskSaveChanges() {
     return controller().askSaveChanges();
 }
 
-void FinanceBillWindow::pageBySerial(SerialWalk walk) {
-    controller().setPagingLoader([this, walk = std::move(walk)](int direction) {
+void FinanceBillWindow::pageBySerial() {
+    controller().setPagingLoader([this](int direction) {
         if (!m_walked) {
-            m_serial = walk.newest();
+            m_serial = m_rules->newestSerial();
             m_walked = true;
         }
-        const QString next = m_serial.isEmpty() ? QString() : walk.neighbour(m_serial, direction);
+        const QString next =
+            m_serial.isEmpty() ? QString() : m_rules->neighbour(m_serial, direction);
         if (!next.isEmpty())
             m_serial = next;
-        if (walk.show(m_serial))
+        if (m_rules->loadBySerial(m_serial)) {
+            showLoaded();
             setStatusText(QStringLiteral("状态：查阅历史单据"));
+        }
         return !next.isEmpty();
     });
 }

@@ -35,6 +35,8 @@ struct FinanceCommandNames {
 class FinanceBillWindow : public DocumentWindow {
     Q_OBJECT
 public:
+    // Shows the stored bill of that number; false when there is none.
+    Q_INVOKABLE virtual bool LoadBillByNo(const QString& number);
     virtual void NewBill() = 0;
     bool Save();
     bool ShowPriorNext(int direction);
@@ -55,9 +57,19 @@ protected:
     // the window lays its fields from row 1 on.
     QGridLayout* headerGrid(const QString& heading, int columns);
     QLabel* headingLabel() const { return m_heading; }
-    // A label and its field side by side at (row, column); the field spans `span` columns.
-    void addField(QGridLayout* grid, int row, int column, const QString& label, QWidget* field,
-                  int span = 1);
+    // A field of the header: its label (a text, or a label the window keeps
+    // to change it), the field spanning `span` grid columns, and the rules'
+    // Field value whose refusal puts the focus here (0: none).
+    struct HeaderField {
+        QString label;
+        QWidget* field = nullptr;
+        int refusal = 0;
+        int span = 1;
+        QLabel* labelWidget = nullptr;
+    };
+    // Lays the fields from `row` on, each label beside its field, left to
+    // right, starting a new row where `columns` grid columns are full.
+    void layFields(QGridLayout* grid, int row, int columns, const QList<HeaderField>& fields);
     QLineEdit* headerEdit(const char* name, int maxLength);
     QComboBox* headerCombo(const char* name, bool editable, int maxLength = 50);
     QDateEdit* headerDate(const char* name);
@@ -75,30 +87,22 @@ protected:
     // Commands between saving and paging (delete, line commands); none by default.
     virtual void addEditCommands(const FinanceCommandNames& names);
 
-    // A bill without lines: the header stands at the top, the grid is hidden.
-    void hideLines();
     // The save question, the snapshot and the rules' save, which reads the
-    // header first and calls afterSave when the bill was read back.
+    // header first and shows the bill again when it was read back.
     void bindSave(FinanceBillRules& rules, const QString& saveQuestion);
-    // Where a refused save puts the focus, by the rules' field value.
-    void focusOnRefusal(int field, QWidget* widget);
+    // A bill of one header and no lines (transfer, advances): the standard
+    // commands, the header at the top, the rules' save, and paging by serial
+    // from the newest bill: the first step shows the newest, each further step
+    // the neighbour the way asked; at an end the bill shown stays and the
+    // answer is false.
+    void standAsHeaderBill(FinanceBillRules& rules, const QString& saveQuestion);
+    // The serial shown last, where the next step starts.
+    void placeSerial(const QString& serial) { m_serial = serial; }
     virtual int refusedField() const;
     virtual void readHeader() {}
     virtual DocumentSnapshot snapshot() const = 0;
-    virtual void afterSave() {}
-
-    // Paging by serial from the newest bill: the first step shows the newest,
-    // each further step the neighbour the way asked; at an end the bill shown
-    // stays and the answer is false. `neighbour` answers the serial next to a
-    // position, `show` shows a serial's bill.
-    struct SerialWalk {
-        std::function<QString()> newest;
-        std::function<QString(const QString& position, int direction)> neighbour;
-        std::function<bool(const QString& serial)> show;
-    };
-    void pageBySerial(SerialWalk walk);
-    // The serial shown last, where the next step starts.
-    void placeSerial(const QString& serial) { m_serial = serial; }
+    // Shows the bill the rules have just read (loaded, paged to or saved).
+    virtual void showLoaded() {}
 
     // Enter moves to the next field, "+" to the one before. True when handled.
     virtual bool headerKey(QObject* watched, QKeyEvent* key);
@@ -106,8 +110,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void pageBySerial();
+
     QString m_printTemplate;
     QLabel* m_heading = nullptr;
+    FinanceBillRules* m_rules = nullptr;
     QHash<int, QWidget*> m_refusalFocus;
     QString m_serial;
     bool m_walked = false;
