@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/documents/DocumentWindow.h"
-#include "core/widgets/PrintTemplate.h"
+#include "core/documents/FinanceBillWindow.h"
 #include "finance/InOutBankRules.h"
 
 class QComboBox;
@@ -10,39 +9,28 @@ class QLineEdit;
 
 // "银行存取款": money moved from one cash or bank account to another. Rules
 // and storage are InOutBankDocument's.
-class TfrmInOutBank : public DocumentWindow {
+class TfrmInOutBank : public FinanceBillWindow {
     Q_OBJECT
 public:
     explicit TfrmInOutBank(QWidget* parent = nullptr);
 
     InOutBankDocument& document() { return m_doc; }
 
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
-    void NewBill();
-    bool Save();
-    bool ShowPriorNext(int direction);
-    bool HasChanged() const;
-    void Print();
-    bool PrintToPdf(const QString& pdfPath);
-    TemplateData printData() const;
+    void NewBill() override;
+    TemplateData printData() const override;
 
 protected:
-    void updateCommands() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    int refusedField() const override { return m_doc.refusedField; }
+    void readHeader() override;
+    DocumentSnapshot snapshot() const override;
+    void showLoaded() override;
 
 private:
     void buildHeader();
-    void buildCommands();
     void loadPickLists();
-    bool page(int direction);
-    void afterLoad();
     void showHeader();
-    void readHeader();
-    DocumentSnapshot snapshot() const;
 
     InOutBankDocument m_doc;
-    QString m_position;
-    bool m_paged = false;
 
     QLineEdit* edtNo = nullptr;
     QDateEdit* edtDate = nullptr;

@@ -15,13 +15,11 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
-InOutBankDocument::InOutBankDocument(TdmPublic& dm) : m_dm(dm) {}
+InOutBankDocument::InOutBankDocument(TdmPublic& dm) : FinanceBillRules(dm) {
+    pageSerialsOf(S("tabInOutBank"));
+}
 
 QString InOutBankDocument::proposeNumber(const QDate& date) const {
     return ProposeBillNo(m_dm, InOutBankCounter, InOutBankPrefix, date);
@@ -70,36 +68,12 @@ bool InOutBankDocument::loadBySerial(const QString& wholeNo) {
     return !wholeNo.isEmpty() && load(S("WholeNo = ?"), idValue(wholeNo));
 }
 
-QString InOutBankDocument::neighbour(const QString& position, int direction) const {
-    DataQuery query(m_dm.acnDB);
-    const QString sql = direction < 0
-                            ? S("SELECT MAX(WholeNo) FROM tabInOutBank WHERE WholeNo < ?")
-                            : S("SELECT MIN(WholeNo) FROM tabInOutBank WHERE WholeNo > ?");
-    if (!TdmPublic::ExecQuery(query, sql, {idValue(position)}, 1) || query.eof() || query.isNull(0))
-        return {};
-    return query.text(0);
-}
-
-QString InOutBankDocument::newestSerial() const {
-    DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT MAX(WholeNo) FROM tabInOutBank"), {}, 1) ||
-        query.eof() || query.isNull(0))
-        return {};
-    return query.text(0);
-}
-
 bool InOutBankDocument::checkSave() {
-    refusedField = Field::None;
-    auto refuse = [this](const QString& text, Field field) {
-        refusedField = field;
-        Prompt::warning(text);
-        return false;
-    };
     const InOutBankHeader& h = header;
     if (h.InOutNo.trimmed().isEmpty())
-        return refuse(InOutBankText::NoNumber, Field::Number);
+        return refuse(FinanceBillText::NoNumber, Field::Number);
     if (isNew && !BillNoFree(m_dm, S("tabInOutBank"), S("InOutNo"), h.InOutNo))
-        return refuse(InOutBankText::Duplicate, Field::Number);
+        return refuse(FinanceBillText::Duplicate, Field::Number);
     if (h.OutBankID.isEmpty())
         return refuse(InOutBankText::NoOutBank, Field::OutBank);
     if (h.InBankID.isEmpty())
@@ -113,47 +87,30 @@ bool InOutBankDocument::checkSave() {
 }
 
 bool InOutBankDocument::prepareSave() {
-    if (!isNew)
-        return true;
-    const QList<qint64> drawn = AdvanceCounters(m_dm, {WholeNoCounter, InOutBankCounter});
-    if (drawn.size() != 2) {
-        Prompt::warning(InOutBankText::SaveFailed);
-        return false;
-    }
-    m_drawnWholeNo = QString::number(drawn.at(0));
-    return true;
+    return drawCounters({InOutBankCounter});
 }
 
 bool InOutBankDocument::writeSave(DocumentController& controller) {
     InOutBankHeader& h = header;
-    const QString wholeNo = isNew ? m_drawnWholeNo : h.WholeNo;
+    const QString wholeNo = isNew ? drawnWholeNo : h.WholeNo;
     if (!isNew) {
         if (!m_dm.ExecSql(S("DELETE FROM tabInOutBank WHERE WholeNo = ?"), {idValue(wholeNo)}) ||
             !DelMoney(m_dm, wholeNo))
             return false;
     }
-    if (!BillNoFree(m_dm, S("tabInOutBank"), S("InOutNo"), h.InOutNo)) {
-        controller.setFailureText(InOutBankText::Duplicate);
-        refusedField = Field::Number;
-        return false;
-    }
+    if (!BillNoFree(m_dm, S("tabInOutBank"), S("InOutNo"), h.InOutNo))
+        return failWrite(controller, FinanceBillText::Duplicate, Field::Number);
     // Checked again inside the transaction: another transfer may have left the account meanwhile.
-    if (!CheckBankMoney(m_dm, h.OutBankID, h.InOutSum)) {
-        controller.setFailureText(InOutBankText::Short);
-        refusedField = Field::Amount;
+    if (!CheckBankMoney(m_dm, h.OutBankID, h.InOutSum))
+        return failWrite(controller, InOutBankText::Short, Field::Amount);
+    if (!insertBill(controller,
+                    S("INSERT INTO tabInOutBank (InOutNo, InOutDate, InOutSum, OutBankID, "
+                      "InBankID, BillNo, Remark, ManID, WholeNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                      "?)"),
+                    {h.InOutNo, h.InOutDate, h.InOutSum.toVariant(), idValue(h.OutBankID),
+                     idValue(h.InBankID), h.BillNo, h.Remark, h.ManID, idValue(wholeNo)},
+                    Field::Number))
         return false;
-    }
-    if (!m_dm.ExecSql(S("INSERT INTO tabInOutBank (InOutNo, InOutDate, InOutSum, OutBankID, "
-                        "InBankID, BillNo, Remark, ManID, WholeNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                        "?)"),
-                      {h.InOutNo, h.InOutDate, h.InOutSum.toVariant(), idValue(h.OutBankID),
-                       idValue(h.InBankID), h.BillNo, h.Remark, h.ManID, idValue(wholeNo)})) {
-        if (isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
-            controller.setFailureText(InOutBankText::Duplicate);
-            refusedField = Field::Number;
-        }
-        return false;
-    }
     const QString insert = S("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WholeNo) "
                              "VALUES (?, ?, ?, ?, ?)");
     const QString remark = S("银行存取款单[") + h.InOutNo;
@@ -161,20 +118,4 @@ bool InOutBankDocument::writeSave(DocumentController& controller) {
                                  (-h.InOutSum).toVariant(), idValue(wholeNo)}) &&
            m_dm.ExecSql(insert, {idValue(h.InBankID), h.InOutDate, QString(remark + S("]收入")),
                                  h.InOutSum.toVariant(), idValue(wholeNo)});
-}
-
-DocumentAction InOutBankDocument::saveAction(DocumentController& controller,
-                                             std::function<void()> reload) {
-    DocumentAction action;
-    action.check = [this] { return checkSave(); };
-    action.prepare = [this] { return prepareSave(); };
-    action.write = [this, &controller] { return writeSave(controller); };
-    action.done = [this, reload = std::move(reload)] {
-        loadByNo(header.InOutNo);
-        if (reload)
-            reload();
-    };
-    action.failureText = InOutBankText::SaveFailed;
-    action.successText = InOutBankText::Saved;
-    return action;
 }

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "core/documents/FinanceBillRules.h"
 #include "core/platform/Money.h"
 
 #include <QDate>
 #include <QString>
-#include <functional>
-
-class DocumentController;
-struct DocumentAction;
-class TdmPublic;
 
 // A transfer between two cash or bank accounts (a tabInOutBank row).
 struct InOutBankHeader {
@@ -24,15 +20,11 @@ struct InOutBankHeader {
 };
 
 namespace InOutBankText {
-inline const QString NoNumber = QStringLiteral("单号不能为空!");
-inline const QString Duplicate = QStringLiteral("已有相同单号, 请重新输入单号。");
 inline const QString NoOutBank = QStringLiteral("转出账户不能为空!");
 inline const QString NoInBank = QStringLiteral("转入账户不能为空!");
 inline const QString Negative = QStringLiteral("金额不能为负数!");
 inline const QString Short = QStringLiteral("该转出帐户余额不足，请修改金额或选择其他帐户");
 inline const QString Question = QStringLiteral("保存后将不能修改，你确认无误吗？");
-inline const QString Saved = QStringLiteral("数据保存完毕!");
-inline const QString SaveFailed = QStringLiteral("数据保存失败!");
 inline const QString SaveQuestion = QStringLiteral("存取款单发生变化，是否保存？");
 } // namespace InOutBankText
 
@@ -41,33 +33,25 @@ inline const QString InOutBankPrefix = QStringLiteral("CQ-");
 
 // The transfer bill without widgets: checks, the one-transaction save of its
 // row and its two journal rows, load and paging by serial.
-class InOutBankDocument {
+class InOutBankDocument : public FinanceBillRules {
 public:
     explicit InOutBankDocument(TdmPublic& dm);
 
     InOutBankHeader header;
-    bool isNew = true;
 
     enum class Field { None, Number, OutBank, InBank, Amount };
-    Field refusedField = Field::None;
 
     QString proposeNumber(const QDate& date) const;
     void clear(const QDate& today);
-    bool loadByNo(const QString& number);
-    bool loadBySerial(const QString& wholeNo);
-    // The serial next to `position` (direction -1 older, +1 newer); empty when none.
-    QString neighbour(const QString& position, int direction) const;
-    // The newest serial, where paging starts; empty when there is no transfer.
-    QString newestSerial() const;
+    bool loadByNo(const QString& number) override;
+    bool loadBySerial(const QString& wholeNo) override;
 
-    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
+protected:
+    bool checkSave() override;
+    bool prepareSave() override;
+    bool writeSave(DocumentController& controller) override;
+    void reloadSaved() override { loadByNo(header.InOutNo); }
 
 private:
-    bool checkSave();
-    bool prepareSave();
-    bool writeSave(DocumentController& controller);
     bool load(const QString& condition, const QVariant& key);
-
-    TdmPublic& m_dm;
-    QString m_drawnWholeNo;
 };

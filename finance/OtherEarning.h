@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/documents/DocumentWindow.h"
-#include "core/documents/EarningLine.h"
-#include "core/widgets/PrintTemplate.h"
+#include "core/documents/EarningBillWindow.h"
 #include "finance/OtherEarningRules.h"
 
 class QComboBox;
@@ -13,7 +11,7 @@ class QLineEdit;
 // "其他收入" / "费用开支": money in or out of a cash or bank account for
 // reasons other than sales and purchases. One class serves both kinds
 // (SetKind: 1 income, 0 expense). Rules and storage are OtherEarningDocument's.
-class TfrmOtherEarning : public DocumentWindow, public EarningLineOwner {
+class TfrmOtherEarning : public EarningBillWindow {
     Q_OBJECT
 public:
     explicit TfrmOtherEarning(QWidget* parent = nullptr);
@@ -22,57 +20,35 @@ public:
     int kind() const { return m_doc.kind(); }
 
     Q_INVOKABLE void SetKind(int kind);
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
+    Q_INVOKABLE bool LoadBillByNo(const QString& number) override;
     // A receipt or payment prefills the header.
     void SetHeader(const HeadMsg& msg);
 
-    void NewBill();
-    bool Save();
-    void DeleteBill();
-    bool ShowPriorNext(int direction);
-    bool HasChanged() const;
-    bool AskSaveChanges();
-    void ShowTypes();
-    // The line editor for a new line, or on the focused row.
-    void NewLine();
-    void EditLine();
-    void DeleteFocusedLine();
-    void Print();
-    bool PrintToPdf(const QString& pdfPath);
-    TemplateData printData() const;
-
-    // The line editor's side.
-    void AddLine(int state, const QString& typeId, Money amount, const QString& remark) override;
-    void ChangeLine(int index, int state, Money amount, const QString& remark,
-                    const QString& typeId) override;
-    void DeleteLine(int index) override;
-    void ShowLines() override;
-
-    QString typeName(const QString& code) const;
+    void NewBill() override;
+    void DeleteBill() override;
+    TemplateData printData() const override;
     QString position() const { return m_position; }
 
 protected:
-    void updateCommands() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    DocumentLineList<EarnSub>& earningLines() override { return m_doc.lines; }
+    const DocumentLineList<EarnSub>& earningLines() const override { return m_doc.lines; }
+    int lineKind() const override { return m_doc.kind(); }
+    QWidget* createLineEditor() override;
+    int refusedField() const override { return m_doc.refusedField; }
+    void readHeader() override;
+    DocumentSnapshot snapshot() const override;
+    void showLoaded() override;
 
 private:
     void buildHeader();
-    void buildCommands();
     void loadPickLists();
-    void loadTypeNames();
     bool loadBill(OtherEarningFind find, const QString& key);
-    void afterLoad();
     void showHeader();
-    void readHeader();
     void showNewStatus();
-    void openEditor(bool isNew, int index);
-    DocumentSnapshot snapshot() const;
 
     OtherEarningDocument m_doc;
-    QHash<QString, QString> m_typeNames;
     QString m_position = QStringLiteral("-1");
 
-    QLabel* lblTital = nullptr;
     QLabel* lblPayMode = nullptr;
     QLabel* lblDirect = nullptr;
     QLineEdit* edtNo = nullptr;

@@ -19,10 +19,6 @@ const QString LoadSelect =
     S("SELECT ID, earningNo, eDate, PayModeID, ManID, goWhere, ContractNo, dxOpetType, pedtName, "
       "remark, WholeNo, CltId FROM tabEarningOther ");
 
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
-
 // An empty key is stored as NULL, a chosen one as its number.
 QVariant keyValue(const QString& key) {
     return key.isEmpty() ? QVariant() : idValue(key);
@@ -30,7 +26,8 @@ QVariant keyValue(const QString& key) {
 
 } // namespace
 
-OtherEarningDocument::OtherEarningDocument(TdmPublic& dm, int kind) : m_dm(dm), m_kind(kind) {}
+OtherEarningDocument::OtherEarningDocument(TdmPublic& dm, int kind)
+    : FinanceBillRules(dm), m_kind(kind) {}
 
 QString OtherEarningDocument::proposeNumber(const QDate& date) const {
     BillNoStyle style;
@@ -50,12 +47,7 @@ void OtherEarningDocument::clear(const QDate& today) {
 }
 
 Money OtherEarningDocument::total() const {
-    Money sum;
-    for (const EarnSub& line : lines.records()) {
-        if (line.EditState < LineState::Deleted && !line.CMoney.isNegative())
-            sum += line.CMoney;
-    }
-    return sum;
+    return EarningTotal(lines.records());
 }
 
 QString OtherEarningDocument::journalRemark() const {
@@ -123,19 +115,13 @@ QString OtherEarningDocument::firstPosition() const {
 }
 
 bool OtherEarningDocument::checkSave() {
-    refusedField = Field::None;
-    auto refuse = [this](const QString& text, Field field) {
-        refusedField = field;
-        Prompt::warning(text);
-        return false;
-    };
     if (!lines.hasRecords())
         return refuse(OtherEarningText::NoLines, Field::Lines);
     if (header.earningNo.trimmed().isEmpty())
-        return refuse(OtherEarningText::NoNumber, Field::Number);
+        return refuse(FinanceBillText::NoNumber, Field::Number);
     // A lookup that fails counts as taken: better refused than doubled.
     if (isNew && !BillNoFree(m_dm, S("tabEarningOther"), S("earningNo"), header.earningNo))
-        return refuse(OtherEarningText::Duplicate, Field::Number);
+        return refuse(FinanceBillText::Duplicate, Field::Number);
     if (header.PayModeID.isEmpty())
         return refuse(OtherEarningText::NoPayMode, Field::PayMode);
     if (header.goWhere.isEmpty())
@@ -146,17 +132,7 @@ bool OtherEarningDocument::checkSave() {
 }
 
 bool OtherEarningDocument::prepareSave() {
-    if (!isNew)
-        return true;
-    // Serial and number counter are drawn before the transaction and commit
-    // on their own; a failed save leaves a gap, never a repeat.
-    const QList<qint64> drawn = AdvanceCounters(m_dm, {WholeNoCounter, OtherEarningCounter});
-    if (drawn.size() != 2) {
-        Prompt::warning(OtherEarningText::SaveFailed);
-        return false;
-    }
-    m_drawnWholeNo = QString::number(drawn.at(0));
-    return true;
+    return drawCounters({OtherEarningCounter});
 }
 
 bool OtherEarningDocument::writeLines() {
@@ -191,12 +167,9 @@ bool OtherEarningDocument::writeSave(DocumentController& controller) {
     if (isNew) {
         // Checked again inside the transaction; the unique index turns away
         // another user saving the same number between the two.
-        if (!BillNoFree(m_dm, S("tabEarningOther"), S("earningNo"), h.earningNo)) {
-            controller.setFailureText(OtherEarningText::Duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        h.WholeNo = m_drawnWholeNo;
+        if (!BillNoFree(m_dm, S("tabEarningOther"), S("earningNo"), h.earningNo))
+            return failWrite(controller, FinanceBillText::Duplicate, Field::Number);
+        h.WholeNo = drawnWholeNo;
     }
     const Money sum = total();
     MoneyRec journal;
@@ -215,16 +188,12 @@ bool OtherEarningDocument::writeSave(DocumentController& controller) {
     if (isNew) {
         QVariantList values{h.earningNo};
         values << common << m_kind << idValue(h.WholeNo);
-        if (!m_dm.ExecSql(S("INSERT INTO tabEarningOther (earningNo, eDate, tolMoney, PayModeID, "
-                            "ManID, goWhere, ContractNo, dxOpetType, pedtName, remark, CltId, "
-                            "ExFlag, WholeNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          values)) {
-            if (isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
-                controller.setFailureText(OtherEarningText::Duplicate);
-                refusedField = Field::Number;
-            }
+        if (!insertBill(controller,
+                        S("INSERT INTO tabEarningOther (earningNo, eDate, tolMoney, PayModeID, "
+                          "ManID, goWhere, ContractNo, dxOpetType, pedtName, remark, CltId, "
+                          "ExFlag, WholeNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        values, Field::Number))
             return false;
-        }
         if (!m_dm.ExecSql(S("SELECT ID FROM tabEarningOther WHERE earningNo = ?"), {h.earningNo},
                           1) ||
             m_dm.qryCom1.eof())
@@ -241,22 +210,6 @@ bool OtherEarningDocument::writeSave(DocumentController& controller) {
             return false;
     }
     return writeLines();
-}
-
-DocumentAction OtherEarningDocument::saveAction(DocumentController& controller,
-                                                std::function<void()> reload) {
-    DocumentAction action;
-    action.check = [this] { return checkSave(); };
-    action.prepare = [this] { return prepareSave(); };
-    action.write = [this, &controller] { return writeSave(controller); };
-    action.done = [this, reload = std::move(reload)] {
-        load(OtherEarningFind::ByNo, header.earningNo);
-        if (reload)
-            reload();
-    };
-    action.failureText = OtherEarningText::SaveFailed;
-    action.successText = OtherEarningText::Saved;
-    return action;
 }
 
 DocumentAction OtherEarningDocument::deleteAction(std::function<void()> afterDelete) {

@@ -2,14 +2,11 @@
 
 #include "core/documents/DocumentLineList.h"
 #include "core/documents/EarningLine.h"
+#include "core/documents/FinanceBillRules.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
-
-class DocumentController;
-struct DocumentAction;
-class TdmPublic;
 
 // The header of an other income or expense bill (a tabEarningOther row).
 // Keys are texts; an empty key means nothing chosen.
@@ -42,13 +39,9 @@ struct HeadMsg {
 
 namespace OtherEarningText {
 inline const QString NoLines = QStringLiteral("单据无明细不需要保存!");
-inline const QString NoNumber = QStringLiteral("单号不能为空!");
-inline const QString Duplicate = QStringLiteral("已有相同单号, 请重新输入单号。");
 inline const QString NoPayMode = QStringLiteral("收款方式不能为空!");
 inline const QString NoAccount = QStringLiteral("收款去向不能为空!");
 inline const QString NoMan = QStringLiteral("经手人不能为空!");
-inline const QString Saved = QStringLiteral("数据保存完毕!");
-inline const QString SaveFailed = QStringLiteral("数据保存失败!");
 inline const QString DeleteFailed = QStringLiteral("删除失败！");
 inline const QString SaveQuestion = QStringLiteral("其他收支单发生变化，是否保存？");
 inline const QString NoType = QStringLiteral("请选择收支类别!");
@@ -62,7 +55,7 @@ enum class OtherEarningFind { ByNo, Prior, Next };
 
 // An other income (kind 1) or expense (kind 0) bill without widgets: its
 // checks, its one-transaction save with the journal row, load, paging and delete.
-class OtherEarningDocument {
+class OtherEarningDocument : public FinanceBillRules {
 public:
     OtherEarningDocument(TdmPublic& dm, int kind);
 
@@ -71,10 +64,8 @@ public:
 
     OtherEarningHeader header;
     DocumentLineList<EarnSub> lines;
-    bool isNew = true;
 
     enum class Field { None, Lines, Number, PayMode, Account, Man };
-    Field refusedField = Field::None;
 
     QString proposeNumber(const QDate& date) const;
     // A fresh bill dated `today`: proposed number, no lines.
@@ -86,19 +77,20 @@ public:
 
     // Loads a bill of the kind (by number any bill); false, nothing changed, when none matched.
     bool load(OtherEarningFind find, const QString& key);
+    bool loadByNo(const QString& number) override { return load(OtherEarningFind::ByNo, number); }
     // The paging position that shows the newest bill of the kind first: one past its largest ID.
     QString firstPosition() const;
 
-    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
     DocumentAction deleteAction(std::function<void()> afterDelete);
 
+protected:
+    bool checkSave() override;
+    bool prepareSave() override;
+    bool writeSave(DocumentController& controller) override;
+    void reloadSaved() override { loadByNo(header.earningNo); }
+
 private:
-    bool checkSave();
-    bool prepareSave();
-    bool writeSave(DocumentController& controller);
     bool writeLines();
 
-    TdmPublic& m_dm;
     int m_kind;
-    QString m_drawnWholeNo;
 };

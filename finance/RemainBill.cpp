@@ -1,41 +1,19 @@
 #include "finance/RemainBill.h"
 
-#include "core/documents/DocumentHeader.h"
-#include "core/documents/LineGrid.h"
+#include "core/documents/HeaderKit.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/PublicDBUnit.h"
-#include "finance/FinancePrint.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+
+using HeaderKit::S;
 
 namespace {
-
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-QString keyOf(const QComboBox* box) {
-    return box->currentIndex() >= 0 ? box->currentData().toString() : QString();
-}
-
-void selectKey(QComboBox* box, const QString& key) {
-    const int index = box->findData(key);
-    box->setCurrentIndex(index >= 0 ? index : (box->count() > 0 ? 0 : -1));
-}
-
-Money amountOf(const QLineEdit* edit) {
-    QString text = edit->text().trimmed();
-    text.remove(QLatin1Char(','));
-    return Money::parse(text).value_or(Money());
-}
 
 bool isCustomerKind(const RemainKind& kind) {
     return kind.iflag == AdvanceReceiptKind().iflag;
@@ -53,122 +31,38 @@ TFrmpayRemain::TFrmpayRemain(QWidget* parent)
 
 TfrmRemainBill::TfrmRemainBill(RemainKind kind, const QString& caption, const QString& heading,
                                const QString& partyLabel, QWidget* parent)
-    : DocumentWindow(*dmPublic, parent), m_doc(*dmPublic, kind) {
-    setWindowTitle(caption);
+    : FinanceBillWindow(caption, S("RemainBill.frf"), parent), m_doc(*dmPublic, kind) {
     buildHeader(heading, partyLabel);
-    buildCommands();
-    lineGrid()->hide();
-    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
-        column->addStretch(1);
-
-    DocumentController& c = controller();
-    c.setSaveQuestion(RemainText::SaveQuestion);
-    c.setSnapshotSource([this] { return snapshot(); });
-    c.setPagingLoader([this](int direction) { return page(direction); });
-    DocumentAction save = m_doc.saveAction(c, [this] { afterLoad(); });
-    save.check = [this, check = save.check] {
-        readHeader();
-        return check();
-    };
-    c.setSaveAction(save);
-
+    standAsHeaderBill(m_doc, RemainText::SaveQuestion);
     loadPickLists();
     NewBill();
 }
 
 void TfrmRemainBill::buildHeader(const QString& heading, const QString& partyLabel) {
-    auto* paint = new DocumentHeader(headerArea(), QColor(255, 248, 226));
-    auto* outer = new QVBoxLayout(headerArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(paint);
-    auto* grid = new QGridLayout(paint);
-    grid->setContentsMargins(10, 8, 10, 8);
-    auto* title = new QLabel(heading);
-    QFont big = title->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    grid->addWidget(title, 0, 0, 1, 4);
-
-    auto edit = [this](const char* name, int maxLength) {
-        auto* line = new QLineEdit;
-        line->setObjectName(S(name));
-        line->setMaxLength(maxLength);
-        line->installEventFilter(this);
-        return line;
-    };
-    auto combo = [this](const char* name, bool editable) {
-        auto* box = new QComboBox;
-        box->setObjectName(S(name));
-        box->setEditable(editable);
-        if (editable) {
-            box->setInsertPolicy(QComboBox::NoInsert);
-            box->lineEdit()->setMaxLength(255);
-            box->lineEdit()->installEventFilter(this);
-        }
-        box->installEventFilter(this);
-        return box;
-    };
-    edtNo = edit("edtNo", 50);
-    edtDate = new QDateEdit;
-    edtDate->setObjectName(S("edtDate"));
-    edtDate->setCalendarPopup(true);
-    edtDate->setDisplayFormat(S("yyyy-MM-dd"));
-    edtDate->installEventFilter(this);
-    edtCName = combo("edtCName", true);
-    edtCType = combo("edtCType", false);
-    edtPayType = combo("edtPayType", false);
-    edtCurrency = edit("edtCurrency", 20);
-    edtCurrency->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(S("-?[0-9,]*\\.?[0-9]{0,4}")), edtCurrency));
-    edtMan = combo("edtMan", false);
-    edtBillNo = edit("edtBillNo", 50);
-    edtRemark = edit("edtRemark", 255);
+    QGridLayout* grid = headerGrid(heading, 4);
+    edtNo = headerEdit("edtNo", 50);
+    edtDate = headerDate("edtDate");
+    edtCName = headerCombo("edtCName", true, 255);
+    edtCType = headerCombo("edtCType", false);
+    edtPayType = headerCombo("edtPayType", false);
+    edtCurrency = headerAmount("edtCurrency");
+    edtMan = headerCombo("edtMan", false);
+    edtBillNo = headerEdit("edtBillNo", 50);
+    edtRemark = headerEdit("edtRemark", 255);
     connect(edtCType, &QComboBox::currentIndexChanged, this, [this] { LoadParties(); });
 
-    auto label = [](const QString& text) { return new QLabel(text); };
-    grid->addWidget(label(partyLabel), 1, 0, 1, 4);
-    grid->addWidget(label(S("名称:")), 2, 0);
-    grid->addWidget(edtCName, 2, 1);
-    grid->addWidget(label(S("商户类型:")), 2, 2);
-    grid->addWidget(edtCType, 2, 3);
-    grid->addWidget(label(S("单号：")), 3, 0);
-    grid->addWidget(edtNo, 3, 1);
-    grid->addWidget(label(S("日期：")), 3, 2);
-    grid->addWidget(edtDate, 3, 3);
-    grid->addWidget(label(S("付款方式：")), 4, 0);
-    grid->addWidget(edtPayType, 4, 1);
-    grid->addWidget(label(S("金额：")), 4, 2);
-    grid->addWidget(edtCurrency, 4, 3);
-    grid->addWidget(label(S("业务员：")), 5, 0);
-    grid->addWidget(edtMan, 5, 1);
-    grid->addWidget(label(S("票号：")), 5, 2);
-    grid->addWidget(edtBillNo, 5, 3);
-    grid->addWidget(label(S("备注：")), 6, 0);
-    grid->addWidget(edtRemark, 6, 1, 1, 3);
-}
-
-void TfrmRemainBill::buildCommands() {
-    using U = CommandUse;
-    auto add = [this](const char* name, const char* text, const char* hint, QKeySequence key,
-                      CommandUse use,
-                      auto run) { return addCommand(S(name), S(text), S(hint), key, use, run); };
-    add("tbNewRecPrdtBill", "新建", "新建单据(Ctrl+N)", QKeySequence(S("Ctrl+N")), U::Always,
-        [this] {
-            if (controller().askSaveChanges())
-                NewBill();
-        });
-    add("tbOk", "保存", "保存单据(Ctrl+S)", QKeySequence(S("Ctrl+S")), U::Editing,
-        [this] { Save(); });
-    addSeparator();
-    add("tbPrior", "向前", "向前(F3)", QKeySequence(Qt::Key_F3), U::Always,
-        [this] { ShowPriorNext(-1); });
-    add("tbNext", "向后", "向后(F4)", QKeySequence(Qt::Key_F4), U::Always,
-        [this] { ShowPriorNext(1); });
-    addSeparator();
-    add("tbPreview", "打印", "打印(Ctrl+P)", QKeySequence(S("Ctrl+P")), U::Always,
-        [this] { Print(); });
+    grid->addWidget(new QLabel(partyLabel), 1, 0, 1, 4);
+    using Field = RemainDocument::Field;
+    layFields(grid, 2, 4,
+              {{S("名称:"), edtCName, int(Field::Party)},
+               {S("商户类型:"), edtCType, int(Field::PartyType)},
+               {S("单号："), edtNo, int(Field::Number)},
+               {S("日期："), edtDate},
+               {S("付款方式："), edtPayType, int(Field::PayMode)},
+               {S("金额："), edtCurrency, int(Field::Amount)},
+               {S("业务员："), edtMan, int(Field::Man)},
+               {S("票号："), edtBillNo},
+               {S("备注："), edtRemark, 0, 3}});
 }
 
 void TfrmRemainBill::loadPickLists() {
@@ -233,16 +127,8 @@ QString TfrmRemainBill::partyId() const {
 }
 
 bool TfrmRemainBill::FindParty() {
-    QStringList names;
-    for (int i = 0; i < edtCName->count(); ++i)
-        names << edtCName->itemText(i);
-    const QString typed = edtCName->currentText();
-    int index = FindListItem(names, typed, false);
-    if (index < 0)
-        index = FindListItem(names, typed, true);
-    if (index < 0)
+    if (!HeaderKit::searchList(edtCName))
         return false;
-    edtCName->setCurrentIndex(index);
     edtNo->setFocus();
     return true;
 }
@@ -263,40 +149,11 @@ void TfrmRemainBill::NewBill() {
     controller().takeSnapshot();
 }
 
-bool TfrmRemainBill::LoadBillByNo(const QString& number) {
-    const bool found = m_doc.loadByNo(number);
-    if (found)
-        afterLoad();
-    controller().takeSnapshot();
-    return found;
-}
-
-void TfrmRemainBill::afterLoad() {
+void TfrmRemainBill::showLoaded() {
     controller().setState(DocumentState::Saved);
-    m_position = m_doc.header.WholeNo;
+    placeSerial(m_doc.header.WholeNo);
     showHeader();
     controller().takeSnapshot();
-}
-
-bool TfrmRemainBill::page(int direction) {
-    if (!m_paged) {
-        m_position = m_doc.newestSerial();
-        m_paged = true;
-    }
-    const QString next = m_position.isEmpty() ? QString() : m_doc.neighbour(m_position, direction);
-    if (!next.isEmpty())
-        m_position = next;
-    if (m_doc.loadBySerial(m_position)) {
-        afterLoad();
-        setStatusText(S("状态：查阅历史单据"));
-    }
-    return !next.isEmpty();
-}
-
-bool TfrmRemainBill::ShowPriorNext(int direction) {
-    const bool found = controller().showPriorNext(direction);
-    updateCommands();
-    return found;
 }
 
 void TfrmRemainBill::showHeader() {
@@ -309,9 +166,9 @@ void TfrmRemainBill::showHeader() {
         edtCType->setCurrentIndex(0);
     if (edtCName->findData(h.ClientID) < 0)
         LoadParties();
-    selectKey(edtCName, h.ClientID);
-    selectKey(edtPayType, h.PayModeID);
-    selectKey(edtMan, h.ManID);
+    chooseKey(edtCName, h.ClientID);
+    chooseKey(edtPayType, h.PayModeID);
+    chooseKey(edtMan, h.ManID);
     edtCurrency->setText(h.RecNum.toString(2));
     edtBillNo->setText(h.BillNo);
     edtRemark->setText(h.Remark);
@@ -322,9 +179,9 @@ void TfrmRemainBill::readHeader() {
     h.RemainNo = edtNo->text().trimmed();
     h.RemTime = edtDate->date();
     h.ClientID = partyId();
-    h.PayModeID = keyOf(edtPayType);
-    h.RecNum = amountOf(edtCurrency);
-    h.ManID = keyOf(edtMan);
+    h.PayModeID = chosenKey(edtPayType);
+    h.RecNum = typedAmount(edtCurrency);
+    h.ManID = chosenKey(edtMan);
     h.BillNo = edtBillNo->text();
     h.Remark = edtRemark->text();
     m_doc.partyTypeChosen = edtCType->currentIndex() >= 0;
@@ -334,7 +191,7 @@ DocumentSnapshot TfrmRemainBill::snapshot() const {
     DocumentSnapshot s;
     s.header = {edtNo->text(),
                 edtDate->date().toString(Qt::ISODate),
-                amountOf(edtCurrency).toString(4),
+                typedAmount(edtCurrency).toString(4),
                 edtBillNo->text(),
                 edtCName->currentText(),
                 QString::number(edtPayType->currentIndex()),
@@ -343,80 +200,28 @@ DocumentSnapshot TfrmRemainBill::snapshot() const {
     return s;
 }
 
-bool TfrmRemainBill::HasChanged() const {
-    return controller().hasChanged();
-}
-
-bool TfrmRemainBill::Save() {
-    if (controller().save())
-        return true;
-    switch (m_doc.refusedField) {
-    case RemainDocument::Field::Number:
-        edtNo->setFocus();
-        break;
-    case RemainDocument::Field::Party:
-        edtCName->setFocus();
-        break;
-    case RemainDocument::Field::PartyType:
-        edtCType->setFocus();
-        break;
-    case RemainDocument::Field::PayMode:
-        edtPayType->setFocus();
-        break;
-    case RemainDocument::Field::Man:
-        edtMan->setFocus();
-        break;
-    case RemainDocument::Field::Amount:
-        edtCurrency->setFocus();
-        break;
-    default:
-        break;
-    }
-    return false;
-}
-
-void TfrmRemainBill::updateCommands() {
-    DocumentWindow::updateCommands();
-    command(S("tbPrior"))->setEnabled(controller().canPrior());
-    command(S("tbNext"))->setEnabled(controller().canNext());
-}
-
 TemplateData TfrmRemainBill::printData() const {
-    return FinancePrint::data({{S("Man"), edtMan->currentText()},
-                               {S("mDate"), edtDate->date().toString(S("yyyy-MM-dd"))},
-                               {S("RemainNo"), edtNo->text()},
-                               {S("payMode"), edtPayType->currentText()},
-                               {S("ClientName"), edtCName->currentText()},
-                               {S("cType"), edtCType->currentText()},
-                               {S("Remark"), edtRemark->text()},
-                               {S("BillNo"), edtBillNo->text()},
-                               {S("mSum"), amountOf(edtCurrency).toString(2)}});
+    return printForm({{S("Man"), edtMan->currentText()},
+                      {S("mDate"), edtDate->date().toString(S("yyyy-MM-dd"))},
+                      {S("RemainNo"), edtNo->text()},
+                      {S("payMode"), edtPayType->currentText()},
+                      {S("ClientName"), edtCName->currentText()},
+                      {S("cType"), edtCType->currentText()},
+                      {S("Remark"), edtRemark->text()},
+                      {S("BillNo"), edtBillNo->text()},
+                      {S("mSum"), typedAmount(edtCurrency).toString(2)}});
 }
 
-void TfrmRemainBill::Print() {
-    FinancePrint::preview(FinancePrint::RemainTemplate, printData(), this);
-}
-
-bool TfrmRemainBill::PrintToPdf(const QString& pdfPath) {
-    return FinancePrint::toPdf(FinancePrint::RemainTemplate, printData(), pdfPath);
-}
-
-bool TfrmRemainBill::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool inParty = watched == edtCName || watched == edtCName->lineEdit();
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // The advance receipt looks the party up from every field; the prepayment moves on.
-            if (inParty || isCustomerKind(m_doc.kind()))
-                FindParty();
-            else
-                focusNextPrevChild(true);
-            return true;
-        }
-        if (key->key() == Qt::Key_Plus && !isCustomerKind(m_doc.kind())) {
-            focusNextPrevChild(false);
-            return true;
-        }
+bool TfrmRemainBill::headerKey(QObject* watched, QKeyEvent* key) {
+    const bool inParty = watched == edtCName || watched == edtCName->lineEdit();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // The advance receipt looks the party up from every field; the prepayment moves on.
+        if (inParty || isCustomerKind(m_doc.kind()))
+            FindParty();
+        else
+            focusNextPrevChild(true);
+        return true;
     }
-    return DocumentWindow::eventFilter(watched, event);
+    // "+" steps back on the prepayment only.
+    return !isCustomerKind(m_doc.kind()) && FinanceBillWindow::headerKey(watched, key);
 }

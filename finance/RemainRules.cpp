@@ -16,10 +16,6 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 RemainKind AdvanceReceiptKind() {
@@ -31,7 +27,10 @@ RemainKind PrepaymentKind() {
             AccountSetSeed::DefaultSupplierID};
 }
 
-RemainDocument::RemainDocument(TdmPublic& dm, RemainKind kind) : m_dm(dm), m_kind(kind) {}
+RemainDocument::RemainDocument(TdmPublic& dm, RemainKind kind)
+    : FinanceBillRules(dm), m_kind(kind) {
+    pageSerialsOf(S("tabUsrRemain"), S("iflag"), m_kind.iflag);
+}
 
 bool RemainDocument::clear(const QDate& today) {
     header = RemainHeader{};
@@ -84,25 +83,6 @@ bool RemainDocument::loadBySerial(const QString& wholeNo) {
     return !wholeNo.isEmpty() && load(S("WholeNo = ?"), idValue(wholeNo));
 }
 
-QString RemainDocument::neighbour(const QString& position, int direction) const {
-    DataQuery query(m_dm.acnDB);
-    const QString sql =
-        direction < 0 ? S("SELECT MAX(WholeNo) FROM tabUsrRemain WHERE iflag = ? AND WholeNo < ?")
-                      : S("SELECT MIN(WholeNo) FROM tabUsrRemain WHERE iflag = ? AND WholeNo > ?");
-    if (!TdmPublic::ExecQuery(query, sql, {m_kind.iflag, idValue(position)}, 1) || query.eof() ||
-        query.isNull(0))
-        return {};
-    return query.text(0);
-}
-
-QString RemainDocument::newestSerial() const {
-    DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT MAX(WholeNo) FROM tabUsrRemain"), {}, 1) ||
-        query.eof() || query.isNull(0))
-        return {};
-    return query.text(0);
-}
-
 bool RemainDocument::numberFree() const {
     if (!m_dm.ExecSql3(S("SELECT COUNT(*) FROM tabUsrRemain WHERE RemainNo = ? AND iflag = ?"),
                        {header.RemainNo, m_kind.iflag}, 1) ||
@@ -114,17 +94,11 @@ bool RemainDocument::numberFree() const {
 }
 
 bool RemainDocument::checkSave() {
-    refusedField = Field::None;
-    auto refuse = [this](const QString& text, Field field) {
-        refusedField = field;
-        Prompt::warning(text);
-        return false;
-    };
     const RemainHeader& h = header;
     if (h.RemainNo.trimmed().isEmpty())
-        return refuse(RemainText::NoNumber, Field::Number);
+        return refuse(FinanceBillText::NoNumber, Field::Number);
     if (isNew && !numberFree())
-        return refuse(RemainText::Duplicate, Field::Number);
+        return refuse(FinanceBillText::Duplicate, Field::Number);
     if (h.ClientID.isEmpty())
         return refuse(RemainText::NoParty, Field::Party);
     if (!partyTypeChosen)
@@ -139,19 +113,12 @@ bool RemainDocument::checkSave() {
 }
 
 bool RemainDocument::prepareSave() {
-    if (!isNew)
-        return true;
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty()) {
-        Prompt::warning(RemainText::SaveFailed);
-        return false;
-    }
-    return true;
+    return drawCounters({});
 }
 
 bool RemainDocument::writeSave(DocumentController& controller) {
     const RemainHeader& h = header;
-    const QString wholeNo = isNew ? m_drawnWholeNo : h.WholeNo;
+    const QString wholeNo = isNew ? drawnWholeNo : h.WholeNo;
     if (!isNew) {
         // The old party's balance gives back what the stored bill added to it.
         if (!m_dm.ExecSql(S("DELETE FROM tabUsrRemain WHERE WholeNo = ? AND iflag = ?"),
@@ -159,23 +126,17 @@ bool RemainDocument::writeSave(DocumentController& controller) {
             !DelRemain(m_dm, loadedParty, wholeNo))
             return false;
     }
-    if (!numberFree()) {
-        controller.setFailureText(RemainText::Duplicate);
-        refusedField = Field::Number;
+    if (!numberFree())
+        return failWrite(controller, FinanceBillText::Duplicate, Field::Number);
+    if (!insertBill(controller,
+                    S("INSERT INTO tabUsrRemain (RemainNo, RemTime, ClientID, PayModeID, RecNum, "
+                      "ManID, BillNo, Remark, WholeNo, iflag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                      "?)"),
+                    {h.RemainNo, h.RemTime, idValue(h.ClientID), idValue(h.PayModeID),
+                     h.RecNum.toVariant(), h.ManID, h.BillNo, h.Remark, idValue(wholeNo),
+                     m_kind.iflag},
+                    Field::Number))
         return false;
-    }
-    if (!m_dm.ExecSql(S("INSERT INTO tabUsrRemain (RemainNo, RemTime, ClientID, PayModeID, RecNum, "
-                        "ManID, BillNo, Remark, WholeNo, iflag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                        "?)"),
-                      {h.RemainNo, h.RemTime, idValue(h.ClientID), idValue(h.PayModeID),
-                       h.RecNum.toVariant(), h.ManID, h.BillNo, h.Remark, idValue(wholeNo),
-                       m_kind.iflag})) {
-        if (isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
-            controller.setFailureText(RemainText::Duplicate);
-            refusedField = Field::Number;
-        }
-        return false;
-    }
     MoneyRec balance;
     balance.ID = h.ClientID;
     balance.RecDate = h.RemTime.toString(Qt::ISODate);
@@ -184,20 +145,4 @@ bool RemainDocument::writeSave(DocumentController& controller) {
     balance.WinFlag = S("6");
     balance.WholeNo = wholeNo;
     return SaveRemain(m_dm, balance, true, true);
-}
-
-DocumentAction RemainDocument::saveAction(DocumentController& controller,
-                                          std::function<void()> reload) {
-    DocumentAction action;
-    action.check = [this] { return checkSave(); };
-    action.prepare = [this] { return prepareSave(); };
-    action.write = [this, &controller] { return writeSave(controller); };
-    action.done = [this, reload = std::move(reload)] {
-        loadByNo(header.RemainNo);
-        if (reload)
-            reload();
-    };
-    action.failureText = RemainText::SaveFailed;
-    action.successText = RemainText::Saved;
-    return action;
 }

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "core/documents/FinanceBillRules.h"
 #include "core/platform/Money.h"
 
 #include <QDate>
 #include <QString>
-#include <functional>
-
-class DocumentController;
-struct DocumentAction;
-class TdmPublic;
 
 // An advance receipt or prepayment (a tabUsrRemain row).
 struct RemainHeader {
@@ -24,15 +20,11 @@ struct RemainHeader {
 };
 
 namespace RemainText {
-inline const QString NoNumber = QStringLiteral("单号不能为空!");
-inline const QString Duplicate = QStringLiteral("已有相同单号, 请重新输入单号。");
 inline const QString NoParty = QStringLiteral("客户名称不能为空!");
 inline const QString NoPartyType = QStringLiteral("商户类型不能为空!");
 inline const QString NoPayMode = QStringLiteral("付款方式不能为空!");
 inline const QString NoMan = QStringLiteral("业务员不能为空!");
 inline const QString NoAmount = QStringLiteral("请输入金额!");
-inline const QString Saved = QStringLiteral("数据保存完毕!");
-inline const QString SaveFailed = QStringLiteral("数据保存失败!");
 inline const QString SaveQuestion = QStringLiteral("存取款单发生变化，是否保存？");
 } // namespace RemainText
 
@@ -52,41 +44,35 @@ RemainKind PrepaymentKind();
 
 // An advance bill without widgets: checks, the one-transaction save of the
 // bill and its balance row, load and paging by serial within the kind.
-class RemainDocument {
+class RemainDocument : public FinanceBillRules {
 public:
     RemainDocument(TdmPublic& dm, RemainKind kind);
 
     const RemainKind& kind() const { return m_kind; }
     RemainHeader header;
-    bool isNew = true;
     // The party the stored bill was saved with, whose balance a re-save takes back.
     QString loadedParty;
     bool partyTypeChosen = true;
 
     enum class Field { None, Number, Party, PartyType, PayMode, Man, Amount };
-    Field refusedField = Field::None;
 
     // A fresh bill: draws the next value of counter row 15 at once for its number (a bill never
     // saved has still used it). False when the counter could not be drawn.
     bool clear(const QDate& today);
     QString balanceRemark() const;
-    bool loadByNo(const QString& number);
-    bool loadBySerial(const QString& wholeNo);
-    // The serial of the kind next to `position`; empty when none.
-    QString neighbour(const QString& position, int direction) const;
-    // Where paging starts: the newest serial of either kind.
-    QString newestSerial() const;
+    bool loadByNo(const QString& number) override;
+    // Paging steps within the kind but starts at the newest serial of either kind.
+    bool loadBySerial(const QString& wholeNo) override;
 
-    DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
+protected:
+    bool checkSave() override;
+    bool prepareSave() override;
+    bool writeSave(DocumentController& controller) override;
+    void reloadSaved() override { loadByNo(header.RemainNo); }
 
 private:
-    bool checkSave();
-    bool prepareSave();
-    bool writeSave(DocumentController& controller);
     bool load(const QString& condition, const QVariant& key);
     bool numberFree() const;
 
-    TdmPublic& m_dm;
     RemainKind m_kind;
-    QString m_drawnWholeNo;
 };

@@ -2,44 +2,27 @@
 
 #include "stock/AllocateProductPicker.h"
 
-#include "core/documents/DocumentHeader.h"
+#include "core/documents/HeaderKit.h"
 #include "core/documents/LineGrid.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DataQuery.h"
-#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
-#include "core/shell/ChildWindows.h"
-#include "core/shell/WindowRegistry.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/PagedQueryModel.h"
-#include "core/widgets/TemplateRenderer.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <memory>
+
+using HeaderKit::S;
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-enum Column { ColType, ColRemark, ColMoney };
-
 const QString SaveQuestion = S("其他收支单发生变化，是否保存？");
-const QString TemplateName = S("AllocateBill.frf");
-
-QString yuan(Money amount) {
-    return DisplayFormat::format(S("￥,0.00;-￥,0.00"), amount);
-}
 
 // An editor for the numeric texts: digits, the point and Backspace only.
 bool refusedNumericKey(const QKeyEvent* key) {
@@ -54,14 +37,30 @@ bool refusedNumericKey(const QKeyEvent* key) {
 
 } // namespace
 
-TfrmAllocate::TfrmAllocate(QWidget* parent) : DocumentWindow(*dmPublic, parent) {
-    setWindowTitle(S("费用分摊"));
+TfrmAllocate::TfrmAllocate(QWidget* parent)
+    : EarningBillWindow(S("费用分摊"), S("AllocateBill.frf"), parent) {
     setObjectName(S("frmAllocate"));
     buildHeader();
-    buildCommands();
-    lineGrid()->setColumns({S("收支类别"), S("摘要"), S("金额")});
-    connect(lineGrid(), &LineGrid::rowActivated, this, [this] { EditLine(); });
+    FinanceCommandNames names;
+    names.newBill = S("tbNew");
+    names.save = S("tbSave");
+    names.modifyLine = S("tbModify");
+    names.print = S("tbPrint");
+    buildCommands(names);
+    setTotalField(edtTotal);
+    setEditorTag(10); // the editor's mark for this window
+    bindActions();
 
+    loadTypeNames();
+    loadPickLists();
+    // Paging starts above the newest bill, so "向前" first reaches it.
+    DataQuery query(dmPublic->acnDB);
+    if (TdmPublic::ExecQuery(query, S("SELECT MAX(ID) FROM TabAllocate"), {}, 1) && !query.eof())
+        m_position = query.int64(0) + 1;
+    NewBill();
+}
+
+void TfrmAllocate::bindActions() {
     DocumentController& c = controller();
     c.setSaveQuestion(SaveQuestion);
     c.setSnapshotSource([this] { return snapshot(); });
@@ -88,48 +87,13 @@ TfrmAllocate::TfrmAllocate(QWidget* parent) : DocumentWindow(*dmPublic, parent) 
     remove.write = [this] { return AllocateStore::Delete(*dmPublic, m_header.allNo); };
     remove.done = [this] { NewBill(); };
     c.setDeleteAction(remove);
-
-    loadTypeNames();
-    loadPickLists();
-    // Paging starts above the newest bill, so "向前" first reaches it.
-    DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT MAX(ID) FROM TabAllocate"), {}, 1) && !query.eof())
-        m_position = query.int64(0) + 1;
-    NewBill();
 }
 
 void TfrmAllocate::buildHeader() {
-    auto* paint = new DocumentHeader(headerArea(), QColor(255, 248, 226));
-    auto* outer = new QVBoxLayout(headerArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(paint);
-    auto* grid = new QGridLayout(paint);
-    grid->setContentsMargins(10, 8, 10, 8);
-
-    auto* title = new QLabel(S("费 用 分 摊"));
-    QFont big = title->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    grid->addWidget(title, 0, 0, 1, 6);
-
-    auto edit = [this](const char* name, int maxLength) {
-        auto* line = new QLineEdit;
-        line->setObjectName(S(name));
-        line->setMaxLength(maxLength);
-        line->installEventFilter(this);
-        return line;
-    };
-    edtNo = edit("edtNo", 50);
-    edtDate = new QDateEdit;
-    edtDate->setObjectName(S("edtDate"));
-    edtDate->setCalendarPopup(true);
-    edtDate->setDisplayFormat(S("yyyy-MM-dd"));
-    edtDate->installEventFilter(this);
-    cbbPlace = new QComboBox;
-    cbbPlace->setObjectName(S("cbbPlace"));
-    cbbPlace->installEventFilter(this);
+    QGridLayout* grid = headerGrid(S("费 用 分 摊"), 6);
+    edtNo = headerEdit("edtNo", 50);
+    edtDate = headerDate("edtDate");
+    cbbPlace = headerCombo("cbbPlace", false);
     pedtProduct = new DropDownEdit;
     pedtProduct->setObjectName(S("pedtProduct"));
     pedtProduct->setTypeAhead(false);
@@ -138,15 +102,10 @@ void TfrmAllocate::buildHeader() {
     products = new AllocateProductPicker(pedtProduct);
     pedtProduct->setPicker(products);
     pedtProduct->setPopupSize(QSize(460, 260));
-    edtTotal = edit("edtTotal", 30);
+    edtTotal = headerEdit("edtTotal", 30);
     edtTotal->setReadOnly(true);
-    pedtMan = new QComboBox;
-    pedtMan->setObjectName(S("pedtMan"));
-    pedtMan->setEditable(true);
-    pedtMan->setInsertPolicy(QComboBox::NoInsert);
-    pedtMan->lineEdit()->setMaxLength(255);
-    pedtMan->lineEdit()->installEventFilter(this);
-    edtRemark = edit("edtRemark", 255);
+    pedtMan = headerCombo("pedtMan", true, 255);
+    edtRemark = headerEdit("edtRemark", 255);
 
     connect(cbbPlace, &QComboBox::currentIndexChanged, this,
             [this] { products->SetPlace(cbbPlace->currentData().toLongLong()); });
@@ -158,52 +117,14 @@ void TfrmAllocate::buildHeader() {
         pedtProduct->setText(products->ProductName);
     });
 
-    auto label = [](const char* text) { return new QLabel(S(text)); };
-    grid->addWidget(label("单号："), 1, 0);
-    grid->addWidget(edtNo, 1, 1);
-    grid->addWidget(label("日期："), 1, 2);
-    grid->addWidget(edtDate, 1, 3);
-    grid->addWidget(label("仓库："), 1, 4);
-    grid->addWidget(cbbPlace, 1, 5);
-    grid->addWidget(label("商品名称："), 2, 0);
-    grid->addWidget(pedtProduct, 2, 1);
-    grid->addWidget(label("合计金额："), 2, 2);
-    grid->addWidget(edtTotal, 2, 3);
-    grid->addWidget(label("经办人："), 2, 4);
-    grid->addWidget(pedtMan, 2, 5);
-    grid->addWidget(label("备注："), 3, 0);
-    grid->addWidget(edtRemark, 3, 1, 1, 5);
-}
-
-void TfrmAllocate::buildCommands() {
-    using U = CommandUse;
-    auto add = [this](const char* name, const char* text, const char* hint, QKeySequence key,
-                      CommandUse use,
-                      auto run) { return addCommand(S(name), S(text), S(hint), key, use, run); };
-    add("tbNew", "新建", "新建单据(Ctrl+N)", QKeySequence(S("Ctrl+N")), U::Always, [this] {
-        if (controller().askSaveChanges())
-            NewBill();
-    });
-    add("tbSave", "保存", "保存单据(Ctrl+S)", QKeySequence(S("Ctrl+S")), U::Editing,
-        [this] { Save(); });
-    add("tbDeleteBill", "删除", "删除单据", QKeySequence(), U::Editing, [this] { DeleteBill(); });
-    addSeparator();
-    add("tbExpense", "收支分类", "查看收支费用分类", QKeySequence(), U::Always,
-        [this] { ShowTypes(); });
-    add("tbAddNew", "新增子项", "新增子项", QKeySequence(S("Alt+A")), U::Editing,
-        [this] { NewLine(); });
-    add("tbModify", "修改子项", "修改子项", QKeySequence(S("Alt+E")), U::Editing,
-        [this] { EditLine(); });
-    add("tbDelete", "删除子项", "删除子项", QKeySequence(S("Alt+D")), U::Editing,
-        [this] { DeleteFocusedLine(); });
-    addSeparator();
-    add("tbPrior", "向前", "向前(F3)", QKeySequence(Qt::Key_F3), U::Always,
-        [this] { ShowPriorNext(-1); });
-    add("tbNext", "向后", "向后(F4)", QKeySequence(Qt::Key_F4), U::Always,
-        [this] { ShowPriorNext(1); });
-    addSeparator();
-    add("tbPrint", "打印", "打印(Ctrl+P)", QKeySequence(S("Ctrl+P")), U::Always,
-        [this] { Print(); });
+    layFields(grid, 1, 6,
+              {{S("单号："), edtNo},
+               {S("日期："), edtDate},
+               {S("仓库："), cbbPlace},
+               {S("商品名称："), pedtProduct},
+               {S("合计金额："), edtTotal},
+               {S("经办人："), pedtMan},
+               {S("备注："), edtRemark, 0, 5}});
 }
 
 void TfrmAllocate::loadPickLists() {
@@ -219,14 +140,6 @@ void TfrmAllocate::loadPickLists() {
         for (; !query.eof(); query.next())
             pedtMan->addItem(query.text(0));
     pedtMan->setCurrentIndex(-1);
-}
-
-void TfrmAllocate::loadTypeNames() {
-    m_typeNames.clear();
-    DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT ID, EarningName FROM tabEarningType"), {}, 1))
-        for (; !query.eof(); query.next())
-            m_typeNames.insert(query.text(0).trimmed(), query.text(1));
 }
 
 void TfrmAllocate::NewBill() {
@@ -327,10 +240,6 @@ bool TfrmAllocate::checkSave() {
     }
 }
 
-bool TfrmAllocate::Save() {
-    return controller().save();
-}
-
 void TfrmAllocate::DeleteBill() {
     if (controller().isNew()) {
         NewBill();
@@ -338,101 +247,6 @@ void TfrmAllocate::DeleteBill() {
     }
     LoadBillByNo(m_header.allNo);
     controller().deleteDocument();
-}
-
-bool TfrmAllocate::ShowPriorNext(int direction) {
-    const bool found = controller().showPriorNext(direction);
-    updateCommands();
-    return found;
-}
-
-void TfrmAllocate::ShowTypes() {
-    std::unique_ptr<QWidget> widget(WindowRegistry::create(S("TFrmEarningType"), this));
-    auto* dialog = qobject_cast<QDialog*>(widget.get());
-    if (!dialog)
-        return;
-    ChildWindows::invoke(dialog, S("HideEditButton"), {});
-    ModalRunner::exec(*dialog);
-    loadTypeNames();
-    ShowLines();
-}
-
-void TfrmAllocate::openEditor(bool isNew, int index) {
-    std::unique_ptr<QWidget> widget(WindowRegistry::create(S("TFrmEarningEdit"), this));
-    auto* dialog = qobject_cast<QDialog*>(widget.get());
-    auto* editor = dynamic_cast<EarningLineEditor*>(widget.get());
-    if (!dialog || !editor)
-        return;
-    dialog->setProperty("Tag", 10); // the editor's mark for this window
-    editor->SetOwner(this);
-    editor->InitEdit(isNew, 0, index);
-    if (!isNew) {
-        const EarnSub& line = m_lines.records().at(index);
-        editor->SetLine(line.eType, typeName(line.eType), line.CMoney, line.remark);
-    }
-    ModalRunner::exec(*dialog);
-}
-
-void TfrmAllocate::NewLine() {
-    openEditor(true, 0);
-}
-
-void TfrmAllocate::EditLine() {
-    const qsizetype index = m_lines.indexOfRow(lineGrid()->currentRowIndex());
-    if (index >= 0)
-        openEditor(false, int(index));
-}
-
-void TfrmAllocate::DeleteFocusedLine() {
-    const qsizetype index = m_lines.indexOfRow(lineGrid()->currentRowIndex());
-    if (index >= 0)
-        DeleteLine(int(index));
-}
-
-void TfrmAllocate::AddLine(int state, const QString& typeId, Money amount, const QString& remark) {
-    EarnSub line;
-    line.eType = typeId;
-    line.CMoney = amount;
-    line.remark = remark;
-    line.EditState = state;
-    m_lines.records().append(line);
-}
-
-void TfrmAllocate::ChangeLine(int index, int state, Money amount, const QString& remark,
-                              const QString& typeId) {
-    QList<EarnSub>& records = m_lines.records();
-    if (index < 0 || index >= records.size())
-        return;
-    EarnSub& line = records[index];
-    line.eType = typeId;
-    line.CMoney = amount;
-    line.remark = remark;
-    if (line.EditState != LineState::New)
-        line.EditState = state;
-}
-
-void TfrmAllocate::DeleteLine(int index) {
-    QList<EarnSub>& records = m_lines.records();
-    if (index < 0 || index >= records.size())
-        return;
-    LineList::deleteLine(records, index);
-    ShowLines();
-}
-
-Money TfrmAllocate::Total() const {
-    return AllocateStore::Total(m_lines.records());
-}
-
-void TfrmAllocate::ShowLines() {
-    QList<QStringList> rows;
-    for (const EarnSub& line : m_lines.rows())
-        rows.append(
-            {typeName(line.eType), line.remark, DisplayFormat::format(S("0.00"), line.CMoney)});
-    lineGrid()->setRows(rows);
-    const Money total = Total();
-    lineGrid()->setFooterTexts({{ColType, S("合计: %1 项").arg(rows.size())},
-                                {ColMoney, DisplayFormat::format(S("￥,0.00"), total)}});
-    edtTotal->setText(DisplayFormat::format(MoneyFormat, total));
 }
 
 bool TfrmAllocate::ChooseProduct(qint64 productId) {
@@ -456,60 +270,25 @@ DocumentSnapshot TfrmAllocate::snapshot() const {
                 cbbPlace->currentText(), QString::number(m_header.productId),
                 pedtProduct->text(),     Total().rounded(2).toString(2),
                 pedtMan->currentText(),  edtRemark->text()};
-    for (const EarnSub& line : m_lines.rows())
-        s.rows.append({line.eType, line.remark, line.CMoney.toString(4)});
+    s.rows = lineSnapshot();
     return s;
-}
-
-void TfrmAllocate::updateCommands() {
-    DocumentWindow::updateCommands();
-    command(S("tbPrior"))->setEnabled(controller().canPrior());
-    command(S("tbNext"))->setEnabled(controller().canNext());
 }
 
 TemplateData TfrmAllocate::printData() const {
     const Money total = Total();
-    TemplateData data;
-    data.common.set(S("EarningNo"), edtNo->text());
-    data.common.set(S("EarningTime"), edtDate->date().toString(S("yyyy-MM-dd")));
-    data.common.set(S("EarnMothed"), cbbPlace->currentText());
-    data.common.set(S("GoWhere"), pedtProduct->text());
-    data.common.set(S("man"), pedtMan->currentText());
-    data.common.set(S("TolMoney"), yuan(total));
-    data.common.set(S("RMBMoney"), MoneyToCapitals(total));
-    data.common.set(S("Remark"), edtRemark->text());
-    for (const EarnSub& line : m_lines.rows()) {
-        TemplateValues record;
-        record.set(S("earnType"), typeName(line.eType));
-        record.set(S("About"), line.remark);
-        record.set(S("money"), yuan(line.CMoney));
-        data.records.append(record);
-    }
-    return data;
+    return printForm({{S("EarningNo"), edtNo->text()},
+                      {S("EarningTime"), edtDate->date().toString(S("yyyy-MM-dd"))},
+                      {S("EarnMothed"), cbbPlace->currentText()},
+                      {S("GoWhere"), pedtProduct->text()},
+                      {S("man"), pedtMan->currentText()},
+                      {S("TolMoney"), HeaderKit::signedMoney(total)},
+                      {S("RMBMoney"), MoneyToCapitals(total)},
+                      {S("Remark"), edtRemark->text()}},
+                     linePrintRows());
 }
 
-void TfrmAllocate::Print() {
-    if (PrinterReady())
-        TemplatePrint::preview(TemplatePrint::templatePath(TemplateName), printData(), this);
-}
-
-bool TfrmAllocate::PrintToPdf(const QString& pdfPath) {
-    return TemplatePrint::writePdf(TemplatePrint::templatePath(TemplateName), printData(), pdfPath);
-}
-
-bool TfrmAllocate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextPrevChild(true);
-            return true;
-        }
-        if (key->key() == Qt::Key_Plus) {
-            focusNextPrevChild(false);
-            return true;
-        }
-        if (watched == edtTotal && refusedNumericKey(key))
-            return true;
-    }
-    return DocumentWindow::eventFilter(watched, event);
+bool TfrmAllocate::headerKey(QObject* watched, QKeyEvent* key) {
+    if (EarningBillWindow::headerKey(watched, key))
+        return true;
+    return watched == edtTotal && refusedNumericKey(key);
 }

@@ -70,11 +70,7 @@ bool writeCostLine(TdmPublic& dm, const AllocateHeader& header, const Money& tot
 } // namespace
 
 Money Total(const AllocateLineList& lines) {
-    Money total;
-    for (const AllocateLine& line : lines)
-        if (line.EditState < 3 && line.CMoney > Money())
-            total += line.CMoney;
-    return total;
+    return EarningTotal(lines);
 }
 
 SaveResult Validate(TdmPublic& dm, const AllocateHeader& header, bool isNew) {

@@ -2,6 +2,7 @@
 
 #include "core/ledger/MyDataStruct.h"
 
+#include <QList>
 #include <QString>
 
 // One income or expense line of a document (other income and expenses, the
@@ -15,6 +16,17 @@ struct EarnSub {
     QString remark;
     qint32 EditState = LineState::New;
 };
+
+// What such a document adds up: the lines not deleted; a line below 0 is kept
+// but counts 0.
+inline Money EarningTotal(const QList<EarnSub>& lines) {
+    Money total;
+    for (const EarnSub& line : lines) {
+        if (line.EditState < LineState::Deleted && !line.CMoney.isNegative())
+            total += line.CMoney;
+    }
+    return total;
+}
 
 // A document whose income and expense lines the line editor fills. `index`
 // is the line's position in the owner's list, deleted lines included, as the
