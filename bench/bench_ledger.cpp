@@ -396,6 +396,10 @@ void BM_CheckAudit_1M(benchmark::State& state) {
     for (int i = 0; i < count.bill.Lines.size(); i += 100)
         CheckBillDocument::setCounted(count.bill.Lines[i], QStringLiteral("9"));
     ok = ok && controller.run(count.saveAction(controller, {}));
+    // The filled ledger starts with its batch counts unset; a ledger in use
+    // has them right, so the first rebuild is not the audit's
+    // (BM_RecalcBatchRefNums_1M measures that one).
+    ok = ok && RecalcBatchRefNums(*dm);
     if (!ok) {
         state.SkipWithError("the count was not saved");
         return;

@@ -29,30 +29,12 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// A stored value with every decimal it has and no trailing zeros: 0.875 stays
-// 0.875, 1 shows as 1.
-QString plainText(Money value) {
-    QString text = value.toString(4);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0'))))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-QString escapeLike(QString text) {
-    text.replace(QLatin1Char('\\'), S("\\\\"));
-    text.replace(QLatin1Char('%'), S("\\%"));
-    text.replace(QLatin1Char('_'), S("\\_"));
-    return text;
-}
-
 } // namespace
 
 TfrmSaleInput::TfrmSaleInput(TdmPublic& dm, SaleLineOwner* owner, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_owner(owner) {
+    : LineEditorDialog(dm, owner, 1, parent), m_owner(owner) {
     setWindowTitle(S("销售记录编辑"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_plusGoesBack = false;
     build();
     ClearLine();
     SetEditMode(false);
@@ -62,21 +44,8 @@ TfrmSaleInput::~TfrmSaleInput() = default;
 
 void TfrmSaleInput::build() {
     auto* grid = new QGridLayout(this);
-    auto* fields = new QHBoxLayout;
-    searchField = new QButtonGroup(this);
-    const char* captions[] = {"编号", "名称", "助记码"};
-    for (int i = 0; i < 3; ++i) {
-        auto* radio = new QRadioButton(S(captions[i]));
-        searchField->addButton(radio, i);
-        fields->addWidget(radio);
-    }
-    searchField->button(1)->setChecked(true);
-    grid->addLayout(fields, 0, 0, 1, 4);
+    grid->addLayout(keyRow(), 0, 0, 1, 4);
 
-    pedtDuct = new DropDownEdit;
-    pedtDuct->setObjectName(S("pedtDuct"));
-    m_products = new TfmPopupTree(this);
-    pedtDuct->setPicker(m_products);
     connect(pedtDuct, &DropDownEdit::popupOpening, this, [this] {
         PickerFilter filter;
         if (!m_placeId.isEmpty())
@@ -85,18 +54,10 @@ void TfrmSaleInput::build() {
         m_products->LoadProducts(false, !m_placeId.isEmpty(), filter);
     });
     connect(pedtDuct, &DropDownEdit::closedUp, this, &TfrmSaleInput::productPicked);
-    pedtDuct->lineEdit()->installEventFilter(this);
-    connect(pedtDuct->lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
-    connect(pedtDuct->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (m_typed && !pedtDuct->isPopupVisible())
-            SearchProduct();
-    });
 
-    cbbUnit = new QComboBox;
     connect(cbbUnit, &QComboBox::activated, this,
             [this](int index) { cedtPrice->setText(cbbUnit->itemData(index).toString()); });
     auto* numbers = new QRegularExpressionValidator(QRegularExpression(S("[0-9.]*")), this);
-    cedtPrice = new QLineEdit;
     dxedtTaxRate = new QDoubleSpinBox;
     dxedtTaxRate->setRange(0, 100);
     dxedtTaxRate->setDecimals(2);
@@ -108,7 +69,6 @@ void TfrmSaleInput::build() {
     btnBatch->setText(S("..."));
     connect(btnBatch, &QToolButton::clicked, this, &TfrmSaleInput::ChooseBatch);
     edtVildDate = new QLineEdit;
-    cedtNumber = new QLineEdit;
     cedtNumber->setValidator(numbers);
     connect(cedtNumber, &QLineEdit::textEdited, this, &TfrmSaleInput::updatePieces);
     number1 = new QLineEdit;
@@ -131,46 +91,18 @@ void TfrmSaleInput::build() {
     row(4, 0, "有效期：", edtVildDate);
     row(4, 2, "数量：", cedtNumber);
     row(5, 0, "件数：", number1);
+    grid->addLayout(modeRow(), 6, 0, 1, 2);
 
-    auto* modes = new QHBoxLayout;
-    modes->addWidget(new QLabel(S("选择模式：")));
-    rbNew = new QRadioButton(S("新增"));
-    rbChange = new QRadioButton(S("修改"));
-    modes->addWidget(rbNew);
-    modes->addWidget(rbChange);
-    rbNew->setChecked(true);
-    connect(rbChange, &QRadioButton::toggled, this, [this](bool on) {
-        if (m_shown)
-            SetEditMode(on);
-    });
-    grid->addLayout(modes, 6, 0, 1, 2);
-
-    auto* buttons = new QHBoxLayout;
-    btnUp = new QToolButton;
-    btnUp->setArrowType(Qt::UpArrow);
-    btnDown = new QToolButton;
-    btnDown->setArrowType(Qt::DownArrow);
     btnYes = new QPushButton(S("确定"));
-    btnClose = new QPushButton(S("关闭(&C)"));
-    btnDelete = new QPushButton(S("删除(&D)"));
     btnYes->setAutoDefault(false);
-    for (QWidget* w : {static_cast<QWidget*>(btnUp), static_cast<QWidget*>(btnDown),
-                       static_cast<QWidget*>(btnYes), static_cast<QWidget*>(btnDelete),
-                       static_cast<QWidget*>(btnClose)})
-        buttons->addWidget(w);
-    grid->addLayout(buttons, 7, 0, 1, 4);
+    grid->addLayout(standardButtonRow(btnYes), 7, 0, 1, 4);
     connect(btnYes, &QPushButton::clicked, this, &TfrmSaleInput::btnYesClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmSaleInput::btnDeleteClick);
-    connect(btnUp, &QToolButton::clicked, this, [this] { moveRow(-1); });
-    connect(btnDown, &QToolButton::clicked, this, [this] { moveRow(1); });
     for (QLineEdit* e : {cedtPrice, cedtRebate, edtBatchNo, edtVildDate, cedtNumber, number1})
         e->installEventFilter(this);
 }
 
 void TfrmSaleInput::InitNew(const QString& clientId, const QString& placeId, int mode) {
     m_change = false;
-    m_picked = false;
     m_mode = mode;
     m_clientId = clientId;
     m_placeId = placeId;
@@ -184,13 +116,12 @@ void TfrmSaleInput::InitNew(const QString& clientId, const QString& placeId, int
     setWindowTitle(mode == 0   ? S("定单记录编辑")
                    : mode == 2 ? S("销售退货记录编辑")
                                : S("销售记录编辑"));
-    m_shown = true;
+    m_armed = true;
     SetEditMode(false);
 }
 
 void TfrmSaleInput::InitEdit(int row, const tagSaleSub& line) {
     m_change = true;
-    m_picked = true;
     m_row = row;
     m_line = line;
     showProductText();
@@ -205,37 +136,7 @@ void TfrmSaleInput::InitEdit(int row, const tagSaleSub& line) {
     const bool free = line.PriorSubID.trimmed().isEmpty() || line.PriorSubID == S("-1");
     pedtDuct->setEnabled(free);
     cedtPrice->setEnabled(free);
-    const bool wasShown = m_shown;
-    m_shown = false;
-    rbChange->setChecked(true);
-    m_shown = wasShown;
-    btnUp->setVisible(true);
-    btnDown->setVisible(true);
-    btnDelete->setVisible(true);
-}
-
-void TfrmSaleInput::SetEditMode(bool change) {
-    btnUp->setVisible(change);
-    btnDown->setVisible(change);
-    btnDelete->setVisible(change);
-    {
-        const bool wasShown = m_shown;
-        m_shown = false;
-        (change ? rbChange : rbNew)->setChecked(true);
-        m_shown = wasShown;
-    }
-    if (!change) {
-        m_change = false;
-        ClearLine();
-        return;
-    }
-    if (m_owner && m_shown) {
-        const int row = std::max(0, m_row);
-        if (m_owner->LineCount() > 0) {
-            m_row = row;
-            showNeighbours(m_owner->ShowLine(row));
-        }
-    }
+    showChangeMode(true);
 }
 
 void TfrmSaleInput::ClearLine() {
@@ -247,7 +148,6 @@ void TfrmSaleInput::ClearLine() {
     const QString specs = m_line.specs;
     m_line = tagSaleSub{};
     m_line.specs = specs;
-    m_picked = false;
     m_typed = false;
     pedtDuct->setEnabled(true);
     cedtPrice->setEnabled(true);
@@ -255,9 +155,7 @@ void TfrmSaleInput::ClearLine() {
 }
 
 void TfrmSaleInput::showProductText() {
-    pedtDuct->setText(m_line.specs.isEmpty()
-                          ? m_line.ProductName
-                          : m_line.ProductName + S(" (") + m_line.specs + S(")"));
+    pedtDuct->setText(nameWithSpecs(m_line.ProductName, m_line.specs));
     m_typed = false;
 }
 
@@ -313,51 +211,15 @@ void TfrmSaleInput::TakeProductRow(const ProductRow& row, bool fromDropDown) {
         updatePieces();
     showProductText();
     rebuildUnits();
-    m_picked = true;
 }
 
 void TfrmSaleInput::SearchProduct() {
-    m_typed = false;
-    const QString typed = pedtDuct->text().trimmed();
-    if (typed.isEmpty())
-        return;
-    static const char* fields[] = {"ProductNO", "ProductName", "BarCode"};
-    const QString field = S(fields[std::clamp(searchField->checkedId(), 0, 2)]);
-    QString statement = S("SELECT DISTINCT p.ID, p.ProductName, p.ProductNO, p.SellPrice, "
-                          "p.CUnit, p.specs, p.BarCode, p.CostPrice FROM tabProduct p ");
-    QVariantList values;
-    if (!m_placeId.isEmpty())
-        statement += S("JOIN TabStoreDuct d ON d.DuctID = p.ID ");
-    statement += S("WHERE p.") + field + S(" LIKE ? ESCAPE '\\'");
-    values << QVariant(escapeLike(typed) + S("%"));
-    if (!m_placeId.isEmpty()) {
-        statement += S(" AND d.PlaceID = ?");
-        values << LedgerSupport::idValue(m_placeId);
-    }
-    DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, statement + S(" ORDER BY p.ID"), values, 1))
-        return;
-    QList<ProductRow> rows;
-    for (; !query.eof(); query.next())
-        rows.append({query.text(0), query.text(1), query.text(2), query.text(4), query.text(5),
-                     query.money(3), query.money(7)});
-    const int fieldColumn = searchField->checkedId() == 0 ? 2 : 1;
-    Q_UNUSED(fieldColumn);
-    if (rows.size() == 1) {
-        TakeProductRow(rows.first(), false);
-        return;
-    }
-    for (const ProductRow& row : rows) {
-        const QString value = searchField->checkedId() == 0   ? row.number
-                              : searchField->checkedId() == 1 ? row.name
-                                                              : QString();
-        if (value.compare(typed, Qt::CaseInsensitive) == 0) {
-            TakeProductRow(row, false);
-            return;
-        }
-    }
-    // Several or none: the list drops down for the user to choose.
-    pedtDuct->showPopup();
+    searchTyped(Stocked::StockLines, m_placeId);
+}
+
+void TfrmSaleInput::takeFound(const FoundRow& row) {
+    TakeProductRow(
+        {row.id, row.name, row.number, row.unit, row.specs, row.sellPrice, row.costPrice}, false);
 }
 
 void TfrmSaleInput::LookupRebate() {
@@ -372,18 +234,8 @@ void TfrmSaleInput::LookupRebate() {
 }
 
 void TfrmSaleInput::ChooseBatch() {
-    if (m_line.Ductid.isEmpty()) {
-        Prompt::warning(S("请选则商品!"));
-        pedtDuct->setFocus();
-        return;
-    }
     TfrmSalePrompt prompt(this);
-    std::optional<int> place;
-    if (!m_placeId.isEmpty())
-        place = m_placeId.toInt();
-    if (!prompt.ShowPickList(m_mode == 2 ? 7 : 6, m_line.Ductid, place))
-        return;
-    if (ModalRunner::exec(prompt) != QDialog::Accepted)
+    if (!pickBatch(prompt, m_mode == 2 ? 7 : 6, m_line.Ductid, m_placeId))
         return;
     m_line.batrefID = prompt.SelID;
     m_line.PriorSubID = prompt.SelID;
@@ -392,13 +244,6 @@ void TfrmSaleInput::ChooseBatch() {
     dxedtTaxRate->setValue(prompt.SelTaxRate * 100);
     edtBatchNo->setText(prompt.SelNo);
     edtVildDate->setText(prompt.SelBatDate);
-}
-
-bool TfrmSaleInput::refuse(const QString& text, QWidget* focus) {
-    Prompt::warning(text);
-    if (focus)
-        focus->setFocus();
-    return false;
 }
 
 void TfrmSaleInput::btnYesClick() {
@@ -457,47 +302,4 @@ void TfrmSaleInput::btnYesClick() {
     }
     if (pedtDuct->isEnabled())
         pedtDuct->setFocus();
-}
-
-void TfrmSaleInput::btnDeleteClick() {
-    if (!m_change || !m_owner)
-        return;
-    m_owner->DeleteLine(m_row);
-    const int row = m_row - 1;
-    if (row < 0) {
-        SetEditMode(false);
-        return;
-    }
-    m_row = row;
-    showNeighbours(m_owner->ShowLine(row));
-}
-
-void TfrmSaleInput::moveRow(int step) {
-    if (!m_owner)
-        return;
-    const int target = m_row + step;
-    if (target < 0 || target > m_owner->LineCount() - 1)
-        return;
-    m_row = target;
-    showNeighbours(m_owner->ShowLine(target));
-}
-
-void TfrmSaleInput::showNeighbours(SaleLineOwner::Neighbours neighbours) {
-    btnUp->setEnabled(neighbours.prior);
-    btnDown->setEnabled(neighbours.next);
-}
-
-bool TfrmSaleInput::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(watched == pedtDuct->lineEdit() && pedtDuct->isPopupVisible())) {
-            if (watched == pedtDuct->lineEdit() && m_typed)
-                SearchProduct();
-            focusNextPrevChild(true);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,23 +1,18 @@
 #include "stock/AssembleBill.h"
 
-#include "core/documents/DocumentHeader.h"
 #include "core/documents/LineGrid.h"
-#include "core/ledger/LedgerSupport.h"
-#include "core/pickers/ProductPickers.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
-#include "core/widgets/TemplateRenderer.h"
+#include "stock/AssembleBillPicker.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -29,7 +24,6 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const QColor HeaderColour(255, 248, 226);
 const QString NewStatus = S("状态: 新建单据;");
 const QString PrintMoney = S("￥,0.00;-￥,0.00");
 
@@ -58,7 +52,8 @@ QString withoutColon(QString text) {
 } // namespace
 
 TfrmAssembleBill::TfrmAssembleBill(QWidget* parent)
-    : SerialPagedWindow(*dmPublic, PagingSource{S("tabAssemble"), S("WholeNo")}, parent),
+    : SerialPagedBill(*dmPublic, PagingSource{S("tabAssemble"), S("WholeNo")},
+                      Frame{S("Lib_AssembleBill.frf"), S("是否确认删除单据号为: ")}, parent),
       m_doc(*dmPublic) {
     setWindowTitle(S("组装与拆卸"));
     setObjectName(S("frmAssembleBill"));
@@ -71,18 +66,10 @@ TfrmAssembleBill::TfrmAssembleBill(QWidget* parent)
     grid->lineModel()->setRedWhenNegative({ColAmount});
     connect(grid, &LineGrid::rowActivated, this, [this] { EditLine(); });
 
-    DocumentController& c = controller();
-    c.setSaveQuestion(AssembleBillText::SaveQuestion);
-    c.setSnapshotSource([this] { return snapshot(); });
-    DocumentAction save = m_doc.saveAction(c, [this] { afterLoad(); });
-    save.check = [this, check = save.check] {
-        readControls();
-        return check();
-    };
-    c.setSaveAction(save);
-    c.setDeleteAction(m_doc.deleteAction([this] { NewBill(); }));
-
-    loadPlaces();
+    installActions(AssembleBillText::SaveQuestion,
+                   m_doc.saveAction(controller(), [this] { showStored(); }),
+                   m_doc.deleteAction([this] { NewBill(); }));
+    fillPlaces(false);
     chkAssemble->setChecked(true);
     NewBill();
 }
@@ -90,21 +77,6 @@ TfrmAssembleBill::TfrmAssembleBill(QWidget* parent)
 TfrmAssembleBill::~TfrmAssembleBill() = default;
 
 void TfrmAssembleBill::buildHeader() {
-    auto* paint = new DocumentHeader(headerArea(), HeaderColour);
-    auto* outer = new QVBoxLayout(headerArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(paint);
-    auto* grid = new QGridLayout(paint);
-    grid->setContentsMargins(10, 8, 10, 8);
-
-    m_title = new QLabel;
-    QFont big = m_title->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    m_title->setFont(big);
-    m_title->setAlignment(Qt::AlignCenter);
-    grid->addWidget(m_title, 0, 0, 1, 6);
-
     auto edit = [this](const char* name, int maxLength) {
         auto* line = new QLineEdit;
         line->setObjectName(S(name));
@@ -112,26 +84,13 @@ void TfrmAssembleBill::buildHeader() {
         line->installEventFilter(this);
         return line;
     };
-    edtNo = edit("edtNo", 255);
-    dateNo = new QDateEdit;
-    dateNo->setObjectName(S("dateNo"));
-    dateNo->setCalendarPopup(true);
-    dateNo->setDisplayFormat(S("yyyy-MM-dd"));
-    dateNo->installEventFilter(this);
-    dxpedtPlace = new QComboBox;
-    dxpedtPlace->setObjectName(S("dxpedtPlace"));
-    dxpedtPlace->installEventFilter(this);
     connect(dxpedtPlace, &QComboBox::activated, this, &TfrmAssembleBill::ChoosePlace);
     pedtProduct = new DropDownEdit;
     pedtProduct->setObjectName(S("pedtProduct"));
-    m_products = new TfmPopupTree(this);
+    m_products = new TfmAssembledProductPopup(this);
     pedtProduct->setPicker(m_products);
-    connect(pedtProduct, &DropDownEdit::popupOpening, this, [this] {
-        PickerFilter filter;
-        filter.whereListed(S("ID"), S("tabStorage"), S("ProductID"), S("PlaceID"),
-                           LedgerSupport::idValue(m_doc.header.PlaceID));
-        m_products->LoadProducts(true, true, filter);
-    });
+    connect(pedtProduct, &DropDownEdit::popupOpening, this,
+            [this] { m_products->LoadProducts(m_doc.header.PlaceID); });
     connect(pedtProduct, &DropDownEdit::closedUp, this, [this](bool accepted) {
         if (accepted && !m_products->ID.isEmpty())
             TakeProduct(m_products->ID, m_products->ProductName, m_products->CUnit,
@@ -146,7 +105,6 @@ void TfrmAssembleBill::buildHeader() {
         new QRegularExpressionValidator(QRegularExpression(S("[0-9]*\\.?[0-9]{0,4}")), edtCost));
     edtTotal = edit("edtTotal", 30);
     edtTotal->setReadOnly(true);
-    edtRemark = edit("edtRemark", 255);
     connect(edtQty, &QLineEdit::textChanged, this, [this] { showTotal(); });
     connect(edtCost, &QLineEdit::textChanged, this, [this] { showTotal(); });
     chkAssemble = new QCheckBox(S("进行组装货品"));
@@ -158,6 +116,7 @@ void TfrmAssembleBill::buildHeader() {
 
     m_qtyLabel = new QLabel;
     m_productLabel = new QLabel;
+    QGridLayout* grid = headerGrid();
     auto label = [](const char* text) { return new QLabel(S(text)); };
     grid->addWidget(label("单号:"), 1, 0);
     grid->addWidget(edtNo, 1, 1);
@@ -183,17 +142,7 @@ void TfrmAssembleBill::buildHeader() {
 
 void TfrmAssembleBill::buildCommands() {
     using U = CommandUse;
-    addCommand(S("tbNew"), S("新建"), S("新建单据(Ctrl+N)"), QKeySequence(S("Ctrl+N")), U::Always,
-               [this] {
-                   if (AskSaveChanges())
-                       NewBill();
-               });
-    addCommand(S("tbSave"), S("保存"), S("保存单据(Ctrl+S)"), QKeySequence(S("Ctrl+S")), U::Editing,
-               [this] { Save(); });
-    addCommand(S("tbRetry"), S("重置"), S("重置单据(Ctrl+Z)"), QKeySequence(S("Ctrl+Z")),
-               U::Editing, [this] { Retry(); });
-    addCommand(S("tbDelete"), S("删除"), S("删除单据(Del)"), QKeySequence(Qt::Key_Delete),
-               U::Editing, [this] { DeleteBill(); });
+    addBillCommands(S("重置单据(Ctrl+Z)"), S("删除单据(Del)"), QKeySequence(Qt::Key_Delete));
     addSeparator();
     addPagingCommands();
     addSeparator();
@@ -204,22 +153,12 @@ void TfrmAssembleBill::buildCommands() {
     addCommand(S("tbDeleteLine"), S("删除明细"), S("删除明细记录(Alt+D)"), QKeySequence(S("Alt+D")),
                U::Editing, [this] { DeleteFocusedLine(); });
     addSeparator();
-    addCommand(S("tbPrint"), S("打印"), S("打印(Ctrl+P)"), QKeySequence(S("Ctrl+P")), U::Always,
-               [this] { Print(); });
-}
-
-void TfrmAssembleBill::loadPlaces() {
-    const QSignalBlocker block(dxpedtPlace);
-    dxpedtPlace->clear();
-    DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"), {}, 1))
-        for (; !query.eof(); query.next())
-            dxpedtPlace->addItem(query.text(1), query.text(0));
+    addPrintCommand();
 }
 
 void TfrmAssembleBill::showTitles() {
     const bool assemble = chkAssemble->isChecked();
-    m_title->setText(assemble ? S("组装货品") : S("拆卸货品"));
+    titleLabel()->setText(assemble ? S("组装货品") : S("拆卸货品"));
     m_qtyLabel->setText(assemble ? S("组装数量:") : S("拆卸数量:"));
     m_productLabel->setText(assemble ? S("组装货品:") : S("拆卸货品:"));
 }
@@ -275,27 +214,13 @@ void TfrmAssembleBill::NewBill() {
     controller().takeSnapshot();
 }
 
-bool TfrmAssembleBill::LoadBillByNo(const QString& number) {
-    if (!m_doc.loadByNo(number))
-        return false;
-    afterLoad();
-    return true;
-}
-
-bool TfrmAssembleBill::loadByKey(qint64 key) {
-    if (!m_doc.loadBySerial(key))
-        return false;
-    afterLoad();
-    return true;
-}
-
 void TfrmAssembleBill::LoadLines() {
     if (!m_doc.isNew)
         m_doc.loadByNo(m_doc.header.AssembleNo);
     ShowLines();
 }
 
-void TfrmAssembleBill::afterLoad() {
+void TfrmAssembleBill::showStored() {
     const AssembleBillHeader& h = m_doc.header;
     pager().placeAt(h.WholeNo.toLongLong());
     edtNo->setText(h.AssembleNo);
@@ -346,10 +271,7 @@ void TfrmAssembleBill::ShowLines() {
     lineGrid()->setFooterTexts({{ColNo, S("合计: %1 项").arg(rows.size())},
                                 {ColQty, DisplayFormat::format(S("0.00"), quantitySum)},
                                 {ColAmount, DisplayFormat::format(S("￥,0.00"), amountSum)}});
-    QPalette palette = lineGrid()->footer()->palette();
-    palette.setColor(QPalette::ButtonText, Qt::blue);
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    lineGrid()->footer()->setPalette(palette);
+    paintFooter();
     // The components are the warehouse's: it stays while there are lines.
     dxpedtPlace->setEnabled(rows.isEmpty() && m_doc.isNew);
 }
@@ -366,41 +288,6 @@ DocumentSnapshot TfrmAssembleBill::snapshot() const {
     for (const QStringList& row : lineGrid()->lineModel()->rows())
         s.rows.append(row.mid(0, 6));
     return s;
-}
-
-bool TfrmAssembleBill::AskSaveChanges() {
-    readControls();
-    return controller().askSaveChanges();
-}
-
-bool TfrmAssembleBill::Save() {
-    readControls();
-    return controller().save();
-}
-
-void TfrmAssembleBill::Retry() {
-    if (m_doc.isNew) {
-        const QString number = edtNo->text();
-        NewBill();
-        edtNo->setText(number);
-        controller().takeSnapshot();
-        return;
-    }
-    LoadBillByNo(edtNo->text());
-}
-
-void TfrmAssembleBill::DeleteBill() {
-    if (m_doc.isNew) {
-        NewBill();
-        return;
-    }
-    const QString number = edtNo->text();
-    if (!Prompt::askYesNo(S("是否确认删除单据号为: ") + number + S(" 的记录?")))
-        return;
-    // The delete acts on the stored bill, not on what the screen holds.
-    if (!LoadBillByNo(number))
-        return;
-    controller().deleteDocument();
 }
 
 bool TfrmAssembleBill::lineCommandAllowed() {
@@ -455,14 +342,16 @@ void TfrmAssembleBill::DeleteFocusedLine() {
     DeleteLine(lineGrid()->currentRowIndex());
 }
 
-void TfrmAssembleBill::AddLine(const tagRecPrdt& line) {
+bool TfrmAssembleBill::AddLine(const tagRecPrdt& line) {
     m_doc.addLine(line);
     ShowLines();
+    return true;
 }
 
-void TfrmAssembleBill::ChangeLine(int row, const tagRecPrdt& line) {
-    m_doc.changeLine(row, line);
+bool TfrmAssembleBill::ChangeLine(int row, const tagRecPrdt& line) {
+    const bool changed = m_doc.changeLine(row, line);
     ShowLines();
+    return changed;
 }
 
 void TfrmAssembleBill::DeleteLine(int row) {
@@ -494,7 +383,7 @@ QHash<QString, QString> TfrmAssembleBill::printVariables() const {
         sum += l.Uprice.times(l.Quantity);
     return {{S("LibInNo"), edtNo->text()},
             {S("LibInDate"), dateNo->date().toString(Qt::ISODate)},
-            {S("flag"), m_title->text()},
+            {S("flag"), titleLabel()->text()},
             {S("Library"), dxpedtPlace->currentText()},
             {S("Product"), withoutColon(m_productLabel->text()) + S("：") + pedtProduct->text()},
             {S("unit"), edtUnit->text()},
@@ -516,36 +405,4 @@ QList<QHash<QString, QString>> TfrmAssembleBill::printRows() const {
                      {S("pNumber"), FormatValue(NumberKind::Quantity, l.Quantity)},
                      {S("Money"), DisplayFormat::format(PrintMoney, l.Uprice.times(l.Quantity))}});
     return rows;
-}
-
-void TfrmAssembleBill::Print() {
-    readControls();
-    if (!PrinterReady())
-        return;
-    TemplateData data;
-    const QHash<QString, QString> common = printVariables();
-    for (auto it = common.cbegin(); it != common.cend(); ++it)
-        data.common.set(it.key(), it.value());
-    for (const QHash<QString, QString>& row : printRows()) {
-        TemplateValues record;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            record.set(it.key(), it.value());
-        data.records.append(record);
-    }
-    TemplatePrint::preview(TemplatePrint::templatePath(S("Lib_AssembleBill.frf")), data, this);
-}
-
-bool TfrmAssembleBill::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QWidget*>(watched)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextPrevChild(true);
-            return true;
-        }
-        if (key->key() == Qt::Key_Plus && watched != edtRemark && watched != edtNo) {
-            focusNextPrevChild(false);
-            return true;
-        }
-    }
-    return SerialPagedWindow::eventFilter(watched, event);
 }

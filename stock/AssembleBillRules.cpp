@@ -19,10 +19,6 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
-
 const QString LoadSelect =
     S("SELECT a.ID, a.AssembleNo, a.AssembleDate, a.AssPlaceID, pl.PlaceName, a.AssProductID, "
       "h.ProductName, h.CUnit, a.AssCostPrice, a.AssNumber, a.Remark, a.ZZFlag, a.WholeNo, "
@@ -37,11 +33,12 @@ QString AssembleBillText::ComponentShort(const QString& productName) {
     return S("货品") + productName + S("库存量不够!");
 }
 
-AssembleBillDocument::AssembleBillDocument(TdmPublic& dm) : m_dm(dm) {}
+AssembleBillDocument::AssembleBillDocument(TdmPublic& dm)
+    : m_dm(dm), m_number(dm, S("tabAssemble"), S("AssembleNo"), AssembleBillCounter,
+                         AssembleBillPrefix, {AssembleBillText::Duplicate}) {}
 
 QString AssembleBillDocument::NextNumber(const QDate& date) const {
-    return ProposeBillNo(m_dm, AssembleBillCounter, AssembleBillPrefix, date,
-                         BillNoStyle{true, true});
+    return m_number.propose(date);
 }
 
 void AssembleBillDocument::clear(const QDate& today) {
@@ -220,10 +217,8 @@ bool AssembleBillDocument::checkSave() {
     // A bill whose lines were all deleted is deleted with its own command.
     if (lines.rowCount() == 0)
         return refuse(AssembleBillText::NoLines);
-    if (header.AssembleNo.trimmed().isEmpty())
-        return refuse(AssembleBillText::NoNumber);
-    if (isNew && !BillNoFree(m_dm, S("tabAssemble"), S("AssembleNo"), header.AssembleNo.trimmed()))
-        return refuse(AssembleBillText::Duplicate);
+    if (!m_number.acceptable(header.AssembleNo, isNew))
+        return false;
     if (header.PlaceID.isEmpty())
         return refuse(AssembleBillText::NoPlace);
     if (header.ProductID.isEmpty())
@@ -235,24 +230,15 @@ bool AssembleBillDocument::checkSave() {
 }
 
 bool AssembleBillDocument::prepareSave() {
-    if (!isNew)
-        return true;
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, AssembleBillCounter)) {
-        Prompt::warning(AssembleBillText::Failed);
-        return false;
-    }
-    return true;
+    return !isNew || m_number.draw();
 }
 
 bool AssembleBillDocument::writeSave(DocumentController& controller) {
     const AssembleBillHeader& h = header;
     const QString number = h.AssembleNo.trimmed();
-    const QString wholeNo = isNew ? m_drawnWholeNo : h.WholeNo;
-    if (isNew && !BillNoFree(m_dm, S("tabAssemble"), S("AssembleNo"), number)) {
-        controller.setFailureText(AssembleBillText::Duplicate);
+    const QString wholeNo = isNew ? m_number.drawnSerial() : h.WholeNo;
+    if (isNew && !m_number.stillFree(controller, number))
         return false;
-    }
     for (const tagRecPrdt& l : lines.records()) {
         bool ok = true;
         switch (l.EditState) {
@@ -296,8 +282,7 @@ bool AssembleBillDocument::writeSave(DocumentController& controller) {
     if (!m_dm.ExecSql(S("UPDATE tabAssemble SET HeadRow = 1 WHERE ID = (SELECT MIN(ID) FROM "
                         "tabAssemble WHERE WholeNo = ?) AND HeadRow = 0"),
                       {idValue(wholeNo)})) {
-        if (isUniqueViolation(m_dm.qryCom1.lastErrorText()))
-            controller.setFailureText(AssembleBillText::Duplicate);
+        m_number.explainFailure(controller);
         return false;
     }
     header.WholeNo = wholeNo;
@@ -349,36 +334,26 @@ bool AssembleBillDocument::writeMovements() {
 
 DocumentAction AssembleBillDocument::saveAction(DocumentController& controller,
                                                 std::function<void()> reload) {
-    DocumentAction action;
-    action.check = [this] { return checkSave(); };
-    action.prepare = [this] { return prepareSave(); };
-    action.write = [this, &controller] { return writeSave(controller); };
-    action.done = [this, reload = std::move(reload)] {
-        loadByNo(header.AssembleNo.trimmed());
-        if (reload)
-            reload();
-    };
-    action.failureText = AssembleBillText::Failed;
-    action.successText = AssembleBillText::Saved;
-    return action;
+    return SerialBillSaveAction([this] { return checkSave(); }, [this] { return prepareSave(); },
+                                [this, &controller] { return writeSave(controller); },
+                                [this] { loadByNo(header.AssembleNo.trimmed()); },
+                                std::move(reload), AssembleBillText::Failed);
 }
 
 DocumentAction AssembleBillDocument::deleteAction(std::function<void()> afterDelete) {
-    DocumentAction action;
-    action.check = [this] {
-        const QString refusal = CheckDeleteStock();
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
-    // By number and serial: lines added since the load have no row ID yet.
-    action.write = [this] {
-        return m_dm.ExecSql(S("DELETE FROM tabAssemble WHERE AssembleNo = ?"),
-                            {header.AssembleNo.trimmed()}) &&
-               DelBillStoreDuct(m_dm, header.WholeNo);
-    };
-    action.failureText = S("删除失败！");
-    action.done = std::move(afterDelete);
-    return action;
+    return SerialBillDeleteAction(
+        [this] {
+            const QString refusal = CheckDeleteStock();
+            if (refusal.isEmpty())
+                return true;
+            Prompt::warning(refusal);
+            return false;
+        },
+        // By number and serial: lines added since the load have no row ID yet.
+        [this] {
+            return m_dm.ExecSql(S("DELETE FROM tabAssemble WHERE AssembleNo = ?"),
+                                {header.AssembleNo.trimmed()}) &&
+                   DelBillStoreDuct(m_dm, header.WholeNo);
+        },
+        std::move(afterDelete));
 }

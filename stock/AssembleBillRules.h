@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/documents/DocumentLineList.h"
+#include "core/documents/SerialPagedRules.h"
 #include "core/ledger/MyDataStruct.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
 
-class DocumentController;
-struct DocumentAction;
 class TdmPublic;
 
 // The header every tabAssemble row of a bill repeats.
@@ -98,5 +97,5 @@ private:
     bool writeMovements();
 
     TdmPublic& m_dm;
-    QString m_drawnWholeNo;
+    SerialBillNumber m_number;
 };

@@ -1,21 +1,16 @@
 #include "stock/CheckBill.h"
 
-#include "core/documents/DocumentHeader.h"
 #include "core/documents/LineGrid.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DisplayFormats.h"
-#include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
-#include "core/widgets/TemplateRenderer.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -26,7 +21,6 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const QColor HeaderColour(255, 248, 226);
 const QString NewStatus = S("状态: 新建盘点单");
 const QString PrintMoney = S("￥,0.00;-￥,0.00");
 
@@ -51,7 +45,8 @@ QString quantityText(double value) {
 } // namespace
 
 TfrmCheckBill::TfrmCheckBill(QWidget* parent)
-    : SerialPagedWindow(*dmPublic, PagingSource{S("tabCheck"), S("WholeNo")}, parent),
+    : SerialPagedBill(*dmPublic, PagingSource{S("tabCheck"), S("WholeNo")},
+                      Frame{S("盘点单.frf"), S("是否确认删除盘点单号为: ")}, parent),
       m_doc(*dmPublic) {
     setWindowTitle(S("盘点单"));
     setObjectName(S("frmCheckBill"));
@@ -66,63 +61,27 @@ TfrmCheckBill::TfrmCheckBill(QWidget* parent)
     connect(grid, &LineGrid::cellEdited, this,
             [this](int row, int, const QString& text) { EditCounted(row, text); });
 
-    DocumentController& c = controller();
-    c.setSaveQuestion(CheckBillText::SaveQuestion);
-    c.setSnapshotSource([this] { return snapshot(); });
-    DocumentAction save = m_doc.saveAction(c, [this] { afterLoad(); });
-    save.check = [this, check = save.check] {
-        readControls();
-        return check();
-    };
-    c.setSaveAction(save);
-    c.setDeleteAction(m_doc.deleteAction([this] { NewBill(); }));
-
-    loadPlaces();
+    installActions(CheckBillText::SaveQuestion,
+                   m_doc.saveAction(controller(), [this] { showStored(); }),
+                   m_doc.deleteAction([this] { NewBill(); }));
+    fillPlaces(true);
     NewBill();
 }
 
 TfrmCheckBill::~TfrmCheckBill() = default;
 
 void TfrmCheckBill::buildHeader() {
-    auto* paint = new DocumentHeader(headerArea(), HeaderColour);
-    auto* outer = new QVBoxLayout(headerArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(paint);
-    auto* grid = new QGridLayout(paint);
-    grid->setContentsMargins(10, 8, 10, 8);
-
-    auto* title = new QLabel(S("盘 点 单"));
-    QFont big = title->font();
-    big.setPointSize(16);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    grid->addWidget(title, 0, 0, 1, 6);
-
-    edtNo = new QLineEdit;
-    edtNo->setObjectName(S("edtNo"));
-    edtNo->setMaxLength(255);
-    dateNo = new QDateEdit;
-    dateNo->setObjectName(S("dateNo"));
-    dateNo->setCalendarPopup(true);
-    dateNo->setDisplayFormat(S("yyyy-MM-dd"));
-    dxpedtPlace = new QComboBox;
-    dxpedtPlace->setObjectName(S("dxpedtPlace"));
+    titleLabel()->setText(S("盘 点 单"));
     cbProduct = new QComboBox;
     cbProduct->setObjectName(S("cbProduct"));
-    edtRemark = new QLineEdit;
-    edtRemark->setObjectName(S("edtRemark"));
-    edtRemark->setMaxLength(255);
+    cbProduct->installEventFilter(this);
     ChkAudit = new QCheckBox(S("已审核"));
     ChkAudit->setObjectName(S("ChkAudit"));
     ChkAudit->setEnabled(false);
-    for (QWidget* w : {static_cast<QWidget*>(edtNo), static_cast<QWidget*>(dateNo),
-                       static_cast<QWidget*>(dxpedtPlace), static_cast<QWidget*>(cbProduct),
-                       static_cast<QWidget*>(edtRemark)})
-        w->installEventFilter(this);
     connect(dxpedtPlace, &QComboBox::activated, this, &TfrmCheckBill::ChoosePlace);
     connect(cbProduct, &QComboBox::activated, this, &TfrmCheckBill::ChooseProduct);
 
+    QGridLayout* grid = headerGrid();
     auto label = [](const char* text) { return new QLabel(S(text)); };
     grid->addWidget(label("盘点单号:"), 1, 0);
     grid->addWidget(edtNo, 1, 1);
@@ -138,34 +97,13 @@ void TfrmCheckBill::buildHeader() {
 }
 
 void TfrmCheckBill::buildCommands() {
-    using U = CommandUse;
-    addCommand(S("tbNew"), S("新建"), S("新建单据(Ctrl+N)"), QKeySequence(S("Ctrl+N")), U::Always,
-               [this] {
-                   if (AskSaveChanges())
-                       NewBill();
-               });
-    addCommand(S("tbSave"), S("保存"), S("保存单据(Ctrl+S)"), QKeySequence(S("Ctrl+S")), U::Editing,
-               [this] { Save(); });
-    addCommand(S("tbRetry"), S("重置"), S("单据重置(Ctrl+Z)"), QKeySequence(S("Ctrl+Z")),
-               U::Editing, [this] { Retry(); });
-    addCommand(S("tbDelete"), S("删除"), S("删除单据(Shift+Del)"), QKeySequence(S("Shift+Del")),
-               U::Editing, [this] { DeleteBill(); });
-    addCommand(S("tbAudit"), S("审核"), S("审核"), QKeySequence(), U::Always, [this] { Audit(); });
+    addBillCommands(S("单据重置(Ctrl+Z)"), S("删除单据(Shift+Del)"), QKeySequence(S("Shift+Del")));
+    addCommand(S("tbAudit"), S("审核"), S("审核"), QKeySequence(), CommandUse::Always,
+               [this] { Audit(); });
     addSeparator();
     addPagingCommands();
     addSeparator();
-    addCommand(S("tbPrint"), S("打印"), S("打印(Ctrl+P)"), QKeySequence(S("Ctrl+P")), U::Always,
-               [this] { Print(); });
-}
-
-void TfrmCheckBill::loadPlaces() {
-    const QSignalBlocker block(dxpedtPlace);
-    dxpedtPlace->clear();
-    DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"), {}, 1))
-        for (; !query.eof(); query.next())
-            dxpedtPlace->addItem(query.text(1), query.text(0));
-    dxpedtPlace->setCurrentIndex(-1);
+    addPrintCommand();
 }
 
 void TfrmCheckBill::fillProducts(const QString& placeId) {
@@ -186,7 +124,7 @@ void TfrmCheckBill::NewBill() {
     edtNo->setText(m_doc.bill.ChkNo);
     edtNo->setReadOnly(false);
     edtRemark->clear();
-    loadPlaces();
+    fillPlaces(true);
     {
         const QSignalBlocker block(cbProduct);
         cbProduct->clear();
@@ -244,10 +182,7 @@ void TfrmCheckBill::ShowLines() {
          {ColCounted, quantityText(b.MasterNumber)},
          {ColDifference, quantityText(b.TolWinOrNot)},
          {ColMoney, FormatValue(NumberKind::Money, QVariant::fromValue(b.TolMoney))}});
-    QPalette palette = lineGrid()->footer()->palette();
-    palette.setColor(QPalette::ButtonText, Qt::blue);
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    lineGrid()->footer()->setPalette(palette);
+    paintFooter();
 }
 
 void TfrmCheckBill::EditCounted(int row, const QString& text) {
@@ -258,21 +193,7 @@ void TfrmCheckBill::EditCounted(int row, const QString& text) {
     lineGrid()->setCurrentIndex(lineGrid()->model()->index(row, ColCounted));
 }
 
-bool TfrmCheckBill::LoadBillByNo(const QString& number) {
-    if (!m_doc.loadByNo(number))
-        return false;
-    afterLoad();
-    return true;
-}
-
-bool TfrmCheckBill::loadByKey(qint64 key) {
-    if (!m_doc.loadBySerial(key))
-        return false;
-    afterLoad();
-    return true;
-}
-
-void TfrmCheckBill::afterLoad() {
+void TfrmCheckBill::showStored() {
     const TCheckPrdt& b = m_doc.bill;
     pager().placeAt(b.WholeNo.toLongLong());
     edtNo->setText(b.ChkNo);
@@ -336,41 +257,6 @@ DocumentSnapshot TfrmCheckBill::snapshot() const {
     return s;
 }
 
-bool TfrmCheckBill::AskSaveChanges() {
-    readControls();
-    return controller().askSaveChanges();
-}
-
-bool TfrmCheckBill::Save() {
-    readControls();
-    return controller().save();
-}
-
-void TfrmCheckBill::Retry() {
-    if (m_doc.isNew) {
-        const QString number = edtNo->text();
-        NewBill();
-        edtNo->setText(number);
-        controller().takeSnapshot();
-        return;
-    }
-    LoadBillByNo(edtNo->text());
-}
-
-void TfrmCheckBill::DeleteBill() {
-    if (m_doc.isNew) {
-        NewBill();
-        return;
-    }
-    const QString number = edtNo->text();
-    if (!Prompt::askYesNo(S("是否确认删除盘点单号为: ") + number + S(" 的记录?")))
-        return;
-    // The delete acts on the stored count, not on what the screen holds.
-    if (!LoadBillByNo(number) || m_doc.bill.Audited)
-        return;
-    controller().deleteDocument();
-}
-
 void TfrmCheckBill::Audit() {
     const bool audited = ChkAudit->isChecked();
     // What is audited is what is stored: a changed count is saved first.
@@ -408,36 +294,4 @@ QList<QHash<QString, QString>> TfrmCheckBill::printRows() const {
              {S("Money"), DisplayFormat::format(PrintMoney, counted ? l.Amount : Money())}});
     }
     return rows;
-}
-
-void TfrmCheckBill::Print() {
-    readControls();
-    if (!PrinterReady())
-        return;
-    TemplateData data;
-    const QHash<QString, QString> common = printVariables();
-    for (auto it = common.cbegin(); it != common.cend(); ++it)
-        data.common.set(it.key(), it.value());
-    for (const QHash<QString, QString>& row : printRows()) {
-        TemplateValues record;
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            record.set(it.key(), it.value());
-        data.records.append(record);
-    }
-    TemplatePrint::preview(TemplatePrint::templatePath(S("盘点单.frf")), data, this);
-}
-
-bool TfrmCheckBill::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QWidget*>(watched)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextPrevChild(true);
-            return true;
-        }
-        if (key->key() == Qt::Key_Plus && watched != edtRemark && watched != edtNo) {
-            focusNextPrevChild(false);
-            return true;
-        }
-    }
-    return SerialPagedWindow::eventFilter(watched, event);
 }

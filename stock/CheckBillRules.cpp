@@ -18,20 +18,35 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
-
 const QString HeaderSelect =
     S("SELECT c.ID, c.ChkNo, c.ChkDate, c.PlaceID, p.PlaceName, c.Remark, c.WholeNo, "
       "c.AuditFlag FROM tabCheck c LEFT JOIN tabPlace p ON p.ID = c.PlaceID ");
 
+// What built and stored lines both read first: product ID, number, name,
+// specs and unit, cost price, batch code and date, book quantity.
+tagRecPrdt batchLine(DataQuery& query, const QString& placeId) {
+    tagRecPrdt line;
+    line.ProductID = query.text(0);
+    line.ProductNO = query.text(1);
+    line.ProductName = query.text(2);
+    line.specs = query.text(3);
+    line.CUnit = query.text(4);
+    line.Uprice = query.money(5);
+    line.cBatch = query.text(6);
+    line.BatDate = LedgerSupport::dateText(query.value(7));
+    line.Quantity = query.money(8).toDouble();
+    line.PlaceID = placeId;
+    return line;
+}
+
 } // namespace
 
-CheckBillDocument::CheckBillDocument(TdmPublic& dm) : m_dm(dm) {}
+CheckBillDocument::CheckBillDocument(TdmPublic& dm)
+    : m_dm(dm), m_number(dm, S("tabCheck"), S("ChkNo"), CheckBillCounter, CheckBillPrefix,
+                         {CheckBillText::Duplicate}) {}
 
 QString CheckBillDocument::NextNumber(const QDate& date) const {
-    return ProposeBillNo(m_dm, CheckBillCounter, CheckBillPrefix, date, BillNoStyle{true, true});
+    return m_number.propose(date);
 }
 
 void CheckBillDocument::clear(const QDate& today) {
@@ -61,19 +76,9 @@ bool CheckBillDocument::BuildLines(const QString& placeId, const QString& produc
         return false;
     QList<tagRecPrdt> lines;
     for (; !query.eof(); query.next()) {
-        tagRecPrdt line;
+        tagRecPrdt line = batchLine(query, placeId);
         line.EditState = proFlag;
-        line.ProductID = query.text(0);
-        line.ProductNO = query.text(1);
-        line.ProductName = query.text(2);
-        line.specs = query.text(3);
-        line.CUnit = query.text(4);
-        line.Uprice = query.money(5);
-        line.cBatch = query.text(6);
-        line.BatDate = LedgerSupport::dateText(query.value(7));
-        line.Quantity = query.money(8).toDouble();
         line.batrefID = query.text(9);
-        line.PlaceID = placeId;
         line.Counted = -1;
         lines.append(line);
     }
@@ -161,23 +166,13 @@ bool CheckBillDocument::load(const QString& condition, const QVariant& key) {
             {loaded.ID}, 1))
         return false;
     for (; !query.eof(); query.next()) {
-        tagRecPrdt line;
-        line.ProductID = query.text(0);
-        line.ProductNO = query.text(1);
-        line.ProductName = query.text(2);
-        line.specs = query.text(3);
-        line.CUnit = query.text(4);
-        line.Uprice = query.money(5);
-        line.cBatch = query.text(6);
-        line.BatDate = LedgerSupport::dateText(query.value(7));
-        line.Quantity = query.money(8).toDouble();
+        tagRecPrdt line = batchLine(query, loaded.PlaceID);
         line.Counted = query.money(9).toDouble();
         line.LoadedCounted = line.Counted;
         line.MasterNumber = query.money(10).toDouble();
         line.Amount = query.money(11);
         line.EditState = query.integer(12);
         line.batrefID = query.text(13);
-        line.PlaceID = loaded.PlaceID;
         loaded.Lines.append(line);
     }
     bill = loaded;
@@ -199,30 +194,12 @@ bool CheckBillDocument::checkSave() {
         Prompt::warning(CheckBillText::NoLines);
         return false;
     }
-    if (bill.ChkNo.trimmed().isEmpty()) {
-        Prompt::warning(CheckBillText::NoNumber);
-        return false;
-    }
-    // A lookup that fails counts as a duplicate: better refused than doubled.
-    if (isNew && !BillNoFree(m_dm, S("tabCheck"), S("ChkNo"), bill.ChkNo.trimmed())) {
-        Prompt::warning(CheckBillText::Duplicate);
-        return false;
-    }
-    return true;
+    return m_number.acceptable(bill.ChkNo, isNew);
 }
 
 bool CheckBillDocument::prepareSave() {
     computeTotals();
-    if (!isNew)
-        return true;
-    // Serial and number counter commit on their own before the save: a
-    // failed save leaves a gap, never a number twice.
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, CheckBillCounter)) {
-        Prompt::warning(CheckBillText::Failed);
-        return false;
-    }
-    return true;
+    return !isNew || m_number.draw();
 }
 
 bool CheckBillDocument::writeSave(DocumentController& controller) {
@@ -231,27 +208,22 @@ bool CheckBillDocument::writeSave(DocumentController& controller) {
                               quantityValue(b.TolWinOrNot), b.TolMoney.toVariant()};
     if (isNew) {
         const QString number = b.ChkNo.trimmed();
-        // Checked again inside the transaction; the unique index turns away
-        // the other clerk who saves the same number between the two.
-        if (!BillNoFree(m_dm, S("tabCheck"), S("ChkNo"), number)) {
-            controller.setFailureText(CheckBillText::Duplicate);
+        if (!m_number.stillFree(controller, number))
             return false;
-        }
         QVariantList values{number, b.ChkDate, idValue(b.PlaceID), b.Remark,
-                            idValue(m_drawnWholeNo)};
+                            idValue(m_number.drawnSerial())};
         values << totals;
         if (!m_dm.ExecSql(S("INSERT INTO tabCheck (ChkNo, ChkDate, PlaceID, Remark, WholeNo, "
                             "MasterNumber, TolStoreNum, TolWinOrNot, TolMoney, StrikeFlag, "
                             "AuditFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0) RETURNING ID"),
                           values, 1)) {
-            if (isUniqueViolation(m_dm.qryCom1.lastErrorText()))
-                controller.setFailureText(CheckBillText::Duplicate);
+            m_number.explainFailure(controller);
             return false;
         }
         if (m_dm.qryCom1.eof())
             return false;
         bill.ID = m_dm.qryCom1.int64(0);
-        bill.WholeNo = m_drawnWholeNo;
+        bill.WholeNo = m_number.drawnSerial();
         m_dm.qryCom1.close();
     } else {
         QVariantList values{b.ChkDate, idValue(b.PlaceID), b.Remark};
@@ -316,30 +288,21 @@ StoreDuctRecordList CheckBillDocument::stockLines() const {
 
 DocumentAction CheckBillDocument::saveAction(DocumentController& controller,
                                              std::function<void()> reload) {
-    DocumentAction action;
-    action.check = [this] { return checkSave(); };
-    action.prepare = [this] { return prepareSave(); };
-    action.write = [this, &controller] { return writeSave(controller); };
-    action.done = [this, reload = std::move(reload)] {
-        loadByNo(bill.ChkNo.trimmed());
-        if (reload)
-            reload();
-    };
-    action.failureText = CheckBillText::Failed;
-    action.successText = CheckBillText::Saved;
-    return action;
+    return SerialBillSaveAction([this] { return checkSave(); }, [this] { return prepareSave(); },
+                                [this, &controller] { return writeSave(controller); },
+                                [this] { loadByNo(bill.ChkNo.trimmed()); }, std::move(reload),
+                                CheckBillText::Failed);
 }
 
 DocumentAction CheckBillDocument::deleteAction(std::function<void()> afterDelete) {
-    DocumentAction action;
-    action.write = [this] {
-        return m_dm.ExecSql(S("DELETE FROM TabSubCheck WHERE CheckID = ?"), {bill.ID}) &&
-               m_dm.ExecSql(S("DELETE FROM tabCheck WHERE ID = ?"), {bill.ID}) &&
-               DeleteBillStoreDucts(m_dm, bill.WholeNo) && RecalcBatchRefNums(m_dm);
-    };
-    action.failureText = S("删除失败！");
-    action.done = std::move(afterDelete);
-    return action;
+    return SerialBillDeleteAction(
+        {},
+        [this] {
+            return m_dm.ExecSql(S("DELETE FROM TabSubCheck WHERE CheckID = ?"), {bill.ID}) &&
+                   m_dm.ExecSql(S("DELETE FROM tabCheck WHERE ID = ?"), {bill.ID}) &&
+                   DeleteBillStoreDucts(m_dm, bill.WholeNo) && RecalcBatchRefNums(m_dm);
+        },
+        std::move(afterDelete));
 }
 
 DocumentAction CheckBillDocument::auditAction(bool audit, std::function<void()> after) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/SerialPagedRules.h"
 #include "core/ledger/MyDataStruct.h"
 
 #include <QDate>
@@ -7,8 +8,6 @@
 #include <QString>
 #include <functional>
 
-class DocumentController;
-struct DocumentAction;
 class TdmPublic;
 
 // A stock count as the window holds it (one tabCheck row and its counted
@@ -100,5 +99,5 @@ private:
     StoreDuctRecordList stockLines() const;
 
     TdmPublic& m_dm;
-    QString m_drawnWholeNo;
+    SerialBillNumber m_number;
 };

@@ -4,6 +4,7 @@
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
@@ -445,7 +446,8 @@ DocumentAction StockBillDocument::deleteAction(std::function<void()> afterDelete
     action.write = [this] {
         return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
                m_dm.ExecSql(S("DELETE FROM tabComeIn WHERE ComeInID = ? AND WinFlag = ?"),
-                            {idValue(header.ComeInID), m_kind.winFlag});
+                            {idValue(header.ComeInID), m_kind.winFlag}) &&
+               (!m_kind.dropsInvoicing || DelInvoiceManage(m_dm, header.WholeNo));
     };
     action.done = std::move(afterDelete);
     return action;

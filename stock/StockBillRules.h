@@ -45,6 +45,8 @@ struct StockBillKind {
     QString noTarget = QStringLiteral("请选择入库仓库。");
     // Refuses deleting or re-saving a transfer whose in rows something drew on.
     QString targetInUse;
+    // A delete also drops the document's rows of the invoicing list.
+    bool dropsInvoicing = false;
 };
 
 // +1 when the kind's lines bring goods in, -1 when they take them out: from

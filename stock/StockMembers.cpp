@@ -197,6 +197,17 @@ StockFrameDesign memberDesign(const StockBillKind& kind, const char* objectName,
     return design;
 }
 
+// The loss and the requisition: goods out of the chosen warehouse's batches,
+// refused when the batches cannot serve or the stock is already gone.
+StockBillKind lossKind(int winFlag, const char* prefix) {
+    StockBillKind k = stockKind(winFlag, 9, prefix, "报废单");
+    k.dropsInvoicing = true;
+    k.noPlace = S("请选择出库仓库。");
+    k.checkStock = true;
+    k.deleteGuard = &outgoingRefusal;
+    return k;
+}
+
 } // namespace
 
 const StockBillKind& InStoreBillKind() {
@@ -212,6 +223,7 @@ const StockBillKind& InStoreBillKind() {
 const StockBillKind& SendDrawbackBillKind() {
     static const StockBillKind kind = [] {
         StockBillKind k = stockKind(9, 13, "TL-", "退料单");
+        k.dropsInvoicing = true;
         k.noPlace = S("请选择入库仓库。");
         k.deleteGuard = &sendDrawbackRefusal;
         return k;
@@ -220,24 +232,13 @@ const StockBillKind& SendDrawbackBillKind() {
 }
 
 const StockBillKind& RejectBillKind() {
-    static const StockBillKind kind = [] {
-        StockBillKind k = stockKind(11, 9, "BS-", "报废单");
-        k.noPlace = S("请选择出库仓库。");
-        k.checkStock = true;
-        k.deleteGuard = &outgoingRefusal;
-        return k;
-    }();
+    static const StockBillKind kind = lossKind(11, "BS-");
     return kind;
 }
 
+// The requisition answers with the loss's texts.
 const StockBillKind& DrawBillKind() {
-    static const StockBillKind kind = [] {
-        StockBillKind k = stockKind(8, 9, "LL-", "报废单");
-        k.noPlace = S("请选择出库仓库。");
-        k.checkStock = true;
-        k.deleteGuard = &outgoingRefusal;
-        return k;
-    }();
+    static const StockBillKind kind = lossKind(8, "LL-");
     return kind;
 }
 

@@ -26,33 +26,6 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// A number with every decimal it has and no trailing zeros: 0.875 stays
-// 0.875, 1 shows as 1. The editor never rounds what is stored.
-QString plainText(double value) {
-    QString text = QString::number(value, 'f', 6);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == S("-0") ? S("0") : text;
-}
-
-QString plainText(Money value) {
-    QString text = value.toString(4);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-QString escapeLike(QString text) {
-    text.replace(QLatin1Char('\\'), S("\\\\"));
-    text.replace(QLatin1Char('%'), S("\\%"));
-    text.replace(QLatin1Char('_'), S("\\_"));
-    return text;
-}
-
 QDate dateOf(const QString& text) {
     QDate date = QDate::fromString(text.trimmed(), Qt::ISODate);
     if (!date.isValid())
@@ -61,8 +34,6 @@ QDate dateOf(const QString& text) {
         date = QDate::fromString(text.trimmed().left(10), Qt::ISODate);
     return date;
 }
-
-const char* const LookupFields[] = {"ProductNo", "ProductName", "BarCode"};
 
 } // namespace
 
@@ -91,67 +62,40 @@ const ComeInEditorMode& ComeInEditorModeOf(int mode) {
 }
 
 TfrmComeInInput::TfrmComeInInput(TdmPublic& dm, ComeInLineOwner* owner, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_owner(owner), m_mode(ComeInEditorModeOf(2)) {
+    : LineEditorDialog(dm, owner, 0, parent), m_owner(owner), m_mode(ComeInEditorModeOf(2)) {
     setObjectName(S("frmComeInInput"));
     setWindowTitle(S("商品记录编辑"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_stayOnFirstRow = true;
     build();
     ClearLine();
-    setModeRadio(false);
-    btnUp->setVisible(false);
-    btnDown->setVisible(false);
-    btnDelete->setVisible(false);
+    showChangeMode(false);
 }
 
 TfrmComeInInput::~TfrmComeInInput() = default;
 
 void TfrmComeInInput::build() {
+    rgSearch = searchField;
     auto* grid = new QGridLayout(this);
-    auto* fields = new QHBoxLayout;
-    rgSearch = new QButtonGroup(this);
-    const char* captions[] = {"编号", "名称", "助记码"};
-    for (int i = 0; i < 3; ++i) {
-        auto* radio = new QRadioButton(S(captions[i]));
-        rgSearch->addButton(radio, i);
-        fields->addWidget(radio);
-    }
-    rgSearch->button(0)->setChecked(true);
-    grid->addLayout(fields, 0, 1, 1, 3);
+    grid->addLayout(keyRow(), 0, 1, 1, 3);
 
-    pedtDuct = new DropDownEdit;
-    pedtDuct->setObjectName(S("pedtDuct"));
     // A typed product is looked up when the edit is left, not while typing.
     pedtDuct->setTypeAhead(false);
-    m_products = new TfmPopupTree(this);
-    pedtDuct->setPicker(m_products);
     connect(pedtDuct, &DropDownEdit::popupOpening, this,
             [this] { m_products->LoadProducts(true, !m_placeId.isEmpty(), m_filter); });
     connect(pedtDuct, &DropDownEdit::closedUp, this, &TfrmComeInInput::productPicked);
-    pedtDuct->lineEdit()->installEventFilter(this);
-    connect(pedtDuct->lineEdit(), &QLineEdit::textEdited, this, [this] { m_picked = false; });
-    connect(pedtDuct->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (!m_picked && !pedtDuct->isPopupVisible() && !pedtDuct->text().trimmed().isEmpty())
-            LookupProduct();
-    });
 
     auto* numbers = new QRegularExpressionValidator(QRegularExpression(S("[0-9.]*")), this);
-    cbbUnit = new QComboBox;
-    cbbUnit->setObjectName(S("cbbUnit"));
     connect(cbbUnit, &QComboBox::activated, this, [this](int index) {
         if (index < 0 || index >= m_units.size())
             return;
         cedtPrice->setText(plainText(m_units[index].Price));
         m_line.CUnit = m_units[index].Unit;
     });
-    cedtPrice = new QLineEdit;
-    cedtPrice->setObjectName(S("cedtPrice"));
     cedtPrice->setValidator(numbers);
     lblTaxRate = new QLabel(S("税率："));
     dxedtTaxRate = new QLineEdit;
     dxedtTaxRate->setObjectName(S("dxedtTaxRate"));
     dxedtTaxRate->setValidator(numbers);
-    cedtNumber = new QLineEdit;
-    cedtNumber->setObjectName(S("cedtNumber"));
     cedtNumber->setValidator(numbers);
     lblBatch = new QLabel(S("批次："));
     edtBatchNo = new QLineEdit;
@@ -185,50 +129,15 @@ void TfrmComeInInput::build() {
     batchLayout->addWidget(btnBatch);
     row(6, lblBatch, batch);
     row(7, lblVildDate, edtVildDate);
+    grid->addLayout(modeRow(), 8, 0, 1, 4);
 
-    auto* modes = new QHBoxLayout;
-    modes->addWidget(new QLabel(S("选择模式：")));
-    rbNew = new QRadioButton(S("新增"));
-    rbChange = new QRadioButton(S("修改"));
-    modes->addWidget(rbNew);
-    modes->addWidget(rbChange);
-    connect(rbChange, &QRadioButton::toggled, this, [this](bool on) {
-        if (m_armed)
-            SetEditMode(on);
-    });
-    grid->addLayout(modes, 8, 0, 1, 4);
-
-    auto* buttons = new QHBoxLayout;
-    btnUp = new QToolButton;
-    btnUp->setArrowType(Qt::UpArrow);
-    btnDown = new QToolButton;
-    btnDown->setArrowType(Qt::DownArrow);
     btnOK = new QPushButton(S("确定(&S)"));
-    btnClose = new QPushButton(S("关闭(&C)"));
-    btnDelete = new QPushButton(S("删除(&D)"));
     btnOK->setAutoDefault(false);
-    btnClose->setAutoDefault(false);
-    btnDelete->setAutoDefault(false);
-    for (QWidget* w : {static_cast<QWidget*>(btnUp), static_cast<QWidget*>(btnDown),
-                       static_cast<QWidget*>(btnOK), static_cast<QWidget*>(btnDelete),
-                       static_cast<QWidget*>(btnClose)})
-        buttons->addWidget(w);
-    grid->addLayout(buttons, 9, 0, 1, 4);
+    grid->addLayout(standardButtonRow(btnOK), 9, 0, 1, 4);
     connect(btnOK, &QPushButton::clicked, this, &TfrmComeInInput::btnOKClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmComeInInput::btnDeleteClick);
-    connect(btnUp, &QToolButton::clicked, this, [this] { moveRow(-1); });
-    connect(btnDown, &QToolButton::clicked, this, [this] { moveRow(1); });
     for (QWidget* w : {static_cast<QWidget*>(cbbUnit), static_cast<QWidget*>(cedtPrice),
                        static_cast<QWidget*>(dxedtTaxRate), static_cast<QWidget*>(cedtNumber)})
         w->installEventFilter(this);
-}
-
-void TfrmComeInInput::setModeRadio(bool change) {
-    const bool armed = m_armed;
-    m_armed = false;
-    (change ? rbChange : rbNew)->setChecked(true);
-    m_armed = armed;
 }
 
 PickerFilter TfrmComeInInput::stockedFilter() const {
@@ -241,16 +150,12 @@ PickerFilter TfrmComeInInput::stockedFilter() const {
 
 void TfrmComeInInput::InitNew(const QString& placeId, int mode) {
     m_change = false;
-    m_picked = false;
     m_placeId = placeId;
     m_filter = PickerFilter{};
     ArrangeForMode(mode);
     setWindowTitle(m_mode.caption);
     ClearLine();
-    setModeRadio(false);
-    btnUp->setVisible(false);
-    btnDown->setVisible(false);
-    btnDelete->setVisible(false);
+    showChangeMode(false);
     // From here on the mode radio acts.
     m_armed = true;
 }
@@ -280,13 +185,12 @@ void TfrmComeInInput::ClearLine() {
     m_line.ValidDate = QDate::currentDate().toString(S("yyyy-M-d"));
     m_units.clear();
     cbbUnit->clear();
-    m_picked = false;
+    m_typed = false;
     m_row = -1;
 }
 
 void TfrmComeInInput::InitEdit(int row, const tagComeInSub& line) {
     m_change = true;
-    m_picked = true;
     m_row = row;
     m_line = line;
     showProductText();
@@ -309,16 +213,12 @@ void TfrmComeInInput::InitEdit(int row, const tagComeInSub& line) {
     if (valid.isValid())
         edtVildDate->setDate(valid);
     edtItemNo->setText(line.itemNo);
-    setModeRadio(true);
-    btnUp->setVisible(true);
-    btnDown->setVisible(true);
-    btnDelete->setVisible(true);
+    showChangeMode(true);
 }
 
 void TfrmComeInInput::showProductText() {
-    pedtDuct->setText(m_line.specs.isEmpty()
-                          ? m_line.ProductName
-                          : m_line.ProductName + S(" (") + m_line.specs + S(")"));
+    pedtDuct->setText(nameWithSpecs(m_line.ProductName, m_line.specs));
+    m_typed = false;
 }
 
 void TfrmComeInInput::productPicked(bool accepted) {
@@ -343,7 +243,6 @@ void TfrmComeInInput::TakeDropDownProduct(const FoundProduct& product) {
     cedtPrice->setText(plainText(product.costPrice));
     showProductText();
     BuildUnitList();
-    m_picked = true;
 }
 
 void TfrmComeInInput::TakeFoundProduct(const FoundProduct& product) {
@@ -357,52 +256,26 @@ void TfrmComeInInput::TakeFoundProduct(const FoundProduct& product) {
         cedtPrice->setText(plainText(product.costPrice));
     showProductText();
     BuildUnitList();
-    m_picked = true;
 }
 
 void TfrmComeInInput::LookupProduct() {
     const QString typed = pedtDuct->text().trimmed();
     if (typed.isEmpty())
         return;
-    const int field = std::clamp(rgSearch->checkedId(), 0, 2);
-    const QString column = S(LookupFields[field]);
-    QString statement = S("SELECT p.ID, p.ProductName, p.ProductNo, p.CostPrice, p.CUnit, "
-                          "p.specs, p.BarCode FROM tabProduct p ");
-    QVariantList values;
-    if (!m_placeId.isEmpty()) {
-        statement += S("JOIN tabStorage s ON s.ProductID = p.ID AND s.PlaceID = ? ");
-        values << LedgerSupport::idValue(m_placeId);
-    }
-    statement += S("WHERE p.") + column + S(" LIKE ? ESCAPE '\\' ORDER BY p.ID");
-    values << QVariant(escapeLike(typed) + S("%"));
+    // The drop-down then offers what starts so, of the warehouse's stock.
     m_filter = stockedFilter();
-    m_filter.where(column, PickerCompare::StartsWith, typed);
+    m_filter.where(keyColumn(), PickerCompare::StartsWith, typed);
+    searchTyped(Stocked::StorageRow, m_placeId);
+}
 
-    QList<FoundProduct> found;
-    QStringList keys;
-    DataQuery query(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(query, statement, values, 1)) {
-        for (; !query.eof(); query.next()) {
-            found.append({query.text(0), query.text(1), query.text(2), query.text(4), query.text(5),
-                          query.money(3)});
-            keys << (field == 0 ? query.text(2) : field == 1 ? query.text(1) : query.text(6));
-        }
-    }
-    if (found.size() == 1) {
-        TakeFoundProduct(found.first());
-        return;
-    }
-    if (found.isEmpty()) {
-        // Nothing begins so: the whole stocked list, to choose from.
+void TfrmComeInInput::takeFound(const FoundRow& row) {
+    TakeFoundProduct({row.id, row.name, row.number, row.unit, row.specs, row.costPrice});
+}
+
+void TfrmComeInInput::openList(const QString& prefix) {
+    // Nothing begins so: the whole stocked list, to choose from.
+    if (prefix.isEmpty())
         m_filter = stockedFilter();
-        pedtDuct->showPopup();
-        return;
-    }
-    const qsizetype exact = keys.indexOf(typed);
-    if (exact >= 0) {
-        TakeFoundProduct(found[exact]);
-        return;
-    }
     pedtDuct->showPopup();
 }
 
@@ -417,17 +290,9 @@ void TfrmComeInInput::BuildUnitList() {
 }
 
 void TfrmComeInInput::SetEditMode(bool change) {
-    setModeRadio(change);
-    btnUp->setVisible(change);
-    btnDown->setVisible(change);
-    btnDelete->setVisible(change);
-    if (!change) {
-        m_change = false;
-        ClearLine();
-        return;
-    }
-    m_change = true;
-    ShowRow(std::max(0, m_row));
+    if (change)
+        m_change = true;
+    LineEditorDialog::SetEditMode(change);
 }
 
 void TfrmComeInInput::ShowRow(int row) {
@@ -437,30 +302,13 @@ void TfrmComeInInput::ShowRow(int row) {
         showNeighbours({});
         return;
     }
-    const ComeInLineOwner::Neighbours neighbours = m_owner->ShowLine(row);
+    const LineRows::Neighbours neighbours = m_owner->ShowLine(row);
     InitEdit(row, m_owner->LineOfRow(row));
     showNeighbours(neighbours);
 }
 
-void TfrmComeInInput::showNeighbours(ComeInLineOwner::Neighbours neighbours) {
-    btnUp->setEnabled(neighbours.prior);
-    btnDown->setEnabled(neighbours.next);
-}
-
-void TfrmComeInInput::moveRow(int step) {
-    if (!m_owner)
-        return;
-    const int target = m_row + step;
-    if (target < 0 || target > m_owner->LineCount() - 1)
-        return;
-    ShowRow(target);
-}
-
-bool TfrmComeInInput::refuse(const QString& text, QWidget* focus) {
-    Prompt::warning(text);
-    if (focus)
-        focus->setFocus();
-    return false;
+void TfrmComeInInput::showRow(int row) {
+    ShowRow(row);
 }
 
 bool TfrmComeInInput::ValidateLine() {
@@ -473,10 +321,7 @@ bool TfrmComeInInput::ValidateLine() {
         if (other >= 0 && (!m_change || other != m_row)) {
             if (Prompt::askYesNo(S("已有相同的商品，是否要修改原商品的进货数量?"),
                                  Prompt::DefaultTitle, PromptIcon::Warning)) {
-                setModeRadio(true);
-                btnUp->setVisible(true);
-                btnDown->setVisible(true);
-                btnDelete->setVisible(true);
+                showChangeMode(true);
                 m_change = true;
                 ShowRow(other);
                 cedtNumber->setFocus();
@@ -535,35 +380,13 @@ void TfrmComeInInput::btnOKClick() {
 }
 
 void TfrmComeInInput::btnDeleteClick() {
-    if (!m_change || !m_owner || m_row < 0)
-        return;
     // Every owner can delete a line, so the button deletes in every mode.
-    m_owner->DeleteLine(m_row);
-    const int row = m_row - 1;
-    if (row < 0) {
-        if (m_owner->LineCount() > 0) {
-            ShowRow(0);
-            return;
-        }
-        SetEditMode(false);
-        return;
-    }
-    ShowRow(row);
+    deleteCurrentRow();
 }
 
 void TfrmComeInInput::ChooseBatch() {
-    if (m_line.ProductID.isEmpty()) {
-        Prompt::warning(S("请选则商品!"));
-        pedtDuct->setFocus();
-        return;
-    }
     TfrmSalePrompt prompt(this);
-    std::optional<int> place;
-    if (!m_placeId.isEmpty())
-        place = m_placeId.toInt();
-    if (!prompt.ShowPickList(6, m_line.ProductID, place))
-        return;
-    if (ModalRunner::exec(prompt) != QDialog::Accepted || prompt.SelID.isEmpty())
+    if (!pickBatch(prompt, 6, m_line.ProductID, m_placeId) || prompt.SelID.isEmpty())
         return;
     m_line.batrefID = prompt.SelID;
     m_line.PriorSubID = prompt.SelID;
@@ -573,22 +396,4 @@ void TfrmComeInInput::ChooseBatch() {
     const QDate valid = dateOf(prompt.SelBatDate);
     if (valid.isValid())
         edtVildDate->setDate(valid);
-}
-
-bool TfrmComeInInput::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool plus = key->key() == Qt::Key_Plus;
-        if (watched == pedtDuct->lineEdit() && pedtDuct->isPopupVisible())
-            return QDialog::eventFilter(watched, event);
-        if (enter || plus) {
-            if (enter && watched == pedtDuct->lineEdit() && !m_picked &&
-                !pedtDuct->text().trimmed().isEmpty())
-                LookupProduct();
-            focusNextPrevChild(enter);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/LineOwner.h"
 #include "core/ledger/MyDataStruct.h"
 
 #include <QString>
@@ -61,22 +62,10 @@ tagComeInSub ComeInLineOf(const StoreDuctRecord& record);
 
 // A purchase or stock document that the line editor hands lines to. Rows are
 // visible rows (lines not marked deleted), from 0.
-class ComeInLineOwner {
+class ComeInLineOwner : public LineOwner<tagComeInSub> {
 public:
-    virtual ~ComeInLineOwner() = default;
-    // False when the document refused the line (and said why).
-    virtual bool AddLine(const tagComeInSub& line) = 0;
-    virtual bool ChangeLine(int row, const tagComeInSub& line) = 0;
-    virtual void DeleteLine(int row) = 0;
-    struct Neighbours {
-        bool prior = false;
-        bool next = false;
-    };
-    // Focuses the row; answers whether rows exist before and after it.
-    virtual Neighbours ShowLine(int row) = 0;
     // The editor's view of a row's line (quantities and amounts unsigned).
     virtual tagComeInSub LineOfRow(int row) const = 0;
     // The row of the first live line of the product, -1 when none.
     virtual int FindProduct(const QString& productId) const = 0;
-    virtual int LineCount() const = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/LineOwner.h"
 #include "core/ledger/MyDataStruct.h"
 
 #include <QString>
@@ -45,21 +46,8 @@ Money SaleGoodsAmount(Money quantity, Money price, Money rebate);
 // A sales document that lines are handed to: the editor and the pickers talk
 // to the document only through this. Rows are visible rows (lines not
 // marked deleted), from 0.
-class SaleLineOwner {
+class SaleLineOwner : public LineOwner<tagSaleSub> {
 public:
-    virtual ~SaleLineOwner() = default;
-    // False when the document refused the line (and said why).
-    virtual bool AddLine(const tagSaleSub& line) = 0;
-    virtual bool ChangeLine(int row, const tagSaleSub& line) = 0;
-    virtual void DeleteLine(int row) = 0;
-    // Shows the row in the document and hands it to the open editor;
-    // answers whether rows exist before and after it.
-    struct Neighbours {
-        bool prior = false;
-        bool next = false;
-    };
-    virtual Neighbours ShowLine(int row) = 0;
-    virtual int LineCount() const = 0;
     // The row of the first live line of the product, -1 when none (a sales
     // order takes each product once; the other documents do not ask).
     virtual int FindProduct(const QString& productId) const {

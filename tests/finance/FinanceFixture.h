@@ -3,6 +3,7 @@
 #include "core/ledger/LedgerFixture.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/PrintTemplate.h"
+#include "support/FailingTrigger.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -54,21 +55,7 @@ inline void deposit(TdmPublic& dm, const QString& account, const char* amount) {
                {account.toLongLong(), money(amount).toVariant()});
 }
 
-// Makes every `event` ("INSERT" or "DELETE") on `table` fail, or stops doing so.
-inline bool failOn(TdmPublic& dm, const QString& table, const QString& event, bool on) {
-    const bool pg = TestDatabase::backendUnderTest() == Backend::PostgreSQL;
-    const QString name = S("fail_") + table + S("_") + event;
-    if (!on)
-        return dm.ExecSql(pg ? QString(S("DROP TRIGGER IF EXISTS ") + name + S(" ON ") + table)
-                             : QString(S("DROP TRIGGER IF EXISTS ") + name));
-    if (pg)
-        return dm.ExecSql(S("CREATE OR REPLACE FUNCTION forced_failure() RETURNS trigger AS $$ "
-                            "BEGIN RAISE EXCEPTION 'forced'; END $$ LANGUAGE plpgsql")) &&
-               dm.ExecSql(S("CREATE TRIGGER ") + name + S(" BEFORE ") + event + S(" ON ") + table +
-                          S(" FOR EACH ROW EXECUTE FUNCTION forced_failure()"));
-    return dm.ExecSql(S("CREATE TRIGGER ") + name + S(" BEFORE ") + event + S(" ON ") + table +
-                      S(" BEGIN SELECT RAISE(ABORT, 'forced'); END"));
-}
+using TestTriggers::failOn;
 
 inline void screenshot(QWidget& widget, const QString& name) {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");

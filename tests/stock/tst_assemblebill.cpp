@@ -14,8 +14,10 @@
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "stock/AssembleBill.h"
+#include "stock/AssembleBillPicker.h"
 #include "stock/StockDocFixture.h"
 #include "stock/StockWindows.h"
+#include "support/GridColumns.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -24,6 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <QUrl>
 
 using namespace StockDocFixture;
@@ -191,6 +195,46 @@ private slots:
         bill->DeleteBill();
         QVERIFY(prompt->said(AssembleBillText::DeleteShort));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabAssemble")), qint64(1));
+    }
+
+    void productDropDownShowsWarehouseStock() {
+        receive(dm, A, 3, "30");
+        receive(dm, A, 5, "30", W2);
+        receive(dm, C, 7.5, "4");
+        receive(dm, D, 2, "1.5", W2);
+        auto bill = openBill();
+        QCOMPARE(bill->dxpedtPlace->currentData().toString(), W1);
+        bill->pedtProduct->showPopup();
+        TfmAssembledProductPopup* pop = bill->productPicker();
+        QVERIFY(bill->pedtProduct->isPopupVisible());
+        QTableView* grid = pop->grid();
+        const ShownColumns shown = shownColumns(*grid);
+        QCOMPARE(shown.captions,
+                 (QStringList{S("商品编号"), S("商品名称"), S("成本价"), S("单位"), S("库存量")}));
+        QCOMPARE(shown.widths, (QList<int>{60, 60, 60, 30, 50}));
+        // Only W1's products, each with what W1 holds of it.
+        QCOMPARE(pop->loadedRows(), 2);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), S("货品A"));
+        QCOMPARE(grid->model()->index(0, 4).data().toString(), S("3"));
+        QCOMPARE(grid->model()->index(1, 4).data().toString(), S("7.5"));
+        screenshot(*bill->pedtProduct->popup(), S("assembly_product_dropdown"));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(!bill->pedtProduct->isPopupVisible());
+        QCOMPARE(bill->pedtProduct->text(), S("货品C"));
+        QCOMPARE(bill->document().header.ProductID, C);
+        QCOMPARE(bill->edtCost->text(), S("4"));
+        QCOMPARE(pop->StockQty, 7.5);
+
+        // Another warehouse, its own products and stock.
+        const int w2 = bill->dxpedtPlace->findData(W2);
+        bill->dxpedtPlace->setCurrentIndex(w2);
+        bill->ChoosePlace(w2);
+        bill->pedtProduct->showPopup();
+        QCOMPARE(pop->loadedRows(), 2);
+        QCOMPARE(grid->model()->index(0, 4).data().toString(), S("5"));
+        QCOMPARE(grid->model()->index(1, 1).data().toString(), S("货品D"));
+        QTest::keyClick(grid, Qt::Key_Escape);
     }
 
     void refusals() {

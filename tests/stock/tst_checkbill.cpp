@@ -12,6 +12,7 @@
 #include "stock/CheckBill.h"
 #include "stock/StockDocFixture.h"
 #include "stock/StockWindows.h"
+#include "support/FailingTrigger.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -45,21 +46,7 @@ class TestCheckBill : public QObject {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag IN (5, -5)"));
     }
     void setTrigger(bool on) {
-        const bool pg = TestDatabase::backendUnderTest() == Backend::PostgreSQL;
-        if (!on) {
-            QVERIFY(dm.ExecSql(pg ? S("DROP TRIGGER IF EXISTS fail_subcheck ON TabSubCheck")
-                                  : S("DROP TRIGGER IF EXISTS fail_subcheck")));
-            return;
-        }
-        if (pg) {
-            QVERIFY(dm.ExecSql(S("CREATE OR REPLACE FUNCTION fail_subcheck() RETURNS trigger AS "
-                                 "$$ BEGIN RAISE EXCEPTION 'forced'; END $$ LANGUAGE plpgsql")));
-            QVERIFY(dm.ExecSql(S("CREATE TRIGGER fail_subcheck BEFORE INSERT ON TabSubCheck "
-                                 "FOR EACH ROW EXECUTE FUNCTION fail_subcheck()")));
-        } else {
-            QVERIFY(dm.ExecSql(S("CREATE TRIGGER fail_subcheck BEFORE INSERT ON TabSubCheck "
-                                 "BEGIN SELECT RAISE(ABORT, 'forced'); END")));
-        }
+        QVERIFY(TestTriggers::failOn(dm, S("TabSubCheck"), S("INSERT"), on));
     }
 
 private slots:

@@ -8,6 +8,7 @@
 #include "core/platform/Session.h"
 #include "stock/ComeInFixture.h"
 #include "stock/StockBillRules.h"
+#include "support/FailingTrigger.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -41,21 +42,7 @@ class TestComeInRules : public QObject {
         return doc->header.ComeInID;
     }
     void setInsertTrigger(bool on) {
-        const bool pg = TestDatabase::backendUnderTest() == Backend::PostgreSQL;
-        if (!on) {
-            QVERIFY(dm.ExecSql(pg ? S("DROP TRIGGER IF EXISTS fail_header ON tabComeIn")
-                                  : S("DROP TRIGGER IF EXISTS fail_header")));
-            return;
-        }
-        if (pg) {
-            QVERIFY(dm.ExecSql(S("CREATE OR REPLACE FUNCTION fail_header() RETURNS trigger AS $$ "
-                                 "BEGIN RAISE EXCEPTION 'forced'; END $$ LANGUAGE plpgsql")));
-            QVERIFY(dm.ExecSql(S("CREATE TRIGGER fail_header BEFORE INSERT ON tabComeIn "
-                                 "FOR EACH ROW EXECUTE FUNCTION fail_header()")));
-        } else {
-            QVERIFY(dm.ExecSql(S("CREATE TRIGGER fail_header BEFORE INSERT ON tabComeIn "
-                                 "BEGIN SELECT RAISE(ABORT, 'forced'); END")));
-        }
+        QVERIFY(TestTriggers::failOn(dm, S("tabComeIn"), S("INSERT"), on));
     }
 
 private slots:

@@ -237,6 +237,52 @@ private slots:
         QCOMPARE(rows(4), qint64(0));
     }
 
+    // The material return, the loss and the requisition take their rows of
+    // the invoicing list with them; the goods-in has none to take and leaves
+    // the list alone.
+    void deletesDropTheirInvoicingRows_data() {
+        QTest::addColumn<int>("winFlag");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("material return") << 9 << true;
+        QTest::newRow("loss") << 11 << true;
+        QTest::newRow("requisition") << 8 << true;
+        QTest::newRow("goods-in") << 4 << false;
+    }
+    void deletesDropTheirInvoicingRows() {
+        QFETCH(int, winFlag);
+        QFETCH(bool, dropped);
+        std::unique_ptr<StockBillFrame> bill;
+        if (winFlag == 9)
+            bill = open<TfrmSendDrawbackBill>();
+        else if (winFlag == 11)
+            bill = open<TfrmRejectBill>();
+        else if (winFlag == 8)
+            bill = open<TfrmDrawBill>();
+        else
+            bill = open<TfrminStoreBill>();
+        QVERIFY(bill->AddLine(stockLine(P, 2, batch)));
+        QVERIFY(bill->Save());
+        const QString wholeNo = bill->document().header.WholeNo;
+        QVERIFY(!wholeNo.isEmpty());
+        auto invoicing = [this](const QString& serial) {
+            return dm.ExecSql(S("INSERT INTO TabInvoiceManage (BillNo, iClient, iProduct, iMoney, "
+                                "wholeNo, formFlag) VALUES ('X', 1, 10, 5, ?, 0)"),
+                              {serial.toLongLong()});
+        };
+        QVERIFY(invoicing(wholeNo));
+        QVERIFY(invoicing(S("987654")));
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        bill->DeleteBill();
+        QCOMPARE(rows(winFlag), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabInvoiceManage WHERE wholeNo = ?"),
+                       {wholeNo.toLongLong()}),
+                 qint64(dropped ? 0 : 1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabInvoiceManage WHERE wholeNo = 987654")),
+                 qint64(1));
+        dm.ExecSql(S("DELETE FROM TabInvoiceManage"));
+    }
+
     void transferWritesTwoRowsPerLine() {
         auto move = open<TfrmMoveBill>();
         choosePlace(*move, W1);
