@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 
 using namespace HeaderKit;
 
@@ -41,10 +40,7 @@ TfrmPriceChange::TfrmPriceChange(QWidget* parent)
     grid->setColumns({S("产品编号"), S("商品名称"), S("规格"), S("单位"), S("当前数量"),
                       S("当前成本"), S("当前售价"), S("调节成本")});
     grid->setColumnHidden(ColQuantity, true);
-    QPalette palette = grid->footer()->palette();
-    palette.setColor(QPalette::ButtonText, Qt::blue);
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    grid->footer()->setPalette(palette);
+    grid->setFooterColour(Qt::blue);
     connect(grid, &LineGrid::rowActivated, this, [this] { EditLine(); });
     setUpActions();
     // The pager starts above the newest row, so "向前" first reaches it.
@@ -54,12 +50,7 @@ TfrmPriceChange::TfrmPriceChange(QWidget* parent)
 TfrmPriceChange::~TfrmPriceChange() = default;
 
 void TfrmPriceChange::buildHeader() {
-    auto* paint = new DocumentHeader(headerArea(), QColor(255, 248, 226));
-    auto* outer = new QVBoxLayout(headerArea());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(paint);
-    auto* grid = new QGridLayout(paint);
-    grid->setContentsMargins(10, 8, 10, 8);
+    QGridLayout* grid = DocumentHeader::fill(headerArea());
     grid->addWidget(title("库存调价单"), 0, 0, 1, 4);
 
     edtNo = edit(this, "edtNo", 50);
@@ -367,14 +358,13 @@ bool TfrmPriceChange::DeleteLine(int index) {
     return true;
 }
 
-PriceLineOwner::Neighbours TfrmPriceChange::ShowLine(int index) {
+void TfrmPriceChange::ShowLine(int index) {
     const tabRecPriceControl* line = m_lines.row(index);
     if (!line)
-        return {};
+        return;
     lineGrid()->setCurrentRowIndex(index);
     if (m_editor)
         m_editor->InitEdit(index, *line);
-    return {index > 0, index < LineCount() - 1};
 }
 
 int TfrmPriceChange::LineCount() const {
@@ -447,15 +437,4 @@ void TfrmPriceChange::Print() {
 
 bool TfrmPriceChange::PrintToPdf(const QString& pdfPath) {
     return TemplatePrint::writePdf(TemplatePrint::templatePath(TemplateName), printData(), pdfPath);
-}
-
-bool TfrmPriceChange::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QWidget*>(watched)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextPrevChild(true);
-            return true;
-        }
-    }
-    return SerialPagedWindow::eventFilter(watched, event);
 }

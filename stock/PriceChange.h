@@ -46,7 +46,7 @@ public:
     void AddLine(const tabRecPriceControl& line) override;
     bool ChangeLine(int index, const tabRecPriceControl& line) override;
     bool DeleteLine(int index) override;
-    Neighbours ShowLine(int index) override;
+    void ShowLine(int index) override;
     int LineCount() const override;
     int CurrentIndex() const override;
     // A stored line may change only while no later re-pricing of its
@@ -70,7 +70,6 @@ signals:
 protected:
     bool loadByKey(qint64 key) override;
     void readControls() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader();

@@ -1,5 +1,6 @@
 #include "stock/PriceInPut.h"
 
+#include "core/documents/ProductSearchKeys.h"
 #include "core/pickers/ProductPickers.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
@@ -7,9 +8,9 @@
 #include "core/widgets/DropDownEdit.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,8 +28,6 @@ QString editText(Money value) {
     return DisplayFormat::format(S("0.####"), value);
 }
 
-const char* const KeyFields[] = {"ProductNO", "ProductName", "BarCode"};
-
 } // namespace
 
 TfrmPriceInPut::TfrmPriceInPut(TdmPublic& dm, PriceLineOwner* owner, QWidget* parent)
@@ -43,19 +42,11 @@ TfrmPriceInPut::TfrmPriceInPut(TdmPublic& dm, PriceLineOwner* owner, QWidget* pa
 TfrmPriceInPut::~TfrmPriceInPut() = default;
 
 void TfrmPriceInPut::build() {
-    auto* grid = new QGridLayout(this);
+    auto* form = new QFormLayout(this);
     auto* keys = new QHBoxLayout;
-    keys->addWidget(new QLabel(S("查找方式：")));
-    searchField = new QButtonGroup(this);
-    const char* captions[] = {"编号", "名称", "助记码"};
-    for (int i = 0; i < 3; ++i) {
-        auto* radio = new QRadioButton(S(captions[i]));
-        searchField->addButton(radio, i);
-        keys->addWidget(radio);
-    }
-    searchField->button(0)->setChecked(true);
+    searchField = ProductSearchKeys::build(this, keys);
     keys->addStretch();
-    grid->addLayout(keys, 0, 0, 1, 4);
+    form->addRow(S("查找方式："), keys);
 
     pedtProduct = new DropDownEdit;
     pedtProduct->setObjectName(S("pedtProduct"));
@@ -76,63 +67,48 @@ void TfrmPriceInPut::build() {
         if (m_typed && !pedtProduct->isPopupVisible())
             FindProduct();
     });
+    form->addRow(S("商品名称："), pedtProduct);
 
-    auto amount = [this](const char* name, bool readOnly) {
+    // The amounts: digits and one point, four places at most.
+    const QRegularExpression amountPattern(S("[0-9]*\\.?[0-9]{0,4}"));
+    auto amount = [this, form, &amountPattern](const char* name, const char* caption,
+                                               bool readOnly) {
         auto* edit = new QLineEdit;
         edit->setObjectName(S(name));
         edit->setReadOnly(readOnly);
         edit->setAlignment(Qt::AlignRight);
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(S("[0-9]*\\.?[0-9]{0,4}")), edit));
+        edit->setValidator(new QRegularExpressionValidator(amountPattern, edit));
         edit->installEventFilter(this);
+        form->addRow(S(caption), edit);
         return edit;
     };
-    edtCurCost = amount("edtCurCost", true);
-    edtSellPrice = amount("edtSellPrice", true);
-    edtNewCost = amount("edtNewCost", false);
-    edtQuantity = amount("edtQuantity", true);
-    auto* quantityLabel = new QLabel(S("当前库存："));
-    quantityLabel->setVisible(false);
-    edtQuantity->setVisible(false);
-
-    auto row = [grid](int r, QWidget* label, QWidget* w) {
-        grid->addWidget(label, r, 0);
-        grid->addWidget(w, r, 1, 1, 3);
-    };
-    row(1, new QLabel(S("商品名称：")), pedtProduct);
-    row(2, new QLabel(S("当前成本：")), edtCurCost);
-    row(3, new QLabel(S("当前售价：")), edtSellPrice);
-    row(4, new QLabel(S("调节成本：")), edtNewCost);
-    row(5, quantityLabel, edtQuantity);
+    edtCurCost = amount("edtCurCost", "当前成本：", true);
+    edtSellPrice = amount("edtSellPrice", "当前售价：", true);
+    edtNewCost = amount("edtNewCost", "调节成本：", false);
+    edtQuantity = amount("edtQuantity", "当前库存：", true);
+    form->setRowVisible(edtQuantity, false);
 
     auto* modes = new QHBoxLayout;
-    modes->addWidget(new QLabel(S("选择模式：")));
     rbNew = new QRadioButton(S("新增"));
     rbChange = new QRadioButton(S("修改"));
-    modes->addWidget(rbNew);
-    modes->addWidget(rbChange);
-    modes->addStretch();
     btnUp = new QToolButton;
     btnUp->setObjectName(S("btnUp"));
     btnUp->setArrowType(Qt::UpArrow);
     btnDown = new QToolButton;
     btnDown->setObjectName(S("btnDown"));
     btnDown->setArrowType(Qt::DownArrow);
-    modes->addWidget(btnUp);
-    modes->addWidget(btnDown);
-    grid->addLayout(modes, 6, 0, 1, 4);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbNew, rbChange, btnUp, btnDown})
+        modes->addWidget(w);
+    modes->insertStretch(2);
+    form->addRow(S("选择模式："), modes);
 
-    auto* buttons = new QHBoxLayout;
-    btnDelete = new QPushButton(S("删除(&D)"));
-    btnYes = new QPushButton(S("确定(&S)"));
-    btnClose = new QPushButton(S("关闭(&C)"));
+    auto* buttons = new QDialogButtonBox;
+    btnDelete = buttons->addButton(S("删除(&D)"), QDialogButtonBox::ResetRole);
+    btnYes = buttons->addButton(S("确定(&S)"), QDialogButtonBox::ActionRole);
+    btnClose = buttons->addButton(S("关闭(&C)"), QDialogButtonBox::RejectRole);
     for (QPushButton* button : {btnDelete, btnYes, btnClose})
         button->setAutoDefault(false);
-    buttons->addWidget(btnDelete);
-    buttons->addStretch();
-    buttons->addWidget(btnYes);
-    buttons->addWidget(btnClose);
-    grid->addLayout(buttons, 7, 0, 1, 4);
+    form->addRow(buttons);
 
     connect(rbChange, &QRadioButton::toggled, this, [this](bool on) {
         if (!m_switching)
@@ -173,7 +149,9 @@ void TfrmPriceInPut::ShowLineAt(int index) {
     if (!m_owner)
         return;
     m_index = index;
-    showNeighbours(m_owner->ShowLine(index));
+    m_owner->ShowLine(index);
+    btnUp->setEnabled(index > 0);
+    btnDown->setEnabled(index < m_owner->LineCount() - 1);
 }
 
 void TfrmPriceInPut::InitEdit(int index, const tabRecPriceControl& line) {
@@ -230,7 +208,7 @@ void TfrmPriceInPut::FindProduct() {
     const QString typed = pedtProduct->text().trimmed();
     if (typed.isEmpty())
         return;
-    const QString field = S(KeyFields[std::clamp(searchField->checkedId(), 0, 2)]);
+    const QString field = ProductSearchKeys::column(searchField->checkedId());
     DataQuery query(m_dm.acnDB);
     QList<qint64> hits;
     if (TdmPublic::ExecQuery(
@@ -286,11 +264,6 @@ void TfrmPriceInPut::moveRow(int step) {
     if (target < 0 || target >= m_owner->LineCount())
         return;
     ShowLineAt(target);
-}
-
-void TfrmPriceInPut::showNeighbours(PriceLineOwner::Neighbours neighbours) {
-    btnUp->setEnabled(neighbours.prior);
-    btnDown->setEnabled(neighbours.next);
 }
 
 bool TfrmPriceInPut::eventFilter(QObject* watched, QEvent* event) {

@@ -22,12 +22,8 @@ public:
     virtual void AddLine(const tabRecPriceControl& line) = 0;
     virtual bool ChangeLine(int index, const tabRecPriceControl& line) = 0;
     virtual bool DeleteLine(int index) = 0;
-    struct Neighbours {
-        bool prior = false;
-        bool next = false;
-    };
     // Focuses the row in the bill and hands its line to the open editor.
-    virtual Neighbours ShowLine(int index) = 0;
+    virtual void ShowLine(int index) = 0;
     virtual int LineCount() const = 0;
     // The focused row; -1 when there is none.
     virtual int CurrentIndex() const = 0;
@@ -83,7 +79,6 @@ protected:
 private:
     void build();
     void showLineValues();
-    void showNeighbours(PriceLineOwner::Neighbours neighbours);
     void setModeSilently(bool change);
 
     TdmPublic& m_dm;

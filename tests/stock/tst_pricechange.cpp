@@ -12,6 +12,7 @@
 #include "core/widgets/Progress.h"
 #include "stock/PriceChange.h"
 #include "stock/StockWindows.h"
+#include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -56,20 +57,16 @@ class TestPriceChange : public QObject {
     // Types lines into the real line editor as a user does: the product
     // looked up by its number, the new cost, "确定(&S)".
     void typeLines(TfrmPriceChange* bill, const QList<Typed>& lines) {
-        ModalRunner::setInterceptor([&lines](QDialog& dialog) {
-            auto* editor = qobject_cast<TfrmPriceInPut*>(&dialog);
-            if (!editor)
-                return int(QDialog::Rejected);
-            for (const Typed& typed : lines) {
-                editor->pedtProduct->setText(QStringLiteral("P%1").arg(typed.product));
-                editor->FindProduct();
-                editor->edtNewCost->setText(S(typed.newCost));
-                editor->btnYesClick();
-            }
-            return int(QDialog::Rejected);
-        });
-        bill->command(S("tbAddLine"))->trigger();
-        ModalRunner::setInterceptor({});
+        scriptDialog<TfrmPriceInPut>(
+            [&lines](TfrmPriceInPut& editor) {
+                for (const Typed& typed : lines) {
+                    editor.pedtProduct->setText(QStringLiteral("P%1").arg(typed.product));
+                    editor.FindProduct();
+                    editor.edtNewCost->setText(S(typed.newCost));
+                    editor.btnYesClick();
+                }
+            },
+            [bill] { bill->command(S("tbAddLine"))->trigger(); });
     }
 
     Money costOf(int product) {
@@ -164,18 +161,10 @@ private slots:
         QCOMPARE(prompt->lastText(), S("数据保存完毕!"));
         QCOMPARE(ReadCounter(dm, 29), counter + 2);
         QCOMPARE(costLines(), 2);
-        DataQuery row(dm.acnDB);
-        QVERIFY(TdmPublic::ExecQuery(row,
-                                     S("SELECT CostMoney, SNumber, PlaceID, Remark, BillNo FROM "
-                                       "TabStoreDuct WHERE WinFlag = 23 AND DuctID = 10"),
-                                     {}, 1));
-        QVERIFY(!row.eof());
-        QCOMPARE(row.money(0), money("10"));
-        QCOMPARE(row.money(1), Money());
-        QCOMPARE(row.integer(2), -1);
-        QCOMPARE(row.text(3), S("库存调价"));
-        QCOMPARE(row.text(4), proposed);
-        row.close();
+        QCOMPARE(costLines(S("DuctID = 10 AND CostMoney = 10 AND SNumber = 0 AND PlaceID = -1 "
+                             "AND Remark = '库存调价' AND BillNo = '") +
+                           proposed + S("'")),
+                 1);
         QCOMPARE(moneyOf(dm, S("SELECT CostMoney FROM TabStoreDuct WHERE WinFlag = 23 AND "
                                "DuctID = 11")),
                  Money());
@@ -242,37 +231,33 @@ private slots:
 
         QVERIFY(bill->LoadBillByNo(S("PC-B")));
         bill->lineGrid()->setCurrentRowIndex(1);
-        ModalRunner::setInterceptor([bill](QDialog& dialog) {
-            auto* editor = qobject_cast<TfrmPriceInPut*>(&dialog);
-            if (!editor)
-                return int(QDialog::Rejected);
-            // The focused line is shown; up goes to the first and back.
-            [&] {
-                QVERIFY(editor->isChangeMode());
-                QCOMPARE(editor->pedtProduct->text(), S("螺母"));
-                QVERIFY(!editor->pedtProduct->isEnabled());
-                QVERIFY(editor->btnUp->isEnabled());
-                QVERIFY(!editor->btnDown->isEnabled());
-                editor->btnUp->click();
-                QCOMPARE(editor->pedtProduct->text(), S("螺丝"));
+        scriptDialog<TfrmPriceInPut>(
+            [bill](TfrmPriceInPut& editor) {
+                // The focused line is shown; up goes to the first line.
+                QVERIFY(editor.isChangeMode());
+                QCOMPARE(editor.pedtProduct->text(), S("螺母"));
+                QVERIFY(!editor.pedtProduct->isEnabled());
+                QVERIFY(editor.btnUp->isEnabled());
+                QVERIFY(!editor.btnDown->isEnabled());
+                editor.btnUp->click();
+                QCOMPARE(editor.pedtProduct->text(), S("螺丝"));
                 QCOMPARE(bill->lineGrid()->currentRowIndex(), 0);
-                QCOMPARE(editor->edtCurCost->text(), S("6"));
-                QCOMPARE(editor->edtSellPrice->text(), S("9"));
-                editor->edtNewCost->setText(S("8"));
-                editor->btnYesClick();
-                QVERIFY(!editor->isChangeMode());
-                QVERIFY(editor->edtNewCost->text().isEmpty());
+                QVERIFY(!editor.btnUp->isEnabled());
+                QVERIFY(editor.btnDown->isEnabled());
+                QCOMPARE(editor.edtCurCost->text(), S("6"));
+                QCOMPARE(editor.edtSellPrice->text(), S("9"));
+                editor.edtNewCost->setText(S("8"));
+                editor.btnYesClick();
+                QVERIFY(!editor.isChangeMode());
+                QVERIFY(editor.edtNewCost->text().isEmpty());
                 // Back in change mode on the second line, delete it.
                 bill->lineGrid()->setCurrentRowIndex(1);
-                editor->rbChange->setChecked(true);
-                QCOMPARE(editor->pedtProduct->text(), S("螺母"));
-                editor->btnDelete->click();
-                QCOMPARE(editor->pedtProduct->text(), S("螺丝"));
-            }();
-            return int(QDialog::Rejected);
-        });
-        bill->command(S("tbEditLine"))->trigger();
-        ModalRunner::setInterceptor({});
+                editor.rbChange->setChecked(true);
+                QCOMPARE(editor.pedtProduct->text(), S("螺母"));
+                editor.btnDelete->click();
+                QCOMPARE(editor.pedtProduct->text(), S("螺丝"));
+            },
+            [bill] { bill->command(S("tbEditLine"))->trigger(); });
         QCOMPARE(bill->lines().rowCount(), 1);
         QCOMPARE(bill->lineGrid()->cellText(0, 7),
                  FormatValue(NumberKind::Price, QVariant::fromValue(money("8"))));
