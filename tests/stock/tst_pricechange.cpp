@@ -383,6 +383,31 @@ private slots:
         QCOMPARE(storage(), before);
     }
 
+    // The editor's amounts take digits and the point only; a typed product
+    // is looked up in the chosen key, and text that names no single product
+    // drops the list down instead.
+    void editorKeysAndLookup() {
+        TfrmPriceChange* bill = openFromCommand();
+        TfrmPriceInPut editor(dm, bill);
+        editor.show();
+        editor.edtNewCost->setFocus();
+        QTest::keyClicks(editor.edtNewCost, S("1a-2.5x"));
+        QCOMPARE(editor.edtNewCost->text(), S("12.5"));
+        editor.searchField->button(1)->setChecked(true);
+        editor.pedtProduct->setText(S("螺母"));
+        editor.FindProduct();
+        QCOMPARE(editor.line().ProductID, 11);
+        QCOMPARE(editor.edtCurCost->text(), S("2"));
+        QCOMPARE(editor.edtNewCost->text(), S("2"));
+        QCOMPARE(editor.edtQuantity->text(), S("0"));
+        editor.pedtProduct->setText(S("P1"));
+        editor.searchField->button(0)->setChecked(true);
+        editor.FindProduct();
+        QVERIFY(editor.pedtProduct->isPopupVisible());
+        editor.pedtProduct->hidePopup();
+        QCOMPARE(editor.line().ProductID, 11);
+    }
+
     // Remarks of any text are stored as typed; the print carries the bill.
     void hostileTextsPrintAndScreenshots() {
         TfrmPriceChange* bill = openFromCommand();
