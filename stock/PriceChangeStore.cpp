@@ -30,11 +30,23 @@ bool insertCostLine(TdmPublic& dm, const PriceBillHeader& header, const tabRecPr
          header.wholeNo.toLongLong(), header.prcNo});
 }
 
+bool repricedLater(TdmPublic& dm, const tabRecPriceControl& line) {
+    DataQuery query(dm.acnDB);
+    return TdmPublic::ExecQuery(query,
+                                QStringLiteral("SELECT ID FROM tabPriceControl WHERE ProductID = ? "
+                                               "AND WholeNo > ? LIMIT 1"),
+                                {line.ProductID, line.WholeNo}, 1) &&
+           !query.eof();
+}
+
 // A product that had stock takes its cost from its stock value; one without
-// takes the price the line sets (or, for a line taken back, the one before).
+// takes the price the line sets (or, for a line taken back, the one before,
+// unless a later re-pricing set the price since).
 bool settleCost(TdmPublic& dm, const tabRecPriceControl& line, bool removed) {
     if (line.Quantity > Money())
         return DuctChangedHook(dm, QString::number(line.ProductID));
+    if (removed && repricedLater(dm, line))
+        return true;
     const Money cost = removed ? line.CurCost : line.NewCost;
     return dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = ? WHERE ID = ?"),
                       {cost.toVariant(), line.ProductID});

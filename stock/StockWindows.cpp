@@ -7,6 +7,7 @@
 #include "stock/ComeInBackBill.h"
 #include "stock/ComeInBill.h"
 #include "stock/InOrderBill.h"
+#include "stock/PriceChange.h"
 #include "stock/StockMembers.h"
 #include "stock/StockTable.h"
 #include "stock/StoreCostWindow.h"
@@ -25,4 +26,5 @@ void RegisterStockWindows() {
     WindowRegistry::add<TfrmRejectBill>();
     WindowRegistry::add<TfrmDrawBill>();
     WindowRegistry::add<TfrmMoveBill>();
+    WindowRegistry::add<TfrmPriceChange>();
 }

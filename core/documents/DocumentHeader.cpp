@@ -2,7 +2,9 @@
 
 #include "core/widgets/GridPaint.h"
 
+#include <QGridLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 DocumentHeader::DocumentHeader(QWidget* parent, const QColor& colour)
     : QWidget(parent), m_colour(colour) {
@@ -22,4 +24,14 @@ void DocumentHeader::paintEvent(QPaintEvent*) {
     painter.setPen(dark);
     painter.drawLine(outer.bottomLeft(), outer.bottomRight());
     painter.drawLine(outer.topRight(), outer.bottomRight());
+}
+
+QGridLayout* DocumentHeader::fill(QWidget* area, const QColor& colour) {
+    auto* band = new DocumentHeader(area, colour);
+    auto* outer = new QVBoxLayout(area);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(band);
+    auto* grid = new QGridLayout(band);
+    grid->setContentsMargins(10, 8, 10, 8);
+    return grid;
 }

@@ -104,3 +104,10 @@ void LineGrid::setCurrentRowIndex(int row) {
 QString LineGrid::cellText(int row, int column) const {
     return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
 }
+
+void LineGrid::setFooterColour(const QColor& colour) {
+    QPalette palette = footer()->palette();
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    footer()->setPalette(palette);
+}

@@ -50,6 +50,8 @@ public:
     void setRows(const QList<QStringList>& rows);
     // Footer texts by column; every other column's footer is empty.
     void setFooterTexts(const QHash<int, QString>& texts);
+    // The colour of the footer's texts (the document windows' totals are blue).
+    void setFooterColour(const QColor& colour);
     // Lets the user type into one column; typed texts arrive as cellEdited.
     void setEditableColumn(int column);
     int currentRowIndex() const;

@@ -4,6 +4,11 @@
 #include "stock/PriceChangeStore.h"
 #include "support/TestMain.h"
 
+#include <QSet>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 using namespace StockFixture;
 using PriceChangeStore::SaveResult;
 
@@ -180,6 +185,81 @@ private slots:
                  money("6"));
         QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabSaleSub WHERE ProductID = 11")),
                  money("2"));
+    }
+
+    // Two clerks on connections of their own save re-pricing bills at the
+    // same time, each under the number the counter proposes. The lines of a
+    // bill share its number with no index behind it, so only the counter
+    // row's lock keeps two bills apart: every bill keeps its own number, its
+    // serial and all its lines; the clerk who lost a number takes the next.
+    void twoConnectionsKeepNumbersApart() {
+        for (int id : {12, 13, 14})
+            QVERIFY(product(dm, id, S("垫片"), S("1001"), "2"));
+        const int bills = 15;
+        std::mutex lock;
+        QStringList saved;
+        QStringList failures;
+        int lost = 0;
+        auto clerk = [&](int first, int second) {
+            std::unique_ptr<TdmPublic> own;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                own = std::make_unique<TdmPublic>();
+            }
+            QStringList mine;
+            QString failure;
+            int taken = 0;
+            if (!own->ConnectMain(dm.ConnStr))
+                failure = S("no connection");
+            for (int i = 0; failure.isEmpty() && i < bills; ++i) {
+                for (int attempt = 0;; ++attempt) {
+                    if (attempt == 50) {
+                        failure = S("no free number in 50 attempts");
+                        break;
+                    }
+                    PriceBillHeader h =
+                        header(ProposeBillNo(*own, PriceChangeStore::NumberCounter, S("PC"),
+                                             QDate(2026, 3, 5), BillNoStyle{true, true}));
+                    const SaveResult result = PriceChangeStore::Save(
+                        *own, h, true,
+                        {priceLine(first, "0", "2", "3"), priceLine(second, "0", "2", "4")});
+                    if (result == SaveResult::Saved) {
+                        mine << h.prcNo;
+                        break;
+                    }
+                    if (result != SaveResult::NumberTaken) {
+                        failure = S("save failed: ") + own->qryCom1.lastErrorText();
+                        break;
+                    }
+                    ++taken;
+                }
+            }
+            own->CloseMain();
+            std::lock_guard<std::mutex> guard(lock);
+            saved << mine;
+            lost += taken;
+            if (!failure.isEmpty())
+                failures << failure;
+            own.reset();
+        };
+        std::thread a(clerk, 11, 13);
+        std::thread b(clerk, 12, 14);
+        a.join();
+        b.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(S("; "))));
+        qInfo("numbers lost to the other clerk and drawn again: %d", lost);
+        QCOMPARE(saved.size(), 2 * bills);
+        QCOMPARE(QSet<QString>(saved.begin(), saved.end()).size(), 2 * bills);
+        QCOMPARE(count(dm, S("SELECT COUNT(DISTINCT PrcNo) FROM tabPriceControl")), 2 * bills);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabPriceControl")), 4 * bills);
+        // Each number holds one clerk's two lines under one serial, and each
+        // line its cost line.
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM (SELECT PrcNo FROM tabPriceControl GROUP BY "
+                             "PrcNo HAVING COUNT(*) <> 2 OR COUNT(DISTINCT WholeNo) <> 1 OR "
+                             "MAX(ProductID) - MIN(ProductID) <> 2) odd")),
+                 0);
+        QCOMPARE(count(dm, S("SELECT COUNT(DISTINCT WholeNo) FROM tabPriceControl")), 2 * bills);
+        QCOMPARE(costLines(), 4 * bills);
     }
 };
 
