@@ -304,8 +304,8 @@ QString ComeInBackDocument::drawReceipt(const QString& receiptId, const QString&
 bool ComeInBackDocument::prepareSave() {
     if (!isNew)
         return true;
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, ComeInBackCounter)) {
+    m_drawnWholeNo = DrawWholeNoWithCounter(m_dm, ComeInBackCounter);
+    if (m_drawnWholeNo.isEmpty()) {
         Prompt::warning(ComeInBackText::Failed);
         return false;
     }
