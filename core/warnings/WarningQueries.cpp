@@ -92,12 +92,15 @@ bool WarningQueries::LowStock(QList<DuctInfo>& rows) const {
     DataQuery query(m_dm.acnDB);
     // The stock is the product's running quantity the ledger's triggers keep
     // (every unreversed line of a known kind), not a sum over all its lines:
-    // summing a million lines per opening took seconds on a server.
+    // summing a million lines per opening took seconds on a server. The
+    // server passes only products near or under their limit; the exact
+    // comparison to 1/10000 follows here.
     const QString statement =
         QStringLiteral("SELECT p.ProductNO, p.ProductName, p.CUnit, p.LowLimit, "
                        "COALESCE(v.SNumber, 0) FROM tabProduct p "
                        "LEFT JOIN tabDuctValue v ON v.ProductID = p.ID "
-                       "WHERE p.StorFlag = 1 ORDER BY p.ProductNO, p.ID");
+                       "WHERE p.StorFlag = 1 AND COALESCE(v.SNumber, 0) <= "
+                       "COALESCE(p.LowLimit, 0) + 0.001 ORDER BY p.ProductNO, p.ID");
     if (!TdmPublic::ExecQuery(query, statement, {}, 1))
         return false;
     for (; !query.eof(); query.next()) {
