@@ -5,22 +5,16 @@
 // and loading one, and the warnings window's every page over 100,000 sales
 // bills and 10,000 products.
 
+#include "BenchFigures.h"
 #include "core/documents/DocumentController.h"
 #include "core/platform/PublicDBUnit.h"
-#include "core/platform/SqlDialect.h"
 #include "core/shell/Main.h"
 #include "core/warnings/WarningQueries.h"
 #include "core/warnings/WarningsWindow.h"
 #include "stock/StockBillRules.h"
-#include "support/RecordingPrompt.h"
-#include "support/TestDatabase.h"
 
-#include <QApplication>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -40,68 +34,70 @@ Money money(const char* text) {
 }
 
 bool run(const QString& statement, const QVariantList& values = {}) {
-    if (dm->ExecSql(statement, values))
-        return true;
-    std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(statement),
-                 qPrintable(dm->qryCom1.lastErrorText()));
-    return false;
+    return BenchFigures::Exec(*dm, statement, values);
 }
 
 // 1,000,000 ledger rows: each (product, warehouse) holds 20, three in four of
 // them incoming batches partly issued, one in four outgoing; 10,000
 // products; 1,000 goods receipts of 50 lines each; 100,000 sales bills.
 bool fillFixture() {
-    static bool filled = false;
-    if (filled)
-        return true;
-    std::fprintf(stderr, "filling the ledger with %d rows...\n", LedgerRows);
-    const bool ok =
-        run(QStringLiteral("DELETE FROM TabStoreDuct")) &&
-        run(QStringLiteral(
-                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
-                "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "SELECT i / 20, (i / ?) % ? + 1, i % ? + 1, AddDays(?, (i * 7) % 1500), "
-                "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN 0 ELSE "
-                "i % 11 END, CASE WHEN i / ? % 4 = 0 THEN 1 ELSE 0 END, -1, "
-                "AddDays(?, 400 + i % 700), 'B' || CAST(i AS TEXT), i / 20 + 1000000, "
-                "CASE WHEN i / ? % 4 = 0 THEN -30 ELSE 100 END, 0, 0 FROM n"),
-            {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products, Products,
-             Products, QDate(2020, 1, 1), Products}) &&
-        run(QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit, "
-                           "StorFlag, LowLimit) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                           "SELECT i + 1 FROM n WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), "
-                           "'产品' || CAST(i AS TEXT), '001', '个', 1, i % 300 FROM n"),
-            {Products}) &&
-        run(QStringLiteral("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, "
-                           "PayModeID, PayNum, ManID, PayDate, FinFlag, PlaceID, WholeNo, "
-                           "StrikeFlag, WinFlag) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
-                           "SELECT i + 1 FROM n WHERE i < ?) SELECT ? + i, 'CG-B-' || "
-                           "CAST(i AS TEXT), AddDays(?, i % 700), 1, 0, 500, '-1', "
-                           "AddDays(?, i % 700), 0, 1, ? + i, 0, 0 FROM n"),
-            {Receipts - 1, FirstReceipt, QDate(2022, 1, 1), QDate(2022, 1, 1), FirstReceipt}) &&
-        run(QStringLiteral(
-                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
-                "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostPrice, CostMoney, TotMoney, "
-                "UPrice, TaxRate, Rebate, BillNo, Remark, BackNum, hasOutNo) "
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "SELECT ? + i / ?, 1, i % ? + 1, ?, 10, 0, 0, -1, ?, 'R' || CAST(i AS TEXT), "
-                "? + i / ?, 1, 10, 10, 1, 0, 1, 'CG-B-' || CAST(i / ? AS TEXT), '进货入库', 0, 0 "
-                "FROM n"),
-            {Receipts * DocumentLines - 1, FirstReceipt, DocumentLines, Products, QDate(2022, 1, 1),
-             QDate(2025, 1, 1), FirstReceipt, DocumentLines, DocumentLines}) &&
-        run(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, ManID, "
-                           "PlaceID, RecDate, RecNum, FinFlag, StrikeFlag, WholeNo, WinFlag) "
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < ?) SELECT i, 'XS-B-' || CAST(i AS TEXT), AddDays(?, i % "
-                           "900), 2, '001', 1, AddDays(?, i % 900), 100, i % 2, 0, 3000000 + i, "
-                           "1 FROM n"),
-            {SalesBills, QDate(2022, 1, 1), QDate(2022, 2, 1)}) &&
-        // New receipts take serials past every fixture document.
-        run(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
-        run(QStringLiteral("ANALYZE"));
-    filled = ok;
-    return ok;
+    return BenchFigures::FillOnce(LedgerRows, [] {
+        return run(QStringLiteral("DELETE FROM TabStoreDuct")) &&
+               run(QStringLiteral(
+                       "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, "
+                       "batrefNum, "
+                       "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
+                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "?) "
+                       "SELECT i / 20, (i / ?) % ? + 1, i % ? + 1, AddDays(?, (i * 7) % 1500), "
+                       "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN "
+                       "0 ELSE "
+                       "i % 11 END, CASE WHEN i / ? % 4 = 0 THEN 1 ELSE 0 END, -1, "
+                       "AddDays(?, 400 + i % 700), 'B' || CAST(i AS TEXT), i / 20 + 1000000, "
+                       "CASE WHEN i / ? % 4 = 0 THEN -30 ELSE 100 END, 0, 0 FROM n"),
+                   {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products,
+                    Products, Products, QDate(2020, 1, 1), Products}) &&
+               run(QStringLiteral(
+                       "INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit, "
+                       "StorFlag, LowLimit) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                       "SELECT i + 1 FROM n WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), "
+                       "'产品' || CAST(i AS TEXT), '001', '个', 1, i % 300 FROM n"),
+                   {Products}) &&
+               run(QStringLiteral("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, "
+                                  "PayModeID, PayNum, ManID, PayDate, FinFlag, PlaceID, WholeNo, "
+                                  "StrikeFlag, WinFlag) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                                  "SELECT i + 1 FROM n WHERE i < ?) SELECT ? + i, 'CG-B-' || "
+                                  "CAST(i AS TEXT), AddDays(?, i % 700), 1, 0, 500, '-1', "
+                                  "AddDays(?, i % 700), 0, 1, ? + i, 0, 0 FROM n"),
+                   {Receipts - 1, FirstReceipt, QDate(2022, 1, 1), QDate(2022, 1, 1),
+                    FirstReceipt}) &&
+               run(QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, "
+                                  "SNumber, batrefNum, "
+                                  "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostPrice, "
+                                  "CostMoney, TotMoney, "
+                                  "UPrice, TaxRate, Rebate, BillNo, Remark, BackNum, hasOutNo) "
+                                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < ?) "
+                                  "SELECT ? + i / ?, 1, i % ? + 1, ?, 10, 0, 0, -1, ?, 'R' || "
+                                  "CAST(i AS TEXT), "
+                                  "? + i / ?, 1, 10, 10, 1, 0, 1, 'CG-B-' || CAST(i / ? AS TEXT), "
+                                  "'进货入库', 0, 0 "
+                                  "FROM n"),
+                   {Receipts * DocumentLines - 1, FirstReceipt, DocumentLines, Products,
+                    QDate(2022, 1, 1), QDate(2025, 1, 1), FirstReceipt, DocumentLines,
+                    DocumentLines}) &&
+               run(QStringLiteral(
+                       "INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, ManID, "
+                       "PlaceID, RecDate, RecNum, FinFlag, StrikeFlag, WholeNo, WinFlag) "
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < ?) SELECT i, 'XS-B-' || CAST(i AS TEXT), AddDays(?, i % "
+                       "900), 2, '001', 1, AddDays(?, i % 900), 100, i % 2, 0, 3000000 + i, "
+                       "1 FROM n"),
+                   {SalesBills, QDate(2022, 1, 1), QDate(2022, 2, 1)}) &&
+               // New receipts take serials past every fixture document.
+               run(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
+               run(QStringLiteral("ANALYZE"));
+    });
 }
 
 tagComeInSub receiptLine(int i) {
@@ -142,52 +138,7 @@ BENCHMARK(BM_SaveComeInBill_Controller)->Unit(benchmark::kMicrosecond);
 
 // The floor: 50 stock rows through one prepared INSERT in one transaction.
 void BM_SaveDocument_Floor(benchmark::State& state) {
-    const Backend backend = dm->acnDB.backend();
-    QSqlQuery insert(dm->acnDB.database());
-    insert.prepare(
-        QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
-                       "Remark, SNumber, UPrice, Rebate, TaxRate, CostPrice, CostMoney, TotMoney, "
-                       "cDefine, PriorSubID, PriorNo, WholeNo, BillNo, CUnit, cBatch, BatDate, "
-                       "batrefID, Number1, BackNum, hasOutNo, batrefNum) "
-                       "VALUES (?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"));
-    qlonglong wholeNo = 900000000;
-    for (auto _ : state) {
-        bool ok = dm->acnDB.beginTransaction();
-        ++wholeNo;
-        for (int i = 0; i < DocumentLines && ok; ++i) {
-            const QVariantList values{wholeNo,
-                                      0,
-                                      1,
-                                      i + 1,
-                                      QString(),
-                                      QDate(2024, 3, 1),
-                                      QStringLiteral("进货入库"),
-                                      money("10").toVariant(),
-                                      money("5").toVariant(),
-                                      money("1").toVariant(),
-                                      money("0.17").toVariant(),
-                                      money("5").toVariant(),
-                                      money("58.5").toVariant(),
-                                      money("58.5").toVariant(),
-                                      QString(),
-                                      -1,
-                                      QString(),
-                                      wholeNo,
-                                      QStringLiteral("CG-20240301-0001"),
-                                      QStringLiteral("个"),
-                                      QStringLiteral("B1"),
-                                      QDate(2026, 6, 30),
-                                      -1,
-                                      money("0").toVariant()};
-            for (int v = 0; v < values.size(); ++v)
-                insert.bindValue(v, SqlDialect::bindable(values[v], backend));
-            ok = insert.exec();
-        }
-        ok = dm->acnDB.commitTransaction() && ok;
-        if (!ok)
-            state.SkipWithError("the floor rows were not written");
-    }
+    BenchFigures::SaveFloor(state, *dm, DocumentLines);
 }
 BENCHMARK(BM_SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
 
@@ -291,67 +242,31 @@ void BM_WarningQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_WarningQuery)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-    FigureReporter() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> micros;
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                const double scale = run.time_unit == benchmark::kMillisecond ? 1000.0 : 1.0;
-                micros[run.benchmark_name()] = run.GetAdjustedRealTime() * scale;
-            }
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-    double figure(const std::string& name) const {
-        for (const auto& [key, value] : micros) {
-            if (key.rfind(name, 0) == 0)
-                return value;
-        }
-        return -1.0;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-        return 1;
-    }
-    RecordingPrompt prompt;
-    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double save = reporter.figure("BM_SaveComeInBill_Controller");
-    const double floor = reporter.figure("BM_SaveDocument_Floor");
-    const double page = reporter.figure("BM_PageComeInBill");
-    const double load = reporter.figure("BM_LoadComeInBillByID");
-    const double warnings = reporter.figure("BM_ShowWarnings_All");
-    if (save > 0 && floor > 0)
-        std::printf("%s: 50-line goods receipt through the controller %.2f ms, floor %.2f ms, "
+    return BenchFigures::RunOnAccountSet(
+        argc, argv, dm, [](const BenchFigures::FigureReporter& reporter, const char* backend) {
+            const double save = reporter.figure("BM_SaveComeInBill_Controller");
+            const double floor = reporter.figure("BM_SaveDocument_Floor");
+            const double page = reporter.figure("BM_PageComeInBill");
+            const double load = reporter.figure("BM_LoadComeInBillByID");
+            const double warnings = reporter.figure("BM_ShowWarnings_All");
+            if (save > 0 && floor > 0)
+                std::printf(
+                    "%s: 50-line goods receipt through the controller %.2f ms, floor %.2f ms, "
                     "ratio %.2f (goal <= 2)\n",
                     backend, save / 1000, floor / 1000, save / floor);
-    if (page > 0)
-        std::printf("%s: paging to a 50-line receipt among 1,000 %.3f ms (goal < 50 ms)\n", backend,
-                    page / 1000);
-    if (load > 0)
-        std::printf("%s: loading a 50-line receipt by ID %.3f ms (goal < 50 ms)\n", backend,
-                    load / 1000);
-    if (warnings > 0)
-        std::printf("%s: every warnings page over 100,000 sales bills and 1,000,000 stock lines "
+            if (page > 0)
+                std::printf("%s: paging to a 50-line receipt among 1,000 %.3f ms (goal < 50 ms)\n",
+                            backend, page / 1000);
+            if (load > 0)
+                std::printf("%s: loading a 50-line receipt by ID %.3f ms (goal < 50 ms)\n", backend,
+                            load / 1000);
+            if (warnings > 0)
+                std::printf(
+                    "%s: every warnings page over 100,000 sales bills and 1,000,000 stock lines "
                     "%.0f ms (goal < 1000 ms on SQLite)\n",
                     backend, warnings / 1000);
-    return 0;
+        });
 }

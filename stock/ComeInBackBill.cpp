@@ -61,6 +61,7 @@ StockFrameDesign TfrmComeInBackBill::Design() {
     design.lineWord = S("退货明细记录");
     design.deleteQuestion = S("是否确认删除进货退货单号为: %1 的记录?");
     design.deleteLineQuestion = S("是否确认删除从仓库 [%1] 退货商品 [%2] 的记录?");
+    design.deleteLineNamesSpecs = true;
     return design;
 }
 
@@ -124,6 +125,14 @@ void TfrmComeInBackBill::readControls() {
     doc.BankID = pedtDirect->currentIndex() >= 0 ? pedtDirect->currentData().toString() : QString();
     doc.PlaceName = pedtPlace->currentText();
     doc.header.PlaceID = PlaceID();
+}
+
+QStringList TfrmComeInBackBill::memberSnapshot() const {
+    return {pedtDirect ? QString::number(pedtDirect->currentIndex()) : QString()};
+}
+
+Money TfrmComeInBackBill::shownAmount() const {
+    return static_cast<const ComeInBackDocument&>(document()).storedAmount();
 }
 
 void TfrmComeInBackBill::showAccount() {

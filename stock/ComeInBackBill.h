@@ -35,6 +35,12 @@ public:
 
     QComboBox* pedtDirect = nullptr;
 
+protected:
+    // The refund account counts in the change test.
+    QStringList memberSnapshot() const override;
+    // The refund as stored: the lines' amounts with their (negative) sign.
+    Money shownAmount() const override;
+
 private:
     void readControls();
     void showAccount();

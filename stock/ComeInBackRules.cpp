@@ -12,6 +12,7 @@
 #include "core/platform/Session.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 using LedgerSupport::idValue;
@@ -54,6 +55,9 @@ QString checkQuantity(double value) {
 }
 
 constexpr double QuantityEpsilon = 0.00005;
+
+// Products per stock read: well inside both backends' limits of bound values.
+constexpr qsizetype ProductsPerRead = 500;
 
 // Purchase-return lines are stored without a discount.
 void withoutRebate(StoreDuctRecord& r) {
@@ -188,16 +192,11 @@ bool ComeInBackDocument::changeLine(int row, const tagComeInSub& line) {
 }
 
 QStringList ComeInBackDocument::stockShortages() const {
-    // The warehouse's stock as the ledger keeps it (reversed rows left out).
+    // The warehouse's stock as the ledger keeps it (reversed rows left out),
+    // read for the products of the lines only: a warehouse holds thousands.
     QHash<QString, double> stock;
-    DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query,
-                              S("SELECT ProductID, SNumber FROM tabStorage WHERE PlaceID = ?"),
-                              {idValue(header.PlaceID)}, 1))
+    if (!readStock(stock))
         return {ComeInBackText::Failed};
-    for (; !query.eof(); query.next())
-        stock.insert(query.text(0), query.money(1).toDouble());
-    query.close();
     // What this stored return took out of the same warehouse is there for it again.
     for (const StoreDuctRecord& r : lines.records()) {
         if (r.ID.isEmpty() || r.PlaceId != header.PlaceID || !stock.contains(r.Ductid))
@@ -222,6 +221,34 @@ QStringList ComeInBackDocument::stockShortages() const {
                          checkQuantity(r.Snumber);
     }
     return found;
+}
+
+bool ComeInBackDocument::readStock(QHash<QString, double>& stock) const {
+    QList<QVariant> products;
+    QSet<QString> seen;
+    for (const StoreDuctRecord& r : lines.rows()) {
+        if (LedgerSupport::isWholeNumber(r.Ductid) && !seen.contains(r.Ductid)) {
+            seen.insert(r.Ductid);
+            products << idValue(r.Ductid);
+        }
+    }
+    DataQuery query(m_dm.acnDB);
+    for (qsizetype first = 0; first < products.size(); first += ProductsPerRead) {
+        const QList<QVariant> part = products.mid(first, ProductsPerRead);
+        QStringList marks(part.size(), S("?"));
+        QVariantList values{idValue(header.PlaceID)};
+        values << part;
+        if (!TdmPublic::ExecQuery(query,
+                                  S("SELECT ProductID, SNumber FROM tabStorage WHERE PlaceID = ? "
+                                    "AND ProductID IN (") +
+                                      marks.join(S(", ")) + S(")"),
+                                  values, 1))
+            return false;
+        for (; !query.eof(); query.next())
+            stock.insert(query.text(0), query.money(1).toDouble());
+        query.close();
+    }
+    return true;
 }
 
 bool ComeInBackDocument::CheckStock() {
@@ -304,8 +331,8 @@ QString ComeInBackDocument::drawReceipt(const QString& receiptId, const QString&
 bool ComeInBackDocument::prepareSave() {
     if (!isNew)
         return true;
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, ComeInBackCounter)) {
+    m_drawnWholeNo = DrawWholeNoWithCounter(m_dm, ComeInBackCounter);
+    if (m_drawnWholeNo.isEmpty()) {
         Prompt::warning(ComeInBackText::Failed);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "stock/StockBillRules.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -93,6 +94,8 @@ public:
     QString deleteRefusal() const override;
 
 private:
+    // The warehouse's stock of the lines' products; false when it cannot be read.
+    bool readStock(QHash<QString, double>& stock) const;
     bool prepareSave();
     bool writeHeader(DocumentController& controller);
     bool writeMoney();

@@ -491,6 +491,7 @@ DocumentSnapshot StockBillFrame::snapshot() const {
                 edtRemark->text(),
                 cboxFinFlag->isChecked() ? S("1") : S("0"),
                 pedtCltType->currentText()};
+    s.header << memberSnapshot();
     for (const QStringList& row : lineGrid()->lineModel()->rows())
         s.rows.append(row.mid(0, ColItem + 1));
     return s;
@@ -526,7 +527,7 @@ void StockBillFrame::RefreshLines() {
                                 {ColQuantity, quantityText(m_doc.totalQuantity())},
                                 {ColTax, sumText(ColumnSum(ColTax))},
                                 {ColGoods, sumText(ColumnSum(ColGoods))}});
-    CurreyEdt->setText(amountText(ColumnSum(ColTotal)));
+    CurreyEdt->setText(amountText(shownAmount()));
 }
 
 Money StockBillFrame::ColumnSum(int column) const {
@@ -621,8 +622,9 @@ void StockBillFrame::DeleteFocusedLine() {
     const StoreDuctRecord* record = m_doc.lines.row(row);
     if (!record)
         return;
-    if (Prompt::askYesNo(
-            m_design.deleteLineQuestion.arg(pedtPlace->currentText(), record->ProductName)))
+    if (Prompt::askYesNo(m_design.deleteLineQuestion.arg(
+            pedtPlace->currentText(),
+            m_design.deleteLineNamesSpecs ? record->specs : record->ProductName)))
         DeleteLine(row);
 }
 

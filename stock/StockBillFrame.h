@@ -52,8 +52,10 @@ struct StockFrameDesign {
     QString lineWord = QStringLiteral("进货明细记录");
     // %1 the number.
     QString deleteQuestion = QStringLiteral("是否确认删除进货开单号为: %1 的记录?");
-    // %1 the warehouse, %2 the product.
+    // %1 the warehouse, %2 the product's name (its specification when
+    // deleteLineNamesSpecs is set).
     QString deleteLineQuestion = QStringLiteral("是否确认删除从仓库 [%1] 入库货商品 [%2] 的记录?");
+    bool deleteLineNamesSpecs = false;
     // A member whose header lives in a table of its own hands the frame its
     // document; by default the frame keeps a StockBillDocument of the kind.
     std::function<std::unique_ptr<StockBillDocument>(TdmPublic&)> makeDocument;
@@ -158,6 +160,10 @@ public:
     TfrmComeInInput* openEditor() const { return m_editor; }
 
 protected:
+    // Header values of a member's own controls that its change test compares too.
+    virtual QStringList memberSnapshot() const { return {}; }
+    // What the amount box shows: by default the sum of the lines' totals.
+    virtual Money shownAmount() const { return ColumnSum(ColTotal); }
     // A member's own tool-bar command, placed before the audit button.
     QAction* addMemberCommand(const QString& name, const QString& text, const QString& hint,
                               CommandUse use, std::function<void()> run);

@@ -257,8 +257,8 @@ bool StockBillDocument::prepareSave() {
     // Serial and counter are drawn before the transaction and commit on their
     // own: two users never wait on each other's counters, and a number lost
     // to a failed save only leaves a gap.
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, m_kind.counter)) {
+    m_drawnWholeNo = DrawWholeNoWithCounter(m_dm, m_kind.counter);
+    if (m_drawnWholeNo.isEmpty()) {
         Prompt::warning(StockBillText::Failed);
         return false;
     }

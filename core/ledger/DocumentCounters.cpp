@@ -121,6 +121,11 @@ QList<qint64> AdvanceCounters(TdmPublic& dm, const QList<int>& counters) {
     return values;
 }
 
+QString DrawWholeNoWithCounter(TdmPublic& dm, int counter) {
+    const QList<qint64> drawn = AdvanceCounters(dm, {WholeNoCounter, counter});
+    return drawn.size() == 2 ? QString::number(drawn[0]) : QString();
+}
+
 QString RunningNumberText(qint64 number) {
     return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }

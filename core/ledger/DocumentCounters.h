@@ -43,6 +43,11 @@ bool AdvanceCounter(TdmPublic& dm, int counter);
 // nothing is advanced.
 QList<qint64> AdvanceCounters(TdmPublic& dm, const QList<int>& counters);
 
+// A new document's serial and one advance of its number's row, drawn
+// together by AdvanceCounters (one commit instead of two); the serial, or
+// empty when refused.
+QString DrawWholeNoWithCounter(TdmPublic& dm, int counter);
+
 // How a document kind writes its number.
 struct BillNoStyle {
     bool shortYear = false; // yymmdd instead of yyyymmdd

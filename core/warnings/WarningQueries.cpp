@@ -39,6 +39,9 @@ template <class Row, class Key> void sortBy(QList<Row>& rows, Key key) {
 
 } // namespace
 
+// Only bills with a total above zero are listed; the due date is read as
+// text, since turning tens of thousands of stored date-times into local ones
+// cost more than the query itself.
 bool WarningQueries::overdue(const QString& statement, const QDate& today, bool withMan,
                              QList<ClntMoney>& rows) const {
     rows.clear();
@@ -49,10 +52,8 @@ bool WarningQueries::overdue(const QString& statement, const QDate& today, bool 
         ClntMoney row;
         row.BillNo = query.text(0);
         row.Name = query.text(1);
-        row.DueDate = query.date(2).toString(DateForm);
+        row.DueDate = query.text(2);
         row.Total = query.money(3);
-        if (row.Total <= Money())
-            continue;
         row.Unpaid = row.Total - query.money(4);
         row.Ratio = row.Unpaid.dividedBy(row.Total).value_or(Money());
         if (withMan)
@@ -63,33 +64,43 @@ bool WarningQueries::overdue(const QString& statement, const QDate& today, bool 
 }
 
 bool WarningQueries::OverdueReceivables(const QDate& today, QList<ClntMoney>& rows) const {
-    return overdue(QStringLiteral("SELECT s.SaleNO, c.ClientName, s.RecDate, s.RecNum, ") +
-                       ReceivedOfSale +
-                       QStringLiteral(", m.ManName FROM tabSales s "
-                                      "LEFT JOIN tabClient c ON c.ID = s.ClientID "
-                                      "LEFT JOIN tabMan m ON m.ManID = s.ManID "
-                                      "WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.RecDate < ? "
-                                      "ORDER BY s.RecDate, s.SaleID"),
-                   today, true, rows);
+    return overdue(
+        QStringLiteral("SELECT s.SaleNO, c.ClientName, DateText(s.RecDate), s.RecNum, ") +
+            ReceivedOfSale +
+            QStringLiteral(", m.ManName FROM tabSales s "
+                           "LEFT JOIN tabClient c ON c.ID = s.ClientID "
+                           "LEFT JOIN tabMan m ON m.ManID = s.ManID "
+                           "WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.RecDate < ? "
+                           "AND s.RecNum > 0 "
+                           "ORDER BY s.RecDate, s.SaleID"),
+        today, true, rows);
 }
 
 bool WarningQueries::OverduePayables(const QDate& today, QList<ClntMoney>& rows) const {
     return overdue(
-        QStringLiteral("SELECT s.ComeInNo, c.ClientName, s.PayDate, s.PayNum, ") + PaidOfComeIn +
-            QStringLiteral(" FROM tabComeIn s LEFT JOIN tabClient c ON c.ID = s.SupplyID "
-                           "WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.PayDate < ? "
-                           "ORDER BY s.PayDate, s.ComeInID"),
+        QStringLiteral("SELECT s.ComeInNo, c.ClientName, DateText(s.PayDate), s.PayNum, ") +
+            PaidOfComeIn +
+            QStringLiteral(
+                " FROM tabComeIn s LEFT JOIN tabClient c ON c.ID = s.SupplyID "
+                "WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.PayDate < ? AND s.PayNum > 0 "
+                "ORDER BY s.PayDate, s.ComeInID"),
         today, false, rows);
 }
 
 bool WarningQueries::LowStock(QList<DuctInfo>& rows) const {
     rows.clear();
     DataQuery query(m_dm.acnDB);
+    // The stock is the product's running quantity the ledger's triggers keep
+    // (every unreversed line of a known kind), not a sum over all its lines:
+    // summing a million lines per opening took seconds on a server. The
+    // server passes only products near or under their limit; the exact
+    // comparison to 1/10000 follows here.
     const QString statement =
         QStringLiteral("SELECT p.ProductNO, p.ProductName, p.CUnit, p.LowLimit, "
-                       "COALESCE((SELECT SUM(d.SNumber) FROM TabStoreDuct d WHERE d.DuctID = p.ID "
-                       "AND COALESCE(d.StrikeFlag, 0) = 0), 0) "
-                       "FROM tabProduct p WHERE p.StorFlag = 1 ORDER BY p.ProductNO, p.ID");
+                       "COALESCE(v.SNumber, 0) FROM tabProduct p "
+                       "LEFT JOIN tabDuctValue v ON v.ProductID = p.ID "
+                       "WHERE p.StorFlag = 1 AND COALESCE(v.SNumber, 0) <= "
+                       "COALESCE(p.LowLimit, 0) + 0.001 ORDER BY p.ProductNO, p.ID");
     if (!TdmPublic::ExecQuery(query, statement, {}, 1))
         return false;
     for (; !query.eof(); query.next()) {

@@ -229,6 +229,32 @@ private slots:
         QVERIFY(placed.contains(S("退款帐户: 现金")));
     }
 
+    // The amount box shows the refund as stored (negative), the refund
+    // account counts as a change, and the line question names the specification.
+    void amountAccountAndLineQuestion() {
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (2, '工行')")));
+        TfrmComeInBackBill bill;
+        bill.pedtSupply->setCurrentText(S("供应商S"));
+        QVERIFY(bill.AddLine(receiptLine(P, 3, "10")));
+        QCOMPARE(Money::parse(bill.CurreyEdt->text()), std::optional<Money>(money("-30")));
+        QVERIFY(bill.Save());
+        QCOMPARE(Money::parse(bill.CurreyEdt->text()), std::optional<Money>(money("-30")));
+        QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabComeInBack")), money("-30"));
+        QVERIFY(!bill.HasChanged());
+        bill.pedtDirect->setCurrentIndex(bill.pedtDirect->findText(S("工行")));
+        QVERIFY(bill.HasChanged());
+        bill.pedtDirect->setCurrentIndex(bill.pedtDirect->findText(S("现金")));
+        QVERIFY(!bill.HasChanged());
+
+        prompt->clear();
+        prompt->queue(PromptAnswer::No);
+        bill.lineGrid()->setCurrentRowIndex(0);
+        bill.DeleteFocusedLine();
+        // The product is "产品P", its specification "S10" (as loaded back).
+        QVERIFY(prompt->said(S("是否确认删除从仓库 [主仓库] 退货商品 [S10] 的记录?")));
+        QCOMPARE(bill.LineCount(), 1);
+    }
+
     void editsTakeNoMoreThanTheColumnHolds() {
         TfrmComeInBackBill bill;
         bill.edtContract->setText(QString(80, QLatin1Char('t')));

@@ -99,9 +99,10 @@ class TestWarnings : public QObject {
               "LowLimit) VALUES (?, ?, ?, '001', ?, ?, ?)"),
             {id, QStringLiteral("P%1").arg(id), S("螺丝"), S("个"), storFlag, lowLimit});
     }
-    void stock(int product, const char* quantity) {
-        run(S("INSERT INTO TabStoreDuct (DuctID, PlaceID, SNumber, WinFlag) VALUES (?, 1, ?, 0)"),
-            {product, money(quantity)});
+    void stock(int product, const char* quantity, int strike = 0) {
+        run(S("INSERT INTO TabStoreDuct (DuctID, PlaceID, SNumber, WinFlag, StrikeFlag) "
+              "VALUES (?, 1, ?, 0, ?)"),
+            {product, money(quantity), strike});
     }
     WarningQueries queries() { return WarningQueries(dm); }
     TfrmPrompt* openWindow(int kind) {
@@ -219,11 +220,13 @@ private slots:
     void lowStock_data() {
         QTest::addColumn<int>("storFlag");
         QTest::addColumn<QStringList>("stocks");
+        // A quantity written "~8" is a reversed row, which holds no stock.
         QTest::addColumn<QString>("shown"); // stock as shown; empty: not listed
         QTest::newRow("no stock rows") << 1 << QStringList{} << "0.00";
         QTest::newRow("exactly the limit") << 1 << QStringList{"5"} << "5.00";
         QTest::newRow("limit from two rows") << 1 << QStringList{"8", "-3"} << "5.00";
         QTest::newRow("just above") << 1 << QStringList{"5.0001"} << "";
+        QTest::newRow("reversed row left out") << 1 << QStringList{"5", "~8"} << "5.00";
         QTest::newRow("not kept in stock") << 0 << QStringList{} << "";
     }
     void lowStock() {
@@ -231,8 +234,10 @@ private slots:
         QFETCH(QStringList, stocks);
         QFETCH(QString, shown);
         product(1, storFlag, 5);
-        for (const QString& quantity : stocks)
-            stock(1, quantity.toUtf8().constData());
+        for (const QString& quantity : stocks) {
+            const bool reversed = quantity.startsWith(QLatin1Char('~'));
+            stock(1, quantity.mid(reversed ? 1 : 0).toUtf8().constData(), reversed ? 1 : 0);
+        }
         main->PowerList = {QStringLiteral("417")};
         TfrmPrompt* window = openWindow(3);
         QVERIFY(window);
