@@ -3,7 +3,8 @@
 #include <QDateTime>
 
 // The quantity summaries (modes 21 to 26): stock lines joined to their
-// document by its key, this year or this month taken from today's date.
+// document by its key (the yearly ones through the kept monthly quantities),
+// this year or this month taken from today's date.
 
 namespace {
 
@@ -35,85 +36,87 @@ QList<ColumnDesign> ProductColumns() {
             Column("tabProduct.CUnit", "CUnit", "单位")};
 }
 
-// One figure of a yearly summary: an aggregate over the product's lines of
-// the year, with the values of its markers.
+// One figure of a yearly summary: an aggregate over the product's kept
+// months of the year (tabMonthQuantity as m), with the values of its markers.
 struct YearFigure {
     QString field;
     QString expression;
     QString caption;
     bool shownAsQuantity = true;
     QVariantList values;
-    // The list's total of the figure is the expression over all its lines.
+    // The list's total of the figure is the expression over all its months.
     bool additive = true;
 };
 
-// Lines of sales (or of tabComeIn documents) of this year, summed per product
-// first and then joined to the products: grouping a million lines on one
-// integer is far cheaper than on the product's texts. The year is a range of
-// bound dates, so the date index finds it and no function runs per line.
-ModeDef YearLines(int mode, const QString& caption, bool sales, int year,
+// Which kept quantities a yearly summary reads (tabMonthQuantity.Source):
+// lines of unreversed sales bills, or unreversed lines of goods receipts.
+enum class Lines { Sales = 1, Receipts = 2 };
+
+int YearMonth(int year, int month) {
+    return year * 100 + month;
+}
+
+// The products' quantities per month of this year, which triggers keep from
+// the stock lines and their documents' dates, summed per product and then
+// joined to the products: twelve rows a product at most instead of a year's
+// million lines.
+ModeDef YearLines(int mode, const QString& caption, Lines lines, int year,
                   const QList<YearFigure>& figures) {
     ModeDef def;
     def.mode = mode;
     def.caption = caption;
-    QString lines = QStringLiteral("SELECT TabStoreDuct.DuctID AS DuctID");
+    QString months = QStringLiteral("SELECT m.ProductID AS DuctID");
     def.grid.columns = ProductColumns();
     for (const YearFigure& figure : figures) {
-        lines += QStringLiteral(", ") + figure.expression + QStringLiteral(" AS ") + figure.field;
+        months += QStringLiteral(", ") + figure.expression + QStringLiteral(" AS ") + figure.field;
         def.selectValues += figure.values;
         def.grid.columns << Figure(QStringLiteral("y.") + figure.field, figure.field,
                                    figure.caption, figure.shownAsQuantity);
     }
-    lines += sales
-                 ? QStringLiteral(" FROM TabStoreDuct JOIN tabSales ON tabSales.SaleID = "
-                                  "TabStoreDuct.PID WHERE tabSales.SaleTime >= ? AND "
-                                  "tabSales.SaleTime < ? AND COALESCE(tabSales.StrikeFlag, 0) = 0")
-                 : QStringLiteral(" FROM TabStoreDuct JOIN tabComeIn ON tabComeIn.ComeInID = "
-                                  "TabStoreDuct.PID WHERE tabComeIn.InDate >= ? AND "
-                                  "tabComeIn.InDate < ? AND ") +
-                       QString::fromLatin1(Unreversed);
+    const QString ofTheYear =
+        QStringLiteral(" FROM tabMonthQuantity m WHERE m.Source = ? AND m.YearMonth >= ? AND "
+                       "m.YearMonth <= ? AND m.LineCount > 0");
+    months += ofTheYear;
     // The derived table's markers come before any of the outer statement's.
-    const QVariantList yearValues{QDateTime(QDate(year, 1, 1), QTime(0, 0)),
-                                  QDateTime(QDate(year + 1, 1, 1), QTime(0, 0))};
+    const QVariantList yearValues{static_cast<int>(lines), YearMonth(year, 1), YearMonth(year, 12)};
     def.selectValues << yearValues;
-    // Footers of additive figures: the same lines summed at once, counting
-    // products without grouping a million lines a second time.
+    // Footers of additive figures: the same months summed at once, counting
+    // products without grouping them a second time.
     bool additive = true;
-    QString footer = QStringLiteral("SELECT COUNT(DISTINCT TabStoreDuct.DuctID)");
+    QString footer = QStringLiteral("SELECT COUNT(DISTINCT m.ProductID)");
     for (const YearFigure& figure : figures) {
         additive = additive && figure.additive;
         footer += QStringLiteral(", ") + figure.expression;
         def.footerValues += figure.values;
     }
     if (additive) {
-        const qsizetype from = lines.indexOf(QStringLiteral(" FROM TabStoreDuct JOIN "));
-        def.footerStatement = footer + lines.mid(from) +
+        def.footerStatement = footer + ofTheYear +
                               QStringLiteral(" AND EXISTS (SELECT 1 FROM tabProduct WHERE "
-                                             "tabProduct.ID = TabStoreDuct.DuctID)");
+                                             "tabProduct.ID = m.ProductID)");
         def.footerValues << yearValues;
     } else {
         def.footerValues.clear();
     }
-    lines += QStringLiteral(" GROUP BY TabStoreDuct.DuctID");
-    def.from = QStringLiteral("(") + lines +
+    months += QStringLiteral(" GROUP BY m.ProductID");
+    def.from = QStringLiteral("(") + months +
                QStringLiteral(") y JOIN tabProduct ON tabProduct.ID = y.DuctID");
     def.orderBy = QStringLiteral("ID");
     return def;
 }
 
-// The sum of the months first to last of the year, the months as bound date ranges.
-YearFigure MonthSum(const QString& field, const QString& caption, const QString& dateColumn,
-                    int year, int first, int last, bool sales) {
+// The sum of the months first to last of the year; sales lines are negative
+// quantities and show as sold amounts.
+YearFigure MonthSum(const QString& field, const QString& caption, int year, int first, int last,
+                    Lines lines) {
     YearFigure figure;
     figure.field = field;
     figure.caption = caption;
-    figure.shownAsQuantity = sales;
-    figure.expression = (sales ? QStringLiteral("-") : QString()) +
-                        QStringLiteral("SUM(CASE WHEN ") + dateColumn +
-                        QStringLiteral(" >= ? AND ") + dateColumn +
-                        QStringLiteral(" < ? THEN TabStoreDuct.SNumber ELSE 0 END)");
-    figure.values = {QDateTime(QDate(year, first, 1), QTime(0, 0)),
-                     QDateTime(QDate(year, last, 1).addMonths(1), QTime(0, 0))};
+    figure.shownAsQuantity = lines == Lines::Sales;
+    figure.expression =
+        (lines == Lines::Sales ? QStringLiteral("-") : QString()) +
+        QStringLiteral("SUM(CASE WHEN m.YearMonth >= ? AND m.YearMonth <= ? THEN m.SNumber "
+                       "ELSE 0 END)");
+    figure.values = {YearMonth(year, first), YearMonth(year, last)};
     return figure;
 }
 
@@ -180,34 +183,32 @@ ModeDef MonthInOut(int month) {
 } // namespace
 
 std::optional<ModeDef> SummaryList(int mode, const QDate& today) {
-    const QString saleDate = QStringLiteral("tabSales.SaleTime");
-    const QString inDate = QStringLiteral("tabComeIn.InDate");
     switch (mode) {
     case 21:
     case 22: {
-        const bool sales = mode == 21;
+        const Lines lines = mode == 21 ? Lines::Sales : Lines::Receipts;
         QList<YearFigure> months;
         for (int month = 1; month <= 12; ++month)
             months << MonthSum(QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]),
-                               sales ? saleDate : inDate, today.year(), month, month, sales);
-        return YearLines(mode, S(sales ? "按月销售汇总表" : "按月进货汇总表"), sales, today.year(),
-                         months);
+                               today.year(), month, month, lines);
+        return YearLines(mode, S(mode == 21 ? "按月销售汇总表" : "按月进货汇总表"), lines,
+                         today.year(), months);
     }
     case 25: {
         YearFigure total;
         total.field = QStringLiteral("YearTotal");
         total.caption = QString::number(today.year()) + S("年");
         total.shownAsQuantity = false;
-        total.expression = QStringLiteral("ABS(SUM(TabStoreDuct.SNumber))");
+        total.expression = QStringLiteral("ABS(SUM(m.SNumber))");
         total.additive = false;
-        return YearLines(25, S("按年销售汇总表"), true, today.year(), {total});
+        return YearLines(25, S("按年销售汇总表"), Lines::Sales, today.year(), {total});
     }
     case 26: {
         QList<YearFigure> quarters;
         for (int quarter = 1; quarter <= 4; ++quarter)
             quarters << MonthSum(QStringLiteral("Q%1").arg(quarter), S(QuarterNames[quarter - 1]),
-                                 saleDate, today.year(), quarter * 3 - 2, quarter * 3, true);
-        return YearLines(26, S("按季销售汇总表"), true, today.year(), quarters);
+                                 today.year(), quarter * 3 - 2, quarter * 3, Lines::Sales);
+        return YearLines(26, S("按季销售汇总表"), Lines::Sales, today.year(), quarters);
     }
     case 23:
         return MonthInOut(today.month());
