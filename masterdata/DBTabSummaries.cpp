@@ -36,88 +36,49 @@ QList<ColumnDesign> ProductColumns() {
             Column("tabProduct.CUnit", "CUnit", "单位")};
 }
 
-// One figure of a yearly summary: an aggregate over the product's kept
-// months of the year (tabMonthQuantity as m), with the values of its markers.
-struct YearFigure {
-    QString field;
-    QString expression;
-    QString caption;
-    bool shownAsQuantity = true;
-    QVariantList values;
-    // The list's total of the figure is the expression over all its months.
-    bool additive = true;
-};
-
 // Which kept quantities a yearly summary reads (tabMonthQuantity.Source):
 // lines of unreversed sales bills, or unreversed lines of goods receipts.
 enum class Lines { Sales = 1, Receipts = 2 };
 
-int YearMonth(int year, int month) {
-    return year * 100 + month;
-}
+// One figure of a yearly summary: an expression over the product's row of
+// kept months (tabMonthQuantity as m, months M1 to M12).
+struct YearFigure {
+    QString field;
+    QString caption;
+    QString expression;
+    bool shownAsQuantity = true;
+};
 
-// The products' quantities per month of this year, which triggers keep from
-// the stock lines and their documents' dates, summed per product and then
-// joined to the products: twelve rows a product at most instead of a year's
-// million lines.
+// The products' quantities per month of this year, kept by triggers from the
+// stock lines and their documents' dates: one row a product, read by key,
+// instead of a year's million lines grouped.
 ModeDef YearLines(int mode, const QString& caption, Lines lines, int year,
                   const QList<YearFigure>& figures) {
     ModeDef def;
     def.mode = mode;
     def.caption = caption;
-    QString months = QStringLiteral("SELECT m.ProductID AS DuctID");
-    def.grid.columns = ProductColumns();
-    for (const YearFigure& figure : figures) {
-        months += QStringLiteral(", ") + figure.expression + QStringLiteral(" AS ") + figure.field;
-        def.selectValues += figure.values;
-        def.grid.columns << Figure(QStringLiteral("y.") + figure.field, figure.field,
-                                   figure.caption, figure.shownAsQuantity);
-    }
-    const QString ofTheYear =
-        QStringLiteral(" FROM tabMonthQuantity m WHERE m.Source = ? AND m.YearMonth >= ? AND "
-                       "m.YearMonth <= ? AND m.LineCount > 0");
-    months += ofTheYear;
-    // The derived table's markers come before any of the outer statement's.
-    const QVariantList yearValues{static_cast<int>(lines), YearMonth(year, 1), YearMonth(year, 12)};
-    def.selectValues << yearValues;
-    // Footers of additive figures: the same months summed at once, counting
-    // products without grouping them a second time.
-    bool additive = true;
-    QString footer = QStringLiteral("SELECT COUNT(DISTINCT m.ProductID)");
-    for (const YearFigure& figure : figures) {
-        additive = additive && figure.additive;
-        footer += QStringLiteral(", ") + figure.expression;
-        def.footerValues += figure.values;
-    }
-    if (additive) {
-        def.footerStatement = footer + ofTheYear +
-                              QStringLiteral(" AND EXISTS (SELECT 1 FROM tabProduct WHERE "
-                                             "tabProduct.ID = m.ProductID)");
-        def.footerValues << yearValues;
-    } else {
-        def.footerValues.clear();
-    }
-    months += QStringLiteral(" GROUP BY m.ProductID");
-    def.from = QStringLiteral("(") + months +
-               QStringLiteral(") y JOIN tabProduct ON tabProduct.ID = y.DuctID");
+    def.from = QStringLiteral("tabMonthQuantity m JOIN tabProduct ON tabProduct.ID = m.ProductID");
+    def.condition = QStringLiteral("m.Source = ? AND m.Year = ? AND m.LineCount > 0");
+    def.conditionValues = {static_cast<int>(lines), year};
     def.orderBy = QStringLiteral("ID");
+    def.grid.columns = ProductColumns();
+    for (const YearFigure& figure : figures)
+        def.grid.columns << Figure(figure.expression, figure.field, figure.caption,
+                                   figure.shownAsQuantity);
     return def;
 }
 
-// The sum of the months first to last of the year; sales lines are negative
-// quantities and show as sold amounts.
-YearFigure MonthSum(const QString& field, const QString& caption, int year, int first, int last,
+// The sum of the months first to last; sales lines are negative quantities
+// and show as sold amounts.
+YearFigure MonthSum(const QString& field, const QString& caption, int first, int last,
                     Lines lines) {
-    YearFigure figure;
-    figure.field = field;
-    figure.caption = caption;
-    figure.shownAsQuantity = lines == Lines::Sales;
-    figure.expression =
-        (lines == Lines::Sales ? QStringLiteral("-") : QString()) +
-        QStringLiteral("SUM(CASE WHEN m.YearMonth >= ? AND m.YearMonth <= ? THEN m.SNumber "
-                       "ELSE 0 END)");
-    figure.values = {YearMonth(year, first), YearMonth(year, last)};
-    return figure;
+    QStringList months;
+    for (int month = first; month <= last; ++month)
+        months << QStringLiteral("m.M%1").arg(month);
+    const QString sum = months.join(QStringLiteral(" + "));
+    return {field, caption,
+            lines == Lines::Sales ? QStringLiteral("-(") + sum + QLatin1Char(')') : sum,
+            lines == Lines::Sales};
 }
 
 const char* const MonthNames[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
@@ -189,25 +150,24 @@ std::optional<ModeDef> SummaryList(int mode, const QDate& today) {
         const Lines lines = mode == 21 ? Lines::Sales : Lines::Receipts;
         QList<YearFigure> months;
         for (int month = 1; month <= 12; ++month)
-            months << MonthSum(QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]),
-                               today.year(), month, month, lines);
+            months << MonthSum(QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]), month,
+                               month, lines);
         return YearLines(mode, S(mode == 21 ? "按月销售汇总表" : "按月进货汇总表"), lines,
                          today.year(), months);
     }
     case 25: {
-        YearFigure total;
-        total.field = QStringLiteral("YearTotal");
-        total.caption = QString::number(today.year()) + S("年");
+        YearFigure total =
+            MonthSum(QStringLiteral("YearTotal"), QString::number(today.year()) + S("年"), 1, 12,
+                     Lines::Receipts);
+        total.expression = QStringLiteral("ABS(") + total.expression + QLatin1Char(')');
         total.shownAsQuantity = false;
-        total.expression = QStringLiteral("ABS(SUM(m.SNumber))");
-        total.additive = false;
         return YearLines(25, S("按年销售汇总表"), Lines::Sales, today.year(), {total});
     }
     case 26: {
         QList<YearFigure> quarters;
         for (int quarter = 1; quarter <= 4; ++quarter)
             quarters << MonthSum(QStringLiteral("Q%1").arg(quarter), S(QuarterNames[quarter - 1]),
-                                 today.year(), quarter * 3 - 2, quarter * 3, Lines::Sales);
+                                 quarter * 3 - 2, quarter * 3, Lines::Sales);
         return YearLines(26, S("按季销售汇总表"), Lines::Sales, today.year(), quarters);
     }
     case 23:

@@ -69,11 +69,10 @@ QString monthOf(Backend backend, const QString& date) {
                : QStringLiteral("CAST(strftime('%Y%m', %1) AS INTEGER)").arg(date);
 }
 
-// The conditions shared by every way of counting: a line of a product, of a
-// dated document, both counted.
-QString counted(Backend backend, const Document& doc, const QString& header, const QString& line) {
-    QString where = QStringLiteral("%1.DuctID IS NOT NULL AND %2 IS NOT NULL")
-                        .arg(line, monthOf(backend, header + QLatin1Char('.') + L(doc.date)));
+// The conditions shared by every way of counting: a line of a product, both
+// the line and its document counted.
+QString counted(const Document& doc, const QString& header, const QString& line) {
+    QString where = line + QStringLiteral(".DuctID IS NOT NULL");
     if (*doc.headerCounted)
         where += QStringLiteral(" AND ") + L(doc.headerCounted).arg(header);
     if (*doc.lineCounted)
@@ -81,34 +80,66 @@ QString counted(Backend backend, const Document& doc, const QString& header, con
     return where;
 }
 
-const QString Columns = QStringLiteral(
-    "INSERT INTO tabMonthQuantity (Source, YearMonth, ProductID, SNumber, LineCount) ");
-const QString AddToMonth =
-    QStringLiteral(" ON CONFLICT (Source, YearMonth, ProductID) DO UPDATE SET "
-                   "SNumber = tabMonthQuantity.SNumber + excluded.SNumber, "
-                   "LineCount = tabMonthQuantity.LineCount + excluded.LineCount");
-
-// One line row (NEW or OLD), with `sign`, added to its document's month.
-QString addLine(Backend backend, const Document& doc, const QString& row, const char* sign) {
-    return Columns +
-           QStringLiteral("SELECT %1, %2, %3.DuctID, %4COALESCE(%3.SNumber, 0), %4(1) FROM %5 h "
-                          "WHERE h.%6 = %3.PID AND ")
-               .arg(QString::number(doc.source),
-                    monthOf(backend, QStringLiteral("h.") + L(doc.date)), row, L(sign),
-                    L(doc.table), L(doc.key)) +
-           counted(backend, doc, QStringLiteral("h"), row) + AddToMonth;
+QString monthColumns() {
+    QStringList months;
+    for (int month = 1; month <= 12; ++month)
+        months << QStringLiteral("M%1").arg(month);
+    return months.join(QStringLiteral(", "));
 }
 
-// Every line of a document row (NEW or OLD), with `sign`, added to its month.
-QString addDocument(Backend backend, const Document& doc, const QString& row, const char* sign) {
-    return Columns +
-           QStringLiteral("SELECT %1, %2, l.DuctID, %3SUM(COALESCE(l.SNumber, 0)), %3COUNT(*) "
-                          "FROM TabStoreDuct l WHERE l.PID = %4.%5 AND ")
-               .arg(QString::number(doc.source),
-                    monthOf(backend, row + QLatin1Char('.') + L(doc.date)), L(sign), row,
+const QString InsertColumns = QStringLiteral("INSERT INTO tabMonthQuantity (Source, Year, "
+                                             "ProductID, ") +
+                              monthColumns() + QStringLiteral(", LineCount) ");
+
+// Lines (a statement with columns ym, DuctID, q: the line's month as
+// year * 100 + month, product and quantity) summed per product and year,
+// each quantity in its month's column; `sign` is put before every sum.
+QString summed(const Document& doc, const QString& lines, const QString& sign) {
+    QString select = QStringLiteral("SELECT %1 AS Source, x.ym / 100 AS Year, x.DuctID AS "
+                                    "ProductID, ")
+                         .arg(QString::number(doc.source));
+    for (int month = 1; month <= 12; ++month)
+        select += QStringLiteral("%1SUM(CASE WHEN x.ym % 100 = %2 THEN x.q ELSE 0 END) AS M%2, ")
+                      .arg(sign)
+                      .arg(month);
+    return select + sign + QStringLiteral("COUNT(*) AS LineCount FROM (") + lines +
+           QStringLiteral(") x WHERE x.ym IS NOT NULL GROUP BY x.ym / 100, x.DuctID");
+}
+
+// The same added to the kept rows, in (year, product) order, which is also
+// the order in which PostgreSQL takes their locks.
+QString addLines(const Document& doc, const QString& lines, const QString& sign) {
+    QString update = QStringLiteral(" ON CONFLICT (Source, Year, ProductID) DO UPDATE SET ");
+    for (int month = 1; month <= 12; ++month)
+        update += QStringLiteral("M%1 = tabMonthQuantity.M%1 + excluded.M%1, ").arg(month);
+    return InsertColumns + summed(doc, lines, sign) + QStringLiteral(" ORDER BY 2, 3") + update +
+           QStringLiteral("LineCount = tabMonthQuantity.LineCount + excluded.LineCount");
+}
+
+// The line row `row` (NEW or OLD) with its document's month.
+QString lineRow(Backend backend, const Document& doc, const QString& row) {
+    return QStringLiteral("SELECT %1 AS ym, %2.DuctID AS DuctID, COALESCE(%2.SNumber, 0) AS q "
+                          "FROM %3 h WHERE h.%4 = %2.PID AND ")
+               .arg(monthOf(backend, QStringLiteral("h.") + L(doc.date)), row, L(doc.table),
                     L(doc.key)) +
-           counted(backend, doc, row, QStringLiteral("l")) +
-           QStringLiteral(" GROUP BY l.DuctID ORDER BY l.DuctID") + AddToMonth;
+           counted(doc, QStringLiteral("h"), row);
+}
+
+// The lines of the document row `row` (NEW or OLD) with its month.
+QString documentLines(Backend backend, const Document& doc, const QString& row) {
+    return QStringLiteral("SELECT %1 AS ym, l.DuctID AS DuctID, COALESCE(l.SNumber, 0) AS q "
+                          "FROM TabStoreDuct l WHERE l.PID = %2.%3 AND ")
+               .arg(monthOf(backend, row + QLatin1Char('.') + L(doc.date)), row, L(doc.key)) +
+           counted(doc, row, QStringLiteral("l"));
+}
+
+// Lines of `lines` (a table or transition table, as l) joined to their documents.
+QString joinedLines(Backend backend, const Document& doc, const QString& lines) {
+    return QStringLiteral("SELECT %1 AS ym, l.DuctID AS DuctID, COALESCE(l.SNumber, 0) AS q "
+                          "FROM %2 l JOIN %3 h ON h.%4 = l.PID WHERE ")
+               .arg(monthOf(backend, QStringLiteral("h.") + L(doc.date)), lines, L(doc.table),
+                    L(doc.key)) +
+           counted(doc, QStringLiteral("h"), QStringLiteral("l"));
 }
 
 // OLD.a IS DISTINCT FROM NEW.a OR ... in the backend's words.
@@ -122,11 +153,15 @@ QString anyChanged(Backend backend, const QStringList& columns) {
 }
 
 QString createTable(Backend backend) {
+    QString months;
+    for (int month = 1; month <= 12; ++month)
+        months += QStringLiteral("M%1 {money} NOT NULL DEFAULT 0, ").arg(month);
     return SqlDialect::translateSchema(
         QStringLiteral("CREATE TABLE IF NOT EXISTS tabMonthQuantity (Source INTEGER NOT NULL, "
-                       "YearMonth INTEGER NOT NULL, ProductID INTEGER NOT NULL, SNumber {money} "
-                       "NOT NULL DEFAULT 0, LineCount INTEGER NOT NULL DEFAULT 0, "
-                       "PRIMARY KEY (Source, YearMonth, ProductID))"),
+                       "Year INTEGER NOT NULL, ProductID INTEGER NOT NULL, ") +
+            months +
+            QStringLiteral("LineCount INTEGER NOT NULL DEFAULT 0, "
+                           "PRIMARY KEY (Source, Year, ProductID))"),
         backend);
 }
 
@@ -135,10 +170,12 @@ QStringList sqliteTriggers() {
     const Backend b = Backend::SQLite;
     QString ins, del, upd;
     for (const Document& doc : documents()) {
-        ins += addLine(b, doc, QStringLiteral("NEW"), "") + QStringLiteral("; ");
-        del += addLine(b, doc, QStringLiteral("OLD"), "-") + QStringLiteral("; ");
-        upd += addLine(b, doc, QStringLiteral("OLD"), "-") + QStringLiteral("; ") +
-               addLine(b, doc, QStringLiteral("NEW"), "") + QStringLiteral("; ");
+        const QString added = addLines(doc, lineRow(b, doc, QStringLiteral("NEW")), {});
+        const QString taken =
+            addLines(doc, lineRow(b, doc, QStringLiteral("OLD")), QStringLiteral("-"));
+        ins += added + QStringLiteral("; ");
+        del += taken + QStringLiteral("; ");
+        upd += taken + QStringLiteral("; ") + added + QStringLiteral("; ");
     }
     QStringList all{
         QStringLiteral("CREATE TRIGGER TR_TabStoreDuct_MonthIns AFTER INSERT ON TabStoreDuct "
@@ -153,8 +190,9 @@ QStringList sqliteTriggers() {
             upd + QStringLiteral("END")};
     for (const Document& doc : documents()) {
         const QString table = L(doc.table);
-        const QString added = addDocument(b, doc, QStringLiteral("NEW"), "");
-        const QString taken = addDocument(b, doc, QStringLiteral("OLD"), "-");
+        const QString added = addLines(doc, documentLines(b, doc, QStringLiteral("NEW")), {});
+        const QString taken =
+            addLines(doc, documentLines(b, doc, QStringLiteral("OLD")), QStringLiteral("-"));
         all << QStringLiteral("CREATE TRIGGER TR_%1_MonthIns AFTER INSERT ON %1 FOR EACH ROW "
                               "BEGIN %2; END")
                    .arg(table, added)
@@ -184,17 +222,12 @@ QStringList postgresTriggers() {
     QString perStatement, perRow;
     for (const Document& doc : documents()) {
         perStatement +=
-            Columns +
-            QStringLiteral("SELECT %1, %2, r.DuctID, (CASE TG_OP WHEN 'DELETE' THEN -1 ELSE 1 "
-                           "END) * SUM(COALESCE(r.SNumber, 0)), (CASE TG_OP WHEN 'DELETE' THEN "
-                           "-1 ELSE 1 END) * COUNT(*) FROM month_rows r JOIN %3 h ON h.%4 = "
-                           "r.PID WHERE ")
-                .arg(QString::number(doc.source), monthOf(b, QStringLiteral("h.") + L(doc.date)),
-                     L(doc.table), L(doc.key)) +
-            counted(b, doc, QStringLiteral("h"), QStringLiteral("r")) +
-            QStringLiteral(" GROUP BY 2, 3 ORDER BY 2, 3") + AddToMonth + QStringLiteral("; ");
-        perRow += addLine(b, doc, QStringLiteral("OLD"), "-") + QStringLiteral("; ") +
-                  addLine(b, doc, QStringLiteral("NEW"), "") + QStringLiteral("; ");
+            addLines(doc, joinedLines(b, doc, QStringLiteral("month_rows")),
+                     QStringLiteral("(CASE TG_OP WHEN 'DELETE' THEN -1 ELSE 1 END) * ")) +
+            QStringLiteral("; ");
+        perRow += addLines(doc, lineRow(b, doc, QStringLiteral("OLD")), QStringLiteral("-")) +
+                  QStringLiteral("; ") + addLines(doc, lineRow(b, doc, QStringLiteral("NEW")), {}) +
+                  QStringLiteral("; ");
     }
     QStringList all{
         plpgsql(QStringLiteral("tabmonthquantity_lines"), perStatement),
@@ -212,10 +245,12 @@ QStringList postgresTriggers() {
     for (const Document& doc : documents()) {
         const QString table = L(doc.table);
         const QString function = QStringLiteral("tabmonthquantity_") + L(doc.suffix).toLower();
-        all << plpgsql(function, QStringLiteral("IF TG_OP <> 'INSERT' THEN %1; END IF; "
-                                                "IF TG_OP <> 'DELETE' THEN %2; END IF;")
-                                     .arg(addDocument(b, doc, QStringLiteral("OLD"), "-"),
-                                          addDocument(b, doc, QStringLiteral("NEW"), "")))
+        all << plpgsql(function,
+                       QStringLiteral("IF TG_OP <> 'INSERT' THEN %1; END IF; "
+                                      "IF TG_OP <> 'DELETE' THEN %2; END IF;")
+                           .arg(addLines(doc, documentLines(b, doc, QStringLiteral("OLD")),
+                                         QStringLiteral("-")),
+                                addLines(doc, documentLines(b, doc, QStringLiteral("NEW")), {})))
             << QStringLiteral("CREATE TRIGGER TR_%1_MonthIns AFTER INSERT ON %1 FOR EACH ROW "
                               "EXECUTE FUNCTION %2()")
                    .arg(table, function)
@@ -240,16 +275,8 @@ QStringList statements(Backend backend) {
 
 QString freshRows(Backend backend) {
     QStringList parts;
-    for (const Document& doc : documents()) {
-        parts << QStringLiteral("SELECT %1 AS Source, %2 AS YearMonth, l.DuctID AS ProductID, "
-                                "SUM(COALESCE(l.SNumber, 0)) AS SNumber, COUNT(*) AS LineCount "
-                                "FROM TabStoreDuct l JOIN %3 h ON h.%4 = l.PID WHERE ")
-                         .arg(QString::number(doc.source),
-                              monthOf(backend, QStringLiteral("h.") + L(doc.date)), L(doc.table),
-                              L(doc.key)) +
-                     counted(backend, doc, QStringLiteral("h"), QStringLiteral("l")) +
-                     QStringLiteral(" GROUP BY 2, 3");
-    }
+    for (const Document& doc : documents())
+        parts << summed(doc, joinedLines(backend, doc, QStringLiteral("TabStoreDuct")), {});
     return parts.join(QStringLiteral(" UNION ALL "));
 }
 
@@ -258,9 +285,7 @@ namespace {
 KeptTotals::KeptTable kept(Backend backend) {
     return {QStringLiteral("tabMonthQuantity"), triggerNames(),
             QStringLiteral("TabStoreDuct, tabSales, tabComeIn"), statements(backend),
-            QStringLiteral("INSERT INTO tabMonthQuantity (Source, YearMonth, ProductID, SNumber, "
-                           "LineCount) ") +
-                freshRows(backend)};
+            InsertColumns + freshRows(backend)};
 }
 
 } // namespace

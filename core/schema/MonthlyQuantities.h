@@ -8,16 +8,16 @@
 class DbConnection;
 
 // The quantity of each product's stock lines per month of their document's
-// date (tabMonthQuantity: Source, YearMonth, ProductID, SNumber, LineCount),
-// which the monthly, quarterly and yearly summaries read instead of a year's
-// million lines. Two sources are kept:
+// date, one row per source, year and product (tabMonthQuantity: Source,
+// Year, ProductID, M1 to M12, LineCount), which the monthly, quarterly and
+// yearly summaries read instead of a year's million lines. Two sources:
 //  - Sales: lines whose PID is a tabSales bill that is not reversed, in the
 //    month of its SaleTime;
 //  - Purchases: lines whose PID is a tabComeIn bill, in the month of its
 //    InDate, unless the line itself was reversed (StrikeFlag 1).
-// YearMonth is year * 100 + month. LineCount says how many lines a row holds:
-// a row at 0 holds none and is read as absent (rows are not deleted, so
-// saves never wait on a delete).
+// LineCount says how many lines of the year a row holds: a row at 0 holds
+// none and is read as absent (rows are not deleted, so saves never wait on a
+// delete).
 //
 // Triggers on TabStoreDuct and on both document tables keep the table in step
 // in the writing transaction, whoever writes: a changed date or reversal of a
@@ -29,9 +29,9 @@ enum Source { Sales = 1, Purchases = 2 };
 // The table and its triggers, for a new account set (the table starts empty).
 QStringList statements(Backend backend);
 
-// The month rows computed afresh from the lines and their documents, as
-// columns Source, YearMonth, ProductID, SNumber, LineCount: what the kept
-// table must hold (rows with lines). Used to fill it and to check it.
+// The rows computed afresh from the lines and their documents, as columns
+// Source, Year, ProductID, M1 to M12, LineCount: what the kept table must
+// hold (rows with lines). Used to fill it and to check it.
 QString freshRows(Backend backend);
 
 // Brings an account set made before the table existed up to date: when a

@@ -18,21 +18,27 @@ class TestMonthlyQuantities : public QObject {
     bool run(const char* sql, const QVariantList& values = {}) {
         return dm.ExecSql(QString::fromUtf8(sql), values);
     }
-    // Rows of a statement with columns Source, YearMonth, ProductID, SNumber,
+    // Rows of a statement with columns Source, Year, ProductID, M1 to M12,
     // LineCount, one text line each.
     QStringList rows(const QString& statement) {
         DataQuery q(dm.acnDB);
         if (!q.run(statement, {}, 1))
             return {QStringLiteral("unreadable: ") + q.lastErrorText()};
         QStringList out;
-        for (; !q.eof(); q.next())
+        for (; !q.eof(); q.next()) {
+            QStringList months;
+            for (int month = 1; month <= 12; ++month)
+                months << q.money(2 + month).toString();
             out << QStringLiteral("%1 %2 %3: %4 in %5")
-                       .arg(q.text(0), q.text(1), q.text(2), q.money(3).toString(), q.text(4));
+                       .arg(q.text(0), q.text(1), q.text(2), months.join(QLatin1Char('/')),
+                            q.text(15));
+        }
         return out;
     }
     QStringList kept() {
-        return rows(QStringLiteral("SELECT Source, YearMonth, ProductID, SNumber, LineCount FROM "
-                                   "tabMonthQuantity WHERE LineCount <> 0 ORDER BY 1, 2, 3"));
+        return rows(QStringLiteral("SELECT Source, Year, ProductID, M1, M2, M3, M4, M5, M6, M7, "
+                                   "M8, M9, M10, M11, M12, LineCount FROM tabMonthQuantity "
+                                   "WHERE LineCount <> 0 ORDER BY 1, 2, 3"));
     }
     QStringList fresh() {
         return rows(QStringLiteral("SELECT * FROM (") +
@@ -47,21 +53,19 @@ class TestMonthlyQuantities : public QObject {
                                 .arg(QString::fromLatin1(step), actual.join(QStringLiteral("; ")),
                                      expected.join(QStringLiteral("; ")))));
     }
-    // The kept quantity of one product in one month of one source.
+    // The kept quantity of one product in one month of one source; "none"
+    // when the product has no line of that year.
     QString month(int source, int yearMonth, int product) {
-        const QStringList found = rows(
-            QStringLiteral("SELECT Source, YearMonth, ProductID, SNumber, LineCount FROM "
-                           "tabMonthQuantity WHERE Source = %1 AND YearMonth = %2 AND ProductID "
-                           "= %3 AND LineCount <> 0")
-                .arg(source)
-                .arg(yearMonth)
-                .arg(product));
-        return found.isEmpty() ? QStringLiteral("none")
-                               : found.first().section(QLatin1Char(' '), 3);
+        DataQuery q(dm.acnDB);
+        if (!q.run(QStringLiteral("SELECT M%1 FROM tabMonthQuantity WHERE Source = ? AND Year = "
+                                  "? AND ProductID = ? AND LineCount <> 0")
+                       .arg(yearMonth % 100),
+                   {source, yearMonth / 100, product}, 1))
+            return QStringLiteral("unreadable: ") + q.lastErrorText();
+        return q.eof() ? QStringLiteral("none") : q.money(0).toString();
     }
-    QString quantity(const char* value, int lines) {
-        return Money::parse(QString::fromLatin1(value)).value_or(Money()).toString() +
-               QStringLiteral(" in %1").arg(lines);
+    QString quantity(const char* value) {
+        return Money::parse(QString::fromLatin1(value)).value_or(Money()).toString();
     }
     static QDateTime at(int month, int day) {
         return QDateTime(QDate(2025, month, day), QTime(10, 30));
@@ -92,22 +96,22 @@ private slots:
                     "(602, 1, 11, -3, 1, 0), (602, 1, 11, -4, 1, NULL), (701, 1, 11, 10, 0, 0), "
                     "(701, 1, 12, 6, 0, 2), (701, 1, NULL, 5, 0, 0), (999, 1, 11, 7, 0, 0)"));
         expectInStep("lines after their bills");
-        QCOMPARE(month(Sales, 202503, 11), quantity("-7", 2));
-        QCOMPARE(month(Purchases, 202502, 12), quantity("6", 1));
+        QCOMPARE(month(Sales, 202503, 11), quantity("-7"));
+        QCOMPARE(month(Purchases, 202502, 12), quantity("6"));
         // Lines written before their bill count once the bill is.
         QVERIFY(run("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber, WinFlag) VALUES "
                     "(603, 1, 12, -8, 1), (603, 1, 12, -1, 1)"));
-        QCOMPARE(month(Sales, 202504, 12), QStringLiteral("none"));
+        QCOMPARE(month(Sales, 202504, 12), quantity("0"));
         QVERIFY(run("INSERT INTO tabSales (SaleID, SaleNO, SaleTime) VALUES (603, 'S3', ?)",
                     {at(4, 30)}));
         expectInStep("bill after its lines");
-        QCOMPARE(month(Sales, 202504, 12), quantity("-9", 2));
+        QCOMPARE(month(Sales, 202504, 12), quantity("-9"));
 
         // A bill's new date moves all its lines; a bill without a date counts nowhere.
         QVERIFY(run("UPDATE tabSales SET SaleTime = ? WHERE SaleID = 601", {at(4, 1)}));
         expectInStep("bill moved to April");
-        QCOMPARE(month(Sales, 202501, 11), QStringLiteral("none"));
-        QCOMPARE(month(Sales, 202504, 12), quantity("-10.5", 3));
+        QCOMPARE(month(Sales, 202501, 11), quantity("0"));
+        QCOMPARE(month(Sales, 202504, 12), quantity("-10.5"));
         QVERIFY(run("UPDATE tabComeIn SET InDate = NULL WHERE ComeInID = 701"));
         expectInStep("receipt without a date");
         QVERIFY(run("UPDATE tabComeIn SET InDate = ? WHERE ComeInID = 701", {at(12, 31)}));
@@ -118,7 +122,7 @@ private slots:
         // Reversals: a sales bill's, then undone; a receipt line's.
         QVERIFY(run("UPDATE tabSales SET StrikeFlag = 1 WHERE SaleID = 602"));
         expectInStep("sale reversed");
-        QCOMPARE(month(Sales, 202503, 11), QStringLiteral("none"));
+        QCOMPARE(month(Sales, 202503, 11), quantity("0"));
         QVERIFY(run("UPDATE tabSales SET StrikeFlag = 0 WHERE SaleID = 602"));
         expectInStep("sale reversal undone");
         QVERIFY(run("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE PID = 701 AND DuctID = 11"));
@@ -190,9 +194,9 @@ private slots:
         QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
         QVERIFY(MonthlyQuantities::present(dm.acnDB));
         expectInStep("after the upgrade");
-        QCOMPARE(month(MonthlyQuantities::Sales, 202505, 11), quantity("-5", 2));
-        QCOMPARE(month(MonthlyQuantities::Sales, 202506, 11), QStringLiteral("none"));
-        QCOMPARE(month(MonthlyQuantities::Purchases, 202507, 12), quantity("4", 1));
+        QCOMPARE(month(MonthlyQuantities::Sales, 202505, 11), quantity("-5"));
+        QCOMPARE(month(MonthlyQuantities::Sales, 202506, 11), quantity("0"));
+        QCOMPARE(month(MonthlyQuantities::Purchases, 202507, 12), quantity("4"));
         QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
         expectInStep("second upgrade");
         QVERIFY(run("UPDATE tabSales SET StrikeFlag = 0 WHERE SaleID = 612"));
@@ -205,8 +209,8 @@ private slots:
                     {at(9, 9)}));
         QVERIFY(run("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber) VALUES "
                     "(621, 1, 11, -1)"));
-        QVERIFY(run("INSERT INTO tabMonthQuantity (Source, YearMonth, ProductID, SNumber, "
-                    "LineCount) VALUES (1, 202509, 12, 99, 3)"));
+        QVERIFY(run("INSERT INTO tabMonthQuantity (Source, Year, ProductID, M9, LineCount) VALUES "
+                    "(1, 2025, 12, 99, 3)"));
         const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
         QVERIFY(dm.ExecSql(QStringLiteral("DROP TRIGGER TR_tabSales_MonthUpd") +
                            (postgres ? QStringLiteral(" ON tabSales") : QString())));
