@@ -3,7 +3,8 @@
 #include <QDateTime>
 
 // The quantity summaries (modes 21 to 26): stock lines joined to their
-// document by its key, this year or this month taken from today's date.
+// document by its key (the yearly ones through the kept monthly quantities),
+// this year or this month taken from today's date.
 
 namespace {
 
@@ -35,86 +36,49 @@ QList<ColumnDesign> ProductColumns() {
             Column("tabProduct.CUnit", "CUnit", "单位")};
 }
 
-// One figure of a yearly summary: an aggregate over the product's lines of
-// the year, with the values of its markers.
+// Which kept quantities a yearly summary reads (tabMonthQuantity.Source):
+// lines of unreversed sales bills, or unreversed lines of goods receipts.
+enum class Lines { Sales = 1, Receipts = 2 };
+
+// One figure of a yearly summary: an expression over the product's row of
+// kept months (tabMonthQuantity as m, months M1 to M12).
 struct YearFigure {
     QString field;
-    QString expression;
     QString caption;
+    QString expression;
     bool shownAsQuantity = true;
-    QVariantList values;
-    // The list's total of the figure is the expression over all its lines.
-    bool additive = true;
 };
 
-// Lines of sales (or of tabComeIn documents) of this year, summed per product
-// first and then joined to the products: grouping a million lines on one
-// integer is far cheaper than on the product's texts. The year is a range of
-// bound dates, so the date index finds it and no function runs per line.
-ModeDef YearLines(int mode, const QString& caption, bool sales, int year,
+// The products' quantities per month of this year, kept by triggers from the
+// stock lines and their documents' dates: one row a product, read by key,
+// instead of a year's million lines grouped.
+ModeDef YearLines(int mode, const QString& caption, Lines lines, int year,
                   const QList<YearFigure>& figures) {
     ModeDef def;
     def.mode = mode;
     def.caption = caption;
-    QString lines = QStringLiteral("SELECT TabStoreDuct.DuctID AS DuctID");
-    def.grid.columns = ProductColumns();
-    for (const YearFigure& figure : figures) {
-        lines += QStringLiteral(", ") + figure.expression + QStringLiteral(" AS ") + figure.field;
-        def.selectValues += figure.values;
-        def.grid.columns << Figure(QStringLiteral("y.") + figure.field, figure.field,
-                                   figure.caption, figure.shownAsQuantity);
-    }
-    lines += sales
-                 ? QStringLiteral(" FROM TabStoreDuct JOIN tabSales ON tabSales.SaleID = "
-                                  "TabStoreDuct.PID WHERE tabSales.SaleTime >= ? AND "
-                                  "tabSales.SaleTime < ? AND COALESCE(tabSales.StrikeFlag, 0) = 0")
-                 : QStringLiteral(" FROM TabStoreDuct JOIN tabComeIn ON tabComeIn.ComeInID = "
-                                  "TabStoreDuct.PID WHERE tabComeIn.InDate >= ? AND "
-                                  "tabComeIn.InDate < ? AND ") +
-                       QString::fromLatin1(Unreversed);
-    // The derived table's markers come before any of the outer statement's.
-    const QVariantList yearValues{QDateTime(QDate(year, 1, 1), QTime(0, 0)),
-                                  QDateTime(QDate(year + 1, 1, 1), QTime(0, 0))};
-    def.selectValues << yearValues;
-    // Footers of additive figures: the same lines summed at once, counting
-    // products without grouping a million lines a second time.
-    bool additive = true;
-    QString footer = QStringLiteral("SELECT COUNT(DISTINCT TabStoreDuct.DuctID)");
-    for (const YearFigure& figure : figures) {
-        additive = additive && figure.additive;
-        footer += QStringLiteral(", ") + figure.expression;
-        def.footerValues += figure.values;
-    }
-    if (additive) {
-        const qsizetype from = lines.indexOf(QStringLiteral(" FROM TabStoreDuct JOIN "));
-        def.footerStatement = footer + lines.mid(from) +
-                              QStringLiteral(" AND EXISTS (SELECT 1 FROM tabProduct WHERE "
-                                             "tabProduct.ID = TabStoreDuct.DuctID)");
-        def.footerValues << yearValues;
-    } else {
-        def.footerValues.clear();
-    }
-    lines += QStringLiteral(" GROUP BY TabStoreDuct.DuctID");
-    def.from = QStringLiteral("(") + lines +
-               QStringLiteral(") y JOIN tabProduct ON tabProduct.ID = y.DuctID");
+    def.from = QStringLiteral("tabMonthQuantity m JOIN tabProduct ON tabProduct.ID = m.ProductID");
+    def.condition = QStringLiteral("m.Source = ? AND m.Year = ? AND m.LineCount > 0");
+    def.conditionValues = {static_cast<int>(lines), year};
     def.orderBy = QStringLiteral("ID");
+    def.grid.columns = ProductColumns();
+    for (const YearFigure& figure : figures)
+        def.grid.columns << Figure(figure.expression, figure.field, figure.caption,
+                                   figure.shownAsQuantity);
     return def;
 }
 
-// The sum of the months first to last of the year, the months as bound date ranges.
-YearFigure MonthSum(const QString& field, const QString& caption, const QString& dateColumn,
-                    int year, int first, int last, bool sales) {
-    YearFigure figure;
-    figure.field = field;
-    figure.caption = caption;
-    figure.shownAsQuantity = sales;
-    figure.expression = (sales ? QStringLiteral("-") : QString()) +
-                        QStringLiteral("SUM(CASE WHEN ") + dateColumn +
-                        QStringLiteral(" >= ? AND ") + dateColumn +
-                        QStringLiteral(" < ? THEN TabStoreDuct.SNumber ELSE 0 END)");
-    figure.values = {QDateTime(QDate(year, first, 1), QTime(0, 0)),
-                     QDateTime(QDate(year, last, 1).addMonths(1), QTime(0, 0))};
-    return figure;
+// The sum of the months first to last; sales lines are negative quantities
+// and show as sold amounts.
+YearFigure MonthSum(const QString& field, const QString& caption, int first, int last,
+                    Lines lines) {
+    QStringList months;
+    for (int month = first; month <= last; ++month)
+        months << QStringLiteral("m.M%1").arg(month);
+    const QString sum = months.join(QStringLiteral(" + "));
+    return {field, caption,
+            lines == Lines::Sales ? QStringLiteral("-(") + sum + QLatin1Char(')') : sum,
+            lines == Lines::Sales};
 }
 
 const char* const MonthNames[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
@@ -180,34 +144,31 @@ ModeDef MonthInOut(int month) {
 } // namespace
 
 std::optional<ModeDef> SummaryList(int mode, const QDate& today) {
-    const QString saleDate = QStringLiteral("tabSales.SaleTime");
-    const QString inDate = QStringLiteral("tabComeIn.InDate");
     switch (mode) {
     case 21:
     case 22: {
-        const bool sales = mode == 21;
+        const Lines lines = mode == 21 ? Lines::Sales : Lines::Receipts;
         QList<YearFigure> months;
         for (int month = 1; month <= 12; ++month)
-            months << MonthSum(QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]),
-                               sales ? saleDate : inDate, today.year(), month, month, sales);
-        return YearLines(mode, S(sales ? "按月销售汇总表" : "按月进货汇总表"), sales, today.year(),
-                         months);
+            months << MonthSum(QStringLiteral("M%1").arg(month), S(MonthNames[month - 1]), month,
+                               month, lines);
+        return YearLines(mode, S(mode == 21 ? "按月销售汇总表" : "按月进货汇总表"), lines,
+                         today.year(), months);
     }
     case 25: {
-        YearFigure total;
-        total.field = QStringLiteral("YearTotal");
-        total.caption = QString::number(today.year()) + S("年");
+        YearFigure total =
+            MonthSum(QStringLiteral("YearTotal"), QString::number(today.year()) + S("年"), 1, 12,
+                     Lines::Receipts);
+        total.expression = QStringLiteral("ABS(") + total.expression + QLatin1Char(')');
         total.shownAsQuantity = false;
-        total.expression = QStringLiteral("ABS(SUM(TabStoreDuct.SNumber))");
-        total.additive = false;
-        return YearLines(25, S("按年销售汇总表"), true, today.year(), {total});
+        return YearLines(25, S("按年销售汇总表"), Lines::Sales, today.year(), {total});
     }
     case 26: {
         QList<YearFigure> quarters;
         for (int quarter = 1; quarter <= 4; ++quarter)
             quarters << MonthSum(QStringLiteral("Q%1").arg(quarter), S(QuarterNames[quarter - 1]),
-                                 saleDate, today.year(), quarter * 3 - 2, quarter * 3, true);
-        return YearLines(26, S("按季销售汇总表"), true, today.year(), quarters);
+                                 quarter * 3 - 2, quarter * 3, Lines::Sales);
+        return YearLines(26, S("按季销售汇总表"), Lines::Sales, today.year(), quarters);
     }
     case 23:
         return MonthInOut(today.month());

@@ -5,6 +5,7 @@
 #include "core/platform/SqlDialect.h"
 #include "core/platform/StatementBatch.h"
 #include "core/schema/AccountSetSeed.h"
+#include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
 
 #include <QFile>
@@ -74,6 +75,7 @@ QStringList statements(Backend backend) {
         all << SqlDialect::postgresPrelude() << postgresFunctions();
     all << SqlDialect::splitStatements(script(backend));
     all << ProductValueTotals::statements(backend);
+    all << MonthlyQuantities::statements(backend);
     return all;
 }
 
@@ -233,7 +235,7 @@ bool upgrade(DbConnection& connection, QString* error) {
         return false;
     }
     return ProductValueTotals::ensure(connection, error) &&
-           ensureAssembleHeadRow(connection, error);
+           ensureAssembleHeadRow(connection, error) && MonthlyQuantities::ensure(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

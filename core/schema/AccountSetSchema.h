@@ -37,7 +37,8 @@ bool createDatabase(const ConnectionParams& params, QString* error = nullptr);
 
 // Brings an account set made by an earlier version of the program (or
 // restored from its backup) up to what this version expects: today the
-// running product totals of the stock ledger and the product pickers' indexes.
+// running product totals of the stock ledger, the monthly quantities of the
+// summaries and the product pickers' indexes.
 // Safe to call on every open.
 bool upgrade(DbConnection& connection, QString* error = nullptr);
 

@@ -2,9 +2,7 @@
 
 #include "core/platform/DbConnection.h"
 #include "core/platform/SqlDialect.h"
-#include "core/platform/StatementBatch.h"
-
-#include <iterator>
+#include "core/schema/KeptTotals.h"
 
 namespace ProductValueTotals {
 
@@ -94,11 +92,6 @@ QStringList postgresTriggers() {
                 QStringLiteral(") EXECUTE FUNCTION tabductvalue_row()")};
 }
 
-void setError(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-}
-
 } // namespace
 
 QStringList statements(Backend backend) {
@@ -107,55 +100,28 @@ QStringList statements(Backend backend) {
     return all;
 }
 
-bool present(DbConnection& connection) {
-    StatementBatch batch(connection);
-    QStringList names;
+namespace {
+
+KeptTotals::KeptTable kept(Backend backend) {
+    QStringList triggers;
     for (const char* name : TriggerNames)
-        names << QStringLiteral("'%1'").arg(QString::fromLatin1(name).toLower());
-    const QVariant found =
-        connection.backend() == Backend::PostgreSQL
-            ? batch.value(QStringLiteral("SELECT COUNT(*) FROM pg_trigger WHERE tgrelid = "
-                                         "to_regclass('tabstoreduct') AND lower(tgname) IN (%1) "
-                                         "AND to_regclass('tabductvalue') IS NOT NULL")
-                              .arg(names.join(QLatin1Char(','))))
-            : batch.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
-                                         "'trigger' AND lower(name) IN (%1) AND EXISTS (SELECT 1 "
-                                         "FROM sqlite_master WHERE type = 'table' AND "
-                                         "lower(name) = 'tabductvalue')")
-                              .arg(names.join(QLatin1Char(','))));
-    return batch.ok() && found.toInt() == static_cast<int>(std::size(TriggerNames));
+        triggers << QString::fromLatin1(name);
+    return {QStringLiteral("tabDuctValue"), triggers, QStringLiteral("TabStoreDuct"),
+            statements(backend),
+            QStringLiteral("INSERT INTO tabDuctValue (ProductID, SNumber, CostMoney) "
+                           "SELECT d.DuctID, SUM(COALESCE(d.SNumber, 0)), "
+                           "SUM(COALESCE(d.CostMoney, 0)) FROM TabStoreDuct d WHERE ") +
+                counted(QStringLiteral("d")) + QStringLiteral(" GROUP BY d.DuctID")};
+}
+
+} // namespace
+
+bool present(DbConnection& connection) {
+    return KeptTotals::present(connection, kept(connection.backend()));
 }
 
 bool ensure(DbConnection& connection, QString* error) {
-    if (present(connection))
-        return true;
-    TransactionGuard guard(connection);
-    StatementBatch batch(connection);
-    if (!guard.begun())
-        batch.fail(connection.lastErrorText());
-    const bool postgres = connection.backend() == Backend::PostgreSQL;
-    // Writers wait until the totals are filled, so no row is counted twice or
-    // missed; a second program doing the same waits and then finds them.
-    if (postgres)
-        batch.run(QStringLiteral("LOCK TABLE TabStoreDuct IN SHARE ROW EXCLUSIVE MODE"));
-    if (batch.ok() && present(connection))
-        return guard.commit();
-    for (const char* name : TriggerNames) {
-        batch.run(QStringLiteral("DROP TRIGGER IF EXISTS ") + QString::fromLatin1(name) +
-                  (postgres ? QStringLiteral(" ON TabStoreDuct") : QString()));
-    }
-    for (const QString& statement : statements(connection.backend()))
-        batch.run(statement);
-    batch.run(QStringLiteral("DELETE FROM tabDuctValue"));
-    batch.run(QStringLiteral("INSERT INTO tabDuctValue (ProductID, SNumber, CostMoney) "
-                             "SELECT d.DuctID, SUM(COALESCE(d.SNumber, 0)), "
-                             "SUM(COALESCE(d.CostMoney, 0)) FROM TabStoreDuct d WHERE ") +
-              counted(QStringLiteral("d")) + QStringLiteral(" GROUP BY d.DuctID"));
-    if (batch.ok() && !guard.commit())
-        batch.fail(connection.lastErrorText());
-    if (!batch.ok())
-        setError(error, batch.error());
-    return batch.ok();
+    return KeptTotals::ensure(connection, kept(connection.backend()), error);
 }
 
 } // namespace ProductValueTotals

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DbConnection;
+
+// A table of totals that triggers keep in step with the tables it sums
+// (the running product totals, the monthly quantities): how to tell that it
+// is in place, and how to put it in place on an account set made before it.
+namespace KeptTotals {
+
+struct KeptTable {
+    QString table;        // the totals' table
+    QStringList triggers; // named "TR_<table written>_<what>"
+    QString summedTables; // locked while the totals are filled (comma-separated)
+    QStringList create;   // the table and its triggers
+    QString fill;         // fills the empty table from the summed tables
+};
+
+// Whether the table and all its triggers exist (false when the catalogue
+// cannot be read).
+bool present(DbConnection& connection, const KeptTable& kept);
+
+// When a trigger or the table is missing: (re)creates them and fills the
+// table afresh, in one transaction, writers of the summed tables waiting.
+// Does nothing when they are in place.
+bool ensure(DbConnection& connection, const KeptTable& kept, QString* error = nullptr);
+
+} // namespace KeptTotals

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/platform/ConnectionParams.h"
+
+#include <QString>
+#include <QStringList>
+
+class DbConnection;
+
+// The quantity of each product's stock lines per month of their document's
+// date, one row per source, year and product (tabMonthQuantity: Source,
+// Year, ProductID, M1 to M12, LineCount), which the monthly, quarterly and
+// yearly summaries read instead of a year's million lines. Two sources:
+//  - Sales: lines whose PID is a tabSales bill that is not reversed, in the
+//    month of its SaleTime;
+//  - Purchases: lines whose PID is a tabComeIn bill, in the month of its
+//    InDate, unless the line itself was reversed (StrikeFlag 1).
+// LineCount says how many lines of the year a row holds: a row at 0 holds
+// none and is read as absent (rows are not deleted, so saves never wait on a
+// delete).
+//
+// Triggers on TabStoreDuct and on both document tables keep the table in step
+// in the writing transaction, whoever writes: a changed date or reversal of a
+// document moves all its lines, a changed line moves itself.
+namespace MonthlyQuantities {
+
+enum Source { Sales = 1, Purchases = 2 };
+
+// The table and its triggers, for a new account set (the table starts empty).
+QStringList statements(Backend backend);
+
+// The rows computed afresh from the lines and their documents, as columns
+// Source, Year, ProductID, M1 to M12, LineCount: what the kept table must
+// hold (rows with lines). Used to fill it and to check it.
+QString freshRows(Backend backend);
+
+// Brings an account set made before the table existed up to date: when a
+// trigger is missing it (re)creates the table and the triggers and fills the
+// table from the lines, in one transaction. Does nothing on a set that has them.
+bool ensure(DbConnection& connection, QString* error = nullptr);
+
+// Whether the triggers are in place (false when the catalogue cannot be read).
+bool present(DbConnection& connection);
+
+} // namespace MonthlyQuantities
