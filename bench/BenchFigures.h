@@ -68,9 +68,26 @@ template <class Fill> bool FillOnce(int rows, Fill fill) {
     return *filled;
 }
 
-// The floor: `lines` stock rows of a kind-0 receipt through one prepared
-// INSERT in one transaction, each iteration with its own serial.
-inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines) {
+// What one floor row holds where documents differ: a receipt's incoming
+// batch line by default; a sale passes its outgoing line.
+struct FloorLine {
+    int winFlag = 0;
+    const char* remark = "进货入库";
+    const char* quantity = "10";
+    const char* price = "5";
+    const char* costPrice = "5";
+    const char* costMoney = "58.5";
+    const char* total = "58.5";
+    const char* billNo = "CG-20240301-0001";
+    const char* batch = "B1";
+    QDate batchDate = QDate(2026, 6, 30);
+    const char* number1 = "0";
+};
+
+// The floor: `lines` stock rows of `line`'s kind through one prepared INSERT
+// in one transaction, each iteration with its own serial.
+inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines,
+                      const FloorLine& line = {}) {
     const Backend backend = dm.acnDB.backend();
     QSqlQuery insert(dm.acnDB.database());
     insert.prepare(
@@ -89,29 +106,29 @@ inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines) {
         ++wholeNo;
         for (int i = 0; i < lines && ok; ++i) {
             const QVariantList values{wholeNo,
-                                      0,
+                                      line.winFlag,
                                       1,
                                       i + 1,
                                       QString(),
                                       QDate(2024, 3, 1),
-                                      QStringLiteral("进货入库"),
-                                      money("10"),
-                                      money("5"),
+                                      QString::fromUtf8(line.remark),
+                                      money(line.quantity),
+                                      money(line.price),
                                       money("1"),
                                       money("0.17"),
-                                      money("5"),
-                                      money("58.5"),
-                                      money("58.5"),
+                                      money(line.costPrice),
+                                      money(line.costMoney),
+                                      money(line.total),
                                       QString(),
                                       -1,
                                       QString(),
                                       wholeNo,
-                                      QStringLiteral("CG-20240301-0001"),
+                                      QString::fromUtf8(line.billNo),
                                       QStringLiteral("个"),
-                                      QStringLiteral("B1"),
-                                      QDate(2026, 6, 30),
+                                      QString::fromUtf8(line.batch),
+                                      line.batchDate,
                                       -1,
-                                      money("0")};
+                                      money(line.number1)};
             for (int v = 0; v < values.size(); ++v)
                 insert.bindValue(v, SqlDialect::bindable(values[v], backend));
             ok = insert.exec();
@@ -122,29 +139,65 @@ inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines) {
     }
 }
 
-// The body of a benchmark's main(): an offscreen application on a fresh
-// seeded account set of the backend under test (`dm` points at its data
-// module while the benchmarks run), prompts recorded, then every benchmark
-// asked for. `print` gets the reporter and the backend's name for the figures.
-template <class Print> int RunOnAccountSet(int argc, char** argv, TdmPublic*& dm, Print print) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-        return 1;
+// A benchmark program's set-up: an offscreen application and a fresh seeded
+// account set of the backend under test (SALES_TEST_BACKEND), its home in a
+// temporary folder. Build it first thing in main(); then call open().
+class AccountSetSession {
+public:
+    AccountSetSession(int& argc, char** argv) : m_ready(prepare(m_home)), m_app(argc, argv) {
+        benchmark::Initialize(&argc, argv);
     }
+
+    // Opens the account set; says on stderr why not.
+    bool open() {
+        QString error;
+        if (m_database.openWithSchema(dm, &error))
+            return true;
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        return false;
+    }
+    const char* backend() const {
+        return dm.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    }
+    // A file in the session's temporary home.
+    QString filePath(const QString& name) const { return m_home.filePath(name); }
+
+private:
+    static bool prepare(const QTemporaryDir& home) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("SALES_HOME", home.path().toUtf8());
+        return true;
+    }
+
+    QTemporaryDir m_home;
+    bool m_ready;
+    QApplication m_app;
+
+public:
+    TdmPublic dm;
+
+private:
+    TestDatabase m_database;
+};
+
+// What the program said while the benchmarks of RunOnAccountSet run.
+inline RecordingPrompt* Said = nullptr;
+
+// The body of a benchmark's main(): the session, prompts recorded, then every
+// benchmark asked for. `dm` points at the data module while the benchmarks
+// run; `print` gets the reporter and the backend's name for the figures.
+template <class Print> int RunOnAccountSet(int argc, char** argv, TdmPublic*& dm, Print print) {
+    AccountSetSession session(argc, argv);
+    if (!session.open())
+        return 1;
+    dm = &session.dm;
     RecordingPrompt prompt;
+    Said = &prompt;
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    print(reporter, module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite");
+    print(reporter, session.backend());
+    Said = nullptr;
     dm = nullptr;
     return 0;
 }

@@ -4,6 +4,7 @@
 // the list's first screen (first 100 rows) and its footer figures, as the
 // list window asks for them.
 
+#include "BenchFigures.h"
 #include "core/platform/PublicDBUnit.h"
 #include "masterdata/DBQryFilter.h"
 #include "masterdata/DBQryPages.h"
@@ -101,23 +102,15 @@ BENCHMARK_CAPTURE(BM_PageOne_ProductName, no_product, "无此商品")->Unit(benc
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+    BenchFigures::AccountSetSession session(argc, argv);
+    if (!session.open())
         return 1;
-    }
+    dm = &session.dm;
     if (!fill()) {
         std::fprintf(stderr, "filling failed\n");
         return 1;
     }
-    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    const char* backend = session.backend();
     // The first screen a user waits for once, after the dialog closes.
     int rows = 0;
     QElapsedTimer timer;

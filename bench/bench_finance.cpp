@@ -4,6 +4,7 @@
 // prepared line inserts, and the balance check of a transfer over 1,000,000
 // journal rows of 100 accounts.
 
+#include "BenchFigures.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/platform/PublicDBUnit.h"
@@ -135,54 +136,23 @@ void BM_CheckBankMoney(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckBankMoney)->Unit(benchmark::kMicrosecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-    FigureReporter() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> micros;
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                micros[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-    double figure(const char* name) const {
-        const auto it = micros.find(name);
-        return it == micros.end() ? -1.0 : it->second;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-        return 1;
-    }
-    RecordingPrompt prompt;
-    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double save = reporter.figure("BM_SaveExpenseBill_Controller");
-    const double floor = reporter.figure("BM_SaveLines_Floor");
-    const double check = reporter.figure("BM_CheckBankMoney");
-    if (save > 0 && floor > 0)
-        std::printf("%s: 50-line expense bill through the controller %.2f ms, floor %.2f ms, "
+    return BenchFigures::RunOnAccountSet(
+        argc, argv, dm, [](const auto& reporter, const char* backend) {
+            const double save = reporter.figure("BM_SaveExpenseBill_Controller");
+            const double floor = reporter.figure("BM_SaveLines_Floor");
+            const double check = reporter.figure("BM_CheckBankMoney");
+            if (save > 0 && floor > 0)
+                std::printf(
+                    "%s: 50-line expense bill through the controller %.2f ms, floor %.2f ms, "
                     "ratio %.2f (goal <= 2)\n",
                     backend, save / 1000, floor / 1000, save / floor);
-    if (check > 0)
-        std::printf("%s: CheckBankMoney over %d journal rows of %d accounts %.3f ms (goal < 20 ms "
-                    "on SQLite)\n",
+            if (check > 0)
+                std::printf(
+                    "%s: CheckBankMoney over %d journal rows of %d accounts %.3f ms (goal < "
+                    "20 ms on SQLite)\n",
                     backend, JournalRows, Accounts, check / 1000);
-    return 0;
+        });
 }

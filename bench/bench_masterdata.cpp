@@ -3,6 +3,7 @@
 // products and 1,000,000 stock lines (its tree, first page and footer sums),
 // and an Excel import of 10,000 clients.
 
+#include "BenchFigures.h"
 #include "core/platform/PublicDBUnit.h"
 #include "masterdata/ClientStore.h"
 #include "masterdata/MasterGrid.h"
@@ -82,24 +83,16 @@ double importClients(const QString& path, bool* ok) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+    BenchFigures::AccountSetSession session(argc, argv);
+    if (!session.open())
         return 1;
-    }
+    dm = &session.dm;
+    QString error;
     if (!fill()) {
         std::fprintf(stderr, "filling failed\n");
         return 1;
     }
-    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    const char* backend = session.backend();
     int rows = 0;
     double withFooters = 0;
     const double opened = openProductWindow(&rows, &withFooters);
@@ -121,7 +114,7 @@ int main(int argc, char** argv) {
                               QStringLiteral("A"),
                               5000.0,
                               0.95};
-    const QString path = home.filePath(QStringLiteral("clients.xls"));
+    const QString path = session.filePath(QStringLiteral("clients.xls"));
     if (!WriteXlsFixture(path, sheet, &error)) {
         std::fprintf(stderr, "no workbook: %s\n", qPrintable(error));
         return 1;

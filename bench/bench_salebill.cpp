@@ -4,6 +4,7 @@
 // against the floor of 50 plain prepared inserts, and loading a bill by its
 // number, on a ledger of 1,000,000 rows (the ledger benchmark's fixture).
 
+#include "BenchFigures.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/PublicDBUnit.h"
@@ -27,7 +28,6 @@ constexpr int Places = 5;
 constexpr int LedgerRows = 1000000;
 
 TdmPublic* dm = nullptr;
-RecordingPrompt* said = nullptr;
 QString savedNumber;
 
 Money money(const char* text) {
@@ -118,7 +118,7 @@ void BM_SaveSaleBill_Controller(benchmark::State& state) {
         if (!controller.save()) {
             // What the bill said, and the database's last complaint.
             std::fprintf(stderr, "not saved: %s | %s\n",
-                         qPrintable(said->texts().join(QStringLiteral(" / "))),
+                         qPrintable(BenchFigures::Said->texts().join(QStringLiteral(" / "))),
                          qPrintable(dm->qryCom1.lastErrorText()));
             state.SkipWithError("the bill was not saved");
             return;
@@ -128,54 +128,21 @@ void BM_SaveSaleBill_Controller(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSaleBill_Controller)->Unit(benchmark::kMicrosecond);
 
-// The floor: 50 stock rows through one prepared INSERT in one transaction.
+// The floor: 50 outgoing stock rows through one prepared INSERT in one transaction.
 void BM_SaveDocument_Floor(benchmark::State& state) {
-    const Backend backend = dm->acnDB.backend();
-    QSqlQuery insert(dm->acnDB.database());
-    insert.prepare(
-        QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
-                       "Remark, SNumber, UPrice, Rebate, TaxRate, CostPrice, CostMoney, TotMoney, "
-                       "cDefine, PriorSubID, PriorNo, WholeNo, BillNo, CUnit, cBatch, BatDate, "
-                       "batrefID, Number1, BackNum, hasOutNo, batrefNum) "
-                       "VALUES (?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"));
-    qlonglong wholeNo = 900000000;
-    for (auto _ : state) {
-        bool ok = dm->acnDB.beginTransaction();
-        ++wholeNo;
-        for (int i = 0; i < DocumentLines && ok; ++i) {
-            const QVariantList values{wholeNo,
-                                      1,
-                                      1,
-                                      i + 1,
-                                      QString(),
-                                      QDate(2024, 3, 1),
-                                      QStringLiteral("销售出货"),
-                                      money("-1").toVariant(),
-                                      money("12.5").toVariant(),
-                                      money("1").toVariant(),
-                                      money("0.17").toVariant(),
-                                      money("10").toVariant(),
-                                      money("-10").toVariant(),
-                                      money("-14.625").toVariant(),
-                                      QString(),
-                                      -1,
-                                      QString(),
-                                      wholeNo,
-                                      QStringLiteral("XS-20240301-0001"),
-                                      QStringLiteral("个"),
-                                      QString(),
-                                      QDate(1999, 1, 1),
-                                      -1,
-                                      money("1").toVariant()};
-            for (int v = 0; v < values.size(); ++v)
-                insert.bindValue(v, SqlDialect::bindable(values[v], backend));
-            ok = insert.exec();
-        }
-        ok = dm->acnDB.commitTransaction() && ok;
-        if (!ok)
-            state.SkipWithError("the floor rows were not written");
-    }
+    BenchFigures::FloorLine sale;
+    sale.winFlag = 1;
+    sale.remark = "销售出货";
+    sale.quantity = "-1";
+    sale.price = "12.5";
+    sale.costPrice = "10";
+    sale.costMoney = "-10";
+    sale.total = "-14.625";
+    sale.billNo = "XS-20240301-0001";
+    sale.batch = "";
+    sale.batchDate = QDate(1999, 1, 1);
+    sale.number1 = "1";
+    BenchFigures::SaveFloor(state, *dm, DocumentLines, sale);
 }
 BENCHMARK(BM_SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
 
@@ -196,54 +163,20 @@ void BM_LoadSaleBillByNo(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSaleBillByNo)->Unit(benchmark::kMicrosecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-    FigureReporter() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> micros;
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                micros[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-    double figure(const char* name) const {
-        const auto it = micros.find(name);
-        return it == micros.end() ? -1.0 : it->second;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-        return 1;
-    }
-    RecordingPrompt prompt;
-    said = &prompt;
-    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double save = reporter.figure("BM_SaveSaleBill_Controller");
-    const double floor = reporter.figure("BM_SaveDocument_Floor");
-    const double load = reporter.figure("BM_LoadSaleBillByNo");
-    if (save > 0 && floor > 0)
-        std::printf("%s: 50-line sales bill through the controller %.2f ms, floor %.2f ms, "
-                    "ratio %.2f (goal <= 2)\n",
-                    backend, save / 1000, floor / 1000, save / floor);
-    if (load > 0)
-        std::printf("%s: loading the bill by number %.3f ms (goal < 50 ms)\n", backend,
-                    load / 1000);
-    return 0;
+    return BenchFigures::RunOnAccountSet(
+        argc, argv, dm, [](const auto& reporter, const char* backend) {
+            const double save = reporter.figure("BM_SaveSaleBill_Controller");
+            const double floor = reporter.figure("BM_SaveDocument_Floor");
+            const double load = reporter.figure("BM_LoadSaleBillByNo");
+            if (save > 0 && floor > 0)
+                std::printf("%s: 50-line sales bill through the controller %.2f ms, floor %.2f ms, "
+                            "ratio %.2f (goal <= 2)\n",
+                            backend, save / 1000, floor / 1000, save / floor);
+            if (load > 0)
+                std::printf("%s: loading the bill by number %.3f ms (goal < 50 ms)\n", backend,
+                            load / 1000);
+        });
 }

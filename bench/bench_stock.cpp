@@ -5,6 +5,7 @@
 // Figures: the batch recount, the stock table's first screen with its footers
 // after it, and a whole month of storage cost for the 5 warehouses.
 
+#include "BenchFigures.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/FooterGrid.h"
@@ -111,24 +112,16 @@ double once(bool (*run)(), bool* ok) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+    BenchFigures::AccountSetSession session(argc, argv);
+    if (!session.open())
         return 1;
-    }
+    dm = &session.dm;
     if (!fill()) {
-        std::fprintf(stderr, "filling failed: %s\n", qPrintable(module.qryCom1.lastErrorText()));
+        std::fprintf(stderr, "filling failed: %s\n",
+                     qPrintable(session.dm.qryCom1.lastErrorText()));
         return 1;
     }
-    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    const char* backend = session.backend();
     bool ok = false;
     const double recounted = once(recount, &ok);
     std::printf("%s: batch recount (RecalcBatchRefNums) over 1,000,000 stock lines %.1f ms%s\n",
