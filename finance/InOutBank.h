@@ -20,7 +20,6 @@ public:
     TemplateData printData() const override;
 
 protected:
-    int refusedField() const override { return m_doc.refusedField; }
     void readHeader() override;
     DocumentSnapshot snapshot() const override;
     void showLoaded() override;

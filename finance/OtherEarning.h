@@ -34,7 +34,6 @@ protected:
     const DocumentLineList<EarnSub>& earningLines() const override { return m_doc.lines; }
     int lineKind() const override { return m_doc.kind(); }
     QWidget* createLineEditor() override;
-    int refusedField() const override { return m_doc.refusedField; }
     void readHeader() override;
     DocumentSnapshot snapshot() const override;
     void showLoaded() override;

@@ -25,7 +25,6 @@ public:
 protected:
     TfrmRemainBill(RemainKind kind, const QString& caption, const QString& heading,
                    const QString& partyLabel, QWidget* parent);
-    int refusedField() const override { return m_doc.refusedField; }
     void readHeader() override;
     DocumentSnapshot snapshot() const override;
     void showLoaded() override;

@@ -7,7 +7,6 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DataQuery.h"
-#include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/PagedQueryModel.h"
@@ -38,7 +37,7 @@ bool refusedNumericKey(const QKeyEvent* key) {
 } // namespace
 
 TfrmAllocate::TfrmAllocate(QWidget* parent)
-    : EarningBillWindow(S("费用分摊"), S("AllocateBill.frf"), parent) {
+    : EarningBillWindow(S("费用分摊"), S("AllocateBill.frf"), parent), m_doc(*dmPublic) {
     setObjectName(S("frmAllocate"));
     buildHeader();
     FinanceCommandNames names;
@@ -49,7 +48,9 @@ TfrmAllocate::TfrmAllocate(QWidget* parent)
     buildCommands(names);
     setTotalField(edtTotal);
     setEditorTag(10); // the editor's mark for this window
-    bindActions();
+    bindSave(m_doc, SaveQuestion);
+    controller().setPagingLoader([this](int direction) { return loadPage(direction); });
+    controller().setDeleteAction(m_doc.deleteAction([this] { NewBill(); }));
 
     loadTypeNames();
     loadPickLists();
@@ -58,35 +59,6 @@ TfrmAllocate::TfrmAllocate(QWidget* parent)
     if (TdmPublic::ExecQuery(query, S("SELECT MAX(ID) FROM TabAllocate"), {}, 1) && !query.eof())
         m_position = query.int64(0) + 1;
     NewBill();
-}
-
-void TfrmAllocate::bindActions() {
-    DocumentController& c = controller();
-    c.setSaveQuestion(SaveQuestion);
-    c.setSnapshotSource([this] { return snapshot(); });
-    c.setPagingLoader([this](int direction) { return loadPage(direction); });
-    DocumentAction save;
-    save.check = [this] { return checkSave(); };
-    save.prepare = [this] {
-        return !controller().isNew() || AllocateStore::DrawCounters(*dmPublic, m_header);
-    };
-    save.write = [this] {
-        const auto result =
-            AllocateStore::Write(*dmPublic, m_header, controller().isNew(), m_lines.records());
-        if (result == AllocateStore::SaveResult::NumberTaken)
-            controller().setFailureText(S("已有相同单号, 请重新输入单号。"));
-        return result == AllocateStore::SaveResult::Saved;
-    };
-    save.done = [this] { LoadBillByNo(m_header.allNo); };
-    save.successText = S("数据保存完毕!");
-    c.setSaveAction(save);
-    DocumentAction remove;
-    remove.check = [this] {
-        return Prompt::askYesNo(S("是否确认删除费用分摊单号为: ") + m_header.allNo + S(" 的记录?"));
-    };
-    remove.write = [this] { return AllocateStore::Delete(*dmPublic, m_header.allNo); };
-    remove.done = [this] { NewBill(); };
-    c.setDeleteAction(remove);
 }
 
 void TfrmAllocate::buildHeader() {
@@ -113,15 +85,16 @@ void TfrmAllocate::buildHeader() {
     connect(pedtProduct, &DropDownEdit::closedUp, this, [this](bool accepted) {
         if (!accepted || products->ProductID <= 0)
             return;
-        m_header.productId = products->ProductID;
+        m_doc.header.productId = products->ProductID;
         pedtProduct->setText(products->ProductName);
     });
 
+    using Field = AllocateDocument::Field;
     layFields(grid, 1, 6,
-              {{S("单号："), edtNo},
+              {{S("单号："), edtNo, int(Field::Number)},
                {S("日期："), edtDate},
-               {S("仓库："), cbbPlace},
-               {S("商品名称："), pedtProduct},
+               {S("仓库："), cbbPlace, int(Field::Place)},
+               {S("商品名称："), pedtProduct, int(Field::Product)},
                {S("合计金额："), edtTotal},
                {S("经办人："), pedtMan},
                {S("备注："), edtRemark, 0, 5}});
@@ -145,49 +118,31 @@ void TfrmAllocate::loadPickLists() {
 void TfrmAllocate::NewBill() {
     controller().setState(DocumentState::New);
     const QDate today = QDate::currentDate();
-    m_header.id = 0;
-    m_header.wholeNo.clear();
-    m_header.loadedProductId = 0;
+    m_doc.clear();
     edtNo->setText(ProposeBillNo(*dmPublic, AllocateStore::NumberCounter, S("FT"), today));
     edtNo->setReadOnly(false);
     edtDate->setDate(today);
     edtRemark->clear();
-    m_lines.clear();
     setStatusText(S("状态: 新建费用分摊"));
     ShowLines();
     controller().takeSnapshot();
 }
 
-bool TfrmAllocate::LoadBillByNo(const QString& number) {
-    const std::optional<AllocateStore::LoadedAllocation> bill =
-        AllocateStore::Load(*dmPublic, number);
-    if (bill) {
-        showBill(*bill);
-        controller().setPaging(true, true);
-        updateCommands();
-    }
-    controller().takeSnapshot();
-    return bill.has_value();
-}
-
-void TfrmAllocate::showBill(const AllocateStore::LoadedAllocation& bill) {
+void TfrmAllocate::showLoaded() {
+    const AllocateHeader& h = m_doc.header;
     controller().setState(DocumentState::Saved);
-    m_header = bill.header;
-    m_position = bill.header.id;
-    edtNo->setText(bill.header.allNo);
+    m_position = h.id;
+    edtNo->setText(h.allNo);
     edtNo->setReadOnly(true);
-    edtDate->setDate(bill.header.date);
-    const int place = cbbPlace->findText(bill.placeName, Qt::MatchFixedString);
-    cbbPlace->setCurrentIndex(place);
-    pedtProduct->setText(bill.productName);
-    pedtMan->setEditText(bill.header.manId);
-    edtRemark->setText(bill.header.remark);
-    QList<EarnSub> lines;
-    for (const AllocateLine& stored : bill.lines)
-        lines.append(stored);
-    m_lines.assign(lines);
+    edtDate->setDate(h.date);
+    cbbPlace->setCurrentIndex(cbbPlace->findText(m_doc.placeName, Qt::MatchFixedString));
+    pedtProduct->setText(m_doc.productName);
+    pedtMan->setEditText(h.manId);
+    edtRemark->setText(h.remark);
     setStatusText(S("状态:查阅历史"));
     ShowLines();
+    controller().setPaging(true, true);
+    controller().takeSnapshot();
 }
 
 bool TfrmAllocate::loadPage(int direction) {
@@ -195,49 +150,21 @@ bool TfrmAllocate::loadPage(int direction) {
     const QString sql =
         direction < 0 ? S("SELECT AllNo FROM TabAllocate WHERE ID < ? ORDER BY ID DESC LIMIT 1")
                       : S("SELECT AllNo FROM TabAllocate WHERE ID > ? ORDER BY ID LIMIT 1");
-    if (!TdmPublic::ExecQuery(query, sql, {m_position}, 1) || query.eof())
+    if (!TdmPublic::ExecQuery(query, sql, {m_position}, 1) || query.eof() ||
+        !m_doc.loadByNo(query.text(0)))
         return false;
-    const QString number = query.text(0);
-    const auto bill = AllocateStore::Load(*dmPublic, number);
-    if (!bill)
-        return false;
-    showBill(*bill);
-    controller().takeSnapshot();
+    showLoaded();
     return true;
 }
 
 void TfrmAllocate::readHeader() {
-    m_header.allNo = edtNo->text().trimmed();
-    m_header.date = edtDate->date();
-    m_header.placeId = cbbPlace->currentIndex() >= 0 ? cbbPlace->currentData().toLongLong() : 0;
+    m_doc.header.allNo = edtNo->text().trimmed();
+    m_doc.header.date = edtDate->date();
+    m_doc.header.placeId = cbbPlace->currentIndex() >= 0 ? cbbPlace->currentData().toLongLong() : 0;
     if (pedtProduct->text().isEmpty())
-        m_header.productId = 0;
-    m_header.manId = pedtMan->currentText();
-    m_header.remark = edtRemark->text();
-}
-
-bool TfrmAllocate::checkSave() {
-    readHeader();
-    switch (AllocateStore::Validate(*dmPublic, m_header, controller().isNew())) {
-    case AllocateStore::SaveResult::EmptyNumber:
-        Prompt::warning(S("单号不能为空!"));
-        edtNo->setFocus();
-        return false;
-    case AllocateStore::SaveResult::NumberTaken:
-        Prompt::warning(S("已有相同单号, 请重新输入单号。"));
-        edtNo->setFocus();
-        return false;
-    case AllocateStore::SaveResult::NoPlace:
-        Prompt::warning(S("仓库名称不能为空!"));
-        cbbPlace->setFocus();
-        return false;
-    case AllocateStore::SaveResult::NoProduct:
-        Prompt::warning(S("请选择商品名称!"));
-        pedtProduct->lineEdit()->setFocus();
-        return false;
-    default:
-        return true;
-    }
+        m_doc.header.productId = 0;
+    m_doc.header.manId = pedtMan->currentText();
+    m_doc.header.remark = edtRemark->text();
 }
 
 void TfrmAllocate::DeleteBill() {
@@ -245,7 +172,7 @@ void TfrmAllocate::DeleteBill() {
         NewBill();
         return;
     }
-    LoadBillByNo(m_header.allNo);
+    LoadBillByNo(m_doc.header.allNo);
     controller().deleteDocument();
 }
 
@@ -256,7 +183,7 @@ bool TfrmAllocate::ChooseProduct(qint64 productId) {
     products->model()->fetchAll();
     for (int row = 0; row < products->model()->rowCount(); ++row) {
         if (products->model()->cell(row, 0).toLongLong() == productId && products->choose(row)) {
-            m_header.productId = productId;
+            m_doc.header.productId = productId;
             pedtProduct->setText(products->ProductName);
             return true;
         }
@@ -267,7 +194,7 @@ bool TfrmAllocate::ChooseProduct(qint64 productId) {
 DocumentSnapshot TfrmAllocate::snapshot() const {
     DocumentSnapshot s;
     s.header = {edtNo->text(),           edtDate->date().toString(Qt::ISODate),
-                cbbPlace->currentText(), QString::number(m_header.productId),
+                cbbPlace->currentText(), QString::number(m_doc.header.productId),
                 pedtProduct->text(),     Total().rounded(2).toString(2),
                 pedtMan->currentText(),  edtRemark->text()};
     s.rows = lineSnapshot();

@@ -17,12 +17,11 @@ class TfrmAllocate : public EarningBillWindow {
 public:
     explicit TfrmAllocate(QWidget* parent = nullptr);
 
-    Q_INVOKABLE bool LoadBillByNo(const QString& number) override;
     void NewBill() override;
     void DeleteBill() override;
     TemplateData printData() const override;
 
-    const DocumentLineList<EarnSub>& lines() const { return m_lines; }
+    const DocumentLineList<EarnSub>& lines() const { return m_doc.lines; }
     // Chooses a product of the warehouse's drop-down as a click does.
     bool ChooseProduct(qint64 productId);
 
@@ -36,23 +35,20 @@ public:
     QLineEdit* edtRemark = nullptr;
 
 protected:
-    DocumentLineList<EarnSub>& earningLines() override { return m_lines; }
-    const DocumentLineList<EarnSub>& earningLines() const override { return m_lines; }
+    DocumentLineList<EarnSub>& earningLines() override { return m_doc.lines; }
+    const DocumentLineList<EarnSub>& earningLines() const override { return m_doc.lines; }
     // The allocation charges expenses only.
     int lineKind() const override { return 0; }
     DocumentSnapshot snapshot() const override;
+    void readHeader() override;
+    void showLoaded() override;
     bool headerKey(QObject* watched, QKeyEvent* key) override;
 
 private:
     void buildHeader();
-    void bindActions();
     void loadPickLists();
     bool loadPage(int direction);
-    void showBill(const AllocateStore::LoadedAllocation& bill);
-    void readHeader() override;
-    bool checkSave();
 
-    AllocateHeader m_header;
-    DocumentLineList<EarnSub> m_lines;
+    AllocateDocument m_doc;
     qint64 m_position = 0;
 };

@@ -1,9 +1,11 @@
 #include "stock/AllocateStore.h"
 
+#include "core/documents/DocumentController.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/StockPostings.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
+#include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 
 namespace AllocateStore {
@@ -195,3 +197,64 @@ bool Delete(TdmPublic& dm, const QString& allNo) {
 }
 
 } // namespace AllocateStore
+
+AllocateDocument::AllocateDocument(TdmPublic& dm) : FinanceBillRules(dm) {}
+
+void AllocateDocument::clear() {
+    header.id = 0;
+    header.wholeNo.clear();
+    header.loadedProductId = 0;
+    lines.clear();
+    isNew = true;
+}
+
+bool AllocateDocument::loadByNo(const QString& number) {
+    const std::optional<AllocateStore::LoadedAllocation> bill = AllocateStore::Load(m_dm, number);
+    if (!bill)
+        return false;
+    header = bill->header;
+    placeName = bill->placeName;
+    productName = bill->productName;
+    lines.assign(bill->lines);
+    isNew = false;
+    return true;
+}
+
+bool AllocateDocument::checkSave() {
+    using AllocateStore::SaveResult;
+    switch (AllocateStore::Validate(m_dm, header, isNew)) {
+    case SaveResult::EmptyNumber:
+        return refuse(FinanceBillText::NoNumber, Field::Number);
+    case SaveResult::NumberTaken:
+        return refuse(FinanceBillText::Duplicate, Field::Number);
+    case SaveResult::NoPlace:
+        return refuse(QStringLiteral("仓库名称不能为空!"), Field::Place);
+    case SaveResult::NoProduct:
+        return refuse(QStringLiteral("请选择商品名称!"), Field::Product);
+    default:
+        return true;
+    }
+}
+
+bool AllocateDocument::prepareSave() {
+    return !isNew || AllocateStore::DrawCounters(m_dm, header);
+}
+
+bool AllocateDocument::writeSave(DocumentController& controller) {
+    const AllocateStore::SaveResult result =
+        AllocateStore::Write(m_dm, header, isNew, lines.records());
+    if (result == AllocateStore::SaveResult::NumberTaken)
+        return failWrite(controller, FinanceBillText::Duplicate, Field::Number);
+    return result == AllocateStore::SaveResult::Saved;
+}
+
+DocumentAction AllocateDocument::deleteAction(std::function<void()> afterDelete) {
+    DocumentAction action;
+    action.check = [this] {
+        return Prompt::askYesNo(QStringLiteral("是否确认删除费用分摊单号为: ") + header.allNo +
+                                QStringLiteral(" 的记录?"));
+    };
+    action.write = [this] { return AllocateStore::Delete(m_dm, header.allNo); };
+    action.done = std::move(afterDelete);
+    return action;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/documents/DocumentLineList.h"
 #include "core/documents/EarningLine.h"
+#include "core/documents/FinanceBillRules.h"
 #include "core/platform/Money.h"
 
 #include <QDate>
@@ -69,3 +71,31 @@ std::optional<LoadedAllocation> Load(TdmPublic& dm, const QString& allNo);
 bool Delete(TdmPublic& dm, const QString& allNo);
 
 } // namespace AllocateStore
+
+// The expense allocation as its window keeps and saves it, with the rules of
+// the finance bills over the store above: the checks in the store's order,
+// the counters drawn before the save, the write inside it.
+class AllocateDocument : public FinanceBillRules {
+public:
+    explicit AllocateDocument(TdmPublic& dm);
+
+    AllocateHeader header;
+    DocumentLineList<EarnSub> lines;
+    // Of the stored bill last read.
+    QString placeName;
+    QString productName;
+
+    enum class Field { None, Number, Place, Product };
+
+    // A fresh bill: no ID, serial or lines; the chosen warehouse and product stay.
+    void clear();
+    bool loadByNo(const QString& number) override;
+    // Asks first, then deletes the bill and settles the product's cost.
+    DocumentAction deleteAction(std::function<void()> afterDelete);
+
+protected:
+    bool checkSave() override;
+    bool prepareSave() override;
+    bool writeSave(DocumentController& controller) override;
+    void reloadSaved() override { loadByNo(header.allNo); }
+};

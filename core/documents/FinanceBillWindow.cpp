@@ -135,7 +135,7 @@ bool FinanceBillWindow::LoadBillByNo(const QString& number) {
 }
 
 int FinanceBillWindow::refusedField() const {
-    return 0;
+    return m_rules ? m_rules->refusedField : 0;
 }
 
 bool FinanceBillWindow::Save() {

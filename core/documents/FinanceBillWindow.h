@@ -98,6 +98,7 @@ protected:
     void standAsHeaderBill(FinanceBillRules& rules, const QString& saveQuestion);
     // The serial shown last, where the next step starts.
     void placeSerial(const QString& serial) { m_serial = serial; }
+    // The field the last refused save named; the bound rules' by default.
     virtual int refusedField() const;
     virtual void readHeader() {}
     virtual DocumentSnapshot snapshot() const = 0;

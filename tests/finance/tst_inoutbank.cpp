@@ -113,20 +113,26 @@ private slots:
     void refusals_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("no number") << S("number") << S("单号不能为空!");
-        QTest::newRow("no paying account") << S("out") << S("转出账户不能为空!");
-        QTest::newRow("no receiving account") << S("in") << S("转入账户不能为空!");
-        QTest::newRow("negative") << S("negative") << S("金额不能为负数!");
-        QTest::newRow("short by a cent")
-            << S("short") << S("该转出帐户余额不足，请修改金额或选择其他帐户");
-        QTest::newRow("account without rows")
-            << S("empty") << S("该转出帐户余额不足，请修改金额或选择其他帐户");
+        QTest::addColumn<QString>("focused");
+        const QString short_ = S("该转出帐户余额不足，请修改金额或选择其他帐户");
+        QTest::newRow("no number") << S("number") << S("单号不能为空!") << S("edtNo");
+        QTest::newRow("no paying account")
+            << S("out") << S("转出账户不能为空!") << S("pedtOutBank");
+        QTest::newRow("no receiving account")
+            << S("in") << S("转入账户不能为空!") << S("pedtInBank");
+        QTest::newRow("negative") << S("negative") << S("金额不能为负数!") << S("edtCurrency");
+        QTest::newRow("short by a cent") << S("short") << short_ << S("edtCurrency");
+        QTest::newRow("account without rows") << S("empty") << short_ << S("edtCurrency");
     }
+    // Each refusal names its field and puts the focus there.
     void refusals() {
         QFETCH(QString, fault);
         QFETCH(QString, refusal);
+        QFETCH(QString, focused);
         deposit(dm, Cash, "999.99");
         auto bill = openBill();
+        bill->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(bill.get()));
         fill(*bill, Cash, Bank, "900");
         if (fault == S("number"))
             child<QLineEdit>(*bill, "edtNo")->clear();
@@ -142,6 +148,7 @@ private slots:
             fill(*bill, Bank, Cash, "0.01");
         QVERIFY(!bill->Save());
         QCOMPARE(prompt->texts(), QStringList{refusal});
+        QVERIFY(child<QWidget>(*bill, qPrintable(focused))->hasFocus());
         QCOMPARE(rows("tabInOutBank"), qint64(0));
         QCOMPARE(rows("TabMoney"), qint64(1));
         QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 15")), qint64(2));

@@ -11,6 +11,7 @@
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -130,17 +131,22 @@ private slots:
     void refusals_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("no number") << S("number") << S("单号不能为空!");
-        QTest::newRow("no party") << S("party") << S("客户名称不能为空!");
-        QTest::newRow("no party type") << S("type") << S("商户类型不能为空!");
-        QTest::newRow("no pay mode") << S("paymode") << S("付款方式不能为空!");
-        QTest::newRow("no salesman") << S("man") << S("业务员不能为空!");
-        QTest::newRow("no amount") << S("amount") << S("请输入金额!");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("no number") << S("number") << S("单号不能为空!") << S("edtNo");
+        QTest::newRow("no party") << S("party") << S("客户名称不能为空!") << S("edtCName");
+        QTest::newRow("no party type") << S("type") << S("商户类型不能为空!") << S("edtCType");
+        QTest::newRow("no pay mode") << S("paymode") << S("付款方式不能为空!") << S("edtPayType");
+        QTest::newRow("no salesman") << S("man") << S("业务员不能为空!") << S("edtMan");
+        QTest::newRow("no amount") << S("amount") << S("请输入金额!") << S("edtCurrency");
     }
+    // Each refusal names its field and puts the focus there.
     void refusals() {
         QFETCH(QString, fault);
         QFETCH(QString, refusal);
+        QFETCH(QString, focused);
         auto bill = open<TFrmpayRemain>();
+        bill->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(bill.get()));
         fill(*bill, S("北方供应"), "100");
         if (fault == S("number"))
             child<QLineEdit>(*bill, "edtNo")->clear();
@@ -159,6 +165,8 @@ private slots:
             child<QLineEdit>(*bill, "edtCurrency")->setText(S("0"));
         QVERIFY(!bill->Save());
         QCOMPARE(prompt->texts(), QStringList{refusal});
+        auto* field = bill->findChild<QWidget*>(focused);
+        QVERIFY(field && (field->hasFocus() || field->isAncestorOf(QApplication::focusWidget())));
         QCOMPARE(rows("tabUsrRemain"), qint64(0));
         QCOMPARE(rows("tabRemain"), qint64(0));
     }
