@@ -192,6 +192,22 @@ private slots:
         QVERIFY(placed.contains(S("加急")));
     }
 
+    // Quotations are never reversed: paging meets every one, by key.
+    void pagingMeetsEveryQuotation() {
+        for (const char* number : {"BJ-A", "BJ-B"})
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabQuote (QuoteNo, QuoteDate, ClientID, PayMode) "
+                                 "VALUES (?, ?, 10, 0)"),
+                               {S(number), QDate(2024, 3, 1)}));
+        auto quote = openQuote();
+        QStringList shown;
+        while (quote->ShowPriorNext(-1))
+            shown << quote->document().number;
+        QCOMPARE(shown, (QStringList{S("BJ-B"), S("BJ-A")}));
+        QCOMPARE(quote->findChild<QComboBox*>(S("pedtClnt"))->currentText(), S("客户C"));
+        QVERIFY(quote->ShowPriorNext(1));
+        QCOMPARE(quote->document().number, S("BJ-B"));
+    }
+
     void openedAsTheRecordBrowserOpensIt() {
         RegisterSalesWindows();
         TfrmMain main;

@@ -456,6 +456,26 @@ private slots:
         main.CloseAllChild(true);
     }
 
+    // Paging starts at the latest order and steps over reversed ones; a
+    // reversed order still opens by its number.
+    void pagingStepsOverReversedOrders() {
+        for (const char* number : {"XD-A", "XD-B", "XD-C"})
+            QVERIFY(!addOrder(dm, S(number), {{"2"}}).isEmpty());
+        QVERIFY(dm.ExecSql(S("UPDATE TabOutOrder SET StrikeFlag = 1 WHERE OrderNO = 'XD-B'")));
+        auto order = openOrder();
+        QStringList shown;
+        while (order->ShowPriorNext(-1))
+            shown << order->document().number;
+        QCOMPARE(shown, (QStringList{S("XD-C"), S("XD-A")}));
+        QCOMPARE(order->findChild<QLineEdit*>(S("edtNo"))->text(), S("XD-A"));
+        QVERIFY(order->ShowPriorNext(1));
+        QCOMPARE(order->document().number, S("XD-C"));
+        QVERIFY(order->LoadBillByNo(S("XD-B")));
+        QCOMPARE(order->LineCount(), 1);
+        QCOMPARE(order->findChild<QComboBox*>(S("pedtClnt"))->currentText(), S("客户C"));
+        QVERIFY(!order->HasChanged());
+    }
+
     // Enter moves through the header row by row: the order's own controls
     // stand between the shared ones as the band shows them.
     void enterWalksTheHeaderRowByRow() {
