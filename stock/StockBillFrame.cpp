@@ -215,24 +215,35 @@ void StockBillFrame::buildHeader() {
     auto* supplyCaption = new QLabel(m_design.labels.value(S("lblSupply"), S("选择供应商:")));
     m_labels.insert(nullptr, supplyCaption);
     grid->addWidget(supplyCaption, 1, 0);
-    auto place = [&](QWidget* control, const char* label, int row, int column) {
-        grid->addWidget(labelled(control, label), row, column);
-        grid->addWidget(control, row, column + 1);
+    struct Field {
+        QWidget* control;
+        const char* label;
     };
-    place(pedtSupply, "名称:", 2, 0);
-    place(pedtCltType, "业务类型:", 2, 2);
-    place(edtNo, "入库单号:", 2, 4);
-    place(pedtPlace, "入库仓库:", 2, 6);
-    place(CurreyEdt, "付款金额:", 3, 0);
-    place(pedtMode, "发票类型:", 3, 2);
-    place(dateNo, "入库日期:", 3, 4);
-    place(edRecDate, "付款期限:", 3, 6);
-    place(dxpedtMan, "业务员:", 4, 0);
-    place(edtContract, "合同号:", 4, 2);
-    place(edtRemark, "备注:", 4, 4);
-    grid->addWidget(edtRemark, 4, 5, 1, 3);
-    grid->addWidget(cboxFinFlag, 5, 1);
-    grid->addWidget(ChkAudit, 5, 3);
+    // In the goods receipt's order; unpacked, each has its fixed cell, four
+    // label-control pairs to a row from row 2, the remark spanning to the end.
+    const Field fields[] = {
+        {pedtSupply, "名称:"},    {pedtCltType, "业务类型:"}, {edtNo, "入库单号:"},
+        {pedtPlace, "入库仓库:"}, {CurreyEdt, "付款金额:"},   {pedtMode, "发票类型:"},
+        {dateNo, "入库日期:"},    {edRecDate, "付款期限:"},   {dxpedtMan, "业务员:"},
+        {edtContract, "合同号:"}, {edtRemark, "备注:"}};
+    int slot = 0;
+    for (const Field& field : fields) {
+        QLabel* label = labelled(field.control, field.label);
+        if (m_design.packHeader && m_design.hiddenFields.contains(field.control->objectName())) {
+            label->setParent(paint);
+            field.control->setParent(paint);
+            continue;
+        }
+        const int row = 2 + slot / 4;
+        const int column = 2 * (slot % 4);
+        grid->addWidget(label, row, column);
+        const bool remark = field.control == edtRemark;
+        grid->addWidget(field.control, row, column + 1, 1, remark ? 7 - column : 1);
+        slot = remark ? (slot / 4 + 1) * 4 : slot + 1;
+    }
+    const int checkRow = 2 + (slot + 3) / 4;
+    grid->addWidget(cboxFinFlag, checkRow, 1);
+    grid->addWidget(ChkAudit, checkRow, 3);
 
     for (QWidget* control : m_labels.keys()) {
         if (!control || !m_design.hiddenFields.contains(control->objectName()))

@@ -36,6 +36,9 @@ struct StockFrameDesign {
     // Controls (with their labels) kept but not shown; they still hold the
     // values the save writes (a hidden supplier keeps its first item).
     QSet<QString> hiddenFields;
+    // Shown fields close up left to right, four to a row, so the fields a
+    // member hides leave no holes in its header.
+    bool packHeader = false;
     // Grid columns not shown (see StockFrameColumn).
     QList<int> hiddenColumns;
     // The line editor's mode and whether it gets the warehouse when a line

@@ -184,6 +184,7 @@ StockFrameDesign memberDesign(const StockBillKind& kind, const char* objectName,
     design.hiddenFields = {S("pedtSupply"), S("CurreyEdt"),   S("pedtMode"),
                            S("edRecDate"),  S("edtContract"), S("cboxFinFlag")};
     design.hiddenColumns = {ColTaxRate, ColTax, ColTotal, ColOrderNo, ColItem, ColReturned};
+    design.packHeader = true;
     design.editorMode = editorMode;
     design.placeOnNewLine = true;
     design.statusNew = S("状态: 新建单据");

@@ -20,10 +20,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <algorithm>
+#include <functional>
 
 using namespace StockDocFixture;
 
@@ -357,6 +361,46 @@ private slots:
         prompt->queue(PromptAnswer::Yes);
         move->DeleteBill();
         QCOMPARE(rows(7), qint64(0));
+    }
+
+    // The members hide the receipt's supplier, amount, invoice type, due date
+    // and contract; what they show must close up, with no empty cell before
+    // a shown field on any header row.
+    void memberHeadersLeaveNoHoles() {
+        const QList<std::pair<const char*, std::function<std::unique_ptr<StockBillFrame>()>>>
+            members{{"goods-in", [] { return open<TfrminStoreBill>(); }},
+                    {"material return", [] { return open<TfrmSendDrawbackBill>(); }},
+                    {"loss", [] { return open<TfrmRejectBill>(); }},
+                    {"requisition", [] { return open<TfrmDrawBill>(); }},
+                    {"transfer", [] { return open<TfrmMoveBill>(); }}};
+        for (const auto& [name, make] : members) {
+            std::unique_ptr<StockBillFrame> bill = make();
+            auto* header = bill->findChild<QWidget*>(S("PaintBox"));
+            QVERIFY2(header, name);
+            auto* grid = qobject_cast<QGridLayout*>(header->layout());
+            QVERIFY2(grid, name);
+            QMap<int, QList<int>> shownColumns;
+            for (int i = 0; i < grid->count(); ++i) {
+                QWidget* widget = grid->itemAt(i)->widget();
+                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+                if (widget && !widget->isHidden() && row >= 2 && !qobject_cast<QCheckBox*>(widget))
+                    shownColumns[row].append(column);
+            }
+            QVERIFY2(!shownColumns.isEmpty(), name);
+            for (auto it = shownColumns.begin(); it != shownColumns.end(); ++it) {
+                QList<int> columns = it.value();
+                std::sort(columns.begin(), columns.end());
+                for (int k = 0; k < columns.size(); ++k)
+                    QVERIFY2(
+                        columns[k] == k,
+                        qPrintable(QString::fromLatin1("%1: row %2 has a hole before column %3")
+                                       .arg(QString::fromLatin1(name))
+                                       .arg(it.key())
+                                       .arg(columns[k])));
+            }
+            screenshot(*bill, S("header_") + bill->objectName());
+        }
     }
 
     void menuOpensEachMember() {
