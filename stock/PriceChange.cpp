@@ -297,18 +297,19 @@ void TfrmPriceChange::NewLine() {
 }
 
 void TfrmPriceChange::EditLine() {
-    const int index = CurrentIndex();
+    const int index = CurrentLine();
     if (index >= 0 && MayChangeLine(index))
         runEditor(index);
 }
 
 void TfrmPriceChange::DeleteFocusedLine() {
-    const int index = CurrentIndex();
+    const int index = CurrentLine();
     const tabRecPriceControl* line = m_lines.row(index);
     if (!line)
         return;
     if (Prompt::askYesNo(S("是否确认删除从仓库 [") + line->ProductNo + S("] 商品 [") + line->Specs +
-                         S("] 的调价记录?")))
+                         S("] 的调价记录?")) &&
+        MayDeleteLine(index))
         DeleteLine(index);
 }
 
@@ -324,7 +325,7 @@ bool TfrmPriceChange::MayChangeLine(int index) {
     return false;
 }
 
-void TfrmPriceChange::AddLine(const tabRecPriceControl& line) {
+bool TfrmPriceChange::AddLine(const tabRecPriceControl& line) {
     tabRecPriceControl added = line;
     added.ID = 0;
     added.PrcNo = edtNo->text().trimmed();
@@ -332,6 +333,7 @@ void TfrmPriceChange::AddLine(const tabRecPriceControl& line) {
     m_lines.append(added);
     ShowLines();
     lineGrid()->setCurrentRowIndex(LineCount() - 1);
+    return true;
 }
 
 bool TfrmPriceChange::ChangeLine(int index, const tabRecPriceControl& line) {
@@ -349,29 +351,30 @@ bool TfrmPriceChange::ChangeLine(int index, const tabRecPriceControl& line) {
     return true;
 }
 
-bool TfrmPriceChange::DeleteLine(int index) {
-    if (!MayChangeLine(index) || !m_lines.remove(index))
-        return false;
+void TfrmPriceChange::DeleteLine(int index) {
+    if (!m_lines.remove(index))
+        return;
     ShowLines();
     if (LineCount() > 0)
         lineGrid()->setCurrentRowIndex(std::min(index, LineCount() - 1));
-    return true;
 }
 
-void TfrmPriceChange::ShowLine(int index) {
+TfrmPriceChange::Neighbours TfrmPriceChange::ShowLine(int index) {
+    const Neighbours neighbours{index > 0, index < LineCount() - 1};
     const tabRecPriceControl* line = m_lines.row(index);
     if (!line)
-        return;
+        return neighbours;
     lineGrid()->setCurrentRowIndex(index);
     if (m_editor)
         m_editor->InitEdit(index, *line);
+    return neighbours;
 }
 
 int TfrmPriceChange::LineCount() const {
     return int(m_lines.rowCount());
 }
 
-int TfrmPriceChange::CurrentIndex() const {
+int TfrmPriceChange::CurrentLine() const {
     const int row = lineGrid()->currentRowIndex();
     return m_lines.row(row) ? row : -1;
 }

@@ -43,12 +43,13 @@ public:
     void RebuildStorage();
 
     // The line editor's side.
-    void AddLine(const tabRecPriceControl& line) override;
+    bool AddLine(const tabRecPriceControl& line) override;
     bool ChangeLine(int index, const tabRecPriceControl& line) override;
-    bool DeleteLine(int index) override;
-    void ShowLine(int index) override;
+    bool MayDeleteLine(int index) override { return MayChangeLine(index); }
+    void DeleteLine(int index) override;
+    Neighbours ShowLine(int index) override;
     int LineCount() const override;
-    int CurrentIndex() const override;
+    int CurrentLine() const override;
     // A stored line may change only while no later re-pricing of its
     // product exists; says so when not.
     bool MayChangeLine(int index);

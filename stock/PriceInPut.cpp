@@ -1,6 +1,5 @@
 #include "stock/PriceInPut.h"
 
-#include "core/documents/ProductSearchKeys.h"
 #include "core/pickers/ProductPickers.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
@@ -8,6 +7,7 @@
 #include "core/widgets/DropDownEdit.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -31,10 +31,13 @@ QString editText(Money value) {
 } // namespace
 
 TfrmPriceInPut::TfrmPriceInPut(TdmPublic& dm, PriceLineOwner* owner, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_owner(owner) {
+    : LineEditorDialog(dm, owner, 0, parent), m_owner(owner) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
     setWindowTitle(S("货存调价"));
     setObjectName(S("frmPriceInPut"));
     build();
+    // The radio switches modes from the start; there is no set-up step.
+    m_armed = true;
     ClearLine();
     SetEditMode(false);
 }
@@ -42,18 +45,22 @@ TfrmPriceInPut::TfrmPriceInPut(TdmPublic& dm, PriceLineOwner* owner, QWidget* pa
 TfrmPriceInPut::~TfrmPriceInPut() = default;
 
 void TfrmPriceInPut::build() {
-    auto* form = new QFormLayout(this);
-    auto* keys = new QHBoxLayout;
-    searchField = ProductSearchKeys::build(this, keys);
-    keys->addStretch();
-    form->addRow(S("查找方式："), keys);
+    // A re-priced line has no unit, price or quantity of its own to type.
+    delete cbbUnit;
+    delete cedtPrice;
+    delete cedtNumber;
+    cbbUnit = nullptr;
+    cedtPrice = nullptr;
+    cedtNumber = nullptr;
 
-    pedtProduct = new DropDownEdit;
+    auto* form = new QFormLayout(this);
+    keyRow()->addStretch();
+    form->addRow(S("查找方式："), keyRow());
+
+    pedtProduct = pedtDuct;
     pedtProduct->setObjectName(S("pedtProduct"));
     pedtProduct->setTypeAhead(false);
     pedtProduct->setPopupSize(QSize(480, 280));
-    m_products = new TfmPopupTree(this);
-    pedtProduct->setPicker(m_products);
     connect(pedtProduct, &DropDownEdit::popupOpening, this,
             [this] { m_products->LoadProducts(true, false); });
     connect(pedtProduct, &DropDownEdit::closedUp, this, [this](bool accepted) {
@@ -61,12 +68,6 @@ void TfrmPriceInPut::build() {
             TakeProduct(m_products->ID.toLongLong());
     });
     pedtProduct->lineEdit()->setMaxLength(255);
-    pedtProduct->lineEdit()->installEventFilter(this);
-    connect(pedtProduct->lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
-    connect(pedtProduct->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (m_typed && !pedtProduct->isPopupVisible())
-            FindProduct();
-    });
     form->addRow(S("商品名称："), pedtProduct);
 
     // The amounts: digits and one point, four places at most.
@@ -88,77 +89,41 @@ void TfrmPriceInPut::build() {
     edtQuantity = amount("edtQuantity", "当前库存：", true);
     form->setRowVisible(edtQuantity, false);
 
-    auto* modes = new QHBoxLayout;
-    rbNew = new QRadioButton(S("新增"));
-    rbChange = new QRadioButton(S("修改"));
-    btnUp = new QToolButton;
     btnUp->setObjectName(S("btnUp"));
-    btnUp->setArrowType(Qt::UpArrow);
-    btnDown = new QToolButton;
     btnDown->setObjectName(S("btnDown"));
-    btnDown->setArrowType(Qt::DownArrow);
-    for (QWidget* w : std::initializer_list<QWidget*>{rbNew, rbChange, btnUp, btnDown})
-        modes->addWidget(w);
-    modes->insertStretch(2);
-    form->addRow(S("选择模式："), modes);
+    modeRow()->addStretch();
+    modeRow()->addWidget(btnUp);
+    modeRow()->addWidget(btnDown);
+    form->addRow(modeRow());
 
     auto* buttons = new QDialogButtonBox;
-    btnDelete = buttons->addButton(S("删除(&D)"), QDialogButtonBox::ResetRole);
+    buttons->addButton(btnDelete, QDialogButtonBox::ResetRole);
     btnYes = buttons->addButton(S("确定(&S)"), QDialogButtonBox::ActionRole);
-    btnClose = buttons->addButton(S("关闭(&C)"), QDialogButtonBox::RejectRole);
-    for (QPushButton* button : {btnDelete, btnYes, btnClose})
-        button->setAutoDefault(false);
+    buttons->addButton(btnClose, QDialogButtonBox::RejectRole);
+    btnYes->setAutoDefault(false);
     form->addRow(buttons);
-
-    connect(rbChange, &QRadioButton::toggled, this, [this](bool on) {
-        if (!m_switching)
-            SetEditMode(on);
-    });
     connect(btnYes, &QPushButton::clicked, this, &TfrmPriceInPut::btnYesClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmPriceInPut::btnDeleteClick);
-    connect(btnUp, &QToolButton::clicked, this, [this] { moveRow(-1); });
-    connect(btnDown, &QToolButton::clicked, this, [this] { moveRow(1); });
-}
-
-void TfrmPriceInPut::setModeSilently(bool change) {
-    m_switching = true;
-    (change ? rbChange : rbNew)->setChecked(true);
-    m_switching = false;
-    btnUp->setVisible(change);
-    btnDown->setVisible(change);
-    btnDelete->setVisible(change);
-    // A changed line keeps its product: only its new cost is the user's.
-    pedtProduct->setEnabled(!change);
 }
 
 void TfrmPriceInPut::SetEditMode(bool change) {
-    setModeSilently(change);
-    m_change = change;
     if (!change || !m_owner || m_owner->LineCount() == 0) {
-        setModeSilently(false);
-        m_change = false;
-        ClearLine();
-        return;
+        LineEditorDialog::SetEditMode(false);
+    } else {
+        showChangeMode(true);
+        m_change = true;
+        // "修改" shows the bill's current line.
+        showRow(std::clamp(m_owner->CurrentLine(), 0, m_owner->LineCount() - 1));
     }
-    // "修改" shows the bill's current line.
-    ShowLineAt(std::clamp(m_owner->CurrentIndex(), 0, m_owner->LineCount() - 1));
-}
-
-void TfrmPriceInPut::ShowLineAt(int index) {
-    if (!m_owner)
-        return;
-    m_index = index;
-    m_owner->ShowLine(index);
-    btnUp->setEnabled(index > 0);
-    btnDown->setEnabled(index < m_owner->LineCount() - 1);
+    // A changed line keeps its product: only its new cost is the user's.
+    pedtProduct->setEnabled(!m_change);
 }
 
 void TfrmPriceInPut::InitEdit(int index, const tabRecPriceControl& line) {
-    m_index = index;
+    m_row = index;
     m_line = line;
     m_change = true;
-    setModeSilently(true);
+    showChangeMode(true);
+    pedtProduct->setEnabled(false);
     showLineValues();
 }
 
@@ -208,12 +173,14 @@ void TfrmPriceInPut::FindProduct() {
     const QString typed = pedtProduct->text().trimmed();
     if (typed.isEmpty())
         return;
-    const QString field = ProductSearchKeys::column(searchField->checkedId());
+    // Only a product whose key is exactly the text is taken; the column is
+    // named by this code, the text is bound.
     DataQuery query(m_dm.acnDB);
     QList<qint64> hits;
-    if (TdmPublic::ExecQuery(
-            query, S("SELECT ID FROM tabProduct WHERE ") + field + S(" = ? ORDER BY ID LIMIT 2"),
-            {typed}, 1))
+    if (TdmPublic::ExecQuery(query,
+                             S("SELECT ID FROM tabProduct WHERE ") + keyColumn() +
+                                 S(" = ? ORDER BY ID LIMIT 2"),
+                             {typed}, 1))
         for (; !query.eof(); query.next())
             hits << query.int64(0);
     query.close();
@@ -242,51 +209,22 @@ void TfrmPriceInPut::btnYesClick() {
         pedtProduct->lineEdit()->setFocus();
         return;
     }
-    if (m_owner->ChangeLine(m_index, m_line))
+    if (m_owner->ChangeLine(m_row, m_line))
         SetEditMode(false);
-}
-
-void TfrmPriceInPut::btnDeleteClick() {
-    if (!m_change || !m_owner || !m_owner->DeleteLine(m_index))
-        return;
-    // The line before it is shown next; with none left the editor adds lines.
-    if (m_index - 1 < 0 || m_owner->LineCount() == 0) {
-        SetEditMode(false);
-        return;
-    }
-    ShowLineAt(m_index - 1);
-}
-
-void TfrmPriceInPut::moveRow(int step) {
-    if (!m_owner || !m_change)
-        return;
-    const int target = m_index + step;
-    if (target < 0 || target >= m_owner->LineCount())
-        return;
-    ShowLineAt(target);
 }
 
 bool TfrmPriceInPut::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !qobject_cast<QWidget*>(watched))
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool inProduct = watched == pedtProduct->lineEdit();
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        !(inProduct && pedtProduct->isPopupVisible())) {
-        if (inProduct && m_typed)
-            FindProduct();
-        focusNextPrevChild(true);
-        return true;
+    // The amounts take digits, the point and Backspace only; Enter and "+"
+    // move the focus as in every line editor.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QWidget*>(watched) &&
+        watched != pedtProduct->lineEdit()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool moves = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                           key->key() == Qt::Key_Plus || key->key() == Qt::Key_Backspace;
+        if (!moves && !key->text().isEmpty())
+            for (const QChar c : key->text())
+                if (!c.isDigit() && c != QLatin1Char('.'))
+                    return true;
     }
-    if (key->key() == Qt::Key_Plus) {
-        focusNextPrevChild(false);
-        return true;
-    }
-    // The amounts take digits, the point and Backspace only.
-    if (!inProduct && !key->text().isEmpty() && key->key() != Qt::Key_Backspace) {
-        for (const QChar c : key->text())
-            if (!c.isDigit() && c != QLatin1Char('.'))
-                return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    return LineEditorDialog::eventFilter(watched, event);
 }

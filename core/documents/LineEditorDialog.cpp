@@ -162,7 +162,7 @@ void LineEditorDialog::moveRow(int step) {
 }
 
 void LineEditorDialog::deleteCurrentRow() {
-    if (!m_change || !m_rows || m_row < 0)
+    if (!m_change || !m_rows || m_row < 0 || !m_rows->MayDeleteLine(m_row))
         return;
     m_rows->DeleteLine(m_row);
     const int row = m_row - 1;

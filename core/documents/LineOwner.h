@@ -14,6 +14,14 @@ public:
     // the document does so); answers whether rows exist before and after it.
     virtual Neighbours ShowLine(int row) = 0;
     virtual int LineCount() const = 0;
+    // False when the document will not let the row go (and said why); asked
+    // before the editor deletes it.
+    virtual bool MayDeleteLine(int row) {
+        (void)row;
+        return true;
+    }
+    // The row focused in the document; -1 when there is none.
+    virtual int CurrentLine() const { return -1; }
 };
 
 // A document that takes finished lines of one kind from its line editor.
