@@ -1,9 +1,12 @@
 // Speed of the record browser on the backend named by SALES_TEST_BACKEND
 // ("sqlite" or "postgresql") over 100,000 sales bills holding 1,000,000 stock
 // lines, all of this year: the sales journal's first screen with its footers
-// and the first bill's lines, and the monthly sales summary (mode 21).
+// and the first bill's lines, and the monthly sales summary (mode 21). Also
+// what keeping the monthly quantities adds to writing a sales bill of 50
+// lines: the bill written with the month triggers and without them.
 
 #include "core/platform/PublicDBUnit.h"
+#include "core/schema/MonthlyQuantities.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/DBTab.h"
@@ -82,6 +85,56 @@ void BM_MonthlySalesSummary(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthlySalesSummary)->Unit(benchmark::kMillisecond);
 
+// A sales bill's header and its 50 lines in one multi-row statement, in one
+// transaction, as a save writes them; bills take serials past the fixture's.
+bool writeBill() {
+    static int serial = Sales + 1;
+    const int bill = serial++;
+    QString lines;
+    QVariantList values;
+    for (int i = 0; i < 50; ++i) {
+        lines += QStringLiteral("%1(?, 1, ?, ?, -1, -10, 1, ?)")
+                     .arg(i ? QStringLiteral(", ") : QString());
+        values << bill << (bill * 50 + i) % Products + 1
+               << QDateTime(QDate::currentDate(), QTime(9, 0)) << bill;
+    }
+    TransactionGuard save(dm->acnDB);
+    return save.begun() &&
+           dm->ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, "
+                                      "WholeNo, StrikeFlag) VALUES (?, ?, ?, 2, ?, 0)"),
+                       {bill, QStringLiteral("XS-%1").arg(bill),
+                        QDateTime(QDate::currentDate(), QTime(9, 0)), bill}) &&
+           dm->ExecSql(QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, "
+                                      "SNumber, CostMoney, WinFlag, WholeNo) VALUES ") +
+                           lines,
+                       values) &&
+           save.commit();
+}
+
+// The fastest of 30 bills written, in ms.
+double billWrite(bool* ok) {
+    double best = 1e9;
+    for (int i = 0; i < 30 && *ok; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        *ok = writeBill();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+bool dropMonthTriggers() {
+    const bool postgres = dm->acnDB.backend() == Backend::PostgreSQL;
+    for (const char* table : {"TabStoreDuct", "tabSales", "tabComeIn"})
+        for (const char* op : {"Ins", "Del", "Upd"})
+            if (!dm->ExecSql(QStringLiteral("DROP TRIGGER TR_%1_Month%2%3")
+                                 .arg(QString::fromLatin1(table), QString::fromLatin1(op),
+                                      postgres ? QStringLiteral(" ON ") + QString::fromLatin1(table)
+                                               : QString())))
+                return false;
+    return true;
+}
+
 double once(bool (*load)(), bool* ok) {
     QElapsedTimer timer;
     timer.start();
@@ -122,6 +175,18 @@ int main(int argc, char** argv) {
     const double summary = once(monthlySummary, &ok);
     std::printf("%s: monthly sales summary (mode 21) over the same %.1f ms%s (goal < 1000 ms)\n",
                 backend, summary, ok ? "" : " FAILED");
+    // With and without the month triggers, twice, the fastest of each.
+    double with = 1e9, without = 1e9;
+    ok = true;
+    for (int round = 0; round < 2 && ok; ++round) {
+        with = std::min(with, billWrite(&ok));
+        ok = ok && dropMonthTriggers();
+        without = std::min(without, billWrite(&ok));
+        ok = ok && MonthlyQuantities::ensure(module.acnDB);
+    }
+    std::printf("%s: a sales bill of 50 lines written with the kept months %.2f ms, without "
+                "%.2f ms%s\n",
+                backend, with, without, ok ? "" : " FAILED");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

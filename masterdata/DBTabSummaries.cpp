@@ -1,7 +1,5 @@
 #include "masterdata/DBTabModes.h"
 
-#include <QDateTime>
-
 // The quantity summaries (modes 21 to 26): stock lines joined to their
 // document by its key (the yearly ones through the kept monthly quantities),
 // this year or this month taken from today's date.

@@ -91,6 +91,16 @@ const QString InsertColumns = QStringLiteral("INSERT INTO tabMonthQuantity (Sour
                                              "ProductID, ") +
                               monthColumns() + QStringLiteral(", LineCount) ");
 
+// Adds an inserted row to the kept row of its source, year and product.
+QString accumulate() {
+    QString update = QStringLiteral(" ON CONFLICT (Source, Year, ProductID) DO UPDATE SET ");
+    for (int month = 1; month <= 12; ++month)
+        update += QStringLiteral("M%1 = tabMonthQuantity.M%1 + excluded.M%1, ").arg(month);
+    return update + QStringLiteral("LineCount = tabMonthQuantity.LineCount + excluded.LineCount");
+}
+
+const QString Accumulate = accumulate();
+
 // Lines (a statement with columns ym, DuctID, q: the line's month as
 // year * 100 + month, product and quantity) summed per product and year,
 // each quantity in its month's column; `sign` is put before every sum.
@@ -109,11 +119,20 @@ QString summed(const Document& doc, const QString& lines, const QString& sign) {
 // The same added to the kept rows, in (year, product) order, which is also
 // the order in which PostgreSQL takes their locks.
 QString addLines(const Document& doc, const QString& lines, const QString& sign) {
-    QString update = QStringLiteral(" ON CONFLICT (Source, Year, ProductID) DO UPDATE SET ");
+    return InsertColumns + summed(doc, lines, sign) + QStringLiteral(" ORDER BY 2, 3") + Accumulate;
+}
+
+// One line (a statement of at most one row, columns as above) added to its
+// product's row of the year, with `sign`: without the grouping, which a row
+// trigger would pay for on every line of a saved document.
+QString addLine(const Document& doc, const QString& line, const QString& sign) {
+    QString select =
+        QStringLiteral("SELECT %1, x.ym / 100, x.DuctID, ").arg(QString::number(doc.source));
     for (int month = 1; month <= 12; ++month)
-        update += QStringLiteral("M%1 = tabMonthQuantity.M%1 + excluded.M%1, ").arg(month);
-    return InsertColumns + summed(doc, lines, sign) + QStringLiteral(" ORDER BY 2, 3") + update +
-           QStringLiteral("LineCount = tabMonthQuantity.LineCount + excluded.LineCount");
+        select += QStringLiteral("CASE WHEN x.ym % 100 = %1 THEN ").arg(month) + sign +
+                  QStringLiteral("x.q ELSE 0 END, ");
+    return InsertColumns + select + sign + QStringLiteral("1 FROM (") + line +
+           QStringLiteral(") x WHERE x.ym IS NOT NULL") + Accumulate;
 }
 
 // The line row `row` (NEW or OLD) with its document's month.
@@ -170,9 +189,9 @@ QStringList sqliteTriggers() {
     const Backend b = Backend::SQLite;
     QString ins, del, upd;
     for (const Document& doc : documents()) {
-        const QString added = addLines(doc, lineRow(b, doc, QStringLiteral("NEW")), {});
+        const QString added = addLine(doc, lineRow(b, doc, QStringLiteral("NEW")), {});
         const QString taken =
-            addLines(doc, lineRow(b, doc, QStringLiteral("OLD")), QStringLiteral("-"));
+            addLine(doc, lineRow(b, doc, QStringLiteral("OLD")), QStringLiteral("-"));
         ins += added + QStringLiteral("; ");
         del += taken + QStringLiteral("; ");
         upd += taken + QStringLiteral("; ") + added + QStringLiteral("; ");
@@ -225,8 +244,8 @@ QStringList postgresTriggers() {
             addLines(doc, joinedLines(b, doc, QStringLiteral("month_rows")),
                      QStringLiteral("(CASE TG_OP WHEN 'DELETE' THEN -1 ELSE 1 END) * ")) +
             QStringLiteral("; ");
-        perRow += addLines(doc, lineRow(b, doc, QStringLiteral("OLD")), QStringLiteral("-")) +
-                  QStringLiteral("; ") + addLines(doc, lineRow(b, doc, QStringLiteral("NEW")), {}) +
+        perRow += addLine(doc, lineRow(b, doc, QStringLiteral("OLD")), QStringLiteral("-")) +
+                  QStringLiteral("; ") + addLine(doc, lineRow(b, doc, QStringLiteral("NEW")), {}) +
                   QStringLiteral("; ");
     }
     QStringList all{
