@@ -1,7 +1,8 @@
 // Ten clerks, each a process of its own, saving 50-line sales bills into one
 // account set at the same time (on the backend SALES_TEST_BACKEND names; the
 // figure that matters is PostgreSQL's). Each save runs as the sales bill's
-// does: number and serial drawn first, then one transaction with the number
+// does: number and serial drawn first (together, in one short transaction
+// of their own), then one transaction with the number
 // checked, the header, the 50 stock lines with their stock on hand and
 // running product totals, and the money row. Prints the documents saved per
 // second over all clerks, the failed saves and the duplicate numbers.
@@ -67,10 +68,12 @@ StoreDuctRecord saleLine(int product, const QString& wholeNo, const QString& bil
 
 // One sales bill of 50 lines over products the clerk picks at random.
 bool saveBill(TdmPublic& own, QRandomGenerator& random, QString* number) {
-    *number = DrawBillNo(own, SaleBillCounter, QStringLiteral("XS"), QDate(2024, 3, 1));
-    const QString wholeNo = GetWholeNo(own);
-    if (number->isEmpty() || wholeNo.isEmpty())
+    const SerialAndBillNo drawn =
+        DrawSerialAndBillNo(own, SaleBillCounter, QStringLiteral("XS"), QDate(2024, 3, 1));
+    if (!drawn.ok())
         return false;
+    *number = drawn.billNo;
+    const QString& wholeNo = drawn.wholeNo;
     TransactionGuard save(own.acnDB);
     if (!save.begun() ||
         !BillNoFree(own, QStringLiteral("tabSales"), QStringLiteral("SaleNO"), *number))

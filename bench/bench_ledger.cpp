@@ -7,6 +7,7 @@
 // batch count of the 1,000,000-row ledger.
 
 #include "core/documents/DocumentController.h"
+#include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StockPostings.h"
@@ -267,13 +268,16 @@ void BM_DuctChangedHook_LongHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_DuctChangedHook_LongHistory)->Unit(benchmark::kMicrosecond);
 
+BatchRecount::Outcome lastRebuild; // of the first rebuild, for the summary
+
 void BM_RecalcBatchRefNums_1M(benchmark::State& state) {
     if (!fillLedger()) {
         state.SkipWithError("the ledger was not filled");
         return;
     }
     for (auto _ : state) {
-        if (!RecalcBatchRefNums(*dm))
+        lastRebuild = BatchRecount::Rebuild(*dm);
+        if (!lastRebuild.ok)
             state.SkipWithError("the rebuild failed");
     }
 }
@@ -461,8 +465,10 @@ void printFigures(const FigureReporter& reporter, const char* backend) {
                     backend, hook / 1000);
     if (const double rebuild = figure("BM_RecalcBatchRefNums_1M"); rebuild > 0)
         std::printf("%s: RecalcBatchRefNums over 1,000,000 rows, every batch count wrong "
-                    "(about 680,000 rewritten) %.2f s (goal < 3 s)\n",
-                    backend, rebuild / 1e6);
+                    "(%lld rewritten%s) %.2f s (goal < 3 s)\n",
+                    backend, static_cast<long long>(lastRebuild.changed),
+                    lastRebuild.indexesRebuilt ? ", indexes set aside and rebuilt" : "",
+                    rebuild / 1e6);
     if (const double rebuild = figure("BM_RecalcBatchRefNums_1M_Steady"); rebuild > 0)
         std::printf("%s: RecalcBatchRefNums over 1,000,000 rows, counts already right %.2f s "
                     "(goal < 3 s)\n",

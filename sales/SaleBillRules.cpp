@@ -171,27 +171,21 @@ bool SaleBillDocument::checkSave() {
 bool SaleBillDocument::prepareSave() {
     if (!isNew)
         return true;
-    // Serial and number are drawn before the transaction and commit on their
-    // own: two users never wait on each other's counters, and a number lost
+    // Serial and number are drawn together before the transaction and commit
+    // on their own: two users never wait on each other's counters, and a number lost
     // to a failed save only leaves a gap. A number the user left as proposed
     // is the one drawn, so a clerk who saved in the meantime pushes this bill
     // to the next number instead of refusing it; a typed number is kept and
     // the counter still moves on, as every new bill moves it.
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    bool drawn = !m_drawnWholeNo.isEmpty();
-    if (drawn && header.SaleNO == m_proposedNumber) {
-        const QString number =
-            DrawBillNo(m_dm, SaleBillCounter, SaleBillPrefix, m_proposedNumberDate);
-        drawn = !number.isEmpty();
-        if (drawn)
-            header.SaleNO = number;
-    } else if (drawn) {
-        drawn = AdvanceCounter(m_dm, SaleBillCounter);
-    }
-    if (!drawn) {
+    const SerialAndBillNo drawn =
+        DrawSerialAndBillNo(m_dm, SaleBillCounter, SaleBillPrefix, m_proposedNumberDate);
+    m_drawnWholeNo = drawn.wholeNo;
+    if (!drawn.ok()) {
         Prompt::warning(S("数据保存失败!"));
         return false;
     }
+    if (header.SaleNO == m_proposedNumber)
+        header.SaleNO = drawn.billNo;
     return true;
 }
 

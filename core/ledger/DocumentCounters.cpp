@@ -155,6 +155,14 @@ QString DrawBillNo(TdmPublic& dm, int counter, const QString& prefix, const QDat
     return number < 0 ? QString() : ComposeBillNo(prefix, date, number, style);
 }
 
+SerialAndBillNo DrawSerialAndBillNo(TdmPublic& dm, int counter, const QString& prefix,
+                                    const QDate& date, BillNoStyle style) {
+    const QList<qint64> drawn = AdvanceCounters(dm, {WholeNoCounter, counter});
+    if (drawn.size() != 2)
+        return {};
+    return {QString::number(drawn.at(0)), ComposeBillNo(prefix, date, drawn.at(1), style)};
+}
+
 bool BillNoFree(TdmPublic& dm, const QString& table, const QString& column, const QString& number,
                 const QString& idColumn, const QVariant& ownId) {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") +

@@ -72,6 +72,16 @@ QString ProposeBillNo(TdmPublic& dm, int counter, const QString& prefix, const Q
 QString DrawBillNo(TdmPublic& dm, int counter, const QString& prefix, const QDate& date,
                    BillNoStyle style = {});
 
+// The serial and the next number of a document kind drawn together in one
+// short transaction (AdvanceCounters): a save pays for one commit, not two.
+struct SerialAndBillNo {
+    QString wholeNo; // empty when refused, and then nothing was drawn
+    QString billNo;
+    bool ok() const { return !wholeNo.isEmpty(); }
+};
+SerialAndBillNo DrawSerialAndBillNo(TdmPublic& dm, int counter, const QString& prefix,
+                                    const QDate& date, BillNoStyle style = {});
+
 // Inside the save's transaction: true when no other document of the table
 // holds `number` in `column` (the row whose `idColumn` equals `ownId` is the
 // document itself and does not count; pass an invalid ownId for a new one).

@@ -1,5 +1,6 @@
 #include "core/ledger/StoreDuctLedger.h"
 
+#include "core/ledger/BatchRecount.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StockOnHand.h"
@@ -460,23 +461,6 @@ bool AddBackNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign) {
 
 namespace {
 
-// The serials whose header waits for its audit: their rows have booked nothing yet.
-const QString UnauditedSerials = QStringLiteral(
-    "SELECT WholeNo FROM tabSales WHERE WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN "
-    "(1, 2) UNION ALL SELECT WholeNo FROM tabComeIn WHERE WholeNo IS NOT NULL AND "
-    "COALESCE(AuditFlag, 0) NOT IN (1, 2) UNION ALL SELECT WholeNo FROM tabComeInBack WHERE "
-    "WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN (1, 2) UNION ALL SELECT WholeNo FROM "
-    "tabSaleBack WHERE WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN (1, 2) UNION ALL "
-    "SELECT WholeNo FROM tabCheck WHERE WholeNo IS NOT NULL AND COALESCE(AuditFlag, 0) NOT IN "
-    "(1, 2)");
-
-// A row drawing on a batch counts when it is not reversed and its document
-// is audited or has no audit (its serial is not among UnauditedSerials).
-QString countedDrawingRow(const QString& alias) {
-    return QStringLiteral("COALESCE(%1.StrikeFlag, 0) = 0 AND COALESCE(%1.WholeNo, -1) NOT IN (%2)")
-        .arg(alias, UnauditedSerials);
-}
-
 // What one batch has given out: minus the signed sum of the counted rows
 // drawing on it (same product and warehouse), so a material return drawing
 // +2 gives 2 back.
@@ -484,7 +468,7 @@ QString batchIssuedSum() {
     return QStringLiteral("COALESCE((SELECT -SUM(r.SNumber) FROM TabStoreDuct r WHERE r.batrefID = "
                           "TabStoreDuct.ID AND r.DuctID = TabStoreDuct.DuctID AND r.PlaceID = "
                           "TabStoreDuct.PlaceID AND %1), 0)")
-        .arg(countedDrawingRow(QStringLiteral("r")));
+        .arg(BatchRecount::countedDrawingRow(QStringLiteral("r")));
 }
 
 // Recounts the batches with the given IDs, capped at each batch's own
@@ -503,45 +487,7 @@ bool recountBatches(TdmPublic& dm, const QVariantList& ids) {
     return true;
 }
 
-// Every batch recounted in one pass: the counted rows are summed per batch
-// once (a grouped scan of the ledger), joined to the batches, and only the
-// batches whose count changes are written.
-QString recountAllBatches() {
-    const QString issued =
-        QStringLiteral("SELECT r.batrefID AS BatchID, r.DuctID AS DuctID, r.PlaceID AS PlaceID, "
-                       "-SUM(r.SNumber) AS Issued FROM TabStoreDuct r WHERE r.batrefID <> -1 "
-                       "AND %1 GROUP BY r.batrefID, r.DuctID, r.PlaceID")
-            .arg(countedDrawingRow(QStringLiteral("r")));
-    return QStringLiteral(
-               "UPDATE TabStoreDuct SET batrefNum = v.Counted FROM (SELECT b.ID AS BatchID, "
-               "CASE WHEN COALESCE(i.Issued, 0) > b.SNumber THEN b.SNumber "
-               "ELSE COALESCE(i.Issued, 0) END AS Counted FROM TabStoreDuct b LEFT JOIN (%1) i "
-               "ON i.BatchID = b.ID AND i.DuctID = b.DuctID AND i.PlaceID = b.PlaceID "
-               "WHERE b.SNumber > 0 AND b.batrefID = -1) v WHERE TabStoreDuct.ID = v.BatchID "
-               "AND (TabStoreDuct.batrefNum IS NULL OR TabStoreDuct.batrefNum <> v.Counted)")
-        .arg(issued);
-}
-
 } // namespace
-
-bool RecalcBatchRefNums(TdmPublic& dm) {
-    TransactionGuard guard(dm.acnDB);
-    if (!guard.begun())
-        return false;
-    if (!dm.ExecSql(recountAllBatches()))
-        return false;
-    // Incoming lines that draw on another row (returns) never open a batch.
-    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber WHERE SNumber > 0 "
-                                   "AND batrefID <> -1 AND (batrefNum IS NULL OR batrefNum <> "
-                                   "SNumber)")))
-        return false;
-    // Rows that are no batch hold no issued quantity below 0; a batch may
-    // (what drew on it added more than it took).
-    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = 0 WHERE batrefNum < 0 "
-                                   "AND NOT (SNumber > 0 AND batrefID = -1)")))
-        return false;
-    return guard.commit();
-}
 
 bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     if (!LedgerSupport::isWholeNumber(wholeNo))

@@ -7,6 +7,7 @@
 #include "core/schema/AccountSetSeed.h"
 #include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
+#include "core/schema/ScriptIndexes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -221,21 +222,10 @@ bool ensureAssembleHeadRow(DbConnection& connection, QString* error) {
 } // namespace
 
 bool upgrade(DbConnection& connection, QString* error) {
-    // Indexes added after the first account sets were made; the script makes
-    // them in a new account set.
-    StatementBatch batch(connection);
-    batch.run(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS IX_tabProduct_NumberKey ON tabProduct (ProductNO, ID)"));
-    batch.run(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS IX_tabProduct_ProductName ON tabProduct (ProductName)"));
-    batch.run(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS IX_tabProduct_BarCode ON tabProduct (BarCode)"));
-    if (!batch.ok()) {
-        setError(error, batch.error());
-        return false;
-    }
+    // The indexes come last: some stand on columns the steps before add.
     return ProductValueTotals::ensure(connection, error) &&
-           ensureAssembleHeadRow(connection, error) && MonthlyQuantities::ensure(connection, error);
+           ensureAssembleHeadRow(connection, error) &&
+           MonthlyQuantities::ensure(connection, error) && ScriptIndexes::ensure(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

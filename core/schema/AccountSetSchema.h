@@ -36,9 +36,10 @@ bool createIn(DbConnection& connection, QString* error = nullptr);
 bool createDatabase(const ConnectionParams& params, QString* error = nullptr);
 
 // Brings an account set made by an earlier version of the program (or
-// restored from its backup) up to what this version expects: today the
-// running product totals of the stock ledger, the monthly quantities of the
-// summaries and the product pickers' indexes.
+// restored from its backup) up to what this version expects: the running
+// product totals of the stock ledger, the assembly bill's first-row mark, the
+// monthly quantities of the summaries and every index of the schema script
+// (see ScriptIndexes::ensure for one that old rows keep from being made).
 // Safe to call on every open.
 bool upgrade(DbConnection& connection, QString* error = nullptr);
 

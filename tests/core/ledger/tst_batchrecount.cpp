@@ -1,3 +1,4 @@
+#include "core/ledger/BatchRecount.h"
 #include "core/ledger/LedgerFixture.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "support/TestMain.h"
@@ -76,6 +77,44 @@ class TestBatchRecount : public QObject {
         return ok;
     }
 
+    // The ledger's indexes as the catalogue spells them.
+    QStringList ledgerIndexes() {
+        const QString statement =
+            dm.acnDB.backend() == Backend::PostgreSQL
+                ? QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = "
+                                 "'tabstoreduct' ORDER BY indexname")
+                : QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                                 "tbl_name = 'TabStoreDuct' ORDER BY name");
+        DataQuery query(dm.acnDB);
+        QStringList indexes;
+        if (!TdmPublic::ExecQuery(query, statement, {}, 1))
+            return {QStringLiteral("unreadable")};
+        for (; !query.eof(); query.next())
+            indexes << query.text(0) + QStringLiteral(": ") + query.text(1);
+        return indexes;
+    }
+
+    // 6,000 batches of 10 in two warehouses, each drawn on by an audited sale of 3.
+    bool addManyBatches() {
+        if (count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct WHERE cBatch LIKE 'M%'")) >
+            0)
+            return true;
+        return dm.ExecSql(
+                   QStringLiteral(
+                       "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, "
+                       "batrefNum, "
+                       "WinFlag, batrefID, WholeNo, StrikeFlag, BackNum, hasOutNo, cBatch) WITH "
+                       "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                       "SELECT 1, i % 2 + 1, 11 + i % 2, ?, 10, 0, 0, -1, 700, 0, 0, 0, 'M' || "
+                       "CAST(i AS TEXT) FROM n"),
+                   {QDate(2024, 1, 1)}) &&
+               dm.ExecSql(QStringLiteral(
+                   "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
+                   "WinFlag, batrefID, WholeNo, StrikeFlag, BackNum, hasOutNo) SELECT 1, PlaceID, "
+                   "DuctID, RecDate, -3, 0, 1, ID, 801, 0, 0, 0 FROM TabStoreDuct WHERE cBatch "
+                   "LIKE 'M%'"));
+    }
+
 private slots:
     void initTestCase() {
         QString error;
@@ -127,6 +166,42 @@ private slots:
         // A second rebuild changes nothing.
         QVERIFY(RecalcBatchRefNums(dm));
         QCOMPARE(counts(), expected);
+    }
+
+    // When most counts of a ledger are wrong, the rebuild in a transaction of
+    // its own sets PostgreSQL's indexes aside and builds them again; inside a
+    // save it writes through them (the path the test above holds to
+    // the batch-by-batch reference). Both give the same counts, and the
+    // indexes are as they were.
+    void massRewriteGivesTheSameCountsAndIndexes() {
+        QVERIFY(addManyBatches());
+        const QStringList indexes = ledgerIndexes();
+        QVERIFY(indexes.size() > 5);
+
+        QVERIFY(scramble());
+        BatchRecount::Outcome outcome;
+        {
+            TransactionGuard save(dm.acnDB);
+            outcome = BatchRecount::Rebuild(dm);
+            QVERIFY(save.commit());
+        }
+        QVERIFY(outcome.ok);
+        QVERIFY(outcome.changed >= 6000);
+        QVERIFY(!outcome.indexesRebuilt);
+        const QMap<qint64, QString> expected = counts();
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct WHERE cBatch LIKE "
+                                          "'M%' AND batrefNum = 3")),
+                 qint64(6000));
+
+        QVERIFY(scramble());
+        outcome = BatchRecount::Rebuild(dm);
+        QVERIFY(outcome.ok);
+        QVERIFY(outcome.changed >= 6000);
+        QCOMPARE(outcome.indexesRebuilt, dm.acnDB.backend() == Backend::PostgreSQL);
+        QCOMPARE(counts(), expected);
+        QCOMPARE(ledgerIndexes(), indexes);
+        // The open batches are found through their index again.
+        QVERIFY(FindOpenBatch(dm, QStringLiteral("12"), QStringLiteral("2"), -1).found());
     }
 };
 

@@ -1,7 +1,10 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
+#include "core/schema/ScriptIndexes.h"
 #include "support/TestMain.h"
+
+#include <QFile>
 
 // An account set made by an earlier version is brought up to date when it is
 // opened: what the windows now write must fit, and what it held must stay.
@@ -20,6 +23,38 @@ class TestSchemaUpgrade : public QObject {
         for (; !q.eof(); q.next())
             marks << QString::number(q.value(0).toInt());
         return marks.join(QLatin1Char(','));
+    }
+
+    // The index names the database holds, in lower case.
+    QStringList indexNames() {
+        DataQuery q(dm.acnDB);
+        const QString statement =
+            dm.acnDB.backend() == Backend::PostgreSQL
+                ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                 "current_schema()")
+                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
+        QStringList names;
+        if (!q.run(statement, {}, 1))
+            return {QStringLiteral("unreadable")};
+        for (; !q.eof(); q.next())
+            names << q.text(0).toLower();
+        return names;
+    }
+
+    // The script's indexes the database lacks.
+    QStringList missingIndexes() {
+        const QStringList held = indexNames();
+        QStringList missing;
+        for (const ScriptIndexes::Index& index : ScriptIndexes::fromScript(dm.acnDB.backend())) {
+            if (!held.contains(index.name.toLower()))
+                missing << index.name;
+        }
+        return missing;
+    }
+
+    static QString errorLog() {
+        QFile file(TdmPublic::errorLogPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
 private slots:
@@ -50,6 +85,67 @@ private slots:
         // Opening the set again changes nothing.
         QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
         QCOMPARE(headRowsOf(71), QStringLiteral("1,0"));
+    }
+
+    // A set made before the later indexes (open batches by warehouse, free
+    // rows, the bank balance, the unique transfer number, the pickers'
+    // number key) gains every index of the script, partial ones as written.
+    void indexesAddedSinceAreMade() {
+        QVERIFY(ScriptIndexes::fromScript(dm.acnDB.backend()).size() > 100);
+        QCOMPARE(missingIndexes(), QStringList());
+        for (const char* name :
+             {"IX_TabStoreDuct_OpenBatchPlace", "IX_TabStoreDuct_Free", "IX_TabMoney_Balance",
+              "UX_tabInOutBank_InOutNo", "IX_tabProduct_NumberKey"})
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX ") + QString::fromLatin1(name)));
+        QCOMPARE(missingIndexes().size(), 5);
+
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(missingIndexes(), QStringList());
+        // The unique one works again; an empty number is outside it, as in a new set.
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabInOutBank (InOutNo, InOutSum) VALUES "
+                                          "('YH-20240101-0001', 1), ('', 1), ('', 1)")));
+        QVERIFY(!dm.ExecSql(QStringLiteral("INSERT INTO tabInOutBank (InOutNo, InOutSum) VALUES "
+                                           "('YH-20240101-0001', 2)")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabInOutBank")));
+    }
+
+    // Old transfers that repeat a number keep the unique index from being
+    // made. The set still opens with the rows as they were, the log names the
+    // index and the numbers, the other indexes are made, and the next opening
+    // after the numbers are mended makes it.
+    void repeatedNumbersAreLoggedAndTheSetOpens() {
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_tabInOutBank_InOutNo")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabMoney_Balance")));
+        QVERIFY(dm.ExecSql(QStringLiteral(
+            "INSERT INTO tabInOutBank (InOutNo, InOutSum) VALUES ('YH-20240101-0001', 1), "
+            "('YH-20240101-0001', 2), ('YH-20240101-0002', 3), ('yh-20240101-0002', 4)")));
+
+        QString error;
+        QStringList notMade;
+        QVERIFY2(ScriptIndexes::ensure(dm.acnDB, &error, &notMade), qPrintable(error));
+        QCOMPARE(notMade, QStringList{QStringLiteral("UX_tabInOutBank_InOutNo")});
+        QCOMPARE(missingIndexes(), QStringList{QStringLiteral("UX_tabInOutBank_InOutNo")});
+        DataQuery rows(dm.acnDB);
+        QVERIFY(rows.run(QStringLiteral("SELECT COUNT(*) FROM tabInOutBank"), {}, 1));
+        QCOMPARE(rows.int64(0), qint64(4));
+        const QString log = errorLog();
+        QVERIFY2(log.contains(QStringLiteral("F: upgrade: index UX_tabInOutBank_InOutNo")),
+                 qPrintable(log));
+        // Numbers compare without case, as the index would compare them.
+        QVERIFY2(log.contains(QStringLiteral("YH-20240101-0001 ×2")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("0002 ×2")), qPrintable(log));
+        // The opening as the program runs it succeeds as well.
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+
+        for (int sum : {2, 4})
+            QVERIFY(dm.ExecSql(
+                QStringLiteral("UPDATE tabInOutBank SET InOutNo = ? WHERE InOutSum = ?"),
+                {QStringLiteral("YH-20240101-%1").arg(sum + 1, 4, 10, QLatin1Char('0')), sum}));
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(missingIndexes(), QStringList());
+        QVERIFY(!dm.ExecSql(QStringLiteral("INSERT INTO tabInOutBank (InOutNo, InOutSum) VALUES "
+                                           "('YH-20240101-0003', 5)")));
     }
 };
 
