@@ -249,8 +249,8 @@ DocumentAction CurSaleDocument::saveAction(DocumentController& controller,
     action.prepare = [this] {
         if (!isNew)
             return true;
-        m_drawnWholeNo = GetWholeNo(m_dm);
-        if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBillCounter)) {
+        m_drawnWholeNo = DrawWholeNoWithCounter(m_dm, SaleBillCounter);
+        if (m_drawnWholeNo.isEmpty()) {
             Prompt::warning(S("数据保存失败!"));
             return false;
         }

@@ -281,8 +281,8 @@ bool SaleBackDocument::prepareSave() {
         return true;
     // Serial and number counter are drawn before the transaction and commit
     // on their own; a number lost to a failed save only leaves a gap.
-    m_drawnWholeNo = GetWholeNo(m_dm);
-    if (m_drawnWholeNo.isEmpty() || !AdvanceCounter(m_dm, SaleBackCounter)) {
+    m_drawnWholeNo = DrawWholeNoWithCounter(m_dm, SaleBackCounter);
+    if (m_drawnWholeNo.isEmpty()) {
         Prompt::warning(SaleBackText::Failed);
         return false;
     }

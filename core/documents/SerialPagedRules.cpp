@@ -31,8 +31,8 @@ bool SerialBillNumber::acceptable(const QString& number, bool isNew) const {
 }
 
 bool SerialBillNumber::draw() {
-    m_drawn = GetWholeNo(m_dm);
-    if (m_drawn.isEmpty() || !AdvanceCounter(m_dm, m_counter)) {
+    m_drawn = DrawWholeNoWithCounter(m_dm, m_counter);
+    if (m_drawn.isEmpty()) {
         Prompt::warning(m_texts.failed);
         return false;
     }

@@ -34,9 +34,9 @@ bool SubTableStore::drawCounters(QString* wholeNo) {
     // Drawn before the transaction and committed on their own: a number lost
     // to a failed save only leaves a gap, and no save waits on another's counter.
     if (m_design.takesWholeNo) {
-        *wholeNo = GetWholeNo(m_dm);
-        if (wholeNo->isEmpty())
-            return false;
+        // Serial and number row in one short transaction: one commit, not two.
+        *wholeNo = DrawWholeNoWithCounter(m_dm, m_design.counter);
+        return !wholeNo->isEmpty();
     }
     return AdvanceCounter(m_dm, m_design.counter);
 }
