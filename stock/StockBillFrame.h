@@ -55,8 +55,8 @@ struct StockFrameDesign {
     QString lineWord = QStringLiteral("进货明细记录");
     // %1 the number.
     QString deleteQuestion = QStringLiteral("是否确认删除进货开单号为: %1 的记录?");
-    // %1 the warehouse, %2 the product's name (its specification when
-    // deleteLineNamesSpecs is set).
+    // %1 the warehouse, %2 the product's name (its size/model text, 规格,
+    // when deleteLineNamesSpecs is set).
     QString deleteLineQuestion = QStringLiteral("是否确认删除从仓库 [%1] 入库货商品 [%2] 的记录?");
     bool deleteLineNamesSpecs = false;
     // A member whose header lives in a table of its own hands the frame its

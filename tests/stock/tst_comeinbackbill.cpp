@@ -230,7 +230,7 @@ private slots:
     }
 
     // The amount box shows the refund as stored (negative), the refund
-    // account counts as a change, and the line question names the specification.
+    // account counts as a change, and the line question names the product's 规格.
     void amountAccountAndLineQuestion() {
         QVERIFY(dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (2, '工行')")));
         TfrmComeInBackBill bill;
@@ -250,7 +250,7 @@ private slots:
         prompt->queue(PromptAnswer::No);
         bill.lineGrid()->setCurrentRowIndex(0);
         bill.DeleteFocusedLine();
-        // The product is "产品P", its specification "S10" (as loaded back).
+        // The product is "产品P", its 规格 (size/model) "S10" (as loaded back).
         QVERIFY(prompt->said(S("是否确认删除从仓库 [主仓库] 退货商品 [S10] 的记录?")));
         QCOMPARE(bill.LineCount(), 1);
     }
