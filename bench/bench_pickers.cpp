@@ -1,8 +1,9 @@
 // Speed of the product drop-down over a million products on the backend named
 // by SALES_TEST_BACKEND ("sqlite" or "postgresql"): opening it (the grid's
 // first page), narrowing it as the user types a number, a name or pinyin
-// initials, and reading a page deep in the list as the grid scrolls. Goals:
-// the first opening under 100 ms, a typed key and a deep page under 20 ms.
+// initials, and reading a page deep in the list and the last pages as the grid
+// scrolls. Goals: the first opening under 100 ms, a typed key and a page
+// anywhere in the list under 20 ms.
 
 #include "core/pickers/ProductPickers.h"
 #include "core/platform/PublicDBUnit.h"
@@ -92,6 +93,30 @@ void BM_DeepPage(benchmark::State& state) {
 }
 BENCHMARK(BM_DeepPage)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// The end of the list: the grid is scrolled down to the last ten pages (every
+// page before them read as a user scrolling there would), then each step
+// reads one of them, the last one included.
+constexpr int LastPages = 10;
+void BM_LastPages(benchmark::State& state) {
+    edit->showPopup();
+    PagedQueryModel* model = picker->model();
+    const int startRow = Products - LastPages * model->pageSize();
+    while (model->rowCount() < startRow && model->canFetchMore())
+        model->fetchMore();
+    for (auto _ : state) {
+        if (!model->canFetchMore()) {
+            state.SkipWithError("list ended early");
+            break;
+        }
+        model->fetchMore();
+    }
+    if (model->canFetchMore() || model->rowCount() != Products)
+        state.SkipWithError("the last page was not reached");
+    state.counters["rows read"] = model->rowCount();
+    edit->hidePopup();
+}
+BENCHMARK(BM_LastPages)->Unit(benchmark::kMillisecond)->Iterations(LastPages);
+
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> millis;
@@ -126,7 +151,9 @@ int main(int argc, char** argv) {
     }
     RecordingPrompt prompt;
     std::fprintf(stderr, "filling %d products...\n", Products);
-    if (!fillProducts(module)) {
+    // ANALYZE: the planner's figures of a table in use (the product import
+    // gathers them as it ends), not those of an empty one.
+    if (!fillProducts(module) || !module.ExecSql(QStringLiteral("ANALYZE tabProduct"))) {
         std::fprintf(stderr, "filling failed: %s\n", qPrintable(module.qryCom1.lastErrorText()));
         return 1;
     }
@@ -160,5 +187,8 @@ int main(int argc, char** argv) {
                 reporter.millis["BM_TypeAhead_Name"], reporter.millis["BM_TypeAhead_Pinyin"]);
     std::printf("%s: a page past row %d %.1f ms (goal < 20 ms)\n", backend, DeepRow,
                 reporter.millis["BM_DeepPage"]);
+    std::printf("%s: the last %d pages of %d products, the last one included, %.1f ms a page "
+                "(goal < 20 ms)\n",
+                backend, LastPages, Products, reporter.millis["BM_LastPages"]);
     return prompt.requests().isEmpty() ? 0 : 1;
 }

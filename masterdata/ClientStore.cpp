@@ -195,6 +195,10 @@ bool ImportClientRows(TdmPublic& dm, const QList<QStringList>& rows) {
             ok = exec(dm, insert, clientValues(clients[i], firstId + i, running + 1 + i));
         ok = ok && guard.commit();
     }
+    // A large import leaves the planner's figures behind until the server
+    // gathers them again; the pickers' searches would scan meanwhile.
+    if (ok)
+        dm.ExecSql(QStringLiteral("ANALYZE tabClient"));
     if (ok)
         Prompt::information(QStringLiteral("客户数据成功导入！"));
     else

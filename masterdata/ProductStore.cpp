@@ -207,6 +207,10 @@ bool ImportProductRows(TdmPublic& dm, const QList<QStringList>& rows, const QStr
         }
         ok = ok && guard.commit();
     }
+    // A large import leaves the planner's figures behind until the server
+    // gathers them again; the pickers' searches would scan meanwhile.
+    if (ok)
+        dm.ExecSql(QStringLiteral("ANALYZE tabProduct"));
     Prompt::information(ok ? QStringLiteral("客户数据成功导入！") : ImportFailed);
     return ok;
 }
