@@ -272,7 +272,9 @@ void TFrm_client::EditClient(int mode) {
     else
         QMetaObject::invokeMethod(dialog, "LoadRecord", Q_RETURN_ARG(bool, loaded),
                                   Q_ARG(int, ClientEditorMode));
-    dialog->setProperty("Mode", mode);
+    // The editor's own client mode, not this window's new/edit switch: it picks the
+    // page the OK button writes.
+    dialog->setProperty("Mode", ClientEditorMode);
     if (loaded)
         ModalRunner::exec(*dialog);
 }

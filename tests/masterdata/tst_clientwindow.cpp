@@ -7,6 +7,7 @@
 #include "core/widgets/TemplateRenderer.h"
 #include "masterdata/CategoryDialogs.h"
 #include "masterdata/Client.h"
+#include "masterdata/DBEdit.h"
 #include "masterdata/MasterGrid.h"
 #include "masterdata/MasterPrint.h"
 #include "masterdata/PrtDef.h"
@@ -177,6 +178,59 @@ private slots:
             (QStringList{S("20"), S("22")}));
         QCOMPARE(gridColumn(*window, 1), (QStringList{S("C21"), S("C23")}));
         window->grab().save(MasterdataFixture::screenshotFolder() + S("/client-categories.png"));
+    }
+
+    // A clerk's first client: a new category, then "新增客户" in it with a
+    // credit limit in cents; the record lands in that category with its amounts.
+    void newClientIsSavedIntoTheChosenCategory() {
+        TFrm_client* window = openWindow();
+        QVERIFY(window);
+        answerCategory(S("华东客户"));
+        window->EditCategory(TFrm_client::NewCategory);
+        QCOMPARE(CategoryTree::IdOf(window->TreePrdt->currentItem()), S("1"));
+        f.dialogs.append([](QDialog& dialog) {
+            auto* editor = qobject_cast<TfrmDBEdit*>(&dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->setFieldText(S("ClientNO"), S("C001"));
+            editor->setFieldText(S("ClientName"), S("上海恒丰贸易有限公司"));
+            editor->setFieldText(S("CreditDegree"), S("50000.55"));
+            editor->setFieldText(S("SaleMin"), S("120000.5"));
+            editor->btnOKClick();
+            return editor->result();
+        });
+        window->EditClient(TFrm_client::NewClient);
+        QCOMPARE(f.prompt->texts(), QStringList{});
+        QCOMPARE(StoreFixture::column(f.dm, S("SELECT classID FROM tabClient WHERE ClientNO = "
+                                              "'C001' AND CSFlag = 0")),
+                 QStringList{S("1")});
+        QCOMPARE(Money::parse(StoreFixture::scalar(f.dm, S("SELECT CreditDegree FROM tabClient "
+                                                           "WHERE ClientNO = 'C001'"))
+                                  .toString()),
+                 Money::parse(S("50000.55")));
+        QCOMPARE(gridColumn(*window, 1), QStringList{S("C001")});
+
+        // "修改客户" on that row changes the same record.
+        selectRows(*window->grid, {StoreFixture::scalar(f.dm, S("SELECT ID FROM tabClient WHERE "
+                                                                "ClientNO = 'C001'"))
+                                       .toString()});
+        f.dialogs.append([](QDialog& dialog) {
+            auto* editor = qobject_cast<TfrmDBEdit*>(&dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->setFieldText(S("CreditDegree"), S("60000.05"));
+            editor->btnOKClick();
+            return editor->result();
+        });
+        f.prompt->queue(PromptAnswer::Ok);
+        window->EditClient(TFrm_client::EditClientMode);
+        QCOMPARE(f.prompt->texts(), QStringList{S("是否要覆盖该记录?")});
+        QCOMPARE(Money::parse(StoreFixture::scalar(f.dm, S("SELECT CreditDegree FROM tabClient "
+                                                           "WHERE ClientNO = 'C001'"))
+                                  .toString()),
+                 Money::parse(S("60000.05")));
+        QCOMPARE(StoreFixture::count(f.dm, S("SELECT COUNT(*) FROM tabClient WHERE CSFlag = 0")),
+                 2);
     }
 
     void categoryDialogRefusesAnEmptyName() {
