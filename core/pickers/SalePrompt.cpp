@@ -4,6 +4,7 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 
@@ -346,6 +347,7 @@ void TfrmSalePrompt::applyColumns(FooterGrid* grid, PagedQueryModel* model,
     for (int column : shape.sumColumns)
         grid->setSummary(column,
                          ColumnSummary::sum(shape.columns.value(column).caption + S("为: ")));
+    WidenColumnsToFit(grid, [grid](int column) { return grid->footerText(column); });
     if (model->rowCount() > 0)
         grid->setCurrentIndex(model->index(0, 1));
 }

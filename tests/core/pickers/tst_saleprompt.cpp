@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 
@@ -278,7 +279,11 @@ private slots:
         FooterGrid* grid = dialog.pickGrid();
         QVERIFY(grid->isColumnHidden(0));
         QCOMPARE(visibleCaptions(grid), captions);
-        QCOMPARE(visibleWidths(grid), widths);
+        // The listed widths are the least a column gets; a wider text widens it.
+        const QList<int> shown = visibleWidths(grid);
+        QCOMPARE(shown.size(), widths.size());
+        for (int i = 0; i < widths.size(); ++i)
+            QVERIFY2(shown[i] >= widths[i], qPrintable(captions.value(i)));
         QCOMPARE(column(grid, 1), numbers);
         QCOMPARE(::footers(grid), footers);
         QCOMPARE(dialog.toolPanel()->isVisibleTo(&dialog), datePanel);
@@ -291,6 +296,53 @@ private slots:
         });
         QCOMPARE(answer, int(QDialog::Accepted));
         QCOMPARE((QStringList{dialog.SelID, dialog.SelNo, dialog.SelText}), result);
+    }
+
+    // Full bill numbers, dates and totals must be readable in the pick lists a
+    // clerk chooses a receipt or a batch from: no column is narrower than its
+    // caption, its cells or its footer.
+    void pickColumnsShowTheirWholeText_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("2 goods receipts") << 2 << S("12");
+        QTest::newRow("6 open batches") << 6 << S("3");
+    }
+    void pickColumnsShowTheirWholeText() {
+        QFETCH(int, kind);
+        QFETCH(QString, argument);
+        {
+            TransactionGuard guard(dm.acnDB);
+            run(S("DELETE FROM tabComeIn WHERE ComeInID = 205"));
+            run(S("DELETE FROM TabStoreDuct WHERE ID = 407"));
+            run(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, ManID, PlaceID, "
+                  "PayNum, StrikeFlag, WinFlag) VALUES (205, 'CG-20261215-0003', ?, 12, '001', 1, "
+                  "?, 0, 0)"),
+                {Today, money("1551015.02")});
+            run(S("INSERT INTO TabStoreDuct (ID, PID, DuctID, PlaceID, SNumber, batrefNum, cBatch, "
+                  "Remark, BatDate, BillNo, RecDate, CostPrice, UPrice, TaxRate, BackNum, WinFlag) "
+                  "VALUES (407, 205, 3, 1, ?, ?, 'B-2026-12-0001', '进货入库', ?, "
+                  "'CG-20261215-0003', ?, ?, ?, ?, ?, 0)"),
+                {money("1000000"), money("105"), QDate(2030, 6, 1), Today, money("0.8525"),
+                 money("0.8525"), money("0.13"), money("12000")});
+            QVERIFY(guard.commit());
+        }
+        TfrmSalePrompt dialog;
+        QVERIFY(dialog.ShowPickList(kind, argument));
+        FooterGrid* grid = dialog.pickGrid();
+        QCOMPARE(grid->model()->rowCount(), 1);
+        const QFontMetrics metrics(grid->font());
+        for (int i = 0; i < grid->model()->columnCount(); ++i) {
+            if (grid->isColumnHidden(i))
+                continue;
+            const QString caption = grid->model()->headerData(i, Qt::Horizontal).toString();
+            const QString cell = grid->model()->index(0, i).data().toString();
+            const int width = grid->columnWidth(i);
+            QVERIFY2(width >= static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(i),
+                     qPrintable(caption + S(": ") + cell));
+            QVERIFY2(width >= grid->horizontalHeader()->sectionSizeHint(i), qPrintable(caption));
+            QVERIFY2(width > metrics.horizontalAdvance(grid->footerText(i)),
+                     qPrintable(grid->footerText(i)));
+        }
     }
 
     void salesShowTheirColumns() {
