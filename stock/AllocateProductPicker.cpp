@@ -2,6 +2,7 @@
 
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 
@@ -53,6 +54,7 @@ bool AllocateProductPicker::Load() {
     const int widths[] = {0, 55, 80, 60, 55, 30, 80};
     for (int column = 1; column < 7; ++column)
         m_grid->setColumnWidth(column, widths[column]);
+    WidenColumnsToFit(m_grid);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 1));
     return true;

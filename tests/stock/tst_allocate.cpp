@@ -11,6 +11,7 @@
 #include "finance/EarningType.h"
 #include "finance/FinanceWindows.h"
 #include "stock/Allocate.h"
+#include "stock/AllocateProductPicker.h"
 #include "stock/StockWindows.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
@@ -18,8 +19,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace StockFixture;
 
@@ -154,6 +157,28 @@ private slots:
         QCOMPARE(moneyOf(dm, S("SELECT CMoney FROM TabAllocateSub WHERE Remark = ?"), {S("装卸")}),
                  money("12.3456"));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabAllocateSub")), 2);
+    }
+
+    // The product drop-down shows each column whole: a clerk reads the cost
+    // price and the stock of the product he charges.
+    void productDropDownShowsWholeTexts() {
+        QVERIFY(product(dm, 12, S("不锈钢六角螺栓组合件"), S("1001"), "1234.5678"));
+        QVERIFY(run(dm, S("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES (1, 12, ?)"),
+                    {money("123456.5").toVariant()}));
+        TfrmAllocate* bill = openFromMenu();
+        QVERIFY(bill);
+        QVERIFY(bill->products->Load());
+        auto* grid = qobject_cast<QTableView*>(bill->products->listView());
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        const QAbstractItemView* cells = grid;
+        for (int column = 1; column < grid->model()->columnCount(); ++column) {
+            const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(grid->columnWidth(column) >= cells->sizeHintForColumn(column),
+                     qPrintable(caption));
+            QVERIFY2(grid->columnWidth(column) >= grid->horizontalHeader()->sectionSizeHint(column),
+                     qPrintable(caption));
+        }
     }
 
     void refusals() {
