@@ -335,8 +335,15 @@ void TfrmDBTab::loadFooters() {
     DataQuery query(dmPublic->acnDB);
     if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
         return;
-    if (m_def.grid.countColumn >= 0)
-        m_main->setSummaryValue(m_def.grid.countColumn, query.int64(0));
+    if (m_def.grid.countColumn >= 0) {
+        const int column = m_def.grid.countColumn;
+        m_main->setSummaryValue(column, query.int64(0));
+        // The count stands under the first shown column, often a narrow mark
+        // such as 结清: that column widens so the count reads whole.
+        const int needed = m_main->fontMetrics().horizontalAdvance(m_main->footerText(column)) + 8;
+        if (m_main->columnWidth(column) < needed)
+            m_main->setColumnWidth(column, needed);
+    }
     for (int i = 0; i < sums.size(); ++i)
         m_main->setSummaryValue(sums[i], query.money(i + 1).toVariant());
 }

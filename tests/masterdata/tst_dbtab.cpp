@@ -130,11 +130,23 @@ private slots:
                 if (!column.hidden)
                     expected << column.caption;
             QCOMPARE(shownCaptions(window), expected);
-            // Every shown column opens at its fixed width.
-            for (int column = 0; column < def.grid.columns.size(); ++column)
-                if (!def.grid.columns[column].hidden)
-                    QCOMPARE(window->mainGrid()->columnWidth(column),
-                             def.grid.columns[column].width);
+            // Every shown column opens at its fixed width; the column under
+            // the record count widens when its count would be cut off.
+            FooterGrid* grid = window->mainGrid();
+            for (int column = 0; column < def.grid.columns.size(); ++column) {
+                if (def.grid.columns[column].hidden)
+                    continue;
+                if (column != def.grid.countColumn) {
+                    QCOMPARE(grid->columnWidth(column), def.grid.columns[column].width);
+                    continue;
+                }
+                QVERIFY(grid->columnWidth(column) >= def.grid.columns[column].width);
+                QVERIFY2(
+                    grid->columnWidth(column) >
+                        grid->fontMetrics().horizontalAdvance(grid->footerText(column)),
+                    qPrintable(
+                        QStringLiteral("mode %1: %2").arg(mode).arg(grid->footerText(column))));
+            }
             QCOMPARE(window->windowTitle(), def.caption);
             QVERIFY2(window->detailModel()->lastErrorText().isEmpty(),
                      qPrintable(QStringLiteral("detail of mode %1: %2")
