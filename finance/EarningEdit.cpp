@@ -135,6 +135,7 @@ void TFrmEarningEdit::SetOwner(EarningLineOwner* owner) {
 void TFrmEarningEdit::InitEdit(bool isNew, int kind, int index) {
     m_isNew = isNew;
     m_index = index;
+    m_shownText.clear();
     QTreeWidget* tree = types->tree();
     FillTree(tree, LoadTypes(m_dm, kind));
     if (QTreeWidgetItem* first = tree->topLevelItem(0)) {
@@ -152,8 +153,20 @@ void TFrmEarningEdit::InitEdit(bool isNew, int kind, int index) {
 void TFrmEarningEdit::SetLine(const QString& typeId, const QString& typeName, Money amount,
                               const QString& remark) {
     setType(typeId, typeName);
-    dxMoney->setText(DisplayFormat::format(MoneyFormat, amount));
+    m_shownAmount = amount;
+    m_shownText = DisplayFormat::format(MoneyFormat, amount);
+    dxMoney->setText(m_shownText);
     moAbout->setText(remark);
+}
+
+Money TFrmEarningEdit::typedAmount() const {
+    if (!m_shownText.isEmpty() && dxMoney->text() == m_shownText)
+        return m_shownAmount;
+    // What is no number counts as nothing.
+    QString typed = dxMoney->text().trimmed();
+    typed.remove(QLatin1Char(','));
+    typed.remove(S("￥"));
+    return Money::parse(typed).value_or(Money());
 }
 
 bool TFrmEarningEdit::changeMode() const {
@@ -193,11 +206,7 @@ void TFrmEarningEdit::btnOkClick() {
         cbbType->lineEdit()->setFocus();
         return;
     }
-    // What is no number counts as nothing.
-    QString typed = dxMoney->text().trimmed();
-    typed.remove(QLatin1Char(','));
-    typed.remove(S("￥"));
-    const Money amount = Money::parse(typed).value_or(Money());
+    const Money amount = typedAmount();
     if (amount.isZero()) {
         Prompt::information(OtherEarningText::ZeroAmount);
         dxMoney->setFocus();
@@ -209,6 +218,7 @@ void TFrmEarningEdit::btnOkClick() {
         m_owner->ChangeLine(m_index, LineState::Changed, amount, moAbout->text(), m_typeId);
     } else {
         m_owner->AddLine(LineState::New, m_typeId, amount, moAbout->text());
+        m_shownText.clear();
         dxMoney->clear();
         moAbout->clear();
     }

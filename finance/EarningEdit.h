@@ -70,6 +70,7 @@ public:
 private:
     void setType(const QString& code, const QString& name);
     void updateButtons();
+    Money typedAmount() const;
 
     TdmPublic& m_dm;
     EarningLineOwner* m_owner = nullptr;
@@ -77,4 +78,8 @@ private:
     QString m_typeName;
     int m_index = 0;
     bool m_isNew = true;
+    // The line's amount and the text it was shown as: the display format may
+    // round it, so an amount left as shown keeps its cents.
+    Money m_shownAmount;
+    QString m_shownText;
 };

@@ -91,11 +91,12 @@ void TfrmDBTab::tb1_delClick() {
     case 8:
         if (id == QLatin1String("1"))
             return;
-        if (!allowedBy(id,
-                       {{"TabInOrder", "ClientID", "采购订单中有该供应商的记录，不能删除！"},
-                        {"tabComeIn", "SupplyID", "采购开单中有该供应商的记录，不能删除！"},
-                        {"tabPay", "SupplyID", "采购付款中有该供应商的记录，不能删除！"},
-                        {"tabComeInBack", "ClientID", "采购退货中有该供应商的记录，不能删除！"}}))
+        if (!allowedBy(id, {{"TabInOrder", "ClientID", "采购订单中有该供应商的记录，不能删除！"},
+                            {"tabComeIn", "SupplyID", "采购开单中有该供应商的记录，不能删除！"},
+                            {"tabPay", "SupplyID", "采购付款中有该供应商的记录，不能删除！"},
+                            {"tabComeInBack", "ClientID", "采购退货中有该供应商的记录，不能删除！"},
+                            // A prepaid balance would be left with no party to draw on it.
+                            {"tabRemain", "ClientID", "预付款中有该供应商的记录，不能删除！"}}))
             return;
         break;
     case 9:

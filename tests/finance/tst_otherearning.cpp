@@ -5,6 +5,7 @@
 #include "core/documents/LineGrid.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
+#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "finance/EarningEdit.h"
@@ -366,6 +367,34 @@ private slots:
         editor.SetLine(S("002"), S("支出"), money("1"), QString());
         editor.btnOkClick();
         QCOMPARE(owner.calls.size(), 3);
+    }
+
+    // The money display format of a new set shows no cents: a line opened to
+    // change its remark keeps its amount to the cent; a retyped amount counts.
+    void editorKeepsTheCentsOfAnAmountItDoesNotRetype() {
+        const QString format = MoneyFormat;
+        MoneyFormat = S("￥,0;-￥,0");
+        RecordingOwner owner;
+        TFrmEarningEdit editor;
+        editor.SetOwner(&owner);
+        editor.InitEdit(false, 0, 1);
+        editor.SetLine(S("002"), S("支出"), money("8000.30"), S("房租"));
+        QCOMPARE(editor.dxMoney->text(), S("￥8,000"));
+        editor.moAbout->setText(S("房租二月"));
+        editor.btnOkClick();
+        editor.dxMoney->setText(S("￥8,000"));
+        editor.btnOkClick();
+        editor.dxMoney->setText(S("8000.31"));
+        editor.btnOkClick();
+        editor.InitEdit(false, 0, 2);
+        editor.SetLine(S("002"), S("支出"), money("-0.4"), QString());
+        editor.rbNew->setChecked(true);
+        editor.btnOkClick();
+        MoneyFormat = format;
+        QCOMPARE(owner.calls, (QStringList{S("change 1 2 8000.30 房租二月 002"), S("show"),
+                                           S("change 1 2 8000.30 房租二月 002"), S("show"),
+                                           S("change 1 2 8000.31 房租二月 002"), S("show"),
+                                           S("add 1 002 -0.40 "), S("show")}));
     }
 
     void editorWorksOnTheBill() {

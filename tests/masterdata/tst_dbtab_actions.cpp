@@ -117,6 +117,12 @@ private slots:
             << 8 << S("DELETE FROM TabInOrder") << "11"
             << S("采购开单中有该供应商的记录，不能删除！")
             << "SELECT COUNT(*) FROM tabClient WHERE ID = 11";
+        QTest::newRow("supplier with a prepayment")
+            << 8 << S("INSERT INTO tabRemain (ClientID, SNumber) VALUES (13, 1000.5)") << "13"
+            << S("预付款中有该供应商的记录，不能删除！")
+            << "SELECT COUNT(*) FROM tabClient WHERE ID = 13";
+        QTest::newRow("free supplier") << 8 << QString() << "13" << QString()
+                                       << "SELECT COUNT(*) FROM tabClient WHERE ID = 13";
         QTest::newRow("default supplier") << 8 << QString() << "1"
                                           << "-"
                                           << "SELECT COUNT(*) FROM tabClient WHERE ID = 1";
@@ -165,6 +171,8 @@ private slots:
         QFETCH(QString, left);
         QVERIFY(fixture->run(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES "
                                "(12, 'C12', '新客户', 0)")));
+        QVERIFY(fixture->run(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES "
+                               "(13, 'S13', '新供应商', 1)")));
         if (!setUp.isEmpty())
             QVERIFY(fixture->run(setUp));
         TfrmDBTab* window = open(mode);

@@ -277,6 +277,41 @@ private slots:
         QCOMPARE(f.prompt->texts(), QStringList{S("商品名称不能超过50个字符!")});
     }
 
+    // Prices are kept to four places: a product opened to change its name keeps
+    // a cost of 0.1234 and the shown texts carry every place that is there.
+    void editedProductKeepsItsPricesToTheLastPlace() {
+        QVERIFY(StoreFixture::addProduct(f.dm, 7, S("0")));
+        QVERIFY(
+            f.dm.ExecSql(S("UPDATE tabProduct SET SellPrice = 0.35, CostPrice = 0.1234, "
+                           "MaxInPrice = 12.3456, MinOutPrice = 5, UpLimit = 100 WHERE ID = 7")));
+        TFrm_Product* window = openWindow();
+        QVERIFY(window);
+        window->ReloadGrid();
+        selectRows(*window->grid, {0});
+        QStringList shown;
+        runDialog([&shown](TFrmPrdtEdt& edit) {
+            shown = {edit.edtSellPrice->text(), edit.edtCostPrice->text(),
+                     edit.edtMaxInPrice->text(), edit.edtMinOutPrice->text()};
+            edit.edtName->setText(S("电阻10K"));
+            edit.btnOKClick();
+        });
+        f.prompt->queue(PromptAnswer::Ok);
+        window->EditProduct(TFrm_Product::EditProductMode);
+        QCOMPARE(f.prompt->texts(), QStringList{S("是否要覆盖该记录?")});
+        QCOMPARE(shown, (QStringList{S("0.35"), S("0.1234"), S("12.3456"), S("5.00")}));
+        DataQuery row(f.dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(row,
+                                     S("SELECT ProductName, SellPrice, CostPrice, MaxInPrice, "
+                                       "MinOutPrice FROM tabProduct WHERE ID = 7"),
+                                     {}, 1));
+        QVERIFY(!row.eof());
+        QCOMPARE(row.text(0), S("电阻10K"));
+        QCOMPARE(row.money(1), *Money::parse(S("0.35")));
+        QCOMPARE(row.money(2), *Money::parse(S("0.1234")));
+        QCOMPARE(row.money(3), *Money::parse(S("12.3456")));
+        QCOMPARE(row.money(4), *Money::parse(S("5")));
+    }
+
     void importsWithUniqueNumbers() {
         QVERIFY(StoreFixture::addProduct(f.dm, 1, S("1"), S("P1")));
         TFrm_Product* window = openWindow();
