@@ -243,7 +243,8 @@ DocumentAction CurSaleDocument::saveAction(DocumentController& controller,
                                            std::function<void()> reload) {
     DocumentAction action;
     action.check = [this] {
-        header.RecNum = total();
+        // The money taken is the lines' total to the cent, as the bill shows it.
+        header.RecNum = total().rounded(2);
         return checkSave();
     };
     action.prepare = [this] {

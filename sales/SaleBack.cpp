@@ -170,7 +170,7 @@ void TfrmSaleBackBill::readHeader() {
     h.optType = pedtCltType->currentText();
     h.ToReceivable = ChkToRec->isChecked();
     h.ToBalance = cboxFinFlag->isChecked();
-    h.RecNum = m_doc.total();
+    h.RecNum = m_doc.refund();
 }
 
 void TfrmSaleBackBill::ChkToRecChange() {
@@ -317,7 +317,7 @@ bool TfrmSaleBackBill::OffsetRefund() {
     if (!dialog || !receipt)
         return false;
     receipt->InitOffset(h.ClientID, h.ClientName,
-                        S("销售退货单[") + h.SaleBackNo + S("]退款冲应收"), m_doc.total());
+                        S("销售退货单[") + h.SaleBackNo + S("]退款冲应收"), m_doc.refund());
     const bool accepted = ModalRunner::exec(*dialog) == QDialog::Accepted;
     const QString receiptId = accepted ? receipt->GetBillID() : QString();
     window.reset();

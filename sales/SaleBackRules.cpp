@@ -183,7 +183,7 @@ QList<SaleBackCheckLine> SaleBackDocument::checkLines(QString* refusal) const {
     if (cashRefund) {
         // The account already paid this return's stored refund: only what
         // the save adds to it must be there.
-        Money needed = total();
+        Money needed = refund();
         if (!isNew) {
             DataQuery own(m_dm.acnDB);
             if (TdmPublic::ExecQuery(own,
@@ -369,7 +369,7 @@ DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
                                             std::function<void()> reload) {
     DocumentAction action;
     action.check = [this, verify = std::move(verify)] {
-        header.RecNum = total();
+        header.RecNum = refund();
         const QString refusal = headerRefusal();
         if (!refusal.isEmpty()) {
             Prompt::warning(refusal);

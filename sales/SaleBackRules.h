@@ -101,6 +101,8 @@ public:
     void setAudited(bool audited) override { header.Audited = audited; }
 
     Money total() const override;
+    // The refund the client gets: the lines' total to the cent, as shown.
+    Money refund() const { return total().rounded(2); }
     double totalQuantity() const override;
 
     // What the stock line can still take back: |sold| - returned by audited

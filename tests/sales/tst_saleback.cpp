@@ -374,6 +374,39 @@ private slots:
         QVERIFY(bill->document().isNew);
     }
 
+    // Lines carry their totals to 1/10000; the refund the client gets, in
+    // cash or into the balance, is that sum to the cent, as shown.
+    void refundIsPaidToTheCent_data() {
+        QTest::addColumn<bool>("intoBalance");
+        QTest::newRow("cash") << false;
+        QTest::newRow("balance") << true;
+    }
+    void refundIsPaidToTheCent() {
+        QFETCH(bool, intoBalance);
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, "1.2345"); // 12.345
+        if (intoBalance) {
+            bill->findChild<QComboBox*>(S("pedtDirect"))->setCurrentIndex(-1);
+            bill->findChild<QCheckBox*>(S("cboxFinFlag"))->setChecked(true);
+        } else {
+            chooseAccount(*bill, S("现金"));
+        }
+        QVERIFY(bill->Save());
+        QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabSaleBack")), money("12.35"));
+        if (intoBalance) {
+            QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM tabRemain")), money("12.35"));
+            QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 10")),
+                     money("12.35"));
+        } else {
+            QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney WHERE WinFlag = 3")),
+                     money("-12.35"));
+        }
+        QCOMPARE(moneyOf(dm, S("SELECT TotMoney FROM TabStoreDuct WHERE WinFlag = 3")),
+                 money("12.345"));
+    }
+
     void drawingIntoAStoredReturnReplacesItsLines() {
         batch = receive(dm, P, 20, "5");
         const QString otherLine = sell(501, S("XS-S2"));
