@@ -94,30 +94,11 @@ bool CurSaleDocument::load(BillFind find, const QString& key) {
     StoreDuctRecordList stored;
     if (!LoadBillStoreDucts(m_dm, h.SaleID, S("1"), stored))
         return false;
-    Money paid;
-    if (TdmPublic::ExecQuery(query, S("SELECT SUM(ReceiveIt) FROM tabReceiveSub WHERE SaleID = ?"),
-                             {idValue(h.SaleID)}, 1) &&
-        !query.eof())
-        paid = query.money(0);
     header = h;
     lines.assign(stored);
-    received = paid;
+    received = ReceivedAgainst(m_dm, h.SaleID);
     isNew = false;
     return true;
-}
-
-Money CurSaleDocument::total() const {
-    Money sum;
-    for (const StoreDuctRecord& line : lines.rows())
-        sum += line.TotMoney.abs();
-    return sum;
-}
-
-double CurSaleDocument::totalQuantity() const {
-    double sum = 0;
-    for (const StoreDuctRecord& line : lines.rows())
-        sum += std::fabs(line.Snumber);
-    return sum;
 }
 
 Money CurSaleDocument::clientDebt(const QString& clientId) const {

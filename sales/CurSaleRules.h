@@ -59,8 +59,6 @@ public:
     bool audited() const override { return header.Audited; }
     void setAudited(bool audited) override { header.Audited = audited; }
 
-    Money total() const override;
-    double totalQuantity() const override;
     Money clientDebt(const QString& clientId) const;
     Money creditLimit() const;
 

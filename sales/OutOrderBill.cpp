@@ -172,22 +172,16 @@ void TfrmOutOrderBill::prepareEditor(TfrmSaleInput& editor) {
     editor.InitNew(clientId(), QString(), 0);
 }
 
-bool TfrmOutOrderBill::AddLine(const tagSaleSub& line) {
-    tagSaleSub record = line;
-    record.ID.clear();
-    record.FetchNum = Money();
-    record.PriorNo.clear();
-    m_doc.lines.append(record);
-    RefreshLines();
-    return true;
+tagSaleSub TfrmOutOrderBill::addedLine(tagSaleSub line) const {
+    line.ID.clear();
+    line.FetchNum = Money();
+    line.PriorNo.clear();
+    return line;
 }
 
-bool TfrmOutOrderBill::ChangeLine(int row, const tagSaleSub& line) {
-    const tagSaleSub* current = m_doc.lines.row(row);
-    if (!current)
-        return false;
+tagSaleSub TfrmOutOrderBill::changedLine(const tagSaleSub& current, const tagSaleSub& line) const {
     // The stored line's key, delivered quantity and source stay.
-    tagSaleSub record = *current;
+    tagSaleSub record = current;
     record.Ductid = line.Ductid;
     record.ProductNO = line.ProductNO;
     record.ProductName = line.ProductName;
@@ -199,9 +193,7 @@ bool TfrmOutOrderBill::ChangeLine(int row, const tagSaleSub& line) {
     record.Rebate = line.Rebate;
     record.Quantity = line.Quantity;
     record.TotMoney = line.TotMoney;
-    m_doc.lines.change(row, record);
-    RefreshLines();
-    return true;
+    return record;
 }
 
 void TfrmOutOrderBill::SelectClientPrices() {

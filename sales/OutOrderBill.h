@@ -29,10 +29,6 @@ public:
     void PrintContract();
     void DesignContract();
 
-    // The line interface of the editor (mode 0) and the special-price picker.
-    bool AddLine(const tagSaleSub& line) override;
-    bool ChangeLine(int row, const tagSaleSub& line) override;
-
     // What the order and the contract print with.
     TemplateData orderPrintData() const;
     TemplateData contractPrintData() const;
@@ -50,6 +46,9 @@ protected:
     void addPickCommands() override;
     void addPrintCommands() override;
     void prepareEditor(TfrmSaleInput& editor) override;
+    // The lines of the editor (mode 0) and the special-price picker.
+    tagSaleSub addedLine(tagSaleSub line) const override;
+    tagSaleSub changedLine(const tagSaleSub& current, const tagSaleSub& edited) const override;
     void billShown() override;
 
 private:

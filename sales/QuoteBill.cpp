@@ -112,23 +112,17 @@ void TfrmQuoteBill::prepareEditor(TfrmComeInInput& editor) {
     editor.edtItemNo->setVisible(true);
 }
 
-bool TfrmQuoteBill::AddLine(const tagComeInSub& line) {
-    tagComeInSub record = withRemark(line);
+tagComeInSub TfrmQuoteBill::addedLine(tagComeInSub line) const {
+    tagComeInSub record = withRemark(std::move(line));
     record.ID.clear();
-    m_doc.lines.append(record);
-    RefreshLines();
-    return true;
+    return record;
 }
 
-bool TfrmQuoteBill::ChangeLine(int row, const tagComeInSub& line) {
-    const tagComeInSub* current = m_doc.lines.row(row);
-    if (!current)
-        return false;
+tagComeInSub TfrmQuoteBill::changedLine(const tagComeInSub& current,
+                                        const tagComeInSub& line) const {
     tagComeInSub record = withRemark(line);
-    record.ID = current->ID;
-    m_doc.lines.change(row, record);
-    RefreshLines();
-    return true;
+    record.ID = current.ID;
+    return record;
 }
 
 tagComeInSub TfrmQuoteBill::LineOfRow(int row) const {

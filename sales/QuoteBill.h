@@ -22,8 +22,6 @@ public:
     void RefreshLines() override;
     void Print() override;
 
-    bool AddLine(const tagComeInSub& line) override;
-    bool ChangeLine(int row, const tagComeInSub& line) override;
     tagComeInSub LineOfRow(int row) const override;
 
     TemplateData printData() const;
@@ -35,6 +33,9 @@ protected:
     void readHeaderExtras() override;
     QStringList snapshotExtras() const override;
     void prepareEditor(TfrmComeInInput& editor) override;
+    tagComeInSub addedLine(tagComeInSub line) const override;
+    tagComeInSub changedLine(const tagComeInSub& current,
+                             const tagComeInSub& edited) const override;
 
 private:
     QuoteDocument m_doc;

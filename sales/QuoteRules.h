@@ -23,12 +23,8 @@ class QuoteDocument : public SubTableDocument<tagComeInSub, QuoteHeader> {
 public:
     explicit QuoteDocument(TdmPublic& dm);
 
-    Money total() const {
-        return lines.sum<Money>([](const tagComeInSub& l) { return l.Money; });
-    }
-    double totalQuantity() const {
-        return lines.sum<double>([](const tagComeInSub& l) { return l.Quantity; });
-    }
+    Money total() const { return ComeInLinesAmount(lines); }
+    double totalQuantity() const { return ComeInLinesQuantity(lines); }
 
 protected:
     RowFields ownHeaderFields() const override;

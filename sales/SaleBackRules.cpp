@@ -1,19 +1,18 @@
 #include "sales/SaleBackRules.h"
 
 #include "core/documents/DocumentController.h"
+#include "core/documents/StockDocumentLines.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
-#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 
 #include <QHash>
-#include <QSet>
 #include <cmath>
 
 using LedgerSupport::idValue;
@@ -44,13 +43,6 @@ const AuditTexts Audit{SaleBackText::NotSaved, SaleBackText::AlreadyAudited,
 bool isStoredId(const QString& id) {
     return LedgerSupport::isWholeNumber(id) && id.toLongLong() > 0;
 }
-
-QString checkQuantity(double value) {
-    return DisplayFormat::format(S(",0.000;-,0.000"), value);
-}
-
-// Quantities compare at the ledger's precision, so 10 is not "above" 10.00001.
-constexpr double QuantityEpsilon = 0.00005;
 
 } // namespace
 
@@ -174,10 +166,11 @@ QList<SaleBackCheckLine> SaleBackDocument::checkLines(QString* refusal) const {
             continue;
         const double returnable = ReturnableQuantity(r.PriorSubID) - taken.value(r.PriorSubID);
         taken[r.PriorSubID] += r.Snumber;
-        if (returnable + QuantityEpsilon < r.Snumber)
+        if (returnable + StockQuantityEpsilon < r.Snumber)
             found.append({S("Line") + QString::number(row) + S(": 销售单") + r.PriorNo +
                               S("销售商品[") + r.ProductName + S("] 只有:") +
-                              checkQuantity(returnable) + S(" 不能退 ") + checkQuantity(r.Snumber),
+                              StockCheckQuantity(returnable) + S(" 不能退 ") +
+                              StockCheckQuantity(r.Snumber),
                           true});
     }
     if (cashRefund) {
@@ -250,30 +243,7 @@ StoreDuctRecord SaleBackDocument::returnLine(const tagSaleSub& line) {
 }
 
 bool SaleBackDocument::drawSale(const QString& saleId, const QString& saleNo) {
-    for (const StoreDuctRecord& r : lines.rows()) {
-        if (r.PriorNo == saleNo)
-            return false;
-    }
-    StoreDuctRecordList drawn;
-    if (!LoadBillStoreDuctsBasic(m_dm, saleId, S("1"), drawn))
-        return false;
-    QList<StoreDuctRecord> next;
-    // Stored lines stay, marked for deletion, or they would linger in the
-    // ledger beside the drawn ones.
-    for (StoreDuctRecord r : lines.records()) {
-        if (r.EditState == LineState::New)
-            continue;
-        r.EditState = LineState::Deleted;
-        next.append(r);
-    }
-    for (StoreDuctRecord r : drawn) {
-        r.ID.clear();
-        r.EditState = LineState::New;
-        r.PriorNo = saleNo;
-        next.append(r);
-    }
-    lines.assign(next);
-    return true;
+    return !LinesDrawnFrom(lines, saleNo) && DrawSourceLines(m_dm, lines, saleId, S("1"), saleNo);
 }
 
 bool SaleBackDocument::prepareSave() {
@@ -326,20 +296,8 @@ bool SaleBackDocument::writeMoney() {
     const QString remark = S("销售退货单[") + header.SaleBackNo + S("]支出");
     const QString date = header.SaleBackTime.toString(Qt::ISODate);
     // Balance rows an earlier save left, under whichever client they were.
-    QSet<QString> balanceOwners;
-    {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ?"),
-                                  {idValue(wholeNo)}, 1))
-            return false;
-        for (; !query.eof(); query.next())
-            balanceOwners.insert(query.text(0));
-    }
-    for (const QString& owner : balanceOwners) {
-        if (!DelRemain(m_dm, owner, wholeNo))
-            return false;
-    }
+    if (!DelRemainsOf(m_dm, wholeNo))
+        return false;
     if (header.ToReceivable)
         return DelMoney(m_dm, wholeNo);
     if (header.ToBalance) {
@@ -416,19 +374,7 @@ DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete)
                           {idValue(header.SaleBackID)}) ||
             !DelMoney(m_dm, wholeNo) || !DelInvoiceManage(m_dm, wholeNo))
             return false;
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ?"),
-                                  {idValue(wholeNo)}, 1))
-            return false;
-        QStringList owners;
-        for (; !query.eof(); query.next())
-            owners << query.text(0);
-        for (const QString& owner : owners) {
-            if (!DelRemain(m_dm, owner, wholeNo))
-                return false;
-        }
-        return true;
+        return DelRemainsOf(m_dm, wholeNo);
     };
     action.done = std::move(afterDelete);
     return action;

@@ -102,16 +102,9 @@ bool SaleBillDocument::load(BillFind find, const QString& key) {
     StoreDuctRecordList stored;
     if (!LoadBillStoreDucts(m_dm, h.SaleID, S("1"), stored))
         return false;
-    DataQuery receipts(m_dm.acnDB);
-    Money paid;
-    if (TdmPublic::ExecQuery(receipts,
-                             S("SELECT SUM(ReceiveIt) FROM tabReceiveSub WHERE SaleID = ?"),
-                             {idValue(h.SaleID)}, 1) &&
-        !receipts.eof())
-        paid = receipts.money(0);
     header = h;
     lines.assign(stored);
-    received = paid;
+    received = ReceivedAgainst(m_dm, h.SaleID);
     isNew = false;
     loadedFinFlag = h.FinFlag;
     return true;
@@ -123,24 +116,6 @@ Money SaleBillDocument::clientDebt(const QString& clientId) const {
 
 void SaleBillDocument::readCreditLimit() {
     creditLimit = SalesCredit::CreditLimit(m_dm, header.ClientID);
-}
-
-Money SaleBillDocument::total() const {
-    Money sum;
-    for (const StoreDuctRecord& line : lines.records()) {
-        if (line.EditState < LineState::Deleted)
-            sum += line.TotMoney.abs();
-    }
-    return sum;
-}
-
-double SaleBillDocument::totalQuantity() const {
-    double sum = 0;
-    for (const StoreDuctRecord& line : lines.records()) {
-        if (line.EditState < LineState::Deleted)
-            sum += std::fabs(line.Snumber);
-    }
-    return sum;
 }
 
 bool SaleBillDocument::checkSave() {

@@ -91,8 +91,6 @@ public:
     Money clientDebt(const QString& clientId) const;
     // Refreshes `creditLimit` from the client's row (0 when unknown).
     void readCreditLimit();
-    Money total() const override;
-    double totalQuantity() const override;
 
     // The steps the controller runs; `reload` is what the window does after a
     // save (it reloads the bill by ID and shows it).

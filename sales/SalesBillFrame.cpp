@@ -38,7 +38,7 @@ const QString AmountMask = QStringLiteral("￥,0.00;-￥,0.00");
 
 SalesBillFrame::SalesBillFrame(const SalesFrameDesign& design,
                                std::unique_ptr<SalesDocument> document, QWidget* parent)
-    : DocumentWindow(*dmPublic, parent), m_design(design), m_doc(std::move(document)) {
+    : PagedBillWindow(*dmPublic, parent), m_design(design), m_doc(std::move(document)) {
     setObjectName(design.objectName);
     setWindowTitle(design.caption);
     buildBand();
@@ -64,9 +64,7 @@ void SalesBillFrame::start(DocumentAction save) {
     c.setSaveQuestion(m_design.saveQuestion);
     c.setSaveQuestionStopsOnYes(m_design.saveQuestionStopsOnYes);
     c.setSnapshotSource([this] { return snapshot(); });
-    c.setPagingLoader([this](int direction) {
-        return loadBill(direction < 0 ? BillFind::Prior : BillFind::Next, m_currentId);
-    });
+    pageFromCurrent();
     // Whichever way a save starts (button, key, the save question), it takes
     // what the controls hold.
     save.check = [this, check = save.check] {
@@ -237,22 +235,8 @@ void SalesBillFrame::NewBill() {
     controller().takeSnapshot();
 }
 
-bool SalesBillFrame::loadBill(BillFind find, const QString& key) {
-    const bool found = m_doc->load(find, key);
-    if (found)
-        afterLoad();
-    // Found or not, the client panel and the snapshot are taken anew.
-    ShowCreditState();
-    controller().takeSnapshot();
-    return found;
-}
-
-bool SalesBillFrame::LoadBillByID(const QString& id) {
-    return loadBill(BillFind::ById, id);
-}
-
-bool SalesBillFrame::LoadBillByNo(const QString& number) {
-    return loadBill(BillFind::ByNo, number);
+bool SalesBillFrame::loadDocument(BillFind find, const QString& key) {
+    return m_doc->load(find, key);
 }
 
 void SalesBillFrame::afterLoad() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/documents/DocumentPrint.h"
-#include "core/documents/DocumentWindow.h"
+#include "core/documents/PagedBillWindow.h"
 #include "core/documents/SaleLine.h"
 #include "sales/SalesDocument.h"
 
@@ -75,7 +75,7 @@ struct SalesFrameDesign {
 // paging, change detection, new / retry / delete / audit, the line
 // interface and commands, the client panel, key search and printing are
 // the frame's.
-class SalesBillFrame : public DocumentWindow, public SaleLineOwner {
+class SalesBillFrame : public PagedBillWindow, public SaleLineOwner {
     Q_OBJECT
 public:
     SalesBillFrame(const SalesFrameDesign& design, std::unique_ptr<SalesDocument> document,
@@ -83,9 +83,6 @@ public:
     ~SalesBillFrame() override;
 
     const SalesFrameDesign& design() const { return m_design; }
-
-    Q_INVOKABLE bool LoadBillByID(const QString& id);
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
 
     void LoadClients();
     void NewBill();
@@ -153,7 +150,7 @@ protected:
     // Wires `save` (its check reads the header first) and shows a new document.
     void start(DocumentAction save);
     // Shows the document just loaded (a save hands this as its reload).
-    void afterLoad();
+    void afterLoad() override;
 
     // What a member does for its own header.
     virtual void showHeader() = 0;
@@ -187,13 +184,14 @@ private:
     void buildBand();
     void buildCommands();
     void loadPickLists();
-    bool loadBill(BillFind find, const QString& key);
+    bool loadDocument(BillFind find, const QString& key) override;
+    // The client panel is shown anew after every load.
+    void billShown() override { ShowCreditState(); }
     DocumentSnapshot snapshot() const;
     void runEditor(int row);
 
     SalesFrameDesign m_design;
     std::unique_ptr<SalesDocument> m_doc;
-    QString m_currentId = QStringLiteral("0");
     QGridLayout* m_grid = nullptr;
 
 protected:

@@ -34,8 +34,9 @@ public:
     virtual QString number() const = 0;
     virtual bool audited() const = 0;
     virtual void setAudited(bool audited) = 0;
-    virtual Money total() const = 0;
-    virtual double totalQuantity() const = 0;
+    // The lines' amount and quantity by their size (a sale stores them negative).
+    virtual Money total() const;
+    virtual double totalQuantity() const;
 
     virtual DocumentAction deleteAction(std::function<void()> afterDelete) = 0;
     virtual DocumentAction auditAction(bool audit, std::function<void()> after) = 0;
@@ -46,4 +47,6 @@ protected:
     DocumentAction auditRow(TdmPublic& dm, const QString& table, const QString& idColumn,
                             const AuditTexts& texts, bool audit, std::function<bool()> book,
                             std::function<void()> after);
+    // What the receipts against the stored sale `saleId` came to (zero when none or unreadable).
+    static Money ReceivedAgainst(TdmPublic& dm, const QString& saleId);
 };

@@ -1,12 +1,12 @@
 #include "stock/ComeInBackRules.h"
 
 #include "core/documents/DocumentController.h"
+#include "core/documents/StockDocumentLines.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/SalePrompt.h"
-#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -28,33 +28,11 @@ const QString LoadSelect =
       "b.PlaceID, b.ContractNo, b.Remark, b.SndFlag, b.BankID, b.WholeNo, b.ManID, b.optType, "
       "b.AuditFlag, b.ClientID, p.PlaceName, m.ManName "
       "FROM tabComeInBack b LEFT JOIN tabPlace p ON p.ID = b.PlaceID "
-      "LEFT JOIN tabMan m ON m.ManID = b.ManID ");
+      "LEFT JOIN tabMan m ON m.ManID = b.ManID");
 
-QString condition(StockBillFind find) {
-    switch (find) {
-    case StockBillFind::ById:
-        return S("WHERE b.ComeInBackID = ?");
-    case StockBillFind::ByNo:
-        return S("WHERE b.ComeInBackNo = ?");
-    case StockBillFind::Prior:
-        return S("WHERE b.ComeInBackID < ? AND COALESCE(b.StrikeFlag, 0) = 0 "
-                 "ORDER BY b.ComeInBackID DESC");
-    case StockBillFind::Next:
-        return S("WHERE b.ComeInBackID > ? AND COALESCE(b.StrikeFlag, 0) = 0 "
-                 "ORDER BY b.ComeInBackID");
-    }
-    return {};
-}
-
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
-
-QString checkQuantity(double value) {
-    return DisplayFormat::format(S(",0.000;-,0.000"), value);
-}
-
-constexpr double QuantityEpsilon = 0.00005;
+// Paging skips reversed returns.
+const BillPaging Paging{S("b.ComeInBackID"), S("b.ComeInBackNo"), QString(),
+                        S("COALESCE(b.StrikeFlag, 0) = 0")};
 
 // Products per stock read: well inside both backends' limits of bound values.
 constexpr qsizetype ProductsPerRead = 500;
@@ -93,18 +71,12 @@ void ComeInBackDocument::clear(const QDate& today) {
 }
 
 QString ComeInBackDocument::largestId() const {
-    DataQuery query(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT MAX(ComeInBackID) FROM tabComeInBack"), {}, 1) &&
-        !query.eof() && !query.isNull(0))
-        return QString::number(query.int64(0) + 1);
-    return S("1");
+    return BillLookup::NextId(m_dm, S("tabComeInBack"), S("ComeInBackID"), S("1"));
 }
 
 bool ComeInBackDocument::load(StockBillFind find, const QString& key) {
     DataQuery query(m_dm.acnDB);
-    const QVariant value = find == StockBillFind::ByNo ? QVariant(key) : idValue(key);
-    if (!TdmPublic::ExecQuery(query, LoadSelect + condition(find) + S(" LIMIT 1"), {value}, 1) ||
-        query.eof())
+    if (!BillLookup::Open(query, LoadSelect, Paging, find, key))
         return false;
     StockBillHeader h;
     h.ComeInID = query.text(0);
@@ -140,12 +112,8 @@ bool ComeInBackDocument::load(StockBillFind find, const QString& key) {
 }
 
 bool ComeInBackDocument::numberExists(const QString& number) const {
-    DataQuery query(m_dm.acnDB);
     // A lookup that fails counts as used: better refused than doubled.
-    return !TdmPublic::ExecQuery(query,
-                                 S("SELECT 1 FROM tabComeInBack WHERE ComeInBackNo = ? LIMIT 1"),
-                                 {number}, 1) ||
-           !query.eof();
+    return !BillNoFree(m_dm, S("tabComeInBack"), S("ComeInBackNo"), number);
 }
 
 Money ComeInBackDocument::storedAmount() const {
@@ -215,10 +183,10 @@ QStringList ComeInBackDocument::stockShortages() const {
         }
         const double left = entry.value();
         entry.value() -= std::fabs(r.Snumber);
-        if (entry.value() < -QuantityEpsilon)
+        if (entry.value() < -StockQuantityEpsilon)
             found << rowText + S(": 商品[") + r.ProductName + S("] 在仓库[") + PlaceName +
-                         S("]中只剩:") + checkQuantity(left) + S(" 不够出 ") +
-                         checkQuantity(r.Snumber);
+                         S("]中只剩:") + StockCheckQuantity(left) + S(" 不够出 ") +
+                         StockCheckQuantity(r.Snumber);
     }
     return found;
 }
@@ -294,10 +262,8 @@ QString ComeInBackDocument::headerRefusal() {
 }
 
 QString ComeInBackDocument::drawReceipt(const QString& receiptId, const QString& receiptNo) {
-    for (const StoreDuctRecord& r : lines.rows()) {
-        if (r.PriorNo == receiptNo)
-            return {};
-    }
+    if (LinesDrawnFrom(lines, receiptNo))
+        return {};
     DataQuery query(m_dm.acnDB);
     if (!TdmPublic::ExecQuery(query, S("SELECT PlaceID FROM tabComeIn WHERE ComeInID = ?"),
                               {idValue(receiptId)}, 1) ||
@@ -305,27 +271,12 @@ QString ComeInBackDocument::drawReceipt(const QString& receiptId, const QString&
         return {};
     const QString place = query.text(0);
     query.close();
-    StoreDuctRecordList drawn;
-    if (!LoadBillStoreDuctsBasic(m_dm, receiptId, S("0"), drawn))
-        return {};
-    QList<StoreDuctRecord> next;
-    // Stored lines stay, marked for deletion, or they would linger beside the drawn ones.
-    for (StoreDuctRecord r : lines.records()) {
-        if (r.EditState == LineState::New)
-            continue;
-        r.EditState = LineState::Deleted;
-        next.append(r);
-    }
-    for (StoreDuctRecord r : drawn) {
-        r.ID.clear();
-        r.EditState = LineState::New;
-        r.PriorNo = receiptNo;
-        r.PlaceId = place;
-        withoutRebate(r);
-        next.append(r);
-    }
-    lines.assign(next);
-    return place;
+    const bool drawn =
+        DrawSourceLines(m_dm, lines, receiptId, S("0"), receiptNo, [&place](StoreDuctRecord& r) {
+            r.PlaceId = place;
+            withoutRebate(r);
+        });
+    return drawn ? place : QString();
 }
 
 bool ComeInBackDocument::prepareSave() {
@@ -342,22 +293,18 @@ bool ComeInBackDocument::prepareSave() {
 bool ComeInBackDocument::writeHeader(DocumentController& controller) {
     const StockBillHeader& h = header;
     if (isNew) {
-        // Checked again inside the transaction; the unique index catches the
-        // other user who saves the same number between the two.
-        if (!BillNoFree(m_dm, S("tabComeInBack"), S("ComeInBackNo"), h.ComeInNo)) {
-            controller.setFailureText(ComeInBackText::Duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        const bool ok = m_dm.ExecSql(
+        bool taken = false;
+        const bool ok = BillLookup::InsertUnderNumber(
+            m_dm, S("tabComeInBack"), S("ComeInBackNo"), h.ComeInNo,
             S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, ComeInBackTime, ClientID, "
               "RecModeID, RecNum, ManID, Remark, SndFlag, Terminal, ContractNo, PlaceID, BankID, "
               "WholeNo, StrikeFlag, optType, WinFlag, AuditFlag) "
               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, 2, 0)"),
             {idValue(m_drawnWholeNo), h.ComeInNo, h.InDate, idValue(h.SupplyID), h.PayModeID,
              h.PayNum.toVariant(), h.ManID, h.Remark, h.FinFlag ? 1 : 0, h.Contract,
-             idValue(h.PlaceID), idValue(BankID), idValue(m_drawnWholeNo), h.OptType});
-        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+             idValue(h.PlaceID), idValue(BankID), idValue(m_drawnWholeNo), h.OptType},
+            &taken);
+        if (taken) {
             controller.setFailureText(ComeInBackText::Duplicate);
             refusedField = Field::Number;
         }
@@ -372,28 +319,12 @@ bool ComeInBackDocument::writeHeader(DocumentController& controller) {
          idValue(h.ComeInID)});
 }
 
-bool ComeInBackDocument::removeBalanceRows(const QString& wholeNo) {
-    DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ?"),
-                              {idValue(wholeNo)}, 1))
-        return false;
-    QStringList owners;
-    for (; !query.eof(); query.next())
-        owners << query.text(0);
-    query.close();
-    for (const QString& owner : owners) {
-        if (!DelRemain(m_dm, owner, wholeNo))
-            return false;
-    }
-    return true;
-}
-
 bool ComeInBackDocument::writeMoney() {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
     const QString date = header.InDate.toString(Qt::ISODate);
     // The refund is money coming in: positive, as supplier prepayments book it.
     const Money refund = header.PayNum.abs();
-    if (!removeBalanceRows(wholeNo))
+    if (!DelRemainsOf(m_dm, wholeNo))
         return false;
     if (header.FinFlag) {
         MoneyRec balance{
@@ -461,56 +392,18 @@ QString ComeInBackDocument::deleteRefusal() const {
 
 DocumentAction ComeInBackDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
-    action.check = [this] {
-        const QString refusal = deleteRefusal();
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
+    action.check = BillLookup::RefusalCheck([this] { return deleteRefusal(); });
     action.write = [this] {
         const QString wholeNo = header.WholeNo;
         return DeleteBillStoreDucts(m_dm, wholeNo) &&
                m_dm.ExecSql(S("DELETE FROM tabComeInBack WHERE ComeInBackID = ?"),
                             {idValue(header.ComeInID)}) &&
-               DelMoney(m_dm, wholeNo) && removeBalanceRows(wholeNo);
+               DelMoney(m_dm, wholeNo) && DelRemainsOf(m_dm, wholeNo);
     };
     action.done = std::move(afterDelete);
     return action;
 }
 
 DocumentAction ComeInBackDocument::auditAction(bool audit, std::function<void()> after) {
-    DocumentAction action;
-    action.check = [this, audit] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT AuditFlag FROM tabComeInBack WHERE ComeInBackID = ?"),
-                                  {idValue(header.ComeInID)}, 1) ||
-            query.eof()) {
-            Prompt::warning(audit ? ComeInBackText::NotSaved : ComeInBackText::NotAudited);
-            return false;
-        }
-        const bool audited = query.integer(0) == 1;
-        if (audit == audited) {
-            Prompt::warning(audit ? ComeInBackText::AlreadyAudited : ComeInBackText::NotAudited);
-            return false;
-        }
-        return true;
-    };
-    action.write = [this, audit] {
-        if (!m_dm.ExecSql(
-                S("UPDATE tabComeInBack SET AuditFlag = ?, AuditMan = ? WHERE ComeInBackID = ?"),
-                {audit ? 1 : 0, CurAcct, idValue(header.ComeInID)}))
-            return false;
-        StoreDuctRecordList stored;
-        return LoadBillStoreDucts(m_dm, header.ComeInID, S("2"), stored) &&
-               AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
-    };
-    action.done = [this, audit, after = std::move(after)] {
-        header.Audited = audit;
-        if (after)
-            after();
-    };
-    action.successText = audit ? ComeInBackText::Audited : ComeInBackText::Withdrawn;
-    return action;
+    return auditIn(S("tabComeInBack"), S("ComeInBackID"), audit, std::move(after));
 }

@@ -99,7 +99,6 @@ private:
     bool prepareSave();
     bool writeHeader(DocumentController& controller);
     bool writeMoney();
-    bool removeBalanceRows(const QString& wholeNo);
     StoreDuctRecordList completedLines() const;
 
     TdmPublic& m_dm;

@@ -108,21 +108,16 @@ void TfrmInOrderBill::prepareEditor(TfrmComeInInput& editor) {
     editor.InitNew(QString(), 1);
 }
 
-bool TfrmInOrderBill::AddLine(const tagComeInSub& line) {
-    tagComeInSub record = line;
-    record.ID.clear();
-    record.FetchNum = Money();
-    m_doc.lines.append(record);
-    RefreshLines();
-    return true;
+tagComeInSub TfrmInOrderBill::addedLine(tagComeInSub line) const {
+    line.ID.clear();
+    line.FetchNum = Money();
+    return line;
 }
 
-bool TfrmInOrderBill::ChangeLine(int row, const tagComeInSub& line) {
-    const tagComeInSub* current = m_doc.lines.row(row);
-    if (!current)
-        return false;
+tagComeInSub TfrmInOrderBill::changedLine(const tagComeInSub& current,
+                                          const tagComeInSub& line) const {
     // The stored line's key and received quantity stay.
-    tagComeInSub record = *current;
+    tagComeInSub record = current;
     record.ProductID = line.ProductID;
     record.ProductNO = line.ProductNO;
     record.ProductName = line.ProductName;
@@ -132,9 +127,7 @@ bool TfrmInOrderBill::ChangeLine(int row, const tagComeInSub& line) {
     record.Price = line.Price;
     record.TaxRate = line.TaxRate;
     record.Money = line.Money;
-    m_doc.lines.change(row, record);
-    RefreshLines();
-    return true;
+    return record;
 }
 
 void TfrmInOrderBill::SelectSupplierPrices() {

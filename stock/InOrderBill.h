@@ -22,9 +22,6 @@ public:
     void SelectSupplierPrices();
     void Print() override;
 
-    bool AddLine(const tagComeInSub& line) override;
-    bool ChangeLine(int row, const tagComeInSub& line) override;
-
     TemplateData printData() const;
 
 protected:
@@ -36,6 +33,9 @@ protected:
     QString deleteRefusal() const override { return m_doc.deleteRefusal(); }
     void addPickCommands() override;
     void prepareEditor(TfrmComeInInput& editor) override;
+    tagComeInSub addedLine(tagComeInSub line) const override;
+    tagComeInSub changedLine(const tagComeInSub& current,
+                             const tagComeInSub& edited) const override;
     QString lineName(const tagComeInSub& line) const override;
 
 private:

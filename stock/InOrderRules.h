@@ -21,12 +21,8 @@ class InOrderDocument : public OrderDocument<tagComeInSub, InOrderHeader> {
 public:
     explicit InOrderDocument(TdmPublic& dm);
 
-    Money total() const {
-        return lines.sum<Money>([](const tagComeInSub& l) { return l.Money; });
-    }
-    double totalQuantity() const {
-        return lines.sum<double>([](const tagComeInSub& l) { return l.Quantity; });
-    }
+    Money total() const { return ComeInLinesAmount(lines); }
+    double totalQuantity() const { return ComeInLinesQuantity(lines); }
     double totalReceived() const {
         return lines.sum<double>([](const tagComeInSub& l) { return l.FetchNum.toDouble(); });
     }

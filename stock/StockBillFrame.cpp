@@ -84,7 +84,7 @@ Money columnValue(const StoreDuctRecord& r, int column) {
 } // namespace
 
 StockBillFrame::StockBillFrame(const StockFrameDesign& design, QWidget* parent)
-    : DocumentWindow(*dmPublic, parent), m_design(design),
+    : PagedBillWindow(*dmPublic, parent), m_design(design),
       m_ownDoc(design.makeDocument ? design.makeDocument(*dmPublic)
                                    : std::make_unique<StockBillDocument>(
                                          *dmPublic, design.kind ? *design.kind : ComeInBillKind())),
@@ -111,10 +111,7 @@ StockBillFrame::StockBillFrame(const StockFrameDesign& design, QWidget* parent)
     DocumentController& c = controller();
     c.setSaveQuestion(m_doc.kind().saveQuestion);
     c.setSnapshotSource([this] { return snapshot(); });
-    c.setPagingLoader([this](int direction) {
-        return LoadFromQuery(direction < 0 ? StockBillFind::Prior : StockBillFind::Next,
-                             m_currentId);
-    });
+    pageFromCurrent();
     // Whichever way a save starts (button, key, the save question), it takes
     // what the controls hold.
     DocumentAction save = m_doc.saveAction(c, [this] { afterLoad(); });
@@ -387,20 +384,8 @@ void StockBillFrame::NewBill() {
     controller().takeSnapshot();
 }
 
-bool StockBillFrame::LoadFromQuery(StockBillFind find, const QString& key) {
-    const bool found = m_doc.load(find, key);
-    if (found)
-        afterLoad();
-    controller().takeSnapshot();
-    return found;
-}
-
-bool StockBillFrame::LoadBillByID(const QString& id) {
-    return LoadFromQuery(StockBillFind::ById, id);
-}
-
-bool StockBillFrame::LoadBillByNo(const QString& number) {
-    return LoadFromQuery(StockBillFind::ByNo, number);
+bool StockBillFrame::loadDocument(BillFind find, const QString& key) {
+    return m_doc.load(find, key);
 }
 
 void StockBillFrame::afterLoad() {

@@ -2,7 +2,7 @@
 
 #include "core/documents/ComeInInput.h"
 #include "core/documents/ComeInLine.h"
-#include "core/documents/DocumentWindow.h"
+#include "core/documents/PagedBillWindow.h"
 #include "stock/StockBillRules.h"
 
 #include <QHash>
@@ -97,7 +97,7 @@ enum StockFrameColumn {
 // Public interface used by other windows (through the main window's getters):
 //   LoadBillByID / LoadBillByNo (invokable), the line interface of
 //   ComeInLineOwner (the line editor), and the commands below.
-class StockBillFrame : public DocumentWindow, public ComeInLineOwner {
+class StockBillFrame : public PagedBillWindow, public ComeInLineOwner {
     Q_OBJECT
 public:
     StockBillFrame(const StockFrameDesign& design, QWidget* parent = nullptr);
@@ -107,9 +107,6 @@ public:
     StockBillDocument& document() { return m_doc; }
     const StockBillDocument& document() const { return m_doc; }
 
-    Q_INVOKABLE bool LoadBillByID(const QString& id);
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
-
     void LoadSuppliers();
     void LoadStaff();
     // The supplier's ID, "1" when the text names no supplier.
@@ -117,8 +114,6 @@ public:
     QString PlaceID() const;
     void NewBill();
     QString NextBillNumber() const;
-    // The loader behind every load: false (only the snapshot taken again) when none matched.
-    bool LoadFromQuery(StockBillFind find, const QString& key);
     bool ShowPriorNext(int direction);
     bool HasChanged() const;
     bool AskSaveChanges();
@@ -179,7 +174,8 @@ private:
     void loadPickLists();
     void showHeader();
     void readHeader();
-    void afterLoad();
+    bool loadDocument(BillFind find, const QString& key) override;
+    void afterLoad() override;
     void setAuditedView(bool audited);
     void colourSettled();
     DocumentSnapshot snapshot() const;
@@ -191,7 +187,6 @@ private:
     std::unique_ptr<StockBillDocument> m_ownDoc;
     StockBillDocument& m_doc;
     QPointer<TfrmComeInInput> m_editor;
-    QString m_currentId = QStringLiteral("0");
     QStringList m_contact;
     QHash<QWidget*, QLabel*> m_labels;
     QWidget* m_headerPaint = nullptr;

@@ -1,6 +1,7 @@
 #include "stock/StockBillRules.h"
 
 #include "core/documents/DocumentController.h"
+#include "core/documents/StockDocumentLines.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
@@ -31,10 +32,6 @@ const QString LoadSelect =
 // Every load keeps to the member's kind; paging skips reversed documents.
 const BillPaging Paging{S("c.ComeInID"), S("c.ComeInNo"), S("c.WinFlag = ?"),
                         S("c.StrikeFlag = 0")};
-
-bool isUniqueViolation(const QString& error) {
-    return error.contains(S("unique"), Qt::CaseInsensitive);
-}
 
 // A stock line whose batch is drawn on: issued by an audited document
 // (batrefNum) or named as the batch of any other stock row, audited or not.
@@ -76,11 +73,7 @@ QString StockBillDocument::proposeNumber() const {
 }
 
 QString StockBillDocument::largestId() const {
-    DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT MAX(ComeInID) FROM tabComeIn"), {}, 1))
-        return S("0");
-    const qint64 largest = query.eof() ? 0 : query.value(0).toLongLong();
-    return QString::number(largest + 1);
+    return BillLookup::NextId(m_dm, S("tabComeIn"), S("ComeInID"), S("1"));
 }
 
 void StockBillDocument::clear(const QDate& today) {
@@ -139,29 +132,16 @@ bool StockBillDocument::load(StockBillFind find, const QString& key) {
 }
 
 bool StockBillDocument::numberExists(const QString& number) const {
-    DataQuery query(m_dm.acnDB);
     // A lookup that fails counts as used: better refused than doubled.
-    return !TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabComeIn WHERE ComeInNo = ? LIMIT 1"),
-                                 {number}, 1) ||
-           !query.eof();
+    return !BillNoFree(m_dm, S("tabComeIn"), S("ComeInNo"), number);
 }
 
 Money StockBillDocument::total() const {
-    Money sum;
-    for (const StoreDuctRecord& line : lines.records()) {
-        if (line.EditState < LineState::Deleted)
-            sum += line.TotMoney.abs();
-    }
-    return sum;
+    return StockLinesAmount(lines);
 }
 
 double StockBillDocument::totalQuantity() const {
-    double sum = 0;
-    for (const StoreDuctRecord& line : lines.records()) {
-        if (line.EditState < LineState::Deleted)
-            sum += std::fabs(line.Snumber);
-    }
-    return sum;
+    return StockLinesQuantity(lines);
 }
 
 bool StockBillDocument::addLine(const tagComeInSub& line) {
@@ -276,21 +256,17 @@ bool StockBillDocument::writeHeader(DocumentController& controller) {
     const QVariant supplier = idValue(h.SupplyID.isEmpty() ? S("1") : h.SupplyID);
     const QString man = h.ManID.isEmpty() ? S("-1") : h.ManID;
     if (isNew) {
-        // Checked again inside the transaction; the unique index catches the
-        // other user who saves the same number between the two.
-        if (!BillNoFree(m_dm, S("tabComeIn"), S("ComeInNo"), h.ComeInNo)) {
-            controller.setFailureText(m_kind.duplicate);
-            refusedField = Field::Number;
-            return false;
-        }
-        const bool ok = m_dm.ExecSql(
+        bool taken = false;
+        const bool ok = BillLookup::InsertUnderNumber(
+            m_dm, S("tabComeIn"), S("ComeInNo"), h.ComeInNo,
             S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, PayModeID, PayNum, "
               "ManID, Remark, PayDate, FinFlag, Contract, PlaceID, WholeNo, StrikeFlag, OptType, "
               "WinFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
             {idValue(m_drawnWholeNo), h.ComeInNo, h.InDate, supplier, h.PayModeID,
              total().toVariant(), man, h.Remark, h.PayDate, h.FinFlag ? 1 : 0, h.Contract,
-             idValue(h.PlaceID), idValue(m_drawnWholeNo), h.OptType, m_kind.winFlag});
-        if (!ok && isUniqueViolation(m_dm.qryCom1.lastErrorText())) {
+             idValue(h.PlaceID), idValue(m_drawnWholeNo), h.OptType, m_kind.winFlag},
+            &taken);
+        if (taken) {
             controller.setFailureText(m_kind.duplicate);
             refusedField = Field::Number;
         }
@@ -436,13 +412,7 @@ QString StockBillDocument::deleteRefusal() const {
 
 DocumentAction StockBillDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
-    action.check = [this] {
-        const QString refusal = deleteRefusal();
-        if (refusal.isEmpty())
-            return true;
-        Prompt::warning(refusal);
-        return false;
-    };
+    action.check = BillLookup::RefusalCheck([this] { return deleteRefusal(); });
     action.write = [this] {
         return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
                m_dm.ExecSql(S("DELETE FROM tabComeIn WHERE ComeInID = ? AND WinFlag = ?"),
@@ -454,30 +424,12 @@ DocumentAction StockBillDocument::deleteAction(std::function<void()> afterDelete
 }
 
 DocumentAction StockBillDocument::auditAction(bool audit, std::function<void()> after) {
-    DocumentAction action;
-    action.check = [this, audit] {
-        DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabComeIn WHERE ComeInID = ?"),
-                                  {idValue(header.ComeInID)}, 1) ||
-            query.eof()) {
-            Prompt::warning(audit ? m_kind.notSaved : m_kind.notAudited);
-            return false;
-        }
-        const bool audited = query.integer(0) == 1;
-        if (audit && audited) {
-            Prompt::warning(m_kind.alreadyAudited);
-            return false;
-        }
-        if (!audit && !audited) {
-            Prompt::warning(m_kind.notAudited);
-            return false;
-        }
-        return true;
-    };
-    action.write = [this, audit] {
-        if (!m_dm.ExecSql(S("UPDATE tabComeIn SET AuditFlag = ?, AuditMan = ? WHERE ComeInID = ?"),
-                          {audit ? 1 : 0, CurAcct, idValue(header.ComeInID)}))
-            return false;
+    return auditIn(S("tabComeIn"), S("ComeInID"), audit, std::move(after));
+}
+
+DocumentAction StockBillDocument::auditIn(const QString& table, const QString& idColumn, bool audit,
+                                          std::function<void()> after) {
+    auto book = [this, audit] {
         if (auditBooking) {
             StoreDuctRecordList stored;
             if (!LoadBillStoreDucts(m_dm, header.ComeInID, QString::number(m_kind.winFlag),
@@ -493,11 +445,13 @@ DocumentAction StockBillDocument::auditAction(bool audit, std::function<void()> 
         return LoadBillStoreDucts(m_dm, header.ComeInID, QString::number(m_kind.winFlag), stored) &&
                AddBatchRefNums(m_dm, stored, -StockBillSign(m_kind) * (audit ? 1 : -1));
     };
-    action.done = [this, audit, after = std::move(after)] {
-        header.Audited = audit;
-        if (after)
-            after();
-    };
-    action.successText = audit ? m_kind.audited : m_kind.withdrawn;
-    return action;
+    const AuditTexts texts{m_kind.notSaved, m_kind.alreadyAudited, m_kind.notAudited,
+                           m_kind.audited, m_kind.withdrawn};
+    return BillAudit::Action(
+        m_dm, table, idColumn, [this] { return header.ComeInID; }, audit, texts, book,
+        [this, audit, after = std::move(after)] {
+            header.Audited = audit;
+            if (after)
+                after();
+        });
 }

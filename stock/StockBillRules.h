@@ -137,6 +137,12 @@ public:
     // The refusal of deleting the stored document, empty when it may go.
     virtual QString deleteRefusal() const;
 
+protected:
+    // The audit of the stored header row in `table` (a member whose header
+    // lives in a table of its own names it) and the batch booking of its lines.
+    DocumentAction auditIn(const QString& table, const QString& idColumn, bool audit,
+                           std::function<void()> after);
+
 private:
     bool checkSave();
     bool prepareSave();

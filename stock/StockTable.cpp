@@ -21,8 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -279,23 +277,13 @@ void TfrmStorage::tbSaveToXlsClick() {
 void TfrmStorage::tbPreviewClick() {
     if (!PrinterReady())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, this);
-    GridPrinter job(*m_grid, {ReportTitle(), QString()});
-    job.setPageHeader(windowTitle());
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&job](QPrinter* target) { job.print(*target); });
-    ModalRunner::exec(dialog);
+    GridPrinter::preview(*m_grid, {ReportTitle(), QString()}, this, windowTitle());
 }
 
 void TfrmStorage::tbPrintClick() {
     if (!PrinterReady())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
-    GridPrinter job(*m_grid, {ReportTitle(), QString()});
-    job.setPageHeader(windowTitle());
-    job.print(printer);
+    GridPrinter::printTo(*m_grid, {ReportTitle(), QString()}, windowTitle(), windowTitle());
 }
 
 void TfrmStorage::tbCheckClick() {

@@ -18,8 +18,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -198,18 +196,11 @@ void TfrmStoreCost::ExportClick() {
 void TfrmStoreCost::PreviewClick() {
     if (!PrinterReady())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, this);
-    const GridPrinter job(*m_grid, {ReportTitle(), QString()});
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&job](QPrinter* target) { job.print(*target); });
-    ModalRunner::exec(dialog);
+    GridPrinter::preview(*m_grid, {ReportTitle(), QString()}, this);
 }
 
 void TfrmStoreCost::PrintClick() {
     if (!PrinterReady())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
-    GridPrinter(*m_grid, {ReportTitle(), QString()}).print(printer);
+    GridPrinter::printTo(*m_grid, {ReportTitle(), QString()}, windowTitle());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/DocumentLineList.h"
 #include "core/documents/LineOwner.h"
 #include "core/ledger/MyDataStruct.h"
 
@@ -59,6 +60,14 @@ StoreDuctRecord ComeInStockLine(const tagComeInSub& line, int sign, bool withSou
 void ApplyComeInLine(StoreDuctRecord& record, const tagComeInSub& line, int sign, bool withSource);
 // The editor's view of a stock line: unsigned quantity and amount.
 tagComeInSub ComeInLineOf(const StoreDuctRecord& record);
+
+// What the visible lines of a document kept as editor lines come to.
+inline Money ComeInLinesAmount(const DocumentLineList<tagComeInSub>& lines) {
+    return lines.sum<Money>([](const tagComeInSub& l) { return l.Money; });
+}
+inline double ComeInLinesQuantity(const DocumentLineList<tagComeInSub>& lines) {
+    return lines.sum<double>([](const tagComeInSub& l) { return l.Quantity; });
+}
 
 // A purchase or stock document that the line editor hands lines to. Rows are
 // visible rows (lines not marked deleted), from 0.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/DocumentLineList.h"
 #include "core/ledger/LedgerSupport.h"
@@ -50,7 +51,7 @@ struct SubTableDesign {
 
 // How a document is looked for: by its key or number, or the stored one
 // before or after a key.
-enum class SubTableFind { ById, ByNo, Prior, Next };
+using SubTableFind = BillFind;
 
 // The header fields every sub-table document has.
 struct SubTableHeader {

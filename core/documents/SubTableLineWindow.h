@@ -43,6 +43,19 @@ public:
             DeleteLine(row);
     }
 
+    bool AddLine(const Line& line) override {
+        m_lines->append(addedLine(line));
+        RefreshLines();
+        return true;
+    }
+    bool ChangeLine(int row, const Line& line) override {
+        const Line* current = m_lines->row(row);
+        if (!current)
+            return false;
+        m_lines->change(row, changedLine(*current, line));
+        RefreshLines();
+        return true;
+    }
     void DeleteLine(int row) override {
         m_lines->remove(row);
         RefreshLines();
@@ -77,6 +90,13 @@ protected:
     }
     // Sets the editor up for this document before a line is handed to it.
     virtual void prepareEditor(Editor& editor) = 0;
+    // The editor's new line as the document keeps it: without a stored key.
+    virtual Line addedLine(Line line) const {
+        line.ID.clear();
+        return line;
+    }
+    // A row's line after the editor changed it (`current` as kept before).
+    virtual Line changedLine(const Line& current, const Line& edited) const = 0;
     // The line as the delete question names it.
     virtual QString lineName(const Line& line) const { return line.ProductName; }
 

@@ -41,7 +41,7 @@ QHash<QString, QString> PurchaseLinePrintValues(const tagComeInSub& l) {
 }
 
 SubTableWindow::SubTableWindow(SubTableWindowDesign design, QWidget* parent)
-    : DocumentWindow(*dmPublic, parent), m_design(std::move(design)) {
+    : PagedBillWindow(*dmPublic, parent), m_design(std::move(design)) {
     setWindowTitle(m_design.caption);
     setObjectName(m_design.objectName);
 }
@@ -60,9 +60,7 @@ void SubTableWindow::start(SubTableDocumentBase& document) {
     DocumentController& c = controller();
     c.setSaveQuestion(m_design.saveQuestion);
     c.setSnapshotSource([this] { return snapshot(); });
-    c.setPagingLoader([this](int direction) {
-        return loadBill(direction < 0 ? SubTableFind::Prior : SubTableFind::Next, m_currentId);
-    });
+    pageFromCurrent();
     DocumentAction save = document.saveAction(c, [this] { afterLoad(); });
     save.check = [this, check = save.check] {
         readHeader();
@@ -190,21 +188,8 @@ void SubTableWindow::NewBill() {
     controller().takeSnapshot();
 }
 
-bool SubTableWindow::loadBill(SubTableFind find, const QString& key) {
-    const bool found = m_doc->load(find, key);
-    if (found)
-        afterLoad();
-    billShown();
-    controller().takeSnapshot();
-    return found;
-}
-
-bool SubTableWindow::LoadBillByID(const QString& id) {
-    return loadBill(SubTableFind::ById, id);
-}
-
-bool SubTableWindow::LoadBillByNo(const QString& number) {
-    return loadBill(SubTableFind::ByNo, number);
+bool SubTableWindow::loadDocument(BillFind find, const QString& key) {
+    return m_doc->load(find, key);
 }
 
 void SubTableWindow::afterLoad() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/documents/DocumentWindow.h"
+#include "core/documents/PagedBillWindow.h"
 #include "core/documents/SubTableDocument.h"
 
 #include <QHash>
@@ -62,14 +62,11 @@ struct SubTableWindowDesign {
 // the change check and the save question. A member hands a design, builds
 // its own header parts in buildHeaderExtras and adds its own commands
 // through the add*Commands hooks; SubTableLineWindow adds the lines.
-class SubTableWindow : public DocumentWindow {
+class SubTableWindow : public PagedBillWindow {
     Q_OBJECT
 public:
     explicit SubTableWindow(SubTableWindowDesign design, QWidget* parent = nullptr);
     ~SubTableWindow() override;
-
-    Q_INVOKABLE bool LoadBillByID(const QString& id);
-    Q_INVOKABLE bool LoadBillByNo(const QString& number);
 
     const SubTableWindowDesign& design() const { return m_design; }
     void NewBill();
@@ -105,8 +102,6 @@ protected:
     virtual void addPartyCommands();
     virtual void addPickCommands() {}
     virtual void addPrintCommands() {}
-    // After a load, found or not: what the member shows about the party.
-    virtual void billShown() {}
 
     QAction* add(const char* name, const char* text, const char* hint, const QKeySequence& key,
                  CommandUse use, std::function<void()> run);
@@ -135,13 +130,12 @@ protected:
 private:
     void buildHeader();
     void buildCommands();
-    bool loadBill(SubTableFind find, const QString& key);
-    void afterLoad();
+    bool loadDocument(BillFind find, const QString& key) override;
+    void afterLoad() override;
     DocumentSnapshot snapshot() const;
 
     SubTableWindowDesign m_design;
     SubTableDocumentBase* m_doc = nullptr;
-    QString m_currentId = QStringLiteral("0");
     QList<QObject*> m_manSources;
     QWidget* m_afterMan = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/PublicDBUnit.h"
 
+#include <QStringList>
+
 using LedgerSupport::dateValue;
 using LedgerSupport::failed;
 using LedgerSupport::idValue;
@@ -62,6 +64,24 @@ bool DelRemain(TdmPublic& dm, const QString& partyId, const QString& wholeNo) {
         !recomputeAccountRec(dm, partyId))
         return false;
     return guard.commit();
+}
+
+bool DelRemainsOf(TdmPublic& dm, const QString& wholeNo) {
+    QStringList owners;
+    {
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query, QStringLiteral("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ?"),
+                {idValue(wholeNo)}, 1))
+            return false;
+        for (; !query.eof(); query.next())
+            owners << query.text(0);
+    }
+    for (const QString& owner : owners) {
+        if (!DelRemain(dm, owner, wholeNo))
+            return false;
+    }
+    return true;
 }
 
 bool SaveMoney(TdmPublic& dm, const MoneyRec& rec) {

@@ -22,6 +22,9 @@ class TdmPublic;
 bool SaveRemain(TdmPublic& dm, const MoneyRec& rec, bool insert, bool deleteFirst);
 // Deletes the document's tabRemain rows and recomputes the party's balance.
 bool DelRemain(TdmPublic& dm, const QString& partyId, const QString& wholeNo);
+// DelRemain for every party the document's tabRemain rows name: an earlier
+// save may have booked them under another party than the one it has now.
+bool DelRemainsOf(TdmPublic& dm, const QString& wholeNo);
 // Replaces the document's TabMoney rows by one row from the record.
 bool SaveMoney(TdmPublic& dm, const MoneyRec& rec);
 bool DelMoney(TdmPublic& dm, const QString& wholeNo);

@@ -187,32 +187,33 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
     return pages;
 }
 
-void GridPrinter::preview(const QTableView& grid, const QStringList& titleLines, QWidget* parent) {
+void GridPrinter::preview(const QTableView& grid, const QStringList& titleLines, QWidget* parent,
+                          const QString& pageHeader) {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, parent);
-    const GridPrinter job(grid, titleLines);
+    GridPrinter job(grid, titleLines);
+    job.setPageHeader(pageHeader);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&job](QPrinter* target) { job.print(*target); });
     ModalRunner::exec(dialog);
+}
+
+bool GridPrinter::printTo(const QTableView& grid, const QStringList& titleLines,
+                          const QString& docName, const QString& pageHeader) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(docName);
+    GridPrinter job(grid, titleLines);
+    job.setPageHeader(pageHeader);
+    return job.print(printer) > 0;
 }
 
 void GridPrinter::previewCaptioned(const QTableView& grid, const QString& caption,
                                    QWidget* parent) {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, parent);
-    GridPrinter job(grid, {});
-    job.setPageHeader(caption);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&job](QPrinter* target) { job.print(*target); });
-    ModalRunner::exec(dialog);
+    preview(grid, {}, parent, caption);
 }
 
 bool GridPrinter::printCaptioned(const QTableView& grid, const QString& caption) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(caption);
-    GridPrinter job(grid, {});
-    job.setPageHeader(caption);
-    return job.print(printer) > 0;
+    return printTo(grid, {}, caption, caption);
 }
 
 bool GridPrinter::pdfCaptioned(const QTableView& grid, const QString& caption,

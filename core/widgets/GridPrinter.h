@@ -30,9 +30,14 @@ public:
     // moves to a fresh page (false stops). Answers the number of pages.
     int paint(QPainter& painter, const QSize& page, const std::function<bool()>& newPage) const;
 
-    // The print preview of the grid (through the modal runner).
+    // The print preview of the grid (through the modal runner), with
+    // `pageHeader` on every page when one is given.
     static void preview(const QTableView& grid, const QStringList& titleLines,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, const QString& pageHeader = QString());
+    // Straight to the default printer as the document `docName`, no dialog;
+    // false when nothing printed.
+    static bool printTo(const QTableView& grid, const QStringList& titleLines,
+                        const QString& docName, const QString& pageHeader = QString());
 
     // A grid with its caption as page header, the way list windows print.
     static void previewCaptioned(const QTableView& grid, const QString& caption,
