@@ -5,10 +5,7 @@
 #include "core/widgets/PrintTemplate.h"
 #include "support/FailingTrigger.h"
 #include "support/TestDatabase.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QWidget>
+#include "support/TestRows.h"
 
 // The rows the finance tests share: the seeded cash account (1) and a bank
 // account (2), a handler, a department, a customer (10) and a supplier (11),
@@ -17,9 +14,8 @@ namespace FinanceFixture {
 
 using namespace LedgerFixture;
 
-inline QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
+using TestRows::screenshot;
 
 inline const QString Cash = QStringLiteral("1");
 inline const QString Bank = QStringLiteral("2");
@@ -57,10 +53,13 @@ inline void deposit(TdmPublic& dm, const QString& account, const char* amount) {
 
 using TestTriggers::failOn;
 
-inline void screenshot(QWidget& widget, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+// The window's child of that object name and class.
+template <class T> T* child(QWidget& window, const char* name) {
+    return window.findChild<T*>(S(name));
+}
+
+inline qint64 rowsIn(TdmPublic& dm, const char* table) {
+    return count(dm, S("SELECT COUNT(*) FROM ") + S(table));
 }
 
 // pdftotext's view of a PDF, with the compatibility forms of the Chinese glyphs folded back.

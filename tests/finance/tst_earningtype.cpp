@@ -8,6 +8,7 @@
 #include "finance/EarningType.h"
 #include "finance/EarningTypes.h"
 #include "finance/FinanceFixture.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -21,11 +22,8 @@
 using namespace FinanceFixture;
 using namespace EarningTypes;
 
-class TestEarningType : public QObject {
+class TestEarningType : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
     // What the dialog proposed, and what the test types in before "确定(&S)".
     QString proposed;
     QString typedCode;
@@ -56,24 +54,19 @@ class TestEarningType : public QObject {
         return count(dm, S("SELECT ChdNum FROM tabEarningType WHERE ID = ?"), {S(code)});
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-    }
-    void init() {
+public:
+    TestEarningType() : AccountSetCase(QString()) {}
+
+private:
+    void resetRows() override {
         resetTables(dm);
-        prompt = std::make_unique<RecordingPrompt>();
         typedCode = QString();
         typedName = S("租金");
         income = false;
         answerDialogs();
     }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
-    }
 
+private slots:
     void codeLengthsByLevel_data() {
         QTest::addColumn<int>("level");
         QTest::addColumn<int>("length");

@@ -10,6 +10,7 @@
 #include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
 #include "finance/RemainBill.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -18,18 +19,16 @@
 
 using namespace FinanceFixture;
 
-class TestFinanceWindows : public QObject {
+class TestFinanceWindows : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
+
+public:
+    TestFinanceWindows() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override { resetTables(dm); }
 
 private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        resetTables(dm);
-    }
-
     void menuOpensEveryWindow() {
         RecordingPrompt prompt;
         RegisterFinanceWindows();

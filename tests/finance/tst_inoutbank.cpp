@@ -10,6 +10,7 @@
 #include "core/platform/Session.h"
 #include "finance/FinanceFixture.h"
 #include "finance/InOutBank.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -20,21 +21,10 @@
 
 using namespace FinanceFixture;
 
-class TestInOutBank : public QObject {
+class TestInOutBank : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
 
-    std::unique_ptr<TfrmInOutBank> openBill() {
-        auto bill = std::make_unique<TfrmInOutBank>();
-        bill->resize(760, 320);
-        bill->show();
-        return bill;
-    }
-    template <class T> static T* child(QWidget& window, const char* name) {
-        return window.findChild<T*>(S(name));
-    }
+    std::unique_ptr<TfrmInOutBank> openBill() { return shown<TfrmInOutBank>(760, 320); }
     // Fills a transfer from one account to another.
     void fill(TfrmInOutBank& bill, const QString& from, const QString& to, const char* amount) {
         auto* out = child<QComboBox>(bill, "pedtOutBank");
@@ -48,21 +38,12 @@ class TestInOutBank : public QObject {
         return moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney WHERE BankID = ?"),
                        {account.toLongLong()});
     }
-    qint64 rows(const char* table) { return count(dm, S("SELECT COUNT(*) FROM ") + S(table)); }
+    qint64 rows(const char* table) { return rowsIn(dm, table); }
+
+    void prepareAccountSet() override { QVERIFY(SeedDataFolder(AppFolder())); }
+    void resetRows() override { resetTables(dm); }
 
 private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        QVERIFY(SeedDataFolder(AppFolder()));
-        CurAcct = S("admin");
-    }
-    void init() {
-        resetTables(dm);
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() { prompt.reset(); }
-
     void transferWritesTwoRowsUnderOneSerial() {
         deposit(dm, Cash, "1500");
         auto bill = openBill();

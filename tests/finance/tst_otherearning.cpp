@@ -12,6 +12,7 @@
 #include "finance/EarningTypes.h"
 #include "finance/FinanceFixture.h"
 #include "finance/OtherEarning.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -48,11 +49,8 @@ public:
 
 } // namespace
 
-class TestOtherEarning : public QObject {
+class TestOtherEarning : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     std::unique_ptr<TfrmOtherEarning> openBill(int kind) {
         auto bill = std::make_unique<TfrmOtherEarning>();
@@ -62,27 +60,17 @@ class TestOtherEarning : public QObject {
         return bill;
     }
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyMMdd")); }
-    template <class T> static T* child(QWidget& window, const char* name) {
-        return window.findChild<T*>(S(name));
-    }
-    qint64 rows(const char* table) { return count(dm, S("SELECT COUNT(*) FROM ") + S(table)); }
+    qint64 rows(const char* table) { return rowsIn(dm, table); }
     QString number(TfrmOtherEarning& bill) { return child<QLineEdit>(bill, "edtNo")->text(); }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        QVERIFY(SeedDataFolder(AppFolder()));
-    }
-    void init() {
-        resetTables(dm);
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
-    }
+public:
+    TestOtherEarning() : AccountSetCase(QString()) {}
 
+private:
+    void prepareAccountSet() override { QVERIFY(SeedDataFolder(AppFolder())); }
+    void resetRows() override { resetTables(dm); }
+
+private slots:
     void expenseBillWritesBillLinesAndJournal() {
         auto bill = openBill(0);
         QCOMPARE(bill->windowTitle(), S("费用开支"));

@@ -8,6 +8,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "finance/FinanceFixture.h"
 #include "finance/RemainBill.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -18,21 +19,10 @@
 
 using namespace FinanceFixture;
 
-class TestRemain : public QObject {
+class TestRemain : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
 
-    template <class Window> std::unique_ptr<Window> open() {
-        auto bill = std::make_unique<Window>();
-        bill->resize(760, 320);
-        bill->show();
-        return bill;
-    }
-    template <class T> static T* child(QWidget& window, const char* name) {
-        return window.findChild<T*>(S(name));
-    }
+    template <class Window> std::unique_ptr<Window> open() { return shown<Window>(760, 320); }
     static void fill(TfrmRemainBill& bill, const QString& party, const char* amount) {
         auto* parties = child<QComboBox>(bill, "edtCName");
         parties->setCurrentIndex(parties->findText(party));
@@ -41,21 +31,17 @@ class TestRemain : public QObject {
     Money accountRec(int party) {
         return moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = ?"), {party});
     }
-    qint64 rows(const char* table) { return count(dm, S("SELECT COUNT(*) FROM ") + S(table)); }
+    qint64 rows(const char* table) { return rowsIn(dm, table); }
     QString number(QWidget& bill) { return child<QLineEdit>(bill, "edtNo")->text(); }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        QVERIFY(SeedDataFolder(AppFolder()));
-    }
-    void init() {
-        resetTables(dm);
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() { prompt.reset(); }
+public:
+    TestRemain() : AccountSetCase(QString()) {}
 
+private:
+    void prepareAccountSet() override { QVERIFY(SeedDataFolder(AppFolder())); }
+    void resetRows() override { resetTables(dm); }
+
+private slots:
     void advanceRaisesTheCustomersBalance() {
         auto bill = open<TFrmRemain>();
         QCOMPARE(bill->windowTitle(), S("预收款录入单"));

@@ -8,6 +8,7 @@
 #include "masterdata/MasterdataWindows.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/XlsFixture.h"
 
 #include <QAction>
 #include <QDialog>
@@ -78,6 +79,25 @@ public:
         return dm.ExecSql(statement, values, 1) ? dm.qryCom1.integer(0) : -1;
     }
 
+    // Runs the command and answers the child window it opened, of class `className`.
+    template <class Window> Window* openChild(const QString& command, const QString& className) {
+        if (!runCommand(command))
+            return nullptr;
+        return qobject_cast<Window*>(main->Children().find(className));
+    }
+
+    // Answers the next category dialog (of class Edit) with a name and OK.
+    template <class Edit> void answerCategoryDialog(const QString& name) {
+        dialogs.append([name](QDialog& dialog) {
+            auto* edit = qobject_cast<Edit*>(&dialog);
+            if (!edit)
+                return int(QDialog::Rejected);
+            edit->edtName->setText(name);
+            edit->BitBtn1Click();
+            return edit->result();
+        });
+    }
+
     // Triggers an export whose save dialog is accepted with its proposed
     // file, and reads that workbook back with openpyxl: one list per sheet
     // row, each cell's value (numbers as numbers). Empty when nothing was written.
@@ -93,16 +113,7 @@ public:
             *path = written;
         if (written.isEmpty() || !QFileInfo::exists(written))
             return {};
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import json, sys, openpyxl\n"
-                                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                     "print(json.dumps([[c.value for c in r] for r in "
-                                     "ws.iter_rows()]))\n"),
-                      written});
-        python.waitForFinished(30000);
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        return ReadWorkbookRows(written);
     }
 
     static QString screenshotFolder() {

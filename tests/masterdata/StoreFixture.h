@@ -1,33 +1,16 @@
 #pragma once
 
 #include "core/platform/PublicDBUnit.h"
+#include "support/TestRows.h"
 
 #include <QVariant>
 
 // Small builders and reads for the master-data tests.
 namespace StoreFixture {
 
-inline QVariant scalar(TdmPublic& dm, const QString& statement, const QVariantList& values = {}) {
-    DataQuery query(dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
-        return {};
-    return query.value(0);
-}
-
-inline qint64 count(TdmPublic& dm, const QString& statement, const QVariantList& values = {}) {
-    return scalar(dm, statement, values).toLongLong();
-}
-
-inline QStringList column(TdmPublic& dm, const QString& statement,
-                          const QVariantList& values = {}) {
-    QStringList texts;
-    DataQuery query(dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, statement, values, 1))
-        return {QStringLiteral("<failed>")};
-    for (; !query.eof(); query.next())
-        texts << query.text(0);
-    return texts;
-}
+using TestRows::column;
+using TestRows::count;
+using TestRows::scalar;
 
 inline bool addClient(TdmPublic& dm, int id, int classId, const QString& name = {}) {
     return dm.ExecSql(QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, "

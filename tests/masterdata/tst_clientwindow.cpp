@@ -34,22 +34,11 @@ class TestClientWindow : public QObject {
     MasterdataFixture f;
 
     TFrm_client* openWindow() {
-        if (!f.runCommand(S("客户资料表...")))
-            return nullptr;
-        return qobject_cast<TFrm_client*>(f.main->Children().find(S("TFrm_client")));
+        return f.openChild<TFrm_client>(S("客户资料表..."), S("TFrm_client"));
     }
 
     // Answers the category dialog with a name.
-    void answerCategory(const QString& name) {
-        f.dialogs.append([name](QDialog& dialog) {
-            auto* edit = qobject_cast<TFrmCltTypeEdit*>(&dialog);
-            if (!edit)
-                return int(QDialog::Rejected);
-            edit->edtName->setText(name);
-            edit->BitBtn1Click();
-            return edit->result();
-        });
-    }
+    void answerCategory(const QString& name) { f.answerCategoryDialog<TFrmCltTypeEdit>(name); }
 
     void selectCategory(TFrm_client& window, const QString& id) {
         window.TreePrdt->setCurrentItem(CategoryTree::Find(*window.TreePrdt, id));

@@ -16,8 +16,11 @@
 #include "masterdata/DBTab.h"
 #include "masterdata/DBTabModes.h"
 #include "masterdata/MasterdataWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
+#include "support/XlsFixture.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -57,61 +60,33 @@ int columnOf(const FooterGrid* grid, const QString& caption) {
     return -1;
 }
 
-QJsonArray readBack(const QString& path) {
-    QProcess python;
-    python.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import json, sys, openpyxl\n"
-                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                        "print(json.dumps([[c.value for c in r] for r in ws.iter_rows()]))\n"),
-         path});
-    python.waitForFinished(30000);
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
-
-void screenshot(QWidget& widget, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using TestRows::screenshot;
 
 } // namespace
 
-class TestDBTab : public QObject {
+class TestDBTab : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
     std::unique_ptr<DBTabFixture> fixture;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     TfrmDBTab* open(int mode) { return qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode)); }
 
-private slots:
-    void initTestCase() {
+public:
+    TestDBTab() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         RegisterMasterdataWindows();
         fixture = std::make_unique<DBTabFixture>(dm);
         LoadDisplayFormats();
     }
-    void init() {
+    void resetRows() override {
         QVERIFY(fixture->clear());
         QVERIFY(fixture->fillEverySource());
-        prompt = std::make_unique<RecordingPrompt>();
-        main = std::make_unique<TfrmMain>();
-        main->FormShow();
-        main->show();
-    }
-    void cleanup() {
-        main->CloseAllChild(true);
-        main.reset();
-        prompt.reset();
-        ModalRunner::setInterceptor({});
+        showMainWindow();
     }
 
+private slots:
     // Every mode opens over a fixture that fills every source: no error, the
     // captions of the mode table in order, and its detail loads.
     void walkEveryMode() {
@@ -232,7 +207,7 @@ private slots:
         QVERIFY(offered.endsWith(S("xls/入库流水账") +
                                  QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                                  S(".xlsx")));
-        const QJsonArray rows = readBack(offered);
+        const QJsonArray rows = ReadWorkbookRows(offered);
         QCOMPARE(rows.size(), 3);
         QStringList captions;
         for (const QJsonValue& caption : rows[0].toArray())

@@ -11,6 +11,7 @@
 #include "masterdata/ClientDeleteCheck.h"
 #include "masterdata/DBTab.h"
 #include "masterdata/MasterdataWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -41,13 +42,9 @@ public:
 
 } // namespace
 
-class TestDBTabActions : public QObject {
+class TestDBTabActions : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
     std::unique_ptr<DBTabFixture> fixture;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     TfrmDBTab* open(int mode) { return qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode)); }
 
@@ -72,11 +69,12 @@ class TestDBTabActions : public QObject {
         return qobject_cast<BillProbe*>(main->remembered(windowClass));
     }
 
-private slots:
-    void initTestCase() {
+public:
+    TestDBTabActions() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         RegisterMasterdataWindows();
         for (const char* name :
              {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmPayWin", "TfrmReceive",
@@ -86,22 +84,14 @@ private slots:
         fixture = std::make_unique<DBTabFixture>(dm);
         LoadDisplayFormats();
     }
-    void init() {
+    void resetRows() override {
         QVERIFY(fixture->clear());
         QVERIFY(fixture->fillEverySource());
         QVERIFY(RebuildStockOnHand(dm));
-        prompt = std::make_unique<RecordingPrompt>();
-        main = std::make_unique<TfrmMain>();
-        main->FormShow();
-        main->show();
-    }
-    void cleanup() {
-        main->CloseAllChild(true);
-        main.reset();
-        prompt.reset();
-        ModalRunner::setInterceptor({});
+        showMainWindow();
     }
 
+private slots:
     // The guards of the master lists: each refuses with its text and deletes
     // nothing; the default records go silently; a free record goes after OK.
     void masterDeletes_data() {

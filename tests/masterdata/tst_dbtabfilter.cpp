@@ -11,6 +11,7 @@
 #include "masterdata/MasterdataWindows.h"
 #include "masterdata/uDBQuery.h"
 #include "masterdata/un_Strike.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -53,13 +54,9 @@ const QList<QPair<int, int>> PageJournals = {
 
 // The filter dialog and the reversal as the list window and the main
 // window's query menu reach them.
-class TestDBTabFilter : public QObject {
+class TestDBTabFilter : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
     std::unique_ptr<DBTabFixture> fixture;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     TfrmDBTab* open(int mode) { return qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode)); }
 
@@ -85,16 +82,17 @@ class TestDBTabFilter : public QObject {
         return true;
     }
 
-private slots:
-    void initTestCase() {
+public:
+    TestDBTabFilter() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         RegisterMasterdataWindows();
         fixture = std::make_unique<DBTabFixture>(dm);
         LoadDisplayFormats();
     }
-    void init() {
+    void resetRows() override {
         QVERIFY(fixture->clear());
         QVERIFY(fixture->fillEverySource());
         // A cash sale and a sale from long ago, outside the journal's dates.
@@ -103,18 +101,10 @@ private slots:
               "SaleFlag, WholeNo, StrikeFlag) VALUES (201, 'XS-2', ?, 10, 5, 1, 1, 201, 0), "
               "(202, 'XS-OLD', ?, 10, 5, 1, 0, 202, 0)"),
             {DBTabFixture::today(), QDateTime(QDate(2001, 1, 1), QTime(0, 0))}));
-        prompt = std::make_unique<RecordingPrompt>();
-        main = std::make_unique<TfrmMain>();
-        main->FormShow();
-        main->show();
-    }
-    void cleanup() {
-        main->CloseAllChild(true);
-        main.reset();
-        prompt.reset();
-        ModalRunner::setInterceptor({});
+        showMainWindow();
     }
 
+private slots:
     void pageZeroWithNothingTickedListsEverySalesBill() {
         TfrmDBTab* window = open(4);
         QCOMPARE(window->mainModel()->rowCount(), 2);

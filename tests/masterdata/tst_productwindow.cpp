@@ -38,21 +38,10 @@ class TestProductWindow : public QObject {
     MasterdataFixture f;
 
     TFrm_Product* openWindow() {
-        if (!f.runCommand(S("商品资料表...")))
-            return nullptr;
-        return qobject_cast<TFrm_Product*>(f.main->Children().find(S("TFrm_Product")));
+        return f.openChild<TFrm_Product>(S("商品资料表..."), S("TFrm_Product"));
     }
 
-    void answerType(const QString& name) {
-        f.dialogs.append([name](QDialog& dialog) {
-            auto* edit = qobject_cast<TFrmPrdtTypeEdit*>(&dialog);
-            if (!edit)
-                return int(QDialog::Rejected);
-            edit->edtName->setText(name);
-            edit->BitBtn1Click();
-            return edit->result();
-        });
-    }
+    void answerType(const QString& name) { f.answerCategoryDialog<TFrmPrdtTypeEdit>(name); }
 
     void select(TFrm_Product& window, const QString& code) {
         window.tvType->setCurrentItem(CategoryTree::Find(*window.tvType, code));

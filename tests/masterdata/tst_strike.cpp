@@ -2,6 +2,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "masterdata/StrikeRules.h"
 #include "masterdata/un_Strike.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -14,10 +15,8 @@
 
 using namespace QryFixture;
 
-class TestStrike : public QObject {
+class TestStrike : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
     QVariant scalar(const QString& statement, const QVariantList& values = {}) {
         DataQuery query(dm.acnDB);
@@ -55,13 +54,16 @@ class TestStrike : public QObject {
         return run;
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+public:
+    TestStrike() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(addProduct(dm, 1, S("P001"), S("螺丝钉")));
         QVERIFY(addMan(dm, S("m1"), S("张三"), S("0")));
     }
+
+private slots:
 
     void captions_data() {
         QTest::addColumn<int>("mode");

@@ -4,6 +4,7 @@
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/PublicDBUnit.h"
 #include "masterdata/un_Strike.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -14,10 +15,8 @@ using namespace QryFixture;
 // A reversal undoes the document's stock effect: stock on hand, the batches
 // it drew on and the product's cost price are as if it had never been
 // written, while the document and its lines stay, flagged.
-class TestStrikeStock : public QObject {
+class TestStrikeStock : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
     Money moneyOf(const QString& statement, const QVariantList& values = {}) {
         DataQuery query(dm.acnDB);
@@ -73,13 +72,16 @@ class TestStrikeStock : public QObject {
         return dialog.result() == QDialog::Accepted;
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+public:
+    TestStrikeStock() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(addProduct(dm, 1, S("P001"), S("螺丝钉")));
         QVERIFY(addMan(dm, S("m1"), S("张三"), S("0")));
     }
+
+private slots:
 
     void reversedSaleGivesItsBatchBack() {
         const QString batch = receive(1, S("JH-1"), 10, "5");

@@ -4,33 +4,30 @@
 #include "core/ledger/LedgerFixture.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "support/TestDatabase.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QWidget>
+#include "support/TestRows.h"
 
 // The master rows and stock the sales tests share: product P (10) with cost
 // 5 in warehouse W1 (1), client C (10), and the helpers to read what a bill wrote.
 namespace SaleBillFixture {
 
 using namespace LedgerFixture;
+using TestRows::clearTables;
+using TestRows::resetCounter;
 
 inline const QString P = QStringLiteral("10");
 inline const QString W1 = QStringLiteral("1");
 inline const QString C = QStringLiteral("10");
 
-inline QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::freeOf;
+using TestRows::S;
+using TestRows::screenshot;
+using TestRows::stockOf;
 
 inline void resetTables(TdmPublic& dm) {
-    for (const char* table : {"tabSales", "TabStoreDuct", "tabStorage", "tabReceive",
-                              "tabReceiveSub", "tabRebate", "TabOperRecord"})
-        dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-    dm.ExecSql(QStringLiteral("DELETE FROM tabProduct"));
+    clearTables(dm, {"tabSales", "TabStoreDuct", "tabStorage", "tabReceive", "tabReceiveSub",
+                     "tabRebate", "TabOperRecord", "tabProduct"});
     dm.ExecSql(QStringLiteral("DELETE FROM tabClient WHERE ID > 2"));
-    dm.ExecSql(QStringLiteral("DELETE FROM TabAuthor WHERE ID = 6"));
-    dm.ExecSql(QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (6, 2)"));
+    resetCounter(dm, 6);
     addProduct(dm, 10, S("产品P"), 1.0, money("5"));
     addProduct(dm, 11, S("产品Q"), 1.0, money("6"));
     dm.ExecSql(QStringLiteral("UPDATE tabProduct SET SellPrice = 10"));
@@ -72,26 +69,6 @@ inline tagSaleSub saleLine(const QString& batch, const char* quantity, const QSt
     l.BatDate = QStringLiteral("2024-01-01");
     l.Pieces = l.Quantity.toDouble();
     return l;
-}
-
-inline double freeOf(TdmPublic& dm, const QString& batch) {
-    return moneyOf(dm, QStringLiteral("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"),
-                   {batch.toLongLong()})
-        .toDouble();
-}
-
-inline double stockOf(TdmPublic& dm, const QString& place, const QString& product) {
-    return moneyOf(dm,
-                   QStringLiteral("SELECT SNumber FROM tabStorage WHERE PlaceID = ? AND "
-                                  "ProductID = ?"),
-                   {place.toLongLong(), product.toLongLong()})
-        .toDouble();
-}
-
-inline void screenshot(QWidget& widget, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace SaleBillFixture

@@ -17,6 +17,7 @@
 #include "sales/SaleBill.h"
 #include "sales/SaleBillPrint.h"
 #include "sales/SalesWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -41,40 +42,25 @@ public:
 
 } // namespace
 
-class TestCashSale : public QObject {
+class TestCashSale : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     QString batch;
 
     std::unique_ptr<TfrmCurSaleBill> openSale() {
-        auto sale = std::make_unique<TfrmCurSaleBill>();
-        sale->resize(1100, 600);
-        sale->show();
+        auto sale = shown<TfrmCurSaleBill>();
         sale->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
         return sale;
     }
-    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     qint64 sales() { return count(dm, S("SELECT COUNT(*) FROM tabSales")); }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         resetOrders(dm);
         batch = receive(dm, P, 20, "5");
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void saveBooksTheOrderAndDeleteGivesItBack() {
         const QString orderId = addOrder(dm, S("XD-1"), {{"10"}});
         const QString line = orderLineIds(dm, orderId).value(0);

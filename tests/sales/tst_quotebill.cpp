@@ -14,6 +14,7 @@
 #include "sales/OrderFixture.h"
 #include "sales/QuoteBill.h"
 #include "sales/SalesWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -25,19 +26,11 @@
 
 using namespace OrderFixture;
 
-class TestQuoteBill : public QObject {
+class TestQuoteBill : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
-
-    std::unique_ptr<TfrmQuoteBill> openQuote() {
-        auto quote = std::make_unique<TfrmQuoteBill>();
-        quote->resize(1100, 600);
-        quote->show();
-        return quote;
-    }
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
+    std::unique_ptr<TfrmQuoteBill> openQuote() { return shown<TfrmQuoteBill>(); }
     QVariant lineValue(const char* column, const char* product) {
         return scalar(dm, S("SELECT ") + S(column) + S(" FROM tabQuoteSub WHERE ProductID = ") +
                               S(product));
@@ -74,22 +67,12 @@ class TestQuoteBill : public QObject {
         });
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         resetOrders(dm);
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void linesWithRemarksAreSavedReloadedChangedAndDeleted() {
         auto quote = openQuote();
         QCOMPARE(quote->findChild<QLineEdit*>(S("edtNo"))->text(), S("JD-") + today() + S("-0003"));

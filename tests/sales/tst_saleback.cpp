@@ -21,6 +21,7 @@
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleInput.h"
 #include "sales/SalesWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -72,18 +73,15 @@ const QString SaleNo = QStringLiteral("XS-S1");
 
 } // namespace
 
-class TestSaleBack : public QObject {
+class TestSaleBack : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     QString batch;
     QString soldLine;
     QStringList checkLines;
     QString checkTitle;
     QList<QColor> checkColours;
 
-    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     qint64 returns() { return count(dm, S("SELECT COUNT(*) FROM tabSaleBack")); }
     qint64 returnLines() {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 3"));
@@ -116,9 +114,7 @@ class TestSaleBack : public QObject {
     }
 
     std::unique_ptr<TfrmSaleBackBill> openReturn() {
-        auto bill = std::make_unique<TfrmSaleBackBill>();
-        bill->resize(1100, 600);
-        bill->show();
+        auto bill = shown<TfrmSaleBackBill>();
         bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
         return bill;
     }
@@ -165,13 +161,7 @@ class TestSaleBack : public QObject {
         return bill;
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         for (const char* table :
              {"tabSaleBack", "TabMoney", "tabRemain", "TabStrike", "TabInvoiceManage", "tabBank"})
@@ -186,20 +176,18 @@ private slots:
         batch = receive(dm, P, 20, "5");
         soldLine = sell(500, SaleNo);
         QVERIFY(!soldLine.isEmpty());
-        prompt = std::make_unique<RecordingPrompt>();
         checkLines.clear();
         checkTitle.clear();
         checkColours.clear();
         OffsetStandIn::calls.clear();
         ReceiptStandIn::calls.clear();
     }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
+    void tidyUp() override {
         WindowRegistry::remove(RefundOffsetReceiptClass);
         WindowRegistry::remove(S("TfrmReceive"));
     }
 
+private slots:
     void drawnSaleAboveWhatWasSoldIsListed() {
         auto bill = openReturn();
         interceptDialogs();

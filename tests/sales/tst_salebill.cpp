@@ -19,6 +19,7 @@
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleBillPrint.h"
 #include "sales/SalesWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -61,20 +62,12 @@ public:
 
 } // namespace
 
-class TestSaleBill : public QObject {
+class TestSaleBill : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     QString batch;
 
-    std::unique_ptr<TfrmSaleBill> openBill() {
-        auto bill = std::make_unique<TfrmSaleBill>();
-        bill->resize(1100, 600);
-        bill->show();
-        return bill;
-    }
-    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+    std::unique_ptr<TfrmSaleBill> openBill() { return shown<TfrmSaleBill>(); }
     qint64 saleRows() { return count(dm, S("SELECT COUNT(*) FROM tabSales")); }
     qint64 stockLines() {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 1"));
@@ -102,23 +95,13 @@ class TestSaleBill : public QObject {
         }
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         batch = receive(dm, P, 10, "5");
         QVERIFY(!batch.isEmpty());
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void savedBillWritesHeaderLinesAndStock() {
         auto bill = openBill();
         QCOMPARE(bill->findChild<QLineEdit*>(S("edtNo"))->text(), S("XS-") + today() + S("-0003"));

@@ -13,6 +13,7 @@
 #include "sales/OrderFixture.h"
 #include "sales/SaleBill.h"
 #include "sales/SaleBillOverprint.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -24,16 +25,11 @@
 
 using namespace OrderFixture;
 
-class TestSaleOrderDraw : public QObject {
+class TestSaleOrderDraw : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     std::unique_ptr<TfrmSaleBill> openBill() {
-        auto bill = std::make_unique<TfrmSaleBill>();
-        bill->resize(1100, 600);
-        bill->show();
+        auto bill = shown<TfrmSaleBill>();
         bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
         return bill;
     }
@@ -47,22 +43,12 @@ class TestSaleOrderDraw : public QObject {
         return out;
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         resetOrders(dm);
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void drawnOrderIsBookedAtAuditAndBackAtWithdrawal() {
         const QString batch = receive(dm, P, 20, "5");
         const QString orderId = addOrder(dm, S("XD-1"), {{"10"}});

@@ -17,6 +17,7 @@
 #include "sales/OutOrderBill.h"
 #include "sales/SaleInput.h"
 #include "sales/SalesWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -44,19 +45,11 @@ public:
     Q_INVOKABLE void ClearPage(int mode) { calls << QStringLiteral("ClearPage %1").arg(mode); }
 };
 
-class TestSalesOrder : public QObject {
+class TestSalesOrder : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
-
-    std::unique_ptr<TfrmOutOrderBill> openOrder() {
-        auto order = std::make_unique<TfrmOutOrderBill>();
-        order->resize(1100, 600);
-        order->show();
-        return order;
-    }
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
+    std::unique_ptr<TfrmOutOrderBill> openOrder() { return shown<TfrmOutOrderBill>(); }
     static tagSaleSub orderLine(const char* quantity, const QString& product = P) {
         tagSaleSub l = saleLine(QStringLiteral("-1"), quantity, product);
         l.cBatch.clear();
@@ -74,22 +67,12 @@ class TestSalesOrder : public QObject {
     qint64 orders() { return count(dm, S("SELECT COUNT(*) FROM TabOutOrder")); }
     qint64 orderLines() { return count(dm, S("SELECT COUNT(*) FROM TabOutOrderSub")); }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         resetOrders(dm);
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void savedOrderWritesHeaderAndLinesByState() {
         auto order = openOrder();
         QCOMPARE(order->findChild<QLineEdit*>(S("edtNo"))->text(), S("XD-") + today() + S("-0003"));

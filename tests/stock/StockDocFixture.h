@@ -3,10 +3,7 @@
 #include "core/ledger/LedgerFixture.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "support/TestDatabase.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QWidget>
+#include "support/TestRows.h"
 
 // The rows the stock document tests share: product P (10), components and
 // assembled products A (20), C (21), D (22), warehouses W1 (1) and W2 (2),
@@ -22,20 +19,17 @@ inline const QString D = QStringLiteral("22");
 inline const QString W1 = QStringLiteral("1");
 inline const QString W2 = QStringLiteral("2");
 
-inline QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::freeOf;
+using TestRows::S;
+using TestRows::screenshot;
+using TestRows::stockOf;
 
 inline void resetTables(TdmPublic& dm) {
-    for (const char* table : {"tabCheck", "TabSubCheck", "tabAssemble", "tabComeIn", "TabStoreDuct",
-                              "tabStorage", "tabSales", "TabOperRecord"})
-        dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-    dm.ExecSql(QStringLiteral("DELETE FROM tabProduct"));
-    for (int counter : {9, 10, 12, 13}) {
-        dm.ExecSql(QStringLiteral("DELETE FROM TabAuthor WHERE ID = ?"), {counter});
-        dm.ExecSql(QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, 2)"),
-                   {counter});
-    }
+    TestRows::clearTables(dm,
+                          {"tabCheck", "TabSubCheck", "tabAssemble", "tabComeIn", "TabStoreDuct",
+                           "tabStorage", "tabSales", "TabOperRecord", "tabProduct"});
+    for (int counter : {9, 10, 12, 13})
+        TestRows::resetCounter(dm, counter);
     addProduct(dm, 10, S("产品P"), 1.0, money("2"));
     addProduct(dm, 20, S("货品A"), 1.0, money("30"));
     addProduct(dm, 21, S("货品C"), 1.0, money("4"));
@@ -58,28 +52,8 @@ inline QString receive(TdmPublic& dm, const QString& product, double quantity, c
     return lastStockRowId(dm);
 }
 
-inline double freeOf(TdmPublic& dm, const QString& batch) {
-    return moneyOf(dm, QStringLiteral("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"),
-                   {batch.toLongLong()})
-        .toDouble();
-}
-
-inline double stockOf(TdmPublic& dm, const QString& place, const QString& product) {
-    return moneyOf(dm,
-                   QStringLiteral("SELECT SNumber FROM tabStorage WHERE PlaceID = ? AND "
-                                  "ProductID = ?"),
-                   {place.toLongLong(), product.toLongLong()})
-        .toDouble();
-}
-
 inline QString today(const char* format = "yyMMdd") {
     return QDate::currentDate().toString(QString::fromLatin1(format));
-}
-
-inline void screenshot(QWidget& widget, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace StockDocFixture

@@ -3,6 +3,7 @@
 #include "core/ledger/LedgerFixture.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
+#include "support/TestRows.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -16,9 +17,8 @@ namespace StockFixture {
 
 using namespace LedgerFixture;
 
-inline QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
+using TestRows::screenshot;
 
 inline bool run(TdmPublic& dm, const QString& sql, const QVariantList& values = {}) {
     if (dm.ExecSql(sql, values))
@@ -84,12 +84,6 @@ inline bool saleHeader(TdmPublic& dm, qint64 wholeNo, bool audited) {
                QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, ClientID, PlaceID, WholeNo, "
                               "AuditFlag, StrikeFlag) VALUES (?, ?, 2, 1, ?, ?, 0)"),
                {wholeNo, QStringLiteral("XS-%1").arg(wholeNo), wholeNo, audited ? 1 : 0});
-}
-
-inline void screenshot(QWidget& widget, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace StockFixture

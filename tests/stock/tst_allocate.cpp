@@ -13,6 +13,7 @@
 #include "stock/Allocate.h"
 #include "stock/AllocateProductPicker.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -26,12 +27,8 @@
 
 using namespace StockFixture;
 
-class TestAllocate : public QObject {
+class TestAllocate : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     TfrmAllocate* openFromMenu() {
         QAction* item = main->commandAction(CommandBar::MainMenu, S("费用分摊..."));
@@ -66,16 +63,17 @@ class TestAllocate : public QObject {
         return moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {product});
     }
 
-private slots:
-    void initTestCase() {
+public:
+    TestAllocate() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         RegisterStockWindows();
         RegisterFinanceWindows();
         LoadDisplayFormats();
     }
-    void init() {
+    void resetRows() override {
         QVERIFY(clear(dm));
         for (const char* table : {"TabAllocate", "TabAllocateSub", "tabEarningType", "tabMan"})
             QVERIFY(run(dm, S("DELETE FROM ") + QString::fromLatin1(table)));
@@ -91,19 +89,11 @@ private slots:
         QVERIFY(
             run(dm, S("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES (1, 10, 10), "
                       "(2, 11, 4)")));
-        prompt = std::make_unique<RecordingPrompt>();
-        main = std::make_unique<TfrmMain>();
-        main->FormShow();
-        main->show();
+        showMainWindow();
         main->PowerList = {QStringLiteral("309")};
     }
-    void cleanup() {
-        main->CloseAllChild(true);
-        main.reset();
-        prompt.reset();
-        ModalRunner::setInterceptor({});
-    }
 
+private slots:
     // Lines 100, 50 and -20 through the editor: total 150 (the line below 0
     // counts 0), one cost line of 150, the cost (50 + 150) / 10; saving
     // again keeps one cost line.

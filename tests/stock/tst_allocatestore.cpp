@@ -2,6 +2,7 @@
 
 #include "core/ledger/DocumentCounters.h"
 #include "stock/AllocateStore.h"
+#include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
 using namespace StockFixture;
@@ -20,10 +21,8 @@ AllocateLine allocationLine(const char* amount, const QString& remark = QString(
 
 } // namespace
 
-class TestAllocateStore : public QObject {
+class TestAllocateStore : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
     Money costOf(int product) {
         return moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {product});
@@ -39,12 +38,11 @@ class TestAllocateStore : public QObject {
         return h;
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-    }
-    void init() {
+public:
+    TestAllocateStore() : AccountSetCase(QString()) {}
+
+private:
+    void resetRows() override {
         QVERIFY(clear(dm));
         QVERIFY(run(dm, S("DELETE FROM TabAllocate")));
         QVERIFY(run(dm, S("DELETE FROM TabAllocateSub")));
@@ -54,6 +52,7 @@ private slots:
         QVERIFY(ledger(dm, {.product = 11, .quantity = "10", .wholeNo = 701, .costMoney = "20"}));
     }
 
+private slots:
     void total_data() {
         QTest::addColumn<QList<int>>("states");
         QTest::addColumn<QStringList>("amounts");

@@ -17,6 +17,7 @@
 #include "stock/AssembleBillPicker.h"
 #include "stock/StockDocFixture.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/GridColumns.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
@@ -49,18 +50,10 @@ tagRecPrdt component(const QString& product, const char* name, double quantity, 
 
 } // namespace
 
-class TestAssembleBill : public QObject {
+class TestAssembleBill : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
 
-    std::unique_ptr<TfrmAssembleBill> openBill() {
-        auto bill = std::make_unique<TfrmAssembleBill>();
-        bill->resize(1000, 560);
-        bill->show();
-        return bill;
-    }
+    std::unique_ptr<TfrmAssembleBill> openBill() { return shown<TfrmAssembleBill>(1000, 560); }
     // Header: assemble (or dismantle) `quantity` of A in W1 at cost 30.
     static void fillHeader(TfrmAssembleBill& bill, const char* quantity, bool assemble = true) {
         bill.chkAssemble->setChecked(assemble);
@@ -71,21 +64,9 @@ class TestAssembleBill : public QObject {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 6"));
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
-        resetTables(dm);
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
-    }
+    void resetRows() override { resetTables(dm); }
 
+private slots:
     void assemblyDrawsComponentBatches() {
         const QString older = receive(dm, C, 4, "4", W1, S("2024-01-01"));
         const QString newer = receive(dm, C, 2, "4", W1, S("2024-02-01"));

@@ -12,6 +12,7 @@
 #include "stock/CheckBill.h"
 #include "stock/StockDocFixture.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/FailingTrigger.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
@@ -23,19 +24,11 @@
 
 using namespace StockDocFixture;
 
-class TestCheckBill : public QObject {
+class TestCheckBill : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
     QString batch;
 
-    std::unique_ptr<TfrmCheckBill> openCount() {
-        auto chk = std::make_unique<TfrmCheckBill>();
-        chk->resize(1100, 600);
-        chk->show();
-        return chk;
-    }
+    std::unique_ptr<TfrmCheckBill> openCount() { return shown<TfrmCheckBill>(); }
     static void choosePlace(TfrmCheckBill& count, const QString& place) {
         const int index = count.dxpedtPlace->findData(place);
         count.dxpedtPlace->setCurrentIndex(index);
@@ -49,23 +42,13 @@ class TestCheckBill : public QObject {
         QVERIFY(TestTriggers::failOn(dm, S("TabSubCheck"), S("INSERT"), on));
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         batch = receive(dm, P, 10, "2");
         QVERIFY(!batch.isEmpty());
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void shortageIsWrittenAndBookedAtAudit() {
         auto chk = openCount();
         QCOMPARE(chk->edtNo->text(), S("PD-") + today() + S("-0003"));

@@ -18,6 +18,7 @@
 #include "stock/ComeInBackRules.h"
 #include "stock/ComeInFixture.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -31,23 +32,15 @@
 #include <QTemporaryDir>
 
 using namespace ComeInFixture;
+using TestRows::screenshot;
 
-class TestComeInBackBill : public QObject {
+class TestComeInBackBill : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     QStringList listed;
 
-    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     qint64 returnLines() {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 2"));
-    }
-    void screenshot(QWidget& widget, const QString& name) {
-        const QString folder =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     QString stockIn(const QString& place, double quantity, const QString& pid = S("70")) {
         StoreDuctRecord r = line(place, P, quantity, S("0"), pid);
@@ -62,26 +55,14 @@ class TestComeInBackBill : public QObject {
         return WriteStoreDucts(dm, {r}) ? lastStockRowId(dm) : QString();
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
         RegisterStockWindows();
     }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
-        for (const char* table : {"tabComeInBack", "TabMoney", "tabRemain", "tabBank"})
-            QVERIFY(dm.ExecSql(S("DELETE FROM ") + QString::fromLatin1(table)));
-        QVERIFY(dm.ExecSql(S("DELETE FROM tabClient WHERE ID > 2")));
-        QVERIFY(dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, AccountRec) "
-                             "VALUES (20, 'S20', '供应商S', 1, 0)")));
-        QVERIFY(dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (1, '现金')")));
-        QVERIFY(dm.ExecSql(S("DELETE FROM TabAuthor WHERE ID = 4")));
-        QVERIFY(dm.ExecSql(S("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (4, 2)")));
+        QVERIFY(resetReturnRows(dm));
         QVERIFY(!stockIn(W1, 4).isEmpty());
-        prompt = std::make_unique<RecordingPrompt>();
         listed.clear();
         ModalRunner::setInterceptor([this](QDialog& dialog) {
             auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
@@ -95,11 +76,8 @@ private slots:
             return int(QDialog::Rejected);
         });
     }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
-    }
 
+private slots:
     void menuOpensTheReturnAndItSaves() {
         TfrmMain main;
         main.FormShow();

@@ -12,6 +12,7 @@
 #include "core/platform/Session.h"
 #include "stock/ComeInBackRules.h"
 #include "stock/ComeInFixture.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -23,17 +24,14 @@ const QString Supplier = QStringLiteral("20");
 
 } // namespace
 
-class TestComeInBackRules : public QObject {
+class TestComeInBackRules : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     std::unique_ptr<ComeInBackDocument> doc;
     std::unique_ptr<DocumentController> controller;
     QString batch;
     QStringList listed; // what the stock check's dialog listed
 
-    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     qint64 headers() { return count(dm, S("SELECT COUNT(*) FROM tabComeInBack")); }
     qint64 returnLines() {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 2"));
@@ -62,25 +60,11 @@ class TestComeInBackRules : public QObject {
         return WriteStoreDucts(dm, {r}) ? lastStockRowId(dm) : QString();
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
-        for (const char* table : {"tabComeInBack", "TabMoney", "tabRemain", "tabBank"})
-            QVERIFY(dm.ExecSql(S("DELETE FROM ") + QString::fromLatin1(table)));
-        QVERIFY(dm.ExecSql(S("DELETE FROM tabClient WHERE ID > 2")));
-        QVERIFY(dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, AccountRec) "
-                             "VALUES (20, 'S20', '供应商S', 1, 0)")));
-        QVERIFY(dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (1, '现金')")));
-        QVERIFY(dm.ExecSql(S("DELETE FROM TabAuthor WHERE ID = 4")));
-        QVERIFY(dm.ExecSql(S("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (4, 2)")));
+        QVERIFY(resetReturnRows(dm));
         batch = stockIn(P, 4);
         QVERIFY(!batch.isEmpty());
-        prompt = std::make_unique<RecordingPrompt>();
         listed.clear();
         ModalRunner::setInterceptor([this](QDialog& dialog) {
             if (auto* box = qobject_cast<TfrmSalePrompt*>(&dialog))
@@ -89,11 +73,8 @@ private slots:
         });
         freshReturn();
     }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
-    }
 
+private slots:
     void stockCheck_data() {
         QTest::addColumn<QList<double>>("quantities");
         QTest::addColumn<QString>("product");

@@ -18,8 +18,10 @@
 #include "stock/ComeInFixture.h"
 #include "stock/StockBillPrint.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,27 +40,15 @@ using namespace ComeInFixture;
 
 namespace {
 
-void screenshot(QWidget& widget, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using TestRows::screenshot;
 
 } // namespace
 
-class TestComeInBill : public QObject {
+class TestComeInBill : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
-
-    std::unique_ptr<TfrmComeInBill> openBill() {
-        auto bill = std::make_unique<TfrmComeInBill>();
-        bill->resize(1200, 600);
-        bill->show();
-        return bill;
-    }
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
+    std::unique_ptr<TfrmComeInBill> openBill() { return shown<TfrmComeInBill>(1200, 600); }
     qint64 headers() { return count(dm, S("SELECT COUNT(*) FROM tabComeIn")); }
     qint64 stockLines() {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 0"));
@@ -69,25 +59,15 @@ class TestComeInBill : public QObject {
         QVERIFY(bill.Save());
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         dm.ExecSql(S("DELETE FROM tabClient WHERE ID > 2"));
         dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, Phone, Fax, "
                      "ManName, Mobile) VALUES (20, 'S20', '供应商甲', 1, '010-1', '010-2', "
                      "'王五', '139')"));
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void savedReceiptWritesWhatTheWindowHolds() {
         auto bill = openBill();
         QCOMPARE(bill->edtNo->text(), S("CG-") + today() + S("-0003"));

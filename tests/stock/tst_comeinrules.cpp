@@ -8,21 +8,19 @@
 #include "core/platform/Session.h"
 #include "stock/ComeInFixture.h"
 #include "stock/StockBillRules.h"
+#include "support/AccountSetCase.h"
 #include "support/FailingTrigger.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
 using namespace ComeInFixture;
 
-class TestComeInRules : public QObject {
+class TestComeInRules : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     std::unique_ptr<StockBillDocument> doc;
     std::unique_ptr<DocumentController> controller;
 
-    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
     qint64 headers() { return count(dm, S("SELECT COUNT(*) FROM tabComeIn")); }
     qint64 stockLines() {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 0"));
@@ -45,23 +43,16 @@ class TestComeInRules : public QObject {
         QVERIFY(TestTriggers::failOn(dm, S("tabComeIn"), S("INSERT"), on));
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
-        prompt = std::make_unique<RecordingPrompt>();
         freshReceipt();
     }
-    void cleanup() {
+    void tidyUp() override {
         controller.reset();
         doc.reset();
-        prompt.reset();
     }
 
+private slots:
     void savedReceiptWritesHeaderLineBatchAndStock() {
         QCOMPARE(doc->header.ComeInNo, S("CG-") + today() + S("-0003"));
         QVERIFY(doc->addLine(receiptLine(P, 10, "5")));

@@ -21,8 +21,10 @@
 #include "stock/ComeInFixture.h"
 #include "stock/InOrderBill.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -47,27 +49,15 @@ public:
     static inline QStringList calls;
 };
 
-void screenshot(QWidget& widget, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using TestRows::screenshot;
 
 } // namespace
 
-class TestInOrderBill : public QObject {
+class TestInOrderBill : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
-
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
-    template <class Window> std::unique_ptr<Window> open() {
-        auto window = std::make_unique<Window>();
-        window->resize(1200, 600);
-        window->show();
-        return window;
-    }
+
+    template <class Window> std::unique_ptr<Window> open() { return shown<Window>(1200, 600); }
     static tagComeInSub orderLine(const QString& product, double quantity) {
         tagComeInSub l = receiptLine(product, quantity, "5", 0.17);
         l.cBatch.clear();
@@ -97,13 +87,7 @@ class TestInOrderBill : public QObject {
             .toInt();
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         for (const char* table : {"TabInOrder", "TabInOrderSub", "tabRebate"})
             dm.ExecSql(S("DELETE FROM ") + S(table));
@@ -112,13 +96,9 @@ private slots:
         dm.ExecSql(S("DELETE FROM tabClient WHERE ID > 2"));
         dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES (20, 'S20', "
                      "'供应商甲', 1)"));
-        prompt = std::make_unique<RecordingPrompt>();
-    }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void purchaseOrderSavesByLineStateAndKeepsReceived() {
         auto order = open<TfrmInOrderBill>();
         QCOMPARE(order->findChild<QLineEdit*>(S("edtNo"))->text(), S("JD-") + today() + S("-0003"));

@@ -12,6 +12,7 @@
 #include "core/widgets/Progress.h"
 #include "stock/PriceChange.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
@@ -38,12 +39,8 @@ struct Typed {
 
 } // namespace
 
-class TestPriceChange : public QObject {
+class TestPriceChange : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     // "存货调价..." is disabled in the menu, so the command table runs it.
     TfrmPriceChange* openFromCommand() {
@@ -96,15 +93,16 @@ class TestPriceChange : public QObject {
                    : QString();
     }
 
-private slots:
-    void initTestCase() {
+public:
+    TestPriceChange() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         RegisterStockWindows();
         LoadDisplayFormats();
     }
-    void init() {
+    void resetRows() override {
         QVERIFY(clear(dm));
         for (const char* table : {"tabPriceControl", "tabSaleSub", "tabMan"})
             QVERIFY(run(dm, S("DELETE FROM ") + QString::fromLatin1(table)));
@@ -115,20 +113,15 @@ private slots:
         QVERIFY(product(dm, 11, S("螺母"), S("1001"), "2", 2.0, 12.0, S("M8")));
         QVERIFY(run(dm, S("UPDATE tabProduct SET SellPrice = 9")));
         QVERIFY(ledger(dm, {.quantity = "10", .wholeNo = 700, .costMoney = "50"}));
-        prompt = std::make_unique<RecordingPrompt>();
-        main = std::make_unique<TfrmMain>();
-        main->FormShow();
-        main->show();
+        showMainWindow();
         main->PowerList = {QStringLiteral("311")};
     }
-    void cleanup() {
+    void tidyUp() override {
         ModalRunner::setInterceptor({});
         prompt->setDefault(PromptAnswer::No);
-        main->CloseAllChild(true);
-        main.reset();
-        prompt.reset();
     }
 
+private slots:
     void opensOnlyWithTheRight() {
         main->PowerList = {QStringLiteral("309")};
         QVERIFY(!openFromCommand());

@@ -2,6 +2,7 @@
 
 #include "core/ledger/DocumentCounters.h"
 #include "stock/PriceChangeStore.h"
+#include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
 #include <QSet>
@@ -28,10 +29,8 @@ tabRecPriceControl priceLine(int product, const char* quantity, const char* curr
 
 } // namespace
 
-class TestPriceChangeStore : public QObject {
+class TestPriceChangeStore : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
     Money costOf(int product) {
         return moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {product});
@@ -48,12 +47,11 @@ class TestPriceChangeStore : public QObject {
         return h;
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-    }
-    void init() {
+public:
+    TestPriceChangeStore() : AccountSetCase(QString()) {}
+
+private:
+    void resetRows() override {
         QVERIFY(clear(dm));
         QVERIFY(run(dm, S("DELETE FROM tabPriceControl")));
         QVERIFY(run(dm, S("DELETE FROM tabSaleSub")));
@@ -63,6 +61,7 @@ private slots:
         QVERIFY(ledger(dm, {.quantity = "10", .wholeNo = 700, .costMoney = "50"}));
     }
 
+private slots:
     // q 10, c 5, n 6: one cost line of 10 at no place and no quantity, and
     // the cost through the stock value (60 / 10); a product without stock
     // takes the new cost as it stands.

@@ -13,6 +13,7 @@
 #include "stock/StockDocFixture.h"
 #include "stock/StockMembers.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -63,11 +64,8 @@ void choosePlace(StockBillFrame& bill, const QString& place) {
 
 } // namespace
 
-class TestStockMembers : public QObject {
+class TestStockMembers : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
     QString batch;
     int shortagePrompts = 0;
 
@@ -79,28 +77,18 @@ class TestStockMembers : public QObject {
             .toDouble();
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         batch = receive(dm, P, 10, "2");
         QVERIFY(!batch.isEmpty());
-        prompt = std::make_unique<RecordingPrompt>();
         shortagePrompts = 0;
         ModalRunner::setInterceptor([this](QDialog&) {
             ++shortagePrompts;
             return int(QDialog::Rejected);
         });
     }
-    void cleanup() {
-        prompt.reset();
-        ModalRunner::setInterceptor({});
-    }
 
+private slots:
     void numbersOnTheSharedCounters() {
         const QString day = today("yyyyMMdd");
         auto in = open<TfrminStoreBill>();

@@ -11,8 +11,10 @@
 #include "stock/StockFilterPicker.h"
 #include "stock/StockTable.h"
 #include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/XlsFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,19 +58,6 @@ Money amount(const QVariant& value) {
     return Money::fromVariant(value).value_or(Money::fromInt(-999999));
 }
 
-QJsonArray readBack(const QString& path) {
-    QProcess python;
-    python.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import json, sys, openpyxl\n"
-                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                        "print(json.dumps([[c.value for c in r] for r in ws.iter_rows()]))\n"),
-         path});
-    python.waitForFinished(30000);
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
-
 // Stands in for the stock documents the hidden buttons open.
 class BillProbe : public QWidget {
     Q_OBJECT
@@ -78,12 +67,8 @@ public:
 
 } // namespace
 
-class TestStockTable : public QObject {
+class TestStockTable : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     TfrmStorage* openFromMenu() {
         QAction* item = main->commandAction(CommandBar::MainMenu, S("商品存储表..."));
@@ -93,11 +78,12 @@ class TestStockTable : public QObject {
         return main->Get<TfrmStorage>();
     }
 
-private slots:
-    void initTestCase() {
+public:
+    TestStockTable() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         RegisterStockWindows();
         for (const char* name :
              {"TfrminStoreBill", "TfrmComeInBill", "TfrmCheckBill", "TfrmMoveBill"})
@@ -105,22 +91,14 @@ private slots:
                                 [](QWidget*) -> QWidget* { return new BillProbe; });
         LoadDisplayFormats();
     }
-    void init() {
+    void resetRows() override {
         QVERIFY(clear(dm));
         QVERIFY(product(dm, 10, S("螺丝"), S("1001"), "5"));
-        prompt = std::make_unique<RecordingPrompt>();
-        main = std::make_unique<TfrmMain>();
-        main->FormShow();
-        main->show();
+        showMainWindow();
         main->PowerList = {QStringLiteral("301")};
     }
-    void cleanup() {
-        main->CloseAllChild(true);
-        main.reset();
-        prompt.reset();
-        ModalRunner::setInterceptor({});
-    }
 
+private slots:
     // A batch of 10 with a sale of 4 drawing on it: the sale counts once its
     // bill is audited (F5 recounts), the value is the free quantity at the
     // product's cost price, a batch issued in full and a reversed one are
@@ -357,7 +335,7 @@ private slots:
                                   QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                                   S(".xlsx")),
                  qPrintable(offered));
-        const QJsonArray rows = readBack(path);
+        const QJsonArray rows = ReadWorkbookRows(path);
         QFile::remove(path);
         QCOMPARE(rows.size(), 3);
         QStringList captions;

@@ -10,8 +10,10 @@
 #include "stock/StockWindows.h"
 #include "stock/StoreCostRules.h"
 #include "stock/StoreCostWindow.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/XlsFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,12 +36,8 @@ struct StoredRow {
 
 } // namespace
 
-class TestStoreCost : public QObject {
+class TestStoreCost : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<RecordingPrompt> prompt;
     const QDate today = QDate::currentDate();
 
     QDate day(int d) const { return QDate(today.year(), today.month(), d); }
@@ -96,32 +94,25 @@ class TestStoreCost : public QObject {
         ModalRunner::setInterceptor({});
     }
 
-private slots:
-    void initTestCase() {
+public:
+    TestStoreCost() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         RegisterStockWindows();
     }
-    void init() {
+    void resetRows() override {
         QVERIFY(clear(dm));
         QVERIFY(
             run(dm, S("UPDATE tabPlace SET StoreCost = ? WHERE ID = 1"), {money("1").toVariant()}));
         QVERIFY(
             run(dm, S("UPDATE tabPlace SET StoreCost = ? WHERE ID = 2"), {money("2").toVariant()}));
         QVERIFY(product(dm, 10, S("螺丝"), S("1001"), "5"));
-        prompt = std::make_unique<RecordingPrompt>();
-        main = std::make_unique<TfrmMain>();
-        main->FormShow();
-        main->show();
-    }
-    void cleanup() {
-        main->CloseAllChild(true);
-        main.reset();
-        prompt.reset();
-        ModalRunner::setInterceptor({});
+        showMainWindow();
     }
 
+private slots:
     void daysInMonth_data() {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");
@@ -351,16 +342,7 @@ private slots:
         window->ExportClick();
         QVERIFY2(offered.endsWith(S("xls/") + window->ReportTitle() + S(".xlsx")),
                  qPrintable(offered));
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import json, sys, openpyxl\n"
-                                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                     "print(json.dumps([[c.value for c in r] for r in "
-                                     "ws.iter_rows()]))\n"),
-                      path});
-        python.waitForFinished(30000);
-        const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        const QJsonArray rows = ReadWorkbookRows(path);
         QFile::remove(path);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].toArray()[0].toString(), S("日期"));

@@ -19,6 +19,15 @@ QString uniqueName() {
            QUuid::createUuid().toString(QUuid::Id128).left(16).toLower();
 }
 
+bool openOn(DbConnection& connection, const ConnectionParams& params, QString* error,
+            DbConnection::OpenMode mode = DbConnection::OpenMode::ExistingOnly) {
+    if (connection.open(params, mode))
+        return true;
+    if (error)
+        *error = connection.lastErrorText();
+    return false;
+}
+
 bool runOn(DbConnection& connection, const QString& statement, QString* error) {
     DataQuery query(connection);
     if (query.run(statement, {}, 0))
@@ -42,22 +51,28 @@ SchemaTemplate& schemaTemplate() {
     return instance;
 }
 
+// Removes a database file with its journal, or drops the database on the
+// PostgreSQL test cluster, sessions still on it included.
+void removeDatabase(const ConnectionParams& params, const QString& connectionName) {
+    if (params.backend == Backend::SQLite) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(params.database + QString::fromLatin1(suffix));
+        return;
+    }
+    DbConnection server(connectionName);
+    if (server.open(TestDatabase::postgresServer()))
+        runOn(server,
+              QStringLiteral("DROP DATABASE IF EXISTS ") + params.database +
+                  QStringLiteral(" WITH (FORCE)"),
+              nullptr);
+}
+
 void dropSchemaTemplate() {
     SchemaTemplate& t = schemaTemplate();
     if (!t.built)
         return;
     t.built = false;
-    if (t.params.backend == Backend::SQLite) {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(t.params.database + QString::fromLatin1(suffix));
-        return;
-    }
-    DbConnection server(QStringLiteral("test_template_drop"));
-    if (server.open(TestDatabase::postgresServer()))
-        runOn(server,
-              QStringLiteral("DROP DATABASE IF EXISTS ") + t.params.database +
-                  QStringLiteral(" WITH (FORCE)"),
-              nullptr);
+    removeDatabase(t.params, QStringLiteral("test_template_drop"));
 }
 
 const SchemaTemplate& builtSchemaTemplate() {
@@ -121,30 +136,16 @@ bool TestDatabase::createEmpty(QString* error) {
         m_design.database = AppFolder() + uniqueName() + QStringLiteral(".db");
         QFile::remove(m_design.database);
         DbConnection maker(QStringLiteral("test_maker"));
-        if (!maker.open(m_design, DbConnection::OpenMode::CreateIfMissing)) {
-            if (error)
-                *error = maker.lastErrorText();
+        if (!openOn(maker, m_design, error, DbConnection::OpenMode::CreateIfMissing))
             return false;
-        }
         m_created = true;
         return true;
     }
-    m_design = postgresServer().withDatabase(uniqueName());
-    DbConnection server(QStringLiteral("test_server"));
-    if (!server.open(postgresServer())) {
-        if (error)
-            *error = server.lastErrorText();
+    if (!createOnServer(QString(), error))
         return false;
-    }
-    if (!runOn(server, QStringLiteral("CREATE DATABASE ") + m_design.database, error))
-        return false;
-    m_created = true;
     DbConnection fresh(QStringLiteral("test_fresh"));
-    if (!fresh.open(m_design)) {
-        if (error)
-            *error = fresh.lastErrorText();
+    if (!openOn(fresh, m_design, error))
         return false;
-    }
     for (const QString& statement : SqlDialect::postgresPrelude()) {
         if (!runOn(fresh, statement, error))
             return false;
@@ -153,14 +154,7 @@ bool TestDatabase::createEmpty(QString* error) {
 }
 
 bool TestDatabase::openEmpty(TdmPublic& dm, QString* error) {
-    if (!createEmpty(error))
-        return false;
-    dm.ConnStr = m_design.toConnStr();
-    dm.DBName = m_design.database;
-    dm.MainConnected = dm.ConnectMain(dm.ConnStr);
-    if (!dm.MainConnected && error)
-        *error = dm.acnDB.lastErrorText();
-    return dm.MainConnected;
+    return createEmpty(error) && connectMain(dm, error);
 }
 
 bool TestDatabase::createWithSchema(QString* error) {
@@ -182,25 +176,26 @@ bool TestDatabase::createWithSchema(QString* error) {
         m_created = true;
         return true;
     }
+    return createOnServer(tmpl.params.database, error);
+}
+
+bool TestDatabase::openWithSchema(TdmPublic& dm, QString* error) {
+    return createWithSchema(error) && connectMain(dm, error);
+}
+
+bool TestDatabase::createOnServer(const QString& templateName, QString* error) {
     m_design = postgresServer().withDatabase(uniqueName());
     DbConnection server(QStringLiteral("test_server"));
-    if (!server.open(postgresServer())) {
-        if (error)
-            *error = server.lastErrorText();
-        return false;
-    }
-    if (!runOn(server,
-               QStringLiteral("CREATE DATABASE ") + m_design.database +
-                   QStringLiteral(" TEMPLATE ") + tmpl.params.database,
-               error))
+    QString statement = QStringLiteral("CREATE DATABASE ") + m_design.database;
+    if (!templateName.isEmpty())
+        statement += QStringLiteral(" TEMPLATE ") + templateName;
+    if (!openOn(server, postgresServer(), error) || !runOn(server, statement, error))
         return false;
     m_created = true;
     return true;
 }
 
-bool TestDatabase::openWithSchema(TdmPublic& dm, QString* error) {
-    if (!createWithSchema(error))
-        return false;
+bool TestDatabase::connectMain(TdmPublic& dm, QString* error) {
     dm.ConnStr = m_design.toConnStr();
     dm.DBName = m_design.database;
     dm.MainConnected = dm.ConnectMain(dm.ConnStr);
@@ -219,15 +214,5 @@ void TestDatabase::drop() {
     if (dmPublic && dmPublic->acnLocal.isOpen() &&
         dmPublic->acnLocal.params().database == m_design.database)
         dmPublic->acnLocal.close();
-    if (m_design.backend == Backend::SQLite) {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(m_design.database + QString::fromLatin1(suffix));
-        return;
-    }
-    DbConnection server(QStringLiteral("test_server"));
-    if (server.open(postgresServer()))
-        runOn(server,
-              QStringLiteral("DROP DATABASE IF EXISTS ") + m_design.database +
-                  QStringLiteral(" WITH (FORCE)"),
-              nullptr);
+    removeDatabase(m_design, QStringLiteral("test_server"));
 }

@@ -36,6 +36,11 @@ public:
     const ConnectionParams& params() const { return m_design; }
 
 private:
+    // A fresh database on the PostgreSQL test cluster, copied from `templateName` when given.
+    bool createOnServer(const QString& templateName, QString* error);
+    // Opens the database as the data module's main connection.
+    bool connectMain(TdmPublic& dm, QString* error);
+
     ConnectionParams m_design;
     bool m_created = false;
 };

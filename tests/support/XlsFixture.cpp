@@ -62,3 +62,16 @@ bool WriteXlsFixture(const QString& path, const QList<QList<QVariantList>>& shee
         *error = QString::fromUtf8(python.readAllStandardError());
     return ok;
 }
+
+QJsonArray ReadWorkbookRows(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json, sys, openpyxl\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "print(json.dumps([[c.value for c in r] for r in "
+                                 "ws.iter_rows()]))\n"),
+                  path});
+    python.waitForFinished(30000);
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}

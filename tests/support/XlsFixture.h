@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -14,3 +15,7 @@ inline bool WriteXlsFixture(const QString& path, const QList<QVariantList>& rows
                             QString* error = nullptr) {
     return WriteXlsFixture(path, QList<QList<QVariantList>>{rows}, error);
 }
+
+// Reads an .xlsx workbook back with python3-openpyxl: one array per row of the
+// active sheet, each cell's value (numbers as numbers). Empty when unreadable.
+QJsonArray ReadWorkbookRows(const QString& path);

@@ -11,6 +11,7 @@
 #include "core/widgets/DropDownEdit.h"
 #include "stock/ComeInBill.h"
 #include "stock/ComeInFixture.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -27,11 +28,8 @@
 
 using namespace ComeInFixture;
 
-class TestComeInInput : public QObject {
+class TestComeInInput : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<RecordingPrompt> prompt;
     std::unique_ptr<TfrmComeInBill> bill;
     std::unique_ptr<TfrmComeInInput> editor;
 
@@ -44,27 +42,19 @@ class TestComeInInput : public QObject {
         editor->TakeFoundProduct({P, S("产品P"), S("P10"), S("个"), S("大"), money("5")});
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
-        CurAcct = S("admin");
-    }
-    void init() {
+    void resetRows() override {
         resetTables(dm);
         dm.ExecSql(S("UPDATE tabProduct SET ProductNo = 'P10', BarCode = 'cpp' WHERE ID = 10"));
         dm.ExecSql(S("UPDATE tabProduct SET ProductNo = 'P11', BarCode = 'cpq' WHERE ID = 11"));
-        prompt = std::make_unique<RecordingPrompt>();
         bill = std::make_unique<TfrmComeInBill>();
         openEditor();
     }
-    void cleanup() {
+    void tidyUp() override {
         editor.reset();
         bill.reset();
-        prompt.reset();
-        ModalRunner::setInterceptor({});
     }
 
+private slots:
     void checksInTheirOrder_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("product");

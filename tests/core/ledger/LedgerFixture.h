@@ -3,6 +3,7 @@
 #include "core/ledger/MyDataStruct.h"
 #include "core/platform/Money.h"
 #include "core/platform/PublicDBUnit.h"
+#include "support/TestRows.h"
 
 #include <QVariant>
 
@@ -30,20 +31,9 @@ inline bool addClient(TdmPublic& dm, int id, Money accountRec = {}) {
          accountRec.toVariant()});
 }
 
-inline QVariant scalar(TdmPublic& dm, const QString& statement, const QVariantList& values = {}) {
-    DataQuery query(dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
-        return {};
-    return query.value(0);
-}
-
-inline qint64 count(TdmPublic& dm, const QString& statement, const QVariantList& values = {}) {
-    return scalar(dm, statement, values).toLongLong();
-}
-
-inline Money moneyOf(TdmPublic& dm, const QString& statement, const QVariantList& values = {}) {
-    return Money::fromVariant(scalar(dm, statement, values)).value_or(Money());
-}
+using TestRows::count;
+using TestRows::moneyOf;
+using TestRows::scalar;
 
 // A stock line ready to be written as new.
 inline StoreDuctRecord line(const QString& place, const QString& product, double quantity,

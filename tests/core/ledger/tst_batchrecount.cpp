@@ -1,6 +1,7 @@
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/LedgerFixture.h"
 #include "core/ledger/StoreDuctLedger.h"
+#include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
 #include <QMap>
@@ -11,10 +12,8 @@ using namespace LedgerFixture;
 // must give each row what a count batch by batch gives. The reference below
 // counts one batch at a time with a lookup per batch, as the rebuild did
 // before it became set-based.
-class TestBatchRecount : public QObject {
+class TestBatchRecount : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
     static QString unauditedSerials() {
         QStringList parts;
@@ -115,14 +114,16 @@ class TestBatchRecount : public QObject {
                    "LIKE 'M%'"));
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+public:
+    TestBatchRecount() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(addProduct(dm, 11, QStringLiteral("螺丝")));
         QVERIFY(addProduct(dm, 12, QStringLiteral("螺母")));
     }
 
+private slots:
     void setBasedRebuildAgreesWithBatchByBatch() {
         // Headers: 801 audited, 802 waiting, 803 marked 2, 804 a waiting count.
         QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo, "

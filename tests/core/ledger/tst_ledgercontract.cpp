@@ -4,6 +4,7 @@
 #include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/PickListQueries.h"
+#include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
 using namespace LedgerFixture;
@@ -11,10 +12,8 @@ using namespace LedgerFixture;
 // The stock-line ledger as the document windows and the reversal rely on it:
 // reversed rows count nowhere, batches give and take by signed sums, hook
 // consumption draws on batches and writers refuse what they cannot store.
-class TestLedgerContract : public QObject {
+class TestLedgerContract : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
     double stock(const char* place = "1", const char* product = "11") {
         return *StockOnHand(dm, QString::fromLatin1(place), QString::fromLatin1(product));
@@ -53,20 +52,22 @@ class TestLedgerContract : public QObject {
                           {wholeNo, QStringLiteral("LL-%1").arg(wholeNo), wholeNo, audit, winFlag});
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+public:
+    TestLedgerContract() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(addProduct(dm, 11, QStringLiteral("螺丝")));
         QVERIFY(addProduct(dm, 12, QStringLiteral("螺母")));
     }
-    void init() {
+    void resetRows() override {
         for (const char* table : {"TabStoreDuct", "tabStorage", "tabSales", "tabComeIn", "tabCheck",
                                   "tabSaleBack", "tabComeInBack"})
             QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
         QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = 0")));
     }
 
+private slots:
     void reversedReceiptCountsNowhere() {
         StoreDuctRecord first = line("1", "11", 5, QStringLiteral("0"), QStringLiteral("600"));
         first.costMoney = money("50");

@@ -3,6 +3,7 @@
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/schema/AccountSetSchema.h"
 #include "core/schema/ProductValueTotals.h"
+#include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
 using namespace LedgerFixture;
@@ -12,10 +13,8 @@ using namespace LedgerFixture;
 // the hooks, a plain statement, a save that fails), the running totals must
 // equal the sums over the ledger, and an account set made before them must
 // get them filled.
-class TestProductValueTotals : public QObject {
+class TestProductValueTotals : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
     // The running totals and the ledger's own sums of one product, as text.
     QString kept(int product) {
@@ -64,20 +63,22 @@ class TestProductValueTotals : public QObject {
         return r;
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+public:
+    TestProductValueTotals() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(addProduct(dm, 11, QStringLiteral("螺丝")));
         QVERIFY(addProduct(dm, 12, QStringLiteral("螺母")));
         QVERIFY(ProductValueTotals::present(dm.acnDB));
     }
-    void init() {
+    void resetRows() override {
         for (const char* table : {"TabStoreDuct", "tabStorage", "tabDuctValue"})
             QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
         QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = 0")));
     }
 
+private slots:
     void totalsFollowEveryWrite() {
         // Receipts of 10 at 100 and 5 at 80 (serial 501), a cost share (kind 22).
         StoreDuctRecordList receipt{costed(line("1", "11", 10, "0", "501"), "100"),

@@ -6,6 +6,7 @@
 #include "core/pickers/SalePrompt.h"
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/DisplayFormats.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -44,30 +45,30 @@ struct QuantityFormat {
 
 } // namespace
 
-class TestStockHooks : public QObject {
+class TestStockHooks : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
     Money costPrice(int product) {
         return moneyOf(dm, QStringLiteral("SELECT CostPrice FROM tabProduct WHERE ID = ?"),
                        {product});
     }
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+public:
+    TestStockHooks() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(addProduct(dm, 11, QStringLiteral("螺丝")));
         QVERIFY(addProduct(dm, 12, QStringLiteral("螺母")));
         QVERIFY(addProduct(dm, 20, QStringLiteral("组件")));
     }
-
-    void init() {
+    void resetRows() override {
         for (const char* table : {"TabStoreDuct", "tabStorage"})
             QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
         QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = 77")));
     }
+
+private slots:
 
     void storeDuctHookWritesARowOfItsKind_data() {
         QTest::addColumn<QString>("kind");

@@ -5,6 +5,7 @@
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/ledger/UnitRates.h"
 #include "core/widgets/ColSelect.h"
+#include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
 using namespace LedgerFixture;
@@ -67,24 +68,24 @@ QStringList stockMismatches(TdmPublic& dm) {
 
 } // namespace
 
-class TestStoreDuct : public QObject {
+class TestStoreDuct : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
 
-private slots:
-    void initTestCase() {
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
+public:
+    TestStoreDuct() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(addProduct(dm, 11, QStringLiteral("螺丝"), 12.0));
         QVERIFY(addProduct(dm, 12, QStringLiteral("螺母"), QVariant()));
         QVERIFY(addProduct(dm, 13, QStringLiteral("垫片"), 2.5));
     }
-
-    void init() {
+    void resetRows() override {
         for (const char* table : {"TabStoreDuct", "tabStorage", "tabVisiCol"})
             QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
     }
+
+private slots:
 
     void savingAListWritesEachLineByItsState() {
         QVERIFY(WriteStoreDucts(dm, {line("1", "11", 5), line("1", "12", 6), line("1", "13", 7)}));

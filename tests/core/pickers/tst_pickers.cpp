@@ -10,6 +10,7 @@
 #include "core/widgets/PagedQueryModel.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -86,8 +87,7 @@ class TestPickers : public QObject {
     RecordingPrompt prompt;
 
     void run(const QString& sql, const QVariantList& values = {}) {
-        QVERIFY2(dm.ExecSql(sql, values),
-                 qPrintable(sql + QStringLiteral(": ") + dm.qryCom1.lastErrorText()));
+        TestRows::execOrFail(dm, sql, values);
     }
     void addProduct(int id, const QString& number, const QString& name, const QString& specs,
                     const QString& unit, const QString& sell, const QString& cost,

@@ -2,8 +2,10 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/FooterGrid.h"
+#include "support/GridColumns.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QDateEdit>
 #include <QFontMetrics>
@@ -45,21 +47,11 @@ void selectRow(FooterGrid* grid, int row) {
 }
 
 QStringList visibleCaptions(const FooterGrid* grid) {
-    QStringList captions;
-    for (int column = 0; column < grid->model()->columnCount(); ++column) {
-        if (!grid->isColumnHidden(column))
-            captions << grid->model()->headerData(column, Qt::Horizontal).toString();
-    }
-    return captions;
+    return shownColumns(*grid).captions;
 }
 
 QList<int> visibleWidths(const FooterGrid* grid) {
-    QList<int> widths;
-    for (int column = 0; column < grid->model()->columnCount(); ++column) {
-        if (!grid->isColumnHidden(column))
-            widths << grid->columnWidth(column);
-    }
-    return widths;
+    return shownColumns(*grid).widths;
 }
 
 QStringList footers(const FooterGrid* grid) {
@@ -85,8 +77,7 @@ class TestSalePrompt : public QObject {
     RecordingPrompt prompt;
 
     void run(const QString& sql, const QVariantList& values = {}) {
-        QVERIFY2(dm.ExecSql(sql, values),
-                 qPrintable(sql + QStringLiteral(": ") + dm.qryCom1.lastErrorText()));
+        TestRows::execOrFail(dm, sql, values);
     }
 
 private slots:

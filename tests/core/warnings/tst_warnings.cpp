@@ -10,8 +10,10 @@
 #include "core/widgets/GridPrinter.h"
 #include "sales/SaleBill.h"
 #include "stock/ComeInBill.h"
+#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -65,16 +67,11 @@ QList<int> widths(const QTableView* grid) {
 
 } // namespace
 
-class TestWarnings : public QObject {
+class TestWarnings : public AccountSetCase {
     Q_OBJECT
-    TdmPublic dm;
-    TestDatabase db;
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<RecordingPrompt> prompt;
 
     void run(const QString& sql, const QVariantList& values = {}) {
-        QVERIFY2(dm.ExecSql(sql, values),
-                 qPrintable(sql + QStringLiteral(": ") + dm.qryCom1.lastErrorText()));
+        TestRows::execOrFail(dm, sql, values);
     }
     void sale(int id, const QString& no, int client, const QVariant& due, const char* total,
               int fin = 0, int strike = 0) {
@@ -110,34 +107,27 @@ class TestWarnings : public QObject {
         return qobject_cast<TfrmPrompt*>(main->Children().find(QStringLiteral("TfrmPrompt")));
     }
 
-private slots:
-    void initTestCase() {
+public:
+    TestWarnings() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
         QVERIFY(SeedDataFolder(AppFolder()));
-        QString error;
-        QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         WindowRegistry::add<TfrmPrompt>();
         WindowRegistry::add<TfrmSaleBill>();
         WindowRegistry::add<TfrmComeInBill>();
         run(S("INSERT INTO TabMan (ManID, ManName) VALUES ('001', '张三')"));
     }
-    void init() {
+    void resetRows() override {
         for (const char* table : {"tabSales", "tabReceive", "tabReceiveSub", "tabComeIn", "tabPay",
                                   "tabPaySub", "tabProduct", "TabStoreDuct", "tabTranPay"})
             run(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
         run(S("DELETE FROM tabClient WHERE ID > 2"));
         client(10, S("C10"), S("东方商行"), "100", "0");
-        prompt = std::make_unique<RecordingPrompt>();
-        main = std::make_unique<TfrmMain>();
-        main->FormShow();
-        main->show();
-    }
-    void cleanup() {
-        main->CloseAllChild(true);
-        main.reset();
-        prompt.reset();
-        ModalRunner::setInterceptor({});
+        showMainWindow();
     }
 
+private slots:
     void overdueReceivables_data() {
         QTest::addColumn<QVariant>("due");
         QTest::addColumn<QString>("total");
