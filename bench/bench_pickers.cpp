@@ -73,13 +73,14 @@ BENCHMARK(BM_TypeAhead_Number)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAhead_Name)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAhead_Pinyin)->Unit(benchmark::kMillisecond);
 
-// Pages are read by key, so a page far down costs what the second one does;
-// the grid is scrolled down to DeepRow first, then each step reads one page.
-constexpr int DeepRow = 20000;
-void BM_DeepPage(benchmark::State& state) {
+// Pages are read by key, so a page far down costs what the second one does:
+// the grid is scrolled down to `startRow` first (every page before it read as
+// a user scrolling there would), then each step reads one page. Answers the
+// model for the caller's checks; the popup is closed again by the caller.
+PagedQueryModel* readPagesFrom(benchmark::State& state, int startRow) {
     edit->showPopup();
     PagedQueryModel* model = picker->model();
-    while (model->rowCount() < DeepRow && model->canFetchMore())
+    while (model->rowCount() < startRow && model->canFetchMore())
         model->fetchMore();
     for (auto _ : state) {
         if (!model->canFetchMore()) {
@@ -89,30 +90,23 @@ void BM_DeepPage(benchmark::State& state) {
         model->fetchMore();
     }
     state.counters["rows read"] = model->rowCount();
+    return model;
+}
+
+constexpr int DeepRow = 20000;
+void BM_DeepPage(benchmark::State& state) {
+    readPagesFrom(state, DeepRow);
     edit->hidePopup();
 }
 BENCHMARK(BM_DeepPage)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// The end of the list: the grid is scrolled down to the last ten pages (every
-// page before them read as a user scrolling there would), then each step
-// reads one of them, the last one included.
+// The end of the list: the last ten pages, the last one included.
 constexpr int LastPages = 10;
 void BM_LastPages(benchmark::State& state) {
-    edit->showPopup();
-    PagedQueryModel* model = picker->model();
-    const int startRow = Products - LastPages * model->pageSize();
-    while (model->rowCount() < startRow && model->canFetchMore())
-        model->fetchMore();
-    for (auto _ : state) {
-        if (!model->canFetchMore()) {
-            state.SkipWithError("list ended early");
-            break;
-        }
-        model->fetchMore();
-    }
+    const PagedQueryModel* model =
+        readPagesFrom(state, Products - LastPages * picker->model()->pageSize());
     if (model->canFetchMore() || model->rowCount() != Products)
         state.SkipWithError("the last page was not reached");
-    state.counters["rows read"] = model->rowCount();
     edit->hidePopup();
 }
 BENCHMARK(BM_LastPages)->Unit(benchmark::kMillisecond)->Iterations(LastPages);
