@@ -1,5 +1,6 @@
 #include "core/pickers/ProductGridPicker.h"
 
+#include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
@@ -96,7 +97,25 @@ void appendStartsWith(const QString& field, const QString& typed, QStringList& c
     values << low << high;
 }
 
+// A search that holds fewer rows than this reads them through its own field's
+// index and sorts them; a larger one walks the number index in page order.
+constexpr int FewRows = 1000;
+
 } // namespace
+
+// Neither planner can tell how many rows a range over a case-folded text
+// holds (PostgreSQL guesses one in two hundred for CITEXT), so a search for a
+// rare name could walk the number index in page order past every product. A
+// count capped at FewRows, read through the field's own index, says which way
+// is short.
+bool ProductGridPicker::fewRowsMatch(const QString& condition, const QVariantList& values) const {
+    DataQuery query(dmPublic->acnDB);
+    return TdmPublic::ExecQuery(query,
+                                QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM ") +
+                                    m_layout.table + condition + QStringLiteral(" LIMIT ?) probe"),
+                                values + QVariantList{FewRows}, 1) &&
+           !query.eof() && query.int64(0) < FewRows;
+}
 
 int ProductGridPicker::columnOf(const QString& field) const {
     for (int i = 0; i < m_layout.columns.size(); ++i) {
@@ -122,6 +141,7 @@ bool ProductGridPicker::runQuery(const QString& searchText) {
     // when the layout says so).
     QStringList searches;
     QList<QVariantList> searchValues;
+    QStringList searchFields;
     const QString typed = searchText.trimmed();
     if (!typed.isEmpty()) {
         for (const QString& field :
@@ -138,6 +158,7 @@ bool ProductGridPicker::runQuery(const QString& searchText) {
             }
             searches.append(condition.join(QString()));
             searchValues.append(values);
+            searchFields.append(field);
         }
     }
     const auto joined = [](const QString& text, const QString& condition) -> QString {
@@ -159,6 +180,13 @@ bool ProductGridPicker::runQuery(const QString& searchText) {
         QStringList searchOrAll = searches.isEmpty() ? QStringList{QString()} : searches;
         QList<QVariantList> searchOrAllValues =
             searches.isEmpty() ? QList<QVariantList>{{}} : searchValues;
+        // The number's own search is read in its index order anyway.
+        QList<bool> fewMatches;
+        for (int s = 0; s < searches.size(); ++s)
+            fewMatches.append(
+                !m_layout.anywhere && searchFields[s] != number &&
+                fewRowsMatch(joined(where, QLatin1Char('(') + searches[s] + QLatin1Char(')')),
+                             whereValues + searchValues[s]));
         ok = m_model->setKeyedQuery([=](const QVariantList& last) {
             QStringList keys;
             QList<QVariantList> keyValues;
@@ -188,8 +216,17 @@ bool ProductGridPicker::runQuery(const QString& searchText) {
                         joined(where, searchOrAll[s].isEmpty()
                                           ? QString()
                                           : QLatin1Char('(') + searchOrAll[s] + QLatin1Char(')'));
-                    parts.append(select + joined(condition, keys[k]) + order);
                     page.values += whereValues + searchOrAllValues[s] + keyValues[k];
+                    if (fewMatches.value(s)) {
+                        // The subquery's LIMIT keeps either planner from
+                        // merging it into the ordered walk.
+                        parts.append(QStringLiteral("SELECT * FROM (") + select +
+                                     joined(condition, keys[k]) + QStringLiteral(" LIMIT ?) few") +
+                                     order);
+                        page.values.append(FewRows);
+                    } else {
+                        parts.append(select + joined(condition, keys[k]) + order);
+                    }
                     page.values.append(pageRows);
                 }
             }

@@ -69,6 +69,7 @@ protected:
 
 private:
     bool runQuery(const QString& searchText);
+    bool fewRowsMatch(const QString& condition, const QVariantList& values) const;
     int columnOf(const QString& field) const;
     void applyColumns();
     void takeRowAndClose(int row);

@@ -252,16 +252,24 @@ private slots:
     void pagesByKeyMissNothing_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("rows");
-        QTest::newRow("all products") << QString() << FillerProducts + 3 + 130 + 150;
-        QTest::newRow("number prefix and a shared number") << S("p01") << 100 + 130;
-        QTest::newRow("one shared number") << S("P0100") << 1 + 130;
-        QTest::newRow("number and pinyin both match") << S("p") << FillerProducts + 130 + 150;
-        QTest::newRow("products without a number") << S("无号") << 150;
+        QTest::addColumn<int>("sharingAName");
+        QTest::newRow("all products") << QString() << FillerProducts + 3 + 130 + 150 << 0;
+        QTest::newRow("number prefix and a shared number") << S("p01") << 100 + 130 << 0;
+        QTest::newRow("one shared number") << S("P0100") << 1 + 130 << 0;
+        QTest::newRow("number and pinyin both match") << S("p") << FillerProducts + 130 + 150 << 0;
+        QTest::newRow("products without a number") << S("无号") << 150 << 0;
+        // Few matches are read through the name's index and sorted; this many
+        // walk the number's index in page order.
+        QTest::newRow("a name a thousand products share") << S("常见") << 1100 << 1100;
     }
     void pagesByKeyMissNothing() {
         QFETCH(QString, typed);
         QFETCH(int, rows);
+        QFETCH(int, sharingAName);
         TransactionGuard guard(dm.acnDB);
+        for (int i = 0; i < sharingAName; ++i)
+            addProduct(5000 + i, S("Q%1").arg(sharingAName - i, 5, 10, QLatin1Char('0')),
+                       S("常见%1").arg(i), QString(), S("个"), S("1"), S("1"), S("2001"));
         for (int i = 0; i < 130; ++i)
             addProduct(1000 + i, S("P0100"), S("同号%1").arg(i), QString(), S("个"), S("1"), S("1"),
                        S("2001"));
