@@ -75,6 +75,9 @@ bool TfrmSelDuctPrice::LoadClientPrices(int mode, const QString& clientId, const
             m_grid->setItem(row, column, item);
         }
     }
+    // Columns as wide as their texts: the quantity and the tick column stand
+    // in view instead of past the dialog's right edge.
+    m_grid->resizeColumnsToContents();
     return true;
 }
 

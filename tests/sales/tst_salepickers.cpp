@@ -148,6 +148,22 @@ private slots:
         QCOMPARE(picker.result(), int(QDialog::Accepted));
     }
 
+    // The clerk ticks "选择" and types "数量": both stand in view when the
+    // picker opens, not past its right edge.
+    void specialPriceTickColumnIsInView() {
+        addRule(201, 10, "1234.5");
+        TfrmSelDuctPrice picker(dm);
+        QVERIFY(picker.LoadClientPrices(1, C, S("客户C")));
+        picker.show();
+        QTableWidget* grid = picker.grid();
+        for (int column : {TfrmSelDuctPrice::ColQuantity, TfrmSelDuctPrice::ColChecked}) {
+            const int right = grid->columnViewportPosition(column) + grid->columnWidth(column);
+            QVERIFY2(grid->columnViewportPosition(column) >= 0 &&
+                         right <= grid->viewport()->width(),
+                     qPrintable(QString::number(column)));
+        }
+    }
+
     void aTargetThatIsNotOpenGetsNothing() {
         addRule(201, 10, "9");
         TfrmSelDuctPrice picker(dm);
