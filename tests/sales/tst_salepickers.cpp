@@ -9,6 +9,8 @@
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QTableWidget>
 
 using namespace SaleBillFixture;
@@ -162,6 +164,33 @@ private slots:
                          right <= grid->viewport()->width(),
                      qPrintable(QString::number(column)));
         }
+    }
+
+    // A quantity still in its cell editor when "确定" is pressed counts.
+    void quantityBeingTypedIsTaken() {
+        addRule(201, 10, "9");
+        LineSink sink;
+        TfrmSelDuctPrice picker(dm);
+        picker.setTarget(&sink);
+        QVERIFY(picker.LoadClientPrices(1, C, S("客户C")));
+        picker.show();
+        picker.toggle(0);
+        QTableWidget* grid = picker.grid();
+        QTableWidgetItem* cell = grid->item(0, TfrmSelDuctPrice::ColQuantity);
+        grid->setCurrentItem(cell);
+        grid->editItem(cell);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText(S("3"));
+        QAction* ok = nullptr;
+        for (QAction* action : picker.findChildren<QAction*>())
+            if (action->text() == S("确定"))
+                ok = action;
+        QVERIFY(ok);
+        ok->trigger();
+        QCOMPARE(sink.lines.size(), 1);
+        QCOMPARE(sink.lines[0].Quantity, money("3"));
+        QCOMPARE(sink.lines[0].TotMoney, money("27"));
     }
 
     void aTargetThatIsNotOpenGetsNothing() {
