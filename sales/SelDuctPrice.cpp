@@ -75,6 +75,11 @@ bool TfrmSelDuctPrice::LoadClientPrices(int mode, const QString& clientId, const
             m_grid->setItem(row, column, item);
         }
     }
+    // Columns as wide as their texts: the quantity and the tick column stand
+    // in view instead of past the dialog's right edge.
+    m_grid->resizeColumnsToContents();
+    // The quantity starts empty; leave room for the number the clerk types.
+    m_grid->setColumnWidth(ColQuantity, qMax(m_grid->columnWidth(ColQuantity), 80));
     return true;
 }
 
@@ -114,6 +119,9 @@ void TfrmSelDuctPrice::tbOKClick() {
         accept();
         return;
     }
+    // A quantity still in its cell editor counts: moving off the cell
+    // commits it (the tool bar takes no focus, so nothing else would).
+    m_grid->setCurrentIndex(QModelIndex());
     // Every ticked quantity is checked before any line goes, so a typing
     // error never leaves half the choice in the document.
     QList<int> chosen;

@@ -9,6 +9,8 @@
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QTableWidget>
 
 using namespace SaleBillFixture;
@@ -146,6 +148,49 @@ private slots:
         QCOMPARE(sink.lines[0].TotMoney, money("18"));
         QCOMPARE(sink.lines[1].Quantity, Money()); // an empty quantity arrives as 0
         QCOMPARE(picker.result(), int(QDialog::Accepted));
+    }
+
+    // The clerk ticks "选择" and types "数量": both stand in view when the
+    // picker opens, not past its right edge.
+    void specialPriceTickColumnIsInView() {
+        addRule(201, 10, "1234.5");
+        TfrmSelDuctPrice picker(dm);
+        QVERIFY(picker.LoadClientPrices(1, C, S("客户C")));
+        picker.show();
+        QTableWidget* grid = picker.grid();
+        for (int column : {TfrmSelDuctPrice::ColQuantity, TfrmSelDuctPrice::ColChecked}) {
+            const int right = grid->columnViewportPosition(column) + grid->columnWidth(column);
+            QVERIFY2(grid->columnViewportPosition(column) >= 0 &&
+                         right <= grid->viewport()->width(),
+                     qPrintable(QString::number(column)));
+        }
+    }
+
+    // A quantity still in its cell editor when "确定" is pressed counts.
+    void quantityBeingTypedIsTaken() {
+        addRule(201, 10, "9");
+        LineSink sink;
+        TfrmSelDuctPrice picker(dm);
+        picker.setTarget(&sink);
+        QVERIFY(picker.LoadClientPrices(1, C, S("客户C")));
+        picker.show();
+        picker.toggle(0);
+        QTableWidget* grid = picker.grid();
+        QTableWidgetItem* cell = grid->item(0, TfrmSelDuctPrice::ColQuantity);
+        grid->setCurrentItem(cell);
+        grid->editItem(cell);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText(S("3"));
+        QAction* ok = nullptr;
+        for (QAction* action : picker.findChildren<QAction*>())
+            if (action->text() == S("确定"))
+                ok = action;
+        QVERIFY(ok);
+        ok->trigger();
+        QCOMPARE(sink.lines.size(), 1);
+        QCOMPARE(sink.lines[0].Quantity, money("3"));
+        QCOMPARE(sink.lines[0].TotMoney, money("27"));
     }
 
     void aTargetThatIsNotOpenGetsNothing() {
