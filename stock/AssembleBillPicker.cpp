@@ -1,6 +1,7 @@
 #include "stock/AssembleBillPicker.h"
 
 #include "core/ledger/LedgerSupport.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/PagedQueryModel.h"
 
 namespace {
@@ -40,7 +41,10 @@ bool TfmAssembledProductPopup::LoadProducts(const QString& placeId) {
     model()->setNumberKind(ColStock, NumberKind::Quantity);
     PickerFilter filter;
     filter.where(S("StockPlaceID"), LedgerSupport::idValue(placeId));
-    return load(layout, filter, false);
+    if (!load(layout, filter, false))
+        return false;
+    WidenColumnsToFit(grid());
+    return true;
 }
 
 void TfmAssembledProductPopup::readRow(int row) {

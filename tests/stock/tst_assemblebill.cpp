@@ -183,6 +183,9 @@ private slots:
         receive(dm, A, 5, "30", W2);
         receive(dm, C, 7.5, "4");
         receive(dm, D, 2, "1.5", W2);
+        // A long name must read whole in the drop-down.
+        QVERIFY(dm.ExecSql(S("UPDATE tabProduct SET ProductName = ? WHERE ID = ?"),
+                           {S("不锈钢六角螺栓组合件"), A.toInt()}));
         auto bill = openBill();
         QCOMPARE(bill->dxpedtPlace->currentData().toString(), W1);
         bill->pedtProduct->showPopup();
@@ -192,10 +195,18 @@ private slots:
         const ShownColumns shown = shownColumns(*grid);
         QCOMPARE(shown.captions,
                  (QStringList{S("商品编号"), S("商品名称"), S("成本价"), S("单位"), S("库存量")}));
-        QCOMPARE(shown.widths, (QList<int>{60, 60, 60, 30, 50}));
+        // The listed widths are the least; a column widens to its caption and cells.
+        const QList<int> least{60, 60, 60, 30, 50};
+        QCOMPARE(shown.widths.size(), least.size());
+        const QAbstractItemView* cells = grid;
+        for (int i = 0; i < least.size(); ++i) {
+            QVERIFY(shown.widths[i] >= least[i]);
+            QVERIFY2(grid->columnWidth(i) >= cells->sizeHintForColumn(i),
+                     qPrintable(shown.captions.value(i)));
+        }
         // Only W1's products, each with what W1 holds of it.
         QCOMPARE(pop->loadedRows(), 2);
-        QCOMPARE(grid->model()->index(0, 1).data().toString(), S("货品A"));
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), S("不锈钢六角螺栓组合件"));
         QCOMPARE(grid->model()->index(0, 4).data().toString(), S("3"));
         QCOMPARE(grid->model()->index(1, 4).data().toString(), S("7.5"));
         screenshot(*bill->pedtProduct->popup(), S("assembly_product_dropdown"));
