@@ -6,6 +6,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "masterdata/ExcelSheetReader.h"
+#include "masterdata/ReferenceCheck.h"
 
 #include <limits>
 
@@ -81,6 +82,17 @@ bool HasStockLines(TdmPublic& dm, const QString& productId) {
     return !query.eof();
 }
 
+QString DeleteRefusal(TdmPublic& dm, const QString& productId) {
+    // Order and quotation lines hold no stock, yet lose their goods with the product.
+    static const ReferenceCheck checks[] = {
+        {"TabStoreDuct", "DuctID", "该商品在商品明细中有记录，不能删除！"},
+        {"TabOutOrderSub", "ProductID", "销售订单中有该商品的记录，不能删除！"},
+        {"TabInOrderSub", "ProductID", "采购订单中有该商品的记录，不能删除！"},
+        {"tabQuoteSub", "ProductID", "报价单中有该商品的记录，不能删除！"},
+    };
+    return FirstReference(dm, productId, checks);
+}
+
 bool DeleteType(TdmPublic& dm, const QString& code, const QString& name, const QString& caption) {
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(
@@ -100,7 +112,22 @@ bool DeleteType(TdmPublic& dm, const QString& code, const QString& name, const Q
         Prompt::warning(HasStockLinesText);
         return false;
     }
+    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ID FROM tabProduct WHERE TypeID = ?"),
+                              {code}, 1)) {
+        Prompt::warning(ReferenceCheckFailedText());
+        return false;
+    }
+    QStringList products;
+    for (; !query.eof(); query.next())
+        products << query.text(0);
     query.close();
+    for (const QString& product : products) {
+        const QString refusal = DeleteRefusal(dm, product);
+        if (!refusal.isEmpty()) {
+            Prompt::warning(refusal);
+            return false;
+        }
+    }
     dm.LogOperation(QStringLiteral("删除"), caption, QStringLiteral("删除分类") + name);
     TransactionGuard guard(dm.acnDB);
     const bool ok = guard.begun() &&
@@ -120,8 +147,9 @@ bool DeleteType(TdmPublic& dm, const QString& code, const QString& name, const Q
 int DeleteProducts(TdmPublic& dm, const QStringList& ids) {
     int deleted = 0;
     for (const QString& id : ids) {
-        if (HasStockLines(dm, id)) {
-            Prompt::warning(HasStockLinesText);
+        const QString refusal = DeleteRefusal(dm, id);
+        if (!refusal.isEmpty()) {
+            Prompt::warning(refusal);
             break;
         }
         TransactionGuard guard(dm.acnDB);

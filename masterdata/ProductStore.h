@@ -33,9 +33,13 @@ std::optional<QString> NextChildCode(TdmPublic& dm, const QString& parentCode);
 // Whether the product has any stock line.
 bool HasStockLines(TdmPublic& dm, const QString& productId);
 
+// Why the product may not be deleted: it has stock lines, or an order or
+// quotation line names it; empty when nothing refers to it.
+QString DeleteRefusal(TdmPublic& dm, const QString& productId);
+
 // Deletes an empty category with its products and their units, all or
-// nothing. Refused (told) when it has child categories or a product of it has
-// stock lines.
+// nothing. Refused (told) when it has child categories or a product of it may
+// not be deleted (DeleteRefusal).
 bool DeleteType(TdmPublic& dm, const QString& code, const QString& name, const QString& caption);
 
 // Deletes products in order, each with its units in one transaction; the first

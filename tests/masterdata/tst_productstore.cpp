@@ -40,6 +40,8 @@ private slots:
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabProduct")));
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabUnitSub")));
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM TabStoreDuct")));
+        for (const char* lines : {"TabOutOrderSub", "TabInOrderSub", "tabQuoteSub"})
+            QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM ") + QLatin1String(lines)));
         QVERIFY(dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 100 WHERE ID = 41")));
     }
 
@@ -111,6 +113,42 @@ private slots:
         QCOMPARE(ProductStore::DeleteProducts(dm, {"1", "2", "3"}), 1);
         QCOMPARE(prompt.texts(),
                  QStringList{QStringLiteral("该商品在商品明细中有记录，不能删除！")});
+        QCOMPARE(column(dm, QStringLiteral("SELECT ID FROM tabProduct ORDER BY ID")),
+                 (QStringList{"2", "3"}));
+    }
+
+    // A product an order or quotation line names stays, as one with stock lines
+    // does, whether it is deleted alone or with its category.
+    void productsStillOrderedAreKept_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("sales order")
+            << QStringLiteral(
+                   "INSERT INTO TabOutOrderSub (OrderID, ProductID, CurNumber) VALUES (1, 2, 5)")
+            << QStringLiteral("销售订单中有该商品的记录，不能删除！");
+        QTest::newRow("purchase order")
+            << QStringLiteral(
+                   "INSERT INTO TabInOrderSub (OrderID, ProductID, CurNumber) VALUES (1, 2, 5)")
+            << QStringLiteral("采购订单中有该商品的记录，不能删除！");
+        QTest::newRow("quotation")
+            << QStringLiteral("INSERT INTO tabQuoteSub (PID, ProductID) VALUES (1, 2)")
+            << QStringLiteral("报价单中有该商品的记录，不能删除！");
+    }
+    void productsStillOrderedAreKept() {
+        QFETCH(QString, line);
+        QFETCH(QString, refusal);
+        QVERIFY(addType(dm, 1003, 1, QStringLiteral("c")));
+        for (int id : {1, 2, 3})
+            QVERIFY(addProduct(dm, id, QStringLiteral("1003")));
+        QVERIFY(dm.ExecSql(line));
+        RecordingPrompt prompt;
+        QVERIFY(!ProductStore::DeleteType(dm, QStringLiteral("1003"), QStringLiteral("c"),
+                                          QStringLiteral("商品信息")));
+        QCOMPARE(prompt.texts(), QStringList{refusal});
+        QCOMPARE(count(dm, QStringLiteral("SELECT COUNT(*) FROM tabProduct")), 3);
+        prompt.clear();
+        QCOMPARE(ProductStore::DeleteProducts(dm, {"1", "2", "3"}), 1);
+        QCOMPARE(prompt.texts(), QStringList{refusal});
         QCOMPARE(column(dm, QStringLiteral("SELECT ID FROM tabProduct ORDER BY ID")),
                  (QStringList{"2", "3"}));
     }
