@@ -25,14 +25,28 @@ class FigureReporter : public benchmark::ConsoleReporter {
 public:
     FigureReporter() : ConsoleReporter(OO_None) {}
 
+    // Wall and CPU time per iteration, in microseconds; -1 for a benchmark that did not run.
+    struct Times {
+        double wall = -1.0;
+        double cpu = -1.0;
+    };
+
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 const double scale = run.time_unit == benchmark::kMillisecond ? 1000.0 : 1.0;
                 m_micros[run.benchmark_name()] = run.GetAdjustedRealTime() * scale;
+                m_byFunction[run.run_name.function_name] = {run.GetAdjustedRealTime() * scale,
+                                                            run.GetAdjustedCPUTime() * scale};
             }
         }
         ConsoleReporter::ReportRuns(reports);
+    }
+    // The times of the benchmark function `function`, whatever its arguments
+    // or fixed iteration count add to the run's name.
+    Times timesOf(const std::string& function) const {
+        const auto it = m_byFunction.find(function);
+        return it == m_byFunction.end() ? Times{} : it->second;
     }
     // Wall time in microseconds of the first run whose name starts with
     // `name`; -1 when none ran.
@@ -46,6 +60,7 @@ public:
 
 private:
     std::map<std::string, double> m_micros;
+    std::map<std::string, Times> m_byFunction;
 };
 
 // Runs a fixture statement; says on stderr what the database refused.

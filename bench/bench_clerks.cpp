@@ -10,6 +10,7 @@
 // The same executable plays each clerk: SALES_CLERK_CONN names the account
 // set, SALES_CLERK the clerk's number.
 
+#include "BenchLedger.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -38,32 +39,10 @@ constexpr int SaleBillCounter = 6;
 
 TdmPublic* dm = nullptr;
 
-Money money(const char* text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
+using BenchLedger::money;
 
 StoreDuctRecord saleLine(int product, const QString& wholeNo, const QString& billNo) {
-    StoreDuctRecord r;
-    r.EditState = LineState::New;
-    r.Pid = wholeNo;
-    r.PlaceId = QStringLiteral("1");
-    r.Ductid = QString::number(product);
-    r.CUnit = QStringLiteral("个");
-    r.RecDate = QStringLiteral("2024-03-01");
-    r.Remark = QStringLiteral("销售出货");
-    r.Snumber = -2;
-    r.Uprice = money("12.5");
-    r.Rebate = money("1");
-    r.TaxRate = money("0.17");
-    r.CostPrice = money("10");
-    r.costMoney = money("-20");
-    r.TotMoney = money("-29.25");
-    r.WinFlag = QStringLiteral("1");
-    r.WholeNo = wholeNo;
-    r.BillNO = billNo;
-    r.batrefID = QStringLiteral("-1");
-    r.Number1 = money("2");
-    return r;
+    return BenchLedger::SoldLine(wholeNo, product, wholeNo, billNo);
 }
 
 // One sales bill of 50 lines over products the clerk picks at random.

@@ -6,6 +6,7 @@
 // bills and 10,000 products.
 
 #include "BenchFigures.h"
+#include "BenchLedger.h"
 #include "core/documents/DocumentController.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
@@ -29,9 +30,7 @@ constexpr int FirstReceipt = 2000000;
 
 TdmPublic* dm = nullptr;
 
-Money money(const char* text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
+using BenchLedger::money;
 
 bool run(const QString& statement, const QVariantList& values = {}) {
     return BenchFigures::Exec(*dm, statement, values);
@@ -42,21 +41,7 @@ bool run(const QString& statement, const QVariantList& values = {}) {
 // products; 1,000 goods receipts of 50 lines each; 100,000 sales bills.
 bool fillFixture() {
     return BenchFigures::FillOnce(LedgerRows, [] {
-        return run(QStringLiteral("DELETE FROM TabStoreDuct")) &&
-               run(QStringLiteral(
-                       "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, "
-                       "batrefNum, "
-                       "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
-                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                       "?) "
-                       "SELECT i / 20, (i / ?) % ? + 1, i % ? + 1, AddDays(?, (i * 7) % 1500), "
-                       "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN "
-                       "0 ELSE "
-                       "i % 11 END, CASE WHEN i / ? % 4 = 0 THEN 1 ELSE 0 END, -1, "
-                       "AddDays(?, 400 + i % 700), 'B' || CAST(i AS TEXT), i / 20 + 1000000, "
-                       "CASE WHEN i / ? % 4 = 0 THEN -30 ELSE 100 END, 0, 0 FROM n"),
-                   {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products,
-                    Products, Products, QDate(2020, 1, 1), Products}) &&
+        return BenchLedger::FillLedgerRows(*dm, LedgerRows, Products, Places) &&
                run(QStringLiteral(
                        "INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit, "
                        "StorFlag, LowLimit) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "

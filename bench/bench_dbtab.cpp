@@ -5,17 +5,15 @@
 // what keeping the monthly quantities adds to writing a sales bill of 50
 // lines: the bill written with the month triggers and without them.
 
+#include "BenchFigures.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/MonthlyQuantities.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/DBTab.h"
-#include "support/TestDatabase.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -145,19 +143,11 @@ double once(bool (*load)(), bool* ok) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+    BenchFigures::AccountSetSession session(argc, argv);
+    if (!session.open())
         return 1;
-    }
+    TdmPublic& module = session.dm;
+    dm = &module;
     if (!fill()) {
         std::fprintf(stderr, "filling failed\n");
         return 1;
@@ -166,7 +156,7 @@ int main(int argc, char** argv) {
     window = &list;
     list.dtpFrom->setDate(FirstDay);
     list.dtpTo->setDate(QDate::currentDate().addDays(1));
-    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+    const char* backend = session.backend();
     bool ok = false;
     const double journal = once(salesJournal, &ok);
     std::printf("%s: sales journal over 100,000 bills and 1,000,000 stock lines, first screen "

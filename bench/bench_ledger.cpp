@@ -6,6 +6,7 @@
 // price of one product with a history of 200,000 rows, and a rebuild of every
 // batch count of the 1,000,000-row ledger.
 
+#include "BenchLedger.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
@@ -14,17 +15,10 @@
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/PublicDBUnit.h"
-#include "core/platform/SqlDialect.h"
 #include "stock/CheckBillRules.h"
-#include "support/RecordingPrompt.h"
-#include "support/TestDatabase.h"
 
-#include <QCoreApplication>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -38,32 +32,11 @@ constexpr int LongHistoryProduct = Products + 1;
 TdmPublic* dm = nullptr;
 int nextSaleId = 1;
 
-Money money(const char* text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
+using BenchLedger::money;
 
 StoreDuctRecord saleLine(int i, const QString& wholeNo) {
-    StoreDuctRecord r;
-    r.EditState = LineState::New;
-    r.Pid = QString::number(nextSaleId);
-    r.PlaceId = QStringLiteral("1");
-    r.Ductid = QString::number(i + 1);
-    r.CUnit = QStringLiteral("个");
-    r.RecDate = QStringLiteral("2024-03-01");
-    r.Remark = QStringLiteral("销售出货");
-    r.Snumber = -2;
-    r.Uprice = money("12.5");
-    r.Rebate = money("1");
-    r.TaxRate = money("0.17");
-    r.CostPrice = money("10");
-    r.costMoney = money("-20");
-    r.TotMoney = money("-29.25");
-    r.WinFlag = QStringLiteral("1");
-    r.WholeNo = wholeNo;
-    r.BillNO = QStringLiteral("XS-20240301-0001");
-    r.batrefID = QStringLiteral("-1");
-    r.Number1 = money("2");
-    return r;
+    return BenchLedger::SoldLine(QString::number(nextSaleId), i + 1, wholeNo,
+                                 QStringLiteral("XS-20240301-0001"));
 }
 
 // A sales bill's save as its window runs it.
@@ -127,53 +100,19 @@ BENCHMARK(BM_WriteStoreDucts_50Lines)->Unit(benchmark::kMicrosecond);
 // The floor: the same 50 stock rows through one prepared INSERT re-executed in
 // one transaction, values bound as the data module binds them.
 void BM_SaveDocument_Floor(benchmark::State& state) {
-    const Backend backend = dm->acnDB.backend();
-    QSqlQuery insert(dm->acnDB.database());
-    insert.prepare(
-        QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
-                       "Remark, SNumber, UPrice, "
-                       "Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, "
-                       "PriorNo, WholeNo, BillNo, "
-                       "CUnit, cBatch, BatDate, batrefID, Number1, BackNum, hasOutNo, batrefNum) "
-                       "VALUES (?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"));
-    qlonglong wholeNo = 900000000;
-    for (auto _ : state) {
-        bool ok = dm->acnDB.beginTransaction();
-        ++wholeNo;
-        for (int i = 0; i < DocumentLines && ok; ++i) {
-            const QVariantList values{nextSaleId,
-                                      1,
-                                      1,
-                                      i + 1,
-                                      QString(),
-                                      QDate(2024, 3, 1),
-                                      QStringLiteral("销售出货"),
-                                      money("-2").toVariant(),
-                                      money("12.5").toVariant(),
-                                      money("1").toVariant(),
-                                      money("0.17").toVariant(),
-                                      money("10").toVariant(),
-                                      money("-20").toVariant(),
-                                      money("-29.25").toVariant(),
-                                      QString(),
-                                      -1,
-                                      QString(),
-                                      wholeNo,
-                                      QStringLiteral("XS-20240301-0001"),
-                                      QStringLiteral("个"),
-                                      QString(),
-                                      QDate(1999, 1, 1),
-                                      -1,
-                                      money("2").toVariant()};
-            for (int v = 0; v < values.size(); ++v)
-                insert.bindValue(v, SqlDialect::bindable(values[v], backend));
-            ok = insert.exec();
-        }
-        ok = dm->acnDB.commitTransaction() && ok;
-        if (!ok)
-            state.SkipWithError("the floor rows were not written");
-    }
+    BenchFigures::FloorLine sale;
+    sale.winFlag = 1;
+    sale.remark = "销售出货";
+    sale.quantity = "-2";
+    sale.price = "12.5";
+    sale.costPrice = "10";
+    sale.costMoney = "-20";
+    sale.total = "-29.25";
+    sale.billNo = "XS-20240301-0001";
+    sale.batch = nullptr;
+    sale.batchDate = QDate(1999, 1, 1);
+    sale.number1 = "2";
+    BenchFigures::SaveFloor(state, *dm, DocumentLines, sale);
 }
 BENCHMARK(BM_SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
 
@@ -193,24 +132,8 @@ bool fillLedger() {
     if (filled)
         return true;
     std::fprintf(stderr, "filling the ledger with %d rows...\n", LedgerRows);
-    const bool ok =
-        dm->ExecSql(QStringLiteral("DELETE FROM TabStoreDuct")) &&
-        dm->ExecSql(
-            QStringLiteral(
-                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
-                "WinFlag, batrefID, "
-                "BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "SELECT i / 20, (i / ?) % ? + 1, i % ? + 1, AddDays(?, (i * 7) % 1500), "
-                "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN 0 ELSE "
-                "i % 11 END, "
-                "CASE WHEN i / ? % 4 = 0 THEN 1 ELSE 0 END, -1, AddDays(?, 400 + i % 700), "
-                "'B' || CAST(i AS TEXT), i / 20 + 1000000, CASE WHEN i / ? % 4 = 0 THEN -30 ELSE "
-                "100 END, 0, 0 "
-                "FROM n"),
-            {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products, Products,
-             Products, QDate(2020, 1, 1), Products}) &&
-        dm->ExecSql(QStringLiteral("ANALYZE TabStoreDuct"));
+    const bool ok = BenchLedger::FillLedgerRows(*dm, LedgerRows, Products, Places) &&
+                    dm->ExecSql(QStringLiteral("ANALYZE TabStoreDuct"));
     filled = ok;
     return ok;
 }
@@ -418,39 +341,19 @@ void BM_CheckAudit_1M(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckAudit_1M)->Unit(benchmark::kMicrosecond)->Iterations(2);
 
-// Keeps each benchmark's wall and CPU time per iteration (microseconds) for the summary.
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-    FigureReporter() : ConsoleReporter(OO_None) {} // plain lines: the figures are read by a script
-    std::map<std::string, std::pair<double, double>> micros;
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports) {
-            // By the function's name: a fixed iteration count adds "/iterations:1".
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                micros[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-                                                      run.GetAdjustedCPUTime()};
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-};
-
-void printFigures(const FigureReporter& reporter, const char* backend) {
-    const auto times = [&](const char* name) {
-        const auto it = reporter.micros.find(name);
-        return it == reporter.micros.end() ? std::pair<double, double>{-1.0, -1.0} : it->second;
-    };
-    const auto figure = [&](const char* name) { return times(name).first; };
-    const auto floor = times("BM_SaveDocument_Floor");
+void printFigures(const BenchFigures::FigureReporter& reporter, const char* backend) {
+    // By the function's name: a fixed iteration count adds "/iterations:1".
+    const auto figure = [&](const char* name) { return reporter.timesOf(name).wall; };
+    const auto floor = reporter.timesOf("BM_SaveDocument_Floor");
     for (const char* writer : {"BM_WriteStoreDucts_50Lines", "BM_SaveDocument_ListWriter",
                                "BM_SaveDocument_LineByLine"}) {
-        const auto time = times(writer);
-        if (time.first > 0 && floor.first > 0)
+        const auto time = reporter.timesOf(writer);
+        if (time.wall > 0 && floor.wall > 0)
             std::printf(
                 "%s: 50-line document (%s) %.2f ms, floor %.2f ms, ratio %.2f (goal <= 1.5); "
                 "CPU of this process %.2f ms vs %.2f ms, ratio %.2f\n",
-                backend, writer + 3, time.first / 1000, floor.first / 1000,
-                time.first / floor.first, time.second / 1000, floor.second / 1000,
-                time.second / floor.second);
+                backend, writer + 3, time.wall / 1000, floor.wall / 1000, time.wall / floor.wall,
+                time.cpu / 1000, floor.cpu / 1000, time.cpu / floor.cpu);
     }
     if (const double serial = figure("BM_GetWholeNo"); serial > 0)
         std::printf("%s: GetWholeNo %.0f calls/s\n", backend, 1e6 / serial);
@@ -488,23 +391,5 @@ void printFigures(const FigureReporter& reporter, const char* backend) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic module;
-    dm = &module;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(module, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-        return 1;
-    }
-    RecordingPrompt prompt; // a short line would be recorded, never shown
-    const char* backend = module.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    printFigures(reporter, backend);
-    return 0;
+    return BenchFigures::RunOnAccountSet(argc, argv, dm, printFigures);
 }

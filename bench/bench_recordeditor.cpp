@@ -4,18 +4,15 @@
 // counter, inserts the client and writes its log row. Goal: under 50 ms on
 // SQLite.
 
+#include "BenchFigures.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 #include "masterdata/DBEdit.h"
 #include "support/RecordingPrompt.h"
-#include "support/TestDatabase.h"
 
-#include <QApplication>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -45,33 +42,14 @@ void BM_ClientPageOk(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientPageOk)->Unit(benchmark::kMillisecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> millis;
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                millis[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(reports);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TdmPublic dm;
-    module = &dm;
-    TestDatabase database;
-    QString error;
-    if (!database.openWithSchema(dm, &error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+    BenchFigures::AccountSetSession session(argc, argv);
+    if (!session.open())
         return 1;
-    }
+    TdmPublic& dm = session.dm;
+    module = &dm;
     CurAcct = QStringLiteral("admin");
     RecordingPrompt prompt;
     std::fprintf(stderr, "filling %d clients...\n", Clients);
@@ -88,8 +66,8 @@ int main(int argc, char** argv) {
     editor.Mode = 7;
     editor.show();
 
-    const char* backend = dm.acnDB.backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
-    FigureReporter reporter;
+    const char* backend = session.backend();
+    BenchFigures::FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const int saved = dm.ExecSql(QStringLiteral("SELECT COUNT(*) FROM tabClient WHERE ClientNO "
@@ -99,7 +77,7 @@ int main(int argc, char** argv) {
                           : -1;
     std::printf("%s: client page OK over %d clients (two duplicate checks, ID, insert, log): "
                 "%.2f ms (goal < 50 ms on SQLite); %d of %d saved\n",
-                backend, Clients, reporter.millis["BM_ClientPageOk"], saved, added);
+                backend, Clients, reporter.figure("BM_ClientPageOk") / 1000, saved, added);
     for (const QString& said : prompt.texts())
         std::fprintf(stderr, "said: %s\n", qPrintable(said));
     return saved == added && prompt.requests().isEmpty() ? 0 : 1;

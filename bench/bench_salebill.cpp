@@ -5,6 +5,7 @@
 // number, on a ledger of 1,000,000 rows (the ledger benchmark's fixture).
 
 #include "BenchFigures.h"
+#include "BenchLedger.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/PublicDBUnit.h"
@@ -30,9 +31,7 @@ constexpr int LedgerRows = 1000000;
 TdmPublic* dm = nullptr;
 QString savedNumber;
 
-Money money(const char* text) {
-    return *Money::parse(QString::fromLatin1(text));
-}
+using BenchLedger::money;
 
 // 1,000,000 ledger rows: each (product, warehouse) holds 20, three in four of
 // them incoming batches partly issued, one in four outgoing.
@@ -42,19 +41,7 @@ bool fillLedger() {
         return true;
     std::fprintf(stderr, "filling the ledger with %d rows...\n", LedgerRows);
     const bool ok =
-        dm->ExecSql(QStringLiteral("DELETE FROM TabStoreDuct")) &&
-        dm->ExecSql(
-            QStringLiteral(
-                "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
-                "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostMoney, BackNum, hasOutNo) "
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "SELECT i / 20, (i / ?) % ? + 1, i % ? + 1, AddDays(?, (i * 7) % 1500), "
-                "CASE WHEN i / ? % 4 = 0 THEN -3 ELSE 10 END, CASE WHEN i / ? % 4 = 0 THEN 0 ELSE "
-                "i % 11 END, CASE WHEN i / ? % 4 = 0 THEN 1 ELSE 0 END, -1, "
-                "AddDays(?, 400 + i % 700), 'B' || CAST(i AS TEXT), i / 20 + 1000000, "
-                "CASE WHEN i / ? % 4 = 0 THEN -30 ELSE 100 END, 0, 0 FROM n"),
-            {LedgerRows - 1, Products, Places, Products, QDate(2020, 1, 1), Products, Products,
-             Products, QDate(2020, 1, 1), Products}) &&
+        BenchLedger::FillLedgerRows(*dm, LedgerRows, Products, Places) &&
         dm->ExecSql(QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
                                    "CUnit) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + "
                                    "1 FROM n WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), "

@@ -14,9 +14,9 @@
 #include "core/widgets/GridPrinter.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/DBTab.h"
+#include "masterdata/DBTabCase.h"
 #include "masterdata/DBTabModes.h"
 #include "masterdata/MasterdataWindows.h"
-#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
@@ -64,27 +64,8 @@ using TestRows::screenshot;
 
 } // namespace
 
-class TestDBTab : public AccountSetCase {
+class TestDBTab : public DBTabCase {
     Q_OBJECT
-    std::unique_ptr<DBTabFixture> fixture;
-
-    TfrmDBTab* open(int mode) { return qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode)); }
-
-public:
-    TestDBTab() : AccountSetCase(QString()) {}
-
-private:
-    void prepareAccountSet() override {
-        QVERIFY(SeedDataFolder(AppFolder()));
-        RegisterMasterdataWindows();
-        fixture = std::make_unique<DBTabFixture>(dm);
-        LoadDisplayFormats();
-    }
-    void resetRows() override {
-        QVERIFY(fixture->clear());
-        QVERIFY(fixture->fillEverySource());
-        showMainWindow();
-    }
 
 private slots:
     // Every mode opens over a fixture that fills every source: no error, the

@@ -10,8 +10,8 @@
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/ClientDeleteCheck.h"
 #include "masterdata/DBTab.h"
+#include "masterdata/DBTabCase.h"
 #include "masterdata/MasterdataWindows.h"
-#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -42,11 +42,8 @@ public:
 
 } // namespace
 
-class TestDBTabActions : public AccountSetCase {
+class TestDBTabActions : public DBTabCase {
     Q_OBJECT
-    std::unique_ptr<DBTabFixture> fixture;
-
-    TfrmDBTab* open(int mode) { return qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode)); }
 
     // Moves the window's current row to the row whose key is `key`.
     bool select(TfrmDBTab* window, const QString& key) {
@@ -69,27 +66,15 @@ class TestDBTabActions : public AccountSetCase {
         return qobject_cast<BillProbe*>(main->remembered(windowClass));
     }
 
-public:
-    TestDBTabActions() : AccountSetCase(QString()) {}
-
 private:
-    void prepareAccountSet() override {
-        QVERIFY(SeedDataFolder(AppFolder()));
-        RegisterMasterdataWindows();
+    void registerWindows() override {
         for (const char* name :
              {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmPayWin", "TfrmReceive",
               "TfrmInvoiceInput", "TfrmMoveBill", "TfrminStoreBill", "TfrmOutOrderBill"})
             WindowRegistry::add(QString::fromLatin1(name),
                                 [](QWidget*) -> QWidget* { return new BillProbe; });
-        fixture = std::make_unique<DBTabFixture>(dm);
-        LoadDisplayFormats();
     }
-    void resetRows() override {
-        QVERIFY(fixture->clear());
-        QVERIFY(fixture->fillEverySource());
-        QVERIFY(RebuildStockOnHand(dm));
-        showMainWindow();
-    }
+    void addRows() override { QVERIFY(RebuildStockOnHand(dm)); }
 
 private slots:
     // The guards of the master lists: each refuses with its text and deletes

@@ -8,10 +8,10 @@
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/DBTab.h"
+#include "masterdata/DBTabCase.h"
 #include "masterdata/MasterdataWindows.h"
 #include "masterdata/uDBQuery.h"
 #include "masterdata/un_Strike.h"
-#include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -54,11 +54,8 @@ const QList<QPair<int, int>> PageJournals = {
 
 // The filter dialog and the reversal as the list window and the main
 // window's query menu reach them.
-class TestDBTabFilter : public AccountSetCase {
+class TestDBTabFilter : public DBTabCase {
     Q_OBJECT
-    std::unique_ptr<DBTabFixture> fixture;
-
-    TfrmDBTab* open(int mode) { return qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode)); }
 
     // Answers the next filter dialog: `fill` sets its inputs, then its OK
     // button is pressed (or it is cancelled when `fill` answers false).
@@ -82,26 +79,14 @@ class TestDBTabFilter : public AccountSetCase {
         return true;
     }
 
-public:
-    TestDBTabFilter() : AccountSetCase(QString()) {}
-
 private:
-    void prepareAccountSet() override {
-        QVERIFY(SeedDataFolder(AppFolder()));
-        RegisterMasterdataWindows();
-        fixture = std::make_unique<DBTabFixture>(dm);
-        LoadDisplayFormats();
-    }
-    void resetRows() override {
-        QVERIFY(fixture->clear());
-        QVERIFY(fixture->fillEverySource());
+    void addRows() override {
         // A cash sale and a sale from long ago, outside the journal's dates.
         QVERIFY(fixture->run(
             S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, PlaceID, "
               "SaleFlag, WholeNo, StrikeFlag) VALUES (201, 'XS-2', ?, 10, 5, 1, 1, 201, 0), "
               "(202, 'XS-OLD', ?, 10, 5, 1, 0, 202, 0)"),
             {DBTabFixture::today(), QDateTime(QDate(2001, 1, 1), QTime(0, 0))}));
-        showMainWindow();
     }
 
 private slots:

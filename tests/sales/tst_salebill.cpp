@@ -21,6 +21,7 @@
 #include "sales/SalesWindows.h"
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
+#include "support/RecordingWindow.h"
 #include "support/TestMain.h"
 
 #include <QAction>
@@ -37,18 +38,7 @@ using namespace SaleBillFixture;
 
 namespace {
 
-// Stands in for windows other folders build: records what the bill asked of it.
-class Recorder : public QWidget {
-    Q_OBJECT
-public:
-    explicit Recorder(QWidget* parent = nullptr) : QWidget(parent) {}
-    Q_INVOKABLE void NewBillForClient(const QString& id) { calls << S("NewBillForClient ") + id; }
-    Q_INVOKABLE bool LoadBillByNo(const QString& no) {
-        calls << S("LoadBillByNo ") + no;
-        return true;
-    }
-    static inline QStringList calls;
-};
+using Recorder = RecordingWindow;
 
 // Stands in for the record editor: adds a client when accepted.
 class ClientEditor : public QDialog {

@@ -5,6 +5,7 @@
 
 #include "core/documents/LineGrid.h"
 #include "core/documents/OrderBooking.h"
+#include "core/pickers/PickAnswers.h"
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -55,14 +56,7 @@ private slots:
         const QString line = orderLineIds(dm, orderId).value(0);
         auto bill = openBill();
         // Picked from the client's open orders.
-        ModalRunner::setInterceptor([](QDialog& dialog) {
-            auto* pick = qobject_cast<TfrmSalePrompt*>(&dialog);
-            if (!pick || pick->pickKind() != 0)
-                return int(QDialog::Rejected);
-            pick->pickGrid()->setCurrentIndex(pick->pickModel()->index(0, 1));
-            pick->confirm();
-            return pick->result();
-        });
+        ModalRunner::setInterceptor(pickFirstRow(0));
         bill->SelectOrder();
         QCOMPARE(bill->LineCount(), 1);
         const StoreDuctRecord drawn = bill->document().lines.rows().value(0);

@@ -6,6 +6,7 @@
 
 #include "core/documents/LineGrid.h"
 #include "core/documents/OrderBooking.h"
+#include "core/pickers/PickAnswers.h"
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
@@ -23,6 +24,7 @@
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
+#include "support/RecordingWindow.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
@@ -36,18 +38,7 @@ using namespace ComeInFixture;
 
 namespace {
 
-// Stands in for windows other folders build: records what was asked of it.
-class Recorder : public QWidget {
-    Q_OBJECT
-public:
-    explicit Recorder(QWidget* parent = nullptr) : QWidget(parent) {}
-    Q_INVOKABLE void NewBillForClient(const QString& id) { calls << S("NewBillForClient ") + id; }
-    Q_INVOKABLE bool LoadBillByNo(const QString& no) {
-        calls << S("LoadBillByNo ") + no;
-        return true;
-    }
-    static inline QStringList calls;
-};
+using Recorder = RecordingWindow;
 
 using TestRows::screenshot;
 
@@ -158,14 +149,7 @@ private slots:
         const QString orderId = addOrder(S("JD-1"), {{10, 5}});
         auto bill = open<TfrmComeInBill>();
         bill->pedtSupply->setCurrentText(S("供应商甲"));
-        ModalRunner::setInterceptor([](QDialog& dialog) {
-            auto* pick = qobject_cast<TfrmSalePrompt*>(&dialog);
-            if (!pick || pick->pickKind() != 5)
-                return int(QDialog::Rejected);
-            pick->pickGrid()->setCurrentIndex(pick->pickModel()->index(0, 1));
-            pick->confirm();
-            return pick->result();
-        });
+        ModalRunner::setInterceptor(pickFirstRow(5));
         bill->SelectOrder();
         QCOMPARE(bill->LineCount(), 1);
         QCOMPARE(bill->document().lines.rows().value(0).Snumber, 5.0);

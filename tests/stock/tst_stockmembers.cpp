@@ -10,6 +10,7 @@
 #include "core/platform/Session.h"
 #include "core/shell/CommandTable.h"
 #include "core/shell/Main.h"
+#include "stock/ComeInFixture.h"
 #include "stock/StockDocFixture.h"
 #include "stock/StockMembers.h"
 #include "stock/StockWindows.h"
@@ -36,15 +37,7 @@ namespace {
 
 tagComeInSub stockLine(const QString& product, double quantity, const QString& batch = {},
                        const char* price = "2") {
-    tagComeInSub l;
-    l.ProductID = product;
-    l.ProductNO = QStringLiteral("P") + product;
-    l.ProductName = S("产品P");
-    l.CUnit = S("个");
-    l.Quantity = quantity;
-    l.Price = money(price);
-    l.Money = ComeInLineAmount(l.Price, quantity, 0);
-    l.cBatch = S("B1");
+    tagComeInSub l = ComeInFixture::receiptLine(product, quantity, price);
     l.ValidDate = S("2025-12-31");
     if (!batch.isEmpty())
         l.batrefID = batch;

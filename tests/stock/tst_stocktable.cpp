@@ -12,6 +12,7 @@
 #include "stock/StockTable.h"
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
+#include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 #include "support/XlsFixture.h"
@@ -323,13 +324,7 @@ private slots:
         const QString path = QDir::temp().filePath(
             QStringLiteral("stock-export-%1.xlsx").arg(QCoreApplication::applicationPid()));
         QString offered;
-        ModalRunner::setInterceptor([&](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            offered = files ? files->selectedFiles().value(0) : QString();
-            if (files)
-                files->selectFile(path);
-            return int(QDialog::Accepted);
-        });
+        ModalRunner::setInterceptor(chooseFileAs(path, &offered));
         window->tbSaveToXlsClick();
         QVERIFY2(offered.endsWith(S("xls/商品存储表") +
                                   QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +

@@ -11,6 +11,7 @@
 #include "stock/StoreCostRules.h"
 #include "stock/StoreCostWindow.h"
 #include "support/AccountSetCase.h"
+#include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 #include "support/XlsFixture.h"
@@ -332,13 +333,7 @@ private slots:
         const QString path = QDir::temp().filePath(
             QStringLiteral("storage-cost-%1.xlsx").arg(QCoreApplication::applicationPid()));
         QString offered;
-        ModalRunner::setInterceptor([&](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            offered = files ? files->selectedFiles().value(0) : QString();
-            if (files)
-                files->selectFile(path);
-            return int(QDialog::Accepted);
-        });
+        ModalRunner::setInterceptor(chooseFileAs(path, &offered));
         window->ExportClick();
         QVERIFY2(offered.endsWith(S("xls/") + window->ReportTitle() + S(".xlsx")),
                  qPrintable(offered));

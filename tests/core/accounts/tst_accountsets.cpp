@@ -9,6 +9,7 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
+#include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -24,37 +25,6 @@
 #include <QUuid>
 
 namespace {
-
-// Runs the next modal dialogs through the given handlers, in order.
-class ModalScript {
-public:
-    using Handler = std::function<void(QDialog&)>;
-    explicit ModalScript(QList<Handler> handlers) : m_handlers(std::move(handlers)) {
-        m_previous = ModalRunner::setInterceptor([this](QDialog& dialog) {
-            m_titles << dialog.windowTitle();
-            bool finished = false;
-            QObject::connect(&dialog, &QDialog::finished, &dialog,
-                             [&finished] { finished = true; });
-            if (!m_handlers.isEmpty())
-                m_handlers.takeFirst()(dialog);
-            return finished ? dialog.result() : int(QDialog::Rejected);
-        });
-    }
-    ~ModalScript() { ModalRunner::setInterceptor(m_previous); }
-    const QStringList& titles() const { return m_titles; }
-
-private:
-    QList<Handler> m_handlers;
-    ModalRunner::Interceptor m_previous;
-    QStringList m_titles;
-};
-
-template <typename Dialog> Dialog& as(QDialog& dialog) {
-    auto* typed = qobject_cast<Dialog*>(&dialog);
-    if (!typed)
-        qFatal("unexpected dialog %s", qPrintable(dialog.windowTitle()));
-    return *typed;
-}
 
 Backend backend() {
     return TestDatabase::backendUnderTest();

@@ -8,6 +8,7 @@
 #include "core/accounts/UserSetupEdt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -21,37 +22,6 @@ namespace {
 
 const QString NoSuchUser = QStringLiteral("无此用户或密码错误!");
 const QString ThreeTries = QStringLiteral("三次输入错误无法登录!");
-
-// Runs the next modal dialogs through the given handlers, in order.
-class ModalScript {
-public:
-    using Handler = std::function<void(QDialog&)>;
-    explicit ModalScript(QList<Handler> handlers) : m_handlers(std::move(handlers)) {
-        m_previous = ModalRunner::setInterceptor([this](QDialog& dialog) {
-            ++m_shown;
-            bool finished = false;
-            QObject::connect(&dialog, &QDialog::finished, &dialog,
-                             [&finished] { finished = true; });
-            if (!m_handlers.isEmpty())
-                m_handlers.takeFirst()(dialog);
-            return finished ? dialog.result() : int(QDialog::Rejected);
-        });
-    }
-    ~ModalScript() { ModalRunner::setInterceptor(m_previous); }
-    int shown() const { return m_shown; }
-
-private:
-    QList<Handler> m_handlers;
-    ModalRunner::Interceptor m_previous;
-    int m_shown = 0;
-};
-
-template <typename Dialog> Dialog& as(QDialog& dialog) {
-    auto* typed = qobject_cast<Dialog*>(&dialog);
-    if (!typed)
-        qFatal("unexpected dialog %s", qPrintable(dialog.windowTitle()));
-    return *typed;
-}
 
 // Types each password in turn and presses OK, while the dialog is still open.
 template <typename Dialog>

@@ -21,9 +21,7 @@
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 // Types text the way an input method hands it over, one character a key.
 void typeText(QWidget* widget, const QString& text) {

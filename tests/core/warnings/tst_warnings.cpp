@@ -30,9 +30,7 @@
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 const QDate Today = QDate::currentDate();
 
