@@ -55,6 +55,10 @@ inline const QString CreditQuestion =
     QStringLiteral("欠款已经超过其信誉额度，\n是否继续销售给该客户?");
 } // namespace SaleBillText
 
+// The printed sales bill (and cash sale): this template of the data folder's
+// "DB/" filled with the bill's variables and one record per visible line.
+inline const QString SaleBillTemplate = QStringLiteral("销售出库单.frf");
+
 // The counter row and prefix of sales bill numbers.
 inline constexpr int SaleBillCounter = 6;
 inline const QString SaleBillPrefix = QStringLiteral("XS-");
