@@ -4,7 +4,6 @@
 #include "core/documents/SettlementLinks.h"
 #include "core/platform/Prompt.h"
 #include "core/shell/Main.h"
-#include "sales/SaleBillPrint.h"
 #include "sales/SaleBillRules.h"
 
 #include <QCheckBox>

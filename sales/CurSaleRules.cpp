@@ -27,16 +27,12 @@ QString S(const char* text) {
 const QString LoadSelect =
     S("SELECT s.SaleID, s.SaleNO, s.SaleTime, s.ClientID, s.PayModeID, s.RecNum, s.PlaceID, "
       "s.Remark, m.ManName, c.ClientName, s.GoWhere, s.WholeNo, s.RecMonMode, s.BankID, s.BillNo, "
-      "s.optType, s.AuditFlag, s.ManID, p.PlaceName "
-      "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
-      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID");
+      "s.optType, s.AuditFlag, s.ManID, p.PlaceName ") +
+    SaleRows::Joins;
 
 // Paging skips sales bills and reversed cash sales.
 const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
                         S("s.SaleFlag = 1 AND COALESCE(s.StrikeFlag, 0) = 0")};
-
-const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
-                       SaleBillText::NotAudited, SaleBillText::Audited, SaleBillText::Withdrawn};
 
 } // namespace
 
@@ -160,9 +156,8 @@ bool CurSaleDocument::checkSave() {
         return refuse(SaleBillText::NoPlace, Field::Place);
     if (header.BankID.isEmpty())
         return refuse(CurSaleText::NoAccount, Field::Account);
-    if (!SalesCredit::ConfirmOverLimit(m_dm, header.ClientID))
-        return false;
-    return CheckStoreEnough(m_dm, lines.records(), header.PlaceID, header.PlaceName);
+    return SaleRows::CreditAndStock(m_dm, header.ClientID, lines.records(), header.PlaceID,
+                                    header.PlaceName);
 }
 
 bool CurSaleDocument::writeHeader(DocumentController& controller) {
@@ -255,8 +250,7 @@ DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {
         // What is stored, not what the screen holds, goes back to the orders.
         StoreDuctRecordList stored;
         return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) && bookLines(stored, true) &&
-               DeleteBillStoreDucts(m_dm, header.WholeNo) &&
-               m_dm.ExecSql(S("DELETE FROM tabSales WHERE SaleID = ?"), {idValue(header.SaleID)});
+               SaleRows::Delete(m_dm, header.SaleID, header.WholeNo);
     };
     action.done = std::move(after);
     action.failureText = S("删除失败！");
@@ -270,5 +264,6 @@ DocumentAction CurSaleDocument::auditAction(bool audit, std::function<void()> af
         return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
-    return auditRow(m_dm, S("tabSales"), S("SaleID"), Audit, audit, book, std::move(after));
+    return auditRow(m_dm, S("tabSales"), S("SaleID"), SaleRows::Audit, audit, book,
+                    std::move(after));
 }

@@ -1,5 +1,6 @@
 #include "sales/Rebate.h"
 
+#include "core/documents/LineEditorDialog.h"
 #include "core/documents/LineGrid.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/CommonHelpers.h"
@@ -30,15 +31,6 @@ QString S(const char* text) {
 const QStringList KindCaptions{S("商品折扣"), S("信誉折扣"), S("客户折扣"), S("特定折扣")};
 
 enum Field { FId, FKind, FFrom, FTo, FProduct, FClient, FGrade, FRebate, FPrice, FRemark, FParty };
-
-QString plainText(Money value) {
-    QString text = value.toString(4);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
 
 } // namespace
 
@@ -102,7 +94,7 @@ void TfrmRebate::LoadRules() {
                         query.text(4),
                         query.text(5),
                         query.text(6),
-                        plainText(rebate),
+                        LineEditorDialog::plainText(rebate),
                         price.toString(4),
                         query.text(9),
                         query.text(10)};
@@ -267,7 +259,7 @@ void TfrmRebateAdd::setKind(int kind) {
     pedtClient->setEnabled(kind != 0);
     edtSellPrice->setEnabled(kind == 3);
     if (kind == 3 && !isChangeMode() && pedtProduct->currentIndex() >= 0)
-        edtSellPrice->setText(plainText(
+        edtSellPrice->setText(LineEditorDialog::plainText(
             Money::parse(pedtProduct->currentData(Qt::UserRole + 1).toString()).value_or(Money())));
     pedtClient->clear();
     DataQuery query(m_dm.acnDB);
@@ -297,8 +289,8 @@ void TfrmRebateAdd::LoadRule(const tagRebate& rule) {
     setKind(rule.RType);
     pedtProduct->setCurrentIndex(pedtProduct->findText(rule.ProductText));
     pedtClient->setCurrentIndex(pedtClient->findText(rule.PartyText));
-    edtRebate->setText(plainText(rule.Rebate));
-    edtSellPrice->setText(plainText(rule.SellPrice));
+    edtRebate->setText(LineEditorDialog::plainText(rule.Rebate));
+    edtSellPrice->setText(LineEditorDialog::plainText(rule.SellPrice));
     dateFrom->setDate(rule.SDate);
     dateTo->setDate(rule.EDate);
     edtRemark->setText(rule.Remark);

@@ -7,7 +7,6 @@
 #include "core/platform/Prompt.h"
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
-#include "sales/SaleBackPrint.h"
 #include "sales/SalesCreditPanel.h"
 
 #include <QCheckBox>

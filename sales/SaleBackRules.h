@@ -68,6 +68,10 @@ inline const QString NoSaleToShow = QStringLiteral("没要定位的销售单.");
 inline const QString StrikeType = QStringLiteral("销售退货红字反冲");
 } // namespace SaleBackText
 
+// The printed sales return: this template of the data folder's "DB/" filled
+// with the return's variables and one record per visible line.
+inline const QString SaleBackTemplate = QStringLiteral("销售退货单.frf");
+
 // The counter row and prefix of sales return numbers.
 inline constexpr int SaleBackCounter = 8;
 inline const QString SaleBackPrefix = QStringLiteral("XT-");

@@ -5,7 +5,6 @@
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/Prompt.h"
 #include "core/shell/Main.h"
-#include "sales/SaleBillPrint.h"
 
 #include <QCheckBox>
 #include <QComboBox>

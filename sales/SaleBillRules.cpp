@@ -27,16 +27,12 @@ QString S(const char* text) {
 const QString LoadSelect =
     S("SELECT s.SaleID, s.SaleNO, s.SaleTime, s.ClientID, s.PayModeID, s.Rebate, s.RecNum, "
       "s.PlaceID, s.Remark, s.RecDate, s.FinFlag, m.ManName, c.ClientName, s.GoWhere, s.WholeNo, "
-      "s.optType, s.AuditFlag, s.Givedate, s.BillNo, s.ManID, p.PlaceName "
-      "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
-      "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID");
+      "s.optType, s.AuditFlag, s.Givedate, s.BillNo, s.ManID, p.PlaceName ") +
+    SaleRows::Joins;
 
 // Paging skips cash sales and reversed bills.
 const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
                         S("s.SaleFlag = 0 AND s.StrikeFlag = 0")};
-
-const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
-                       SaleBillText::NotAudited, SaleBillText::Audited, SaleBillText::Withdrawn};
 
 } // namespace
 
@@ -138,9 +134,8 @@ bool SaleBillDocument::checkSave() {
     }
     if (header.PlaceID.isEmpty())
         return refuse(SaleBillText::NoPlace, Field::Place);
-    if (!SalesCredit::ConfirmOverLimit(m_dm, header.ClientID))
-        return false;
-    return CheckStoreEnough(m_dm, lines.records(), header.PlaceID, header.PlaceName);
+    return SaleRows::CreditAndStock(m_dm, header.ClientID, lines.records(), header.PlaceID,
+                                    header.PlaceName);
 }
 
 bool SaleBillDocument::prepareSave() {
@@ -253,10 +248,7 @@ DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete)
     // The record browser asks the same guard before it deletes a sale.
     action.check =
         BillLookup::RefusalCheck([this] { return SaleDeleteRefusal(m_dm, header.SaleID); });
-    action.write = [this] {
-        return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
-               m_dm.ExecSql(S("DELETE FROM tabSales WHERE SaleID = ?"), {idValue(header.SaleID)});
-    };
+    action.write = [this] { return SaleRows::Delete(m_dm, header.SaleID, header.WholeNo); };
     action.done = std::move(afterDelete);
     return action;
 }
@@ -269,5 +261,21 @@ DocumentAction SaleBillDocument::auditAction(bool audit, std::function<void()> a
                PostOrderFetch(stored, audit ? 1 : -1) &&
                AddBatchRefNums(m_dm, stored, audit ? 1 : -1);
     };
-    return auditRow(m_dm, S("tabSales"), S("SaleID"), Audit, audit, book, std::move(after));
+    return auditRow(m_dm, S("tabSales"), S("SaleID"), SaleRows::Audit, audit, book,
+                    std::move(after));
 }
+
+namespace SaleRows {
+
+bool Delete(TdmPublic& dm, const QString& saleId, const QString& wholeNo) {
+    return DeleteBillStoreDucts(dm, wholeNo) &&
+           dm.ExecSql(S("DELETE FROM tabSales WHERE SaleID = ?"), {idValue(saleId)});
+}
+
+bool CreditAndStock(TdmPublic& dm, const QString& clientId, const StoreDuctRecordList& lines,
+                    const QString& placeId, const QString& placeName) {
+    return SalesCredit::ConfirmOverLimit(dm, clientId) &&
+           CheckStoreEnough(dm, lines, placeId, placeName);
+}
+
+} // namespace SaleRows

@@ -55,6 +55,27 @@ inline const QString CreditQuestion =
     QStringLiteral("欠款已经超过其信誉额度，\n是否继续销售给该客户?");
 } // namespace SaleBillText
 
+// What the sales bill and the cash sale share of their tabSales row: the
+// names its SELECT joins in (staff m, client c, warehouse p beside the row
+// s), the audit answers and the delete of the row with its stock rows.
+namespace SaleRows {
+inline const QString Joins = QStringLiteral(
+    "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
+    "LEFT JOIN tabClient c ON c.ID = s.ClientID LEFT JOIN tabPlace p ON p.ID = s.PlaceID");
+inline const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
+                              SaleBillText::NotAudited, SaleBillText::Audited,
+                              SaleBillText::Withdrawn};
+bool Delete(TdmPublic& dm, const QString& saleId, const QString& wholeNo);
+// The checks after the header's own: the client's credit question, then the
+// warehouse's stock for the lines.
+bool CreditAndStock(TdmPublic& dm, const QString& clientId, const StoreDuctRecordList& lines,
+                    const QString& placeId, const QString& placeName);
+} // namespace SaleRows
+
+// The printed sales bill (and cash sale): this template of the data folder's
+// "DB/" filled with the bill's variables and one record per visible line.
+inline const QString SaleBillTemplate = QStringLiteral("销售出库单.frf");
+
 // The counter row and prefix of sales bill numbers.
 inline constexpr int SaleBillCounter = 6;
 inline const QString SaleBillPrefix = QStringLiteral("XS-");

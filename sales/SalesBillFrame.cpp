@@ -637,6 +637,10 @@ TemplateData SalesBillFrame::printData() const {
     return DocumentPrint::Data(printVariables(), printRows());
 }
 
+bool SalesBillFrame::printToPdf(const QString& pdfPath) const {
+    return DocumentPrint::ToPdf(m_design.printTemplate, printData(), pdfPath);
+}
+
 void SalesBillFrame::Print() {
     readHeader();
     DocumentPrint::Preview(m_design.printTemplate, printData(), this);

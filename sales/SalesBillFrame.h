@@ -128,6 +128,8 @@ public:
     virtual DocumentPrint::Values printVariables() const;
     QList<DocumentPrint::Values> printRows() const;
     TemplateData printData() const;
+    // The printed document as a PDF file; false when its template is missing or unreadable.
+    bool printToPdf(const QString& pdfPath) const;
 
 protected:
     SalesDocument& salesDocument() const { return *m_doc; }

@@ -1,5 +1,6 @@
 #include "stock/AssembleBill.h"
 
+#include "core/documents/LineEditorDialog.h"
 #include "core/documents/LineGrid.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DisplayFormats.h"
@@ -28,15 +29,6 @@ const QString NewStatus = S("状态: 新建单据;");
 const QString PrintMoney = S("￥,0.00;-￥,0.00");
 
 enum Column { ColNo, ColName, ColUnit, ColPrice, ColQty, ColAmount };
-
-QString plainText(Money value) {
-    QString text = value.toString(4);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
 
 QString nameWithSpecs(const tagRecPrdt& line) {
     return line.specs.isEmpty() ? line.ProductName
@@ -191,7 +183,7 @@ void TfrmAssembleBill::TakeProduct(const QString& id, const QString& name, const
     m_doc.header.CUnit = unit;
     pedtProduct->setText(name);
     edtUnit->setText(unit);
-    edtCost->setText(plainText(costPrice));
+    edtCost->setText(LineEditorDialog::plainText(costPrice));
     showTotal();
 }
 
@@ -228,8 +220,8 @@ void TfrmAssembleBill::showStored() {
     dxpedtPlace->setCurrentIndex(dxpedtPlace->findData(h.PlaceID));
     pedtProduct->setText(h.ProductName);
     edtUnit->setText(h.CUnit);
-    edtQty->setText(plainText(Money::fromDouble(h.Quantity)));
-    edtCost->setText(plainText(h.CostPrice));
+    edtQty->setText(LineEditorDialog::plainText(Money::fromDouble(h.Quantity)));
+    edtCost->setText(LineEditorDialog::plainText(h.CostPrice));
     edtRemark->setText(h.Remark);
     chkAssemble->setChecked(h.Assemble);
     setHeaderEditable(false);

@@ -2,6 +2,7 @@
 
 #include "core/documents/ComeInInput.h"
 #include "core/documents/DocumentHeader.h"
+#include "core/documents/LineEditorDialog.h"
 #include "core/documents/LineGrid.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/CommonHelpers.h"
@@ -51,12 +52,7 @@ QString amountText(Money value) {
 }
 
 QString rateText(Money rate) {
-    QString text = rate.times(100.0).toString(4);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
+    return LineEditorDialog::plainText(rate.times(100.0));
 }
 
 // The figure of a numeric column for one line, unsigned as the grid shows it.

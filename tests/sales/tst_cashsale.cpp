@@ -15,7 +15,7 @@
 #include "sales/CurSaleBill.h"
 #include "sales/OrderFixture.h"
 #include "sales/SaleBill.h"
-#include "sales/SaleBillPrint.h"
+#include "sales/SaleBillRules.h"
 #include "sales/SalesWindows.h"
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"

@@ -17,7 +17,7 @@
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "sales/SaleBack.h"
-#include "sales/SaleBackPrint.h"
+#include "sales/SaleBackRules.h"
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleInput.h"
 #include "sales/SalesWindows.h"
@@ -685,11 +685,11 @@ private slots:
 
         QTemporaryDir folder;
         const QString pdf = folder.filePath(S("return.pdf"));
-        QVERIFY(SaleBackToPdf(*bill, pdf));
+        QVERIFY(bill->printToPdf(pdf));
         const std::optional<PrintTemplate> layout =
             TemplatePrint::loadTemplate(TemplatePrint::templatePath(SaleBackTemplate));
         QVERIFY(layout);
-        TemplateRenderer renderer(*layout, SaleBackPrintData(*bill));
+        TemplateRenderer renderer(*layout, bill->printData());
         QVERIFY2(renderer.unknownFields().isEmpty(),
                  qPrintable(renderer.unknownFields().join(S(", "))));
         QStringList placed;

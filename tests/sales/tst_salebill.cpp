@@ -17,7 +17,7 @@
 #include "sales/Rebate.h"
 #include "sales/SaleBill.h"
 #include "sales/SaleBillFixture.h"
-#include "sales/SaleBillPrint.h"
+#include "sales/SaleBillRules.h"
 #include "sales/SalesWindows.h"
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(bill->Save());
         QTemporaryDir folder;
         const QString pdf = folder.filePath(S("bill.pdf"));
-        QVERIFY(SaleBillToPdf(*bill, pdf));
+        QVERIFY(bill->printToPdf(pdf));
         // pdftotext reads the Chinese glyphs as their compatibility forms; NFKC
         // gives the characters back. It also loses digits that follow Latin
         // letters in one run (the font's Latin features), so the full number is
@@ -434,7 +434,7 @@ private slots:
         const std::optional<PrintTemplate> layout =
             TemplatePrint::loadTemplate(TemplatePrint::templatePath(SaleBillTemplate));
         QVERIFY(layout);
-        const TemplateData data = SaleBillPrintData(*bill);
+        const TemplateData data = bill->printData();
         TemplateRenderer renderer(*layout, data);
         QVERIFY2(renderer.unknownFields().isEmpty(),
                  qPrintable(renderer.unknownFields().join(S(", "))));
@@ -445,7 +445,7 @@ private slots:
         QVERIFY(placed.contains(S("P10")));
 
         QFile::remove(AppFolder() + S("DB/") + SaleBillTemplate);
-        QVERIFY(!SaleBillToPdf(*bill, pdf + S("2")));
+        QVERIFY(!bill->printToPdf(pdf + S("2")));
         QVERIFY(prompt->said(S("报表模板文件不存在!")));
     }
 
