@@ -1,5 +1,7 @@
 #include "core/shell/ChildWindows.h"
 
+#include <algorithm>
+
 #include "core/platform/Prompt.h"
 
 #include <QCloseEvent>
@@ -181,8 +183,25 @@ QWidget* ChildWindows::adopt(QWidget* window, const QString& windowClass, int vi
     frame->show();
     if (chosen.isValid())
         frame->resize(frame->size() - window->size() + chosen);
+    keepInsideArea(frame);
     m_area->setActiveSubWindow(frame);
     return window;
+}
+
+// A window wider or taller than the work area would open with its own close
+// button out of reach: it opens no larger than the area (as far as its
+// smallest size allows) and inside it.
+void ChildWindows::keepInsideArea(QMdiSubWindow* frame) const {
+    if (!m_area->isVisible())
+        return;
+    const QSize area = m_area->viewport()->size();
+    const QSize fitted = frame->size().boundedTo(area);
+    if (fitted != frame->size())
+        frame->resize(fitted);
+    const int x = std::clamp(frame->x(), 0, std::max(0, area.width() - frame->width()));
+    const int y = std::clamp(frame->y(), 0, std::max(0, area.height() - frame->height()));
+    if (QPoint(x, y) != frame->pos())
+        frame->move(x, y);
 }
 
 namespace {

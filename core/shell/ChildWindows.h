@@ -83,6 +83,7 @@ signals:
     void listChanged();
 
 private:
+    void keepInsideArea(QMdiSubWindow* frame) const;
     struct Item {
         QString caption;
         QPointer<QWidget> window;

@@ -535,6 +535,23 @@ private slots:
         QCOMPARE(children().caption(0), QStringLiteral("TfrmSaleBill"));
     }
 
+    // A window larger than the work area opens inside it, its close button
+    // in reach; a small one keeps the size it chose.
+    void childWindowsOpenInsideTheWorkArea() {
+        main->resize(900, 600);
+        QCoreApplication::processEvents();
+        const QSize area = main->mdiArea()->viewport()->size();
+        auto* wide = new QWidget;
+        wide->resize(area.width() + 600, area.height() + 400);
+        children().adopt(wide, QStringLiteral("TfrmWideProbe"), 0);
+        QMdiSubWindow* frame = main->mdiArea()->subWindowList().constLast();
+        QVERIFY(QRect(QPoint(0, 0), area).contains(frame->geometry()));
+        auto* small = new QWidget;
+        small->resize(300, 200);
+        children().adopt(small, QStringLiteral("TfrmSmallProbe"), 0);
+        QCOMPARE(small->size(), QSize(300, 200));
+    }
+
     void largeButtonWithoutHandlerRunsTwin() {
         main->SetUserPower(QStringLiteral("405,"), QStringLiteral("clerk"));
         main->runCommand(commandIndex(CommandBar::ToolBar, QStringLiteral("销售订单")));
