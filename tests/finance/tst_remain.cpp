@@ -81,6 +81,32 @@ private slots:
         QCOMPARE(accountRec(12), money("-50"));
     }
 
+    // A stored amount shows every place it has, so saving the loaded bill
+    // again stores what was typed, not the amount rounded to cents.
+    void storedAmountKeepsItsPlaces_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cents") << S("500.1") << S("500.10");
+        QTest::newRow("whole") << S("500") << S("500.00");
+        QTest::newRow("three places") << S("500.123") << S("500.123");
+        QTest::newRow("four places") << S("500.1234") << S("500.1234");
+    }
+    void storedAmountKeepsItsPlaces() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto bill = open<TFrmRemain>();
+        fill(*bill, S("华东商贸"), typed.toLatin1().constData());
+        QVERIFY(bill->Save());
+        const QString no = number(*bill);
+        QVERIFY(bill->LoadBillByNo(no));
+        QCOMPARE(child<QLineEdit>(*bill, "edtCurrency")->text(), shown);
+        child<QLineEdit>(*bill, "edtRemark")->setText(S("改备注"));
+        QVERIFY(bill->Save());
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM tabRemain")),
+                 money(typed.toLatin1().constData()));
+        QCOMPARE(accountRec(10), money(typed.toLatin1().constData()));
+    }
+
     void prepaymentUsesItsOwnNumbersAndQuestion() {
         auto receipt = open<TFrmRemain>();
         fill(*receipt, S("华东商贸"), "10");
