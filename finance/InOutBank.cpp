@@ -90,7 +90,7 @@ void TfrmInOutBank::showHeader() {
     edtNo->setText(h.InOutNo);
     edtNo->setReadOnly(true);
     edtDate->setDate(h.InOutDate);
-    edtCurrency->setText(amountText(h.InOutSum));
+    edtCurrency->setText(h.InOutSum.toEditText());
     edtBillNo->setText(h.BillNo);
     pedtOutBank->setCurrentIndex(pedtOutBank->findData(h.OutBankID));
     pedtInBank->setCurrentIndex(pedtInBank->findData(h.InBankID));

@@ -169,7 +169,7 @@ void TfrmRemainBill::showHeader() {
     chooseKey(edtCName, h.ClientID);
     chooseKey(edtPayType, h.PayModeID);
     chooseKey(edtMan, h.ManID);
-    edtCurrency->setText(amountText(h.RecNum));
+    edtCurrency->setText(h.RecNum.toEditText());
     edtBillNo->setText(h.BillNo);
     edtRemark->setText(h.Remark);
 }

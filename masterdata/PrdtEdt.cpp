@@ -62,15 +62,6 @@ QString numberText(double value) {
     return QString::number(value, 'g', 15);
 }
 
-// A price or amount as the editor shows it: cents always, the third and fourth place
-// only when stored, so that saving the dialog unchanged writes what was read.
-QString amountText(Money value) {
-    QString text = value.toString(4);
-    while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) > 3)
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 TFrmPrdtEdt::TFrmPrdtEdt(QWidget* parent) : QDialog(parent) {
@@ -283,16 +274,16 @@ void TFrmPrdtEdt::showRecord(const ProductRecord& r) {
     cbbAttribute->setCurrentText(r.attribute);
     cbbUnit->setCurrentText(r.unit);
     cbbKind->setCurrentIndex(std::clamp(r.kind, 0, 2));
-    edtSellPrice->setText(amountText(r.sellPrice));
-    edtCostPrice->setText(amountText(r.costPrice));
-    edtMaxInPrice->setText(amountText(r.maxInPrice));
-    edtMinOutPrice->setText(amountText(r.minOutPrice));
+    edtSellPrice->setText(r.sellPrice.toEditText());
+    edtCostPrice->setText(r.costPrice.toEditText());
+    edtMaxInPrice->setText(r.maxInPrice.toEditText());
+    edtMinOutPrice->setText(r.minOutPrice.toEditText());
     edtUpLimit->setText(numberText(r.upLimit));
     edtLowLimit->setText(numberText(r.lowLimit));
     edtSafeNum->setText(numberText(r.safeNum));
     edtPriDay->setText(QString::number(r.priDay));
     edtSafDay->setText(QString::number(r.safDay));
-    edtSimBatNum->setText(amountText(r.simBatNum));
+    edtSimBatNum->setText(r.simBatNum.toEditText());
     memRemark->setPlainText(r.remark);
 }
 

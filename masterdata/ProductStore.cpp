@@ -13,7 +13,6 @@
 namespace {
 
 const QString ImportFailed = QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
-const QString HasStockLinesText = QStringLiteral("该商品在商品明细中有记录，不能删除！");
 
 bool exec(TdmPublic& dm, const QString& statement, const QVariantList& values) {
     return dm.ExecSql2(statement, values);
@@ -82,15 +81,37 @@ bool HasStockLines(TdmPublic& dm, const QString& productId) {
     return !query.eof();
 }
 
+namespace {
+
+// What still uses a product: its stock lines, and the order and quotation
+// lines, which hold no stock yet lose their goods with the product.
+const ReferenceCheck ProductReferences[] = {
+    {"TabStoreDuct", "DuctID", "该商品在商品明细中有记录，不能删除！"},
+    {"TabOutOrderSub", "ProductID", "销售订单中有该商品的记录，不能删除！"},
+    {"TabInOrderSub", "ProductID", "采购订单中有该商品的记录，不能删除！"},
+    {"tabQuoteSub", "ProductID", "报价单中有该商品的记录，不能删除！"},
+};
+
+// The same checks over every product of a category, one query each.
+QString TypeDeleteRefusal(TdmPublic& dm, const QString& code) {
+    DataQuery query(dm.acnDB);
+    for (const ReferenceCheck& check : ProductReferences) {
+        const QString statement =
+            QStringLiteral("SELECT 1 FROM ") + QString::fromLatin1(check.table) +
+            QStringLiteral(" WHERE ") + QString::fromLatin1(check.column) +
+            QStringLiteral(" IN (SELECT ID FROM tabProduct WHERE TypeID = ?) LIMIT 1");
+        if (!TdmPublic::ExecQuery(query, statement, {code}, 1))
+            return ReferenceCheckFailedText();
+        if (!query.eof())
+            return QString::fromUtf8(check.refusal);
+    }
+    return {};
+}
+
+} // namespace
+
 QString DeleteRefusal(TdmPublic& dm, const QString& productId) {
-    // Order and quotation lines hold no stock, yet lose their goods with the product.
-    static const ReferenceCheck checks[] = {
-        {"TabStoreDuct", "DuctID", "该商品在商品明细中有记录，不能删除！"},
-        {"TabOutOrderSub", "ProductID", "销售订单中有该商品的记录，不能删除！"},
-        {"TabInOrderSub", "ProductID", "采购订单中有该商品的记录，不能删除！"},
-        {"tabQuoteSub", "ProductID", "报价单中有该商品的记录，不能删除！"},
-    };
-    return FirstReference(dm, productId, checks);
+    return FirstReference(dm, productId, ProductReferences);
 }
 
 bool DeleteType(TdmPublic& dm, const QString& code, const QString& name, const QString& caption) {
@@ -103,30 +124,10 @@ bool DeleteType(TdmPublic& dm, const QString& code, const QString& name, const Q
         Prompt::information(QStringLiteral("该分类还有下级分类，不能删除!"));
         return false;
     }
-    if (!TdmPublic::ExecQuery(
-            query,
-            QStringLiteral("SELECT 1 FROM TabStoreDuct WHERE DuctID IN "
-                           "(SELECT ID FROM tabProduct WHERE TypeID = ?) LIMIT 1"),
-            {code}, 1) ||
-        !query.eof()) {
-        Prompt::warning(HasStockLinesText);
-        return false;
-    }
-    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ID FROM tabProduct WHERE TypeID = ?"),
-                              {code}, 1)) {
-        Prompt::warning(ReferenceCheckFailedText());
-        return false;
-    }
-    QStringList products;
-    for (; !query.eof(); query.next())
-        products << query.text(0);
     query.close();
-    for (const QString& product : products) {
-        const QString refusal = DeleteRefusal(dm, product);
-        if (!refusal.isEmpty()) {
-            Prompt::warning(refusal);
-            return false;
-        }
+    if (const QString refusal = TypeDeleteRefusal(dm, code); !refusal.isEmpty()) {
+        Prompt::warning(refusal);
+        return false;
     }
     dm.LogOperation(QStringLiteral("删除"), caption, QStringLiteral("删除分类") + name);
     TransactionGuard guard(dm.acnDB);

@@ -67,15 +67,6 @@ QLineEdit* FinanceBillWindow::headerAmount(const char* name) {
     return amount;
 }
 
-QString FinanceBillWindow::amountText(Money amount) {
-    // Two places as money is typed; an amount stored with more shows them all,
-    // so saving the bill again does not round it away.
-    QString text = amount.toString(4);
-    while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) > 3)
-        text.chop(1);
-    return text;
-}
-
 Money FinanceBillWindow::typedAmount(const QLineEdit* edit) {
     QString text = edit->text().trimmed();
     text.remove(QLatin1Char(','));

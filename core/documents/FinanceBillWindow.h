@@ -76,8 +76,6 @@ protected:
     // A typed amount: digits, thousands separators and up to four decimals, 20 characters.
     QLineEdit* headerAmount(const char* name);
     // The amount typed in a field, thousands separators left out; 0 when it is no amount.
-    // A stored amount as its header field shows it.
-    static QString amountText(Money amount);
     static Money typedAmount(const QLineEdit* edit);
     // The data of the chosen entry; empty when none is chosen.
     static QString chosenKey(const QComboBox* box);

@@ -174,6 +174,13 @@ std::optional<Money> Money::fromVariant(const QVariant& value) {
     }
 }
 
+QString Money::toEditText() const {
+    QString text = toString(4);
+    while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) > 3)
+        text.chop(1);
+    return text;
+}
+
 QString Money::toString(int decimals) const {
     decimals = std::clamp(decimals, 0, 4);
     const Money r = rounded(decimals);

@@ -30,6 +30,9 @@ public:
     double toDouble() const { return static_cast<double>(m_units) / Scale; }
     // Plain decimal text with exactly `decimals` places (0..4), rounded half away from zero.
     QString toString(int decimals = 4) const;
+    // Text for a field a clerk may save back unchanged: cents always, the third
+    // and fourth place only when the amount has them, so nothing is rounded away.
+    QString toEditText() const;
     // Value bound into SQL: exact decimal text; the data module converts it per backend.
     QVariant toVariant() const;
 
