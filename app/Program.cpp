@@ -11,6 +11,7 @@
 #include "finance/FinanceWindows.h"
 #include "masterdata/MasterdataWindows.h"
 #include "sales/SalesWindows.h"
+#include "staff/StaffWindows.h"
 #include "stock/StockWindows.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int RunProgram(QApplication& app) {
     RegisterSalesWindows();
     RegisterStockWindows();
     RegisterFinanceWindows();
+    RegisterStaffWindows();
     TfrmMain mainWindow;
     if (!mainWindow.FormCreate())
         return 1;
