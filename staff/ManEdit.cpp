@@ -92,15 +92,10 @@ TfrmManEdit::TfrmManEdit(TdmPublic& dm, IntroPage& list, QWidget* parent)
     btnApp->setObjectName(S("btnApp"));
     btnDel->setObjectName(S("btnDel"));
     layout->addLayout(buttons);
-    edtID->installEventFilter(this);
-    edtedID->installEventFilter(this);
-    // PageUp and PageDown walk the list whichever field has the focus.
-    for (const int step : {-1, 1}) {
-        auto* walk = new QAction(this);
-        walk->setShortcut(QKeySequence(step < 0 ? Qt::Key_PageUp : Qt::Key_PageDown));
-        connect(walk, &QAction::triggered, this, [this, step] { StepRow(step); });
-        addAction(walk);
-    }
+    // PageUp and PageDown walk the list whichever field has the focus, the
+    // memo's own paging included.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
 }
 
 void TfrmManEdit::StepRow(int step) {
@@ -223,6 +218,13 @@ void TfrmManEdit::lookUp(QLineEdit* number, QLineEdit* name, const QString& digi
 }
 
 bool TfrmManEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            StepRow(key == Qt::Key_PageUp ? -1 : 1);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == edtID || watched == edtedID)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
@@ -239,6 +241,11 @@ bool TfrmManEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmManEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        StepRow(event->key() == Qt::Key_PageUp ? -1 : 1);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         hide();
         event->accept();
