@@ -85,6 +85,9 @@ TfrmManager::TfrmManager(QWidget* parent) : QWidget(parent), m_dm(*dmPublic) {
     PageControl1->addTab(m_queryPage, S("组织信息查询"));
     m_introPage = new IntroPage(m_dm);
     PageControl1->addTab(m_introPage, S("推荐表(&F3)"));
+    m_images[TopNode] = style()->standardIcon(QStyle::SP_DirHomeIcon);
+    m_images[OrgNode] = style()->standardIcon(QStyle::SP_DirIcon);
+    m_images[PersonNode] = style()->standardIcon(QStyle::SP_FileIcon);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmManager::pageFirstShown);
     connect(m_queryPage, &StaffQueryPage::organisationChosen, this,
             &TfrmManager::SelectOrganisation);
@@ -304,8 +307,6 @@ void TfrmManager::pageFirstShown(int page) {
 void TfrmManager::loadTree() {
     QList<OrgRow> rows;
     LoadOrganisations(m_dm, rows);
-    const QIcon images[] = {style()->standardIcon(QStyle::SP_DirHomeIcon),
-                            style()->standardIcon(QStyle::SP_DirIcon)};
     QHash<QString, QTreeWidgetItem*> byCode;
     tvOrgMan->clear();
     QTreeWidgetItem* top = nullptr;
@@ -316,7 +317,7 @@ void TfrmManager::loadTree() {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvOrgMan);
         const int kind = top ? OrgNode : TopNode;
         item->setText(0, row.OrgName);
-        item->setIcon(0, images[kind]);
+        item->setIcon(0, m_images[kind]);
         item->setData(0, CodeRole, row.OrgID);
         item->setData(0, KindRole, kind);
         item->setData(0, LoadedRole, false);
@@ -339,19 +340,29 @@ void TfrmManager::LoadStaffOf(QTreeWidgetItem* org) {
     org->setData(0, LoadedRole, true);
     QList<Entry> staff;
     LoadStaff(m_dm, codeOf(org), staff);
+    // One insertion for the whole staff: a large department would otherwise
+    // relayout the tree once per person.
+    QList<QTreeWidgetItem*> nodes;
+    nodes.reserve(staff.size());
     for (const Entry& person : staff)
-        addPersonNode(org, org->childCount(), person.code, person.name);
-    if (org->childCount() == 0)
-        org->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        nodes << personNode(person.code, person.name);
+    org->addChildren(nodes);
+    org->setChildIndicatorPolicy(org->childCount() == 0 ? QTreeWidgetItem::DontShowIndicator
+                                                        : QTreeWidgetItem::ShowIndicator);
+}
+
+QTreeWidgetItem* TfrmManager::personNode(const QString& code, const QString& name) const {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, name);
+    item->setIcon(0, m_images[PersonNode]);
+    item->setData(0, CodeRole, code);
+    item->setData(0, KindRole, PersonNode);
+    return item;
 }
 
 QTreeWidgetItem* TfrmManager::addPersonNode(QTreeWidgetItem* org, int index, const QString& code,
                                             const QString& name) {
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, name);
-    item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
-    item->setData(0, CodeRole, code);
-    item->setData(0, KindRole, PersonNode);
+    QTreeWidgetItem* item = personNode(code, name);
     org->insertChild(index, item);
     org->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
@@ -542,7 +553,7 @@ void TfrmManager::newOrganisation(bool asChild) {
     }
     auto* node = new QTreeWidgetItem;
     node->setText(0, S("新部门"));
-    node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    node->setIcon(0, m_images[OrgNode]);
     node->setData(0, CodeRole, added.code);
     node->setData(0, KindRole, OrgNode);
     node->setData(0, LoadedRole, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 class QComboBox;
@@ -111,11 +112,13 @@ private:
     void deletePerson();
     void pressEditButton(int which);
     QTreeWidgetItem* selectedOrg() const;
+    QTreeWidgetItem* personNode(const QString& code, const QString& name) const;
     QTreeWidgetItem* addPersonNode(QTreeWidgetItem* org, int index, const QString& code,
                                    const QString& name);
     void selectOnTree(QTreeWidgetItem* item);
 
     TdmPublic& m_dm;
+    QIcon m_images[3]; // top, organisation, person
     bool m_shown[3] = {false, false, false};
     bool m_managerListFilled = false;
     StaffQueryPage* m_queryPage = nullptr;
