@@ -73,7 +73,9 @@ IntroPage::IntroPage(TdmPublic& dm, QWidget* parent) : QWidget(parent), m_dm(dm)
     });
 }
 
-IntroPage::~IntroPage() = default;
+IntroPage::~IntroPage() {
+    delete m_editor;
+}
 
 void IntroPage::FirstShow() {
     Reload();
@@ -134,8 +136,10 @@ bool IntroPage::moveFocus(int step) {
 }
 
 void IntroPage::tbEdtInstClick() {
+    // A window of its own, not a child of the staff window: its Ctrl+W, Ctrl+A
+    // and Ctrl+D would otherwise meet the tree page's same keys.
     if (!m_editor)
-        m_editor = new TfrmManEdit(m_dm, *this, this);
+        m_editor = new TfrmManEdit(m_dm, *this);
     m_editor->ShowFocusedRow();
     m_editor->show();
     m_editor->raise();

@@ -3,6 +3,7 @@
 #include "core/pickers/SmallListPop.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "staff/EditKeys.h"
 #include "staff/IntroPage.h"
 #include "staff/StaffStore.h"
 #include "staff/StaffTexts.h"
@@ -96,6 +97,7 @@ TfrmManEdit::TfrmManEdit(TdmPublic& dm, IntroPage& list, QWidget* parent)
     // memo's own paging included.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    PassEditKeys(this);
 }
 
 void TfrmManEdit::StepRow(int step) {

@@ -2,6 +2,7 @@
 
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "staff/EditKeys.h"
 #include "staff/IntroPage.h"
 #include "staff/StaffQueryPage.h"
 #include "staff/StaffStore.h"
@@ -127,6 +128,7 @@ QWidget* TfrmManager::buildTreePage() {
     Notebook1->setObjectName(S("Notebook1"));
     Notebook1->addWidget(buildOrgPage());
     Notebook1->addWidget(buildManPage());
+    PassEditKeys(Notebook1);
     row->addWidget(Notebook1, 1);
 
     PopupMenu1 = new QMenu(this);

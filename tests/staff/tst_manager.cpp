@@ -466,6 +466,10 @@ private slots:
         window->tvOrgMan->setFocus();
         QTest::keyClick(window->tvOrgMan, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(currentCode(*window), S("001"));
+        // In a text field as well, where Ctrl+A would select the text.
+        window->edtOrgName->setFocus();
+        QTest::keyClick(window->edtOrgName, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(currentCode(*window), S("002"));
         QVERIFY(window->SelectPerson(S("0001")));
         window->edtName->setFocus();
         window->edtName->setText(S("赵六六"));

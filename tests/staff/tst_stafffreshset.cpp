@@ -10,6 +10,7 @@
 #include "finance/FinanceWindows.h"
 #include "finance/OtherEarning.h"
 #include "masterdata/un_Strike.h"
+#include "staff/IntroPage.h"
 #include "staff/Manager.h"
 #include "staff/StaffFixture.h"
 #include "staff/StaffWindows.h"
@@ -77,6 +78,11 @@ private slots:
         main.ExecMenuByCode(S("102"));
         QCOMPARE(qobject_cast<TfrmManager*>(main.GetManager()), window);
         QCOMPARE(window->PageControl1->currentIndex(), 1);
+        // The recommendation table keeps its tab hidden and is reached by its key.
+        window->SetPage(2);
+        QCOMPARE(window->PageControl1->currentIndex(), 2);
+        QVERIFY(window->introPage()->isVisible());
+        QVERIFY(!window->PageControl1->isTabVisible(2));
 
         main.ExecMenuByCode(S("410"));
         auto* bill = main.GetActive<TfrmOtherEarning>();

@@ -283,9 +283,12 @@ private slots:
         editor->btnYes->click();
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabIntro WHERE Remark = '改过'")), qint64(1));
 
-        // Delete asks nothing.
+        // Delete asks nothing; Ctrl+D presses it from a number field.
         prompt->clear();
-        editor->btnDel->click();
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        editor->edtedID->setFocus();
+        QTest::keyClick(editor->edtedID, Qt::Key_D, Qt::ControlModifier);
         QVERIFY(prompt->texts().isEmpty());
         QCOMPARE(column(dm, S("SELECT IntroID FROM TabIntro")), QStringList{S("0003")});
         QCOMPARE(page->rowCount(), 1);
