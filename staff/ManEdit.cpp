@@ -136,9 +136,10 @@ void TfrmManEdit::btnYesClick(int tag) {
         return;
     }
     if (tag == 2) {
-        if (m_list.rowCount() == 0 || m_id == 0)
+        const std::optional<IntroRow> row = m_list.focusedRow();
+        if (!row)
             return;
-        if (!Remove(m_dm, m_id, edtName->text()))
+        if (!Remove(m_dm, row->ID, row->IntroName))
             Prompt::warning(StaffStore::Text::DeleteFailed);
         m_list.Reload();
         return;

@@ -291,6 +291,8 @@ private slots:
         QTest::keyClick(editor->edtedID, Qt::Key_D, Qt::ControlModifier);
         QVERIFY(prompt->texts().isEmpty());
         QCOMPARE(column(dm, S("SELECT IntroID FROM TabIntro")), QStringList{S("0003")});
+        QCOMPARE(column(dm, S("SELECT Remark FROM TabOperRecord WHERE OperType = '删除'")),
+                 QStringList{S("推荐人钱七")});
         QCOMPARE(page->rowCount(), 1);
         screenshot(*editor, S("staff_recommendation_editor"));
 
