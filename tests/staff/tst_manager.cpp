@@ -53,7 +53,11 @@ public:
 
 private:
     void resetRows() override { StaffFixture::resetRows(dm); }
-    void tidyUp() override { failOn(dm, S("tabMan"), S("DELETE"), false); }
+    void tidyUp() override {
+        failOn(dm, S("tabMan"), S("DELETE"), false);
+        failOn(dm, S("tabMan"), S("INSERT"), false);
+        failOn(dm, S("tabOrg"), S("INSERT"), false);
+    }
 
 private slots:
     void treeLoadsOrganisationsAndStaffWhenExpanded() {
@@ -354,6 +358,32 @@ private slots:
         QCOMPARE(prompt->texts(), (QStringList{S("删除此人员，确认删除吗？"), Text::DeleteFailed}));
         QCOMPARE(rowsOf(dm, "tabMan"), qint64(2));
         QCOMPARE(currentCode(*window), S("001002"));
+    }
+
+    void aFailedAddLeavesNoNodeAndNoCode_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("tag");
+        QTest::newRow("organisation") << S("tabOrg") << 1;
+        QTest::newRow("person") << S("tabMan") << 5;
+    }
+    void aFailedAddLeavesNoNodeAndNoCode() {
+        QFETCH(QString, table);
+        QFETCH(int, tag);
+        auto window = openManager();
+        QVERIFY(window->SelectOrganisation(S("0")));
+        QVERIFY(failOn(dm, table, S("INSERT"), true));
+        window->N1Click(tag);
+        QVERIFY(failOn(dm, table, S("INSERT"), false));
+        QCOMPARE(prompt->texts(), QStringList{Text::SaveFailed});
+        QCOMPARE(window->tvOrgMan->topLevelItem(0)->childCount(), 0);
+        QCOMPARE(currentCode(*window), S("0"));
+        QCOMPARE(counterOf(S("0")), qint64(0));
+        QCOMPARE(rowsOf(dm, "TabOperRecord"), qint64(0));
+        // The next add draws the first code.
+        prompt->clear();
+        window->N1Click(tag);
+        QVERIFY(prompt->texts().isEmpty());
+        QCOMPARE(currentCode(*window), tag == 1 ? S("001") : S("0001"));
     }
 
     void aNamedPersonStays_data() {
