@@ -1,5 +1,6 @@
 #include "stock/PriceInPut.h"
 
+#include "core/widgets/NumberInput.h"
 #include "core/pickers/ProductPickers.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
@@ -194,12 +195,9 @@ void TfrmPriceInPut::btnYesClick() {
         pedtProduct->lineEdit()->setFocus();
         return;
     }
-    const std::optional<Money> cost = Money::parse(edtNewCost->text().trimmed());
-    if (!cost || cost->isNegative()) {
-        Prompt::warning(S("调价不合法"));
-        edtNewCost->setFocus();
+    const std::optional<Money> cost = NumberInput::take(edtNewCost, S("调价不合法"));
+    if (!cost)
         return;
-    }
     m_line.NewCost = *cost;
     if (!m_owner)
         return;
