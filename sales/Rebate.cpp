@@ -8,8 +8,8 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/GridExporter.h"
-#include "core/widgets/NumberInput.h"
 #include "core/widgets/GridPrinter.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QAction>
 #include <QButtonGroup>

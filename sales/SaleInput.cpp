@@ -314,7 +314,7 @@ void TfrmSaleInput::btnYesClick() {
         return;
     }
     m_line.cBatch = edtBatchNo->text();
-    m_line.BatDate = !batches   ? edtVildDate->text()
+    m_line.BatDate = !batches    ? edtVildDate->text()
                      : validDate ? validDate->toString(Qt::ISODate)
                                  : QString();
     m_line.Pieces = NumberInput::parseNumber(number1->text()).value_or(Money()).toDouble();

@@ -63,8 +63,7 @@ TfrmAssembleBill::TfrmAssembleBill(QWidget* parent)
     save.check = [this, check = std::move(save.check)] {
         return headerNumbersValid() && (!check || check());
     };
-    installActions(AssembleBillText::SaveQuestion, save,
-                   m_doc.deleteAction([this] { NewBill(); }));
+    installActions(AssembleBillText::SaveQuestion, save, m_doc.deleteAction([this] { NewBill(); }));
     fillPlaces(false);
     chkAssemble->setChecked(true);
     NewBill();

@@ -1,6 +1,5 @@
 #include "stock/CheckBillRules.h"
 
-#include "core/widgets/NumberInput.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
@@ -9,6 +8,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "core/widgets/NumberInput.h"
 
 using LedgerSupport::idValue;
 using LedgerSupport::quantityValue;

@@ -1,11 +1,11 @@
 #include "stock/PriceInPut.h"
 
-#include "core/widgets/NumberInput.h"
 #include "core/pickers/ProductPickers.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -347,8 +347,7 @@ void TfrmComeInInput::btnOKClick() {
     if (!ValidateLine())
         return;
     // A hidden rate field holds only what a picked batch put there.
-    const double rate =
-        NumberInput::parseNumber(dxedtTaxRate->text()).value_or(Money()).toDouble();
+    const double rate = NumberInput::parseNumber(dxedtTaxRate->text()).value_or(Money()).toDouble();
     m_line.Price = *NumberInput::parseNumber(cedtPrice->text());
     m_line.Quantity = NumberInput::parseNumber(cedtNumber->text())->toDouble();
     m_line.TaxRate = rate / 100.0;

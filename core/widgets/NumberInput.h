@@ -41,8 +41,7 @@ std::optional<QDate> parseDate(const QString& text);
 bool refuse(QWidget* field, const QString& message);
 
 // The field's number, or nullopt after refusing with `message`.
-std::optional<Money> take(QLineEdit* field, const QString& message,
-                          Sign sign = Sign::NonNegative);
+std::optional<Money> take(QLineEdit* field, const QString& message, Sign sign = Sign::NonNegative);
 std::optional<int> takeDays(QLineEdit* field, const QString& message);
 
 } // namespace NumberInput

@@ -323,8 +323,9 @@ private slots:
         editor.MatchTypedType();
         QCOMPARE(editor.typeId(), S("002"));
         QCOMPARE(editor.cbbType->text(), S("支出"));
-        for (const auto& [amount, said] : {std::pair{"abc", "无效的金额!"}, std::pair{"0", "金额不能为零!"},
-                                           std::pair{"", "无效的金额!"}}) {
+        for (const auto& [amount, said] :
+             {std::pair{"abc", "无效的金额!"}, std::pair{"0", "金额不能为零!"},
+              std::pair{"", "无效的金额!"}}) {
             prompt->clear();
             editor.dxMoney->setText(S(amount));
             editor.btnOkClick();

@@ -25,7 +25,7 @@ class TestNumberInput : public QObject {
 private slots:
     void numbers_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("signed_"); // Sign::Any instead of NonNegative
+        QTest::addColumn<bool>("signed_");     // Sign::Any instead of NonNegative
         QTest::addColumn<QString>("expected"); // empty: refused
         QTest::newRow("whole") << "12" << false << "12.0000";
         QTest::newRow("decimal") << "12.35" << false << "12.3500";
