@@ -3,6 +3,7 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/NumberInput.h"
 #include "finance/EarningTypes.h"
 #include "finance/OtherEarningRules.h"
 
@@ -159,14 +160,13 @@ void TFrmEarningEdit::SetLine(const QString& typeId, const QString& typeName, Mo
     moAbout->setText(remark);
 }
 
-Money TFrmEarningEdit::typedAmount() const {
+std::optional<Money> TFrmEarningEdit::typedAmount() const {
     if (!m_shownText.isEmpty() && dxMoney->text() == m_shownText)
         return m_shownAmount;
-    // What is no number counts as nothing.
+    // The shown form ("￥1,234.50") may be typed back.
     QString typed = dxMoney->text().trimmed();
-    typed.remove(QLatin1Char(','));
     typed.remove(S("￥"));
-    return Money::parse(typed).value_or(Money());
+    return NumberInput::parseNumber(typed, NumberInput::Sign::Any);
 }
 
 bool TFrmEarningEdit::changeMode() const {
@@ -206,7 +206,12 @@ void TFrmEarningEdit::btnOkClick() {
         cbbType->lineEdit()->setFocus();
         return;
     }
-    const Money amount = typedAmount();
+    const std::optional<Money> typed = typedAmount();
+    if (!typed) {
+        NumberInput::refuse(dxMoney, S("无效的金额!"));
+        return;
+    }
+    const Money amount = *typed;
     if (amount.isZero()) {
         Prompt::information(OtherEarningText::ZeroAmount);
         dxMoney->setFocus();

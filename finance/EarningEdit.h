@@ -70,7 +70,8 @@ public:
 private:
     void setType(const QString& code, const QString& name);
     void updateButtons();
-    Money typedAmount() const;
+    // The typed amount; nullopt when the text is no number.
+    std::optional<Money> typedAmount() const;
 
     TdmPublic& m_dm;
     EarningLineOwner* m_owner = nullptr;

@@ -3,6 +3,7 @@
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/Money.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/NumberInput.h"
 #include "masterdata/DBEditPages.h"
 #include "masterdata/FieldLimits.h"
 
@@ -74,8 +75,9 @@ QString productId(TdmPublic& dm, const QString& keptId, const QString& name) {
         {name}));
 }
 
+// Only after the checks: a field they left unchecked and empty is 0.
 QVariant amount(const QString& text) {
-    return Money::parse(text.trimmed()).value_or(Money()).toVariant();
+    return NumberInput::parseNumber(text, NumberInput::Sign::Any).value_or(Money()).toVariant();
 }
 
 std::optional<Refusal> checkParty(TdmPublic& dm, const EditContext& context,
@@ -185,7 +187,7 @@ std::optional<Refusal> checkPage(TdmPublic& dm, const EditContext& context,
         if (piece.isEmpty())
             return refuse("工价不能为空!", "WorkPiece");
         // The number keys still let "1-2" through; the price column takes numbers only.
-        if (!Money::parse(piece))
+        if (!NumberInput::parseNumber(piece, NumberInput::Sign::Any))
             return refuse("工价非法!", "WorkPiece");
         if (values.id(QStringLiteral("WorkTypeId")).isEmpty())
             return refuse("工种不能为空!", "WorkTypeId");
@@ -309,7 +311,7 @@ EditWrite plainWrite(const EditContext& context, const QString& table, const QSt
 } // namespace
 
 bool IsNonNegativeAmount(const QString& text) {
-    return IsNumberText(text, true) && Money::parse(text.trimmed()).has_value();
+    return NumberInput::parseNumber(text).has_value();
 }
 
 std::optional<Refusal> Validate(TdmPublic& dm, const EditContext& context,

@@ -290,7 +290,8 @@ std::optional<ModeDef> TradeJournal(int mode, const ModeCodeLists& lists) {
                     Col("tabSales.RecMonMode", "RecMonMode", "收款方式")
                         .codeList(lists.payModes, S("现金")),
                     Col("tabBank.BankName", "BankName", "收款去向"),
-                    Col("tabSales.BillNo", "BillNo", "票号"),
+                    // "-1" marks a bill drawn from no order: nothing to show.
+                    Col("tabSales.BillNo", "BillNo", "票号").named({{S("-1"), QString()}}),
                     Col("tabMan.ManName", "ManName", "业务员"),
                     Col("tabSales.RecNum", "RecNum", "总金额").as(M).total(),
                     Col("tabSales.Remark", "Remark", "备注"),

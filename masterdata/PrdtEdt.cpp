@@ -3,6 +3,7 @@
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/NumberInput.h"
 #include "masterdata/FieldLimits.h"
 
 #include <QCheckBox>
@@ -44,18 +45,21 @@ QStringList column(const QString& statement) {
 }
 
 // A number field: empty is 0; anything else must be a number.
-std::optional<double> numberOf(const QLineEdit* edit) {
-    const QString text = StripMoneyText(edit->text().trimmed(), true);
-    if (text.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+std::optional<Money> moneyOf(const QLineEdit* edit) {
+    const QString text = StripMoneyText(edit->text().trimmed(), false);
+    return text.isEmpty() ? std::optional<Money>(Money())
+                          : NumberInput::parseNumber(text, NumberInput::Sign::Any);
 }
 
-std::optional<Money> moneyOf(const QLineEdit* edit) {
-    const QString text = StripMoneyText(edit->text().trimmed(), true);
-    return text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
+std::optional<double> numberOf(const QLineEdit* edit) {
+    const std::optional<Money> value = moneyOf(edit);
+    return value ? std::optional<double>(value->toDouble()) : std::nullopt;
+}
+
+// A days field: empty is 0, else a whole number of days.
+std::optional<int> daysOf(const QLineEdit* edit) {
+    const QString text = edit->text().trimmed();
+    return text.isEmpty() ? std::optional<int>(0) : NumberInput::parseDays(text);
 }
 
 QString numberText(double value) {
@@ -347,6 +351,14 @@ bool TFrmPrdtEdt::CheckInput() {
             return false;
         }
     }
+    // The first field that holds no number is named by the focus.
+    for (QLineEdit* field : {edtSellPrice, edtCostPrice, edtMinOutPrice, edtMaxInPrice, edtUpLimit,
+                             edtLowLimit, edtSafeNum, edtSimBatNum, edtRate1, edtRate2})
+        if (!moneyOf(field))
+            return NumberInput::refuse(field, QStringLiteral("请输入正确的数字!"));
+    for (QLineEdit* field : {edtPriDay, edtSafDay})
+        if (!daysOf(field))
+            return NumberInput::refuse(field, QStringLiteral("请输入正确的数字!"));
     const auto upper = numberOf(edtUpLimit);
     const auto lower = numberOf(edtLowLimit);
     if (!upper || !lower || *upper <= *lower) {
@@ -381,15 +393,10 @@ bool TFrmPrdtEdt::readFields(ProductRecord& r) {
     const auto up = numberOf(edtUpLimit);
     const auto low = numberOf(edtLowLimit);
     const auto safe = numberOf(edtSafeNum);
-    const auto pri = numberOf(edtPriDay);
-    const auto saf = numberOf(edtSafDay);
+    const auto pri = daysOf(edtPriDay);
+    const auto saf = daysOf(edtSafDay);
     const auto rate1 = numberOf(edtRate1);
     const auto rate2 = numberOf(edtRate2);
-    if (!sell || !cost || !maxIn || !minOut || !batch || !up || !low || !safe || !pri || !saf ||
-        !rate1 || !rate2) {
-        Prompt::information(QStringLiteral("请输入正确的数字!"));
-        return false;
-    }
     r.number = edtNo->text();
     r.name = edtName->text();
     r.barCode = edtBarCode->text();
@@ -405,8 +412,8 @@ bool TFrmPrdtEdt::readFields(ProductRecord& r) {
     r.upLimit = *up;
     r.lowLimit = *low;
     r.safeNum = *safe;
-    r.priDay = int(*pri);
-    r.safDay = int(*saf);
+    r.priDay = *pri;
+    r.safDay = *saf;
     r.unit1 = cbbUnit1->currentText();
     r.rate1 = *rate1;
     r.unit2 = cbbUnit2->currentText();
@@ -450,7 +457,9 @@ bool TFrmPrdtEdt::btnOKClick() {
     }
     if (saved)
         saved();
-    if (ok && m_mode == EditMode)
-        accept();
+    // An edited product's dialog closes after either answer; a failed save
+    // keeps it open with what was typed.
+    if (m_mode == EditMode && (ok || !confirmed))
+        confirmed ? accept() : reject();
     return ok;
 }

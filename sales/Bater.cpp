@@ -144,7 +144,8 @@ void TfrmBater::GetChosen(StoreDuctRecordList& list) const {
         r.CostPrice = Money::parse(m_grid->item(row, ColCost)->text()).value_or(Money());
         r.costMoney = r.CostPrice.times(r.Snumber);
         r.TotMoney = Money::fromDouble((1.0 + r.TaxRate.toDouble()) * r.Uprice.toDouble() *
-                                       r.Rebate.toDouble() * r.Snumber);
+                                       r.Rebate.toDouble() * r.Snumber)
+                         .rounded(2);
         r.Number1 = Money::fromDouble(rate * r.Snumber);
         list.append(r);
     }

@@ -55,7 +55,8 @@ bool DrawSalesOrderLines(TdmPublic& dm, QWidget* parent, const PickedOrder& orde
         r.PlaceId = placeId;
         r.costMoney = r.CostPrice.times(r.Snumber);
         r.TotMoney = Money::fromDouble((1.0 + r.TaxRate.toDouble()) * r.Uprice.toDouble() *
-                                       r.Rebate.toDouble() * r.Snumber);
+                                       r.Rebate.toDouble() * r.Snumber)
+                         .rounded(2);
         drawn.append(r);
     }
     query.close();

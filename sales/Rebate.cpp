@@ -9,6 +9,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -319,8 +320,16 @@ void TfrmRebateAdd::btnOkClick() {
         rule.grade = pedtClient->currentText();
     rule.from = dateFrom->date();
     rule.to = dateTo->date();
-    rule.rebate = Money::parse(edtRebate->text()).value_or(Money());
-    rule.sellPrice = Money::parse(edtSellPrice->text()).value_or(Money());
+    const std::optional<Money> rebate = NumberInput::take(edtRebate, S("无效的商品折扣!"));
+    if (!rebate)
+        return;
+    // Only a special price (kind 3) lets the price be typed; the others keep what it shows.
+    std::optional<Money> sellPrice =
+        NumberInput::parseNumber(edtSellPrice->text()).value_or(Money());
+    if (k == 3 && !(sellPrice = NumberInput::take(edtSellPrice, S("无效的销售价!"))))
+        return;
+    rule.rebate = *rebate;
+    rule.sellPrice = *sellPrice;
     rule.remark = edtRemark->text();
     if (RebateRules::hasSameKey(m_dm, rule)) {
         Prompt::warning(RebateRules::DuplicateText, S("系统提示!"));

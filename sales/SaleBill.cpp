@@ -5,6 +5,7 @@
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/Prompt.h"
 #include "core/shell/Main.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,6 +168,10 @@ QStringList TfrmSaleBill::headerValues() const {
             edtRemark->text(),
             cboxFinFlag->isChecked() ? S("1") : S("0"),
             pedtCltType->currentText()};
+}
+
+bool TfrmSaleBill::headerNumbersValid() {
+    return NumberInput::take(CurreyEdt, S("无效的收款金额!")).has_value();
 }
 
 void TfrmSaleBill::focusRefused() {

@@ -33,6 +33,7 @@ protected:
     void clearHeader() override;
     QStringList headerValues() const override;
     void focusRefused() override;
+    bool headerNumbersValid() override;
     Money printedAmount() const override;
     void completeNewLine(StoreDuctRecord& record, const tagSaleSub& line) override;
     void takeOrderDueDate(const QDate& due) override;

@@ -9,6 +9,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/NumberInput.h"
 #include "sales/SaleLineRules.h"
 
 #include <QButtonGroup>
@@ -130,7 +131,7 @@ void TfrmSaleInput::InitEdit(int row, const tagSaleSub& line) {
     dxedtTaxRate->setValue(line.TaxRate.toDouble() * 100);
     cedtRebate->setText(plainText(line.Rebate));
     cedtNumber->setText(plainText(line.Quantity));
-    number1->setText(QString::number(line.Pieces));
+    number1->setText(plainText(line.Pieces));
     edtBatchNo->setText(line.cBatch);
     edtVildDate->setText(line.BatDate);
     const bool free = line.PriorSubID.trimmed().isEmpty() || line.PriorSubID == S("-1");
@@ -177,7 +178,7 @@ void TfrmSaleInput::rebuildUnits() {
 
 void TfrmSaleInput::updatePieces() {
     const double quantity = cedtNumber->text().toDouble();
-    number1->setText(QString::number(quantity * GetProductRate(m_dm, m_line.Ductid)));
+    number1->setText(plainText(quantity * GetProductRate(m_dm, m_line.Ductid)));
 }
 
 void TfrmSaleInput::productPicked(bool accepted) {
@@ -255,13 +256,32 @@ void TfrmSaleInput::btnYesClick() {
         refuse(S("请选择要销售的商品的批次!"), edtBatchNo);
         return;
     }
-    if (!IsNumberText(cedtRebate->text(), true)) {
-        refuse(S("无效的商品折扣!"), cedtRebate);
+    if (!NumberInput::parseNumber(cedtRebate->text())) {
+        NumberInput::refuse(cedtRebate, S("无效的商品折扣!"));
         return;
     }
-    if (!IsNumberText(cedtNumber->text(), true)) {
-        refuse(S("无效的销售数量!"), cedtNumber);
+    if (!NumberInput::parseNumber(cedtNumber->text())) {
+        NumberInput::refuse(cedtNumber, S("无效的销售数量!"));
         return;
+    }
+    if (!NumberInput::parseNumber(cedtPrice->text())) {
+        NumberInput::refuse(cedtPrice, S("无效的销售价!"));
+        return;
+    }
+    // The order hides pieces and the validity date; the other modes store them.
+    const bool batches = m_mode != 0;
+    if (batches && !NumberInput::parseNumber(number1->text())) {
+        NumberInput::refuse(number1, S("无效的件数!"));
+        return;
+    }
+    // An empty validity date takes the batch's own when the line is stored.
+    std::optional<QDate> validDate;
+    if (batches && !edtVildDate->text().trimmed().isEmpty()) {
+        validDate = NumberInput::parseDate(edtVildDate->text());
+        if (!validDate) {
+            NumberInput::refuse(edtVildDate, S("无效的有效期!"));
+            return;
+        }
     }
     if (m_mode == 0 && m_owner) {
         const int other = m_owner->FindProduct(m_line.Ductid);
@@ -272,7 +292,7 @@ void TfrmSaleInput::btnYesClick() {
             return;
         }
     }
-    const Money quantity = Money::parse(cedtNumber->text()).value_or(Money());
+    const Money quantity = *NumberInput::parseNumber(cedtNumber->text());
     const double rate = cbbUnit->count() > 0 ? 1.0 : 1.0;
     if (m_mode == 1 || m_mode == 3) {
         const double free = SaleLineRules::BatchFree(m_dm, m_placeId, m_line.batrefID);
@@ -282,15 +302,22 @@ void TfrmSaleInput::btnYesClick() {
             return;
         }
     }
-    m_line.Uprice = Money::parse(cedtPrice->text()).value_or(Money());
-    m_line.Rebate = Money::parse(cedtRebate->text()).value_or(Money());
+    m_line.Uprice = *NumberInput::parseNumber(cedtPrice->text());
+    m_line.Rebate = *NumberInput::parseNumber(cedtRebate->text());
     m_line.Quantity = quantity;
     m_line.TaxRate = Money::fromDouble(dxedtTaxRate->value() / 100.0);
-    m_line.CostMoney = SaleLineCost(m_line);
-    m_line.TotMoney = SaleLineTotal(m_line);
+    try {
+        m_line.CostMoney = SaleLineCost(m_line);
+        m_line.TotMoney = SaleLineTotal(m_line);
+    } catch (const MoneyOverflow&) {
+        NumberInput::refuse(cedtNumber, S("无效的销售数量!"));
+        return;
+    }
     m_line.cBatch = edtBatchNo->text();
-    m_line.BatDate = edtVildDate->text();
-    m_line.Pieces = number1->text().toDouble();
+    m_line.BatDate = !batches    ? edtVildDate->text()
+                     : validDate ? validDate->toString(Qt::ISODate)
+                                 : QString();
+    m_line.Pieces = NumberInput::parseNumber(number1->text()).value_or(Money()).toDouble();
     m_line.UnitRate = rate;
     if (!m_owner)
         return;

@@ -68,6 +68,8 @@ void SalesBillFrame::start(DocumentAction save) {
     // Whichever way a save starts (button, key, the save question), it takes
     // what the controls hold.
     save.check = [this, check = save.check] {
+        if (!headerNumbersValid())
+            return false;
         readHeader();
         return check();
     };

@@ -157,6 +157,8 @@ protected:
     // What a member does for its own header.
     virtual void showHeader() = 0;
     virtual void readHeader() = 0;
+    // Refuses (saying why, focus on the field) a typed header amount that is no number.
+    virtual bool headerNumbersValid() { return true; }
     virtual void clearHeader() {}
     virtual QStringList headerValues() const = 0;
     virtual void focusRefused() {}

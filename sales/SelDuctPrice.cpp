@@ -171,7 +171,7 @@ void TfrmSelDuctPrice::tbOKClick() {
         line.CostPrice = Money::parse(m_grid->item(row, ColCost)->text()).value_or(Money());
         line.Quantity = Money::parse(m_grid->item(row, ColQuantity)->text()).value_or(Money());
         line.Rebate = Money::fromInt(1);
-        line.TotMoney = line.Uprice.times(line.Quantity);
+        line.TotMoney = line.Uprice.times(line.Quantity).rounded(2);
         line.CostMoney = SaleLineCost(line);
         line.Pieces = line.Quantity.toDouble();
         // The document may refuse a line (no warehouse); the others still go.

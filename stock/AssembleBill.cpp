@@ -7,6 +7,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/NumberInput.h"
 #include "stock/AssembleBillPicker.h"
 
 #include <QAction>
@@ -58,9 +59,11 @@ TfrmAssembleBill::TfrmAssembleBill(QWidget* parent)
     grid->lineModel()->setRedWhenNegative({ColAmount});
     connect(grid, &LineGrid::rowActivated, this, [this] { EditLine(); });
 
-    installActions(AssembleBillText::SaveQuestion,
-                   m_doc.saveAction(controller(), [this] { showStored(); }),
-                   m_doc.deleteAction([this] { NewBill(); }));
+    DocumentAction save = m_doc.saveAction(controller(), [this] { showStored(); });
+    save.check = [this, check = std::move(save.check)] {
+        return headerNumbersValid() && (!check || check());
+    };
+    installActions(AssembleBillText::SaveQuestion, save, m_doc.deleteAction([this] { NewBill(); }));
     fillPlaces(false);
     chkAssemble->setChecked(true);
     NewBill();
@@ -232,6 +235,14 @@ void TfrmAssembleBill::showStored() {
     controller().takeSnapshot();
 }
 
+bool TfrmAssembleBill::headerNumbersValid() {
+    // The quantity is a whole number of the assembled product.
+    const std::optional<Money> quantity = NumberInput::parseNumber(edtQty->text());
+    if (!quantity || quantity->units() % Money::Scale != 0)
+        return NumberInput::refuse(edtQty, S("数量为非法数值！"));
+    return NumberInput::take(edtCost, S("价格为非法数值！")).has_value();
+}
+
 void TfrmAssembleBill::readControls() {
     AssembleBillHeader& h = m_doc.header;
     h.AssembleNo = edtNo->text().trimmed();
@@ -240,8 +251,8 @@ void TfrmAssembleBill::readControls() {
         h.PlaceID = dxpedtPlace->currentData().toString();
         h.PlaceName = dxpedtPlace->currentText();
     }
-    h.Quantity = edtQty->text().toDouble();
-    h.CostPrice = Money::parse(edtCost->text()).value_or(Money());
+    h.Quantity = NumberInput::parseNumber(edtQty->text()).value_or(Money()).toDouble();
+    h.CostPrice = NumberInput::parseNumber(edtCost->text()).value_or(Money());
     h.Remark = edtRemark->text();
     h.Assemble = chkAssemble->isChecked();
 }

@@ -60,6 +60,8 @@ public:
 
 protected:
     void readControls() override;
+    // Refuses, saying why, a quantity or cost price that is no number.
+    bool headerNumbersValid();
     bool isNewBill() const override { return m_doc.isNew; }
     bool readStored(const QString& number) override { return m_doc.loadByNo(number); }
     bool readStoredSerial(qint64 serial) override { return m_doc.loadBySerial(serial); }

@@ -8,6 +8,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "core/widgets/NumberInput.h"
 
 using LedgerSupport::idValue;
 using LedgerSupport::quantityValue;
@@ -102,17 +103,21 @@ QList<QPair<QString, QString>> CheckBillDocument::productsOfPlace(const QString&
 }
 
 void CheckBillDocument::setCounted(tagRecPrdt& line, const QString& text) {
-    if (!IsNumberText(text.trimmed(), true)) {
-        line.Counted = -1;
-        line.MasterNumber = 0;
-        line.Amount = Money();
-        return;
+    const std::optional<Money> counted = NumberInput::parseNumber(text);
+    try {
+        if (counted) {
+            const Money difference = *counted - Money::fromDouble(line.Quantity);
+            line.Amount = difference.times(line.Uprice);
+            line.Counted = counted->toDouble();
+            line.MasterNumber = difference.toDouble();
+            return;
+        }
+    } catch (const MoneyOverflow&) {
+        // Too large to value: counted as not entered.
     }
-    const Money counted = Money::fromDouble(text.trimmed().toDouble());
-    const Money difference = counted - Money::fromDouble(line.Quantity);
-    line.Counted = counted.toDouble();
-    line.MasterNumber = difference.toDouble();
-    line.Amount = difference.times(line.Uprice);
+    line.Counted = -1;
+    line.MasterNumber = 0;
+    line.Amount = Money();
 }
 
 void CheckBillDocument::setCounted(int row, const QString& text) {

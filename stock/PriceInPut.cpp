@@ -5,6 +5,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -194,12 +195,9 @@ void TfrmPriceInPut::btnYesClick() {
         pedtProduct->lineEdit()->setFocus();
         return;
     }
-    const std::optional<Money> cost = Money::parse(edtNewCost->text().trimmed());
-    if (!cost || cost->isNegative()) {
-        Prompt::warning(S("调价不合法"));
-        edtNewCost->setFocus();
+    const std::optional<Money> cost = NumberInput::take(edtNewCost, S("调价不合法"));
+    if (!cost)
         return;
-    }
     m_line.NewCost = *cost;
     if (!m_owner)
         return;

@@ -6,6 +6,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -206,14 +207,20 @@ void TfrmRecPrdtInput::btnYesClick() {
         pedtDuct->setFocus();
         return;
     }
-    if (!IsNumberText(cedtNumber->text(), true)) {
-        Prompt::warning(S("无效的数量!"));
-        cedtNumber->setFocus();
+    const std::optional<Money> quantity = NumberInput::take(cedtNumber, S("无效的数量!"));
+    if (!quantity)
+        return;
+    const std::optional<Money> price = NumberInput::take(cedtPrice, S("无效的单价!"));
+    if (!price)
+        return;
+    m_line.Uprice = *price;
+    m_line.Quantity = quantity->toDouble();
+    try {
+        m_line.Amount = m_line.Uprice.times(m_line.Quantity);
+    } catch (const MoneyOverflow&) {
+        NumberInput::refuse(cedtNumber, S("无效的数量!"));
         return;
     }
-    m_line.Uprice = Money::parse(cedtPrice->text()).value_or(Money());
-    m_line.Quantity = Money::fromDouble(cedtNumber->text().toDouble()).toDouble();
-    m_line.Amount = m_line.Uprice.times(m_line.Quantity);
     m_line.PlaceID = m_placeId;
     m_line.PlaceName = cbPlace->currentText();
     if (m_owner) {

@@ -7,6 +7,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -331,22 +332,31 @@ bool TfrmComeInInput::ValidateLine() {
             return false;
         }
     }
-    if (!IsNumberText(cedtPrice->text(), true))
-        return refuse(S("无效的成本价!"), cedtPrice);
-    if (!IsNumberText(cedtNumber->text(), true))
-        return refuse(S("无效的进货数量!"), cedtNumber);
+    if (!NumberInput::parseNumber(cedtPrice->text()))
+        return NumberInput::refuse(cedtPrice, S("无效的成本价!"));
+    // The rate is typed in per cent.
+    const std::optional<Money> rate = NumberInput::parseNumber(dxedtTaxRate->text());
+    if (m_mode.taxShown && (!rate || *rate > Money::fromInt(100)))
+        return NumberInput::refuse(dxedtTaxRate, S("无效的税率!"));
+    if (!NumberInput::parseNumber(cedtNumber->text()))
+        return NumberInput::refuse(cedtNumber, S("无效的进货数量!"));
     return true;
 }
 
 void TfrmComeInInput::btnOKClick() {
     if (!ValidateLine())
         return;
-    const double rate =
-        IsNumberText(dxedtTaxRate->text(), true) ? dxedtTaxRate->text().toDouble() : 0.0;
-    m_line.Price = Money::parse(cedtPrice->text()).value_or(Money());
-    m_line.Quantity = cedtNumber->text().toDouble();
+    // A hidden rate field holds only what a picked batch put there.
+    const double rate = NumberInput::parseNumber(dxedtTaxRate->text()).value_or(Money()).toDouble();
+    m_line.Price = *NumberInput::parseNumber(cedtPrice->text());
+    m_line.Quantity = NumberInput::parseNumber(cedtNumber->text())->toDouble();
     m_line.TaxRate = rate / 100.0;
-    m_line.Money = ComeInLineAmount(m_line.Price, m_line.Quantity, m_line.TaxRate);
+    try {
+        m_line.Money = ComeInLineAmount(m_line.Price, m_line.Quantity, m_line.TaxRate);
+    } catch (const MoneyOverflow&) {
+        NumberInput::refuse(cedtNumber, S("无效的进货数量!"));
+        return;
+    }
     m_line.cBatch = edtBatchNo->text();
     m_line.ValidDate = edtVildDate->date().toString(S("yyyy-M-d"));
     m_line.itemNo = edtItemNo->text();

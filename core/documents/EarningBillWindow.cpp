@@ -104,7 +104,8 @@ void EarningBillWindow::AddLine(int state, const QString& typeId, Money amount,
                                 const QString& remark) {
     EarnSub line;
     line.eType = typeId;
-    line.CMoney = amount;
+    // Whole cents, so that the lines, the bill's total and its journal agree.
+    line.CMoney = amount.rounded(2);
     line.remark = remark;
     line.EditState = state;
     earningLines().records().append(line);
@@ -117,7 +118,7 @@ void EarningBillWindow::ChangeLine(int index, int state, Money amount, const QSt
         return;
     EarnSub& line = records[index];
     line.eType = typeId;
-    line.CMoney = amount;
+    line.CMoney = amount.rounded(2);
     line.remark = remark;
     if (line.EditState != LineState::New)
         line.EditState = state;

@@ -7,10 +7,12 @@ Money SaleLineCost(const tagSaleSub& line) {
 }
 
 Money SaleLineTotal(const tagSaleSub& line) {
-    // One rounding at the end: rounding the partial products first loses cents on big lines.
+    // One rounding at the end: rounding the partial products first loses cents
+    // on big lines. The line keeps whole cents, as the bill's total and its
+    // journal do, so the lines always add up to what the bill says.
     const double total = (1.0 + line.TaxRate.toDouble()) * line.Uprice.toDouble() *
                          line.Rebate.toDouble() * line.Quantity.toDouble();
-    return Money::fromDouble(total);
+    return Money::fromDouble(total).rounded(2);
 }
 
 Money SaleGoodsAmount(Money quantity, Money price, Money rebate) {

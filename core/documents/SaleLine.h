@@ -36,8 +36,8 @@ struct tagSaleSub {
     double UnitRate = 1;
 };
 
-// The amounts of a sales line: cost = cost price x quantity, total = (1 + tax)
-// x price x rebate x quantity, each rounded once to 1/10000.
+// The amounts of a sales line: cost = cost price x quantity rounded to
+// 1/10000, total = (1 + tax) x price x rebate x quantity rounded once to the cent.
 Money SaleLineCost(const tagSaleSub& line);
 Money SaleLineTotal(const tagSaleSub& line);
 // The goods amount of a line (price x rebate x quantity) and its tax.

@@ -48,7 +48,10 @@ void insertSettings(StatementBatch& batch) {
     values << empty << empty << empty << QStringLiteral("Address") << empty;
     for (int i = 46; i <= 50; ++i)
         values << empty;
-    values << priceFormats.first() << quantityFormats.first() << priceFormats.first();
+    // A new set shows prices and amounts with their cents, and quantities with
+    // two places, so a discount of 0.9 (shown in the quantity format) reads
+    // as stored; "设置小数位..." changes them.
+    values << priceFormats[2] << quantityFormats[2] << priceFormats[2];
     values << priceFormats << quantityFormats << priceFormats;
     for (int id = 0; id < values.size(); ++id)
         batch.run(insertNetMsg, {id, values[id]});

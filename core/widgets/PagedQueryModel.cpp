@@ -6,6 +6,8 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
 
+#include <utility>
+
 namespace {
 
 // Inserts thousands separators into the integer part of a plain decimal text.
@@ -74,11 +76,14 @@ bool PagedQueryModel::setKeyedQuery(PageBuilder builder) {
 bool PagedQueryModel::refresh() {
     beginResetModel();
     m_rows.clear();
-    m_fields.clear();
+    const QStringList previousFields = std::exchange(m_fields, {});
     m_atEnd = m_statement.isEmpty();
     m_failed = false;
     m_lastError.clear();
     const bool ok = m_statement.isEmpty() || readPage();
+    // A failed query shows no rows under the columns the grid had.
+    if (!ok)
+        m_fields = previousFields;
     endResetModel();
     return ok;
 }

@@ -323,11 +323,13 @@ private slots:
         editor.MatchTypedType();
         QCOMPARE(editor.typeId(), S("002"));
         QCOMPARE(editor.cbbType->text(), S("支出"));
-        for (const char* amount : {"abc", "0", ""}) {
+        for (const auto& [amount, said] :
+             {std::pair{"abc", "无效的金额!"}, std::pair{"0", "金额不能为零!"},
+              std::pair{"", "无效的金额!"}}) {
             prompt->clear();
             editor.dxMoney->setText(S(amount));
             editor.btnOkClick();
-            QCOMPARE(prompt->texts(), QStringList{S("金额不能为零!")});
+            QCOMPARE(prompt->texts(), QStringList{S(said)});
         }
         editor.dxMoney->setText(S("60"));
         editor.moAbout->setText(S("差旅"));

@@ -218,12 +218,13 @@ private slots:
     }
 
     // Renderings in the lists: √ for 1 and -1, empty for 0; "-1" as "现金"; a
-    // position beyond the code list as stored; POS type names.
+    // position beyond the code list as stored; POS type names; no "票号" for
+    // a bill drawn from no order ("-1").
     void renderingsInTheSalesJournal() {
         QVERIFY(
             fixture->run(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, SaleFlag, "
-                           "FinFlag, RecMonMode, WholeNo) VALUES (201, 'XS-2', ?, 10, 2, -1, "
-                           "99, 201), (202, 'XS-3', ?, 10, 1, 3, 0, 202)"),
+                           "FinFlag, RecMonMode, WholeNo, BillNo) VALUES (201, 'XS-2', ?, 10, 2, "
+                           "-1, 99, 201, '-1'), (202, 'XS-3', ?, 10, 1, 3, 0, 202, '7')"),
                          {DBTabFixture::today(), DBTabFixture::today()}));
         TfrmDBTab* window = open(4);
         const FooterGrid* grid = window->mainGrid();
@@ -238,6 +239,9 @@ private slots:
         QCOMPARE(cellText(grid, 2, kind), S("现款"));
         QCOMPARE(cellText(grid, 2, fin), S("3"));
         QCOMPARE(cellText(grid, 2, mode), window->PayModeNames.value(0));
+        const int order = columnOf(grid, S("票号"));
+        QCOMPARE(cellText(grid, 1, order), QString());
+        QCOMPARE(cellText(grid, 2, order), S("7"));
     }
 
     // A reversal row makes a sales return red; its refund-offset flag alone does not.

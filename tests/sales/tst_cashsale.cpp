@@ -115,11 +115,12 @@ private slots:
     // The money a cash sale takes is its lines' total to the cent, as shown.
     void receivedAmountIsToTheCent() {
         auto sale = openSale();
-        QVERIFY(sale->AddLine(saleLine(batch, "1.5"))); // 1.5 x 10 x 0.9 x 1.17 = 15.795
+        // 1.5 x 10 x 0.9 x 1.17 = 15.795: the line and the sale both hold 15.80.
+        QVERIFY(sale->AddLine(saleLine(batch, "1.5")));
         QVERIFY(sale->tbOkClick());
         QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabSales")), money("15.8"));
         QCOMPARE(moneyOf(dm, S("SELECT TotMoney FROM TabStoreDuct WHERE WinFlag = 1")),
-                 money("-15.795"));
+                 money("-15.8"));
     }
 
     void refusals_data() {

@@ -391,8 +391,9 @@ private slots:
             QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney WHERE WinFlag = 3")),
                      money("-12.35"));
         }
+        // The line holds the cents the refund pays.
         QCOMPARE(moneyOf(dm, S("SELECT TotMoney FROM TabStoreDuct WHERE WinFlag = 3")),
-                 money("12.345"));
+                 money("12.35"));
     }
 
     void drawingIntoAStoredReturnReplacesItsLines() {

@@ -142,10 +142,11 @@ private slots:
         QCOMPARE(bill->lines().rowCount(), 2);
         QVERIFY(bill->Save());
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 22")), 1);
+        // A line enters the list in whole cents; the shared cost is their total.
         QCOMPARE(moneyOf(dm, S("SELECT CostMoney FROM TabStoreDuct WHERE WinFlag = 22")),
-                 money("112.3456"));
+                 money("112.35"));
         QCOMPARE(moneyOf(dm, S("SELECT CMoney FROM TabAllocateSub WHERE Remark = ?"), {S("装卸")}),
-                 money("12.3456"));
+                 money("12.35"));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabAllocateSub")), 2);
     }
 

@@ -145,7 +145,7 @@ private slots:
         typeLines(bill, {{10, "6"}, {11, "6"}});
         QCOMPARE(bill->lines().rowCount(), 2);
         QCOMPARE(bill->lineGrid()->cellText(0, 1), S("螺丝"));
-        QCOMPARE(bill->lineGrid()->cellText(0, 4), S("10"));
+        QCOMPARE(bill->lineGrid()->cellText(0, 4), S("10.00"));
         QCOMPARE(bill->lineGrid()->footerText(0), S("合计: 2 项"));
         bill->cbbMan->setCurrentIndex(bill->cbbMan->findText(S("李四")));
         bill->edtRemark->setText(S("季度调价"));

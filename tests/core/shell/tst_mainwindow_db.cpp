@@ -165,10 +165,13 @@ private slots:
             QStringLiteral("KivomarWWW/JHindex.htm")));
         QVERIFY(main->homePage()->toPlainText().contains(QStringLiteral("常用功能")));
         QCOMPARE(logRows(QStringLiteral("admin")), 1);
-        // A fresh account set: money and prices with "￥" and no decimals, quantities without.
-        QCOMPARE(PriceFormat, QStringLiteral("￥,0;-￥,0"));
-        QCOMPARE(QtyFormat, QStringLiteral(",0;-,0"));
-        QCOMPARE(MoneyFormat, QStringLiteral("￥,0;-￥,0"));
+        // A fresh account set: money and prices with "￥" and cents, quantities
+        // (and the discounts shown like them) with two places.
+        QCOMPARE(PriceFormat, QStringLiteral("￥,0.00;-￥,0.00"));
+        QCOMPARE(QtyFormat, QStringLiteral(",0.00;-,0.00"));
+        QCOMPARE(MoneyFormat, QStringLiteral("￥,0.00;-￥,0.00"));
+        QCOMPARE(DisplayFormat::format(PriceFormat, *Money::parse(QStringLiteral("12.35"))),
+                 QStringLiteral("￥12.35"));
         QVERIFY(!main->commandAction(CommandBar::MainMenu, QStringLiteral("数据初始化..."))
                      ->isVisible());
         // Only user management is granted.
@@ -347,9 +350,9 @@ private slots:
         main->runCommand(
             CommandTable::find(CommandBar::MainMenu, QStringLiteral("设置小数位..."))->index);
         QCOMPARE(QtyTolerance, 0.0);
-        QCOMPARE(QtyFormat, QStringLiteral(",0;-,0"));
+        QCOMPARE(QtyFormat, QStringLiteral(",0.00;-,0.00"));
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT NetMsg FROM tabNetMsg WHERE ID = 52"), {}, 1));
-        QCOMPARE(dm.qryCom1.text(0), QStringLiteral(",0;-,0"));
+        QCOMPARE(dm.qryCom1.text(0), QStringLiteral(",0.00;-,0.00"));
     }
 
     void loadingKeepsWhatIsMissing() {
@@ -357,7 +360,7 @@ private slots:
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabNetMsg WHERE ID = 52")));
         QVERIFY(LoadDisplayFormats());
         QCOMPARE(QtyFormat, QStringLiteral("kept"));
-        QCOMPARE(PriceFormat, QStringLiteral("￥,0;-￥,0"));
+        QCOMPARE(PriceFormat, QStringLiteral("￥,0.00;-￥,0.00"));
         dm.CloseMain();
         PriceFormat = QStringLiteral("before");
         QVERIFY(!LoadDisplayFormats());

@@ -1,0 +1,149 @@
+// What a clerk's typed number, days or date is taken as, and how a refusal
+// leaves the field: message said, focus on the field, its page in front.
+
+#include "core/widgets/NumberInput.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using NumberInput::Sign;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+class TestNumberInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void numbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("signed_");     // Sign::Any instead of NonNegative
+        QTest::addColumn<QString>("expected"); // empty: refused
+        QTest::newRow("whole") << "12" << false << "12.0000";
+        QTest::newRow("decimal") << "12.35" << false << "12.3500";
+        QTest::newRow("blanks around") << "  0.9 " << false << "0.9000";
+        QTest::newRow("leading point") << ".5" << false << "0.5000";
+        QTest::newRow("trailing point") << "5." << false << "5.0000";
+        QTest::newRow("fifth decimal rounds") << "10.12345" << false << "10.1235";
+        QTest::newRow("thousands grouped") << "1,234.5" << false << "1234.5000";
+        QTest::newRow("large but in range") << "3000000000" << false << "3000000000.0000";
+        QTest::newRow("twelve digits") << "999999999999.9999" << false << "999999999999.9999";
+        QTest::newRow("leading zeros") << "000000000000007" << false << "7.0000";
+        QTest::newRow("plus sign") << "+3" << false << "3.0000";
+        QTest::newRow("negative where allowed") << "-5" << true << "-5.0000";
+        QTest::newRow("negative refused") << "-5" << false << "";
+        QTest::newRow("letters") << "abc" << false << "";
+        QTest::newRow("two points together") << "12..5" << false << "";
+        QTest::newRow("two points apart") << "1.2.3" << false << "";
+        QTest::newRow("decimal comma") << "0,9" << false << "";
+        QTest::newRow("comma out of its group") << "12,34" << false << "";
+        QTest::newRow("date") << "2024-13-45" << true << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("blank") << " " << false << "";
+        QTest::newRow("sign alone") << "-" << true << "";
+        QTest::newRow("point alone") << "." << false << "";
+        QTest::newRow("exponent") << "1e3" << false << "";
+        QTest::newRow("thirteen digits") << "1000000000000" << false << "";
+        QTest::newRow("blank inside") << "1 000" << false << "";
+        QTest::newRow("full-width digits") << "１２" << false << "";
+        QTest::newRow("currency sign") << "￥12" << false << "";
+    }
+    void numbers() {
+        QFETCH(QString, text);
+        QFETCH(bool, signed_);
+        QFETCH(QString, expected);
+        const std::optional<Money> value =
+            NumberInput::parseNumber(text, signed_ ? Sign::Any : Sign::NonNegative);
+        if (expected.isEmpty()) {
+            QVERIFY2(!value, qPrintable(value ? value->toString() : QString()));
+            return;
+        }
+        QVERIFY(value);
+        QCOMPARE(value->toString(4), expected);
+    }
+
+    void days_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected"); // -1: refused
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("some") << " 30 " << 30;
+        QTest::newRow("a hundred years") << "36500" << 36500;
+        QTest::newRow("one day more") << "36501" << -1;
+        QTest::newRow("wraps a 32-bit int") << "3000000000" << -1;
+        QTest::newRow("negative") << "-5" << -1;
+        QTest::newRow("fraction") << "1.5" << -1;
+        QTest::newRow("letters") << "abc" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("blank") << " " << -1;
+        QTest::newRow("very long") << "0000000000030" << -1;
+    }
+    void days() {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        const std::optional<int> value = NumberInput::parseDays(text);
+        QCOMPARE(value.value_or(-1), expected);
+    }
+
+    void dates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected"); // invalid: refused
+        QTest::newRow("iso") << "2024-03-05" << QDate(2024, 3, 5);
+        QTest::newRow("short month and day") << "2024-3-5" << QDate(2024, 3, 5);
+        QTest::newRow("with a time") << "2024-03-05 00:00:00" << QDate(2024, 3, 5);
+        QTest::newRow("leap day") << "2024-02-29" << QDate(2024, 2, 29);
+        QTest::newRow("no leap day") << "2023-02-29" << QDate();
+        QTest::newRow("month 13") << "2024-13-45" << QDate();
+        QTest::newRow("number") << "12" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("blank") << " " << QDate();
+        QTest::newRow("trailing words") << "2024-03-05 soon" << QDate();
+    }
+    void dates() {
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        QCOMPARE(NumberInput::parseDate(text).value_or(QDate()), expected);
+    }
+
+    // A refused field on a page behind another comes to the front with the
+    // focus and its text selected; the message is said once.
+    void refusalShowsTheField() {
+        RecordingPrompt prompt;
+        QWidget window;
+        auto* tabs = new QTabWidget(&window);
+        auto* first = new QLineEdit;
+        auto* second = new QWidget;
+        auto* days = new QLineEdit(second);
+        (new QVBoxLayout(second))->addWidget(days);
+        tabs->addTab(first, S("价格限定"));
+        tabs->addTab(second, S("控制限定"));
+        (new QVBoxLayout(&window))->addWidget(tabs);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        days->setText(S("3000000000"));
+        QVERIFY(!NumberInput::takeDays(days, S("请输入正确的数字!")));
+        QCOMPARE(prompt.texts(), QStringList{S("请输入正确的数字!")});
+        QCOMPARE(prompt.requests().first().icon, PromptIcon::Warning);
+        QCOMPARE(tabs->currentWidget(), second);
+        QCOMPARE(QApplication::focusWidget(), days);
+        QCOMPARE(days->selectedText(), S("3000000000"));
+
+        prompt.clear();
+        first->setText(S("1,234.5"));
+        QCOMPARE(NumberInput::take(first, S("x")), Money::parse(S("1234.5")));
+        QVERIFY(prompt.texts().isEmpty());
+        QCOMPARE(tabs->currentWidget(), second);
+    }
+};
+
+SALES_TEST_MAIN(TestNumberInput)
+#include "tst_numberinput.moc"

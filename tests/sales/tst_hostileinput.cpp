@@ -1,0 +1,365 @@
+// Texts that are no number (or no date) typed into every editor field of
+// money, price, quantity, rate and days: each is refused with the field's
+// message and nothing is handed on or stored, or it is stored exactly. And
+// the lines of a document keep whole cents, so lines, total and journal agree.
+
+#include "core/documents/ComeInInput.h"
+#include "core/documents/EarningLine.h"
+#include "core/platform/PublicDBUnit.h"
+#include "finance/EarningEdit.h"
+#include "finance/OtherEarning.h"
+#include "masterdata/PrdtEdt.h"
+#include "sales/Rebate.h"
+#include "sales/SaleBill.h"
+#include "sales/SaleBillFixture.h"
+#include "sales/SaleInput.h"
+#include "stock/PriceInPut.h"
+#include "stock/RecPrdtInput.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace SaleBillFixture;
+
+namespace {
+
+// Keeps what an editor hands over.
+template <class Base, class Line> class Sink : public Base {
+public:
+    QList<Line> lines;
+    bool AddLine(const Line& line) override {
+        lines.append(line);
+        return true;
+    }
+    bool ChangeLine(int row, const Line& line) override {
+        lines[row] = line;
+        return true;
+    }
+    void DeleteLine(int row) override { lines.removeAt(row); }
+    LineRows::Neighbours ShowLine(int row) override {
+        Q_UNUSED(row);
+        return {};
+    }
+    int LineCount() const override { return int(lines.size()); }
+};
+
+class ComeInSink : public Sink<ComeInLineOwner, tagComeInSub> {
+public:
+    tagComeInSub LineOfRow(int row) const override { return lines.value(row); }
+    int FindProduct(const QString& productId) const override {
+        Q_UNUSED(productId);
+        return -1;
+    }
+};
+
+class EarningSink : public EarningLineOwner {
+public:
+    QList<Money> amounts;
+    void AddLine(int, const QString&, Money amount, const QString&) override {
+        amounts.append(amount);
+    }
+    void ChangeLine(int, int, Money amount, const QString&, const QString&) override {
+        amounts.append(amount);
+    }
+    void DeleteLine(int) override {}
+    void ShowLines() override {}
+};
+
+const QString Refused = QStringLiteral("(refused)");
+
+// The hostile texts, and what each kind of field makes of them, in that order.
+const QStringList Hostile{
+    QStringLiteral("abc"),        QStringLiteral("12..5"), QStringLiteral("1.2.3"),
+    QStringLiteral("0,9"),        QStringLiteral("-5"),    QStringLiteral("3000000000"),
+    QStringLiteral("2024-13-45"), QStringLiteral(""),      QStringLiteral(" ")};
+const QHash<QString, QStringList> Outcomes{
+    // An amount, price, quantity or rate that may not be negative.
+    {QStringLiteral("amount"),
+     {Refused, Refused, Refused, Refused, Refused, QStringLiteral("3000000000.0000"), Refused,
+      Refused, Refused}},
+    // An amount that may be negative (an expense line can correct another).
+    {QStringLiteral("signed"),
+     {Refused, Refused, Refused, Refused, QStringLiteral("-5.0000"),
+      QStringLiteral("3000000000.0000"), Refused, Refused, Refused}},
+    // A tax rate in per cent: 0 to 100.
+    {QStringLiteral("percent"),
+     {Refused, Refused, Refused, Refused, Refused, Refused, Refused, Refused, Refused}},
+    // A product's number: empty is 0, a negative is not forbidden.
+    {QStringLiteral("product number"),
+     {Refused, Refused, Refused, Refused, QStringLiteral("-5.0000"),
+      QStringLiteral("3000000000.0000"), Refused, QStringLiteral("0.0000"),
+      QStringLiteral("0.0000")}},
+    // Days: whole, 0 to 36500; empty is 0.
+    {QStringLiteral("days"),
+     {Refused, Refused, Refused, Refused, Refused, Refused, Refused, QStringLiteral("0"),
+      QStringLiteral("0")}},
+    // A validity date: empty takes the batch's own.
+    {QStringLiteral("date"),
+     {Refused, Refused, Refused, Refused, Refused, Refused, Refused, QString(), QString()}},
+};
+
+QString money4(Money value) {
+    return value.toString(4);
+}
+
+} // namespace
+
+class TestHostileInput : public AccountSetCase {
+    Q_OBJECT
+    QString batch;
+    int productSerial = 0;
+
+    void resetRows() override {
+        resetTables(dm);
+        clearTables(dm, {"tabPriceControl"});
+        batch = receive(dm, P, 10, "5");
+        QVERIFY(!batch.isEmpty());
+    }
+
+    // The sales line editor of a sales return (no free-quantity check), every
+    // other field valid.
+    QString saleLine(const QString& field, const QString& text) {
+        Sink<SaleLineOwner, tagSaleSub> sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, 2);
+        editor.TakeProductRow({P, S("产品P"), S("P10"), S("个"), S(""), money("10"), money("5")},
+                              true);
+        editor.edtBatchNo->setText(S("B1"));
+        const QHash<QString, QLineEdit*> edits{{S("cedtPrice"), editor.cedtPrice},
+                                               {S("cedtRebate"), editor.cedtRebate},
+                                               {S("cedtNumber"), editor.cedtNumber},
+                                               {S("number1"), editor.number1},
+                                               {S("edtVildDate"), editor.edtVildDate}};
+        edits[field]->setText(text);
+        editor.btnYesClick();
+        if (sink.lines.isEmpty())
+            return Refused;
+        const tagSaleSub& l = sink.lines.first();
+        if (field == S("cedtPrice"))
+            return money4(l.Uprice);
+        if (field == S("cedtRebate"))
+            return money4(l.Rebate);
+        if (field == S("cedtNumber"))
+            return money4(l.Quantity);
+        if (field == S("number1"))
+            return money4(Money::fromDouble(l.Pieces));
+        return l.BatDate;
+    }
+
+    QString purchaseLine(const QString& field, const QString& text) {
+        ComeInSink sink;
+        TfrmComeInInput editor(dm, &sink);
+        editor.InitNew(QString(), 2);
+        editor.TakeFoundProduct({P, S("产品P"), S("P10"), S("个"), S(""), money("5")});
+        editor.edtBatchNo->setText(S("B1"));
+        const QHash<QString, QLineEdit*> edits{{S("cedtPrice"), editor.cedtPrice},
+                                               {S("dxedtTaxRate"), editor.dxedtTaxRate},
+                                               {S("cedtNumber"), editor.cedtNumber}};
+        edits[field]->setText(text);
+        editor.btnOKClick();
+        if (sink.lines.isEmpty())
+            return Refused;
+        const tagComeInSub& l = sink.lines.first();
+        if (field == S("cedtPrice"))
+            return money4(l.Price);
+        if (field == S("cedtNumber"))
+            return money4(Money::fromDouble(l.Quantity));
+        return money4(Money::fromDouble(l.TaxRate * 100));
+    }
+
+    // A special price (kind 3): its discount and its price are typed.
+    QString discountRule(const QString& field, const QString& text) {
+        TfrmRebate list;
+        TfrmRebateAdd editor(dm, &list);
+        editor.setKind(3);
+        editor.pedtProduct->setCurrentIndex(editor.pedtProduct->findData(P));
+        editor.pedtClient->setCurrentIndex(editor.pedtClient->findData(C));
+        editor.edtRebate->setText(S("0.9"));
+        editor.edtSellPrice->setText(S("9"));
+        (field == S("edtRebate") ? editor.edtRebate : editor.edtSellPrice)->setText(text);
+        editor.btnOkClick();
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, S("SELECT Rebate, SellPrice FROM tabRebate"), {}, 1) ||
+            query.eof())
+            return Refused;
+        return money4(query.money(field == S("edtRebate") ? 0 : 1));
+    }
+
+    QString product(const QString& field, const QString& text) {
+        TFrmPrdtEdt editor;
+        editor.FillPickLists();
+        editor.ClearFields();
+        editor.StartNew(S("1"), S("商品"));
+        const QString number = S("H%1").arg(++productSerial);
+        editor.edtNo->setText(number);
+        editor.edtName->setText(S("扳手"));
+        const QHash<QString, QLineEdit*> edits{{S("edtSellPrice"), editor.edtSellPrice},
+                                               {S("edtPriDay"), editor.edtPriDay},
+                                               {S("edtSafDay"), editor.edtSafDay}};
+        edits[field]->setText(text);
+        editor.btnOKClick();
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query, S("SELECT SellPrice, PriDay, SafDay FROM tabProduct WHERE ProductNO = ?"),
+                {number}, 1) ||
+            query.eof())
+            return Refused;
+        if (field == S("edtSellPrice"))
+            return money4(query.money(0));
+        return query.text(field == S("edtPriDay") ? 1 : 2);
+    }
+
+    QString expenseLine(const QString& text) {
+        EarningSink sink;
+        TFrmEarningEdit editor;
+        editor.SetOwner(&sink);
+        editor.InitEdit(true, 0, 0);
+        editor.SetLine(S("002"), S("支出"), money("1"), QString());
+        editor.dxMoney->setText(text);
+        editor.btnOkClick();
+        return sink.amounts.isEmpty() ? Refused : money4(sink.amounts.first());
+    }
+
+    QString assemblyLine(const QString& field, const QString& text) {
+        Sink<RecPrdtLineOwner, tagRecPrdt> sink;
+        TfrmRecPrdtInput editor(dm, &sink);
+        editor.InitNew(5, W1);
+        editor.TakeProduct(P, S("P10"), S("产品P"), QString(), S("个"), money("5"));
+        editor.cedtNumber->setText(S("1"));
+        (field == S("cedtPrice") ? editor.cedtPrice : editor.cedtNumber)->setText(text);
+        editor.btnYesClick();
+        if (sink.lines.isEmpty())
+            return Refused;
+        return field == S("cedtPrice") ? money4(sink.lines.first().Uprice)
+                                       : money4(Money::fromDouble(sink.lines.first().Quantity));
+    }
+
+    QString repricingLine(const QString& text) {
+        Sink<PriceLineOwner, tabRecPriceControl> sink;
+        TfrmPriceInPut editor(dm, &sink);
+        if (!editor.TakeProduct(P.toLongLong()))
+            return S("no product");
+        editor.edtNewCost->setText(text);
+        editor.btnYesClick();
+        return sink.lines.isEmpty() ? Refused : money4(sink.lines.first().NewCost);
+    }
+
+    // "收款金额" of a sales bill with one line, saved.
+    QString saleBillReceived(const QString& text) {
+        auto bill = shown<TfrmSaleBill>();
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        if (!bill->AddLine(SaleBillFixture::saleLine(batch, "1")))
+            return S("no line");
+        bill->findChild<QLineEdit*>(S("CurreyEdt"))->setText(text);
+        bill->Save();
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, S("SELECT RecNum FROM tabSales"), {}, 1) || query.eof())
+            return Refused;
+        return money4(query.money(0));
+    }
+
+private slots:
+    void hostileTexts_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        struct Field {
+            const char* editor;
+            const char* field;
+            const char* message;
+            const char* kind;
+        };
+        const Field fields[] = {
+            {"sale line", "cedtPrice", "无效的销售价!", "amount"},
+            {"sale line", "cedtRebate", "无效的商品折扣!", "amount"},
+            {"sale line", "cedtNumber", "无效的销售数量!", "amount"},
+            {"sale line", "number1", "无效的件数!", "amount"},
+            {"sale line", "edtVildDate", "无效的有效期!", "date"},
+            {"purchase line", "cedtPrice", "无效的成本价!", "amount"},
+            {"purchase line", "dxedtTaxRate", "无效的税率!", "percent"},
+            {"purchase line", "cedtNumber", "无效的进货数量!", "amount"},
+            {"discount rule", "edtRebate", "无效的商品折扣!", "amount"},
+            {"discount rule", "edtSellPrice", "无效的销售价!", "amount"},
+            {"product", "edtSellPrice", "请输入正确的数字!", "product number"},
+            {"product", "edtPriDay", "请输入正确的数字!", "days"},
+            {"product", "edtSafDay", "请输入正确的数字!", "days"},
+            {"expense line", "dxMoney", "无效的金额!", "signed"},
+            {"assembly line", "cedtPrice", "无效的单价!", "amount"},
+            {"assembly line", "cedtNumber", "无效的数量!", "amount"},
+            {"re-pricing line", "edtNewCost", "调价不合法", "amount"},
+            {"sales bill", "CurreyEdt", "无效的收款金额!", "amount"},
+        };
+        for (const Field& f : fields) {
+            const QStringList& stored = Outcomes[S(f.kind)];
+            for (qsizetype i = 0; i < Hostile.size(); ++i)
+                QTest::addRow("%s %s \"%s\"", f.editor, f.field, qPrintable(Hostile[i]))
+                    << S(f.editor) << S(f.field) << Hostile[i] << S(f.message) << stored[i];
+        }
+    }
+    void hostileTexts() {
+        QFETCH(QString, editor);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        QString got;
+        if (editor == S("sale line"))
+            got = saleLine(field, text);
+        else if (editor == S("purchase line"))
+            got = purchaseLine(field, text);
+        else if (editor == S("discount rule"))
+            got = discountRule(field, text);
+        else if (editor == S("product"))
+            got = product(field, text);
+        else if (editor == S("expense line"))
+            got = expenseLine(text);
+        else if (editor == S("assembly line"))
+            got = assemblyLine(field, text);
+        else if (editor == S("re-pricing line"))
+            got = repricingLine(text);
+        else
+            got = saleBillReceived(text);
+        QCOMPARE(got, stored);
+        if (stored == Refused) {
+            QCOMPARE(prompt->requests().first().text, message);
+            QCOMPARE(prompt->requests().first().icon, PromptIcon::Warning);
+        } else {
+            QVERIFY2(!prompt->said(message), qPrintable(prompt->texts().join(S(" | "))));
+        }
+    }
+
+    // 5 x 12.35 x 0.9 is 55.575: the line holds the 55.58 the bill adds up.
+    void saleLinesKeepWholeCents() {
+        Sink<SaleLineOwner, tagSaleSub> sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, 2);
+        editor.TakeProductRow({P, S("产品P"), S("P10"), S("个"), S(""), money("12.35"), money("5")},
+                              true);
+        editor.edtBatchNo->setText(S("B1"));
+        editor.cedtRebate->setText(S("0.9"));
+        editor.cedtNumber->setText(S("5"));
+        editor.btnYesClick();
+        QCOMPARE(sink.lines.size(), 1);
+        QCOMPARE(sink.lines.first().TotMoney, money("55.58"));
+        QCOMPARE(sink.lines.first().Uprice, money("12.35"));
+    }
+
+    // Two expense lines of 10.125: each line holds 10.13 and the bill 20.26.
+    void expenseLinesKeepWholeCents() {
+        TfrmOtherEarning bill;
+        bill.SetKind(0);
+        bill.AddLine(LineState::New, S("002"), money("10.125"), QString());
+        bill.AddLine(LineState::New, S("002"), money("10.125"), QString());
+        bill.ChangeLine(1, LineState::Changed, money("10.125"), S("改"), S("002"));
+        bill.ShowLines();
+        QCOMPARE(bill.Total(), money("20.26"));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestHostileInput)
+#include "tst_hostileinput.moc"
