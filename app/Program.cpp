@@ -10,6 +10,7 @@
 #include "core/warnings/WarningsWindows.h"
 #include "finance/FinanceWindows.h"
 #include "masterdata/MasterdataWindows.h"
+#include "reports/ReportsWindows.h"
 #include "sales/SalesWindows.h"
 #include "stock/StockWindows.h"
 
@@ -39,6 +40,7 @@ int RunProgram(QApplication& app) {
     RegisterSalesWindows();
     RegisterStockWindows();
     RegisterFinanceWindows();
+    RegisterReportsWindows();
     TfrmMain mainWindow;
     if (!mainWindow.FormCreate())
         return 1;
