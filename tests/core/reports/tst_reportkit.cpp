@@ -5,8 +5,10 @@
 #include "core/pickers/PickerFilter.h"
 #include "core/pickers/ProductTypePop.h"
 #include "core/platform/AppFolder.h"
+#include "core/platform/DataQuery.h"
 #include "core/reports/QryCont.h"
 #include "core/reports/QryShow.h"
+#include "core/reports/ReportSql.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridExporter.h"
 #include "support/AccountSetCase.h"
@@ -329,6 +331,31 @@ private slots:
         const QString statement = S("SELECT COUNT(*) FROM tabClient WHERE 1 = 1") +
                                   PickerFilter::andIn(S("ID"), ids, values);
         QCOMPARE(TestRows::count(dm, statement, values), qint64(1));
+    }
+
+    void saleLinesComeFromStockLinesElseFromOlderLines() {
+        using namespace ReportFixture;
+        QVERIFY(sale(dm, 1, S("XS-1"), S("2024-03-01"), 21, "30", 1));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-01"), S("销售出货"), "-2", 1, S("XS-1"), 1, 0, 1));
+        QVERIFY(stockLine(dm, 1, 32, S("2024-03-01"), S("销售出货"), "-5", 1, S("XS-1"), 1, 1, 1));
+        // Another kind's line of the same key is not the sale's.
+        QVERIFY(stockLine(dm, 1, 33, S("2024-03-01"), S("进货入库"), "9", 0, S("JH-1"), 2, 0, 1));
+        // An imported sale without stock lines keeps its lines in tabSaleSub.
+        QVERIFY(sale(dm, 2, S("XS-2"), S("2024-03-02"), 21, "40", 2));
+        QVERIFY(run(dm, S("INSERT INTO tabSaleSub (SaleID, ProductID, CurNumber, TolMoney) VALUES "
+                          "(2, 33, 4, 40), (1, 32, 99, 99)")));
+        const QString lines = S("SELECT SaleID, ProductID, Quantity FROM (") +
+                              ReportSql::saleLines() + S(") q ORDER BY SaleID, ProductID");
+        DataQuery query(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(query, lines, {}, 1));
+        QStringList rows;
+        for (; !query.eof(); query.next())
+            rows << query.text(0) + S(":") + query.text(1) + S(":") +
+                        QString::number(query.money(2).toDouble());
+        QCOMPARE(rows, (QStringList{S("1:31:2"), S("2:33:4")}));
+        QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM TabStoreDuct d WHERE ") +
+                                         ReportSql::documentLines(S("d"), S("1"), 1)),
+                 qint64(1));
     }
 
     void exportNamesHoldNoPathCharacters_data() {
