@@ -10,8 +10,15 @@
 namespace BenchReports {
 
 inline constexpr int Products = 10000;
-inline constexpr int Sales = 100000;
 inline constexpr int LinesPerSale = 10;
+// SALES_BENCH_SCALE=10 fills a tenth of the documents (a quick look on a busy machine).
+inline int Scale() {
+    const int scale = qEnvironmentVariableIntValue("SALES_BENCH_SCALE");
+    return scale > 0 ? scale : 1;
+}
+inline int Sales() {
+    return 100000 / Scale();
+}
 inline const QDate Start(2020, 1, 1);
 
 // The kept totals' triggers on the stock lines go first: the ledgers do not
@@ -60,7 +67,7 @@ inline bool Fill(TdmPublic& dm) {
                     n +
                     QStringLiteral("SELECT i, 'XS-' || CAST(i AS TEXT), AddDays(?, i % 1500), "
                                    "100 + i % 200, 100, 1, 0, i, 0 FROM n"),
-                {Sales, Start}) &&
+                {Sales(), Start}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, Remark, "
                                "CUnit, SNumber, UPrice, TotMoney, WinFlag, WholeNo, BillNo, "
@@ -68,7 +75,7 @@ inline bool Fill(TdmPublic& dm) {
                                "+ 1 FROM n WHERE i < ?) SELECT i / ? + 1, 1, (i * 7) % ? + 1, "
                                "AddDays(?, (i / ? + 1) % 1500), '销售出货', '个', -2, 5, -10, 1, "
                                "i / ? + 1, 'XS-' || CAST(i / ? + 1 AS TEXT), 0 FROM n"),
-                {Sales * LinesPerSale - 1, LinesPerSale, Products, Start, LinesPerSale,
+                {Sales() * LinesPerSale - 1, LinesPerSale, Products, Start, LinesPerSale,
                  LinesPerSale, LinesPerSale}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, "
@@ -76,28 +83,28 @@ inline bool Fill(TdmPublic& dm) {
                     n +
                     QStringLiteral("SELECT i, 'JH-' || CAST(i AS TEXT), AddDays(?, i % 1500), "
                                    "300 + i % 200, 500, 200000 + i, 0, 0, 1 FROM n"),
-                {20000, Start}) &&
+                {20000 / Scale(), Start}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, TotPayIt, PayIt, "
                                "WholeNo) ") +
                     n +
                     QStringLiteral("SELECT i, 'FK-' || CAST(i AS TEXT), AddDays(?, i % 1500), "
                                    "300 + i % 200, 300, 300, 300000 + i FROM n"),
-                {10000, Start}) &&
+                {10000 / Scale(), Start}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO tabReceive (ID, RecNo, RecDate, ClientID, "
                                "TotReceiveIt, ReceiveIt, WholeNo, TypeFlag) ") +
                     n +
                     QStringLiteral("SELECT i, 'SK-' || CAST(i AS TEXT), DateText(AddDays(?, i % "
                                    "1500)), 100 + i % 200, 80, 80, 400000 + i, 0 FROM n"),
-                {10000, Start}) &&
+                {10000 / Scale(), Start}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WinFlag, "
                                "WholeNo) ") +
                     n +
                     QStringLiteral("SELECT i % 2 + 1, AddDays(?, i % 1500), '收支', CASE WHEN i % "
                                    "3 = 0 THEN -40 ELSE 60 END, 0, 500000 + i FROM n"),
-                {50000, Start}) &&
+                {50000 / Scale(), Start}) &&
            Exec(dm, QStringLiteral("ANALYZE"));
 }
 

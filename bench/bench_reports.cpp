@@ -132,14 +132,17 @@ int main(int argc, char** argv) {
                     c.name, ms, rows);
     }
     {
-        // About 100,000 rows: every product over 100 days.
+        // About 100,000 rows at full scale: every product over 100 days.
         TfrmStoreDuct ledger;
         ledger.ShowConditions(period(QDate(2020, 3, 1), QDate(2020, 6, 8)));
         const QString path = opened.filePath(QStringLiteral("ledger.xlsx"));
         QString error;
         bool ok = false;
-        const double ms = millis(
-            [&] { ok = GridExporter::write(*ledger.grid(), path, QStringLiteral("x"), &error); });
+        // As "保存到Excel" does it: every row in large pages, then the workbook.
+        const double ms = millis([&] {
+            ledger.FetchAllRows();
+            ok = GridExporter::write(*ledger.grid(), path, QStringLiteral("x"), &error);
+        });
         std::printf("%s: export of a %d-row product ledger: %.1f ms%s (goal < 5000 ms)\n", backend,
                     ledger.rowCount(), ms, ok ? "" : ", FAILED");
     }

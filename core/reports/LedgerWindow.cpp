@@ -263,23 +263,34 @@ void LedgerWindow::tbLocateClick() {
     Locate(current.row());
 }
 
+void LedgerWindow::FetchAllRows() {
+    const int screenPage = m_model->pageSize();
+    m_model->setPageSize(50000);
+    m_model->fetchAll();
+    m_model->setPageSize(screenPage);
+}
+
 void LedgerWindow::tbSaveToXlsClick() {
+    FetchAllRows();
     GridExporter::saveAsNamed(*m_grid, ExportName(), windowTitle(), this);
 }
 
 void LedgerWindow::tbPreviewClick() {
     if (!PrinterReady())
         return;
+    FetchAllRows();
     GridPrinter::preview(*m_grid, TitleLines(), this, PageHeader());
 }
 
 void LedgerWindow::tbPrintClick() {
     if (!PrinterReady())
         return;
+    FetchAllRows();
     GridPrinter::printTo(*m_grid, TitleLines(), windowTitle(), PageHeader());
 }
 
-bool LedgerWindow::SavePdf(const QString& path) const {
+bool LedgerWindow::SavePdf(const QString& path) {
+    FetchAllRows();
     QPdfWriter writer(path);
     writer.setTitle(windowTitle());
     writer.setResolution(300);

@@ -88,7 +88,10 @@ public:
     void tbPreviewClick();
     void tbPrintClick();
     // The print pages into a PDF file; false when nothing was written.
-    bool SavePdf(const QString& path) const;
+    bool SavePdf(const QString& path);
+    // Every row of the ledger in memory, read in large pages: each page
+    // computes the running balance from the first row again.
+    void FetchAllRows();
 
     virtual QString ExportName() const = 0;
     virtual QStringList TitleLines() const { return {}; }
