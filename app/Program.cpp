@@ -10,6 +10,7 @@
 #include "core/warnings/WarningsWindows.h"
 #include "finance/FinanceWindows.h"
 #include "masterdata/MasterdataWindows.h"
+#include "reports/ReportsWindows.h"
 #include "sales/SalesWindows.h"
 #include "staff/StaffWindows.h"
 #include "stock/StockWindows.h"
@@ -41,6 +42,7 @@ int RunProgram(QApplication& app) {
     RegisterStockWindows();
     RegisterFinanceWindows();
     RegisterStaffWindows();
+    RegisterReportsWindows();
     TfrmMain mainWindow;
     if (!mainWindow.FormCreate())
         return 1;

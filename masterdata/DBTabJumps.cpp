@@ -4,7 +4,7 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
-#include "core/shell/ChildWindows.h"
+#include "core/shell/DocumentJump.h"
 #include "core/shell/Main.h"
 
 // Jumps from a journal row to its document window: the main window's open
@@ -154,23 +154,10 @@ QString lookUp(const char* statement, const QVariantList& values) {
 // Opens the document window and hands it the document.
 void openDocument(const QString& handler, int view, const char* windowClass, bool active, Load load,
                   const QString& argument) {
-    frmMain->OpenHandler(handler, view);
-    QWidget* window = active ? frmMain->activeOf(windowClass) : frmMain->remembered(windowClass);
-    if (!window)
-        return; // not part of this build: the open handler said so
-    switch (load) {
-    case Load::ById:
-    case Load::ByKey:
-        ChildWindows::invoke(window, QStringLiteral("LoadBillByID"), {argument});
-        break;
-    case Load::ByNo:
-        ChildWindows::invoke(window, QStringLiteral("LoadBillByNo"), {argument});
-        break;
-    case Load::ShowBill:
-        window->setProperty("ShowBillID", argument);
-        ChildWindows::invoke(window, QStringLiteral("ShowCurrentBill"), {});
-        break;
-    }
+    const DocumentLoad how = load == Load::ByNo       ? DocumentLoad::ByNo
+                             : load == Load::ShowBill ? DocumentLoad::ShowBill
+                                                      : DocumentLoad::ById;
+    DocumentJump::openDocument(handler, view, windowClass, active, how, argument);
 }
 
 } // namespace

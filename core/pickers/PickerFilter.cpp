@@ -38,6 +38,14 @@ QVariant boundValue(const PickerCondition& condition) {
     }
 }
 
+QString inText(const QString& column, int count) {
+    QString markers;
+    markers.reserve(count * 3);
+    for (int i = 0; i < count; ++i)
+        markers += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return column + QStringLiteral(" IN (") + markers + QLatin1Char(')');
+}
+
 } // namespace
 
 bool PickerFilter::isPlainColumn(const QString& name) {
@@ -66,9 +74,23 @@ bool PickerFilter::appendConditions(QString& sql, QVariantList& values, bool has
                 member.keyColumn + QStringLiteral(" = ?)");
         bound.append(member.key);
     }
+    for (const PickerListCondition& list : lists) {
+        if (!isPlainColumn(list.column))
+            return false;
+        text += (hasWhere || !text.isEmpty()) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+        text += inText(list.column, int(list.values.size()));
+        bound += list.values;
+    }
     sql += text;
     values += bound;
     return true;
+}
+
+QString PickerFilter::andIn(const QString& column, const QVariantList& list, QVariantList& values) {
+    if (list.isEmpty() || !isPlainColumn(column))
+        return {};
+    values += list;
+    return QStringLiteral(" AND ") + inText(column, int(list.size()));
 }
 
 bool PickerFilter::appendOrder(QString& sql, const QString& tieBreaker) const {

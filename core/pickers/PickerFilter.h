@@ -36,9 +36,17 @@ struct PickerMembership {
     QVariant key;
 };
 
+// "column IN (?, ?, ...)": a row qualifies when its value is one of a chosen
+// list. An empty list is no condition at all (nothing was chosen).
+struct PickerListCondition {
+    QString column;
+    QVariantList values;
+};
+
 struct PickerFilter {
     QList<PickerCondition> conditions;   // all must hold
     QList<PickerMembership> memberships; // all must hold too
+    QList<PickerListCondition> lists;    // all must hold too
     QStringList orderBy;                 // plain column names; "Column DESC" allowed
 
     PickerFilter& where(const QString& column, PickerCompare compare, const QVariant& value) {
@@ -54,6 +62,11 @@ struct PickerFilter {
         memberships.append({column, table, valueColumn, keyColumn, key});
         return *this;
     }
+    PickerFilter& whereIn(const QString& column, const QVariantList& values) {
+        if (!values.isEmpty())
+            lists.append({column, values});
+        return *this;
+    }
     PickerFilter& order(const QString& column) {
         orderBy.append(column);
         return *this;
@@ -67,4 +80,7 @@ struct PickerFilter {
     bool appendOrder(QString& sql, const QString& tieBreaker) const;
 
     static bool isPlainColumn(const QString& name);
+    // " AND column IN (?, ...)" with the values appended to `values`; empty
+    // (nothing appended) for an empty list or a column that is not plain.
+    static QString andIn(const QString& column, const QVariantList& list, QVariantList& values);
 };

@@ -7,6 +7,7 @@
 #include "core/widgets/PagedQueryModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHash>
 #include <QHeaderView>
@@ -225,6 +226,47 @@ QString GridExporter::saveAs(QTableView& grid, const QString& caption, QWidget* 
     const QString path = dialog.selectedFiles().constFirst();
     QString error;
     if (!write(grid, path, caption, &error)) {
+        Prompt::warning(QStringLiteral("导出失败！") + error);
+        return {};
+    }
+    return path;
+}
+
+QString GridExporter::namedPath(const QString& name) {
+    const QString folder = AppFolder() + QStringLiteral("xls/");
+    QDir().mkpath(folder);
+    QString file = name.trimmed();
+    static const QString Unfit = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : file)
+        if (Unfit.contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    return folder + file + QStringLiteral(".xlsx");
+}
+
+QString GridExporter::saveAsNamed(QTableView& grid, const QString& name, const QString& sheetName,
+                                  QWidget* parent) {
+    if (!grid.model() || grid.model()->rowCount() == 0)
+        return {};
+    const QString proposed = namedPath(name);
+    QFileDialog dialog(parent, QString(), proposed, Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(proposed);
+    if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString partial = path + QStringLiteral(".part");
+    QString error;
+    bool written = write(grid, partial, sheetName, &error);
+    if (written) {
+        QFile::remove(path);
+        written = QFile::rename(partial, path);
+        if (!written)
+            error = QStringLiteral("cannot replace ") + path;
+    }
+    if (!written) {
+        QFile::remove(partial);
         Prompt::warning(QStringLiteral("导出失败！") + error);
         return {};
     }

@@ -27,6 +27,16 @@ public:
     // Answers the file written, empty when nothing was (a failure is told).
     static QString saveAs(QTableView& grid, const QString& caption, QWidget* parent = nullptr);
 
+    // "<data folder>xls/<name>.xlsx" for a whole proposed name (a report's
+    // title and period); a character a file name cannot hold ("/" included)
+    // becomes "_". The folder is made when missing.
+    static QString namedPath(const QString& name);
+    // As saveAs, proposing `name` as it stands. The workbook is written beside
+    // the chosen file first and takes its place only when complete, so a
+    // failed export (told, with why) leaves no partial file.
+    static QString saveAsNamed(QTableView& grid, const QString& name, const QString& sheetName,
+                               QWidget* parent = nullptr);
+
     // An Excel number format for one of our display masks ("￥,0.00;-￥,0.00").
     static QString excelFormat(const QString& mask);
 };

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/widgets/PagedQueryModel.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+class ConditionPanel;
+class FooterGrid;
+class QMenu;
+class QToolButton;
+
+// One column of a ledger's statement, in result order.
+struct LedgerColumn {
+    enum Kind { Text, Money, Quantity, Hidden };
+    const char* field;
+    QString caption;
+    int width = 80;
+    Kind kind = Text;
+    QString menuText; // its entry in "列可视选择"; empty: none
+};
+
+// What a ledger shows under a column.
+struct LedgerFooter {
+    enum Rule { Count, Sum, Difference };
+    int column;
+    Rule rule;
+    QString mask;                // the figure's display format
+    const char* field = nullptr; // Sum: the summed column
+    const char* minus = nullptr; // Difference: field − minus
+};
+
+// The look of a ledger: its columns, which of them carry the signed amount
+// and whether the row counts, where the colour of single cells takes over,
+// and its footers.
+struct LedgerLayout {
+    QString caption;
+    QList<LedgerColumn> columns;
+    int amountColumn = -1;  // signed amount or quantity of the row
+    int countedColumn = -1; // 1 when the row counts in the figures
+    int cellRuleFrom = -1;  // from here on a cell is red when it is below zero
+    QList<LedgerFooter> footers;
+    int panelLines = 2;
+};
+
+// The ledger list's model: rows a page at a time; a row whose amount is
+// below zero, or that counts nowhere, is red; from `cellRuleFrom` on a cell
+// is red when its own figure is below zero.
+class LedgerModel : public PagedQueryModel {
+    Q_OBJECT
+public:
+    LedgerModel(DbConnection& connection, const LedgerLayout& layout, QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool isRed(int row, int column) const;
+
+private:
+    const LedgerLayout& m_layout;
+};
+
+// A statement and its bound values.
+struct LedgerStatement {
+    QString sql;
+    QVariantList values;
+};
+
+// The frame every detail ledger shares: tool bar, condition panel, the list
+// with its footers, the column menu, drill-down on double-click, export
+// under the ledger's proposed name, print and preview behind PrinterReady,
+// and PDF from the same pages.
+class LedgerWindow : public QWidget {
+    Q_OBJECT
+public:
+    LedgerWindow(LedgerLayout layout, QWidget* parent = nullptr);
+    ~LedgerWindow() override;
+
+    // "重新计算(F5)": the ledger again with the current conditions.
+    virtual void LoadLedger() = 0;
+    // "选择查看范围": the filter dialog, then the ledger.
+    virtual void ChooseRange() = 0;
+
+    // The drill-down: only with more than one row, on the focused row.
+    void tbLocateClick();
+    void tbSaveToXlsClick();
+    void tbPreviewClick();
+    void tbPrintClick();
+    // The print pages into a PDF file; false when nothing was written.
+    bool SavePdf(const QString& path);
+    // Every row of the ledger in memory, read in large pages: each page
+    // computes the running balance from the first row again.
+    void FetchAllRows();
+
+    virtual QString ExportName() const = 0;
+    virtual QStringList TitleLines() const { return {}; }
+    virtual QString PageHeader() const { return windowTitle(); }
+
+    FooterGrid* grid() const { return m_grid; }
+    LedgerModel* model() const { return m_model; }
+    ConditionPanel* panel() const { return m_panel; }
+    QMenu* columnMenu() const { return m_columnMenu; }
+    QToolButton* button(const QString& name) const { return m_buttons.value(name); }
+    const LedgerLayout& layoutOf() const { return m_layout; }
+    // The text a cell shows, by field name.
+    QString cellText(int row, const char* field) const;
+    int columnOf(const char* field) const;
+    int rowCount() const;
+
+protected:
+    // Runs the ledger: its rows, then its footers from one aggregate. A
+    // statement the database refuses leaves the ledger empty and is written
+    // to the error log; false then.
+    bool RunLedger(const LedgerStatement& statement);
+    // What a drill-down on a row opens (the right is checked there).
+    virtual void Locate(int row) { Q_UNUSED(row); }
+    void hideButton(const QString& name);
+
+private:
+    void buildColumnMenu();
+    bool loadFooters(const LedgerStatement& statement);
+
+    LedgerLayout m_layout;
+    LedgerModel* m_model = nullptr;
+    FooterGrid* m_grid = nullptr;
+    ConditionPanel* m_panel = nullptr;
+    QMenu* m_columnMenu = nullptr;
+    QHash<QString, QToolButton*> m_buttons;
+};

@@ -1,0 +1,88 @@
+#include "core/reports/ReportSql.h"
+
+#include "core/reports/ReportConditions.h"
+
+namespace ReportSql {
+
+QVariant dayStart(const QDate& day) {
+    return day;
+}
+
+QVariant dayAfter(const QDate& day) {
+    return day.addDays(1);
+}
+
+QVariant dayText(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString counted(const QString& alias) {
+    return QStringLiteral("COALESCE(") + alias + QStringLiteral(".StrikeFlag, 0) = 0");
+}
+
+QString returnCounted(const QString& alias) {
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = ") + alias +
+           QStringLiteral(".SaleBackNo)");
+}
+
+QString documentLines(const QString& lineAlias, const QString& documentKey, int kind) {
+    return lineAlias + QStringLiteral(".PID = ") + documentKey + QStringLiteral(" AND ") +
+           lineAlias + QStringLiteral(".WinFlag = ") + QString::number(kind) +
+           QStringLiteral(" AND ") + counted(lineAlias);
+}
+
+QString saleLines() {
+    return QStringLiteral("SELECT d.PID AS SaleID, d.DuctID AS ProductID, -d.SNumber AS Quantity, "
+                          "-d.TotMoney AS Amount FROM TabStoreDuct d WHERE d.WinFlag = 1 AND ") +
+           counted(QStringLiteral("d")) +
+           QStringLiteral(
+               " UNION ALL SELECT b.SaleID, b.ProductID, b.CurNumber, b.TolMoney FROM tabSaleSub "
+               "b WHERE NOT EXISTS (SELECT 1 FROM TabStoreDuct e WHERE e.PID = b.SaleID AND "
+               "e.WinFlag = 1)");
+}
+
+} // namespace ReportSql
+
+namespace ReportLists {
+
+QList<qint64> ids(const QString& text) {
+    QList<qint64> out;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok)
+            out << id;
+    }
+    return out;
+}
+
+QStringList codes(const QString& text) {
+    QStringList out;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    return out;
+}
+
+QVariantList bound(const QList<qint64>& ids) {
+    QVariantList out;
+    out.reserve(ids.size());
+    for (qint64 id : ids)
+        out << id;
+    return out;
+}
+
+QVariantList bound(const QStringList& codes) {
+    QVariantList out;
+    out.reserve(codes.size());
+    for (const QString& code : codes)
+        out << code;
+    return out;
+}
+
+QString plainNames(const QString& quotedNames) {
+    QString out = quotedNames;
+    return out.remove(QLatin1Char('\''));
+}
+
+} // namespace ReportLists

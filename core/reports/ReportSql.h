@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+// The statement pieces every report shares, so that a reversed document or a
+// day boundary means the same in all of them.
+namespace ReportSql {
+
+// The bound values of a period over a date-time column: "col >= start AND
+// col < after" includes every time of both end days.
+QVariant dayStart(const QDate& day);
+QVariant dayAfter(const QDate& day);
+// "yyyy-MM-dd" for the columns that keep a date as text (tabReceive.RecDate),
+// compared as "SUBSTR(col, 1, 10) >= ?".
+QVariant dayText(const QDate& day);
+
+// A document header that counts: not reversed.
+QString counted(const QString& alias);
+// A sales return counts unless a reversal row names it (the return's own
+// StrikeFlag is not what its reversal marks).
+QString returnCounted(const QString& alias);
+// The stock lines of a document: its TabStoreDuct rows with PID = its key
+// and WinFlag = its kind, reversed rows left out.
+QString documentLines(const QString& lineAlias, const QString& documentKey, int kind);
+// The sales lines of a sale as (SaleID, ProductID, quantity, amount): its
+// kind-1 stock lines (quantities out of stock shown positive), or, for an
+// older imported sale that has none, its tabSaleSub lines.
+QString saleLines();
+
+} // namespace ReportSql

@@ -1,0 +1,14 @@
+#include "reports/ReportsWindows.h"
+
+#include "core/shell/WindowRegistry.h"
+#include "reports/MoneyJournal.h"
+#include "reports/SldPaySub.h"
+#include "reports/SldRecSub.h"
+#include "reports/StoreDuct.h"
+
+void RegisterReportsWindows() {
+    WindowRegistry::add<TfrmSldPaySub>();
+    WindowRegistry::add<TfrmSldRecSub>();
+    WindowRegistry::add<TfrmStoreDuct>();
+    WindowRegistry::add<TfrmMoney>();
+}

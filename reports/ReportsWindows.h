@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes the report windows known to the main window's open handlers.
+void RegisterReportsWindows();

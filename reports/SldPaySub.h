@@ -1,0 +1,18 @@
+#pragma once
+
+#include "reports/PartyLedger.h"
+
+// "应付明细账": the purchases that create payables and the payments of a
+// period for all or some suppliers, after an opening row, with a running
+// balance; a row opens its goods receipt or payment.
+class TfrmSldPaySub : public PartyLedger {
+    Q_OBJECT
+public:
+    explicit TfrmSldPaySub(QWidget* parent = nullptr);
+    QString ExportName() const override;
+    QString PageHeader() const override;
+
+protected:
+    LedgerStatement Statement() const override;
+    void Locate(int row) override;
+};

@@ -1,0 +1,95 @@
+#include "reports/SldRecSub.h"
+
+#include "core/pickers/PickerFilter.h"
+#include "core/platform/DataQuery.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/reports/ReportSql.h"
+#include "core/shell/DocumentJump.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const PartyLedger::Words RecWords{"应收明细账", "客户", "应收款", "收款", "应收明细帐", 1};
+
+} // namespace
+
+TfrmSldRecSub::TfrmSldRecSub(QWidget* parent) : PartyLedger(RecWords, parent) {}
+
+LedgerStatement TfrmSldRecSub::Statement() const {
+    // A reversed sale is no sale: neither listed nor in the opening. Receipts
+    // keep their date as text, compared by its day.
+    const QVariantList ids = ReportLists::bound(m_ids);
+    QVariantList openingValues{ReportSql::dayStart(m_from)};
+    QString opening = QStringLiteral("((SELECT COALESCE(SUM(s.RecNum), 0) FROM tabSales s WHERE "
+                                     "s.SaleTime < ? AND ") +
+                      ReportSql::counted(QStringLiteral("s")) +
+                      PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, openingValues);
+    openingValues << ReportSql::dayText(m_from);
+    opening += QStringLiteral(") - (SELECT COALESCE(SUM(r.ReceiveIt), 0) FROM tabReceive r "
+                              "WHERE SUBSTR(r.RecDate, 1, 10) < ?") +
+               PickerFilter::andIn(QStringLiteral("r.ClientID"), ids, openingValues) +
+               QStringLiteral("))");
+
+    QVariantList rowValues{ReportSql::dayStart(m_from), ReportSql::dayAfter(m_to)};
+    QString rows =
+        QStringLiteral(
+            "SELECT 1, CAST(DateText(s.SaleTime) AS VARCHAR(10)), CAST(c.ClientNO AS "
+            "VARCHAR(255)), CAST(c.ClientName AS VARCHAR(4000)), CAST('销售开单' AS "
+            "VARCHAR(255)), CAST(s.SaleNO AS VARCHAR(255)), COALESCE(s.RecNum, 0), 1, s.WholeNo, "
+            "1, s.SaleID FROM tabSales s LEFT JOIN tabClient c ON c.ID = s.ClientID WHERE "
+            "s.SaleTime >= ? AND s.SaleTime < ? AND ") +
+        ReportSql::counted(QStringLiteral("s")) +
+        PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
+    rowValues << ReportSql::dayText(m_from) << ReportSql::dayText(m_to);
+    rows += QStringLiteral(
+                " UNION ALL SELECT 1, CAST(SUBSTR(r.RecDate, 1, 10) AS VARCHAR(10)), "
+                "CAST(c.ClientNO AS VARCHAR(255)), CAST(c.ClientName AS VARCHAR(4000)), "
+                "CAST(CASE r.TypeFlag WHEN 0 THEN '收款' WHEN 1 THEN '冲应收' WHEN 2 THEN "
+                "'销售开单' ELSE '' END AS VARCHAR(255)), CAST(r.RecNo AS VARCHAR(255)), "
+                "-COALESCE(r.TotReceiveIt, 0), CASE WHEN r.TypeFlag = 2 THEN 1 ELSE 0 END, "
+                "r.WholeNo, 2, r.ID FROM tabReceive r LEFT JOIN tabClient c ON c.ID = r.ClientID "
+                "WHERE SUBSTR(r.RecDate, 1, 10) >= ? AND SUBSTR(r.RecDate, 1, 10) <= ?") +
+            PickerFilter::andIn(QStringLiteral("r.ClientID"), ids, rowValues);
+    return PartyLedgerStatement(openingName(), m_from, opening, openingValues, rows, rowValues);
+}
+
+QString TfrmSldRecSub::ExportName() const {
+    return m_names + S("应收明细帐 ") + fromText() + S("到") + toText();
+}
+
+QString TfrmSldRecSub::PageHeader() const {
+    return m_names + S("应收明细帐 ");
+}
+
+void TfrmSldRecSub::Locate(int row) {
+    const QString summary = cellText(row, "Summary");
+    const QString number = cellText(row, "BillNo");
+    if (summary == S("销售开单")) {
+        if (!DocumentJump::checkRight(406))
+            return;
+        DataQuery query(dmPublic->acnDB);
+        if (!TdmPublic::ExecQuery(query,
+                                  QStringLiteral("SELECT SaleFlag, SaleID FROM tabSales WHERE "
+                                                 "SaleNO = ?"),
+                                  {number}, 1) ||
+            query.eof())
+            return;
+        const bool cash = query.integer(0) != 0;
+        DocumentJump::openDocument(
+            cash ? QStringLiteral("tbCurSaleClick") : QStringLiteral("tbSaleClick"), 0,
+            cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, DocumentLoad::ByNo, number);
+    } else if (summary == S("收款")) {
+        if (!DocumentJump::checkRight(407))
+            return;
+        DataQuery query(dmPublic->acnDB);
+        if (!TdmPublic::ExecQuery(
+                query, QStringLiteral("SELECT ID FROM tabReceive WHERE RecNo = ?"), {number}, 1) ||
+            query.eof())
+            return;
+        DocumentJump::openDocument(QStringLiteral("ntAcceptClick"), 0, "TfrmReceive", false,
+                                   DocumentLoad::ShowBill, query.text(0));
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "reports/PartyLedger.h"
+
+// "应收明细账": the sales that create receivables and the receipts of a
+// period for all or some clients, after an opening row, with a running
+// balance; a row opens its sales bill, cash sale or receipt.
+class TfrmSldRecSub : public PartyLedger {
+    Q_OBJECT
+public:
+    explicit TfrmSldRecSub(QWidget* parent = nullptr);
+    QString ExportName() const override;
+    QString PageHeader() const override;
+
+protected:
+    LedgerStatement Statement() const override;
+    void Locate(int row) override;
+};

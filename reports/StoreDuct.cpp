@@ -1,0 +1,226 @@
+#include "reports/StoreDuct.h"
+
+#include "core/pickers/PickerFilter.h"
+#include "core/platform/DataQuery.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/reports/ConditionPanel.h"
+#include "core/reports/QryCont.h"
+#include "core/reports/ReportSql.h"
+#include "core/shell/DocumentJump.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+LedgerLayout productLayout() {
+    LedgerLayout layout;
+    layout.caption = S("商品明细帐");
+    layout.columns = {
+        {"Seq", "序号", 50, LedgerColumn::Text, "序号"},
+        {"RowDate", "时间", 90, LedgerColumn::Text, "时间"},
+        {"Summary", "摘要", 124, LedgerColumn::Text, "摘要"},
+        {"PlaceName", "仓库", 75, LedgerColumn::Text, "仓库"},
+        {"ProductText", "品名（规格）", 115, LedgerColumn::Text, "商品"},
+        {"CUnit", "单位", 50, LedgerColumn::Text, {}},
+        {"BillNo", "单据号", 120, LedgerColumn::Text, "单据号"},
+        {"InQty", "入库数量", 70, LedgerColumn::Quantity, "入库数量"},
+        {"OutQty", "出库数量", 70, LedgerColumn::Quantity, "出库数量"},
+        {"Stock", "库存数量", 80, LedgerColumn::Quantity, "库存数量"},
+        {"WinFlag", "winflag", 0, LedgerColumn::Hidden, {}},
+        {"Quantity", "Quantity", 0, LedgerColumn::Hidden, {}},
+        {"Counted", "Counted", 0, LedgerColumn::Hidden, {}},
+        {"LineID", "LineID", 0, LedgerColumn::Hidden, {}},
+    };
+    layout.amountColumn = 11;
+    layout.countedColumn = 12;
+    layout.cellRuleFrom = 8;
+    layout.panelLines = 3;
+    layout.footers = {{0, LedgerFooter::Count, {}, nullptr, nullptr},
+                      {7, LedgerFooter::Sum, {}, "InQty", nullptr},
+                      {8, LedgerFooter::Sum, {}, "OutQty", nullptr},
+                      {9, LedgerFooter::Difference, {}, "InQty", "OutQty"}};
+    return layout;
+}
+
+// The document each movement kind opens, by the line's remark.
+struct Jump {
+    QList<const char*> remarks;
+    int right;
+    const char* handler;
+    const char* windowClass;
+};
+const Jump Jumps[] = {
+    {{"商品入库"}, 302, "dxbtnRecProductClick", "TfrminStoreBill"},
+    {{"商品盘盈", "商品盘亏"}, 303, "dxbtnCheckClick", "TfrmCheckBill"},
+    {{"商品入库(调拨)", "商品出库(调拨)"}, 304, "dxbtnMoveClick", "TfrmMoveBill"},
+    {{"领料出库"}, 305, "dxbtnDrawClick", "TfrmDrawBill"},
+    {{"退料入库"}, 306, "dxbtnSendBackClick", "TfrmSendDrawbackBill"},
+    {{"商品组装", "商品拆卸"}, 307, "dxbtnAssembleClick", "TfrmAssembleBill"},
+    {{"进货入库"}, 402, "tbComeInClick", "TfrmComeInBill"},
+    {{"进货退货"}, 404, "tbComeInBackClick", "TfrmComeInBackBill"},
+    {{"销售退货"}, 408, "tbSaleBackClick", "TfrmSaleBackBill"},
+};
+
+} // namespace
+
+TfrmStoreDuct::TfrmStoreDuct(QWidget* parent) : LedgerWindow(productLayout(), parent) {
+    // Before any choice: the current month and a product list naming none.
+    m_c = ReportConditions::currentMonth();
+    m_c.productIds = {-1};
+}
+
+void TfrmStoreDuct::ShowProduct(const QString& ids, const QString& names, const QString& from,
+                                const QString& to) {
+    ReportConditions c;
+    c.productIds = ReportLists::ids(ids);
+    c.productNames = names;
+    c.from = QDate::fromString(from.left(10), QStringLiteral("yyyy-MM-dd"));
+    c.to = QDate::fromString(to.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!c.from.isValid())
+        c.from = m_c.from;
+    if (!c.to.isValid())
+        c.to = m_c.to;
+    ShowConditions(c);
+}
+
+void TfrmStoreDuct::ShowConditions(const ReportConditions& conditions) {
+    m_c = conditions;
+    if (m_c.to < m_c.from)
+        std::swap(m_c.from, m_c.to);
+    LoadLedger();
+}
+
+void TfrmStoreDuct::showPanel() {
+    QString first;
+    if (!m_c.productTypeCodes.isEmpty() && m_c.productIds.isEmpty())
+        first = S("所选商品类别：") + m_c.typeNames;
+    else if (!m_c.productNames.isEmpty())
+        first = S("所选商品名称：") + m_c.productNames;
+    else
+        first = S("所选商品名称：(全部商品)");
+    const QString second = m_c.placeNames.isEmpty() ? S("所选仓库名称：(全部仓库)")
+                                                    : QString(S("所选仓库名称：") + m_c.placeNames);
+    panel()->setLines(
+        {first, second,
+         S("所选时间范围：从 [") + m_c.fromText() + S("] 到 [") + m_c.toText() + S("]")});
+}
+
+void TfrmStoreDuct::LoadLedger() {
+    showPanel();
+    RunLedger(Statement());
+}
+
+void TfrmStoreDuct::ChooseRange() {
+    TfrmQryCont dialog(this);
+    dialog.SetMode(2);
+    if (ModalRunner::exec(dialog) != QDialog::Accepted)
+        return;
+    ShowConditions(dialog.conditions());
+}
+
+QString TfrmStoreDuct::openingProducts() const {
+    return m_c.productNames + m_c.typeNames;
+}
+
+LedgerStatement TfrmStoreDuct::Statement() const {
+    // A product list conditions the rows; only without one the type list does.
+    auto conditionsOf = [this](QVariantList& values) {
+        QString text;
+        if (!m_c.productIds.isEmpty())
+            text += PickerFilter::andIn(QStringLiteral("d.DuctID"),
+                                        ReportLists::bound(m_c.productIds), values);
+        else if (!m_c.productTypeCodes.isEmpty())
+            text += PickerFilter::andIn(QStringLiteral("p.TypeID"),
+                                        ReportLists::bound(m_c.productTypeCodes), values);
+        text += PickerFilter::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds),
+                                    values);
+        return text;
+    };
+    const QString products = openingProducts();
+    LedgerStatement statement;
+    QVariantList& values = statement.values;
+    values << m_c.fromText() << m_c.placeNames << products
+           << (products.contains(QLatin1Char(',')) ? S("『期初库存数量总计』")
+                                                   : S("『期初库存数量』"))
+           << ReportSql::dayStart(m_c.from);
+    QString opening =
+        QStringLiteral("(SELECT COALESCE(SUM(d.SNumber), 0) FROM TabStoreDuct d JOIN tabProduct "
+                       "p ON p.ID = d.DuctID WHERE d.RecDate < ? AND d.WinFlag < 12 AND ") +
+        ReportSql::counted(QStringLiteral("d")) + conditionsOf(values) + QLatin1Char(')');
+    values << ReportSql::dayStart(m_c.from) << ReportSql::dayAfter(m_c.to);
+    const QString rows =
+        QStringLiteral(
+            "SELECT 1, CAST(DateText(d.RecDate) AS VARCHAR(10)), CAST(d.Remark AS VARCHAR(255)), "
+            "CAST(pl.PlaceName AS VARCHAR(4000)), CAST(p.ProductName || '(' || "
+            "COALESCE(p.specs, '') || ')' AS VARCHAR(4000)), CAST(d.CUnit AS VARCHAR(255)), "
+            "CAST(d.BillNo AS VARCHAR(255)), COALESCE(d.SNumber, 0), CASE WHEN ") +
+        ReportSql::counted(QStringLiteral("d")) +
+        QStringLiteral(
+            " THEN 1 ELSE 0 END, d.WinFlag, d.WholeNo, d.ID FROM TabStoreDuct d JOIN tabProduct "
+            "p ON p.ID = d.DuctID LEFT JOIN tabPlace pl ON pl.ID = d.PlaceID WHERE d.RecDate >= ? "
+            "AND d.RecDate < ? AND d.WinFlag < 12") +
+        conditionsOf(values);
+    statement.sql =
+        QStringLiteral(
+            "SELECT ROW_NUMBER() OVER (ORDER BY Sort, RowDate, WholeNo, LineID) - 1 AS Seq, "
+            "RowDate, Summary, PlaceName, ProductText, CUnit, BillNo, CASE WHEN Quantity > 0 "
+            "THEN Quantity END AS InQty, CASE WHEN Quantity > 0 THEN NULL ELSE ABS(Quantity) END "
+            "AS OutQty, SUM(CASE WHEN Counted = 1 THEN Quantity ELSE 0 END) OVER (ORDER BY Sort, "
+            "RowDate, WholeNo, LineID ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS "
+            "Stock, WinFlag, Quantity, Counted, LineID FROM (SELECT 0 AS Sort, CAST(? AS "
+            "VARCHAR(10)) AS RowDate, CAST(? AS VARCHAR(255)) AS Summary, CAST(? AS "
+            "VARCHAR(4000)) AS PlaceName, CAST(? AS VARCHAR(4000)) AS ProductText, CAST('' AS "
+            "VARCHAR(255)) AS CUnit, CAST('' AS VARCHAR(255)) AS BillNo, ") +
+        opening +
+        QStringLiteral(" AS Quantity, 1 AS Counted, 0 AS WinFlag, 0 AS WholeNo, 0 AS LineID "
+                       "UNION ALL ") +
+        rows + QStringLiteral(") r ORDER BY Sort, RowDate, WholeNo, LineID");
+    // The opening's words come first among the values, in the order above.
+    QVariantList ordered;
+    ordered << values[0] << values[3] << values[1] << values[2];
+    ordered += values.mid(4);
+    statement.values = ordered;
+    return statement;
+}
+
+QString TfrmStoreDuct::ExportName() const {
+    return S("商品明细帐") + m_c.fromText() + S("到") + m_c.toText();
+}
+
+QStringList TfrmStoreDuct::TitleLines() const {
+    return {S("起始日期: ") + m_c.fromText() + S(" 终止日期： ") + m_c.toText(), QString()};
+}
+
+void TfrmStoreDuct::Locate(int row) {
+    const QString summary = cellText(row, "Summary");
+    const QString number = cellText(row, "BillNo");
+    if (summary == S("销售出货")) {
+        if (!DocumentJump::checkRight(406))
+            return;
+        DataQuery query(dmPublic->acnDB);
+        if (!TdmPublic::ExecQuery(query,
+                                  QStringLiteral("SELECT SaleFlag FROM tabSales WHERE SaleNO = ?"),
+                                  {number}, 1) ||
+            query.eof())
+            return;
+        const bool cash = query.integer(0) != 0;
+        DocumentJump::openDocument(
+            cash ? QStringLiteral("tbCurSaleClick") : QStringLiteral("tbSaleClick"), 0,
+            cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, DocumentLoad::ByNo, number);
+        return;
+    }
+    for (const Jump& jump : Jumps) {
+        for (const char* remark : jump.remarks) {
+            if (summary != S(remark))
+                continue;
+            if (DocumentJump::checkRight(jump.right))
+                DocumentJump::openDocument(QString::fromLatin1(jump.handler), 0, jump.windowClass,
+                                           false, DocumentLoad::ByNo, number);
+            return;
+        }
+    }
+}

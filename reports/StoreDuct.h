@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/reports/LedgerWindow.h"
+#include "core/reports/ReportConditions.h"
+
+// "商品明细帐": the stock movements of chosen products (or product types)
+// and warehouses over a period, after an opening-stock row, with the running
+// stock; a row opens the document that wrote it. Reversed movements show in
+// red and count nowhere, as in the stock table.
+class TfrmStoreDuct : public LedgerWindow {
+    Q_OBJECT
+public:
+    explicit TfrmStoreDuct(QWidget* parent = nullptr);
+
+    // Products (comma-separated IDs) and their names over a period
+    // ("yyyy-mm-dd"): no warehouse or type condition; as the summary calls it.
+    Q_INVOKABLE void ShowProduct(const QString& ids, const QString& names, const QString& from,
+                                 const QString& to);
+    // Every condition of the filter dialog's product page.
+    void ShowConditions(const ReportConditions& conditions);
+
+    void LoadLedger() override;
+    void ChooseRange() override;
+    QString ExportName() const override;
+    QStringList TitleLines() const override;
+
+    const ReportConditions& conditions() const { return m_c; }
+
+protected:
+    LedgerStatement Statement() const;
+    void Locate(int row) override;
+
+private:
+    // The product text of the opening row: product names, then type names.
+    QString openingProducts() const;
+    void showPanel();
+    ReportConditions m_c;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/reports/ConditionPanel.h"
+#include "core/reports/LedgerWindow.h"
+#include "core/widgets/FooterGrid.h"
+#include "reports/ReportsWindows.h"
+#include "sales/SalesWindows.h"
+#include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
+#include "support/ReportFixture.h"
+
+#include <QColor>
+#include <QProcess>
+
+// The frame of the ledger tests: the report, sales and stock windows known
+// to the main window, the display formats read, fixture rows reset.
+class LedgerCase : public AccountSetCase {
+protected:
+    void prepareAccountSet() override {
+        QVERIFY(SeedDataFolder(AppFolder()));
+        RegisterSalesWindows();
+        RegisterStockWindows();
+        RegisterReportsWindows();
+        LoadDisplayFormats();
+    }
+    void resetRows() override { QVERIFY(ReportFixture::reset(dm)); }
+
+    // The main window with these rights, and the ledger its handler opened.
+    template <class Ledger> Ledger* openLedger(const char* handler, const QStringList& rights) {
+        showMainWindow();
+        main->PowerList = rights;
+        main->OpenHandler(QString::fromLatin1(handler));
+        return main->Get<Ledger>();
+    }
+
+    static Money figure(const LedgerWindow& ledger, int row, const char* field) {
+        return Money::fromVariant(ledger.model()->cell(row, ledger.columnOf(field)))
+            .value_or(Money());
+    }
+    static bool isNull(const LedgerWindow& ledger, int row, const char* field) {
+        return ledger.model()->cell(row, ledger.columnOf(field)).isNull();
+    }
+    static bool red(const LedgerWindow& ledger, int row, const char* field) {
+        return ledger.model()
+                   ->index(row, ledger.columnOf(field))
+                   .data(Qt::ForegroundRole)
+                   .value<QColor>() == QColor(Qt::red);
+    }
+    static QString footer(const LedgerWindow& ledger, const char* field) {
+        return ledger.grid()->footerText(ledger.columnOf(field));
+    }
+    // Moves the focus to the first row whose field shows `text`; false when none does.
+    static bool focus(LedgerWindow& ledger, const char* field, const QString& text) {
+        for (int row = 0; row < ledger.rowCount(); ++row)
+            if (ledger.cellText(row, field) == text) {
+                ledger.grid()->setCurrentIndex(ledger.model()->index(row, 1));
+                return true;
+            }
+        return false;
+    }
+    static QString pdfText(const QString& pdf) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        text.waitForFinished(30000);
+        return QString::fromUtf8(text.readAllStandardOutput())
+            .normalized(QString::NormalizationForm_KC)
+            .remove(QLatin1Char(' '));
+    }
+};

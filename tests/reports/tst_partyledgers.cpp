@@ -1,0 +1,301 @@
+// The payables and receivables ledgers on both backends: openings, running
+// balances, reversed documents, footers, colours, export, PDF, drill-down
+// into real document windows and the start state.
+
+#include "LedgerCase.h"
+
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/GridExporter.h"
+#include "reports/SldPaySub.h"
+#include "reports/SldRecSub.h"
+#include "support/DialogScript.h"
+#include "support/TestMain.h"
+#include "support/TestRows.h"
+#include "support/XlsFixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QMenu>
+#include <QTemporaryDir>
+
+using namespace ReportFixture;
+
+class TestPartyLedgers : public LedgerCase {
+    Q_OBJECT
+
+    const QDate March1{2024, 3, 1};
+    const QDate March31{2024, 3, 31};
+
+    // Supplier 11: 1000 bought and 300 paid before March (a reversed 999
+    // too); in March a payment of 200 and a purchase of 500 on one day, a
+    // reversed purchase; supplier 12 buys 400 in March; April is outside.
+    void purchases() {
+        QVERIFY(purchase(dm, 1, S("JH-1"), S("2024-02-10"), 11, "1000", 1));
+        QVERIFY(purchase(dm, 2, S("JH-R1"), S("2024-02-11"), 11, "999", 2, 1));
+        QVERIFY(payment(dm, 1, S("FK-1"), S("2024-02-20"), 11, "300", "250", 3));
+        QVERIFY(purchase(dm, 3, S("JH-2"), S("2024-03-05"), 11, "500", 10));
+        QVERIFY(payment(dm, 2, S("FK-2"), S("2024-03-05"), 11, "200", "100", 9));
+        QVERIFY(purchase(dm, 4, S("JH-R2"), S("2024-03-06"), 11, "777", 11, 1));
+        QVERIFY(purchase(dm, 5, S("JH-3"), S("2024-03-31"), 12, "400", 12, 0, 4));
+        QVERIFY(purchase(dm, 6, S("JH-4"), S("2024-04-01"), 11, "50", 13));
+    }
+    // Client 21: 800 sold and 300 received (350 in all) before March, a
+    // reversed sale; in March a sales bill, a cash sale, a reversed sale, a
+    // receipt and an offset.
+    void sales() {
+        QVERIFY(sale(dm, 1, S("XS-0"), S("2024-02-01"), 21, "800", 1));
+        QVERIFY(sale(dm, 2, S("XS-R0"), S("2024-02-02"), 21, "500", 2, 0, 1));
+        QVERIFY(receipt(dm, 1, S("SK-0"), S("2024-02-15"), 21, "350", "300", 3));
+        QVERIFY(sale(dm, 3, S("XS-1"), S("2024-03-03"), 21, "600", 10));
+        QVERIFY(sale(dm, 4, S("LS-1"), S("2024-03-04"), 21, "100", 11, 1));
+        QVERIFY(sale(dm, 5, S("XS-R1"), S("2024-03-05"), 21, "999", 12, 0, 1));
+        QVERIFY(receipt(dm, 2, S("SK-1"), S("2024-03-10"), 21, "250", "200", 13));
+        QVERIFY(receipt(dm, 3, S("CY-1"), S("2024-03-12"), 21, "50", "50", 14, 1));
+        QVERIFY(sale(dm, 6, S("XS-2"), S("2024-03-31"), 22, "70", 15));
+    }
+
+private slots:
+    void payablesOfOneSupplierOverMarch() {
+        purchases();
+        TfrmSldPaySub ledger;
+        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        QCOMPARE(ledger.rowCount(), 3);
+        QCOMPARE(ledger.panel()->line(0), S("所选供应商：北方供应"));
+        QCOMPARE(ledger.panel()->line(1), S("所选时间范围：从 [2024-03-01] 到 [2024-03-31]"));
+        // Opening = purchases − payments before (TotPayIt; the reversed one left out).
+        QCOMPARE(ledger.cellText(0, "Summary"), S("『期初金额』"));
+        QCOMPARE(ledger.cellText(0, "ClientName"), S("北方供应"));
+        QCOMPARE(ledger.cellText(0, "RowDate"), S("2024-03-01"));
+        QCOMPARE(figure(ledger, 0, "DebitAmount"), Money::fromInt(700));
+        // Same day: by WholeNo, the payment first.
+        QCOMPARE(ledger.cellText(1, "BillNo"), S("FK-2"));
+        QCOMPARE(ledger.cellText(1, "Summary"), S("付款"));
+        QCOMPARE(ledger.cellText(1, "RowDate"), S("2024-03-05"));
+        QCOMPARE(figure(ledger, 1, "CreditAmount"), Money::fromInt(200));
+        QVERIFY(isNull(ledger, 1, "DebitAmount"));
+        QCOMPARE(ledger.cellText(2, "Summary"), S("采购进货"));
+        QCOMPARE(ledger.cellText(2, "ClientNo"), S("S11"));
+        // Last balance = opening + purchases − payments.
+        QCOMPARE(figure(ledger, 2, "Balance"), Money::fromInt(1000));
+        QCOMPARE(footer(ledger, "RowDate"), S("合计: 3 项"));
+        QCOMPARE(footer(ledger, "DebitAmount"), S("￥1,200.00"));
+        QCOMPARE(footer(ledger, "CreditAmount"), S("￥200.00"));
+        QVERIFY(footer(ledger, "Balance").isEmpty());
+        QVERIFY(red(ledger, 1, "Summary"));
+        QVERIFY(!red(ledger, 2, "Summary"));
+        QVERIFY(!red(ledger, 1, "Balance"));
+
+        // Every supplier: 12's purchase of any tabComeIn kind joins.
+        ledger.ShowParty(QList<qint64>{}, QString(), March1, March31);
+        QCOMPARE(ledger.panel()->line(0), S("所选供应商：(全部供应商)"));
+        QCOMPARE(ledger.cellText(0, "ClientName"), S("全部供应商"));
+        QCOMPARE(ledger.rowCount(), 4);
+        QCOMPARE(figure(ledger, 3, "Balance"), Money::fromInt(1400));
+    }
+
+    void overpaidOpeningShowsAsPaymentInRed() {
+        QVERIFY(payment(dm, 5, S("FK-9"), S("2024-02-01"), 12, "900", "900", 1));
+        TfrmSldPaySub ledger;
+        ledger.ShowParty({12}, ReportFixture::OddName, March1, March31);
+        QCOMPARE(ledger.rowCount(), 1);
+        QVERIFY(isNull(ledger, 0, "DebitAmount"));
+        QCOMPARE(figure(ledger, 0, "CreditAmount"), Money::fromInt(900));
+        QVERIFY(red(ledger, 0, "ClientName"));
+        QVERIFY(red(ledger, 0, "Balance"));
+        // Names with quotes, "--", "%" and "\" show verbatim.
+        QCOMPARE(ledger.cellText(0, "ClientName"), ReportFixture::OddName);
+        QCOMPARE(ledger.panel()->line(0), S("所选供应商：") + ReportFixture::OddName);
+        QCOMPARE(footer(ledger, "CreditAmount"), S("￥900.00"));
+    }
+
+    void payablesExportAndPdf() {
+        purchases();
+        TfrmSldPaySub ledger;
+        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(S("out.xlsx"));
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(path, &offered));
+        ledger.tbSaveToXlsClick();
+        ModalRunner::setInterceptor({});
+        QCOMPARE(QFileInfo(offered).fileName(), S("应付明细帐 2024-03-01到2024-03-31.xlsx"));
+        const QJsonArray rows = ReadWorkbookRows(path);
+        QCOMPARE(rows.size(), 5); // captions, three rows, footer
+        QCOMPARE(rows[0].toArray()[0].toString(), S("时间"));
+        QCOMPARE(rows[0].toArray().size(), 8);
+        QCOMPARE(rows[3].toArray()[4].toString(), S("JH-2"));
+        QCOMPARE(rows[3].toArray()[7].toDouble(), 1000.0);
+        QVERIFY(!QFile::exists(path + S(".part")));
+
+        const QString pdf = folder.filePath(S("ledger.pdf"));
+        QVERIFY(ledger.SavePdf(pdf));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(S("北方供应应付明细帐")), qPrintable(text.left(300)));
+        QVERIFY(text.contains(S("起始日期:2024-03-01终止日期:2024-03-31")));
+    }
+
+    void unwritableExportSaysWhyAndLeavesNoFile() {
+        purchases();
+        TfrmSldPaySub ledger;
+        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        const QString path = S("/nonexistent-folder/x.xlsx");
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(path, &offered));
+        const QString written =
+            GridExporter::saveAsNamed(*ledger.grid(), ledger.ExportName(), ledger.windowTitle());
+        ModalRunner::setInterceptor({});
+        QVERIFY(written.isEmpty());
+        QVERIFY(prompt->lastText().startsWith(S("导出失败！")));
+        QVERIFY(!QFile::exists(path) && !QFile::exists(path + S(".part")));
+    }
+
+    void failingStatementLeavesTheLedgerEmpty() {
+        purchases();
+        TfrmSldPaySub ledger;
+        QVERIFY(dm.ExecSql(S("ALTER TABLE tabPay RENAME TO tabPayAway")));
+        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        QVERIFY(dm.ExecSql(S("ALTER TABLE tabPayAway RENAME TO tabPay")));
+        QCOMPARE(ledger.rowCount(), 0);
+        QFile log(TdmPublic::errorLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(S("F: SELECT RowDate")));
+        QVERIFY(prompt->texts().isEmpty());
+    }
+
+    void payablesDrillDown() {
+        purchases();
+        auto* ledger = openLedger<TfrmSldPaySub>("ntPaySubClick", {S("402"), S("403")});
+        QVERIFY(ledger);
+        QCOMPARE(ledger->windowTitle(), S("应付明细账"));
+        // One row alone opens nothing.
+        ledger->ShowParty({11}, S("北方供应"), QDate(2025, 1, 1), QDate(2025, 1, 31));
+        ledger->grid()->setCurrentIndex(ledger->model()->index(0, 1));
+        ledger->tbLocateClick();
+        QVERIFY(!main->remembered("TfrmComeInBill"));
+
+        ledger->ShowParty({11}, S("北方供应"), March1, March31);
+        QVERIFY(focus(*ledger, "BillNo", S("JH-2")));
+        ledger->tbLocateClick();
+        QWidget* bill = main->remembered("TfrmComeInBill");
+        QVERIFY(bill);
+        // Payments wait for their window.
+        QVERIFY(focus(*ledger, "BillNo", S("FK-2")));
+        ledger->tbLocateClick();
+        QCOMPARE(main->statusMessage(), S("此功能暂未提供"));
+        QVERIFY(prompt->texts().isEmpty());
+
+        main->PowerList = {S("403")};
+        QVERIFY(focus(*ledger, "BillNo", S("JH-2")));
+        ledger->tbLocateClick();
+        QCOMPARE(prompt->lastText(), S("您没有被授权使用该功能！"));
+        QCOMPARE(prompt->requests().last().icon, PromptIcon::Information);
+        QCOMPARE(prompt->requests().last().title, S("系统提示"));
+        TestRows::screenshot(*ledger, S("payables_ledger"));
+    }
+
+    void receivablesStartWithOneOpeningRowOfZero() {
+        sales();
+        auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {});
+        QVERIFY(ledger);
+        QCOMPARE(ledger->rowCount(), 0);
+        ledger->LoadLedger();
+        QCOMPARE(ledger->rowCount(), 1);
+        QCOMPARE(figure(*ledger, 0, "DebitAmount") + figure(*ledger, 0, "CreditAmount"), Money());
+        QVERIFY(ledger->cellText(0, "ClientName").isEmpty());
+        QCOMPARE(ledger->cellText(0, "RowDate"),
+                 QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1)
+                     .toString(S("yyyy-MM-dd")));
+    }
+
+    void receivablesOfOneClientOverMarch() {
+        sales();
+        TfrmSldRecSub ledger;
+        ledger.ShowParty(S("21"), S("华东商贸"), S("2024-03-01"), S("2024-03-31"));
+        QStringList summaries;
+        for (int row = 0; row < ledger.rowCount(); ++row)
+            summaries << ledger.cellText(row, "Summary");
+        // The reversed sales are neither listed nor in the opening; the
+        // opening takes ReceiveIt, the period TotReceiveIt.
+        QCOMPARE(summaries, (QStringList{S("『期初金额』"), S("销售开单"), S("销售开单"), S("收款"),
+                                         S("冲应收")}));
+        QCOMPARE(figure(ledger, 0, "DebitAmount"), Money::fromInt(500));
+        QCOMPARE(figure(ledger, 3, "CreditAmount"), Money::fromInt(250));
+        QCOMPARE(figure(ledger, 4, "CreditAmount"), Money::fromInt(50));
+        QCOMPARE(figure(ledger, 4, "Balance"), Money::fromInt(900));
+        QCOMPARE(footer(ledger, "DebitAmount"), S("￥1,200.00"));
+        QCOMPARE(footer(ledger, "CreditAmount"), S("￥300.00"));
+        QCOMPARE(ledger.ExportName(), S("华东商贸应收明细帐 2024-03-01到2024-03-31"));
+        QCOMPARE(ledger.PageHeader(), S("华东商贸应收明细帐 "));
+    }
+
+    void receivablesDrillDown_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("sales bill") << S("XS-1") << S("TfrmSaleBill");
+        QTest::newRow("cash sale") << S("LS-1") << S("TfrmCurSaleBill");
+        QTest::newRow("offset opens nothing") << S("CY-1") << QString();
+    }
+    void receivablesDrillDown() {
+        QFETCH(QString, number);
+        QFETCH(QString, opens);
+        sales();
+        auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {S("406"), S("407")});
+        ledger->ShowParty({21}, S("华东商贸"), March1, March31);
+        QVERIFY(focus(*ledger, "BillNo", number));
+        ledger->tbLocateClick();
+        for (const char* window : {"TfrmSaleBill", "TfrmCurSaleBill"})
+            QCOMPARE(main->remembered(window) != nullptr, opens == QString::fromLatin1(window));
+        QVERIFY(prompt->texts().isEmpty());
+        if (!opens.isEmpty())
+            TestRows::screenshot(*main, S("receivables_opens_") + opens);
+    }
+
+    void receiptsWaitForTheirWindow() {
+        sales();
+        auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {S("407")});
+        ledger->ShowParty({21}, S("华东商贸"), March1, March31);
+        QVERIFY(focus(*ledger, "BillNo", S("SK-1")));
+        ledger->tbLocateClick();
+        QCOMPARE(main->statusMessage(), S("此功能暂未提供"));
+        main->PowerList = {};
+        QVERIFY(focus(*ledger, "BillNo", S("XS-1")));
+        ledger->tbLocateClick();
+        QCOMPARE(prompt->lastText(), S("您没有被授权使用该功能！"));
+        QVERIFY(!main->remembered("TfrmSaleBill"));
+    }
+
+    void aThousandChosenSuppliersWork() {
+        purchases();
+        QList<qint64> ids;
+        for (int i = 0; i < 999; ++i)
+            ids << 5000 + i;
+        ids << 11;
+        TfrmSldPaySub ledger;
+        ledger.ShowParty(ids, S("北方供应"), March1, March31);
+        QCOMPARE(ledger.rowCount(), 3);
+        QCOMPARE(figure(ledger, 2, "Balance"), Money::fromInt(1000));
+    }
+
+    void columnMenuHidesAndShows() {
+        purchases();
+        TfrmSldPaySub ledger;
+        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        const QList<QAction*> items = ledger.columnMenu()->actions();
+        QStringList texts;
+        for (QAction* item : items)
+            texts << item->text();
+        QCOMPARE(texts, (QStringList{S("时间"), S("供应商编号"), S("供应商名称"), S("摘要"),
+                                     S("单据号"), S("应付款"), S("付款"), S("期末结余")}));
+        items[1]->trigger();
+        QVERIFY(ledger.grid()->isColumnHidden(1));
+        ledger.LoadLedger();
+        QVERIFY(ledger.grid()->isColumnHidden(1));
+        items[1]->trigger();
+        QVERIFY(!ledger.grid()->isColumnHidden(1));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestPartyLedgers)
+#include "tst_partyledgers.moc"

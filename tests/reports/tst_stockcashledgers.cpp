@@ -1,0 +1,276 @@
+// The product ledger and the cash and bank journal on both backends:
+// openings, running figures, kinds left out, reversed rows, colours,
+// footers, drill-down into real stock and sales windows, and a transfer
+// saved through its own window.
+
+#include "LedgerCase.h"
+
+#include "core/ledger/StockOnHand.h"
+#include "finance/FinanceFixture.h"
+#include "finance/FinanceWindows.h"
+#include "finance/InOutBank.h"
+#include "reports/MoneyJournal.h"
+#include "reports/StoreDuct.h"
+#include "support/TestMain.h"
+#include "support/TestRows.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace ReportFixture;
+
+class TestStockCashLedgers : public LedgerCase {
+    Q_OBJECT
+
+    const QDate March1{2024, 3, 1};
+    const QDate March31{2024, 3, 31};
+
+    // Before March 10 of product 31 and 5 of 32 in stock; in March goods in,
+    // a sale, a count loss, a scrap line, a cost line (kind 12) and a transfer.
+    void movements() {
+        QVERIFY(stockLine(dm, 1, 31, S("2024-02-01"), S("进货入库"), "10", 0, S("JH-1"), 1));
+        QVERIFY(stockLine(dm, 1, 32, S("2024-02-01"), S("进货入库"), "5", 0, S("JH-1"), 1));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-02-02"), S("费用分摊"), "99", 12, S("FT-1"), 2));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-02"), S("商品入库"), "8", 4, S("JR-1"), 10));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-03"), S("销售出货"), "-3", 1, S("XS-1"), 11));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-04"), S("商品盘亏"), "-2", 5, S("PD-1"), 12));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-05"), S("商品报废"), "-1", 11, S("BF-1"), 13));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-06"), S("存货调价"), "0", 13, S("TJ-1"), 14));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-07"), S("商品出库(调拨)"), "-4", 7, S("DB-1"), 15));
+        QVERIFY(stockLine(dm, 2, 31, S("2024-03-07"), S("商品入库(调拨)"), "4", 7, S("DB-1"), 15));
+        QVERIFY(stockLine(dm, 1, 32, S("2024-03-08"), S("进货入库"), "6", 0, S("JH-2"), 16));
+    }
+    QStringList column(const LedgerWindow& ledger, const char* field) {
+        QStringList texts;
+        for (int row = 0; row < ledger.rowCount(); ++row)
+            texts << ledger.cellText(row, field);
+        return texts;
+    }
+    ReportConditions march() {
+        ReportConditions c;
+        c.from = March1;
+        c.to = March31;
+        return c;
+    }
+
+private slots:
+    void openingSummaryFollowsTheProducts_data() {
+        QTest::addColumn<QList<qint64>>("products");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<int>("opening");
+        QTest::newRow("two products")
+            << QList<qint64>{31, 32} << S("螺丝,螺母") << S("『期初库存数量总计』") << 15;
+        QTest::newRow("one product")
+            << QList<qint64>{31} << S("螺丝") << S("『期初库存数量』") << 10;
+    }
+    void openingSummaryFollowsTheProducts() {
+        QFETCH(QList<qint64>, products);
+        QFETCH(QString, names);
+        QFETCH(QString, summary);
+        QFETCH(int, opening);
+        movements();
+        TfrmStoreDuct ledger;
+        ReportConditions c = march();
+        c.productIds = products;
+        c.productNames = names;
+        ledger.ShowConditions(c);
+        QCOMPARE(ledger.cellText(0, "Summary"), summary);
+        QCOMPARE(ledger.cellText(0, "ProductText"), names);
+        QCOMPARE(ledger.cellText(0, "Seq"), S("0"));
+        QCOMPARE(figure(ledger, 0, "InQty"), Money::fromInt(opening));
+        QCOMPARE(ledger.panel()->line(0), S("所选商品名称：") + names);
+        QCOMPARE(ledger.panel()->line(1), S("所选仓库名称：(全部仓库)"));
+        QCOMPARE(ledger.panel()->line(2), S("所选时间范围：从 [2024-03-01] 到 [2024-03-31]"));
+    }
+
+    void kindsTwelveAndAboveCountNowhere() {
+        movements();
+        TfrmStoreDuct ledger;
+        ledger.ShowProduct(S("31"), S("螺丝"), S("2024-03-01"), S("2024-03-31"));
+        // The cost line before March is not in the opening, the one in March not listed.
+        QCOMPARE(figure(ledger, 0, "InQty"), Money::fromInt(10));
+        QCOMPARE(column(ledger, "BillNo"), (QStringList{QString(), S("JR-1"), S("XS-1"), S("PD-1"),
+                                                        S("BF-1"), S("DB-1"), S("DB-1")}));
+        QCOMPARE(column(ledger, "Seq"),
+                 (QStringList{S("0"), S("1"), S("2"), S("3"), S("4"), S("5"), S("6")}));
+        QCOMPARE(ledger.cellText(1, "ProductText"), S("螺丝(M3)"));
+        QCOMPARE(ledger.cellText(1, "PlaceName"), S("主仓库"));
+        // A count loss goes to "出库数量" as a positive figure, its row red.
+        QCOMPARE(figure(ledger, 3, "OutQty"), Money::fromInt(2));
+        QVERIFY(isNull(ledger, 3, "InQty"));
+        QVERIFY(red(ledger, 3, "Summary"));
+        QVERIFY(!red(ledger, 3, "OutQty"));
+        QVERIFY(!red(ledger, 1, "Summary"));
+        QCOMPARE(figure(ledger, 6, "Stock"), Money::fromInt(12));
+        QCOMPARE(footer(ledger, "Seq"), S("合计: 7 项"));
+        // "库存数量" = in − out, the opening included.
+        const QString in = footer(ledger, "InQty");
+        const QString out = footer(ledger, "OutQty");
+        QCOMPARE(in, FormatValue(NumberKind::Quantity, 22.0));
+        QCOMPARE(out, FormatValue(NumberKind::Quantity, 10.0));
+        QCOMPARE(footer(ledger, "Stock"), FormatValue(NumberKind::Quantity, 12.0));
+        QCOMPARE(ledger.ExportName(), S("商品明细帐2024-03-01到2024-03-31"));
+        QCOMPARE(ledger.PageHeader(), S("商品明细帐"));
+        TestRows::screenshot(ledger, S("product_ledger"));
+    }
+
+    void productListWinsOverTypesAndPlacesCondition() {
+        movements();
+        TfrmStoreDuct ledger;
+        ReportConditions c = march();
+        c.productTypeCodes = {S("3")};
+        c.typeNames = S("配件");
+        ledger.ShowConditions(c);
+        QCOMPARE(ledger.rowCount(), 1); // only the opening: no product of type 3 moved
+        QCOMPARE(ledger.panel()->line(0), S("所选商品类别：配件"));
+        c.productTypeCodes = {S("2")};
+        c.typeNames = S("五金");
+        c.placeIds = {2};
+        c.placeNames = S("1号仓库");
+        ledger.ShowConditions(c);
+        QCOMPARE(column(ledger, "BillNo"), (QStringList{QString(), S("DB-1")}));
+        QCOMPARE(ledger.panel()->line(1), S("所选仓库名称：1号仓库"));
+        c.productIds = {32};
+        c.productNames = S("螺母");
+        c.placeIds.clear();
+        c.placeNames.clear();
+        ledger.ShowConditions(c);
+        QCOMPARE(column(ledger, "BillNo"), (QStringList{QString(), S("JH-2")}));
+    }
+
+    void reversedRowsShowRedAndMatchTheStockTable() {
+        movements();
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = 'XS-1'")));
+        QVERIFY(RebuildStockOnHand(dm));
+        TfrmStoreDuct ledger;
+        ledger.ShowProduct(S("31"), S("螺丝"), S("2000-01-01"), S("2030-12-31"));
+        const int last = ledger.rowCount() - 1;
+        const Money onHand = TestRows::moneyOf(
+            dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabStorage WHERE ProductID = 31"));
+        QCOMPARE(figure(ledger, last, "Stock"), onHand);
+        QCOMPARE(onHand, Money::fromInt(15));
+        QVERIFY(focus(ledger, "BillNo", S("XS-1")));
+        const int reversed = ledger.grid()->currentIndex().row();
+        QVERIFY(red(ledger, reversed, "Summary"));
+        QCOMPARE(figure(ledger, reversed, "OutQty"), Money::fromInt(3));
+        QCOMPARE(footer(ledger, "OutQty"), FormatValue(NumberKind::Quantity, 7.0));
+    }
+
+    void freshWindowRefreshesToOneOpeningRow() {
+        movements();
+        showMainWindow();
+        main->OpenHandler(S("ntProductSubClick"));
+        auto* ledger = main->Get<TfrmStoreDuct>();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->rowCount(), 0);
+        ledger->LoadLedger();
+        QCOMPARE(ledger->rowCount(), 1);
+        QCOMPARE(figure(*ledger, 0, "InQty") + figure(*ledger, 0, "OutQty"), Money());
+        QCOMPARE(ledger->cellText(0, "Summary"), S("『期初库存数量』"));
+    }
+
+    void remarksOpenTheirWindows_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("goods in") << S("JR-1") << S("302") << S("TfrminStoreBill");
+        QTest::newRow("stock count") << S("PD-1") << S("303") << S("TfrmCheckBill");
+        QTest::newRow("transfer") << S("DB-1") << S("304") << S("TfrmMoveBill");
+        QTest::newRow("sale") << S("XS-1") << S("406") << S("TfrmSaleBill");
+        QTest::newRow("scrap opens nothing") << S("BF-1") << S("302") << QString();
+    }
+    void remarksOpenTheirWindows() {
+        QFETCH(QString, number);
+        QFETCH(QString, right);
+        QFETCH(QString, window);
+        movements();
+        QVERIFY(sale(dm, 1, S("XS-1"), S("2024-03-03"), 21, "30", 11));
+        showMainWindow();
+        main->OpenHandler(S("ntProductSubClick"));
+        auto* ledger = main->Get<TfrmStoreDuct>();
+        ledger->ShowProduct(S("31"), S("螺丝"), S("2024-03-01"), S("2024-03-31"));
+
+        main->PowerList = {};
+        QVERIFY(focus(*ledger, "BillNo", number));
+        ledger->tbLocateClick();
+        if (!window.isEmpty()) {
+            QCOMPARE(prompt->lastText(), S("您没有被授权使用该功能！"));
+            QVERIFY(!main->remembered(window.toLatin1().constData()));
+        }
+        prompt->clear();
+        main->PowerList = {right};
+        ledger->tbLocateClick();
+        QVERIFY(prompt->texts().isEmpty());
+        if (!window.isEmpty())
+            QVERIFY(main->remembered(window.toLatin1().constData()));
+        else
+            QCOMPARE(main->Children().count(), 1);
+    }
+
+    void journalOfTwoAccounts() {
+        QVERIFY(moneyRow(dm, 1, S("2024-02-01"), S("期初"), "1000", 1));
+        QVERIFY(moneyRow(dm, 2, S("2024-02-01"), S("期初"), "-300", 2));
+        QVERIFY(moneyRow(dm, 1, S("2024-03-02"), S("销售收款"), "200", 10));
+        QVERIFY(moneyRow(dm, 2, S("2024-03-03"), S("付款"), "-50", 11));
+        QVERIFY(moneyRow(dm, 1, S("2024-04-01"), S("later"), "7", 12));
+        auto* journal = openLedger<TfrmMoney>("nlCurrencyBankClick", {});
+        QVERIFY(journal);
+        // Nothing before a choice.
+        QCOMPARE(journal->rowCount(), 0);
+        QVERIFY(!journal->button(S("tbRefresh"))->isVisibleTo(journal));
+        journal->ShowAccount(S("1,2"), S("现金,工商银行"), S("2024-03-01"), S("2024-03-31"));
+        QCOMPARE(column(*journal, "Summary"),
+                 (QStringList{S("『期初余额总计』"), S("销售收款"), S("付款")}));
+        QCOMPARE(figure(*journal, 0, "Income"), Money::fromInt(700));
+        QCOMPARE(journal->cellText(2, "BankName"), S("工商银行"));
+        QCOMPARE(figure(*journal, 2, "Balance"), Money::fromInt(850));
+        QCOMPARE(footer(*journal, "Seq"), S("合计: 3 项"));
+        QCOMPARE(footer(*journal, "Income"), S("￥900.00"));
+        QCOMPARE(footer(*journal, "Expense"), S("￥50.00"));
+        QCOMPARE(footer(*journal, "Balance"), S("￥850.00"));
+        QCOMPARE(journal->panel()->line(0), S("所选帐户：现金,工商银行"));
+        QCOMPARE(journal->ExportName(), S("现金,工商银行现金银行流水帐 2024-03-01到2024-03-31"));
+        QCOMPARE(journal->PageHeader(), S("现金,工商银行流水帐 "));
+
+        // A negative opening shows as an expense, red.
+        journal->ShowAccount(S("2"), S("工商银行"), S("2024-03-01"), S("2024-03-31"));
+        QCOMPARE(journal->cellText(0, "Summary"), S("『期初余额』"));
+        QCOMPARE(figure(*journal, 0, "Expense"), Money::fromInt(300));
+        QVERIFY(red(*journal, 0, "Summary"));
+        QVERIFY(red(*journal, 0, "Balance"));
+        QCOMPARE(footer(*journal, "Balance"), S("-￥350.00"));
+        TestRows::screenshot(*journal, S("cash_journal"));
+    }
+
+    void transferAddsTwoRowsAndKeepsTheBalance() {
+        FinanceFixture::resetTables(dm);
+        QVERIFY(moneyRow(dm, 1, QDate::currentDate().addDays(-40).toString(Qt::ISODate), S("期初"),
+                         "1500", 1));
+        TfrmMoney journal;
+        const QDate today = QDate::currentDate();
+        journal.ShowAccount({1, 2}, S("现金,工商银行"), today.addDays(-1), today);
+        const QString before = footer(journal, "Balance");
+        const int rows = journal.rowCount();
+
+        TfrmInOutBank bill;
+        bill.show();
+        auto* out = bill.findChild<QComboBox*>(S("pedtOutBank"));
+        auto* in = bill.findChild<QComboBox*>(S("pedtInBank"));
+        out->setCurrentIndex(out->findData(S("1")));
+        in->setCurrentIndex(in->findData(S("2")));
+        bill.findChild<QLineEdit*>(S("edtCurrency"))->setText(S("1000"));
+        bill.findChild<QComboBox*>(S("pedtMan"))->setEditText(S("张三"));
+        QVERIFY(bill.Save());
+
+        journal.LoadJournal();
+        QCOMPARE(journal.rowCount(), rows + 2);
+        QCOMPARE(footer(journal, "Balance"), before);
+        QCOMPARE(footer(journal, "Income"), S("￥2,500.00"));
+        QCOMPARE(footer(journal, "Expense"), S("￥1,000.00"));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestStockCashLedgers)
+#include "tst_stockcashledgers.moc"
