@@ -49,11 +49,28 @@ void BM_RecalcCosts(benchmark::State& state) {
         state.SkipWithError("no ledger");
         return;
     }
+    for (auto _ : state) {
+        // Every price wrong, so every product is written.
+        state.PauseTiming();
+        const bool reset = dm->ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = 1"));
+        state.ResumeTiming();
+        if (!reset || !PriceChangeStore::RecalcCosts(*dm))
+            state.SkipWithError("the recount failed");
+    }
+}
+BENCHMARK(BM_RecalcCosts)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A second run: every price already right, nothing written.
+void BM_RecalcCostsUnchanged(benchmark::State& state) {
+    if (!fill() || !PriceChangeStore::RecalcCosts(*dm)) {
+        state.SkipWithError("no ledger");
+        return;
+    }
     for (auto _ : state)
         if (!PriceChangeStore::RecalcCosts(*dm))
             state.SkipWithError("the recount failed");
 }
-BENCHMARK(BM_RecalcCosts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcCostsUnchanged)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_RecalcCostsPerProduct(benchmark::State& state) {
     if (!fill()) {
@@ -77,9 +94,10 @@ int main(int argc, char** argv) {
     return BenchFigures::RunOnAccountSet(
         argc, argv, dm, [](const BenchFigures::FigureReporter& reporter, const char* backend) {
             const double set = reporter.timesOf("BM_RecalcCosts").wall;
+            const double unchanged = reporter.timesOf("BM_RecalcCostsUnchanged").wall;
             const double each = reporter.timesOf("BM_RecalcCostsPerProduct").wall;
-            std::printf("%s: 重新计算成本 over %d products %.1f ms (goal < 300 ms); "
-                        "product by product %.1f ms\n",
-                        backend, Products, set / 1000.0, each / 1000.0);
+            std::printf("%s: 重新计算成本 over %d products, every price rewritten %.1f ms (goal "
+                        "< 300 ms), none to change %.1f ms; product by product %.1f ms\n",
+                        backend, Products, set / 1000.0, unchanged / 1000.0, each / 1000.0);
         });
 }

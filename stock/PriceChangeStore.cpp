@@ -311,13 +311,17 @@ QString costPriceOf() {
 } // namespace
 
 bool RecalcCosts(TdmPublic& dm) {
-    // One statement for every product, as DuctChangedHook prices one.
+    // One statement for every product, as DuctChangedHook prices one; only
+    // prices that change are written.
     TransactionGuard guard(dm.acnDB);
     return guard.begun() &&
-           dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = (SELECT ") + costPriceOf() +
-                      QStringLiteral(" FROM tabDuctValue v WHERE v.ProductID = tabProduct.ID) "
-                                     "WHERE ID IN (SELECT ProductID FROM tabDuctValue "
-                                     "WHERE SNumber > 0)")) &&
+           dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = c.Cost FROM (SELECT "
+                                     "v.ProductID, ") +
+                      costPriceOf() +
+                      QStringLiteral(" AS Cost FROM tabDuctValue v WHERE v.SNumber > 0) c "
+                                     "WHERE tabProduct.ID = c.ProductID AND "
+                                     "(tabProduct.CostPrice IS NULL OR tabProduct.CostPrice <> "
+                                     "c.Cost)")) &&
            guard.commit();
 }
 
