@@ -63,16 +63,17 @@ bool CheckBillDocument::BuildLines(const QString& placeId, const QString& produc
     // The open batches: incoming rows that draw on no other row, not
     // reversed, with something left. A batch's book quantity is what it
     // brought in less every row not reversed that draws on it, audited or
-    // not, returns given back to it included: what the stock on hand holds
-    // of it (its issued count follows audits only).
-    QString statement =
-        S("SELECT d.DuctID, p.ProductNO, p.ProductName, p.specs, p.CUnit, d.CostPrice, d.cBatch, "
-          "d.BatDate, d.SNumber + COALESCE(n.Drawn, 0), d.ID FROM TabStoreDuct d "
-          "JOIN tabProduct p ON p.ID = d.DuctID LEFT JOIN (SELECT u.batrefID AS BatchID, "
-          "SUM(u.SNumber) AS Drawn FROM TabStoreDuct u WHERE u.PlaceID = ? AND u.batrefID <> -1 "
-          "AND COALESCE(u.StrikeFlag, 0) = 0 GROUP BY u.batrefID) n ON n.BatchID = d.ID "
-          "WHERE d.PlaceID = ? AND d.SNumber > 0 AND d.batrefID = -1 "
-          "AND d.SNumber + COALESCE(n.Drawn, 0) > 0 AND COALESCE(d.StrikeFlag, 0) = 0");
+    // not, returns given back to it included: what the stock on hand holds of
+    // it. (Its issued count follows audits only: an unaudited requisition
+    // would read as a shortage, an unaudited return as a gain.)
+    QString statement = S(
+        "SELECT d.DuctID, p.ProductNO, p.ProductName, p.specs, p.CUnit, d.CostPrice, d.cBatch, "
+        "d.BatDate, d.SNumber + COALESCE(n.Drawn, 0), d.ID FROM TabStoreDuct d JOIN tabProduct p "
+        "ON p.ID = d.DuctID LEFT JOIN (SELECT u.batrefID AS BatchID, SUM(u.SNumber) AS Drawn FROM "
+        "TabStoreDuct u WHERE u.PlaceID = ? AND u.batrefID <> -1 AND COALESCE(u.StrikeFlag, 0) = 0 "
+        "GROUP BY u.batrefID) n ON n.BatchID = d.ID WHERE d.PlaceID = ? AND d.SNumber > 0 AND "
+        "d.batrefID = -1 AND d.SNumber + COALESCE(n.Drawn, 0) > 0 AND COALESCE(d.StrikeFlag, 0) = "
+        "0");
     QVariantList values{idValue(placeId), idValue(placeId)};
     if (!productId.isEmpty()) {
         statement += S(" AND d.DuctID = ?");

@@ -141,18 +141,23 @@ bool ComeInBackDocument::addLine(const tagComeInSub& line) {
     StoreDuctRecord r = ComeInStockLine(line, -1, false);
     withoutRebate(r);
     r.PlaceId = header.PlaceID;
-    // Every outgoing line issues from a batch: a line that comes without one
-    // (a special price) takes the oldest batch that can serve it.
-    if (r.batrefID == S("-1")) {
-        const OpenBatch batch = FindOpenBatch(m_dm, r.Ductid, r.PlaceId, std::fabs(r.Snumber));
-        if (batch.found()) {
-            r.batrefID = batch.id;
-            r.cBatch = batch.code;
-            r.BatDate = batch.date;
-        }
-    }
+    takeOpenBatch(r);
     lines.append(r);
     return true;
+}
+
+void ComeInBackDocument::takeOpenBatch(StoreDuctRecord& r) const {
+    // Every outgoing line issues from a batch: a line that comes without one
+    // (a special price, or one that no batch could serve before it was
+    // lowered) takes the oldest batch that can serve it.
+    if (r.batrefID != S("-1") && !r.batrefID.isEmpty())
+        return;
+    const OpenBatch batch = FindOpenBatch(m_dm, r.Ductid, header.PlaceID, std::fabs(r.Snumber));
+    if (batch.found()) {
+        r.batrefID = batch.id;
+        r.cBatch = batch.code;
+        r.BatDate = batch.date;
+    }
 }
 
 bool ComeInBackDocument::changeLine(int row, const tagComeInSub& line) {
@@ -166,6 +171,7 @@ bool ComeInBackDocument::changeLine(int row, const tagComeInSub& line) {
     StoreDuctRecord r = *current;
     ApplyComeInLine(r, line, -1, true);
     withoutRebate(r);
+    takeOpenBatch(r);
     return lines.change(row, r);
 }
 
