@@ -214,6 +214,20 @@ std::optional<QList<StockShortage>> OverdrawnBatches(TdmPublic& dm, const QStrin
     const QString takes =
         direction > 0 ? QStringLiteral("l.SNumber < 0") : QStringLiteral("l.SNumber > 0");
     DataQuery query(dm.acnDB);
+    // Whether any batch went short: one probe through the serial's rows,
+    // the usual answer; what each short batch lacks is read only then.
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT 1 FROM TabStoreDuct l JOIN TabStoreDuct b ON b.ID = l.batrefID "
+                           "WHERE l.WholeNo = ? AND %1 AND COALESCE(l.StrikeFlag, 0) = 0 AND "
+                           "l.ID <> b.ID AND b.SNumber > 0 AND b.batrefID = -1 AND b.SNumber - "
+                           "b.batrefNum < 0 AND COALESCE(b.StrikeFlag, 0) = 0 LIMIT 1")
+                .arg(takes),
+            {idValue(wholeNo)}, 1))
+        return std::nullopt;
+    if (query.eof())
+        return QList<StockShortage>{};
+    query.close();
     if (!TdmPublic::ExecQuery(
             query,
             QStringLiteral(

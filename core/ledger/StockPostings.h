@@ -50,11 +50,12 @@ QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList
 
 // After the audit (direction +1) or its withdrawal (-1) of the document
 // `wholeNo` has booked its batches, inside the same transaction: the batches
-// that its rows take from in that direction and that are now below 0 free,
-// in one grouped query. `available` is what a batch had free before this
-// booking, `needed` what the document took, `index` the position of the
-// batch's first line among the document's lines taking in that direction.
-// nullopt when the check could not be read.
+// that its rows take from in that direction and that are now below 0 free.
+// `available` is what a batch had free before this booking, `needed` what
+// the document took, `index` the position of the batch's first line among
+// the document's lines taking in that direction. When none is short (the
+// usual case) it costs one probe of the serial's rows. nullopt when the
+// check could not be read.
 std::optional<QList<StockShortage>> OverdrawnBatches(TdmPublic& dm, const QString& wholeNo,
                                                      int direction);
 
