@@ -7,6 +7,7 @@
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/SalePrompt.h"
+#include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -62,7 +63,16 @@ const StockBillKind& ComeInBackKind() {
 }
 
 ComeInBackDocument::ComeInBackDocument(TdmPublic& dm)
-    : StockBillDocument(dm, ComeInBackKind()), m_dm(dm) {}
+    : StockBillDocument(dm, ComeInBackKind()), m_dm(dm) {
+    // The receipt lines given back keep count of it: their returned
+    // quantity. A return line names the receipt line it gives back as the
+    // batch it takes from.
+    auditBooking = [this](StoreDuctRecordList stored, int sign) {
+        for (StoreDuctRecord& r : stored)
+            r.PriorSubID = r.batrefID;
+        return AddBackNums(m_dm, stored, sign);
+    };
+}
 
 void ComeInBackDocument::clear(const QDate& today) {
     StockBillDocument::clear(today);
@@ -131,18 +141,23 @@ bool ComeInBackDocument::addLine(const tagComeInSub& line) {
     StoreDuctRecord r = ComeInStockLine(line, -1, false);
     withoutRebate(r);
     r.PlaceId = header.PlaceID;
-    // Every outgoing line issues from a batch: a line that comes without one
-    // (a special price) takes the oldest batch that can serve it.
-    if (r.batrefID == S("-1")) {
-        const OpenBatch batch = FindOpenBatch(m_dm, r.Ductid, r.PlaceId, std::fabs(r.Snumber));
-        if (batch.found()) {
-            r.batrefID = batch.id;
-            r.cBatch = batch.code;
-            r.BatDate = batch.date;
-        }
-    }
+    takeOpenBatch(r);
     lines.append(r);
     return true;
+}
+
+void ComeInBackDocument::takeOpenBatch(StoreDuctRecord& r) const {
+    // Every outgoing line issues from a batch: a line that comes without one
+    // (a special price, or one that no batch could serve before it was
+    // lowered) takes the oldest batch that can serve it.
+    if (r.batrefID != S("-1") && !r.batrefID.isEmpty())
+        return;
+    const OpenBatch batch = FindOpenBatch(m_dm, r.Ductid, header.PlaceID, std::fabs(r.Snumber));
+    if (batch.found()) {
+        r.batrefID = batch.id;
+        r.cBatch = batch.code;
+        r.BatDate = batch.date;
+    }
 }
 
 bool ComeInBackDocument::changeLine(int row, const tagComeInSub& line) {
@@ -156,6 +171,7 @@ bool ComeInBackDocument::changeLine(int row, const tagComeInSub& line) {
     StoreDuctRecord r = *current;
     ApplyComeInLine(r, line, -1, true);
     withoutRebate(r);
+    takeOpenBatch(r);
     return lines.change(row, r);
 }
 
@@ -365,7 +381,8 @@ DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
             Prompt::warning(refusal);
             return false;
         }
-        return CheckStock();
+        // The warehouse must hold the goods, and each line's own batch too.
+        return CheckStock() && CheckStoreEnough(m_dm, completedLines(), header.PlaceID, PlaceName);
     };
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] {

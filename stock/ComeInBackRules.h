@@ -76,6 +76,8 @@ public:
     // The lines the warehouse cannot serve, as the check lists them (empty
     // when it passes). Stock this return already took out counts as there.
     QStringList stockShortages() const;
+    // A line without a batch takes the oldest of the warehouse that can serve it.
+    void takeOpenBatch(StoreDuctRecord& r) const;
     // The check the save runs and the check command shows: false after
     // saying why (no warehouse) or listing the short lines.
     bool CheckStock();

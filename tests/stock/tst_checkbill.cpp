@@ -193,13 +193,16 @@ private slots:
         auto chk = openCount();
         QVERIFY(!chk->Save());
         QCOMPARE(prompt->texts(), QStringList{CheckBillText::NoLines});
-        // A warehouse whose batches are all issued has nothing to count.
-        dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 10"));
+        // A warehouse whose batches all went out has nothing to count.
+        StoreDuctRecord loss = line(W1, P, -10, S("11"), S("800"));
+        loss.Remark = S("商品报废");
+        loss.batrefID = batch;
+        QVERIFY(WriteStoreDucts(dm, {loss}));
         choosePlace(*chk, W1);
         prompt->clear();
         QVERIFY(!chk->Save());
         QCOMPARE(prompt->texts(), QStringList{CheckBillText::NoLines});
-        dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 0"));
+        QVERIFY(DeleteBillStoreDucts(dm, S("800")));
         choosePlace(*chk, W1);
         chk->edtNo->clear();
         prompt->clear();

@@ -224,7 +224,11 @@ private slots:
         written.PriorNo = QStringLiteral("DD-20240220-0003");
         written.cBatch = QStringLiteral("B-77");
         written.BatDate = QStringLiteral("2026-02-28");
-        written.batrefID = QStringLiteral("9");
+        // The batch it draws on: a row of its product and warehouse.
+        const QString batch = addStockRow(dm, 2, 13, "5", "0", QStringLiteral("2024-01-01"),
+                                          QStringLiteral("B-77"), 0, -1);
+        QVERIFY(!batch.isEmpty());
+        written.batrefID = batch;
         written.TaxRate = money("0.17");
         written.Number1 = money("8.12345"); // kept to 1/10000
         written.costMoney = money("-32.5");
@@ -268,7 +272,7 @@ private slots:
         QCOMPARE(r.ReturnedNum, 1.5);
         QCOMPARE(r.cBatch, QStringLiteral("B-77"));
         QCOMPARE(r.BatDate, QStringLiteral("2026-02-28"));
-        QCOMPARE(r.batrefID, QStringLiteral("9"));
+        QCOMPARE(r.batrefID, batch);
         QCOMPARE(r.Number1, money("8.1235"));
     }
 
