@@ -6,30 +6,30 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Every test runs on the offscreen platform with a data folder of its own.
-#define SALES_TEST_MAIN_BODY(TestObject, Guard)                                                    \
-    int main(int argc, char** argv) {                                                              \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
-        QTemporaryDir home;                                                                        \
-        qputenv("SALES_HOME", home.path().toUtf8());                                               \
-        QApplication app(argc, argv);                                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        Guard TestObject test;                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
+#include <functional>
 
-#define SALES_NO_GUARD
+// The tests of one folder share one executable (one link step instead of one
+// per file); each test class registers itself under its name and CTest runs
+// the executable once per class (and backend) with the class name first.
+namespace SalesTestRegistry {
+
+using Runner = std::function<int(int argc, char** argv)>;
+
+bool add(const char* name, bool needsDatabase, Runner runner);
+
+} // namespace SalesTestRegistry
+
+#define SALES_TEST_REGISTER(TestObject, NeedsDatabase)                                             \
+    namespace {                                                                                    \
+    const bool registered##TestObject =                                                            \
+        SalesTestRegistry::add(#TestObject, NeedsDatabase, [](int argc, char** argv) {             \
+            TestObject test;                                                                       \
+            return QTest::qExec(&test, argc, argv);                                                \
+        });                                                                                        \
+    }
 
 // A test that needs no database.
-#define SALES_TEST_MAIN(TestObject) SALES_TEST_MAIN_BODY(TestObject, SALES_NO_GUARD)
+#define SALES_TEST_MAIN(TestObject) SALES_TEST_REGISTER(TestObject, false)
 
 // A test that runs once per backend (CTest registers it twice).
-#define SALES_DB_TEST_GUARD                                                                        \
-    {                                                                                              \
-        QString why;                                                                               \
-        if (TestDatabase::unavailable(&why)) {                                                     \
-            qWarning("SKIP: %s", qPrintable(why));                                                 \
-            return 0;                                                                              \
-        }                                                                                          \
-    }
-#define SALES_DB_TEST_MAIN(TestObject) SALES_TEST_MAIN_BODY(TestObject, SALES_DB_TEST_GUARD)
+#define SALES_DB_TEST_MAIN(TestObject) SALES_TEST_REGISTER(TestObject, true)

@@ -1,0 +1,57 @@
+#include "support/TestMain.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace SalesTestRegistry {
+namespace {
+
+struct Entry {
+    bool needsDatabase = false;
+    Runner runner;
+};
+
+std::map<std::string, Entry>& entries() {
+    static std::map<std::string, Entry> registered;
+    return registered;
+}
+
+} // namespace
+
+bool add(const char* name, bool needsDatabase, Runner runner) {
+    entries()[name] = Entry{needsDatabase, std::move(runner)};
+    return true;
+}
+
+// Runs the class named by the first argument on the offscreen platform with a
+// data folder of its own; the other arguments go to QTest.
+int run(int argc, char** argv) {
+    if (argc < 2 || entries().count(argv[1]) == 0) {
+        std::fprintf(stderr, "usage: %s <test class> [QTest options]\nclasses:\n", argv[0]);
+        for (const auto& [name, entry] : entries())
+            std::fprintf(stderr, "  %s\n", name.c_str());
+        return 2;
+    }
+    const Entry& entry = entries().at(argv[1]);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("SALES_HOME", home.path().toUtf8());
+    // QTest sees the program followed by its own options.
+    argv[1] = argv[0];
+    int testArgc = argc - 1;
+    char** testArgv = argv + 1;
+    QApplication app(testArgc, testArgv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (entry.needsDatabase) {
+        QString why;
+        if (TestDatabase::unavailable(&why)) {
+            qWarning("SKIP: %s", qPrintable(why));
+            return 0;
+        }
+    }
+    return entry.runner(testArgc, testArgv);
+}
+
+} // namespace SalesTestRegistry
