@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const qint64 steps = args.size() > 1 ? args[1].toLongLong() : 100000;
-    const quint32 seed = args.size() > 2 ? args[2].toUInt() : quint32(QDateTime::currentSecsSinceEpoch());
+    const quint32 seed =
+        args.size() > 2 ? args[2].toUInt() : quint32(QDateTime::currentSecsSinceEpoch());
 
     TdmPublic dm;
     TestDatabase db;

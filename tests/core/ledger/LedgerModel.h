@@ -13,7 +13,11 @@
 #include "masterdata/DBTab.h"
 #include "masterdata/StrikeRules.h"
 #include "sales/CurSaleBill.h"
+#include "sales/SaleBack.h"
 #include "sales/SaleBill.h"
+#include "stock/AssembleBillRules.h"
+#include "stock/CheckBillRules.h"
+#include "stock/ComeInBackRules.h"
 #include "stock/StockBillRules.h"
 #include "stock/StockMembers.h"
 #include "support/RecordingPrompt.h"
@@ -42,31 +46,68 @@ namespace LedgerModel {
 
 using TestRows::S;
 
-enum class DocKind { Receipt, GoodsIn, MaterialReturn, Loss, Requisition, Transfer, SaleBill, CashSale };
+enum class DocKind {
+    Receipt,
+    GoodsIn,
+    MaterialReturn,
+    Loss,
+    Requisition,
+    Transfer,
+    Count,
+    Assembly,
+    PurchaseReturn,
+    SaleBill,
+    CashSale,
+    SaleReturn
+};
 
-// When a kind's lines book the batches they draw on and the order lines
-// they deliver.
+// When a kind's lines deliver the order lines they were drawn from.
 enum class Booking { AtAudit, AtSave, Never };
+
+inline std::unique_ptr<StockBillDocument> purchaseReturn(TdmPublic& dm) {
+    return std::make_unique<ComeInBackDocument>(dm);
+}
 
 struct DocKindRow {
     DocKind kind;
     const char* name;
-    int sign;                          // +1 lines bring goods in, -1 take them out
-    const StockBillKind& (*stockKind)(); // null: written through a sales window
-    int strikeMode;                    // the journal mode its reversal runs under
+    int sign; // +1 lines bring goods in, -1 take them out
+    // The rules of a document written through the stock frame's store; null
+    // for one written through a sales window.
+    const StockBillKind& (*stockKind)();
+    std::unique_ptr<StockBillDocument> (*makeStock)(TdmPublic&);
+    const char* table; // its header, keyed by `key`
+    const char* key;
+    int strikeMode; // the journal mode its reversal runs under
     Booking orders;
 };
 
 inline const QList<DocKindRow>& DocKinds() {
     static const QList<DocKindRow> rows{
-        {DocKind::Receipt, "receipt", +1, &ComeInBillKind, 3, Booking::Never},
-        {DocKind::GoodsIn, "goods-in", +1, &InStoreBillKind, 50, Booking::Never},
-        {DocKind::MaterialReturn, "material return", +1, &SendDrawbackBillKind, 52, Booking::Never},
-        {DocKind::Loss, "loss", -1, &RejectBillKind, 80, Booking::Never},
-        {DocKind::Requisition, "requisition", -1, &DrawBillKind, 51, Booking::Never},
-        {DocKind::Transfer, "transfer", -1, &MoveBillKind, 54, Booking::Never},
-        {DocKind::SaleBill, "sales bill", -1, nullptr, 4, Booking::AtAudit},
-        {DocKind::CashSale, "cash sale", -1, nullptr, 4, Booking::AtSave},
+        {DocKind::Receipt, "receipt", +1, &ComeInBillKind, nullptr, "tabComeIn", "ComeInID", 3,
+         Booking::Never},
+        {DocKind::GoodsIn, "goods-in", +1, &InStoreBillKind, nullptr, "tabComeIn", "ComeInID", 50,
+         Booking::Never},
+        {DocKind::MaterialReturn, "material return", +1, &SendDrawbackBillKind, nullptr,
+         "tabComeIn", "ComeInID", 52, Booking::Never},
+        {DocKind::Loss, "loss", -1, &RejectBillKind, nullptr, "tabComeIn", "ComeInID", 80,
+         Booking::Never},
+        {DocKind::Requisition, "requisition", -1, &DrawBillKind, nullptr, "tabComeIn", "ComeInID",
+         51, Booking::Never},
+        {DocKind::Transfer, "transfer", -1, &MoveBillKind, nullptr, "tabComeIn", "ComeInID", 54,
+         Booking::Never},
+        {DocKind::Count, "stock count", 0, nullptr, nullptr, "tabCheck", "ID", 53, Booking::Never},
+        // Books its batches when saved and has no reversal.
+        {DocKind::Assembly, "assembly", 0, nullptr, nullptr, "tabAssemble", "WholeNo", 0,
+         Booking::Never},
+        {DocKind::PurchaseReturn, "purchase return", -1, &ComeInBackKind, &purchaseReturn,
+         "tabComeInBack", "ComeInBackID", 101, Booking::Never},
+        {DocKind::SaleBill, "sales bill", -1, nullptr, nullptr, "tabSales", "SaleID", 4,
+         Booking::AtAudit},
+        {DocKind::CashSale, "cash sale", -1, nullptr, nullptr, "tabSales", "SaleID", 4,
+         Booking::AtSave},
+        {DocKind::SaleReturn, "sales return", +1, nullptr, nullptr, "tabSaleBack", "SaleBackID",
+         103, Booking::Never},
     };
     return rows;
 }
@@ -80,11 +121,11 @@ inline const DocKindRow& rowOf(DocKind kind) {
 
 struct Line {
     qint64 product = 0;
-    double quantity = 0;     // signed as stored
-    qint64 batch = -1;       // the batch row it draws on; -1 opens a batch of its own
-    qint64 orderLine = -1;   // the order line it delivers
-    qint64 rowId = 0;        // its stored row
-    qint64 targetRowId = 0;  // a transfer line's arriving row (a batch of the target)
+    double quantity = 0;    // signed as stored
+    qint64 batch = -1;      // the batch row it draws on; -1 opens a batch of its own
+    qint64 orderLine = -1;  // the order line it delivers
+    qint64 rowId = 0;       // its stored row
+    qint64 targetRowId = 0; // a transfer line's arriving row (a batch of the target)
 };
 
 struct Document {
@@ -176,6 +217,17 @@ private:
     Outcome changeSaleBill();
     Outcome deleteSaleBill();
     Outcome auditSaleBill();
+    Outcome newAssembly();
+    Outcome changeAssembly();
+    Outcome deleteAssembly();
+    bool takeAssemblyRows(Document& doc, const std::map<qint64, double>& moved);
+    Outcome newCount();
+    Outcome auditCount();
+    Outcome deleteCount();
+    Outcome newPurchaseReturn();
+    Outcome newSaleReturn();
+    Outcome auditSaleReturn();
+    Outcome deleteSaleReturn();
     Outcome newCashSale();
     Outcome auditCashSale();
     Outcome deleteCashSale();
@@ -203,6 +255,9 @@ private:
     QStringList ledgerSnapshot();
     bool takeStockRows(Document& doc, const StoreDuctRecordList& stored, QString* failure);
     bool takeTransferRows(Document& doc, const QString& wholeNo);
+    // The stored rows of a serial, as a document would load them.
+    StoreDuctRecordList rowsOfSerial(const QString& wholeNo);
+    std::unique_ptr<CheckBillDocument> loadCount(const Document& doc);
     QString wholeNoOf(const Document& doc);
     bool auditFlagOf(const Document& doc, bool* flag);
     bool exists(const Document& doc);
@@ -216,6 +271,7 @@ private:
     // The sales windows.
     void renewSaleWindow();
     void renewCashWindow();
+    void renewReturnWindow();
     bool prepareSalesWindow(SalesBillFrame& window, qint64 client, qint64 place);
     tagSaleSub saleLine(qint64 product, double quantity, qint64 batch) const;
     bool readSalesLines(Document& doc, const StoreDuctRecordList& rows,
@@ -232,6 +288,7 @@ private:
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<TfrmSaleBill> m_saleWindow;
     std::unique_ptr<TfrmCurSaleBill> m_cashWindow;
+    std::unique_ptr<TfrmSaleBackBill> m_returnWindow;
     QList<Document> m_docs;
     QList<Order> m_orders;
     std::map<qint64, Money> m_cost;
@@ -244,7 +301,6 @@ private:
     QStringList m_log;
     QMap<QString, QPair<int, int>> m_outcomes;
 };
-
 
 // ---------------------------------------------------------------- the model
 
@@ -361,9 +417,8 @@ inline bool Run::compareWithModel(QString* failure) {
     // What each order line was delivered.
     {
         DataQuery query(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(query,
-                                  S("SELECT ID, COALESCE(FetchNum, 0) FROM TabOutOrderSub"), {},
-                                  1)) {
+        if (!TdmPublic::ExecQuery(query, S("SELECT ID, COALESCE(FetchNum, 0) FROM TabOutOrderSub"),
+                                  {}, 1)) {
             *failure = S("the order lines cannot be read");
             return false;
         }

@@ -4,9 +4,9 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/DisplayFormats.h"
-#include "core/widgets/PagedQueryModel.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridDesign.h"
+#include "core/widgets/PagedQueryModel.h"
 #include "masterdata/MasterdataWindows.h"
 
 #include <QDate>
@@ -29,6 +29,16 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"change sales bill", 6, &Run::changeSaleBill},
         {"delete sales bill", 2, &Run::deleteSaleBill},
         {"audit or withdraw sales bill", 7, &Run::auditSaleBill},
+        {"new assembly or dismantling", 3, &Run::newAssembly},
+        {"change assembly", 2, &Run::changeAssembly},
+        {"delete assembly", 1, &Run::deleteAssembly},
+        {"new stock count", 3, &Run::newCount},
+        {"audit or withdraw stock count", 3, &Run::auditCount},
+        {"delete stock count", 1, &Run::deleteCount},
+        {"new purchase return", 3, &Run::newPurchaseReturn},
+        {"new sales return", 4, &Run::newSaleReturn},
+        {"audit or withdraw sales return", 3, &Run::auditSaleReturn},
+        {"delete sales return", 1, &Run::deleteSaleReturn},
         {"new cash sale", 5, &Run::newCashSale},
         {"audit or withdraw cash sale", 4, &Run::auditCashSale},
         {"delete cash sale", 2, &Run::deleteCashSale},
@@ -89,6 +99,7 @@ inline bool Run::setUp(QString* failure) {
     m_main->PowerList = {S("402"), S("406"), S("418")};
     renewSaleWindow();
     renewCashWindow();
+    renewReturnWindow();
     for (qint64 client : Clients)
         for (int i = 0; i < 2; ++i)
             if (newOrder() != Outcome::Applied)
@@ -99,6 +110,7 @@ inline bool Run::setUp(QString* failure) {
 inline void Run::tearDown() {
     m_saleWindow.reset();
     m_cashWindow.reset();
+    m_returnWindow.reset();
     if (m_main) {
         m_main->CloseAllChild(true);
         m_main.reset();
@@ -121,6 +133,12 @@ inline void Run::renewCashWindow() {
     m_cashWindow = std::make_unique<TfrmCurSaleBill>();
     m_cashWindow->resize(1100, 600);
     m_cashWindow->show();
+}
+
+inline void Run::renewReturnWindow() {
+    m_returnWindow = std::make_unique<TfrmSaleBackBill>();
+    m_returnWindow->resize(1100, 600);
+    m_returnWindow->show();
 }
 
 // ------------------------------------------------------------------ the step
@@ -227,21 +245,21 @@ inline std::optional<Order> Run::freeOrder(qint64 client) {
 }
 
 inline QString Run::wholeNoOf(const Document& doc) {
-    const bool sale = doc.kind == DocKind::SaleBill || doc.kind == DocKind::CashSale;
+    const DocKindRow& row = rowOf(doc.kind);
     return TestRows::scalar(m_dm,
-                            sale ? S("SELECT WholeNo FROM tabSales WHERE SaleID = ?")
-                                 : S("SELECT WholeNo FROM tabComeIn WHERE ComeInID = ?"),
+                            S("SELECT WholeNo FROM %1 WHERE %2 = ?")
+                                .arg(QString::fromLatin1(row.table), QString::fromLatin1(row.key)),
                             {doc.id.toLongLong()})
         .toString();
 }
 
 inline bool Run::auditFlagOf(const Document& doc, bool* flag) {
-    const bool sale = doc.kind == DocKind::SaleBill || doc.kind == DocKind::CashSale;
-    const QVariant value = TestRows::scalar(
-        m_dm,
-        sale ? S("SELECT COALESCE(AuditFlag, 0) FROM tabSales WHERE SaleID = ?")
-             : S("SELECT COALESCE(AuditFlag, 0) FROM tabComeIn WHERE ComeInID = ?"),
-        {doc.id.toLongLong()});
+    const DocKindRow& row = rowOf(doc.kind);
+    const QVariant value =
+        TestRows::scalar(m_dm,
+                         S("SELECT COALESCE(AuditFlag, 0) FROM %1 WHERE %2 = ?")
+                             .arg(QString::fromLatin1(row.table), QString::fromLatin1(row.key)),
+                         {doc.id.toLongLong()});
     if (!value.isValid())
         return false;
     *flag = value.toInt() == 1;
@@ -249,17 +267,16 @@ inline bool Run::auditFlagOf(const Document& doc, bool* flag) {
 }
 
 inline bool Run::exists(const Document& doc) {
-    const bool sale = doc.kind == DocKind::SaleBill || doc.kind == DocKind::CashSale;
+    const DocKindRow& row = rowOf(doc.kind);
     return TestRows::count(m_dm,
-                           sale ? S("SELECT COUNT(*) FROM tabSales WHERE SaleID = ?")
-                                : S("SELECT COUNT(*) FROM tabComeIn WHERE ComeInID = ?"),
+                           S("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                               .arg(QString::fromLatin1(row.table), QString::fromLatin1(row.key)),
                            {doc.id.toLongLong()}) > 0;
 }
 
 // Gives the model's lines the rows the save stored, matched by product,
 // quantity and batch; a line without its row is a failure.
-inline bool Run::takeStockRows(Document& doc, const StoreDuctRecordList& stored,
-                               QString* failure) {
+inline bool Run::takeStockRows(Document& doc, const StoreDuctRecordList& stored, QString* failure) {
     QList<StoreDuctRecord> rows;
     for (const StoreDuctRecord& r : stored)
         if (r.EditState < LineState::Deleted)
@@ -309,7 +326,8 @@ inline bool Run::takeTransferRows(Document& doc, const QString& wholeNo) {
     for (Line& line : doc.lines) {
         line.targetRowId = 0;
         for (int i = 0; i < int(rows.size()); ++i) {
-            if (std::get<1>(rows[i]) == line.product && same(std::get<2>(rows[i]), -line.quantity)) {
+            if (std::get<1>(rows[i]) == line.product &&
+                same(std::get<2>(rows[i]), -line.quantity)) {
                 line.targetRowId = std::get<0>(rows[i]);
                 rows.removeAt(i);
                 break;
@@ -339,7 +357,10 @@ inline tagComeInSub Run::stockLine(qint64 product, double quantity, qint64 batch
 }
 
 inline std::unique_ptr<StockBillDocument> Run::loadStock(const Document& doc, TdmPublic& dm) {
-    auto bill = std::make_unique<StockBillDocument>(dm, rowOf(doc.kind).stockKind());
+    const DocKindRow& row = rowOf(doc.kind);
+    std::unique_ptr<StockBillDocument> bill =
+        row.makeStock ? row.makeStock(dm)
+                      : std::make_unique<StockBillDocument>(dm, row.stockKind());
     if (!bill->load(BillFind::ById, doc.id))
         return nullptr;
     return bill;
@@ -355,7 +376,7 @@ inline bool Run::runAction(TdmPublic& dm,
 inline QList<DocKind> stockKindsOf(int sign) {
     QList<DocKind> kinds;
     for (const DocKindRow& row : DocKinds())
-        if (row.stockKind && row.sign == sign && row.kind != DocKind::Transfer)
+        if (row.stockKind && !row.makeStock && row.sign == sign && row.kind != DocKind::Transfer)
             kinds << row.kind;
     return kinds;
 }
@@ -448,9 +469,8 @@ inline Outcome Run::newTransfer() {
 }
 
 inline Outcome Run::changeStockDoc() {
-    Document* doc = randomDoc([](const Document& d) {
-        return rowOf(d.kind).stockKind && !d.audited && !d.reversed;
-    });
+    Document* doc = randomDoc(
+        [](const Document& d) { return rowOf(d.kind).stockKind && !d.audited && !d.reversed; });
     if (!doc)
         return Outcome::Skipped;
     std::unique_ptr<StockBillDocument> bill = loadStock(*doc, m_dm);
@@ -512,9 +532,8 @@ inline Outcome Run::changeStockDoc() {
 }
 
 inline Outcome Run::deleteStockDoc() {
-    Document* doc = randomDoc([](const Document& d) {
-        return rowOf(d.kind).stockKind && !d.audited && !d.reversed;
-    });
+    Document* doc = randomDoc(
+        [](const Document& d) { return rowOf(d.kind).stockKind && !d.audited && !d.reversed; });
     if (!doc)
         return Outcome::Skipped;
     std::unique_ptr<StockBillDocument> bill = loadStock(*doc, m_dm);
@@ -546,9 +565,8 @@ inline Outcome Run::auditStockDoc() {
 }
 
 inline Outcome Run::twoClerksAudit() {
-    Document* doc = randomDoc([](const Document& d) {
-        return rowOf(d.kind).stockKind && !d.audited && !d.reversed;
-    });
+    Document* doc = randomDoc(
+        [](const Document& d) { return rowOf(d.kind).stockKind && !d.audited && !d.reversed; });
     if (!doc)
         return Outcome::Skipped;
     // Both clerks have the document on screen before either audits it.
@@ -557,12 +575,353 @@ inline Outcome Run::twoClerksAudit() {
     if (!first || !second)
         return Outcome::Skipped;
     m_current += S(" (%1 %2)").arg(QString::fromUtf8(rowOf(doc->kind).name), doc->number);
-    const bool one = runAction(m_dm, [&](DocumentController&) { return first->auditAction(true, {}); });
+    const bool one =
+        runAction(m_dm, [&](DocumentController&) { return first->auditAction(true, {}); });
     const bool two =
         runAction(*m_other, [&](DocumentController&) { return second->auditAction(true, {}); });
     if (!one && !two)
         return Outcome::Refused;
     doc->audited = true;
+    return Outcome::Applied;
+}
+
+inline StoreDuctRecordList Run::rowsOfSerial(const QString& wholeNo) {
+    StoreDuctRecordList rows;
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT ID, DuctID, SNumber, COALESCE(batrefID, -1) FROM "
+                                "TabStoreDuct WHERE WholeNo = ? ORDER BY ID"),
+                              {wholeNo.toLongLong()}, 1))
+        return rows;
+    for (; !query.eof(); query.next()) {
+        StoreDuctRecord r;
+        r.EditState = LineState::Loaded;
+        r.ID = query.text(0);
+        r.Ductid = query.text(1);
+        r.Snumber = query.money(2).toDouble();
+        r.batrefID = query.text(3);
+        rows << r;
+    }
+    return rows;
+}
+
+inline std::unique_ptr<CheckBillDocument> Run::loadCount(const Document& doc) {
+    auto count = std::make_unique<CheckBillDocument>(m_dm);
+    const QString serial = wholeNoOf(doc);
+    if (serial.isEmpty() || !count->loadBySerial(serial.toLongLong()))
+        return nullptr;
+    return count;
+}
+
+// The rows an assembly wrote: how it split each product over batches is
+// its own, what it moved of each product must be what it was asked.
+inline bool Run::takeAssemblyRows(Document& doc, const std::map<qint64, double>& moved) {
+    doc.lines.clear();
+    std::map<qint64, double> stored;
+    for (const StoreDuctRecord& r : rowsOfSerial(doc.id)) {
+        Line line{r.Ductid.toLongLong(), r.Snumber, r.batrefID.toLongLong(), -1,
+                  r.ID.toLongLong(),     0};
+        stored[line.product] += line.quantity;
+        doc.lines << line;
+    }
+    for (const auto& [product, quantity] : moved)
+        if (!same(stored[product], quantity))
+            return false;
+    return true;
+}
+
+// Assembles (or dismantles) a product in a warehouse from one or two others.
+inline Outcome Run::newAssembly() {
+    Document doc;
+    doc.kind = DocKind::Assembly;
+    doc.place = randomPlace();
+    doc.audited = true; // booked as it is saved
+    AssembleBillDocument bill(m_dm);
+    bill.clear(QDate::currentDate());
+    QList<qint64> products = Products;
+    const qint64 head = products.takeAt(pick(int(products.size())));
+    bill.header.PlaceID = QString::number(doc.place);
+    bill.header.ProductID = QString::number(head);
+    bill.header.ProductName = S("商品%1").arg(head);
+    bill.header.CUnit = S("个");
+    bill.header.CostPrice = Money::fromInt(20);
+    bill.header.Quantity = 1 + pick(3);
+    bill.header.Assemble = chance(70);
+    std::map<qint64, double> moved;
+    moved[head] = bill.header.Assemble ? bill.header.Quantity : -bill.header.Quantity;
+    const int count = 1 + pick(2);
+    for (int i = 0; i < count; ++i) {
+        tagRecPrdt l;
+        const qint64 product = products.takeAt(pick(int(products.size())));
+        l.ProductID = QString::number(product);
+        l.ProductNO = S("P%1").arg(product);
+        l.ProductName = S("商品%1").arg(product);
+        l.CUnit = S("个");
+        l.Quantity = 1 + pick(2);
+        l.Uprice = Money::fromInt(4);
+        l.Amount = l.Uprice.times(l.Quantity);
+        bill.addLine(l);
+        moved[product] = bill.componentQuantity(l);
+    }
+    m_current += S(" (%1 %2 x product %3)")
+                     .arg(bill.header.Assemble ? S("assemble") : S("dismantle"))
+                     .arg(bill.header.Quantity)
+                     .arg(head);
+    if (!runAction(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
+        return Outcome::Refused;
+    doc.id = bill.header.WholeNo;
+    doc.number = bill.header.AssembleNo;
+    if (!takeAssemblyRows(doc, moved))
+        m_current += S(" its rows do not move what it was asked");
+    QList<qint64> touched;
+    for (const auto& [product, quantity] : moved)
+        touched << product;
+    recost(touched, false);
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+// Saved again with another quantity.
+inline Outcome Run::changeAssembly() {
+    Document* doc = randomDoc([](const Document& d) { return d.kind == DocKind::Assembly; });
+    if (!doc)
+        return Outcome::Skipped;
+    AssembleBillDocument bill(m_dm);
+    if (!bill.loadBySerial(doc->id.toLongLong()))
+        return Outcome::Skipped;
+    const double before = bill.header.Quantity;
+    bill.header.Quantity = 1 + pick(3);
+    std::map<qint64, double> moved;
+    moved[bill.header.ProductID.toLongLong()] =
+        bill.header.Assemble ? bill.header.Quantity : -bill.header.Quantity;
+    for (const tagRecPrdt& l : bill.lines.rows())
+        moved[l.ProductID.toLongLong()] = bill.componentQuantity(l);
+    m_current += S(" (%1: %2 -> %3)").arg(doc->number).arg(before).arg(bill.header.Quantity);
+    if (!runAction(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
+        return Outcome::Refused;
+    if (!takeAssemblyRows(*doc, moved))
+        m_current += S(" its rows do not move what it was asked");
+    QList<qint64> touched;
+    for (const auto& [product, quantity] : moved)
+        touched << product;
+    recost(touched, false);
+    return Outcome::Applied;
+}
+
+inline Outcome Run::deleteAssembly() {
+    Document* doc = randomDoc([](const Document& d) { return d.kind == DocKind::Assembly; });
+    if (!doc)
+        return Outcome::Skipped;
+    AssembleBillDocument bill(m_dm);
+    if (!bill.loadBySerial(doc->id.toLongLong()))
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    QList<qint64> touched;
+    for (const Line& line : doc->lines)
+        touched << line.product;
+    if (!runAction(m_dm, [&](DocumentController&) { return bill.deleteAction({}); }))
+        return Outcome::Refused;
+    m_docs.removeAt(doc - m_docs.data());
+    recost(touched, false);
+    return Outcome::Applied;
+}
+
+// A count of one warehouse: some batches found as booked, some with more
+// or less. What the batches should hold is the model's, not the count's.
+inline Outcome Run::newCount() {
+    Document doc;
+    doc.kind = DocKind::Count;
+    doc.place = randomPlace();
+    CheckBillDocument count(m_dm);
+    count.clear(QDate::currentDate());
+    count.bill.PlaceID = QString::number(doc.place);
+    if (!count.BuildLines(count.bill.PlaceID) || count.bill.Lines.isEmpty())
+        return Outcome::Skipped;
+    const Expected e = expected();
+    for (int row = 0; row < int(count.bill.Lines.size()); ++row) {
+        const tagRecPrdt& line = count.bill.Lines[row];
+        const auto batch = e.batches.find(line.batrefID.toLongLong());
+        if (batch == e.batches.end() || !chance(40))
+            continue;
+        const double book = batch->second.quantity - batch->second.issued - batch->second.pending;
+        const double counted = std::max(0.0, book + pick(5) - 2);
+        count.setCounted(row, QString::number(counted));
+        if (!same(counted, book))
+            doc.lines << Line{line.ProductID.toLongLong(), counted - book, batch->first, -1, 0, 0};
+    }
+    m_current += S(" (warehouse %1, %2 differences)").arg(doc.place).arg(doc.lines.size());
+    if (!runAction(m_dm, [&](DocumentController& c) { return count.saveAction(c, {}); }))
+        return Outcome::Refused;
+    doc.id = QString::number(count.bill.ID);
+    doc.number = count.bill.ChkNo;
+    QString failure;
+    if (!takeStockRows(doc, rowsOfSerial(count.bill.WholeNo), &failure))
+        m_current += S(" ") + failure;
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::auditCount() {
+    Document* doc =
+        randomDoc([](const Document& d) { return d.kind == DocKind::Count && !d.reversed; });
+    if (!doc)
+        return Outcome::Skipped;
+    std::unique_ptr<CheckBillDocument> count = loadCount(*doc);
+    if (!count)
+        return Outcome::Skipped;
+    const bool audit = !doc->audited;
+    m_current += S(" (%1 %2)").arg(audit ? S("audit") : S("withdraw"), doc->number);
+    if (!runAction(m_dm, [&](DocumentController&) { return count->auditAction(audit, {}); }))
+        return Outcome::Refused;
+    doc->audited = audit;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::deleteCount() {
+    Document* doc = randomDoc(
+        [](const Document& d) { return d.kind == DocKind::Count && !d.audited && !d.reversed; });
+    if (!doc)
+        return Outcome::Skipped;
+    std::unique_ptr<CheckBillDocument> count = loadCount(*doc);
+    if (!count)
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    if (!runAction(m_dm, [&](DocumentController&) { return count->deleteAction({}); }))
+        return Outcome::Refused;
+    m_docs.removeAt(doc - m_docs.data());
+    return Outcome::Applied;
+}
+
+// Goods sent back to the supplier from a receipt's batches, part of each line.
+inline Outcome Run::newPurchaseReturn() {
+    const Document* receipt = randomDoc(
+        [](const Document& d) { return d.kind == DocKind::Receipt && d.audited && !d.reversed; });
+    if (!receipt)
+        return Outcome::Skipped;
+    Document doc;
+    doc.kind = DocKind::PurchaseReturn;
+    doc.place = receipt->place;
+    ComeInBackDocument bill(m_dm);
+    bill.header.PlaceID = QString::number(doc.place);
+    bill.BankID = S("1");
+    bill.clear(QDate::currentDate());
+    bill.BankID = S("1");
+    if (bill.drawReceipt(receipt->id, receipt->number).isEmpty())
+        return Outcome::Skipped;
+    bill.header.PlaceID = QString::number(doc.place);
+    const QList<StoreDuctRecord> drawn = bill.lines.rows();
+    for (int row = 0; row < int(drawn.size()); ++row) {
+        Line line;
+        line.product = drawn[row].Ductid.toLongLong();
+        line.quantity = drawn[row].Snumber;
+        line.batch = drawn[row].batrefID.toLongLong();
+        const double now = 1 + pick(int(std::fabs(line.quantity)) + 2);
+        tagComeInSub edited = bill.lineOfRow(row);
+        edited.Quantity = now;
+        edited.Money = ComeInLineAmount(edited.Price, now, edited.TaxRate);
+        if (bill.changeLine(row, edited))
+            line.quantity = -now;
+        doc.lines << line;
+    }
+    m_current += S(" (from %1)").arg(receipt->number);
+    if (!runAction(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
+        return Outcome::Refused;
+    doc.id = bill.header.ComeInID;
+    doc.number = bill.header.ComeInNo;
+    QString failure;
+    if (!takeStockRows(doc, bill.lines.records(), &failure))
+        m_current += S(" ") + failure;
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+// A client brings back part of an audited sale into the warehouse it left.
+inline Outcome Run::newSaleReturn() {
+    const Document* sale = randomDoc([](const Document& d) {
+        return (d.kind == DocKind::SaleBill || d.kind == DocKind::CashSale) && d.audited &&
+               !d.reversed;
+    });
+    if (!sale)
+        return Outcome::Skipped;
+    TfrmSaleBackBill& window = *m_returnWindow;
+    window.NewBill();
+    Document doc;
+    doc.kind = DocKind::SaleReturn;
+    doc.client = sale->client;
+    doc.place = sale->place;
+    if (!prepareSalesWindow(window, doc.client, doc.place))
+        return Outcome::Skipped;
+    if (auto* accounts = window.findChild<QComboBox*>(S("pedtDirect"));
+        accounts && accounts->count() > 0)
+        accounts->setCurrentIndex(0);
+    if (!window.document().drawSale(sale->id, sale->number))
+        return Outcome::Skipped;
+    window.RefreshLines();
+    const QList<StoreDuctRecord> drawn = window.document().lines.rows();
+    for (int row = 0; row < int(drawn.size()); ++row) {
+        Line line;
+        line.product = drawn[row].Ductid.toLongLong();
+        line.quantity = drawn[row].Snumber;
+        line.batch = drawn[row].batrefID.isEmpty() ? -1 : drawn[row].batrefID.toLongLong();
+        if (chance(50) && line.quantity > 1) {
+            const double now = 1 + pick(int(line.quantity) - 1);
+            tagSaleSub changed = SaleLineOf(drawn[row]);
+            changed.Quantity = Money::fromDouble(now);
+            changed.CostMoney = SaleLineCost(changed);
+            changed.TotMoney = SaleLineTotal(changed);
+            if (window.ChangeLine(row, changed))
+                line.quantity = now;
+        }
+        doc.lines << line;
+    }
+    if (doc.lines.isEmpty())
+        return Outcome::Skipped;
+    m_current += S(" (of %1)").arg(sale->number);
+    if (!window.Save()) {
+        renewReturnWindow();
+        return Outcome::Refused;
+    }
+    doc.id = window.document().header.SaleBackID;
+    doc.number = window.document().header.SaleBackNo;
+    QString failure;
+    if (!takeStockRows(doc, window.document().lines.records(), &failure))
+        m_current += S(" ") + failure;
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::auditSaleReturn() {
+    Document* doc =
+        randomDoc([](const Document& d) { return d.kind == DocKind::SaleReturn && !d.reversed; });
+    if (!doc)
+        return Outcome::Skipped;
+    TfrmSaleBackBill& window = *m_returnWindow;
+    if (!window.LoadBillByID(doc->id))
+        return Outcome::Skipped;
+    const bool audit = !doc->audited;
+    m_current += S(" (%1 %2)").arg(audit ? S("audit") : S("withdraw"), doc->number);
+    window.AuditAs(audit);
+    bool flag = false;
+    if (!auditFlagOf(*doc, &flag) || flag != audit)
+        return Outcome::Refused;
+    doc->audited = audit;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::deleteSaleReturn() {
+    Document* doc = randomDoc([](const Document& d) {
+        return d.kind == DocKind::SaleReturn && !d.audited && !d.reversed;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    TfrmSaleBackBill& window = *m_returnWindow;
+    if (!window.LoadBillByID(doc->id))
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    window.DeleteBill();
+    if (exists(*doc))
+        return Outcome::Refused;
+    m_docs.removeAt(doc - m_docs.data());
     return Outcome::Applied;
 }
 
@@ -605,8 +964,7 @@ inline bool Run::prepareSalesWindow(SalesBillFrame& window, qint64 client, qint6
 // The model's lines of a stored sale: each drawn line delivers the order
 // line it was drawn for, a typed line none.
 inline bool Run::readSalesLines(Document& doc, const StoreDuctRecordList& rows,
-                                const std::map<qint64, qint64>& drawnOrderLines,
-                                QString* failure) {
+                                const std::map<qint64, qint64>& drawnOrderLines, QString* failure) {
     Q_UNUSED(drawnOrderLines);
     return takeStockRows(doc, rows, failure);
 }
@@ -907,7 +1265,8 @@ inline Outcome Run::journalDeleteSale() {
 }
 
 inline Outcome Run::reverse() {
-    Document* doc = randomDoc([](const Document& d) { return !d.reversed; });
+    Document* doc =
+        randomDoc([](const Document& d) { return !d.reversed && rowOf(d.kind).strikeMode != 0; });
     if (!doc)
         return Outcome::Skipped;
     const int mode = rowOf(doc->kind).strikeMode;
@@ -923,12 +1282,10 @@ inline Outcome Run::reverse() {
     input.date = QDate::currentDate().toString(Qt::ISODate);
     input.manId = S("-1");
     input.remark = S("反冲");
-    //DEVTEMP
-    { QList<qint64> ps; for (const Line& l : doc->lines) ps << l.product; recost(ps, true); }
+    // None of these documents changed a cost when it was saved or audited,
+    // so its reversal leaves every cost as it is.
     if (!StrikeRules::DoStrike(m_dm, mode, input))
         return Outcome::Refused;
-    //DEVTEMP
-    { QList<qint64> ps; for (const Line& l : doc->lines) ps << l.product; recost(ps, true); }
     doc->reversed = true;
     return Outcome::Applied;
 }
@@ -939,14 +1296,14 @@ inline Outcome Run::newOrder() {
     Order order;
     order.client = randomClient();
     order.number = S("XD-%1").arg(++m_orderNumber, 4, 10, QLatin1Char('0'));
-    if (!m_dm.ExecSql(S("INSERT INTO TabOutOrder (OrderNO, OrderTime, ClientID, RecNum, RecDate, "
-                        "FinFlag, StrikeFlag, AuditFlag) VALUES (?, ?, ?, 0, ?, 0, 0, 1)"),
-                      {order.number, QDate::currentDate(), order.client,
-                       QDate::currentDate().addDays(20)}))
+    if (!m_dm.ExecSql(
+            S("INSERT INTO TabOutOrder (OrderNO, OrderTime, ClientID, RecNum, RecDate, "
+              "FinFlag, StrikeFlag, AuditFlag) VALUES (?, ?, ?, 0, ?, 0, 0, 1)"),
+            {order.number, QDate::currentDate(), order.client, QDate::currentDate().addDays(20)}))
         return Outcome::Refused;
-    order.id =
-        TestRows::scalar(m_dm, S("SELECT OrderID FROM TabOutOrder WHERE OrderNO = ?"), {order.number})
-            .toLongLong();
+    order.id = TestRows::scalar(m_dm, S("SELECT OrderID FROM TabOutOrder WHERE OrderNO = ?"),
+                                {order.number})
+                   .toLongLong();
     QList<qint64> products = Products;
     const int count = 1 + pick(2);
     for (int i = 0; i < count; ++i) {

@@ -32,8 +32,8 @@ private slots:
         // Fixed seeds, so a failure in CI replays here; the run's own seed
         // comes in through the environment.
         QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(1500);
-        QTest::newRow("seed 20261215") << seedFromEnvironment(20261215)
-                                       << stepsFromEnvironment(1500);
+        QTest::newRow("seed 20261215")
+            << seedFromEnvironment(20261215) << stepsFromEnvironment(1500);
     }
     void randomStepsKeepTheLedgerTrue() {
         QFETCH(quint32, seed);
