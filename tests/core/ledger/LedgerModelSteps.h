@@ -390,11 +390,25 @@ inline Outcome Run::newIncoming() {
     bill.header.PlaceID = QString::number(doc.place);
     bill.clear(QDate::currentDate());
     const int count = 1 + pick(2);
+    const Expected e = expected();
     for (int i = 0; i < count; ++i) {
         Line line;
         line.product = randomProduct();
         line.quantity = 1 + pick(10);
-        if (!bill.addLine(stockLine(line.product, line.quantity, -1)))
+        // Materials brought back to the batch they were issued from.
+        if (doc.kind == DocKind::MaterialReturn && chance(50)) {
+            QList<std::pair<qint64, BatchState>> issued;
+            for (const auto& [id, batch] : e.batches)
+                if (batch.place == doc.place && batch.issued > 0)
+                    issued.append({id, batch});
+            if (!issued.isEmpty()) {
+                const auto& [id, batch] = issued[pick(int(issued.size()))];
+                line.product = batch.product;
+                line.batch = id;
+                line.quantity = 1 + pick(int(batch.issued));
+            }
+        }
+        if (!bill.addLine(stockLine(line.product, line.quantity, line.batch)))
             return Outcome::Refused;
         doc.lines << line;
     }
