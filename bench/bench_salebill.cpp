@@ -6,6 +6,7 @@
 
 #include "BenchFigures.h"
 #include "BenchLedger.h"
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/PublicDBUnit.h"
@@ -15,6 +16,7 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -133,6 +135,69 @@ void BM_SaveDocument_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
 
+// Save and audit of the 50-line bill, once with the audit's check of its
+// batches inside the transaction and once without it, alternating in every
+// iteration so that both meet the same ledger and cache; each audit is
+// withdrawn again outside the timing, so the batches never run dry.
+double auditWithRecheckMs = 0;
+double auditWithoutRecheckMs = 0;
+
+void BM_SaveAndAuditSaleBill_Recheck(benchmark::State& state) {
+    if (!fillLedger()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
+    const QList<StoreDuctRecord> lines = billLines();
+    DocumentController controller(*dm);
+    SaleBillDocument bill(*dm);
+    controller.setSaveAction(bill.saveAction(controller, {}));
+    auto audit = [&bill](bool on, bool recheck) {
+        auto book = [&bill, on] {
+            StoreDuctRecordList stored;
+            return LoadBillStoreDucts(*dm, bill.header.SaleID, QStringLiteral("1"), stored) &&
+                   bill.PostOrderFetch(stored, on ? 1 : -1) &&
+                   AddBatchRefNums(*dm, stored, on ? 1 : -1);
+        };
+        return BillAudit::Action(
+            *dm, QStringLiteral("tabSales"), QStringLiteral("SaleID"),
+            [&bill] { return bill.header.SaleID; }, on, SaleRows::Audit, book, {}, recheck);
+    };
+    auto saveAndAudit = [&](bool recheck, double* elapsedMs) {
+        QElapsedTimer timer;
+        timer.start();
+        bill.header.PlaceID = QStringLiteral("1");
+        bill.header.PlaceName = QStringLiteral("主仓库");
+        bill.header.ClientID = QStringLiteral("2");
+        bill.clear(QDate(2024, 3, 1));
+        for (const StoreDuctRecord& line : lines)
+            bill.lines.append(line);
+        bill.header.RecNum = bill.total();
+        const bool ok = controller.save() && controller.run(audit(true, recheck));
+        *elapsedMs += double(timer.nsecsElapsed()) / 1e6;
+        return ok && controller.run(audit(false, false));
+    };
+    double with = 0;
+    double without = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        if (!saveAndAudit(true, &with) || !saveAndAudit(false, &without)) {
+            std::fprintf(stderr, "not saved or audited: %s | %s\n",
+                         qPrintable(BenchFigures::Said->texts().join(QStringLiteral(" / "))),
+                         qPrintable(dm->qryCom1.lastErrorText()));
+            state.SkipWithError("the bill was not saved and audited");
+            return;
+        }
+        ++rounds;
+    }
+    if (rounds > 0) {
+        auditWithRecheckMs = with / rounds;
+        auditWithoutRecheckMs = without / rounds;
+        state.counters["with_ms"] = auditWithRecheckMs;
+        state.counters["without_ms"] = auditWithoutRecheckMs;
+    }
+}
+BENCHMARK(BM_SaveAndAuditSaleBill_Recheck)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 void BM_LoadSaleBillByNo(benchmark::State& state) {
     if (savedNumber.isEmpty()) {
         state.SkipWithError("no bill was saved");
@@ -165,5 +230,10 @@ int main(int argc, char** argv) {
             if (load > 0)
                 std::printf("%s: loading the bill by number %.3f ms (goal < 50 ms)\n", backend,
                             load / 1000);
+            if (auditWithRecheckMs > 0 && auditWithoutRecheckMs > 0)
+                std::printf("%s: save and audit of the 50-line bill %.2f ms with the audit's "
+                            "batch check, %.2f ms without, ratio %.3f (goal <= 1.1)\n",
+                            backend, auditWithRecheckMs, auditWithoutRecheckMs,
+                            auditWithRecheckMs / auditWithoutRecheckMs);
         });
 }

@@ -318,8 +318,9 @@ StoreDuctRecordList SaleBackDocument::completedLines() const {
 
 bool SaleBackDocument::writeSave(DocumentController& controller) {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
+    StoreDuctRecordList completed = completedLines();
     return writeHeader(controller) && writeMoney() && DelInvoiceManage(m_dm, wholeNo) &&
-           WriteStoreDucts(m_dm, completedLines());
+           ReturnToSoldBatches(m_dm, completed) && WriteStoreDucts(m_dm, completed);
 }
 
 DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
@@ -384,8 +385,17 @@ DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> a
     // Books what is stored, not what the screen holds.
     auto book = [this, audit] {
         StoreDuctRecordList stored;
-        return LoadBillStoreDucts(m_dm, header.SaleBackID, S("3"), stored) &&
-               AddBackNums(m_dm, stored, audit ? 1 : -1);
+        if (!LoadBillStoreDucts(m_dm, header.SaleBackID, S("3"), stored) ||
+            !AddBackNums(m_dm, stored, audit ? 1 : -1))
+            return false;
+        // The goods go back to the batch the sold line drew on (a line that
+        // names its sold line itself books nothing there).
+        StoreDuctRecordList toBatches;
+        for (const StoreDuctRecord& r : stored) {
+            if (r.batrefID != r.PriorSubID)
+                toBatches << r;
+        }
+        return AddBatchRefNums(m_dm, toBatches, audit ? -1 : 1);
     };
     return auditRow(m_dm, S("tabSaleBack"), S("SaleBackID"), Audit, audit, book, std::move(after));
 }

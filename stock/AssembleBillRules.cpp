@@ -1,6 +1,7 @@
 #include "stock/AssembleBillRules.h"
 
 #include "core/documents/DocumentController.h"
+#include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StockOnHand.h"
@@ -226,6 +227,13 @@ bool AssembleBillDocument::checkSave() {
     const QString shortage = CheckStock();
     if (!shortage.isEmpty())
         return refuse(shortage);
+    // A save writes every stock row of the bill again, under new IDs: a
+    // batch it brought in that goods went out of must keep its row.
+    if (!isNew) {
+        const QString inUse = SerialBatchesRefusal(m_dm, header.WholeNo, AssembleBillText::Issued);
+        if (!inUse.isEmpty())
+            return refuse(inUse);
+    }
     return true;
 }
 
@@ -343,7 +351,9 @@ DocumentAction AssembleBillDocument::saveAction(DocumentController& controller,
 DocumentAction AssembleBillDocument::deleteAction(std::function<void()> afterDelete) {
     return SerialBillDeleteAction(
         [this] {
-            const QString refusal = CheckDeleteStock();
+            QString refusal = SerialBatchesRefusal(m_dm, header.WholeNo, AssembleBillText::Issued);
+            if (refusal.isEmpty())
+                refusal = CheckDeleteStock();
             if (refusal.isEmpty())
                 return true;
             Prompt::warning(refusal);

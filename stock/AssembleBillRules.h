@@ -34,6 +34,7 @@ inline const QString NoPlace = QStringLiteral("仓库不能为空!");
 inline const QString NoProduct = QStringLiteral("商品不能为空!");
 inline const QString DismantleShort = QStringLiteral("拆卸货品库存量不够!");
 inline const QString DeleteShort = QStringLiteral("库存小于商品数量，不可删除！");
+inline const QString Issued = QStringLiteral("商品已出库，不可删除！");
 inline const QString Saved = QStringLiteral("数据保存完毕!");
 inline const QString Failed = QStringLiteral("数据保存失败!");
 inline const QString SaveQuestion = QStringLiteral("单据发生变化，是否保存？");

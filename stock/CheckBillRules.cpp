@@ -9,6 +9,8 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 
+#include <memory>
+
 using LedgerSupport::idValue;
 using LedgerSupport::quantityValue;
 
@@ -59,13 +61,19 @@ void CheckBillDocument::clear(const QDate& today) {
 
 bool CheckBillDocument::BuildLines(const QString& placeId, const QString& productId) {
     // The open batches: incoming rows that draw on no other row, not
-    // reversed, with something left (after a rebuild no other row has).
+    // reversed, with something left. A batch's book quantity is what it
+    // brought in less every row not reversed that draws on it, audited or
+    // not, returns given back to it included: what the stock on hand holds
+    // of it (its issued count follows audits only).
     QString statement =
         S("SELECT d.DuctID, p.ProductNO, p.ProductName, p.specs, p.CUnit, d.CostPrice, d.cBatch, "
-          "d.BatDate, d.SNumber - d.batrefNum, d.ID FROM TabStoreDuct d "
-          "JOIN tabProduct p ON p.ID = d.DuctID WHERE d.PlaceID = ? AND d.SNumber > 0 "
-          "AND d.batrefID = -1 AND d.SNumber > d.batrefNum AND COALESCE(d.StrikeFlag, 0) = 0");
-    QVariantList values{idValue(placeId)};
+          "d.BatDate, d.SNumber + COALESCE(n.Drawn, 0), d.ID FROM TabStoreDuct d "
+          "JOIN tabProduct p ON p.ID = d.DuctID LEFT JOIN (SELECT u.batrefID AS BatchID, "
+          "SUM(u.SNumber) AS Drawn FROM TabStoreDuct u WHERE u.PlaceID = ? AND u.batrefID <> -1 "
+          "AND COALESCE(u.StrikeFlag, 0) = 0 GROUP BY u.batrefID) n ON n.BatchID = d.ID "
+          "WHERE d.PlaceID = ? AND d.SNumber > 0 AND d.batrefID = -1 "
+          "AND d.SNumber + COALESCE(n.Drawn, 0) > 0 AND COALESCE(d.StrikeFlag, 0) = 0");
+    QVariantList values{idValue(placeId), idValue(placeId)};
     if (!productId.isEmpty()) {
         statement += S(" AND d.DuctID = ?");
         values << idValue(productId);
@@ -331,10 +339,28 @@ DocumentAction CheckBillDocument::auditAction(bool audit, std::function<void()> 
     };
     // The rebuild counts the rows of audited counts only: it books them at
     // the audit and gives them back at the withdrawal.
-    action.write = [this, audit] {
-        return m_dm.ExecSql(S("UPDATE tabCheck SET AuditFlag = ?, AuditMan = ? WHERE ID = ?"),
-                            {audit ? 1 : 0, CurAcct, bill.ID}) &&
-               RecalcBatchRefNums(m_dm);
+    // The flag changes only while it still differs, in the same statement:
+    // of two users auditing one count at once, the second changes nothing
+    // and is refused.
+    auto raced = std::make_shared<bool>(false);
+    action.write = [this, audit, raced] {
+        *raced = false;
+        const int flag = audit ? 1 : 0;
+        if (!m_dm.ExecSql(S("UPDATE tabCheck SET AuditFlag = ?, AuditMan = ? WHERE ID = ? AND "
+                            "COALESCE(AuditFlag, 0) <> ?"),
+                          {flag, CurAcct, bill.ID, flag}))
+            return false;
+        if (m_dm.qryCom1.rowsAffected() != 1) {
+            *raced = true;
+            return false;
+        }
+        return RecalcBatchRefNums(m_dm);
+    };
+    action.explainRefusal = [raced, audit] {
+        if (!*raced)
+            return false;
+        Prompt::warning(audit ? CheckBillText::AlreadyAudited : CheckBillText::NotAudited);
+        return true;
     };
     action.done = [this, audit, after = std::move(after)] {
         bill.Audited = audit;

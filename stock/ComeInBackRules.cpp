@@ -7,6 +7,7 @@
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/SalePrompt.h"
+#include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -62,7 +63,16 @@ const StockBillKind& ComeInBackKind() {
 }
 
 ComeInBackDocument::ComeInBackDocument(TdmPublic& dm)
-    : StockBillDocument(dm, ComeInBackKind()), m_dm(dm) {}
+    : StockBillDocument(dm, ComeInBackKind()), m_dm(dm) {
+    // The receipt lines given back keep count of it: their returned
+    // quantity. A return line names the receipt line it gives back as the
+    // batch it takes from.
+    auditBooking = [this](StoreDuctRecordList stored, int sign) {
+        for (StoreDuctRecord& r : stored)
+            r.PriorSubID = r.batrefID;
+        return AddBackNums(m_dm, stored, sign);
+    };
+}
 
 void ComeInBackDocument::clear(const QDate& today) {
     StockBillDocument::clear(today);
@@ -365,7 +375,8 @@ DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
             Prompt::warning(refusal);
             return false;
         }
-        return CheckStock();
+        // The warehouse must hold the goods, and each line's own batch too.
+        return CheckStock() && CheckStoreEnough(m_dm, completedLines(), header.PlaceID, PlaceName);
     };
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] {

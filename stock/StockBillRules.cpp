@@ -35,8 +35,9 @@ const BillPaging Paging{S("c.ComeInID"), S("c.ComeInNo"), S("c.WinFlag = ?"),
 
 // A stock line whose batch is drawn on: issued by an audited document
 // (batrefNum) or named as the batch of any other stock row, audited or not.
-const QString BatchInUse = S("(d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStoreDuct u "
-                             "WHERE u.batrefID = d.ID AND u.ID <> d.ID))");
+const QString BatchInUseCondition = S("(d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStoreDuct u "
+                                      "WHERE u.batrefID = d.ID AND u.ID <> d.ID AND "
+                                      "COALESCE(u.StrikeFlag, 0) = 0))");
 
 } // namespace
 
@@ -184,16 +185,6 @@ tagComeInSub StockBillDocument::lineOfRow(int row) const {
     return record ? ComeInLineOf(*record) : tagComeInSub{};
 }
 
-bool StockBillDocument::batchInUse(const QString& lineId, bool* failed) const {
-    DataQuery query(m_dm.acnDB);
-    const bool ok = TdmPublic::ExecQuery(
-        query, S("SELECT 1 FROM TabStoreDuct d WHERE d.ID = ? AND ") + BatchInUse + S(" LIMIT 1"),
-        {idValue(lineId)}, 1);
-    if (!ok)
-        *failed = true;
-    return !ok || !query.eof();
-}
-
 bool StockBillDocument::checkSave() {
     refusedField = Field::None;
     auto refuse = [this](const QString& text, Field field) {
@@ -219,14 +210,14 @@ bool StockBillDocument::checkSave() {
     if (m_kind.checkStock &&
         !CheckStoreEnough(m_dm, lines.records(), header.PlaceID, PlaceNameOf(m_dm, header.PlaceID)))
         return false;
-    // Goods issued from a batch cannot lose the line that brought them in.
-    if (!m_kind.issued.isEmpty()) {
-        for (const StoreDuctRecord& line : lines.records()) {
-            bool failed = false;
-            if (line.EditState == LineState::Deleted && !line.ID.isEmpty() &&
-                batchInUse(line.ID, &failed))
-                return refuse(failed ? StockBillText::Failed : m_kind.issued, Field::None);
-        }
+    // Goods issued from a batch cannot lose the line that brought them in:
+    // it is not deleted, lowered below what went out, or moved.
+    if (!isNew && !m_kind.transfer && StockBillSign(m_kind) > 0) {
+        const QString refusal =
+            IncomingLinesRefusal(m_dm, header.WholeNo, completedLines(),
+                                 m_kind.issued.isEmpty() ? StockBillText::Issued : m_kind.issued);
+        if (!refusal.isEmpty())
+            return refuse(refusal, Field::None);
     }
     return true;
 }
@@ -350,7 +341,7 @@ bool StockBillDocument::TransferTargetInUse(TdmPublic& dm, const QString& wholeN
         query,
         S("SELECT 1 FROM TabStoreDuct d WHERE d.WholeNo = ? AND d.WinFlag = 7 AND "
           "d.SNumber > 0 AND ") +
-            BatchInUse + S(" LIMIT 1"),
+            BatchInUseCondition + S(" LIMIT 1"),
         {idValue(wholeNo)}, 1);
     if (!ok && failed)
         *failed = true;
@@ -401,7 +392,7 @@ QString StockBillDocument::deleteRefusal() const {
         if (!TdmPublic::ExecQuery(query,
                                   S("SELECT 1 FROM TabStoreDuct d WHERE d.PID = ? AND "
                                     "d.WinFlag = ? AND ") +
-                                      BatchInUse + S(" LIMIT 1"),
+                                      BatchInUseCondition + S(" LIMIT 1"),
                                   {idValue(header.ComeInID), m_kind.winFlag}, 1))
             return StockBillText::Failed;
         if (!query.eof())

@@ -61,6 +61,7 @@ inline const QString NoLines = QStringLiteral("单据无明细不需要保存!")
 inline const QString NoNumber = QStringLiteral("编号不能为空!");
 inline const QString Saved = QStringLiteral("数据保存完毕!");
 inline const QString Failed = QStringLiteral("数据保存失败!");
+inline const QString Issued = QStringLiteral("商品已出库，不可删除！");
 } // namespace StockBillText
 
 // The header of a purchase or stock document (one tabComeIn row).
@@ -148,8 +149,6 @@ private:
     bool prepareSave();
     bool writeHeader(DocumentController& controller);
     StoreDuctRecordList completedLines() const;
-    // A line whose batch something draws on, by the line's stored ID.
-    bool batchInUse(const QString& lineId, bool* failed) const;
     // The transfer's two rows per line.
     StoreDuctRecordList transferRows() const;
     QString targetPlaceId() const;

@@ -1,5 +1,6 @@
 #include "stock/StockMembers.h"
 
+#include "core/ledger/DeleteGuards.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StockOnHand.h"
 #include "core/platform/PublicDBUnit.h"
@@ -33,17 +34,20 @@ Found findsRow(TdmPublic& dm, const QString& statement, const QVariantList& valu
 struct Stored {
     QString number;
     QString winFlag;
+    QString wholeNo;
     bool ok = false;
 };
 
 Stored storedDocument(TdmPublic& dm, const QString& comeInId) {
     Stored s;
     DataQuery query(dm.acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT ComeInNo, WinFlag FROM tabComeIn WHERE ComeInID = ?"),
-                             {idValue(comeInId)}, 1) &&
+    if (TdmPublic::ExecQuery(
+            query, S("SELECT ComeInNo, WinFlag, WholeNo FROM tabComeIn WHERE ComeInID = ?"),
+            {idValue(comeInId)}, 1) &&
         !query.eof()) {
         s.number = query.text(0);
         s.winFlag = query.text(1);
+        s.wholeNo = query.text(2);
         s.ok = true;
     }
     return s;
@@ -80,10 +84,13 @@ QString paid(TdmPublic& dm, const QString& comeInId) {
 
 // An incoming document cannot go when the warehouse no longer holds what it brought.
 QString stockBelowLines(TdmPublic& dm, const QString& comeInId, const Stored& s) {
+    // Its lines added up per product: two lines of 3 need 6 on hand.
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(query,
-                              S("SELECT PlaceID, DuctID, SNumber FROM TabStoreDuct WHERE PID = ? "
-                                "AND WinFlag = ? ORDER BY ID"),
+                              S("SELECT PlaceID, DuctID, SUM(SNumber) FROM TabStoreDuct WHERE "
+                                "PID = ? AND WinFlag = ? AND SNumber > 0 AND "
+                                "COALESCE(StrikeFlag, 0) = 0 GROUP BY PlaceID, DuctID "
+                                "ORDER BY MIN(ID)"),
                               {idValue(comeInId), idValue(s.winFlag)}, 1))
         return S("删除失败！");
     QList<std::tuple<QString, QString, double>> lines;
@@ -117,14 +124,7 @@ QString inStoreRefusal(TdmPublic& dm, const QString& comeInId) {
         return S("删除失败！");
     return firstOf({[&] { return referencedByPriorNo(dm, s); }, [&] { return paid(dm, comeInId); },
                     // Issued from one of its batches, or drawn on by any stock line.
-                    [&] {
-                        return refuseIf(
-                            dm,
-                            S("SELECT 1 FROM TabStoreDuct d WHERE d.PID = ? AND d.WinFlag = 4 "
-                              "AND (d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStoreDuct u "
-                              "WHERE u.batrefID = d.ID AND u.ID <> d.ID)) LIMIT 1"),
-                            {idValue(comeInId)}, Issued);
-                    }});
+                    [&] { return SerialBatchesRefusal(dm, s.wholeNo, Issued); }});
 }
 
 QString sendDrawbackRefusal(TdmPublic& dm, const QString& comeInId) {
@@ -132,6 +132,7 @@ QString sendDrawbackRefusal(TdmPublic& dm, const QString& comeInId) {
     if (!s.ok)
         return S("删除失败！");
     return firstOf({[&] { return referencedByPriorNo(dm, s); }, [&] { return paid(dm, comeInId); },
+                    [&] { return SerialBatchesRefusal(dm, s.wholeNo, Issued); },
                     [&] { return stockBelowLines(dm, comeInId, s); }});
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 
 #include <QStringList>
+#include <memory>
 
 using LedgerSupport::idValue;
 
@@ -88,8 +90,14 @@ namespace BillAudit {
 
 DocumentAction Action(TdmPublic& dm, const QString& table, const QString& idColumn,
                       std::function<QString()> id, bool audit, const AuditTexts& texts,
-                      std::function<bool()> book, std::function<void()> done) {
+                      std::function<bool()> book, std::function<void()> done, bool recheckBatches) {
     const QString where = QStringLiteral(" WHERE ") + idColumn + QStringLiteral(" = ?");
+    // Why the write refused, said after its rollback.
+    struct Refusal {
+        QString text;
+        QList<StockShortage> shortages;
+    };
+    auto refusal = std::make_shared<Refusal>();
     DocumentAction action;
     action.check = [&dm, table, where, id, audit, texts] {
         DataQuery query(dm.acnDB);
@@ -106,11 +114,41 @@ DocumentAction Action(TdmPublic& dm, const QString& table, const QString& idColu
         }
         return true;
     };
-    action.write = [&dm, table, where, id, audit, book = std::move(book)] {
-        return dm.ExecSql(QStringLiteral("UPDATE ") + table +
-                              QStringLiteral(" SET AuditFlag = ?, AuditMan = ?") + where,
-                          {audit ? 1 : 0, CurAcct, idValue(id())}) &&
-               (!book || book());
+    action.write = [&dm, table, where, id, audit, texts, refusal, recheckBatches,
+                    book = std::move(book)] {
+        *refusal = {};
+        const int flag = audit ? 1 : 0;
+        if (!dm.ExecSql(QStringLiteral("UPDATE ") + table +
+                            QStringLiteral(" SET AuditFlag = ?, AuditMan = ?") + where +
+                            QStringLiteral(" AND COALESCE(AuditFlag, 0) <> ? RETURNING WholeNo"),
+                        {flag, CurAcct, idValue(id()), flag}, 1))
+            return false;
+        if (dm.qryCom1.eof()) {
+            dm.qryCom1.close();
+            refusal->text = audit ? texts.alreadyAudited : texts.notAudited;
+            return false;
+        }
+        const QString wholeNo = dm.qryCom1.text(0);
+        dm.qryCom1.close();
+        if (book && !book())
+            return false;
+        if (!recheckBatches || wholeNo.isEmpty())
+            return true;
+        const auto overdrawn = OverdrawnBatches(dm, wholeNo, audit ? 1 : -1);
+        if (!overdrawn)
+            return false;
+        refusal->shortages = *overdrawn;
+        return overdrawn->isEmpty();
+    };
+    action.explainRefusal = [refusal] {
+        if (!refusal->shortages.isEmpty()) {
+            ShowStockShortages(refusal->shortages);
+            return true;
+        }
+        if (refusal->text.isEmpty())
+            return false;
+        Prompt::warning(refusal->text);
+        return true;
     };
     action.done = std::move(done);
     action.successText = audit ? texts.audited : texts.withdrawn;

@@ -66,8 +66,18 @@ namespace BillAudit {
 // when the row is missing or already as asked; writes AuditFlag and the
 // auditor, then `book` (what the document books from its stored lines, in
 // the same transaction; may be empty); `done` after the commit.
+//
+// The flag changes only while it still differs from the one asked for, in
+// the same statement: of two users auditing one document at once, the second
+// finds nothing to change and is refused as already audited (or not
+// audited), so nothing is booked twice. With `recheckBatches`, once booked,
+// the batches the document's rows take from are checked again inside the
+// transaction (OverdrawnBatches): one left below 0 free refuses the whole
+// audit with the shortage prompt, since other documents may have been audited
+// on the same batches since this one was saved.
 DocumentAction Action(TdmPublic& dm, const QString& table, const QString& idColumn,
                       std::function<QString()> id, bool audit, const AuditTexts& texts,
-                      std::function<bool()> book, std::function<void()> done);
+                      std::function<bool()> book, std::function<void()> done,
+                      bool recheckBatches = true);
 
 } // namespace BillAudit

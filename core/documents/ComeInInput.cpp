@@ -228,13 +228,16 @@ void TfrmComeInInput::productPicked(bool accepted) {
                          m_products->CUnit, m_products->Specs, m_products->CostPrice});
 }
 
+void TfrmComeInInput::forgetSource() {
+    // Another product: the old source line, document and batch no longer apply.
+    m_line.PriorSubID = S("-1");
+    m_line.PriorNo.clear();
+    m_line.batrefID = S("-1");
+}
+
 void TfrmComeInInput::TakeDropDownProduct(const FoundProduct& product) {
-    if (product.id != m_line.ProductID) {
-        // Another product: the old source line, document and batch no longer apply.
-        m_line.PriorSubID = S("-1");
-        m_line.PriorNo.clear();
-        m_line.batrefID = S("-1");
-    }
+    if (product.id != m_line.ProductID)
+        forgetSource();
     m_line.ProductID = product.id;
     m_line.ProductNO = product.number;
     m_line.ProductName = product.name;
@@ -246,6 +249,8 @@ void TfrmComeInInput::TakeDropDownProduct(const FoundProduct& product) {
 }
 
 void TfrmComeInInput::TakeFoundProduct(const FoundProduct& product) {
+    if (product.id != m_line.ProductID)
+        forgetSource();
     m_line.ProductID = product.id;
     m_line.ProductName = product.name;
     m_line.ProductNO = product.number;

@@ -52,6 +52,7 @@ public:
         QString id, name, number, unit, specs;
         Money costPrice;
     };
+    // A product found from the typed text; another product drops the old source and batch too.
     void TakeFoundProduct(const FoundProduct& product);
     // A product taken from the drop-down: another product drops the old source and batch.
     void TakeDropDownProduct(const FoundProduct& product);
@@ -89,6 +90,8 @@ protected:
     void openList(const QString& prefix) override;
 
 private:
+    // Drops the line's source line, source document and batch.
+    void forgetSource();
     void build();
     void productPicked(bool accepted);
     void showProductText();

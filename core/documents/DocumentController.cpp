@@ -91,6 +91,8 @@ bool DocumentController::run(const DocumentAction& action) {
         TransactionGuard guard(m_dm.acnDB);
         if (!guard.begun() || !action.write() || !guard.commit()) {
             guard.rollback();
+            if (action.explainRefusal && action.explainRefusal())
+                return false;
             if (!m_failureText.isEmpty())
                 Prompt::warning(m_failureText);
             return false;

@@ -34,6 +34,10 @@ struct DocumentAction {
     QString failureText = QStringLiteral("数据保存失败!");
     // Said after done() when not empty.
     QString successText;
+    // Asked after a failed write has been rolled back: a write that found a
+    // reason to refuse (another user got there first, a batch ran short) says
+    // it here and answers true, and `failureText` is not said.
+    std::function<bool()> explainRefusal;
 };
 
 // The frame every document window stands on, without widgets: its state,

@@ -4,6 +4,8 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 
+#include <algorithm>
+
 namespace {
 
 QString S(const char* text) {
@@ -81,7 +83,64 @@ QString ReceiptDeleteRefusal(TdmPublic& dm, const QString& comeInId) {
             // line drawing on nothing.
             {"SELECT 1 FROM TabStoreDuct d WHERE d.PID = ? AND d.WinFlag = 0 AND "
              "(d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStoreDuct u "
-             "WHERE u.batrefID = d.ID AND u.ID <> d.ID))",
+             "WHERE u.batrefID = d.ID AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0))",
              "商品已经出库不能删除，不可删除！"},
         });
+}
+
+std::optional<QList<BatchInUse>> BatchesInUse(TdmPublic& dm, const QString& wholeNo) {
+    const QVariant serial = LedgerSupport::idValue(wholeNo.trimmed());
+    if (serial.isNull() || serial.typeId() == QMetaType::QString)
+        return std::nullopt;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral(
+                "SELECT d.ID, d.DuctID, d.PlaceID, d.batrefNum, n.Drawn FROM TabStoreDuct d "
+                "LEFT JOIN (SELECT u.batrefID AS BatchID, -SUM(u.SNumber) AS Drawn FROM "
+                "TabStoreDuct u JOIN TabStoreDuct o ON o.ID = u.batrefID WHERE o.WholeNo = ? "
+                "AND u.ID <> o.ID AND COALESCE(u.StrikeFlag, 0) = 0 GROUP BY u.batrefID) n ON "
+                "n.BatchID = d.ID WHERE d.WholeNo = ? AND d.SNumber > 0 AND d.batrefID = -1 AND "
+                "COALESCE(d.StrikeFlag, 0) = 0 AND (d.batrefNum > 0 OR n.BatchID IS NOT NULL) "
+                "ORDER BY d.ID"),
+            {serial, serial}, 1))
+        return std::nullopt;
+    QList<BatchInUse> batches;
+    for (; !query.eof(); query.next()) {
+        const Money issued = query.money(3);
+        const Money drawn = query.isNull(4) ? Money() : query.money(4);
+        batches << BatchInUse{query.text(0), query.text(1), query.text(2), std::max(issued, drawn)};
+    }
+    return batches;
+}
+
+QString IncomingLinesRefusal(TdmPublic& dm, const QString& wholeNo,
+                             const StoreDuctRecordList& lines, const QString& refusal) {
+    if (wholeNo.trimmed().isEmpty())
+        return {}; // a new document: none of its lines is stored yet
+    const auto inUse = BatchesInUse(dm, wholeNo);
+    if (!inUse)
+        return DeleteGuards::CheckFailedText;
+    for (const BatchInUse& batch : *inUse) {
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&batch](const auto& l) { return l.ID == batch.id; });
+        // A stored line the list no longer holds is deleted as well.
+        if (line == lines.end() || line->EditState == LineState::Deleted)
+            return refusal;
+        if (line->EditState == LineState::Loaded)
+            continue;
+        if (line->Ductid != batch.productId || line->PlaceId != batch.placeId ||
+            Money::fromDouble(line->Snumber) < batch.inUse)
+            return refusal;
+    }
+    return {};
+}
+
+QString SerialBatchesRefusal(TdmPublic& dm, const QString& wholeNo, const QString& refusal) {
+    if (wholeNo.trimmed().isEmpty())
+        return {};
+    const auto inUse = BatchesInUse(dm, wholeNo);
+    if (!inUse)
+        return DeleteGuards::CheckFailedText;
+    return inUse->isEmpty() ? QString() : refusal;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/ledger/MyDataStruct.h"
+#include "core/platform/Money.h"
+
+#include <QList>
 #include <QString>
+#include <optional>
 
 class TdmPublic;
 
@@ -26,3 +31,27 @@ QString SaleDeleteRefusal(TdmPublic& dm, const QString& saleId);
 // one of its batches or drawn on by any stock line, audited or not
 // ("商品已经出库不能删除，不可删除！").
 QString ReceiptDeleteRefusal(TdmPublic& dm, const QString& comeInId);
+
+// A batch that other stock goes out of: an incoming stored line of a
+// document that opens a batch and is named as the batch of any stock row not
+// reversed, audited or not, or has issued some of it (batrefNum). Deleting
+// such a line would leave those rows drawing on nothing.
+struct BatchInUse {
+    QString id;
+    QString productId;
+    QString placeId;
+    Money inUse; // what is issued or drawn from it, whichever is more
+};
+// The document's batches in use, by its serial; nullopt when they cannot be read.
+std::optional<QList<BatchInUse>> BatchesInUse(TdmPublic& dm, const QString& wholeNo);
+
+// Whether a save of the document's `lines` (with its header already
+// stamped on them) keeps every batch in use whole: none of their lines
+// deleted, lowered below what is in use, or moved to another product or
+// warehouse. Answers `refusal` when one would be, CheckFailedText when the
+// check cannot be read, and an empty text when the save may go.
+QString IncomingLinesRefusal(TdmPublic& dm, const QString& wholeNo,
+                             const StoreDuctRecordList& lines, const QString& refusal);
+// Whether the document may lose all of its stock rows at once (a delete, or
+// a save that writes them all again): refused when any batch is in use.
+QString SerialBatchesRefusal(TdmPublic& dm, const QString& wholeNo, const QString& refusal);

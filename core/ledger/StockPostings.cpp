@@ -177,6 +177,7 @@ QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList
     struct Need {
         qsizetype first = 0;
         Money needed;
+        bool touched = false; // a new or changed line draws on it
     };
     QList<QString> order;
     QHash<QString, Need> needs;
@@ -187,11 +188,13 @@ QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList
         const bool drawsOnBatch = !line.batrefID.isEmpty() && line.batrefID != QLatin1String("-1");
         const QString key = drawsOnBatch ? line.batrefID : QStringLiteral("#%1").arg(i);
         if (!needs.contains(key)) {
-            needs.insert(key, {i, Money()});
+            needs.insert(key, {i, Money(), false});
             order << key;
         }
-        needs[key].needed +=
-            Money::fromDouble(std::fabs(line.Snumber) - std::fabs(line.LoadedSnumber));
+        Need& need = needs[key];
+        need.needed += Money::fromDouble(std::fabs(line.Snumber));
+        if (line.EditState == LineState::New || line.EditState == LineState::Changed)
+            need.touched = true;
     }
     QList<StockShortage> shortages;
     for (const QString& key : order) {
@@ -199,9 +202,62 @@ QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList
         const StoreDuctRecord& line = list[need.first];
         // A batch already overdrawn is listed even when these lines add nothing.
         const double available = GetLineRemain(dm, placeId, line.batrefID);
-        const double needed = need.needed.toDouble();
+        const double needed = need.touched ? need.needed.toDouble() : 0.0;
         if (needed > 0 ? needed > available : available < 0)
-            shortages.append({need.first, line.ProductName, available, std::max(needed, 0.0)});
+            shortages.append({need.first, line.ProductName, available, std::max(needed, 0.0), {}});
+    }
+    return shortages;
+}
+
+std::optional<QList<StockShortage>> OverdrawnBatches(TdmPublic& dm, const QString& wholeNo,
+                                                     int direction) {
+    const QString takes =
+        direction > 0 ? QStringLiteral("l.SNumber < 0") : QStringLiteral("l.SNumber > 0");
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral(
+                "SELECT MIN(l.ID), p.ProductName, pl.PlaceName, b.SNumber - b.batrefNum, "
+                "SUM(l.SNumber) FROM TabStoreDuct l JOIN TabStoreDuct b ON b.ID = "
+                "l.batrefID LEFT JOIN tabProduct p ON p.ID = b.DuctID LEFT JOIN "
+                "tabPlace pl ON pl.ID = b.PlaceID WHERE l.WholeNo = ? AND %1 AND "
+                "COALESCE(l.StrikeFlag, 0) = 0 AND l.ID <> b.ID AND b.SNumber > 0 AND "
+                "b.batrefID = -1 AND COALESCE(b.StrikeFlag, 0) = 0 GROUP BY b.ID, "
+                "p.ProductName, pl.PlaceName, b.SNumber, b.batrefNum HAVING b.SNumber "
+                "- b.batrefNum < 0 ORDER BY MIN(l.ID)")
+                .arg(takes),
+            {idValue(wholeNo)}, 1))
+        return std::nullopt;
+    struct Short {
+        qint64 firstLine;
+        StockShortage shortage;
+    };
+    QList<Short> found;
+    for (; !query.eof(); query.next()) {
+        const Money taken = query.money(4).abs();
+        const Money free = query.money(3);
+        found.append(
+            {query.int64(0),
+             {0, query.text(1), (free + taken).toDouble(), taken.toDouble(), query.text(2)}});
+    }
+    query.close();
+    if (found.isEmpty())
+        return QList<StockShortage>{};
+    // The window's line numbers: the document's lines taking in this direction, in ID order.
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral(
+                "SELECT l.ID FROM TabStoreDuct l WHERE l.WholeNo = ? AND %1 ORDER BY l.ID")
+                .arg(takes),
+            {idValue(wholeNo)}, 1))
+        return std::nullopt;
+    QList<qint64> lineIds;
+    for (; !query.eof(); query.next())
+        lineIds << query.int64(0);
+    QList<StockShortage> shortages;
+    for (Short& s : found) {
+        s.shortage.index = std::max<qsizetype>(lineIds.indexOf(s.firstLine), 0);
+        shortages << s.shortage;
     }
     return shortages;
 }

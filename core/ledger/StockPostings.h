@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TdmPublic;
 
@@ -34,13 +35,28 @@ struct StockShortage {
     QString productName;
     double available = 0;
     double needed = 0;
+    QString placeName; // the batch's warehouse, where the check reads it
 };
 
-// Lines needing more than their batch row has free: needed = |quantity| -
-// |quantity as loaded|, so an unchanged loaded line needs nothing. Lines
-// marked for deletion need nothing either.
+// Lines needing more than their batch row has free. The documents that check
+// their stock book their batches only at their audit, so a stored unaudited
+// line has taken nothing yet: a batch that a new or changed line draws on
+// needs the whole quantity of every line of the list drawing on it. A batch
+// that only unchanged loaded lines draw on needs nothing (it was checked when
+// they were saved, and the audit checks again), unless it is already below 0
+// free. Lines marked for deletion need nothing.
 QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList& list,
                                         const QString& placeId);
+
+// After the audit (direction +1) or its withdrawal (-1) of the document
+// `wholeNo` has booked its batches, inside the same transaction: the batches
+// that its rows take from in that direction and that are now below 0 free,
+// in one grouped query. `available` is what a batch had free before this
+// booking, `needed` what the document took, `index` the position of the
+// batch's first line among the document's lines taking in that direction.
+// nullopt when the check could not be read.
+std::optional<QList<StockShortage>> OverdrawnBatches(TdmPublic& dm, const QString& wholeNo,
+                                                     int direction);
 
 using QuantityText = std::function<QString(double)>;
 // Quantity in the quantity format in force (plain decimal text while none is set).

@@ -7,7 +7,9 @@
 #include "core/ledger/StockPostings.h"
 #include "core/platform/PublicDBUnit.h"
 
+#include <QHash>
 #include <cmath>
+#include <utility>
 
 using LedgerSupport::dateValue;
 using LedgerSupport::failed;
@@ -315,6 +317,48 @@ bool addToColumns(TdmPublic& dm, const QString& column, const StoreDuctRecordLis
     return guard.commit();
 }
 
+// A line's batch is a row of the line's own product and warehouse: one
+// query for the whole list reads the rows the new and changed lines name.
+// A line naming a row that is gone or belongs elsewhere is refused.
+bool batchesBelongToLines(TdmPublic& dm, const StoreDuctRecordList& list, bool everyLine) {
+    auto written = [everyLine](const StoreDuctRecord& r) {
+        return everyLine || r.EditState == LineState::New || r.EditState == LineState::Changed;
+    };
+    QHash<qint64, const StoreDuctRecord*> named;
+    for (const StoreDuctRecord& r : list) {
+        if (written(r) && isReference(r.batrefID) && LedgerSupport::isWholeNumber(r.batrefID))
+            named.insert(r.batrefID.toLongLong(), &r);
+    }
+    if (named.isEmpty())
+        return true;
+    QVariantList ids;
+    QStringList marks;
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        ids << it.key();
+        marks << QStringLiteral("?");
+    }
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT ID, DuctID, PlaceID FROM TabStoreDuct WHERE "
+                                             "ID IN (") +
+                                  marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                              ids, 1))
+        return false;
+    QHash<qint64, std::pair<QString, QString>> found;
+    for (; !query.eof(); query.next())
+        found.insert(query.int64(0), {query.text(1), query.text(2)});
+    query.close();
+    for (const StoreDuctRecord& r : list) {
+        if (!written(r) || !isReference(r.batrefID))
+            continue;
+        const auto row = found.constFind(r.batrefID.toLongLong());
+        if (row == found.cend() || row->first != r.Ductid.trimmed() ||
+            row->second != r.PlaceId.trimmed())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool WriteStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
@@ -331,6 +375,8 @@ bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
+    if (!batchesBelongToLines(dm, list, false))
+        return failed(dm.acnDB);
     // Changed and deleted lines first, one statement each; the new lines
     // follow together. They touch different rows, so the order changes
     // nothing but the number of statements.
@@ -355,6 +401,8 @@ bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
+    if (!batchesBelongToLines(dm, list, true))
+        return failed(dm.acnDB);
     StockOnHandChanges changes;
     return added.write(dm, changes) && changes.apply(dm) && guard.commit();
 }
@@ -428,6 +476,53 @@ OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& 
     }
     query.close();
     return batch;
+}
+
+bool ReturnToSoldBatches(TdmPublic& dm, StoreDuctRecordList& lines) {
+    auto returning = [](const StoreDuctRecord& r) {
+        return (r.EditState == LineState::New || r.EditState == LineState::Changed) &&
+               r.Snumber > 0 && isReference(r.batrefID) && LedgerSupport::isWholeNumber(r.batrefID);
+    };
+    QVariantList ids;
+    QStringList marks;
+    for (const StoreDuctRecord& r : lines) {
+        if (returning(r) && !ids.contains(r.batrefID.toLongLong())) {
+            ids << r.batrefID.toLongLong();
+            marks << QStringLiteral("?");
+        }
+    }
+    if (ids.isEmpty())
+        return true;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT s.ID, s.SNumber, b.ID, b.DuctID, b.PlaceID FROM TabStoreDuct s "
+                           "LEFT JOIN TabStoreDuct b ON b.ID = s.batrefID AND b.SNumber > 0 AND "
+                           "b.batrefID = -1 WHERE s.ID IN (") +
+                marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+            ids, 1))
+        return false;
+    struct Sold {
+        bool goesOut = false;
+        QString batch, product, place;
+    };
+    QHash<QString, Sold> named;
+    for (; !query.eof(); query.next())
+        named.insert(query.text(0),
+                     {query.money(1) < Money(), query.isNull(2) ? QString() : query.text(2),
+                      query.text(3), query.text(4)});
+    query.close();
+    for (StoreDuctRecord& r : lines) {
+        if (!returning(r))
+            continue;
+        const auto sold = named.constFind(r.batrefID);
+        if (sold == named.cend() || !sold->goesOut)
+            continue;
+        const bool sameBatch = !sold->batch.isEmpty() && sold->product == r.Ductid.trimmed() &&
+                               sold->place == r.PlaceId.trimmed();
+        r.batrefID = sameBatch ? sold->batch : NoReference;
+    }
+    return true;
 }
 
 double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId) {

@@ -14,7 +14,8 @@ class TdmPublic;
 // false when a statement failed; the caller's transaction then cannot commit.
 // They refuse, writing nothing, a line whose IDs are not whole numbers, whose
 // dates are not "yyyy-mm-dd", whose quantity has a sign its kind does not
-// allow (StockKinds.h), and an update or delete of a row that is gone.
+// allow (StockKinds.h), a line whose batch (batrefID) is no row of its own
+// product and warehouse, and an update or delete of a row that is gone.
 // A caller walking qryCom1 must not call them inside its loop. The loaders use
 // qrySelCom, FindOpenBatch its own query (cdsSel) and GetProductRate qryCom2,
 // so those may be called while qryCom1 is being walked.
@@ -53,6 +54,13 @@ struct OpenBatch {
 // strictly above |quantity|; "-1" when none.
 OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& placeId,
                         double quantity);
+// Returned goods go back to the batch their sold line drew on: every new or
+// changed incoming line of the list that names a sold line (a row going out)
+// takes that line's batch instead, when the batch is of the line's product
+// and warehouse; otherwise it names none and opens a batch of its own (goods
+// returned into another warehouse). Lines naming a batch keep it. One query
+// for the list; false when it failed.
+bool ReturnToSoldBatches(TdmPublic& dm, StoreDuctRecordList& lines);
 // Free quantity of one row in a warehouse; 0 when there is no such row or it is reversed.
 double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId);
 

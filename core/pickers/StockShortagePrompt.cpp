@@ -8,9 +8,17 @@ bool CheckStoreEnough(TdmPublic& dm, const StoreDuctRecordList& list, const QStr
     const QList<StockShortage> shortages = FindStockShortages(dm, list, placeId);
     if (shortages.isEmpty())
         return true;
+    ShowStockShortages(shortages, placeName, quantityText);
+    return false;
+}
+
+void ShowStockShortages(const QList<StockShortage>& shortages, const QString& placeName,
+                        const QuantityText& quantityText) {
     TfrmSalePrompt prompt;
     for (const StockShortage& shortage : shortages)
-        prompt.AddLine(StockShortageText(shortage, placeName, quantityText), Qt::red);
+        prompt.AddLine(StockShortageText(
+                           shortage, shortage.placeName.isEmpty() ? placeName : shortage.placeName,
+                           quantityText),
+                       Qt::red);
     ModalRunner::exec(prompt);
-    return false;
 }

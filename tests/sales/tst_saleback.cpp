@@ -234,8 +234,9 @@ private slots:
         QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE WinFlag = 3")), money("2"));
         QCOMPARE(scalar(dm, S("SELECT PriorSubID FROM TabStoreDuct WHERE WinFlag = 3")).toString(),
                  soldLine);
+        // The goods go back to the batch the sold line drew on.
         QCOMPARE(scalar(dm, S("SELECT batrefID FROM TabStoreDuct WHERE WinFlag = 3")).toString(),
-                 soldLine);
+                 batch);
         QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 3")).toString(),
                  S("销售退货"));
         QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabSaleBack")), money("20"));

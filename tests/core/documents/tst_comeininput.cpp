@@ -287,20 +287,36 @@ private slots:
         QCOMPARE(editor->productFilter().memberships.size(), 1);
     }
 
+    // Whether picked from the drop-down or typed, another product drops the
+    // old product's source line, document and batch.
+    void otherProductDropsTheSource_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("drop-down") << false;
+        QTest::newRow("typed") << true;
+    }
     void otherProductDropsTheSource() {
+        QFETCH(bool, typed);
         tagComeInSub line = receiptLine(P, 2, "5");
         line.PriorSubID = S("77");
         line.PriorNo = S("CD-1");
         line.batrefID = S("78");
         QVERIFY(bill->AddLine(line));
         editor->InitEdit(0, line);
-        editor->TakeDropDownProduct({P, S("产品P"), S("P10"), S("个"), QString(), money("5")});
+        auto take = [this, typed](const TfrmComeInInput::FoundProduct& product) {
+            if (typed)
+                editor->TakeFoundProduct(product);
+            else
+                editor->TakeDropDownProduct(product);
+        };
+        take({P, S("产品P"), S("P10"), S("个"), QString(), money("5")});
         QCOMPARE(editor->line().PriorSubID, S("77"));
-        editor->TakeDropDownProduct({Q, S("产品Q"), S("P11"), S("个"), QString(), money("6")});
+        QCOMPARE(editor->line().batrefID, S("78"));
+        take({Q, S("产品Q"), S("P11"), S("个"), QString(), money("6")});
         QCOMPARE(editor->line().PriorSubID, S("-1"));
         QCOMPARE(editor->line().PriorNo, QString());
         QCOMPARE(editor->line().batrefID, S("-1"));
-        QCOMPARE(editor->cedtPrice->text(), S("6"));
+        if (!typed)
+            QCOMPARE(editor->cedtPrice->text(), S("6"));
     }
 
     void storedDecimalsAreShownInFull() {

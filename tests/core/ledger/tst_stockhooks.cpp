@@ -203,9 +203,12 @@ private slots:
         QTest::newRow("new line within the batch") << 1 << -8.0 << 0.0 << true << "";
         QTest::newRow("new line beyond it")
             << 1 << -9.5 << 0.0 << true << "Line1: 商品[螺丝] 在仓库[主仓]中只剩:8 不够出 9.5";
-        QTest::newRow("changed line takes 3 more of 8") << 2 << -13.0 << -10.0 << true << "";
+        // Nothing is booked before the audit: a changed line needs all of it.
+        QTest::newRow("changed line takes 3 more of 8")
+            << 2 << -13.0 << -10.0 << true << "Line1: 商品[螺丝] 在仓库[主仓]中只剩:8 不够出 13";
+        QTest::newRow("changed line lowered within 8") << 2 << -7.0 << -10.0 << true << "";
         QTest::newRow("changed line takes 9 more")
-            << 2 << -19.0 << -10.0 << true << "Line1: 商品[螺丝] 在仓库[主仓]中只剩:8 不够出 9";
+            << 2 << -19.0 << -10.0 << true << "Line1: 商品[螺丝] 在仓库[主仓]中只剩:8 不够出 19";
         QTest::newRow("deleted line needs nothing") << 3 << -50.0 << -10.0 << true << "";
         QTest::newRow("no batch to draw on")
             << 1 << -1.0 << 0.0 << false << "Line1: 商品[螺丝] 在仓库[主仓]中只剩:0 不够出 1";
