@@ -297,6 +297,9 @@ private:
     qint64 m_steps = 0;
     int m_orderNumber = 0;
     QString m_current;
+    // What a step found wrong while it ran (a document that did not store
+    // what it was given); the step fails with it.
+    QString m_stepFailure;
     QStringList m_dialogs; // the dialogs the step opened, closed unanswered
     QStringList m_log;
     QMap<QString, QPair<int, int>> m_outcomes;
@@ -408,7 +411,17 @@ inline bool Run::compareWithModel(QString* failure) {
                                    .arg(query.int64(1))
                                    .arg(query.int64(2))
                                    .arg(number(query.money(3).toDouble()),
-                                        number(query.money(4).toDouble()));
+                                        number(query.money(4).toDouble()))
+                            << S("rows drawing on it (ID kind quantity serial reversed): ") +
+                                   TestRows::column(
+                                       m_dm,
+                                       S("SELECT CAST(ID AS VARCHAR(20)) || ' ' || CAST(WinFlag AS "
+                                         "VARCHAR(20)) || ' ' || CAST(SNumber AS VARCHAR(40)) || "
+                                         "' ' || CAST(WholeNo AS VARCHAR(20)) || ' ' || "
+                                         "CAST(COALESCE(StrikeFlag, 0) AS VARCHAR(20)) FROM "
+                                         "TabStoreDuct WHERE batrefID = ? ORDER BY ID"),
+                                       {id})
+                                       .join(S(", "));
         }
         for (const auto& [id, batch] : e.batches)
             if (!seen.count(id) && batch.quantity > 0)

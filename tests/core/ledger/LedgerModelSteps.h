@@ -172,6 +172,7 @@ inline bool Run::step(QString* failure) {
         m_costChoices.clear();
         m_prompt->clear();
         m_dialogs.clear();
+        m_stepFailure.clear();
         before = ledgerSnapshot();
         outcome = (this->*(chosen->run))();
     }
@@ -190,6 +191,10 @@ inline bool Run::step(QString* failure) {
                       said.isEmpty() ? QString() : S(" said: ") + said);
     if (m_log.size() > 12)
         m_log.removeFirst();
+    if (!m_stepFailure.isEmpty()) {
+        *failure = m_stepFailure;
+        return false;
+    }
     if (outcome == Outcome::Refused && ledgerSnapshot() != before) {
         *failure = S("a refused step changed the ledger tables");
         return false;
@@ -214,9 +219,13 @@ inline Document* Run::randomDoc(const std::function<bool(const Document&)>& fits
 inline bool Run::drawLine(qint64 place, qint64 product, Line* line) {
     const Expected e = expected();
     QList<std::pair<qint64, BatchState>> batches;
+    // Not on goods a return gave back to a batch before its audit: the batch
+    // rebuild caps a batch's issued count at what it brought in, so issuing
+    // them would leave the batch and the stock on hand apart at the next
+    // rebuild (a count's audit).
     for (const auto& [id, batch] : e.batches)
         if (batch.place == place && (product == 0 || batch.product == product) &&
-            batch.quantity > 0)
+            batch.quantity > 0 && batch.pending >= 0)
             batches.append({id, batch});
     if (batches.isEmpty())
         return false;
@@ -418,10 +427,8 @@ inline Outcome Run::newIncoming() {
     doc.id = bill.header.ComeInID;
     doc.number = bill.header.ComeInNo;
     QString failure;
-    if (!takeStockRows(doc, bill.lines.records(), &failure)) {
-        m_current += S(" ") + failure;
-        doc.lines.clear();
-    }
+    if (!takeStockRows(doc, bill.lines.records(), &failure))
+        m_stepFailure = failure;
     m_docs << doc;
     return Outcome::Applied;
 }
@@ -450,7 +457,7 @@ inline Outcome Run::newOutgoing() {
     doc.number = bill.header.ComeInNo;
     QString failure;
     if (!takeStockRows(doc, bill.lines.records(), &failure))
-        m_current += S(" ") + failure;
+        m_stepFailure = failure;
     m_docs << doc;
     return Outcome::Applied;
 }
@@ -477,7 +484,8 @@ inline Outcome Run::newTransfer() {
     QString failure;
     if (!takeStockRows(doc, bill.lines.records(), &failure) ||
         !takeTransferRows(doc, bill.header.WholeNo))
-        m_current += S(" ") + failure + S(" (its arriving rows do not match)");
+        m_stepFailure = failure.isEmpty() ? S("the transfer's arriving rows do not match its lines")
+                                          : failure;
     m_docs << doc;
     return Outcome::Applied;
 }
@@ -539,9 +547,10 @@ inline Outcome Run::changeStockDoc() {
         for (Line& line : doc->lines)
             line.rowId = 0; // every save writes the transfer's rows again
     QString failure;
-    if (!takeStockRows(*doc, bill->lines.records(), &failure) ||
-        (doc->kind == DocKind::Transfer && !takeTransferRows(*doc, wholeNoOf(*doc))))
-        m_current += S(" ") + failure;
+    if (!takeStockRows(*doc, bill->lines.records(), &failure))
+        m_stepFailure = failure;
+    else if (doc->kind == DocKind::Transfer && !takeTransferRows(*doc, wholeNoOf(*doc)))
+        m_stepFailure = S("the transfer's arriving rows do not match its lines");
     return Outcome::Applied;
 }
 
@@ -686,7 +695,7 @@ inline Outcome Run::newAssembly() {
     doc.id = bill.header.WholeNo;
     doc.number = bill.header.AssembleNo;
     if (!takeAssemblyRows(doc, moved))
-        m_current += S(" its rows do not move what it was asked");
+        m_stepFailure = S("the assembly's rows do not move what it was asked");
     QList<qint64> touched;
     for (const auto& [product, quantity] : moved)
         touched << product;
@@ -714,7 +723,7 @@ inline Outcome Run::changeAssembly() {
     if (!runAction(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
         return Outcome::Refused;
     if (!takeAssemblyRows(*doc, moved))
-        m_current += S(" its rows do not move what it was asked");
+        m_stepFailure = S("the assembly's rows do not move what it was asked");
     QList<qint64> touched;
     for (const auto& [product, quantity] : moved)
         touched << product;
@@ -757,6 +766,9 @@ inline Outcome Run::newCount() {
         const auto batch = e.batches.find(line.batrefID.toLongLong());
         if (batch == e.batches.end() || !chance(40))
             continue;
+        // Not where a return not yet audited gave goods back (see drawLine).
+        if (batch->second.pending < 0)
+            continue;
         const double book = batch->second.quantity - batch->second.issued - batch->second.pending;
         const double counted = std::max(0.0, book + pick(5) - 2);
         count.setCounted(row, QString::number(counted));
@@ -770,7 +782,7 @@ inline Outcome Run::newCount() {
     doc.number = count.bill.ChkNo;
     QString failure;
     if (!takeStockRows(doc, rowsOfSerial(count.bill.WholeNo), &failure))
-        m_current += S(" ") + failure;
+        m_stepFailure = failure;
     m_docs << doc;
     return Outcome::Applied;
 }
@@ -844,7 +856,7 @@ inline Outcome Run::newPurchaseReturn() {
     doc.number = bill.header.ComeInNo;
     QString failure;
     if (!takeStockRows(doc, bill.lines.records(), &failure))
-        m_current += S(" ") + failure;
+        m_stepFailure = failure;
     m_docs << doc;
     return Outcome::Applied;
 }
@@ -876,7 +888,10 @@ inline Outcome Run::newSaleReturn() {
         Line line;
         line.product = drawn[row].Ductid.toLongLong();
         line.quantity = drawn[row].Snumber;
-        line.batch = drawn[row].batrefID.isEmpty() ? -1 : drawn[row].batrefID.toLongLong();
+        // The goods go back to the batch their sold line drew on.
+        for (const Line& sold : sale->lines)
+            if (sold.rowId == drawn[row].PriorSubID.toLongLong())
+                line.batch = sold.batch;
         if (chance(50) && line.quantity > 1) {
             const double now = 1 + pick(int(line.quantity) - 1);
             tagSaleSub changed = SaleLineOf(drawn[row]);
@@ -899,7 +914,7 @@ inline Outcome Run::newSaleReturn() {
     doc.number = window.document().header.SaleBackNo;
     QString failure;
     if (!takeStockRows(doc, window.document().lines.records(), &failure))
-        m_current += S(" ") + failure;
+        m_stepFailure = failure;
     m_docs << doc;
     return Outcome::Applied;
 }
@@ -1037,7 +1052,7 @@ inline Outcome Run::newSaleBill() {
     doc.number = window.document().header.SaleNO;
     QString failure;
     if (!readSalesLines(doc, window.document().lines.records(), {}, &failure))
-        m_current += S(" ") + failure;
+        m_stepFailure = failure;
     m_docs << doc;
     return Outcome::Applied;
 }
@@ -1103,7 +1118,7 @@ inline Outcome Run::changeSaleBill() {
     doc->lines = lines;
     QString failure;
     if (!readSalesLines(*doc, window.document().lines.records(), {}, &failure))
-        m_current += S(" ") + failure;
+        m_stepFailure = failure;
     return Outcome::Applied;
 }
 
@@ -1181,7 +1196,7 @@ inline Outcome Run::newCashSale() {
     doc.number = window.document().header.SaleNO;
     QString failure;
     if (!readSalesLines(doc, window.document().lines.records(), {}, &failure))
-        m_current += S(" ") + failure;
+        m_stepFailure = failure;
     m_docs << doc;
     return Outcome::Applied;
 }
