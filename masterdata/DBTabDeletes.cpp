@@ -4,6 +4,7 @@
 #include "masterdata/ReferenceCheck.h"
 
 #include "core/ledger/DeleteGuards.h"
+#include "core/ledger/SaleDeletion.h"
 #include "core/ledger/StockPostings.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
@@ -165,8 +166,8 @@ void TfrmDBTab::tb1_delClick() {
             break;
         case 4:
             log = S("删除编号为") + CurrentText(S("销售单据号")) + S("销售单");
-            ok = ok && DelBillStoreDuct(*dmPublic, document.wholeNo) &&
-                 run("DELETE FROM tabSales WHERE SaleID = ?", {key});
+            // The bill windows' own delete: a cash sale gives its orders back.
+            ok = ok && DeleteSaleDocument(*dmPublic, id);
             break;
         case 7:
             log = S("删除客户") + CurrentText(S("客户名称"));

@@ -1,6 +1,7 @@
 #include "masterdata/StrikeRules.h"
 
 #include "core/ledger/DocumentCounters.h"
+#include "core/ledger/StockKinds.h"
 #include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DbConnection.h"
@@ -99,10 +100,11 @@ bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& bil
     for (const QString& serial : serials)
         if (!ReverseBillStoreDucts(dm, serial))
             return false;
-    // Lines that name the bill but not its serial (imported documents) are
-    // flagged as the bill's own.
+    // Lines that name the bill but carry no serial (imported documents) are
+    // flagged as the bill's own. A line with a serial belongs to the document
+    // of that serial: another kind's document typed with the same number keeps it.
     return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = ? AND "
-                                     "COALESCE(StrikeFlag, 0) = 0"),
+                                     "COALESCE(WholeNo, 0) = 0 AND COALESCE(StrikeFlag, 0) = 0"),
                       {billNo});
 }
 
@@ -252,24 +254,40 @@ QString CheckNotReversed(TdmPublic& dm, int mode, const QString& billNo) {
 }
 
 QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
-    static const QSet<int> withLines{3,  4,  13,  14,  50,  51,  52,  61, 62,
-                                     65, 66, 101, 103, 105, 107, 189, 191};
+    static const QSet<int> withLines{3,  4,  13, 14,  50,  51,  52,  54,  61, 62,
+                                     64, 65, 66, 101, 103, 105, 107, 189, 191};
     if (!withLines.contains(mode))
         return {};
     if (billNo.trimmed().isEmpty())
         return QStringLiteral("库中没有此单据，不能冲单！");
+    const StrikeKind* k = kindOf(mode);
+    // The document's own lines: those of its serial, or lines that name the
+    // bill and carry no serial (imported documents); another kind's document
+    // with the same number is not this one.
+    QString own = QStringLiteral("COALESCE(d.WholeNo, 0) = 0 AND d.BillNo = ?");
+    QVariantList values{billNo};
+    if (k && !k->table.isEmpty()) {
+        own = QStringLiteral("d.WholeNo IN (SELECT WholeNo FROM ") + k->table +
+              QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?) OR (") + own +
+              QStringLiteral(")");
+        values.prepend(billNo);
+    }
     DataQuery query(dm.acnDB);
-    // An incoming row that later documents already drew on counts as sold.
+    // An incoming row that another line, audited or not, draws on is in use:
+    // reversing it would leave that line drawing on goods that are gone.
     if (!TdmPublic::ExecQuery(
             query,
-            QStringLiteral("SELECT COALESCE(hasOutNo, 0), COALESCE(StrikeFlag, 0), "
-                           "COALESCE(SNumber, 0), COALESCE(batrefNum, 0) "
-                           "FROM TabStoreDuct WHERE BillNo = ? ORDER BY ID"),
-            {billNo}, 1))
+            QStringLiteral("SELECT COALESCE(d.hasOutNo, 0), COALESCE(d.StrikeFlag, 0), "
+                           "COALESCE(d.SNumber, 0), COALESCE(d.batrefNum, 0), "
+                           "CASE WHEN EXISTS (SELECT 1 FROM TabStoreDuct u WHERE u.batrefID = d.ID "
+                           "AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0) THEN 1 ELSE 0 END "
+                           "FROM TabStoreDuct d WHERE ") +
+                own + QStringLiteral(" ORDER BY d.ID"),
+            values, 1))
         return CheckFailedText;
     while (!query.eof()) {
         const bool drawnOn = query.money(2) > Money() && query.money(3) > Money();
-        if (query.money(0) != Money() || drawnOn)
+        if (query.money(0) != Money() || drawnOn || query.integer(4) != 0)
             return QStringLiteral("此单据已卖出商品，不能冲单！");
         if (query.integer(1) != 0)
             return QStringLiteral("此单据已已反冲，不能再冲单！");
@@ -302,7 +320,10 @@ QString FirstRefusal(TdmPublic& dm, int mode, const QString& billNo) {
 }
 
 bool NotifyLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
-    if (kind.lineKind == -1 || kind.table.isEmpty())
+    // A document whose save and audit left the cost price alone leaves it
+    // alone when reversed too: re-costing from what stays would replace the
+    // price with one its own lines never set.
+    if (kind.lineKind == -1 || kind.table.isEmpty() || !SetsCostWhenWritten(kind.lineKind))
         return true;
     QStringList keys;
     if (!readColumn(dm,

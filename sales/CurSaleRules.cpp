@@ -1,9 +1,10 @@
 #include "sales/CurSaleRules.h"
 
-#include "core/documents/OrderBooking.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/OrderBooking.h"
+#include "core/ledger/SaleDeletion.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
@@ -30,9 +31,10 @@ const QString LoadSelect =
       "s.optType, s.AuditFlag, s.ManID, p.PlaceName ") +
     SaleRows::Joins;
 
-// Paging skips sales bills and reversed cash sales.
-const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
-                        S("s.SaleFlag = 1 AND COALESCE(s.StrikeFlag, 0) = 0")};
+// Every load skips sales bills, which book their orders at audit, not at
+// save; paging also skips reversed cash sales.
+const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), S("s.SaleFlag = 1"),
+                        S("COALESCE(s.StrikeFlag, 0) = 0")};
 
 } // namespace
 
@@ -197,9 +199,9 @@ StoreDuctRecordList CurSaleDocument::completedLines() const {
     return list;
 }
 
-bool CurSaleDocument::bookLines(const StoreDuctRecordList& list, bool deleting) {
+bool CurSaleDocument::bookLines(const StoreDuctRecordList& list) {
     for (const StoreDuctRecord& line : list) {
-        const double change = deleting ? -std::fabs(line.LoadedSnumber) : FetchChange(line);
+        const double change = FetchChange(line);
         QString target;
         if (change == 0)
             continue;
@@ -212,7 +214,7 @@ bool CurSaleDocument::bookLines(const StoreDuctRecordList& list, bool deleting) 
 
 bool CurSaleDocument::writeSave(DocumentController& controller) {
     const StoreDuctRecordList list = completedLines();
-    return writeHeader(controller) && WriteStoreDucts(m_dm, list) && bookLines(list, false);
+    return writeHeader(controller) && WriteStoreDucts(m_dm, list) && bookLines(list);
 }
 
 DocumentAction CurSaleDocument::saveAction(DocumentController& controller,
@@ -246,12 +248,8 @@ DocumentAction CurSaleDocument::saveAction(DocumentController& controller,
 DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {
     DocumentAction action;
     action.check = BillLookup::RefusalCheck([this] { return CheckDeleteAllowed(); });
-    action.write = [this] {
-        // What is stored, not what the screen holds, goes back to the orders.
-        StoreDuctRecordList stored;
-        return LoadBillStoreDucts(m_dm, header.SaleID, S("1"), stored) && bookLines(stored, true) &&
-               SaleRows::Delete(m_dm, header.SaleID, header.WholeNo);
-    };
+    // The record browser deletes a cash sale through the same routine.
+    action.write = [this] { return DeleteSaleDocument(m_dm, header.SaleID); };
     action.done = std::move(after);
     action.failureText = S("删除失败！");
     return action;

@@ -81,7 +81,7 @@ private:
     bool checkSave();
     bool writeSave(DocumentController& controller);
     bool writeHeader(DocumentController& controller);
-    bool bookLines(const StoreDuctRecordList& list, bool deleting);
+    bool bookLines(const StoreDuctRecordList& list);
     StoreDuctRecordList completedLines() const;
 
     TdmPublic& m_dm;

@@ -7,6 +7,7 @@
 #include "core/platform/Prompt.h"
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
+#include "sales/SaleBillRules.h"
 #include "sales/SalesCreditPanel.h"
 
 #include <QCheckBox>
@@ -51,7 +52,22 @@ SalesFrameDesign saleBackDesign() {
     d.deleteQuestion = S("是否确认删除销售退货单号为: %1 的记录?");
     d.sourcePrintKey = S("SaleNo");
     d.sourceRight = 406;
-    d.openSource = [] { return frmMain ? frmMain->tbSaleClick() : nullptr; };
+    // A cash sale opens in its own window, as the record browser opens it:
+    // the sales bill's window would audit it and book its orders twice.
+    d.openSource = [](const QString& number) -> QWidget* {
+        if (!frmMain)
+            return nullptr;
+        bool cash = false;
+        if (!SaleRows::IsCashSale(*dmPublic, number, &cash))
+            return nullptr;
+        if (!cash)
+            return frmMain->tbSaleClick();
+        if (!frmMain->HasPower(418)) {
+            Prompt::information(S("您没有被授权使用该功能！"));
+            return nullptr;
+        }
+        return frmMain->tbCurSaleClick();
+    };
     d.noSource = SaleBackText::NoSaleToShow;
     d.printTemplate = SaleBackTemplate;
     return d;

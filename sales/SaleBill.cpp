@@ -37,7 +37,7 @@ SalesFrameDesign saleBillDesign() {
     d.previewOnBar = false;
     d.statusNew = S("状态: 新建销售单");
     d.deleteQuestion = S("是否确认删除销售开单号为: %1 的记录?");
-    d.openSource = [] { return frmMain ? frmMain->ntOrderClick() : nullptr; };
+    d.openSource = [](const QString&) { return frmMain ? frmMain->ntOrderClick() : nullptr; };
     d.printTemplate = SaleBillTemplate;
     return d;
 }
@@ -99,7 +99,6 @@ QString TfrmSaleBill::NextBillNumber() const {
 }
 
 void TfrmSaleBill::clearHeader() {
-    m_drawnOrderNo.clear();
     edRecDate->setDate(QDate::currentDate());
     giveDate->setDate(QDate::currentDate());
     cboxFinFlag->setChecked(false);
@@ -177,7 +176,11 @@ void TfrmSaleBill::focusRefused() {
 }
 
 void TfrmSaleBill::completeNewLine(StoreDuctRecord& record, const tagSaleSub& line) {
-    record.PriorNo = m_drawnOrderNo;
+    // A typed line names the order drawn last but none of its lines: its
+    // PriorSubID (the batch the editor picked) must not pass for one.
+    record.PriorNo = m_doc.drawnOrderNo;
+    if (!record.PriorNo.isEmpty())
+        record.PriorSubID = S("-1");
     record.costMoney = -line.CostPrice.times(line.Quantity);
 }
 
@@ -187,7 +190,7 @@ void TfrmSaleBill::takeOrderDueDate(const QDate& due) {
 
 void TfrmSaleBill::DrawOrderLines(const QString& orderId, const QString& orderNo) {
     m_doc.header.BillNo = orderId;
-    m_drawnOrderNo = orderNo;
+    m_doc.drawnOrderNo = orderNo;
     SalesBillFrame::DrawOrderLines(orderId, orderNo);
 }
 

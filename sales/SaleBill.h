@@ -42,7 +42,6 @@ private:
     void colourSettled();
 
     SaleBillDocument& m_doc;
-    QString m_drawnOrderNo;
 
     QDateEdit* edRecDate = nullptr;
     QLineEdit* edtGoWhere = nullptr;

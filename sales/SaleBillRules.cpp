@@ -1,10 +1,11 @@
 #include "sales/SaleBillRules.h"
 
 #include "core/documents/DocumentController.h"
-#include "core/documents/OrderBooking.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/OrderBooking.h"
+#include "core/ledger/SaleDeletion.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
@@ -30,9 +31,11 @@ const QString LoadSelect =
       "s.optType, s.AuditFlag, s.Givedate, s.BillNo, s.ManID, p.PlaceName ") +
     SaleRows::Joins;
 
-// Paging skips cash sales and reversed bills.
-const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), QString(),
-                        S("s.SaleFlag = 0 AND s.StrikeFlag = 0")};
+// Every load skips cash sales: their orders were booked when they were
+// saved, so auditing one here would book them again. Paging also skips
+// reversed bills.
+const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), S("COALESCE(s.SaleFlag, 0) = 0"),
+                        S("s.StrikeFlag = 0")};
 
 } // namespace
 
@@ -61,6 +64,7 @@ void SaleBillDocument::clear(const QDate& today) {
     lines.clear();
     isNew = true;
     loadedFinFlag = false;
+    drawnOrderNo.clear();
     received = Money();
 }
 
@@ -103,6 +107,7 @@ bool SaleBillDocument::load(BillFind find, const QString& key) {
     received = ReceivedAgainst(m_dm, h.SaleID);
     isNew = false;
     loadedFinFlag = h.FinFlag;
+    drawnOrderNo.clear();
     return true;
 }
 
@@ -248,7 +253,7 @@ DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete)
     // The record browser asks the same guard before it deletes a sale.
     action.check =
         BillLookup::RefusalCheck([this] { return SaleDeleteRefusal(m_dm, header.SaleID); });
-    action.write = [this] { return SaleRows::Delete(m_dm, header.SaleID, header.WholeNo); };
+    action.write = [this] { return DeleteSaleDocument(m_dm, header.SaleID); };
     action.done = std::move(afterDelete);
     return action;
 }
@@ -267,15 +272,19 @@ DocumentAction SaleBillDocument::auditAction(bool audit, std::function<void()> a
 
 namespace SaleRows {
 
-bool Delete(TdmPublic& dm, const QString& saleId, const QString& wholeNo) {
-    return DeleteBillStoreDucts(dm, wholeNo) &&
-           dm.ExecSql(S("DELETE FROM tabSales WHERE SaleID = ?"), {idValue(saleId)});
-}
-
 bool CreditAndStock(TdmPublic& dm, const QString& clientId, const StoreDuctRecordList& lines,
                     const QString& placeId, const QString& placeName) {
     return SalesCredit::ConfirmOverLimit(dm, clientId) &&
            CheckStoreEnough(dm, lines, placeId, placeName);
+}
+
+bool IsCashSale(TdmPublic& dm, const QString& saleNo, bool* cash) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query, S("SELECT COALESCE(SaleFlag, 0) FROM tabSales WHERE SaleNO = ?"), {saleNo}, 1))
+        return false;
+    *cash = !query.eof() && query.integer(0) != 0;
+    return true;
 }
 
 } // namespace SaleRows

@@ -57,7 +57,7 @@ inline const QString CreditQuestion =
 
 // What the sales bill and the cash sale share of their tabSales row: the
 // names its SELECT joins in (staff m, client c, warehouse p beside the row
-// s), the audit answers and the delete of the row with its stock rows.
+// s) and the audit answers; both delete through DeleteSaleDocument.
 namespace SaleRows {
 inline const QString Joins = QStringLiteral(
     "FROM tabSales s LEFT JOIN tabMan m ON m.ManID = s.ManID "
@@ -65,11 +65,12 @@ inline const QString Joins = QStringLiteral(
 inline const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudited,
                               SaleBillText::NotAudited, SaleBillText::Audited,
                               SaleBillText::Withdrawn};
-bool Delete(TdmPublic& dm, const QString& saleId, const QString& wholeNo);
 // The checks after the header's own: the client's credit question, then the
 // warehouse's stock for the lines.
 bool CreditAndStock(TdmPublic& dm, const QString& clientId, const StoreDuctRecordList& lines,
                     const QString& placeId, const QString& placeName);
+// Whether the sale of that number is a cash sale; false when it cannot be read.
+bool IsCashSale(TdmPublic& dm, const QString& saleNo, bool* cash);
 } // namespace SaleRows
 
 // The printed sales bill (and cash sale): this template of the data folder's
@@ -90,6 +91,10 @@ public:
     SaleBillHeader header;
     // The settled flag as loaded: an update writes FinFlag only when the user changed it.
     bool loadedFinFlag = false;
+    // The number of the order drawn last into this bill, which lines typed in
+    // afterwards name. Only drawing sets it: a new bill and every load clear
+    // it, so no line of another bill books into that order.
+    QString drawnOrderNo;
     Money creditLimit;
 
     // Which check refused the save, so the window can move the focus there.

@@ -441,7 +441,7 @@ void SalesBillFrame::OpenSourceOfLine() {
         Prompt::information(m_design.noSource);
         return;
     }
-    if (QWidget* source = m_design.openSource())
+    if (QWidget* source = m_design.openSource(record->PriorNo))
         ChildWindows::invoke(source, S("LoadBillByNo"), {record->PriorNo});
 }
 

@@ -61,10 +61,11 @@ struct SalesFrameDesign {
     // %1 the number.
     QString deleteQuestion;
     // The line's source document: the print key of its number, the right
-    // and window that open it, and what is said when a line names none.
+    // and window that open it (given the number), and what is said when a
+    // line names none.
     QString sourcePrintKey = QStringLiteral("OrderNo");
     int sourceRight = 405;
-    std::function<QWidget*()> openSource;
+    std::function<QWidget*(const QString& number)> openSource;
     QString noSource = QStringLiteral("没要定位的销售订单.");
     QString printTemplate;
 };

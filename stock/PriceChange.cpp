@@ -393,9 +393,9 @@ bool TfrmPriceChange::runTool(const QString& caption, const QString& failure,
 }
 
 void TfrmPriceChange::RecalcCosts() {
-    runTool(S("重新计算成本"), S("重新计算成本失败!"), [](const std::function<void()>& step) {
-        return PriceChangeStore::RecalcCosts(*dmPublic, step);
-    });
+    // One statement: the bar fills when it is done.
+    runTool(S("重新计算成本"), S("重新计算成本失败!"),
+            [](const std::function<void()>&) { return PriceChangeStore::RecalcCosts(*dmPublic); });
 }
 
 void TfrmPriceChange::RecalcSaleCosts() {

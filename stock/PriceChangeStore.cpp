@@ -19,14 +19,48 @@ bool deleteCostLine(TdmPublic& dm, int productId, const QString& wholeNo) {
         {productId, wholeNo.toLongLong(), CostLineKind});
 }
 
+// The value the cost line adds: what the stock on hand is worth at the new
+// cost less what it is worth now, so the cost price becomes the new cost
+// whatever the current one says (a card cost beside a receipt at another
+// price, a value with its tax in). Nothing when nothing is on hand.
+struct StockValue {
+    Money quantity;
+    Money value;
+};
+
+std::optional<StockValue> stockValueOf(TdmPublic& dm, int productId) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT SNumber, CostMoney FROM tabDuctValue WHERE ProductID = ?"),
+            {productId}, 1))
+        return std::nullopt;
+    if (query.eof())
+        return StockValue{};
+    return StockValue{query.money(0), query.money(1)};
+}
+
+std::optional<Money> costLineValue(TdmPublic& dm, const tabRecPriceControl& line) {
+    const std::optional<StockValue> stock = stockValueOf(dm, line.ProductID);
+    if (!stock)
+        return std::nullopt;
+    if (stock->quantity <= Money())
+        return Money();
+    return line.NewCost.times(stock->quantity) - stock->value;
+}
+
 bool insertCostLine(TdmPublic& dm, const PriceBillHeader& header, const tabRecPriceControl& line) {
-    const Money change = (line.NewCost - line.CurCost).times(line.Quantity);
+    const std::optional<Money> change = costLineValue(dm, line);
+    if (!change) {
+        dm.acnDB.markFailed();
+        return false;
+    }
     return dm.ExecSql(
         QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, Remark, SNumber, "
                        "CostPrice, CostMoney, TotMoney, WinFlag, WholeNo, BillNo, batrefID, "
                        "batrefNum, BackNum, hasOutNo, StrikeFlag) "
                        "VALUES (0, -1, ?, ?, ?, 0, 0, ?, 0, ?, ?, ?, -1, 0, 0, 0, 0)"),
-        {line.ProductID, header.date, QStringLiteral("库存调价"), change.toVariant(), CostLineKind,
+        {line.ProductID, header.date, QStringLiteral("库存调价"), change->toVariant(), CostLineKind,
          header.wholeNo.toLongLong(), header.prcNo});
 }
 
@@ -43,8 +77,18 @@ bool repricedLater(TdmPublic& dm, const tabRecPriceControl& line) {
 // takes the price the line sets (or, for a line taken back, the one before,
 // unless a later re-pricing set the price since).
 bool settleCost(TdmPublic& dm, const tabRecPriceControl& line, bool removed) {
-    if (line.Quantity > Money())
+    if (!removed) {
+        // Judged by the stock the cost line was worked out from.
+        const std::optional<StockValue> stock = stockValueOf(dm, line.ProductID);
+        if (!stock) {
+            dm.acnDB.markFailed();
+            return false;
+        }
+        if (stock->quantity > Money())
+            return DuctChangedHook(dm, QString::number(line.ProductID));
+    } else if (line.Quantity > Money()) {
         return DuctChangedHook(dm, QString::number(line.ProductID));
+    }
     if (removed && repricedLater(dm, line))
         return true;
     const Money cost = removed ? line.CurCost : line.NewCost;
@@ -249,9 +293,32 @@ bool eachProduct(TdmPublic& dm, const std::function<bool(qint64)>& work,
 
 } // namespace
 
-bool RecalcCosts(TdmPublic& dm, const std::function<void()>& step) {
-    return eachProduct(
-        dm, [&dm](qint64 id) { return DuctChangedHook(dm, QString::number(id)); }, step);
+namespace {
+
+// Value over quantity of a tabDuctValue row `v`, to 1/10000 rounded half away
+// from zero as Money divides: worked in whole 1/10000 units, so SQLite's
+// floating point gives the same price as PostgreSQL's NUMERIC. Values too
+// large for the units to stay exact fall back to ROUND.
+QString costPriceOf() {
+    const QString value = QStringLiteral("CAST(ROUND(v.CostMoney * 10000) AS BIGINT)");
+    const QString quantity = QStringLiteral("CAST(ROUND(v.SNumber * 10000) AS BIGINT)");
+    return QStringLiteral("CASE WHEN ABS(v.CostMoney) < 10000000000 THEN "
+                          "((20000 * %1 + CASE WHEN %1 < 0 THEN -%2 ELSE %2 END) / (2 * %2)) "
+                          "* 0.0001 ELSE ROUND(v.CostMoney / v.SNumber, 4) END")
+        .arg(value, quantity);
+}
+
+} // namespace
+
+bool RecalcCosts(TdmPublic& dm) {
+    // One statement for every product, as DuctChangedHook prices one.
+    TransactionGuard guard(dm.acnDB);
+    return guard.begun() &&
+           dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = (SELECT ") + costPriceOf() +
+                      QStringLiteral(" FROM tabDuctValue v WHERE v.ProductID = tabProduct.ID) "
+                                     "WHERE ID IN (SELECT ProductID FROM tabDuctValue "
+                                     "WHERE SNumber > 0)")) &&
+           guard.commit();
 }
 
 bool RecalcSaleCosts(TdmPublic& dm, const std::function<void()>& step) {

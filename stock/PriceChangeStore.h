@@ -81,9 +81,9 @@ std::optional<LoadedBill> Load(TdmPublic& dm, const QString& prcNo);
 bool IsLatest(TdmPublic& dm, int productId, int wholeNo);
 
 // "重新计算成本": the cost price of every product from its stock on hand
-// (value over quantity); a product without stock keeps its cost. `step` runs
-// once per product. False (nothing changed) when a statement failed.
-bool RecalcCosts(TdmPublic& dm, const std::function<void()>& step = {});
+// (value over quantity, as DuctChangedHook sets it), in one statement; a
+// product without stock keeps its cost. False (nothing changed) when it failed.
+bool RecalcCosts(TdmPublic& dm);
 // "重新计算毛利": every sales line takes its product's cost price.
 bool RecalcSaleCosts(TdmPublic& dm, const std::function<void()>& step = {});
 // How many products the two tools step through.

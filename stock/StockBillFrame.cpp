@@ -358,6 +358,7 @@ void StockBillFrame::NewBill() {
     dateNo->setDate(QDate::currentDate());
     edRecDate->setDate(QDate::currentDate());
     pedtPlace->setEnabled(true);
+    pedtCltType->setEnabled(true);
     edtNo->setText(m_doc.header.ComeInNo);
     edtNo->setReadOnly(false);
     CurreyEdt->setText(S("0"));
@@ -413,7 +414,11 @@ void StockBillFrame::showHeader() {
     const int place = pedtPlace->findData(h.PlaceID);
     if (place >= 0)
         pedtPlace->setCurrentIndex(place);
-    pedtPlace->setEnabled(false);
+    // A stored bill keeps the warehouse its goods went into: for a transfer
+    // that is the target, its source may still be changed.
+    const bool transfer = m_design.kind && m_design.kind->transfer;
+    pedtPlace->setEnabled(transfer);
+    pedtCltType->setEnabled(!transfer);
     const int type = pedtCltType->findText(h.OptType);
     if (type >= 0)
         pedtCltType->setCurrentIndex(type);

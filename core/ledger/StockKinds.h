@@ -48,6 +48,13 @@ inline bool MovesStock(int winFlag) {
     return winFlag < 12;
 }
 
+// Kinds whose lines re-cost their product when written: assembly and
+// production movements, expense and re-pricing cost lines. Every other kind
+// leaves the cost price alone, and so does its reversal.
+inline bool SetsCostWhenWritten(int winFlag) {
+    return winFlag == 6 || winFlag == -6 || winFlag == 22 || winFlag == 23;
+}
+
 // The header values every stock line of a document repeats.
 struct StockHeader {
     QString pid;     // the document header's ID

@@ -466,7 +466,7 @@ OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& 
             QStringLiteral("SELECT ID, cBatch, BatDate, CostMoney FROM TabStoreDuct "
                            "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 AND batrefID = -1 "
                            "AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0 "
-                           "AND SNumber - batrefNum > ? ORDER BY RecDate LIMIT 1"),
+                           "AND SNumber - batrefNum > ? ORDER BY RecDate, ID LIMIT 1"),
             {idValue(productId), idValue(placeId), quantityValue(std::fabs(quantity))}, 1))
         return batch;
     if (!query.eof()) {
@@ -600,7 +600,7 @@ bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     QVariantList batches;
     for (DataQuery& q = dm.qryCom1; !q.eof(); q.next()) {
         changes.add(q.value(0), q.value(1), q.value(3), q.money(2), -1);
-        if (!products.contains(q.text(1)))
+        if (SetsCostWhenWritten(q.integer(3)) && !products.contains(q.text(1)))
             products << q.text(1);
         const QVariant batch = q.isNull(4) ? QVariant() : QVariant(q.int64(4));
         if (batch.isValid() && batch.toLongLong() != -1 && !batches.contains(batch))

@@ -51,7 +51,8 @@ struct OpenBatch {
 };
 // The oldest batch (an incoming row drawing on nothing, not reversed) of the
 // product in the warehouse whose free quantity (SNumber - batrefNum) is
-// strictly above |quantity|; "-1" when none.
+// strictly above |quantity|; "-1" when none. Same-day batches go by ID, so
+// both backends pick the same one.
 OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& placeId,
                         double quantity);
 // Returned goods go back to the batch their sold line drew on: every new or
@@ -81,7 +82,9 @@ bool RecalcBatchRefNums(TdmPublic& dm);
 // Red-ink reversal of a document's stock effect, in the caller's transaction
 // (or its own): flags every row of the serial StrikeFlag = 1, takes them out
 // of the stock on hand by increments, gives the batches they drew on back what
-// they had taken, and re-costs each product once. Reversed rows stay in the
+// they had taken, and re-costs each product once where the rows' kind had
+// set its cost (SetsCostWhenWritten): a reversal undoes what its document
+// did and nothing more. Reversed rows stay in the
 // ledger (the journals list them in red) but count nowhere else: not in stock
 // on hand, cost, open batches or free quantities. Rows already reversed are
 // left alone, so a second call changes nothing. False when a statement failed

@@ -14,7 +14,8 @@ using namespace QryFixture;
 
 // A reversal undoes the document's stock effect: stock on hand, the batches
 // it drew on and the product's cost price are as if it had never been
-// written, while the document and its lines stay, flagged.
+// written (a receipt never set the price, so its reversal keeps it), while
+// the document and its lines stay, flagged.
 class TestStrikeStock : public AccountSetCase {
     Q_OBJECT
 
@@ -50,13 +51,13 @@ class TestStrikeStock : public AccountSetCase {
         return r;
     }
 
-    // A receipt of `quantity` at `cost`, audited, written as its window writes it.
+    // A receipt of `quantity` at `cost`, audited, written as its window
+    // writes it; neither its save nor its audit re-costs the product.
     QString receive(int id, const QString& number, double quantity, const char* cost) {
         if (!addComeIn(dm, id, number, 0, 1) ||
             !dm.ExecSql(S("UPDATE tabComeIn SET AuditFlag = 1 WHERE ComeInID = ?"), {id}) ||
             !WriteStoreDucts(
-                dm, {line(QString::number(id), 0, quantity, cost, number, serialOf(0, id))}) ||
-            !DuctChangedHook(dm, S("1"))) // as the receipt's audit re-costs it
+                dm, {line(QString::number(id), 0, quantity, cost, number, serialOf(0, id))}))
             return {};
         DataQuery q(dm.acnDB);
         TdmPublic::ExecQuery(q, S("SELECT MAX(ID) FROM TabStoreDuct"), {}, 1);
@@ -111,13 +112,14 @@ private slots:
                  Money::fromInt(1));
     }
 
-    void reversedReceiptRestoresStockAndCost() {
+    // The receipt left the cost price alone, and so does its reversal.
+    void reversedReceiptRestoresStockAndKeepsCost() {
         const double before = onHand();
+        QVERIFY(dm.ExecSql(S("UPDATE tabProduct SET CostPrice = 5 WHERE ID = 1")));
         const Money cost = costPrice();
-        QCOMPARE(cost, Money::fromInt(5));
         QVERIFY(!receive(2, S("JH-2"), 10, "8").isEmpty());
         QCOMPARE(onHand(), before + 10);
-        QVERIFY(costPrice() != cost);
+        QCOMPARE(costPrice(), cost);
 
         QVERIFY(reverse(3, S("JH-2")));
         QCOMPARE(onHand(), before);

@@ -4,7 +4,7 @@
 // overprint on delivery forms.
 
 #include "core/documents/LineGrid.h"
-#include "core/documents/OrderBooking.h"
+#include "core/ledger/OrderBooking.h"
 #include "core/pickers/PickAnswers.h"
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/Prompt.h"

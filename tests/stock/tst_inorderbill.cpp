@@ -5,7 +5,7 @@
 // cell, the supplier's payments and special prices, and the menu.
 
 #include "core/documents/LineGrid.h"
-#include "core/documents/OrderBooking.h"
+#include "core/ledger/OrderBooking.h"
 #include "core/pickers/PickAnswers.h"
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/AppFolder.h"

@@ -315,7 +315,7 @@ private slots:
     }
 
     // "重新计算成本" leaves a product without stock alone and gives 10 worth
-    // 60 the cost 6, one step per product; "重新计算毛利" copies the costs
+    // 60 the cost 6, its bar full at the end; "重新计算毛利" copies the costs
     // into the sales lines; "对照存储表" after a run of documents keeps
     // every row and says it is done.
     void tools() {

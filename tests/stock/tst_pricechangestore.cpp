@@ -173,10 +173,7 @@ private slots:
         QVERIFY(run(dm, S("UPDATE tabProduct SET CostPrice = 1 WHERE ID = 10")));
         QVERIFY(run(dm, S("INSERT INTO tabSaleSub (SaleID, ProductID, CostPrice) VALUES (1, 10, "
                           "0), (1, 11, 0)")));
-        int steps = 0;
-        QVERIFY(PriceChangeStore::RecalcCosts(dm, [&steps] { ++steps; }));
-        QCOMPARE(steps, PriceChangeStore::ProductCount(dm));
-        QCOMPARE(steps, 2);
+        QVERIFY(PriceChangeStore::RecalcCosts(dm));
         QCOMPARE(costOf(10), money("6"));
         QCOMPARE(costOf(11), money("2"));
         QVERIFY(PriceChangeStore::RecalcSaleCosts(dm));

@@ -81,9 +81,11 @@ private slots:
         QCOMPARE(stock(), 15.0);
         QCOMPARE(FindOpenBatch(dm, QStringLiteral("11"), QStringLiteral("1"), 6).id, secondRow);
 
+        const Money cost = costPrice();
         QVERIFY(ReverseBillStoreDucts(dm, QStringLiteral("601")));
         QCOMPARE(stock(), 5.0);
-        QCOMPARE(costPrice(), money("10"));
+        // A receipt's rows never set the cost price: their reversal keeps it.
+        QCOMPARE(costPrice(), cost);
         QVERIFY(!FindOpenBatch(dm, QStringLiteral("11"), QStringLiteral("1"), 6).found());
         QCOMPARE(GetLineRemain(dm, QStringLiteral("1"), secondRow), 0.0);
         QCOMPARE(GetLineRemain(dm, QStringLiteral("1"), firstRow), 5.0);

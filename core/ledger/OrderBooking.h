@@ -26,10 +26,10 @@ inline const OrderTables PurchaseOrders{QStringLiteral("TabInOrder"),
 
 // The order line a stock line books into; empty when it books nothing. A line
 // books into its PriorSubID when that is a line of the order its PriorNo
-// names and not the line's own batch; a line that names the order but no line
-// of it (added after drawing, or given a batch in the editor) books into the
-// first line of its product in that order; any other line books nothing.
-// False when the lookup failed.
+// names, of the line's product; a line that names the order but no line of
+// it (a line typed in after drawing: PriorSubID "-1", or its batch row as
+// older bills kept it) books into the first line of its product in that
+// order; any other line books nothing. False when the lookup failed.
 bool TargetLine(TdmPublic& dm, const OrderTables& tables, const StoreDuctRecord& line,
                 QString* target);
 

@@ -1,4 +1,4 @@
-#include "core/documents/OrderBooking.h"
+#include "core/ledger/OrderBooking.h"
 
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/PublicDBUnit.h"
@@ -39,14 +39,27 @@ bool TargetLine(TdmPublic& dm, const OrderTables& t, const StoreDuctRecord& line
         return true;
     const QString join = QStringLiteral("SELECT s.ID FROM ") + t.lines +
                          QStringLiteral(" s JOIN ") + t.header +
-                         QStringLiteral(" o ON o.OrderID = s.OrderID WHERE o.OrderNO = ? AND ");
+                         QStringLiteral(" o ON o.OrderID = s.OrderID WHERE o.OrderNO = ? AND "
+                                        "s.ProductID = ? ");
+    const QVariant product = idValue(line.Ductid);
     const QString own = line.PriorSubID.trimmed();
-    if (isLineId(own) && own != line.batrefID.trimmed())
-        return firstText(dm, join + QStringLiteral("s.ID = ?"), {order, idValue(own)}, target);
-    if (isLineId(own) || own.isEmpty() || own == QLatin1String("-1") || own == QLatin1String("0"))
-        return firstText(dm, join + QStringLiteral("s.ProductID = ? ORDER BY s.ID LIMIT 1"),
-                         {order, idValue(line.Ductid)}, target);
-    return true;
+    const bool namesNoLine =
+        own.isEmpty() || own == QLatin1String("-1") || own == QLatin1String("0");
+    if (!namesNoLine && !isLineId(own))
+        return true;
+    if (isLineId(own)) {
+        // Its own order line: a line of that order with its product. IDs of
+        // order lines and of batch rows come from two tables and may be equal,
+        // so a line's batch never tells it apart.
+        if (!firstText(dm, join + QStringLiteral("AND s.ID = ?"), {order, product, idValue(own)},
+                       target))
+            return false;
+        // Lines written before typed lines dropped the batch from PriorSubID
+        // still carry it there: they name the order but none of its lines.
+        if (!target->isEmpty() || own != line.batrefID.trimmed())
+            return true;
+    }
+    return firstText(dm, join + QStringLiteral("ORDER BY s.ID LIMIT 1"), {order, product}, target);
 }
 
 bool AdjustOrderFetch(TdmPublic& dm, const OrderTables& t, const QString& lineId, double quantity) {
