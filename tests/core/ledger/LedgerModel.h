@@ -221,6 +221,7 @@ private:
     Outcome changeAssembly();
     Outcome deleteAssembly();
     bool takeAssemblyRows(Document& doc, const std::map<qint64, double>& moved);
+    bool assemblyMayDraw(qint64 place, const std::map<qint64, double>& moved) const;
     Outcome newCount();
     Outcome auditCount();
     Outcome deleteCount();

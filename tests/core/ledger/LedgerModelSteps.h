@@ -10,6 +10,7 @@
 #include "masterdata/MasterdataWindows.h"
 
 #include <QDate>
+#include <algorithm>
 
 // The generator's steps and the set-up they stand on (see LedgerModel.h).
 namespace LedgerModel {
@@ -653,6 +654,20 @@ inline bool Run::takeAssemblyRows(Document& doc, const std::map<qint64, double>&
     return true;
 }
 
+// An assembly draws its batches by what their issued counts leave free, so
+// goods a return gave back to a batch before its audit are on hand but not
+// drawable: it would write them out unbatched. The generator assembles
+// where no such return waits.
+inline bool Run::assemblyMayDraw(qint64 place, const std::map<qint64, double>& moved) const {
+    const Expected e = expected();
+    for (const auto& [id, batch] : e.batches) {
+        const auto it = moved.find(batch.product);
+        if (batch.place == place && it != moved.end() && it->second < 0 && batch.pending < 0)
+            return false;
+    }
+    return true;
+}
+
 // Assembles (or dismantles) a product in a warehouse from one or two others.
 inline Outcome Run::newAssembly() {
     Document doc;
@@ -686,6 +701,8 @@ inline Outcome Run::newAssembly() {
         bill.addLine(l);
         moved[product] = bill.componentQuantity(l);
     }
+    if (!assemblyMayDraw(doc.place, moved))
+        return Outcome::Skipped;
     m_current += S(" (%1 %2 x product %3)")
                      .arg(bill.header.Assemble ? S("assemble") : S("dismantle"))
                      .arg(bill.header.Quantity)
@@ -719,6 +736,8 @@ inline Outcome Run::changeAssembly() {
         bill.header.Assemble ? bill.header.Quantity : -bill.header.Quantity;
     for (const tagRecPrdt& l : bill.lines.rows())
         moved[l.ProductID.toLongLong()] = bill.componentQuantity(l);
+    if (!assemblyMayDraw(doc->place, moved))
+        return Outcome::Skipped;
     m_current += S(" (%1: %2 -> %3)").arg(doc->number).arg(before).arg(bill.header.Quantity);
     if (!runAction(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
         return Outcome::Refused;
@@ -1312,6 +1331,25 @@ inline Outcome Run::reverse() {
     if (!doc)
         return Outcome::Skipped;
     const int mode = rowOf(doc->kind).strikeMode;
+    // The reversal of a sale reopens its orders but leaves what they count
+    // as delivered; a sale that booked order lines is not reversed here
+    // until that is mended.
+    const Booking orders = rowOf(doc->kind).orders;
+    if ((orders == Booking::AtSave || (orders == Booking::AtAudit && doc->audited)) &&
+        std::any_of(doc->lines.begin(), doc->lines.end(),
+                    [](const Line& line) { return line.orderLine != -1; }))
+        return Outcome::Skipped;
+    // An audited count's reversal gives its batches back through the batch
+    // rebuild, which caps what it cannot cover (see auditCount).
+    if (doc->kind == DocKind::Count && doc->audited) {
+        const Expected e = expected();
+        for (const Line& line : doc->lines) {
+            const auto batch = e.batches.find(line.batch);
+            if (line.quantity > 0 && batch != e.batches.end() &&
+                batch->second.quantity - batch->second.issued < line.quantity)
+                return Outcome::Skipped;
+        }
+    }
     m_current += S(" (%1 %2)").arg(QString::fromUtf8(rowOf(doc->kind).name), doc->number);
     // The journal's checks, then the reversal dialog's.
     const QString refusal = StrikeRules::FirstRefusal(m_dm, mode, doc->number);

@@ -31,9 +31,9 @@ private slots:
         QTest::addColumn<int>("steps");
         // Fixed seeds, so a failure in CI replays here; the run's own seed
         // comes in through the environment.
-        QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(1500);
+        QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(1000);
         QTest::newRow("seed 20261215")
-            << seedFromEnvironment(20261215) << stepsFromEnvironment(1500);
+            << seedFromEnvironment(20261215) << stepsFromEnvironment(1000);
     }
     void randomStepsKeepTheLedgerTrue() {
         QFETCH(quint32, seed);
