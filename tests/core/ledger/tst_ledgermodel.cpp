@@ -1,0 +1,68 @@
+// The whole stock ledger against a model of it, on both backends: a seeded
+// run of random steps over receipts, goods-in, material returns, losses,
+// requisitions, transfers, sales bills, cash sales and the orders they draw,
+// with audits, withdrawals, reversals, journal deletes and two clerks
+// auditing one document. A failure names its seed and the steps before it;
+// SALES_MODEL_SEED and SALES_MODEL_STEPS replay or lengthen a run.
+
+#include "core/ledger/LedgerModelSteps.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+
+#include <QElapsedTimer>
+
+class TestLedgerModel : public AccountSetCase {
+    Q_OBJECT
+
+    static quint32 seedFromEnvironment(quint32 fallback) {
+        bool ok = false;
+        const quint32 seed = qEnvironmentVariable("SALES_MODEL_SEED").toUInt(&ok);
+        return ok ? seed : fallback;
+    }
+    static int stepsFromEnvironment(int fallback) {
+        bool ok = false;
+        const int steps = qEnvironmentVariableIntValue("SALES_MODEL_STEPS", &ok);
+        return ok && steps > 0 ? steps : fallback;
+    }
+
+private slots:
+    void randomStepsKeepTheLedgerTrue_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("steps");
+        // Fixed seeds, so a failure in CI replays here; the run's own seed
+        // comes in through the environment.
+        QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(1000);
+        QTest::newRow("seed 20261215")
+            << seedFromEnvironment(20261215) << stepsFromEnvironment(1000);
+    }
+    void randomStepsKeepTheLedgerTrue() {
+        QFETCH(quint32, seed);
+        QFETCH(int, steps);
+        LedgerModel::Run run(dm, db.params(), seed);
+        QString failure;
+        QVERIFY2(run.setUp(&failure), qPrintable(failure));
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < steps; ++i) {
+            if (!run.step(&failure)) {
+                QFAIL(qPrintable(QStringLiteral("seed %1, step %2: %3\nsteps before it:\n%4")
+                                     .arg(seed)
+                                     .arg(run.steps())
+                                     .arg(failure, run.recentSteps().join(QLatin1Char('\n')))));
+            }
+        }
+        QStringList tally;
+        const auto outcomes = run.outcomes();
+        for (auto it = outcomes.begin(); it != outcomes.end(); ++it)
+            tally << QStringLiteral("%1 %2/%3").arg(it.key()).arg(it->first).arg(it->second);
+        qInfo("seed %u: %d steps in %lld ms; applied/refused: %s", seed, steps, timer.elapsed(),
+              qPrintable(tally.join(QStringLiteral(", "))));
+        // A run in which nothing was ever applied or refused proves nothing.
+        for (const char* kind : {"new incoming document", "new sales bill",
+                                 "audit or withdraw stock document", "reverse document"})
+            QVERIFY2(outcomes.value(QString::fromLatin1(kind)).first > 0, kind);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestLedgerModel)
+#include "tst_ledgermodel.moc"
