@@ -15,6 +15,14 @@
 
 #include <QApplication>
 
+void RegisterEveryWindow() {
+    RegisterWarningsWindows();
+    RegisterMasterdataWindows();
+    RegisterSalesWindows();
+    RegisterStockWindows();
+    RegisterFinanceWindows();
+}
+
 int RunProgram(QApplication& app) {
     app.setApplicationName(QStringLiteral("Sales"));
     app.setApplicationDisplayName(QStringLiteral("恒远营销管理软件"));
@@ -33,12 +41,7 @@ int RunProgram(QApplication& app) {
         }
     }
     // The main window reports a missing connection ("数据库连接失败！") and ends.
-    // Every window the main window opens by class name, folder by folder.
-    RegisterWarningsWindows();
-    RegisterMasterdataWindows();
-    RegisterSalesWindows();
-    RegisterStockWindows();
-    RegisterFinanceWindows();
+    RegisterEveryWindow();
     TfrmMain mainWindow;
     if (!mainWindow.FormCreate())
         return 1;

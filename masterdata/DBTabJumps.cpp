@@ -17,6 +17,7 @@ enum class Load {
     ByNo,     // LoadBillByNo(number)
     ByKey,    // LoadBillByID(the row's key)
     ShowBill, // ShowBillID = ID found by the number, then ShowCurrentBill()
+    New,      // a new document (NewBillAfterAsking)
 };
 
 struct Jump {
@@ -170,6 +171,9 @@ void openDocument(const QString& handler, int view, const char* windowClass, boo
         window->setProperty("ShowBillID", argument);
         ChildWindows::invoke(window, QStringLiteral("ShowCurrentBill"), {});
         break;
+    case Load::New:
+        ChildWindows::invoke(window, QStringLiteral("NewBillAfterAsking"), {});
+        break;
     }
 }
 
@@ -184,8 +188,14 @@ void TfrmDBTab::tbLocateClick() {
         tb1_editClick();
         return;
     }
-    if (!HasCurrentRow() || !frmMain)
+    if (!frmMain)
         return;
+    if (!HasCurrentRow()) {
+        // The quotation has no other way in: an empty list starts the first one.
+        if (Mode == 70 || Mode == 71)
+            openDocument(QStringLiteral("dxQuoteClick"), 0, "TfrmQuoteBill", false, Load::New, {});
+        return;
+    }
     if (Mode == 4 || Mode == 14) {
         // Cash sales open in their own window, credit sales in the sales bill.
         const QString number = CurrentText(QStringLiteral("销售单据号"));

@@ -180,7 +180,8 @@ bool preview(const QString& path, const TemplateData& data, QWidget* parent) {
     const TemplateRenderer renderer(*layout, data);
     PagedOutput::preview(
         layout->pageLayout(),
-        [&renderer](QPagedPaintDevice& device) { return renderer.paint(device); }, parent);
+        [&renderer](QPagedPaintDevice& device) { return renderer.paint(device); }, parent,
+        QFileInfo(path).completeBaseName());
     return true;
 }
 
@@ -189,9 +190,10 @@ bool print(const QString& path, const TemplateData& data) {
     if (!layout)
         return false;
     const TemplateRenderer renderer(*layout, data);
-    return PagedOutput::print(layout->pageLayout(), [&renderer](QPagedPaintDevice& device) {
-        return renderer.paint(device);
-    });
+    return PagedOutput::print(
+        layout->pageLayout(),
+        [&renderer](QPagedPaintDevice& device) { return renderer.paint(device); },
+        QFileInfo(path).completeBaseName());
 }
 
 bool writePdf(const QString& path, const TemplateData& data, const QString& pdfPath) {
