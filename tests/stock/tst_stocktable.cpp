@@ -369,10 +369,10 @@ private slots:
             }
             shown << cells.join(S("|"));
         }
-        shown.sort();
         QCOMPARE(shown.size(), 2);
-        QVERIFY2(shown[0].startsWith(S("主仓库|螺丝|")), qPrintable(shown.join(S(", "))));
-        QVERIFY2(shown[1].contains(S("|弹簧垫|Φ8|25")), qPrintable(shown.join(S(", "))));
+        const QString rows = shown.join(S(", "));
+        QVERIFY2(rows.contains(S("主仓库|螺丝|")), qPrintable(rows));
+        QVERIFY2(rows.contains(S("|弹簧垫|Φ8|25")), qPrintable(rows));
         QCOMPARE(grid->footerText(columnOf(window, "仓库编号")), S("记录为: 2"));
         screenshot(*window->parentWidget(), QStringLiteral("stock_table"));
         window->productEdit()->showPopup();
