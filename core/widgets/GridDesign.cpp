@@ -188,8 +188,7 @@ QString AggregateStatement(const QString& statement, const GridDesign& design,
     QString select = QStringLiteral("SELECT COUNT(*)");
     const bool reversals =
         design.reversedColumn >= 0 && design.reversedColumn < design.columns.size();
-    const QString reversed =
-        reversals ? design.columns[design.reversedColumn].field : QString();
+    const QString reversed = reversals ? design.columns[design.reversedColumn].field : QString();
     for (int i = 0; i < design.columns.size(); ++i) {
         if (!design.columns[i].sum)
             continue;

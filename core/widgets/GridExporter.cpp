@@ -186,9 +186,11 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
             // computes with it.
             const QVariant raw = index.data(Qt::EditRole);
             if (const QDateTime when = SqlDialect::storedDateTime(raw);
-                when.isValid() && (text == CellText::date(raw) || text == CellText::dateTime(raw))) {
-                lxw_datetime stamp{when.date().year(), when.date().month(), when.date().day(),
-                                   when.time().hour(),  when.time().minute(), double(when.time().second())};
+                when.isValid() &&
+                (text == CellText::date(raw) || text == CellText::dateTime(raw))) {
+                lxw_datetime stamp{when.date().year(),   when.date().month(),
+                                   when.date().day(),    when.time().hour(),
+                                   when.time().minute(), double(when.time().second())};
                 worksheet_write_datetime(sheet, line, lxw_col_t(c), &stamp,
                                          cellFormat(text.size() > 10
                                                         ? QStringLiteral("yyyy-mm-dd hh:mm:ss")

@@ -257,9 +257,8 @@ private slots:
             qWarning("reaches a window now: %s", qPrintable(path));
         QVERIFY2(unexpected.isEmpty(),
                  qPrintable(S("reach no window:\n  ") + unexpected.join(S("\n  "))));
-        QVERIFY2(nowBuilt.isEmpty(),
-                 qPrintable(S("reach a window now, delete their rows:\n  ") +
-                            nowBuilt.join(S("\n  "))));
+        QVERIFY2(nowBuilt.isEmpty(), qPrintable(S("reach a window now, delete their rows:\n  ") +
+                                                nowBuilt.join(S("\n  "))));
     }
 };
 

@@ -301,8 +301,8 @@ private slots:
             << S("退货数量超过销售单可退的数量；工商银行余款不够支付此退款单，退货单没有保存！");
         QTest::newRow("no account") << QString() << S("5") << QStringList()
                                     << S("退款帐户:不能为空!") << S("退款帐户:不能为空!");
-        QTest::newRow("passes") << S("现金") << S("5") << QStringList()
-                                << SaleBackText::CheckPassed << QString();
+        QTest::newRow("passes") << S("现金") << S("5") << QStringList() << SaleBackText::CheckPassed
+                                << QString();
     }
     void accountCheck() {
         QFETCH(QString, account);

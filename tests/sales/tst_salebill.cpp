@@ -430,8 +430,9 @@ private slots:
                                 .normalized(QString::NormalizationForm_KC)
                                 .remove(QLatin1Char(' '))
                                 .replace(S("戶"), S("户"));
-        for (const QString& expected : {S("销售出库单"), QString(S("单号:") + bill->document().header.SaleNO), S("客户:客户C"), S("产品P"),
-                                        S("肆拾贰元壹"), S("贰分整"), S("42.12"), S("主仓库")})
+        for (const QString& expected :
+             {S("销售出库单"), QString(S("单号:") + bill->document().header.SaleNO),
+              S("客户:客户C"), S("产品P"), S("肆拾贰元壹"), S("贰分整"), S("42.12"), S("主仓库")})
             QVERIFY2(out.contains(expected), qPrintable(expected + S(" not in:\n") + out));
         const std::optional<PrintTemplate> layout =
             TemplatePrint::loadTemplate(TemplatePrint::templatePath(SaleBillTemplate));

@@ -1,7 +1,7 @@
 #include "core/widgets/FooterGrid.h"
+#include "core/widgets/GridDesign.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
-#include "core/widgets/GridDesign.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "support/TestMain.h"
 
@@ -223,13 +223,13 @@ private slots:
         QTest::addColumn<QVariant>("raw");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("cell"); // what the sheet holds: date:..., or the text
-        QTest::newRow("stored text, midnight")
-            << QVariant(S("2026-12-15 00:00:00")) << S("2026-12-15") << S("date:2026-12-15T00:00:00");
+        QTest::newRow("stored text, midnight") << QVariant(S("2026-12-15 00:00:00"))
+                                               << S("2026-12-15") << S("date:2026-12-15T00:00:00");
         QTest::newRow("date-time value")
             << QVariant(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5))) << S("2026-12-15 09:30:05")
             << S("date:2026-12-15T09:30:05");
-        QTest::newRow("date value") << QVariant(QDate(2024, 2, 29)) << S("2024-02-29")
-                                    << S("date:2024-02-29T00:00:00");
+        QTest::newRow("date value")
+            << QVariant(QDate(2024, 2, 29)) << S("2024-02-29") << S("date:2024-02-29T00:00:00");
         QTest::newRow("shown as something else")
             << QVariant(S("2026-12-15 00:00:00")) << S("十二月") << S("十二月");
         QTest::newRow("not a date") << QVariant(S("2026-13-45 00:00:00"))
