@@ -17,6 +17,16 @@
 
 #include <QApplication>
 
+void RegisterEveryWindow() {
+    RegisterWarningsWindows();
+    RegisterMasterdataWindows();
+    RegisterSalesWindows();
+    RegisterStockWindows();
+    RegisterFinanceWindows();
+    RegisterStaffWindows();
+    RegisterReportsWindows();
+}
+
 int RunProgram(QApplication& app) {
     app.setApplicationName(QStringLiteral("Sales"));
     app.setApplicationDisplayName(QStringLiteral("恒远营销管理软件"));
@@ -35,14 +45,7 @@ int RunProgram(QApplication& app) {
         }
     }
     // The main window reports a missing connection ("数据库连接失败！") and ends.
-    // Every window the main window opens by class name, folder by folder.
-    RegisterWarningsWindows();
-    RegisterMasterdataWindows();
-    RegisterSalesWindows();
-    RegisterStockWindows();
-    RegisterFinanceWindows();
-    RegisterStaffWindows();
-    RegisterReportsWindows();
+    RegisterEveryWindow();
     TfrmMain mainWindow;
     if (!mainWindow.FormCreate())
         return 1;

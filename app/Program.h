@@ -2,6 +2,9 @@
 
 class QApplication;
 
+// Every window the main window opens by class name, folder by folder.
+void RegisterEveryWindow();
+
 // The program entry after the application object exists: title, data module,
 // main window, message loop. Returns the exit code.
 int RunProgram(QApplication& app);

@@ -4,6 +4,7 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/shell/ChildWindows.h"
 #include "core/shell/DocumentJump.h"
 #include "core/shell/Main.h"
 
@@ -17,6 +18,7 @@ enum class Load {
     ByNo,     // LoadBillByNo(number)
     ByKey,    // LoadBillByID(the row's key)
     ShowBill, // ShowBillID = ID found by the number, then ShowCurrentBill()
+    New,      // a new document (NewBillAfterAsking)
 };
 
 struct Jump {
@@ -154,6 +156,13 @@ QString lookUp(const char* statement, const QVariantList& values) {
 // Opens the document window and hands it the document.
 void openDocument(const QString& handler, int view, const char* windowClass, bool active, Load load,
                   const QString& argument) {
+    if (load == Load::New) {
+        frmMain->OpenHandler(handler, view);
+        if (QWidget* window =
+                active ? frmMain->activeOf(windowClass) : frmMain->remembered(windowClass))
+            ChildWindows::invoke(window, QStringLiteral("NewBillAfterAsking"), {});
+        return;
+    }
     const DocumentLoad how = load == Load::ByNo       ? DocumentLoad::ByNo
                              : load == Load::ShowBill ? DocumentLoad::ShowBill
                                                       : DocumentLoad::ById;
@@ -171,8 +180,14 @@ void TfrmDBTab::tbLocateClick() {
         tb1_editClick();
         return;
     }
-    if (!HasCurrentRow() || !frmMain)
+    if (!frmMain)
         return;
+    if (!HasCurrentRow()) {
+        // The quotation has no other way in: an empty list starts the first one.
+        if (Mode == 70 || Mode == 71)
+            openDocument(QStringLiteral("dxQuoteClick"), 0, "TfrmQuoteBill", false, Load::New, {});
+        return;
+    }
     if (Mode == 4 || Mode == 14) {
         // Cash sales open in their own window, credit sales in the sales bill.
         const QString number = CurrentText(QStringLiteral("销售单据号"));

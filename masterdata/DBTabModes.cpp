@@ -42,8 +42,17 @@ ModeDef Def(int mode, const char* caption, const char* from, const char* conditi
     return def;
 }
 
+// The column flags reversed documents: their rows red and outside the sums.
 void RedWhenSet(ModeDef& def, int column) {
     def.grid.rowRules.append({column, true, Red});
+    def.grid.reversedColumn = column;
+}
+
+// A journal whose grid shows no reversal flag gets it hidden after its columns.
+ModeDef Reversible(ModeDef def, const char* flagSource) {
+    def.grid.columns << Column(flagSource, "StrikeFlag", "反冲").hide();
+    RedWhenSet(def, int(def.grid.columns.size()) - 1);
+    return def;
 }
 
 // ---- master and reference lists ----
@@ -175,51 +184,59 @@ std::optional<ModeDef> StockDocumentJournal(int mode, const ModeCodeLists&) {
             DetailKind::StockLines, 4);
         def.keyColumn = 1;
         def.grid.countColumn = 0;
-        return def;
+        return Reversible(def, "tabComeIn.StrikeFlag");
     }
     case 51:
     case 65:
-        return Def(
-            mode, "领料流水账", ComeInFrom, "tabComeIn.WinFlag = 8", "tabComeIn.InDate", "ComeInID",
-            {Col("tabComeIn.ComeInID", "ComeInID", "ComeInID").hide(),
-             Col("tabComeIn.ComeInNo", "ComeInNo", mode == 65 ? "领料单号" : "进仓单号"),
-             Col("tabComeIn.InDate", "InDate", "领料日期"),
-             Col("tabPlace.PlaceName", "PlaceName", "仓库名"),
-             Col("tabMan.ManName", "ManName", "领料人"), Col("tabComeIn.Remark", "Remark", "备注")},
-            DetailKind::StockLines, 8);
+        return Reversible(
+            Def(mode, "领料流水账", ComeInFrom, "tabComeIn.WinFlag = 8", "tabComeIn.InDate",
+                "ComeInID",
+                {Col("tabComeIn.ComeInID", "ComeInID", "ComeInID").hide(),
+                 Col("tabComeIn.ComeInNo", "ComeInNo", mode == 65 ? "领料单号" : "进仓单号"),
+                 Col("tabComeIn.InDate", "InDate", "领料日期"),
+                 Col("tabPlace.PlaceName", "PlaceName", "仓库名"),
+                 Col("tabMan.ManName", "ManName", "领料人"),
+                 Col("tabComeIn.Remark", "Remark", "备注")},
+                DetailKind::StockLines, 8),
+            "tabComeIn.StrikeFlag");
     case 52:
     case 66:
-        return Def(
-            mode, "退料流水账", ComeInFrom, "tabComeIn.WinFlag = 9", "tabComeIn.InDate", "ComeInID",
-            {Col("tabComeIn.ComeInID", "ComeInID", "ComeInID").hide(),
-             Col("tabComeIn.ComeInNo", "ComeInNo", "退料单号"),
-             Col("tabComeIn.InDate", "InDate", "退料日期"),
-             Col("tabPlace.PlaceName", "PlaceName", "仓库名"),
-             Col("tabMan.ManName", "ManName", "退料人"), Col("tabComeIn.Remark", "Remark", "备注")},
-            DetailKind::StockLines, 9);
+        return Reversible(Def(mode, "退料流水账", ComeInFrom, "tabComeIn.WinFlag = 9",
+                              "tabComeIn.InDate", "ComeInID",
+                              {Col("tabComeIn.ComeInID", "ComeInID", "ComeInID").hide(),
+                               Col("tabComeIn.ComeInNo", "ComeInNo", "退料单号"),
+                               Col("tabComeIn.InDate", "InDate", "退料日期"),
+                               Col("tabPlace.PlaceName", "PlaceName", "仓库名"),
+                               Col("tabMan.ManName", "ManName", "退料人"),
+                               Col("tabComeIn.Remark", "Remark", "备注")},
+                              DetailKind::StockLines, 9),
+                          "tabComeIn.StrikeFlag");
     case 54:
     case 64:
-        return Def(
-            mode, "调拨流水账", ComeInFrom, "tabComeIn.WinFlag = 7", "tabComeIn.InDate", "ComeInID",
-            {Col("tabComeIn.ComeInID", "ComeInID", "ComeInID").hide(),
-             Col("tabComeIn.ComeInNo", "ComeInNo", "调拨单号"),
-             Col("tabComeIn.InDate", "InDate", "调拨日期"),
-             Col("tabComeIn.OptType", "OptType", "调出仓库"),
-             Col("tabPlace.PlaceName", "PlaceName", "调入仓库"),
-             Col("tabMan.ManName", "ManName", "调动人"), Col("tabComeIn.Remark", "Remark", "备注")},
-            DetailKind::StockLines, 7);
+        return Reversible(Def(mode, "调拨流水账", ComeInFrom, "tabComeIn.WinFlag = 7",
+                              "tabComeIn.InDate", "ComeInID",
+                              {Col("tabComeIn.ComeInID", "ComeInID", "ComeInID").hide(),
+                               Col("tabComeIn.ComeInNo", "ComeInNo", "调拨单号"),
+                               Col("tabComeIn.InDate", "InDate", "调拨日期"),
+                               Col("tabComeIn.OptType", "OptType", "调出仓库"),
+                               Col("tabPlace.PlaceName", "PlaceName", "调入仓库"),
+                               Col("tabMan.ManName", "ManName", "调动人"),
+                               Col("tabComeIn.Remark", "Remark", "备注")},
+                              DetailKind::StockLines, 7),
+                          "tabComeIn.StrikeFlag");
     case 80:
     case 180:
-        return Def(mode, "库存损废流水帐", ComeInFrom, "tabComeIn.WinFlag = 11", "tabComeIn.InDate",
-                   "ComeInID",
-                   {Col("tabComeIn.ComeInID", "ComeInID", "ComeInID").hide(),
-                    Col("tabComeIn.ComeInNo", "ComeInNo", "报损单号"),
-                    Col("tabComeIn.InDate", "InDate", "报损日期"),
-                    Col("tabPlace.PlaceName", "PlaceName", "报废仓库"),
-                    Col("tabMan.ManName", "ManName", "经手人"),
-                    Col("tabComeIn.Contract", "Contract", "报废原因"),
-                    Col("tabComeIn.Remark", "Remark", "备注")},
-                   DetailKind::StockLines, 11);
+        return Reversible(Def(mode, "库存损废流水帐", ComeInFrom, "tabComeIn.WinFlag = 11",
+                              "tabComeIn.InDate", "ComeInID",
+                              {Col("tabComeIn.ComeInID", "ComeInID", "ComeInID").hide(),
+                               Col("tabComeIn.ComeInNo", "ComeInNo", "报损单号"),
+                               Col("tabComeIn.InDate", "InDate", "报损日期"),
+                               Col("tabPlace.PlaceName", "PlaceName", "报废仓库"),
+                               Col("tabMan.ManName", "ManName", "经手人"),
+                               Col("tabComeIn.Contract", "Contract", "报废原因"),
+                               Col("tabComeIn.Remark", "Remark", "备注")},
+                              DetailKind::StockLines, 11),
+                          "tabComeIn.StrikeFlag");
     case 53:
     case 63: {
         ModeDef def =
@@ -272,32 +289,34 @@ std::optional<ModeDef> TradeJournal(int mode, const ModeCodeLists& lists) {
     }
     case 4:
     case 14:
-        return Def(mode, mode == 4 ? "销售流水账" : "销售流水帐",
-                   "tabSales LEFT JOIN tabClient ON tabClient.ID = tabSales.ClientID "
-                   "AND tabClient.CSFlag = 0 LEFT JOIN tabBank ON tabBank.ID = tabSales.BankID "
-                   "LEFT JOIN tabMan ON tabMan.ManID = tabSales.ManID "
-                   "LEFT JOIN tabPlace ON tabPlace.ID = tabSales.PlaceID",
-                   "", "tabSales.SaleTime", "SaleID",
-                   {Col("tabSales.SaleID", "SaleID", "SaleID").hide(),
-                    Col("tabSales.SaleFlag", "SaleFlag", "销售类型")
-                        .named(Names({{"0", "赊销"}, {"1", "现款"}}), S("POS")),
-                    Col("tabSales.FinFlag", "FinFlag", "款项结清").check(),
-                    Col("tabSales.SaleNO", "SaleNO", "销售单据号"),
-                    Col("tabClient.ClientName", "ClientName", "客户名称"),
-                    Col("tabSales.SaleTime", "SaleTime", "销售时间"),
-                    Col("tabSales.RecDate", "RecDate", "应收日期"),
-                    Col("tabSales.PayModeID", "PayModeID", "发票类型").codeList(lists.invoiceTypes),
-                    Col("tabSales.RecMonMode", "RecMonMode", "收款方式")
-                        .codeList(lists.payModes, S("现金")),
-                    Col("tabBank.BankName", "BankName", "收款去向"),
-                    // "-1" marks a bill drawn from no order: nothing to show.
-                    Col("tabSales.BillNo", "BillNo", "票号").named({{S("-1"), QString()}}),
-                    Col("tabMan.ManName", "ManName", "业务员"),
-                    Col("tabSales.RecNum", "RecNum", "总金额").as(M).total(),
-                    Col("tabSales.Remark", "Remark", "备注"),
-                    Col("tabPlace.PlaceName", "PlaceName", "出库仓库"),
-                    Col("tabSales.GoWhere", "GoWhere", "送货地址")},
-                   DetailKind::StockLines, 1);
+        return Reversible(
+            Def(mode, mode == 4 ? "销售流水账" : "销售流水帐",
+                "tabSales LEFT JOIN tabClient ON tabClient.ID = tabSales.ClientID "
+                "AND tabClient.CSFlag = 0 LEFT JOIN tabBank ON tabBank.ID = tabSales.BankID "
+                "LEFT JOIN tabMan ON tabMan.ManID = tabSales.ManID "
+                "LEFT JOIN tabPlace ON tabPlace.ID = tabSales.PlaceID",
+                "", "tabSales.SaleTime", "SaleID",
+                {Col("tabSales.SaleID", "SaleID", "SaleID").hide(),
+                 Col("tabSales.SaleFlag", "SaleFlag", "销售类型")
+                     .named(Names({{"0", "赊销"}, {"1", "现款"}}), S("POS")),
+                 Col("tabSales.FinFlag", "FinFlag", "款项结清").check(),
+                 Col("tabSales.SaleNO", "SaleNO", "销售单据号"),
+                 Col("tabClient.ClientName", "ClientName", "客户名称"),
+                 Col("tabSales.SaleTime", "SaleTime", "销售时间"),
+                 Col("tabSales.RecDate", "RecDate", "应收日期"),
+                 Col("tabSales.PayModeID", "PayModeID", "发票类型").codeList(lists.invoiceTypes),
+                 Col("tabSales.RecMonMode", "RecMonMode", "收款方式")
+                     .codeList(lists.payModes, S("现金")),
+                 Col("tabBank.BankName", "BankName", "收款去向"),
+                 // "-1" marks a bill drawn from no order: nothing to show.
+                 Col("tabSales.BillNo", "BillNo", "票号").named({{S("-1"), QString()}}),
+                 Col("tabMan.ManName", "ManName", "业务员"),
+                 Col("tabSales.RecNum", "RecNum", "总金额").as(M).total(),
+                 Col("tabSales.Remark", "Remark", "备注"),
+                 Col("tabPlace.PlaceName", "PlaceName", "出库仓库"),
+                 Col("tabSales.GoWhere", "GoWhere", "送货地址")},
+                DetailKind::StockLines, 1),
+            "tabSales.StrikeFlag");
     case 5:
     case 15:
         return Def(

@@ -94,7 +94,7 @@ TfrmSaleBackBill::TfrmSaleBackBill(QWidget* parent)
         },
         "", false);
     start(m_doc.saveAction(
-        controller(), [this] { return VerifyReturn(); }, [this] { afterLoad(); }));
+        controller(), [this] { return VerifyReturn(true); }, [this] { afterLoad(); }));
 }
 
 TfrmSaleBackBill::~TfrmSaleBackBill() = default;
@@ -256,7 +256,7 @@ void TfrmSaleBackBill::focusRefused() {
     }
 }
 
-bool TfrmSaleBackBill::VerifyReturn() {
+bool TfrmSaleBackBill::VerifyReturn(bool saving) {
     readHeader();
     QString refusal;
     const QList<SaleBackCheckLine> found = m_doc.checkLines(&refusal);
@@ -268,15 +268,26 @@ bool TfrmSaleBackBill::VerifyReturn() {
     if (found.isEmpty())
         return true;
     TfrmSalePrompt prompt(this);
-    for (const SaleBackCheckLine& line : found)
+    QStringList reasons;
+    for (const SaleBackCheckLine& line : found) {
         prompt.AddLine(line.text, line.red ? QColor(Qt::red) : QColor(Qt::blue));
+        if (line.red && !reasons.contains(SaleBackText::AboveReturnable))
+            reasons << SaleBackText::AboveReturnable;
+        else if (!line.red && !line.text.isEmpty()) {
+            reasons << line.text;
+            m_doc.refusedField = SaleBackDocument::Field::Account;
+        }
+    }
     prompt.setTitle(SaleBackText::CheckTitle);
     ModalRunner::exec(prompt);
+    // The check list's "确定" only closes it: a save it stopped says so.
+    if (saving)
+        Prompt::warning(reasons.join(QStringLiteral("；")) + SaleBackText::CheckStoppedSave);
     return false;
 }
 
 void TfrmSaleBackBill::Verify() {
-    if (VerifyReturn())
+    if (VerifyReturn(false))
         Prompt::information(SaleBackText::CheckPassed);
     else
         focusRefused();
@@ -315,7 +326,7 @@ bool TfrmSaleBackBill::OffsetRefund() {
         focusRefused();
         return false;
     }
-    if (!VerifyReturn())
+    if (!VerifyReturn(true))
         return false;
     if (!HasOpenSales()) {
         Prompt::warning(SaleBackText::NoOpenSales);

@@ -29,7 +29,8 @@ public:
     bool SaveReturn();
     bool OffsetRefund();
     // The return check; true when it passes (the prompt lists what did not).
-    bool VerifyReturn();
+    // The return's check list; a failing check that stops a save also says why.
+    bool VerifyReturn(bool saving);
     void Verify();
     void SelectSale();
     void OpenSaleOfLine() { OpenSourceOfLine(); }

@@ -167,7 +167,7 @@ QList<SaleBackCheckLine> SaleBackDocument::checkLines(QString* refusal) const {
         const double returnable = ReturnableQuantity(r.PriorSubID) - taken.value(r.PriorSubID);
         taken[r.PriorSubID] += r.Snumber;
         if (returnable + StockQuantityEpsilon < r.Snumber)
-            found.append({S("Line") + QString::number(row) + S(": 销售单") + r.PriorNo +
+            found.append({S("第") + QString::number(row + 1) + S("行: 销售单") + r.PriorNo +
                               S("销售商品[") + r.ProductName + S("] 只有:") +
                               StockCheckQuantity(returnable) + S(" 不能退 ") +
                               StockCheckQuantity(r.Snumber),

@@ -130,11 +130,8 @@ QAction* SubTableWindow::add(const char* name, const char* text, const char* hin
 void SubTableWindow::buildCommands() {
     const SubTableWindowDesign& d = m_design;
     using U = CommandUse;
-    addCommand(d.newName, S("新建"), d.newHint, QKeySequence(S("Ctrl+N")), U::Always, [this] {
-        readHeader();
-        if (controller().askSaveChanges())
-            NewBill();
-    });
+    addCommand(d.newName, S("新建"), d.newHint, QKeySequence(S("Ctrl+N")), U::Always,
+               [this] { NewBillAfterAsking(); });
     addCommand(S("tbOk"), S("确认"), d.saveHint, QKeySequence(S("Ctrl+S")), U::Editing,
                [this] { Save(); });
     addCommand(S("tbRetry"), S("重置"), d.retryHint, QKeySequence(S("Ctrl+Z")), U::Editing,
@@ -168,6 +165,14 @@ void SubTableWindow::addPartyCommands() {
 
 QString SubTableWindow::clientId() const {
     return itemId(pedtClnt, m_design.defaultParty);
+}
+
+bool SubTableWindow::NewBillAfterAsking() {
+    readHeader();
+    if (!controller().askSaveChanges())
+        return false;
+    NewBill();
+    return true;
 }
 
 void SubTableWindow::NewBill() {

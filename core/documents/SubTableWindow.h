@@ -70,6 +70,8 @@ public:
 
     const SubTableWindowDesign& design() const { return m_design; }
     void NewBill();
+    // "新建": what changed may be saved first; false when the user kept it.
+    Q_INVOKABLE bool NewBillAfterAsking();
     bool ShowPriorNext(int direction);
     bool HasChanged() const { return controller().hasChanged(); }
     virtual void RefreshLines() = 0;

@@ -361,17 +361,15 @@ int FindListItem(const QStringList& items, const QString& searchText, bool byPin
 }
 
 bool PrinterReady() {
-    const QString title = QStringLiteral("错误");
     const QStringList names = QPrinterInfo::availablePrinterNames();
-    if (names.isEmpty()) {
-        Prompt::error(QStringLiteral("没有设置缺省的打印机，请安装打印机驱动程序!"), title);
-        return false;
-    }
+    // No printer at all: previews still show the pages and printing writes a PDF.
+    if (names.isEmpty())
+        return true;
     // Names the print system lists but cannot describe mean its set-up is broken.
     for (const QString& name : names) {
         if (!QPrinterInfo::printerInfo(name).isNull())
             return true;
     }
-    Prompt::error(QStringLiteral("打印机设置错误!"), title);
+    Prompt::error(QStringLiteral("打印机设置错误!"), QStringLiteral("错误"));
     return false;
 }

@@ -81,6 +81,7 @@ QString PinyinCode(const QString& text);
 // text is found only in an empty item.
 int FindListItem(const QStringList& items, const QString& searchText, bool byPinyin);
 
-// True when at least one printer is installed; otherwise tells the user so
-// (titled "错误") and answers false. Print commands call it first.
+// False (after telling the user, titled "错误") when the print system lists
+// printers it cannot describe. A machine without any printer is ready: its
+// previews show the pages and printing writes a PDF. Print commands call it first.
 bool PrinterReady();

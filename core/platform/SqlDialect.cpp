@@ -36,6 +36,18 @@ QDateTime parseDateTime(const QVariant& value) {
     return parsed;
 }
 
+QDateTime storedDateTime(const QVariant& value) {
+    const int type = value.typeId();
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate)
+        return parseDateTime(value);
+    if (type != QMetaType::QString)
+        return {};
+    const QString text = value.toString();
+    if (text.size() != 19)
+        return {};
+    return QDateTime::fromString(text, QString::fromLatin1(DateTimeFormat));
+}
+
 QVariant bindable(const QVariant& value, Backend backend) {
     if (!value.isValid())
         return QVariant(QMetaType(QMetaType::QString));

@@ -19,6 +19,9 @@ QString dateTimeText(const QDateTime& value);
 QString dateText(const QDate& value); // "yyyy-MM-dd 00:00:00": a date is midnight of its day
 // Reads a stored date-time in any of the forms a backend hands back.
 QDateTime parseDateTime(const QVariant& value);
+// Whether a value read from a list is a date: a date or date-time value
+// (PostgreSQL) or text in exactly the stored form (SQLite). Invalid otherwise.
+QDateTime storedDateTime(const QVariant& value);
 
 // Converts a value a caller binds into what the backend's driver takes:
 // Money becomes exact decimal text (PostgreSQL) or a double (SQLite, whose

@@ -166,6 +166,10 @@ QWidget* ChildWindows::adopt(QWidget* window, const QString& windowClass, int vi
     window->setAttribute(Qt::WA_DeleteOnClose);
     // A window that chose its size keeps it inside the frame.
     const QSize chosen = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
+    // Among maximized windows a new one opens maximized too, covering the one
+    // before it whole.
+    const QMdiSubWindow* active = m_area->activeSubWindow();
+    const bool maximized = active && active->isMaximized();
     auto* frame = new ChildFrame;
     frame->setWidget(window);
     m_area->addSubWindow(frame);
@@ -180,6 +184,11 @@ QWidget* ChildWindows::adopt(QWidget* window, const QString& windowClass, int vi
             removeAt(index);
     });
     AddWinList(window);
+    if (maximized) {
+        frame->showMaximized();
+        m_area->setActiveSubWindow(frame);
+        return window;
+    }
     frame->show();
     if (chosen.isValid())
         frame->resize(frame->size() - window->size() + chosen);

@@ -77,6 +77,12 @@ void TfrmMain::noDataInitClick(const Command& sender) {
         MainServices::backupData(this);
         break;
     case 2:
+        // A restore replaces every account and right with the backup's: only a
+        // user who may manage users may do it.
+        if (!HasPower(110)) {
+            ShowNoPower();
+            return;
+        }
         MainServices::restoreData(this, [this] { return CloseAllChild(true); });
         break;
     case 3:

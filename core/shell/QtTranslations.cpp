@@ -6,7 +6,9 @@
 #include <QTranslator>
 
 bool InstallQtTranslations(QCoreApplication& app) {
-    // The program's texts are Chinese whatever the desktop's language.
+    // The program's texts are Chinese whatever the desktop's language; so are
+    // the month and day names of every calendar.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(&app);
     if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),

@@ -186,10 +186,18 @@ void ApplyGridDesign(FooterGrid& grid, PagedQueryModel& model, const GridDesign&
 QString AggregateStatement(const QString& statement, const GridDesign& design,
                            QList<int>* sumColumns) {
     QString select = QStringLiteral("SELECT COUNT(*)");
+    const bool reversals =
+        design.reversedColumn >= 0 && design.reversedColumn < design.columns.size();
+    const QString reversed = reversals ? design.columns[design.reversedColumn].field : QString();
     for (int i = 0; i < design.columns.size(); ++i) {
         if (!design.columns[i].sum)
             continue;
-        select += QStringLiteral(", SUM(q.") + design.columns[i].field + QLatin1Char(')');
+        const QString value = QStringLiteral("q.") + design.columns[i].field;
+        if (reversals)
+            select += QStringLiteral(", SUM(CASE WHEN COALESCE(q.") + reversed +
+                      QStringLiteral(", 0) = 0 THEN ") + value + QStringLiteral(" ELSE 0 END)");
+        else
+            select += QStringLiteral(", SUM(") + value + QLatin1Char(')');
         if (sumColumns)
             sumColumns->append(i);
     }

@@ -72,6 +72,9 @@ struct GridDesign {
     QString selectList() const;
     int countColumn = 1; // where "记录为: #" stands
     QList<RowColourRule> rowRules;
+    // A column whose non-zero value marks a row a red-ink reversal took back:
+    // such rows stay listed but count in no Σ footer. -1: none.
+    int reversedColumn = -1;
     bool movableColumns = false;
 };
 
@@ -103,7 +106,8 @@ QString FooterSumText(const ColumnDesign& column, const Money& total);
 
 // "SELECT COUNT(*), SUM(a), SUM(b) FROM (statement) q": the count and every
 // Σ column's total over the whole list in one query, with the list's own
-// bound values. Answers the Σ columns' indexes in the order of the sums.
+// bound values; reversed rows are counted but not summed. Answers the Σ
+// columns' indexes in the order of the sums.
 QString AggregateStatement(const QString& statement, const GridDesign& design,
                            QList<int>* sumColumns);
 

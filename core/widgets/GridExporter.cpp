@@ -3,6 +3,7 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/Money.h"
 #include "core/platform/Prompt.h"
+#include "core/platform/SqlDialect.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 
@@ -136,17 +137,18 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.book, sheetText.constData());
     lxw_format* bold = workbook_add_format(workbook.book);
     format_set_bold(bold);
-    QHash<QString, lxw_format*> numberFormats;
-    auto numberFormat = [&](const QString& mask) {
-        auto found = numberFormats.constFind(mask);
-        if (found != numberFormats.constEnd())
+    QHash<QString, lxw_format*> cellFormats; // by Excel format text
+    auto cellFormat = [&](const QString& excel) {
+        auto found = cellFormats.constFind(excel);
+        if (found != cellFormats.constEnd())
             return *found;
         lxw_format* format = workbook_add_format(workbook.book);
-        const QByteArray text = excelFormat(mask).toUtf8();
+        const QByteArray text = excel.toUtf8();
         format_set_num_format(format, text.constData());
-        numberFormats.insert(mask, format);
+        cellFormats.insert(excel, format);
         return format;
     };
+    auto numberFormat = [&](const QString& mask) { return cellFormat(excelFormat(mask)); };
 
     QList<int> columns;
     const QHeaderView* header = grid.horizontalHeader();
@@ -181,6 +183,21 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty())
                 continue;
+            // A cell that shows a date is a date cell, so the sheet sorts and
+            // computes with it.
+            const QVariant raw = index.data(Qt::EditRole);
+            if (const QDateTime when = SqlDialect::storedDateTime(raw);
+                when.isValid() &&
+                (text == CellText::date(raw) || text == CellText::dateTime(raw))) {
+                lxw_datetime stamp{when.date().year(),   when.date().month(),
+                                   when.date().day(),    when.time().hour(),
+                                   when.time().minute(), double(when.time().second())};
+                worksheet_write_datetime(sheet, line, lxw_col_t(c), &stamp,
+                                         cellFormat(text.size() > 10
+                                                        ? QStringLiteral("yyyy-mm-dd hh:mm:ss")
+                                                        : QStringLiteral("yyyy-mm-dd")));
+                continue;
+            }
             const QByteArray bytes = text.toUtf8();
             worksheet_write_string(sheet, line, lxw_col_t(c), bytes.constData(), nullptr);
         }

@@ -2,6 +2,7 @@
 
 #include "core/platform/Prompt.h"
 #include "core/widgets/FooterGrid.h"
+#include "core/widgets/PagedOutput.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
@@ -190,12 +191,11 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
 void GridPrinter::preview(const QTableView& grid, const QStringList& titleLines, QWidget* parent,
                           const QString& pageHeader) {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, parent);
+    printer.setDocName(pageHeader);
     GridPrinter job(grid, titleLines);
     job.setPageHeader(pageHeader);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&job](QPrinter* target) { job.print(*target); });
-    ModalRunner::exec(dialog);
+    PagedOutput::preview(
+        printer, [&job](QPagedPaintDevice& device) { return job.print(device); }, parent);
 }
 
 bool GridPrinter::printTo(const QTableView& grid, const QStringList& titleLines,
@@ -204,7 +204,8 @@ bool GridPrinter::printTo(const QTableView& grid, const QStringList& titleLines,
     printer.setDocName(docName);
     GridPrinter job(grid, titleLines);
     job.setPageHeader(pageHeader);
-    return job.print(printer) > 0;
+    return PagedOutput::print(printer,
+                              [&job](QPagedPaintDevice& device) { return job.print(device); });
 }
 
 void GridPrinter::previewCaptioned(const QTableView& grid, const QString& caption,

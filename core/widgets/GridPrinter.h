@@ -34,7 +34,8 @@ public:
     // `pageHeader` on every page when one is given.
     static void preview(const QTableView& grid, const QStringList& titleLines,
                         QWidget* parent = nullptr, const QString& pageHeader = QString());
-    // Straight to the default printer as the document `docName`, no dialog;
+    // Straight to the default printer as the document `docName`, no dialog
+    // (without a printer: into a PDF file the user names);
     // false when nothing printed.
     static bool printTo(const QTableView& grid, const QStringList& titleLines,
                         const QString& docName, const QString& pageHeader = QString());
@@ -42,7 +43,8 @@ public:
     // A grid with its caption as page header, the way list windows print.
     static void previewCaptioned(const QTableView& grid, const QString& caption,
                                  QWidget* parent = nullptr);
-    // Straight to the default printer, no dialog; false when nothing printed.
+    // Straight to the default printer, no dialog (or a PDF, as printTo);
+    // false when nothing printed.
     static bool printCaptioned(const QTableView& grid, const QString& caption);
     // The same pages into a PDF file.
     static bool pdfCaptioned(const QTableView& grid, const QString& caption, const QString& path);

@@ -226,7 +226,9 @@ QString PagedQueryModel::display(int column, const QVariant& value) const {
     case CellKind::Text:
         break;
     }
-    if (value.typeId() == QMetaType::QDateTime)
+    // A date shows alike whether the backend hands it back as a value or as
+    // its stored text.
+    if (SqlDialect::storedDateTime(value).isValid())
         return CellText::dateTime(value);
     return value.toString();
 }

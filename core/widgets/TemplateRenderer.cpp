@@ -128,6 +128,10 @@ void TemplateRenderer::paintPage(QPainter& painter, int page, double dotsPerMm) 
     const auto px = [dotsPerMm](double mm) { return mm * dotsPerMm; };
     QFont base = m_layout.fontFamily().isEmpty() ? painter.font() : QFont(m_layout.fontFamily());
     base.setPointSizeF(m_layout.fontSize());
+    // Shaped digits after Latin letters become glyphs a PDF reader cannot map
+    // back to text ("XS-" of "XS-20261215-0001"): plain glyphs keep the number
+    // searchable.
+    base.setStyleStrategy(QFont::PreferNoShaping);
     painter.save();
     for (const PlacedItem& placed : m_pages.value(page).items) {
         const TemplateItem& item = *placed.item;
@@ -180,7 +184,8 @@ bool preview(const QString& path, const TemplateData& data, QWidget* parent) {
     const TemplateRenderer renderer(*layout, data);
     PagedOutput::preview(
         layout->pageLayout(),
-        [&renderer](QPagedPaintDevice& device) { return renderer.paint(device); }, parent);
+        [&renderer](QPagedPaintDevice& device) { return renderer.paint(device); }, parent,
+        QFileInfo(path).completeBaseName());
     return true;
 }
 
@@ -189,9 +194,10 @@ bool print(const QString& path, const TemplateData& data) {
     if (!layout)
         return false;
     const TemplateRenderer renderer(*layout, data);
-    return PagedOutput::print(layout->pageLayout(), [&renderer](QPagedPaintDevice& device) {
-        return renderer.paint(device);
-    });
+    return PagedOutput::print(
+        layout->pageLayout(),
+        [&renderer](QPagedPaintDevice& device) { return renderer.paint(device); },
+        QFileInfo(path).completeBaseName());
 }
 
 bool writePdf(const QString& path, const TemplateData& data, const QString& pdfPath) {

@@ -68,7 +68,8 @@ std::optional<PrintTemplate> loadTemplate(const QString& path);
 
 // The print preview (through the modal runner), like the grids'.
 bool preview(const QString& path, const TemplateData& data, QWidget* parent = nullptr);
-// Prints on the default printer; callers check PrinterReady() first.
+// Prints on the default printer (without one, into a PDF file the user
+// names); callers check PrinterReady() first.
 bool print(const QString& path, const TemplateData& data);
 // Writes the document as a PDF file.
 bool writePdf(const QString& path, const TemplateData& data, const QString& pdfPath);

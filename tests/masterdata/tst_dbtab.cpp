@@ -117,7 +117,8 @@ private slots:
 
     // "进货入库流水帐..." with its right: the receipts of the swapped range (the
     // pickers keep the user's values), the first row's lines in the detail, a
-    // click loads another's, footers over the whole list, a reversed one red.
+    // click loads another's, footers over the whole list, a reversed one red
+    // and outside the sums.
     void purchaseJournalFromItsMenu() {
         const QDate today = QDate::currentDate();
         QVERIFY(fixture->run(
@@ -150,8 +151,9 @@ private slots:
         QCOMPARE(cellText(grid, 0, number), S("JH-1"));
         QCOMPARE(cellText(grid, 1, number), S("JH-2"));
         QCOMPARE(grid->footerText(1), S("记录为: 2"));
+        // The reversed receipt of 7.5 is listed but stays out of the total.
         QCOMPARE(grid->footerText(columnOf(grid, S("总金额"))),
-                 DisplayFormat::format(MoneyFormat, *Money::parse(QStringLiteral("127.5"))));
+                 DisplayFormat::format(MoneyFormat, *Money::parse(QStringLiteral("120"))));
         // Reversed receipts are red, the others keep the view's colour.
         QVERIFY(!grid->model()->index(0, number).data(Qt::ForegroundRole).isValid());
         QCOMPARE(grid->model()->index(1, number).data(Qt::ForegroundRole).value<QColor>(),

@@ -233,6 +233,49 @@ private slots:
         QCOMPARE(column(strikes->mainGrid(), S("单据类型")).at(at), S("进货入库红字反冲"));
     }
 
+    // A reversed sale stays in the sales journal, red, and leaves its total.
+    void reversedSaleRedAndOutsideTheTotal() {
+        TfrmDBTab* window = open(4);
+        const FooterGrid* grid = window->mainGrid();
+        const int total = columnOf(grid, S("总金额"));
+        const QString before = grid->footerText(total);
+        QVERIFY(fixture->run(
+            S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, RecNum, "
+              "ManID, RecDate, FinFlag, SndFlag, PlaceID, SaleFlag, RecMonMode, BankID, "
+              "WholeNo, StrikeFlag) VALUES (209, 'XS-9', ?, 10, 0, ?, '001', ?, 0, 1, 1, "
+              "0, -1, 1, 209, 0)"),
+            {DBTabFixture::today(), DBTabFixture::money("1234.5"), DBTabFixture::today()}));
+        window->ReloadAndLocate(S("209"));
+        const QString withSale = grid->footerText(total);
+        QVERIFY2(withSale != before, qPrintable(withSale));
+        // The sale's day reads alike on both backends: a date, no midnight.
+        const int at = int(column(grid, S("销售单据号")).indexOf(S("XS-9")));
+        QCOMPARE(column(grid, S("销售时间")).value(at),
+                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+        main->PowerList = {S("505"), S("406")};
+        ModalRunner::setInterceptor([](QDialog& dialog) {
+            auto* strike = qobject_cast<Tfm_Strike*>(&dialog);
+            if (!strike)
+                return int(QDialog::Rejected);
+            strike->btnOK->click();
+            return strike->result();
+        });
+        QVERIFY(selectBill(window, S("销售单据号"), S("XS-9")));
+        window->tbStrikeClick();
+        QVERIFY(dm.ExecSql(S("SELECT StrikeFlag FROM tabSales WHERE SaleID = 209"), {}, 1));
+        QCOMPARE(dm.qryCom1.integer(0), 1);
+        QCOMPARE(grid->footerText(total), before);
+        const QStringList numbers = column(grid, S("销售单据号"));
+        for (int row = 0; row < numbers.size(); ++row) {
+            const QColor colour = grid->model()
+                                      ->index(row, columnOf(grid, S("销售单据号")))
+                                      .data(Qt::ForegroundRole)
+                                      .value<QColor>();
+            QCOMPARE(colour == QColor(255, 0, 0), numbers[row] == S("XS-9"));
+        }
+    }
+
     void reversalHiddenWhereItCannotWork() {
         for (int mode : {5, 6, 103, 120, 1}) {
             TfrmDBTab* window = open(mode);

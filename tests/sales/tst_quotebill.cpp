@@ -10,7 +10,10 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 #include "core/shell/Main.h"
+#include "core/widgets/FooterGrid.h"
 #include "core/widgets/TemplateRenderer.h"
+#include "masterdata/DBTab.h"
+#include "masterdata/MasterdataWindows.h"
 #include "sales/OrderFixture.h"
 #include "sales/QuoteBill.h"
 #include "sales/SalesWindows.h"
@@ -191,22 +194,40 @@ private slots:
         QCOMPARE(quote->document().number, S("BJ-B"));
     }
 
-    void openedAsTheRecordBrowserOpensIt() {
+    // The quotation's only way in is its list: "定位" on an empty list starts
+    // the first one, and on a row opens that quotation.
+    void startedAndReopenedFromItsList() {
         RegisterSalesWindows();
+        RegisterMasterdataWindows();
         TfrmMain main;
         main.FormShow();
-        auto quote = openQuote();
+        main.resize(1280, 800);
+        main.show();
+        main.runCommand(CommandTable::find(CommandBar::MainMenu, S("报价流水帐..."))->index);
+        auto* list = qobject_cast<TfrmDBTab*>(main.GetActiveDBTab());
+        QVERIFY(list);
+        QCOMPARE(list->mainGrid()->model()->rowCount(), 0);
+        list->tbLocateClick();
+        auto* quote = qobject_cast<TfrmQuoteBill*>(main.GetQuoteBill());
+        QVERIFY(quote);
+        QCOMPARE(quote->LineCount(), 0);
+        const QString number = quote->findChild<QLineEdit*>(S("edtNo"))->text();
+        QVERIFY2(number.startsWith(S("JD-") + today()), qPrintable(number));
+        quote->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
         typeLines({{P, "10", "2", "0", S("甲")}});
         quote->NewLine();
         QVERIFY(quote->Save());
-        const QString id = quote->document().id;
-        quote.reset();
-        QWidget* window = main.dxQuoteClick();
-        QVERIFY(qobject_cast<TfrmQuoteBill*>(window));
-        QVERIFY(ChildWindows::invoke(window, S("LoadBillByID"), {id}));
-        QCOMPARE(qobject_cast<TfrmQuoteBill*>(main.GetQuoteBill())->LineCount(), 1);
-        main.resize(1280, 800);
-        main.show();
+        QCOMPARE(scalar(dm, S("SELECT QuoteNo FROM tabQuote")).toString(), number);
+
+        // Back in the list, the saved quotation is a row; a new one is started
+        // meanwhile, and "定位" brings the saved one back.
+        quote->NewBill();
+        list->ReloadAndLocate(quote->document().id);
+        QCOMPARE(list->mainGrid()->model()->rowCount(), 1);
+        list->tbLocateClick();
+        QCOMPARE(qobject_cast<TfrmQuoteBill*>(main.GetQuoteBill()), quote);
+        QCOMPARE(quote->document().number, number);
+        QCOMPARE(quote->LineCount(), 1);
         screenshot(main, S("quotation_in_main_window"));
         main.CloseAllChild(true);
     }

@@ -208,8 +208,8 @@ private slots:
         tagSaleSub second = SaleLineOf(*bill->document().lines.row(0));
         QVERIFY(bill->AddLine(second));
         chooseAccount(*bill, S("现金"));
-        QVERIFY(!bill->VerifyReturn());
-        QCOMPARE(checkLines, QStringList{S("Line1: 销售单") + SaleNo +
+        QVERIFY(!bill->VerifyReturn(false));
+        QCOMPARE(checkLines, QStringList{S("第2行: 销售单") + SaleNo +
                                          S("销售商品[产品P] 只有:4.000 不能退 6.000")});
         bill->DeleteLine(1);
 
@@ -217,7 +217,7 @@ private slots:
         chooseAccount(*bill, S("现金"));
         QVERIFY(!bill->Save());
         QCOMPARE(checkTitle, SaleBackText::CheckTitle);
-        QCOMPARE(checkLines, QStringList{S("Line0: 销售单") + SaleNo +
+        QCOMPARE(checkLines, QStringList{S("第1行: 销售单") + SaleNo +
                                          S("销售商品[产品P] 只有:10.000 不能退 10.500")});
         QCOMPARE(checkColours.value(0), QColor(Qt::red));
         QCOMPARE(returns(), qint64(0));
@@ -269,7 +269,7 @@ private slots:
         setQuantity(*bill, "9");
         chooseAccount(*bill, S("现金"));
         QVERIFY(!bill->Save());
-        QCOMPARE(checkLines, QStringList{S("Line0: 销售单") + SaleNo +
+        QCOMPARE(checkLines, QStringList{S("第1行: 销售单") + SaleNo +
                                          S("销售商品[产品P] 只有:8.000 不能退 9.000")});
         QCOMPARE(returns(), qint64(1));
 
@@ -288,25 +288,29 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("said");
+        // What a save stopped by the check says; empty: the save goes through.
+        QTest::addColumn<QString>("saveSays");
         QTest::newRow("account short")
             << S("工商银行") << S("5") << QStringList{S("工商银行余款不够支付此退款单")}
-            << QString();
+            << QString() << S("工商银行余款不够支付此退款单，退货单没有保存！");
         QTest::newRow("account short and quantity above")
             << S("工商银行") << S("11")
-            << QStringList{S("Line0: 销售单") + SaleNo +
+            << QStringList{S("第1行: 销售单") + SaleNo +
                                S("销售商品[产品P] 只有:10.000 不能退 11.000"),
                            QString(), S("工商银行余款不够支付此退款单")}
-            << QString();
-        QTest::newRow("no account")
-            << QString() << S("5") << QStringList() << S("退款帐户:不能为空!");
-        QTest::newRow("passes") << S("现金") << S("5") << QStringList()
-                                << SaleBackText::CheckPassed;
+            << QString()
+            << S("退货数量超过销售单可退的数量；工商银行余款不够支付此退款单，退货单没有保存！");
+        QTest::newRow("no account") << QString() << S("5") << QStringList()
+                                    << S("退款帐户:不能为空!") << S("退款帐户:不能为空!");
+        QTest::newRow("passes") << S("现金") << S("5") << QStringList() << SaleBackText::CheckPassed
+                                << QString();
     }
     void accountCheck() {
         QFETCH(QString, account);
         QFETCH(QString, quantity);
         QFETCH(QStringList, listed);
         QFETCH(QString, said);
+        QFETCH(QString, saveSays);
         auto bill = openReturn();
         interceptDialogs();
         bill->SelectSale();
@@ -319,9 +323,15 @@ private slots:
             QCOMPARE(checkColours.last(), QColor(Qt::blue));
         if (!said.isEmpty())
             QVERIFY2(prompt->said(said), qPrintable(prompt->texts().join(S(" | "))));
-        QVERIFY(!bill->Save() || listed.isEmpty());
-        if (!listed.isEmpty() || account.isEmpty())
-            QCOMPARE(returns(), qint64(0));
+        // The check alone stores nothing and says nothing of a save.
+        QVERIFY(saveSays.isEmpty() || !prompt->said(saveSays) || saveSays == said);
+        prompt->clear();
+        QCOMPARE(bill->Save(), saveSays.isEmpty());
+        QCOMPARE(returns(), qint64(saveSays.isEmpty() ? 1 : 0));
+        if (!saveSays.isEmpty()) {
+            QVERIFY2(prompt->said(saveSays), qPrintable(prompt->texts().join(S(" | "))));
+            QVERIFY(bill->isVisible());
+        }
     }
 
     void refundIntoBalanceReplacesTheCashRow() {

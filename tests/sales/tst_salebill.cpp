@@ -13,6 +13,7 @@
 #include "core/platform/Session.h"
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
+#include "core/widgets/PagedOutput.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "sales/Rebate.h"
 #include "sales/SaleBill.h"
@@ -27,9 +28,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -418,9 +422,7 @@ private slots:
         const QString pdf = folder.filePath(S("bill.pdf"));
         QVERIFY(bill->printToPdf(pdf));
         // pdftotext reads the Chinese glyphs as their compatibility forms; NFKC
-        // gives the characters back. It also loses digits that follow Latin
-        // letters in one run (the font's Latin features), so the full number is
-        // checked in the laid-out page as well.
+        // gives the characters back.
         QProcess text;
         text.start(S("pdftotext"), {pdf, S("-")});
         QVERIFY(text.waitForFinished(30000));
@@ -428,8 +430,9 @@ private slots:
                                 .normalized(QString::NormalizationForm_KC)
                                 .remove(QLatin1Char(' '))
                                 .replace(S("戶"), S("户"));
-        for (const QString& expected : {S("销售出库单"), S("单号:XS-"), S("客户:客户C"), S("产品P"),
-                                        S("肆拾贰元壹"), S("贰分整"), S("42.12"), S("主仓库")})
+        for (const QString& expected :
+             {S("销售出库单"), QString(S("单号:") + bill->document().header.SaleNO),
+              S("客户:客户C"), S("产品P"), S("肆拾贰元壹"), S("贰分整"), S("42.12"), S("主仓库")})
             QVERIFY2(out.contains(expected), qPrintable(expected + S(" not in:\n") + out));
         const std::optional<PrintTemplate> layout =
             TemplatePrint::loadTemplate(TemplatePrint::templatePath(SaleBillTemplate));
@@ -447,6 +450,73 @@ private slots:
         QFile::remove(AppFolder() + S("DB/") + SaleBillTemplate);
         QVERIFY(!bill->printToPdf(pdf + S("2")));
         QVERIFY(prompt->said(S("报表模板文件不存在!")));
+    }
+
+    // Without a printer the preview still shows the bill, and its print button
+    // writes a PDF under the name the user gives; the PDF's text holds the
+    // bill's number whole.
+    void previewPrintsToANamedPdf() {
+        if (PagedOutput::hasPrinter())
+            QSKIP("a printer is installed: the preview prints on it");
+        QVERIFY(SeedDataFolder(AppFolder()));
+        auto bill = openBill();
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        QVERIFY(bill->AddLine(saleLine(batch, "4")));
+        QVERIFY(bill->Save());
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(S("我的销售单.pdf"));
+        int pages = 0;
+        QString offered;
+        ModalRunner::setInterceptor([&](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                offered = files->selectedFiles().value(0);
+                files->selectFile(pdf);
+                return int(QDialog::Accepted);
+            }
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+            if (!preview)
+                return int(QDialog::Rejected);
+            auto* pagesShown = preview->findChild<QPrintPreviewWidget*>();
+            pagesShown->updatePreview();
+            pages = pagesShown->pageCount();
+            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction* action : preview->findChildren<QAction*>())
+                if (action->text() == print) {
+                    action->trigger();
+                    break;
+                }
+            return preview->result();
+        });
+        prompt->clear();
+        bill->command(S("tbPreview"))->trigger();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(pages, 1);
+        QVERIFY2(offered.endsWith(S(".pdf")), qPrintable(offered));
+        QVERIFY(QFileInfo::exists(pdf));
+        QProcess text;
+        text.start(S("pdftotext"), {pdf, S("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput())
+                                .normalized(QString::NormalizationForm_KC)
+                                .remove(QLatin1Char(' '));
+        QVERIFY2(out.contains(bill->document().header.SaleNO), qPrintable(out));
+
+        // Cancelling the file choice writes nothing and keeps the preview open.
+        QFile::remove(pdf);
+        ModalRunner::setInterceptor([&](QDialog& dialog) {
+            if (qobject_cast<QFileDialog*>(&dialog))
+                return int(QDialog::Rejected);
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+            if (!preview)
+                return int(QDialog::Rejected);
+            const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction* action : preview->findChildren<QAction*>())
+                if (action->text() == print)
+                    action->trigger();
+            return preview->result();
+        });
+        bill->command(S("tbPreview"))->trigger();
+        QVERIFY(!QFileInfo::exists(pdf));
     }
 
     void laterWindowsCheckTheirRights() {

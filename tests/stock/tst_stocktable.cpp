@@ -352,11 +352,32 @@ private slots:
         QVERIFY(ledger(dm, {.wholeNo = 950}));
         QVERIFY(ledger(dm, {.place = 2, .product = 11, .quantity = "25", .wholeNo = 951}));
         TfrmStorage* window = openFromMenu();
+        QVERIFY(window);
         window->parentWidget()->resize(1320, 420);
         QCoreApplication::processEvents();
+        // What the picture must show: the caption, both products with their
+        // warehouse, specification and quantity, and the count under the rows.
+        QCOMPARE(window->parentWidget()->windowTitle(), S("商品存储表"));
+        const FooterGrid* grid = window->grid();
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            QStringList cells;
+            for (const char* caption : {"仓库名称", "商品名称", "规格", "主单位库存数"}) {
+                const int column = columnOf(window, caption);
+                QVERIFY2(column >= 0 && !grid->isColumnHidden(column), caption);
+                cells << grid->model()->index(row, column).data().toString();
+            }
+            shown << cells.join(S("|"));
+        }
+        QCOMPARE(shown.size(), 2);
+        const QString rows = shown.join(S(", "));
+        QVERIFY2(rows.contains(S("主仓库|螺丝|")), qPrintable(rows));
+        QVERIFY2(rows.contains(S("|弹簧垫|Φ8|25")), qPrintable(rows));
+        QCOMPARE(grid->footerText(columnOf(window, "仓库编号")), S("记录为: 2"));
         screenshot(*window->parentWidget(), QStringLiteral("stock_table"));
         window->productEdit()->showPopup();
         QCoreApplication::processEvents();
+        QVERIFY(window->productEdit()->popup()->isVisible());
         screenshot(*window->productEdit()->popup(), QStringLiteral("stock_table_filter"));
         window->productEdit()->hidePopup();
     }

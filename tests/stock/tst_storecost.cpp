@@ -348,14 +348,27 @@ private slots:
     void screenshots() {
         QVERIFY(ledger(dm, {.quantity = "10", .wholeNo = 990, .day = day(1)}));
         TfrmStoreCost* window = openFromCommand();
-        compute(window, 1, std::min(12, today.daysInMonth()));
+        const int days = std::min(12, today.daysInMonth());
+        compute(window, 1, days);
         window->parentWidget()->resize(900, 480);
         QCoreApplication::processEvents();
+        // What the picture must show: the title, a row per day holding the 10
+        // in store, and their fees (10 a day at 1 yuan) summed under them.
+        QCOMPARE(window->parentWidget()->windowTitle(), window->windowTitle());
+        QVERIFY2(window->ReportTitle().endsWith(S("主仓库 费用计算表")),
+                 qPrintable(window->ReportTitle()));
+        window->model()->fetchAll();
+        QCOMPARE(window->model()->rowCount(), days);
+        QCOMPARE(window->model()->index(0, 5).data().toString(), S("10"));
+        QVERIFY2(window->grid()->footerText(6).contains(QString::number(10 * days) + S(".00")),
+                 qPrintable(window->grid()->footerText(6)));
         screenshot(*window->parentWidget(), QStringLiteral("storage_cost"));
         TfrmSelTime dialog;
         dialog.LoadDays(StoreCost::StoredDayRange(dm, today.month()), today);
         dialog.show();
         QCoreApplication::processEvents();
+        QVERIFY(dialog.beginBox()->count() > 0);
+        QVERIFY(dialog.endBox()->count() > 0);
         screenshot(dialog, QStringLiteral("storage_cost_days"));
         TfrmProgress progress;
         progress.StartProgress(20, S("计算仓储费用"));
@@ -363,6 +376,8 @@ private slots:
             progress.StepProgress(true);
         progress.show();
         QCoreApplication::processEvents();
+        QCOMPARE(progress.bar()->maximum(), 20);
+        QCOMPARE(progress.bar()->value(), 7);
         screenshot(progress, QStringLiteral("storage_cost_progress"));
     }
 };

@@ -67,10 +67,14 @@ QJsonArray ReadWorkbookRows(const QString& path) {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
-                  QStringLiteral("import json, sys, openpyxl\n"
+                  QStringLiteral("import datetime, json, sys, openpyxl\n"
+                                 "def shown(v):\n"
+                                 "    if v.time() == datetime.time(0):\n"
+                                 "        return v.strftime('%Y-%m-%d')\n"
+                                 "    return v.strftime('%Y-%m-%d %H:%M:%S')\n"
                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                  "print(json.dumps([[c.value for c in r] for r in "
-                                 "ws.iter_rows()]))\n"),
+                                 "ws.iter_rows()], default=shown))\n"),
                   path});
     python.waitForFinished(30000);
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();

@@ -17,5 +17,6 @@ inline bool WriteXlsFixture(const QString& path, const QList<QVariantList>& rows
 }
 
 // Reads an .xlsx workbook back with python3-openpyxl: one array per row of the
-// active sheet, each cell's value (numbers as numbers). Empty when unreadable.
+// active sheet, each cell's value (numbers as numbers, dates as "yyyy-MM-dd",
+// with " HH:mm:ss" when not midnight). Empty when unreadable.
 QJsonArray ReadWorkbookRows(const QString& path);

@@ -376,10 +376,20 @@ private slots:
         takeP();
         editor->edtBatchNo->setText(S("B1"));
         editor->dxedtTaxRate->setText(S("17"));
+        // What the picture must show: the caption, the product taken, its
+        // price, the batch and the tax rate typed, all in view.
+        QCOMPARE(editor->windowTitle(), S("进货记录编辑"));
+        QVERIFY2(editor->pedtDuct->text().contains(S("产品P")),
+                 qPrintable(editor->pedtDuct->text()));
+        QCOMPARE(editor->cedtPrice->text(), S("5"));
+        for (QWidget* field :
+             {static_cast<QWidget*>(editor->pedtDuct), static_cast<QWidget*>(editor->edtBatchNo),
+              static_cast<QWidget*>(editor->dxedtTaxRate)})
+            QVERIFY2(field->isVisible(), qPrintable(field->objectName()));
         const QString folder =
             QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(folder);
-        editor->grab().save(folder + S("/comein_input.png"));
+        QVERIFY(editor->grab().save(folder + S("/comein_input.png")));
     }
 };
 

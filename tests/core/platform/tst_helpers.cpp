@@ -473,20 +473,12 @@ private slots:
         QCOMPARE(FindListItem(items, search, byPinyin), index);
     }
 
+    // Without any printer the print commands go on (to a preview or a PDF):
+    // nothing is refused and nothing said.
     void printerReady() {
         RecordingPrompt prompt;
-        const bool ready = PrinterReady();
-        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-            QVERIFY(!ready);
-            QCOMPARE(prompt.requests().size(), 1);
-            QCOMPARE(prompt.requests().first().title, QStringLiteral("错误"));
-            QCOMPARE(prompt.requests().first().text,
-                     QStringLiteral("没有设置缺省的打印机，请安装打印机驱动程序!"));
-            QCOMPARE(prompt.requests().first().buttons, PromptButtons::Ok);
-        } else {
-            QVERIFY(ready);
-            QVERIFY(prompt.requests().isEmpty());
-        }
+        QVERIFY(PrinterReady());
+        QVERIFY(prompt.requests().isEmpty());
     }
 
     // clang-format off

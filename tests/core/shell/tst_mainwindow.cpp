@@ -552,6 +552,30 @@ private slots:
         QCOMPARE(small->size(), QSize(300, 200));
     }
 
+    // Among maximized windows a new one opens maximized, covering the old one
+    // whole; among normal ones it keeps its size.
+    void windowOpenedOverAMaximizedOneIsMaximized() {
+        main->resize(900, 600);
+        QCoreApplication::processEvents();
+        auto* first = new QWidget;
+        first->resize(300, 200);
+        children().adopt(first, QStringLiteral("TfrmFirstProbe"), 0);
+        main->mdiArea()->activeSubWindow()->showMaximized();
+        auto* second = new QWidget;
+        second->resize(300, 200);
+        children().adopt(second, QStringLiteral("TfrmSecondProbe"), 0);
+        QMdiSubWindow* frame = main->mdiArea()->activeSubWindow();
+        QCOMPARE(frame->widget(), second);
+        QVERIFY(frame->isMaximized());
+        QCOMPARE(frame->geometry(), main->mdiArea()->viewport()->rect());
+        frame->showNormal();
+        auto* third = new QWidget;
+        third->resize(300, 200);
+        children().adopt(third, QStringLiteral("TfrmThirdProbe"), 0);
+        QVERIFY(!main->mdiArea()->activeSubWindow()->isMaximized());
+        QCOMPARE(third->size(), QSize(300, 200));
+    }
+
     void largeButtonWithoutHandlerRunsTwin() {
         main->SetUserPower(QStringLiteral("405,"), QStringLiteral("clerk"));
         main->runCommand(commandIndex(CommandBar::ToolBar, QStringLiteral("销售订单")));

@@ -433,6 +433,41 @@ private slots:
         QVERIFY(main->GetWholeNo().toLongLong() < 77);
     }
 
+    // A restore replaces every account and right: a clerk without user
+    // management (110) is refused on every way in, before any file is asked for.
+    void restoreNeedsUserManagement_data() {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("refused");
+        for (const char* way : {"menu", "side bar", "home page"}) {
+            QTest::addRow("clerk, %s", way) << "406,501," << way << true;
+            QTest::addRow("user manager, %s", way) << "110," << way << false;
+        }
+    }
+    void restoreNeedsUserManagement() {
+        QFETCH(QString, rights);
+        QFETCH(QString, way);
+        QFETCH(bool, refused);
+        addClerk(rights);
+        QVERIFY(startAs(QStringLiteral("clerk"), QStringLiteral("pw1")));
+        int fileDialogs = 0;
+        otherDialogs = [&](QDialog& dialog) {
+            if (qobject_cast<QFileDialog*>(&dialog))
+                ++fileDialogs;
+            return int(QDialog::Rejected);
+        };
+        prompt->clear();
+        if (way == QLatin1String("menu"))
+            main->runCommand(
+                CommandTable::find(CommandBar::MainMenu, QStringLiteral("数据恢复..."))->index);
+        else if (way == QLatin1String("side bar"))
+            main->MainSdBarItemClick(2);
+        else
+            emit main->homePage()->anchorClicked(QUrl(QStringLiteral("@2")));
+        QCOMPARE(prompt->said(QStringLiteral("您没有被授权使用该功能！")), refused);
+        QCOMPARE(fileDialogs, refused ? 0 : 1);
+    }
+
     void columnChooser() {
         const QStringList captions = {QStringLiteral("商品编号"), QStringLiteral("商品名称"),
                                       QStringLiteral("规格"), QStringLiteral("单位")};

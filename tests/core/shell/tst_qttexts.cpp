@@ -2,6 +2,8 @@
 #include "core/shell/QtTranslations.h"
 #include "support/TestMain.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -67,6 +69,17 @@ private slots:
         QVERIFY2(anyContains(okCancel, QStringLiteral("确定")), qPrintable(okCancel.join(u'|')));
         QVERIFY2(anyContains(okCancel, QStringLiteral("取消")), qPrintable(okCancel.join(u'|')));
         QVERIFY(box.grab().save(screenshot(QStringLiteral("messagebox-ok-cancel.png"))));
+    }
+
+    // The drop-down calendar of a date field speaks Chinese although the test
+    // runs under the C locale.
+    void calendarSpeaksChinese() {
+        QDateEdit edit(QDate(2026, 12, 15));
+        edit.setCalendarPopup(true);
+        const QLocale locale = edit.calendarWidget()->locale();
+        QCOMPARE(locale.language(), QLocale::Chinese);
+        QCOMPARE(locale.standaloneMonthName(12), QStringLiteral("十二月"));
+        QCOMPARE(locale.dayName(2, QLocale::ShortFormat), QStringLiteral("周二"));
     }
 
     void fileDialogAndItsOverwriteQuestion() {

@@ -1,7 +1,7 @@
 #include "core/widgets/FooterGrid.h"
+#include "core/widgets/GridDesign.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
-#include "core/widgets/GridDesign.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "support/TestMain.h"
 
@@ -215,6 +215,49 @@ private slots:
         QCOMPARE(rows[4].toArray(), (QJsonArray{S("7"), Long255, 0}));
         QCOMPARE(rows[5].toArray(), (QJsonArray{QJsonValue(), S("记录为: 4"), S("￥1,232.25")}));
         QCOMPARE(format, S("\"￥\"#,##0.00;-\"￥\"#,##0.00"));
+    }
+
+    // A cell showing a date is a date cell whichever form the backend handed
+    // the date back in; text that only looks like one stays text.
+    void datesAreDateCells_data() {
+        QTest::addColumn<QVariant>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("cell"); // what the sheet holds: date:..., or the text
+        QTest::newRow("stored text, midnight") << QVariant(S("2026-12-15 00:00:00"))
+                                               << S("2026-12-15") << S("date:2026-12-15T00:00:00");
+        QTest::newRow("date-time value")
+            << QVariant(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5))) << S("2026-12-15 09:30:05")
+            << S("date:2026-12-15T09:30:05");
+        QTest::newRow("date value")
+            << QVariant(QDate(2024, 2, 29)) << S("2024-02-29") << S("date:2024-02-29T00:00:00");
+        QTest::newRow("shown as something else")
+            << QVariant(S("2026-12-15 00:00:00")) << S("十二月") << S("十二月");
+        QTest::newRow("not a date") << QVariant(S("2026-13-45 00:00:00"))
+                                    << S("2026-13-45 00:00:00") << S("2026-13-45 00:00:00");
+    }
+    void datesAreDateCells() {
+        QFETCH(QVariant, raw);
+        QFETCH(QString, shown);
+        QFETCH(QString, cell);
+        ListModel model;
+        model.captions = {S("日期")};
+        model.rows = {{{raw, shown}}};
+        QTableView grid;
+        grid.setModel(&model);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(S("日期.xlsx"));
+        QVERIFY(GridExporter::write(grid, path, QString()));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, openpyxl\n"
+                                     "c = openpyxl.load_workbook(sys.argv[1]).active['A2']\n"
+                                     "v = c.value\n"
+                                     "print(('date:' + v.isoformat()) if c.is_date else v, "
+                                     "end='')\n"),
+                      path});
+        QVERIFY(python.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()), cell);
     }
 
     void emptyGridWritesCaptionsOnly() {

@@ -1,0 +1,253 @@
+// Every command of the main window's command table, run by a user who holds
+// every right, with every window of the program registered: the commands
+// that still reach no window are exactly the ones whose windows are yet to
+// be built. A command that quietly stopped opening its window, or one whose
+// window was built but never wired, fails here.
+
+#include "app/Program.h"
+#include "core/accounts/PassDlg.h"
+#include "core/accounts/Rights.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/shell/CommandTable.h"
+#include "core/shell/Main.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSet>
+#include <QStatusBar>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Takes the links the program hands to the desktop, so no browser starts.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// Commands whose windows belong to subsystems not built yet: receipts,
+// payments, invoices, transport, claims, staff, production, wages, reports
+// and exchange. Each later subsystem deletes its rows; when the last one
+// lands the table is empty.
+const char* const StillToCome[] = {
+    // receipts, payments and the advance ledger
+    "菜单 > 业务功能(&T) > 付款开单...",
+    "菜单 > 业务功能(&T) > 收款开单...",
+    "大按钮 > 付款开单",
+    "大按钮 > 收款开单",
+    "侧栏 > 进货管理 > 付款开单",
+    "侧栏 > 销售管理 > 收款开单",
+    "菜单 > 帐目管理(&B) > 预收款明细帐...",
+    "菜单 > 帐目管理(&B) > 预付款明细帐...",
+    "侧栏 > 帐务管理 > 结余款明细帐",
+    // invoices
+    "菜单 > 业务功能(&T) > 采购发票单...",
+    "菜单 > 业务功能(&T) > 销售发票单...",
+    "菜单 > 帮助(&H) > New Item > 开票管理...",
+    // transport
+    "菜单 > 仓储管理(&U) > 运输管理...",
+    "大按钮 > 运输管理",
+    "侧栏 > 仓库管理 > 运输管理",
+    // claims
+    "菜单 > 业务功能(&T) > 费用审批...",
+    "大按钮 > 费用审批",
+    "侧栏 > 现金银行 > 费用审批",
+    // wages
+    "菜单 > 人事管理(&M) > 工资定义...",
+    "菜单 > 人事管理(&M) > 工资计算...",
+    "单独命令 > 销售提成设置...",
+    "侧栏 > 人事薪金 > 工资定义",
+    "侧栏 > 人事薪金 > 工资计算",
+    // production
+    "菜单 > 生产管理(&P) > 组装生产...",
+    "菜单 > 生产管理(&P) > 计件工种...",
+    "菜单 > 生产管理(&P) > 商品物料定义...",
+    "菜单 > 生产管理(&P) > 计件工资汇总信息...",
+    "菜单 > 生产管理(&P) > 生产组装汇总信息...",
+    "菜单 > 生产管理(&P) > 生产拆卸汇总信息...",
+    "侧栏 > 生产管理 > 组装生产",
+    "侧栏 > 生产管理 > 计件工种",
+    "侧栏 > 生产管理 > 商品物料定义",
+    "侧栏 > 生产管理 > 计件工资汇总信息",
+    "单独命令 > 车间仓库汇总...",
+    "单独命令 > 商品组定义...",
+    // reports: summaries, analyses and charts
+    "菜单 > 帐目管理(&B) > 商品汇总帐...",
+    "菜单 > 帐目管理(&B) > 应收汇总帐...",
+    "菜单 > 帐目管理(&B) > 应付汇总帐...",
+    "菜单 > 帐目管理(&B) > 现金银行汇总帐...",
+    "菜单 > 帐目管理(&B) > 其它收支明细帐...",
+    "菜单 > 帐目管理(&B) > 预收款汇总帐...",
+    "菜单 > 帐目管理(&B) > 预付款汇总帐...",
+    "侧栏 > 帐务管理 > 商品汇总帐",
+    "侧栏 > 帐务管理 > 应收汇总帐",
+    "侧栏 > 帐务管理 > 应付汇总帐",
+    "侧栏 > 帐务管理 > 现金银行汇总帐",
+    "侧栏 > 帐务管理 > 结余款汇总帐",
+    "菜单 > 管理分析(&G) > 汇总信息 > 仓储汇总信息...",
+    "菜单 > 管理分析(&G) > 汇总信息 > 入库汇总信息...",
+    "菜单 > 管理分析(&G) > 汇总信息 > 付款汇总信息...",
+    "菜单 > 管理分析(&G) > 汇总信息 > 进货退货汇总信息...",
+    "菜单 > 管理分析(&G) > 汇总信息 > 收款汇总信息...",
+    "菜单 > 管理分析(&G) > 汇总信息 > 商品销售情况汇总",
+    "菜单 > 管理分析(&G) > 汇总信息 > 销售退货汇总信息...",
+    "菜单 > 管理分析(&G) > 汇总信息 > 其它收支汇总信息...",
+    "菜单 > 管理分析(&G) > 商品进销存表...",
+    "菜单 > 管理分析(&G) > 客户价格跟踪表...",
+    "菜单 > 管理分析(&G) > 应收款帐龄分析...",
+    "菜单 > 管理分析(&G) > 应付款帐龄分析...",
+    "菜单 > 管理分析(&G) > 销售未收单据列表...",
+    "菜单 > 管理分析(&G) > 进货未付单据列表...",
+    "菜单 > 管理分析(&G) > 商品未结单据列表...",
+    "菜单 > 管理分析(&G) > 业务员销售业绩...",
+    "菜单 > 管理分析(&G) > 业务员销售明细...",
+    "菜单 > 管理分析(&G) > 客户贡献力分析...",
+    "菜单 > 管理分析(&G) > 供应商贡献力分析...",
+    "菜单 > 管理分析(&G) > 毛利分析表...",
+    "菜单 > 管理分析(&G) > 销售统计分析...",
+    "菜单 > 管理分析(&G) > 商品价格曲线...",
+    "菜单 > 管理分析(&G) > 智能图表分析",
+    "菜单 > 帮助(&H) > New Item > 图表分析 > 帐单汇总图表分析...",
+    "菜单 > 帮助(&H) > New Item > 图表分析 > 商品出入库频度分析...",
+    "菜单 > 帮助(&H) > New Item > 经营历程...",
+    // exchange
+    "菜单 > 系统(&F) > 业务数据上传...",
+    "菜单 > 系统(&F) > 业务数据下载...",
+    "菜单 > 系统(&F) > 基础资料上传",
+    "菜单 > 系统(&F) > 基础资料下载",
+};
+
+} // namespace
+
+class TestEveryCommand : public AccountSetCase {
+    Q_OBJECT
+
+    UrlCatcher urls;
+
+    void prepareAccountSet() override {
+        QVERIFY(SeedDataFolder(AppFolder()));
+        RegisterEveryWindow();
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(S(scheme), &urls, "open");
+    }
+
+    // "菜单 > 业务功能(&T) > 收款开单...": the bar, the submenus, the caption.
+    static QString pathOf(const Command& command) {
+        static const QHash<CommandBar, QString> bars{{CommandBar::MainMenu, S("菜单")},
+                                                     {CommandBar::ToolBar, S("大按钮")},
+                                                     {CommandBar::NewToolBar, S("小工具栏")},
+                                                     {CommandBar::Loose, S("单独命令")},
+                                                     {CommandBar::SideBar, S("侧栏")}};
+        QStringList parts{command.caption.trimmed()};
+        for (int parent = command.parent; parent >= 0; parent = CommandTable::at(parent).parent)
+            parts.prepend(CommandTable::at(parent).caption);
+        parts.prepend(bars.value(command.bar));
+        return parts.join(S(" > "));
+    }
+
+    // Runs the command as its button does (a side-bar item through its tag)
+    // and tells whether it reached no window: the status line said
+    // "此功能暂未提供", or a child window came up with nothing to show.
+    bool reachesNoWindow(const Command& command) {
+        auto* notice = main->statusBar()->findChild<QLabel*>(S("lblMessage"));
+        notice->clear();
+        QSet<QMdiSubWindow*> before;
+        for (QMdiSubWindow* frame : main->mdiArea()->subWindowList())
+            before.insert(frame);
+        if (command.bar == CommandBar::SideBar)
+            main->MainSdBarItemClick(command.view);
+        else
+            main->runCommand(command.index);
+        bool empty = false;
+        for (QMdiSubWindow* frame : main->mdiArea()->subWindowList())
+            if (!before.contains(frame) && frame->widget() &&
+                frame->widget()->windowTitle().trimmed().isEmpty())
+                empty = true;
+        const bool none = notice->text() == S("此功能暂未提供") || empty;
+        main->CloseAllChild(true);
+        return none;
+    }
+
+    void tidyUp() override {
+        for (const char* scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(S(scheme));
+    }
+
+private slots:
+    void everyCommandReachesAWindowOrIsStillToCome() {
+        showMainWindow();
+        QString everyRight = Rights::build([](int, int) { return true; });
+        for (const Command& command : CommandTable::all())
+            if (command.hasCode() && !Rights::holds(everyRight, command.code))
+                everyRight += QString::number(command.code) + QLatin1Char(',');
+        // Questions (quit, initialise, save before closing) are answered No;
+        // dialogs opened on the way are closed at once.
+        prompt->setDefault(PromptAnswer::No);
+        // (the login of a re-login or a locked screen signs the administrator
+        // back in, as a locked screen waits for its user).
+        ModalRunner::setInterceptor([](QDialog& dialog) {
+            auto* login = qobject_cast<TPassDlg*>(&dialog);
+            if (!login)
+                return int(QDialog::Rejected);
+            login->edtUser->setText(S("admin"));
+            login->edtPwd->clear();
+            login->btnOk->click();
+            return login->result();
+        });
+
+        QStringList reachedNone;
+        for (const Command& command : CommandTable::all()) {
+            if (command.kind != CommandKind::Item)
+                continue;
+            const Command& owner = command.twin >= 0 ? CommandTable::at(command.twin) : command;
+            // A button the table gives no handler has nothing to run; one that
+            // is hidden or disabled and has no code no user can run.
+            if (command.bar != CommandBar::SideBar && owner.handler.isEmpty())
+                continue;
+            if ((command.isHidden() || command.isDisabled()) && !owner.hasCode())
+                continue;
+            // A re-login on the way brings the stored rights back.
+            main->SetUserPower(everyRight, S("admin"));
+            if (reachesNoWindow(command))
+                reachedNone << pathOf(command);
+            QVERIFY2(main->isVisible(), qPrintable(pathOf(command)));
+        }
+
+        QStringList expected;
+        for (const char* path : StillToCome)
+            expected << S(path);
+        QStringList unexpected, nowBuilt;
+        for (const QString& path : reachedNone)
+            if (!expected.contains(path))
+                unexpected << path;
+        for (const QString& path : expected)
+            if (!reachedNone.contains(path))
+                nowBuilt << path;
+        // The lists may be long: each line also goes to the log whole.
+        for (const QString& path : unexpected)
+            qWarning("reaches no window: %s", qPrintable(path));
+        for (const QString& path : nowBuilt)
+            qWarning("reaches a window now: %s", qPrintable(path));
+        QVERIFY2(unexpected.isEmpty(),
+                 qPrintable(S("reach no window:\n  ") + unexpected.join(S("\n  "))));
+        QVERIFY2(nowBuilt.isEmpty(), qPrintable(S("reach a window now, delete their rows:\n  ") +
+                                                nowBuilt.join(S("\n  "))));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestEveryCommand)
+#include "tst_everycommand.moc"
