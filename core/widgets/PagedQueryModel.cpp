@@ -411,8 +411,11 @@ int PagedQueryModel::locate(const QString& field, const QVariant& value) {
     m_first = static_cast<int>(std::max<qint64>(0, counts[1] - earlier.size()));
     m_total = std::max<qint64>(counts[0], m_first + m_rows.size());
     m_atEnd = true;
+    // Views read rows while the reset is announced, which may widen the
+    // window and move its first row: the place is taken before.
+    const int found = m_first + static_cast<int>(earlier.size());
     endResetModel();
-    return m_first + static_cast<int>(earlier.size());
+    return found;
 }
 
 int PagedQueryModel::locateLast() {
@@ -434,8 +437,9 @@ int PagedQueryModel::locateLast() {
     m_first = static_cast<int>(std::max<qint64>(0, counts[0] - last.size()));
     m_total = m_first + m_rows.size();
     m_atEnd = true;
+    const int lastRow = static_cast<int>(m_total) - 1;
     endResetModel();
-    return static_cast<int>(m_total) - 1;
+    return lastRow;
 }
 
 const QVariantList* PagedQueryModel::rowAt(int row) const {

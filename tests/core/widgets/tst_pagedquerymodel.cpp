@@ -104,6 +104,8 @@ private slots:
         const QList<QVariantList> all = expected();
         PagedQueryModel model(dm.acnDB);
         open(model);
+        // A view (a footer summing its column) reads the top rows while the move is announced.
+        connect(&model, &QAbstractItemModel::modelReset, this, [&model] { model.cell(0, 0); });
         const int row = model.locate(QStringLiteral("id"), all[position][0]);
         QCOMPARE(row, position);
         QCOMPARE(shown(model, row), all[position]);
@@ -122,6 +124,7 @@ private slots:
         const QList<QVariantList> all = expected();
         PagedQueryModel model(dm.acnDB);
         open(model);
+        connect(&model, &QAbstractItemModel::modelReset, this, [&model] { model.cell(0, 0); });
         QCOMPARE(model.locateLast(), Rows - 1);
         QCOMPARE(model.rowCount(), Rows);
         QCOMPARE(shown(model, Rows - 1), all.last());
