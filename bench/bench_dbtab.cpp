@@ -200,10 +200,9 @@ int main(int argc, char** argv) {
         timer.start();
         const int last = window->mainModel()->locateLast();
         const double took = timer.nsecsElapsed() / 1e6;
-        ok = last == billsNow() - 1 &&
-             window->mainModel()->cell(last, 0).toLongLong() == Sales;
-        std::printf("%s: sales journal, the last page (row %d) %.2f ms%s (goal < 20 ms)\n",
-                    backend, last, took, ok ? "" : " FAILED");
+        ok = last == billsNow() - 1 && window->mainModel()->cell(last, 0).toLongLong() == Sales;
+        std::printf("%s: sales journal, the last page (row %d) %.2f ms%s (goal < 20 ms)\n", backend,
+                    last, took, ok ? "" : " FAILED");
         timer.start();
         window->ReloadAndLocate(QString::number(Sales));
         const double located = timer.nsecsElapsed() / 1e6;

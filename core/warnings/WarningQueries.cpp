@@ -13,10 +13,10 @@ const QString DateForm = QStringLiteral("yyyy-MM-dd");
 
 // The settlements of every bill, summed once per bill in one grouped join
 // rather than by a subquery per overdue bill.
-const QString ReceivedBySale =
-    QStringLiteral("LEFT JOIN (SELECT rs.SaleID, SUM(rs.ReceiveIt) AS Settled FROM tabReceiveSub rs "
-                   "JOIN tabReceive r ON r.ID = rs.RecID GROUP BY rs.SaleID) paid "
-                   "ON paid.SaleID = s.SaleID ");
+const QString ReceivedBySale = QStringLiteral(
+    "LEFT JOIN (SELECT rs.SaleID, SUM(rs.ReceiveIt) AS Settled FROM tabReceiveSub rs "
+    "JOIN tabReceive r ON r.ID = rs.RecID GROUP BY rs.SaleID) paid "
+    "ON paid.SaleID = s.SaleID ");
 const QString PaidByComeIn =
     QStringLiteral("LEFT JOIN (SELECT ps.ComeInID, SUM(ps.PayIt) AS Settled FROM tabPaySub ps "
                    "JOIN tabPay p ON p.ID = ps.PayID GROUP BY ps.ComeInID) paid "
@@ -67,16 +67,15 @@ bool WarningQueries::overdue(const QString& statement, const QDate& today, bool 
 }
 
 bool WarningQueries::OverdueReceivables(const QDate& today, QList<ClntMoney>& rows) const {
-    return overdue(
-        QStringLiteral("SELECT s.SaleNO, c.ClientName, DateText(s.RecDate), s.RecNum, "
-                       "COALESCE(paid.Settled, 0), m.ManName FROM tabSales s "
-                       "LEFT JOIN tabClient c ON c.ID = s.ClientID "
-                       "LEFT JOIN tabMan m ON m.ManID = s.ManID ") +
-            ReceivedBySale +
-            QStringLiteral("WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.RecDate < ? "
-                           "AND s.RecNum > 0 "
-                           "ORDER BY s.RecDate, s.SaleID"),
-        today, true, rows);
+    return overdue(QStringLiteral("SELECT s.SaleNO, c.ClientName, DateText(s.RecDate), s.RecNum, "
+                                  "COALESCE(paid.Settled, 0), m.ManName FROM tabSales s "
+                                  "LEFT JOIN tabClient c ON c.ID = s.ClientID "
+                                  "LEFT JOIN tabMan m ON m.ManID = s.ManID ") +
+                       ReceivedBySale +
+                       QStringLiteral("WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.RecDate < ? "
+                                      "AND s.RecNum > 0 "
+                                      "ORDER BY s.RecDate, s.SaleID"),
+                   today, true, rows);
 }
 
 bool WarningQueries::OverduePayables(const QDate& today, QList<ClntMoney>& rows) const {

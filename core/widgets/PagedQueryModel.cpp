@@ -88,7 +88,8 @@ bool PagedQueryModel::setOrderedQuery(const QString& statement, const QVariantLi
     m_orderedBase = statement;
     m_orderColumns = orderColumns;
     // The whole list in its order, for aggregates over it and for readers.
-    m_statement = statement + QStringLiteral(" ORDER BY ") + orderColumns.join(QStringLiteral(", "));
+    m_statement =
+        statement + QStringLiteral(" ORDER BY ") + orderColumns.join(QStringLiteral(", "));
     m_values = values;
     return refresh();
 }
@@ -334,9 +335,9 @@ bool PagedQueryModel::countRows(const QString& condition, const QVariantList& va
     DataQuery query(m_connection);
     QVariantList bound = values;
     bound += m_values;
-    const QString statement =
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN ") + condition +
-        QStringLiteral(" THEN 1 ELSE 0 END), 0) FROM (") + m_orderedBase + QStringLiteral(") k");
+    const QString statement = QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN ") +
+                              condition + QStringLiteral(" THEN 1 ELSE 0 END), 0) FROM (") +
+                              m_orderedBase + QStringLiteral(") k");
     if (!TdmPublic::ExecQuery(query, statement, bound, 1) || query.eof()) {
         m_lastError = query.lastErrorText();
         return false;
@@ -460,8 +461,8 @@ bool PagedQueryModel::extendWindowTo(int row) {
     QList<QVariantList> rows;
     const int end = m_first + static_cast<int>(m_rows.size());
     if (row >= end) {
-        const int wanted = static_cast<int>(
-            std::min<qint64>(m_total - end, row - end + 1 + m_pageSize));
+        const int wanted =
+            static_cast<int>(std::min<qint64>(m_total - end, row - end + 1 + m_pageSize));
         if (!readOrdered(false, wanted, &rows))
             return false;
         m_rows += rows;

@@ -256,8 +256,9 @@ private slots:
                                                       "CSFlag = 0 AND ClientNO < 'C0300A'"))));
         QCOMPARE(window->grid->cellText(row - 1, 1), S("C0300"));
         QCOMPARE(window->grid->cellText(row + 1, 1), S("C0301"));
-        QCOMPARE(window->grid->rows(),
-                 int(StoreFixture::count(f.dm, S("SELECT COUNT(*) FROM tabClient WHERE CSFlag = 0"))));
+        QCOMPARE(
+            window->grid->rows(),
+            int(StoreFixture::count(f.dm, S("SELECT COUNT(*) FROM tabClient WHERE CSFlag = 0"))));
         // The rows above it read when they are shown.
         QVERIFY(!window->grid->cellText(0, 1).isEmpty());
     }

@@ -323,9 +323,8 @@ private slots:
         // The row stands where the list's order puts it, the list spans every row.
         QSqlQuery count(dm.acnDB.database());
         const QString key = mode == 8 ? S("ID") : S("SaleID");
-        const QString list = mode == 8
-                                 ? S("tabClient WHERE CSFlag = 1")
-                                 : S("tabSales WHERE SaleTime >= ? AND SaleTime <= ?");
+        const QString list = mode == 8 ? S("tabClient WHERE CSFlag = 1")
+                                       : S("tabSales WHERE SaleTime >= ? AND SaleTime <= ?");
         QVERIFY(count.prepare(S("SELECT COUNT(*), SUM(CASE WHEN ") + key +
                               S(" < ? THEN 1 ELSE 0 END) FROM ") + list));
         count.bindValue(0, expected.toLongLong());

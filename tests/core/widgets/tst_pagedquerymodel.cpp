@@ -137,8 +137,8 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<qlonglong>("id");
         QTest::addColumn<bool>("found");
-        QTest::newRow("a row of the narrowed list") << QStringLiteral(" WHERE grp > 10") << 0LL
-                                                    << true;
+        QTest::newRow("a row of the narrowed list")
+            << QStringLiteral(" WHERE grp > 10") << 0LL << true;
         QTest::newRow("a row outside it") << QStringLiteral(" WHERE grp > 10") << -1LL << false;
         QTest::newRow("an ID no row has") << QString() << 99999LL << false;
         QTest::newRow("an empty list") << QStringLiteral(" WHERE grp > 100") << 1LL << false;
@@ -152,8 +152,9 @@ private slots:
         open(model, condition);
         const QList<QVariantList> outside = expected(QStringLiteral(" WHERE grp <= 10"));
         // 0: the narrowed list's row 40; -1: a row only the complement has.
-        const QVariant wanted =
-            id == 0 ? all.value(40).value(0) : id == -1 ? outside.value(0).value(0) : QVariant(id);
+        const QVariant wanted = id == 0    ? all.value(40).value(0)
+                                : id == -1 ? outside.value(0).value(0)
+                                           : QVariant(id);
         const int row = model.locate(QStringLiteral("id"), wanted);
         QCOMPARE(row >= 0, found);
         if (found)
