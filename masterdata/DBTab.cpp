@@ -301,7 +301,7 @@ bool TfrmDBTab::runList() {
     if (m_groupColumns.isEmpty()) {
         // Paged by the list's own order (key columns, never NULL): a deep
         // page and a move to any row read only the page they show.
-        ok = m_mainModel->setOrderedQuery(list.unordered, list.values,
+        ok = m_mainModel->setOrderedQuery(list.paged, list.values,
                                           m_def.orderBy.split(QStringLiteral(", ")));
     } else {
         // Grouped columns may hold NULL, which no key compares: read by position.
