@@ -2,7 +2,7 @@
 
 // What the document benchmarks share: a reporter that keeps each run's wall
 // time so main() can print the figures, and the floor a document's save is
-// measured against (its lines as plain prepared inserts in one transaction).
+// measured against (its lines in one multi-row insert in one transaction).
 
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
@@ -99,19 +99,23 @@ struct FloorLine {
     const char* number1 = "0";
 };
 
-// The floor: `lines` stock rows of `line`'s kind through one prepared INSERT
-// in one transaction, each iteration with its own serial.
+// The floor: the fastest bare way to store a document's `lines` stock rows of
+// `line`'s kind on either backend: one multi-row INSERT, prepared once, in
+// one transaction, each iteration with its own serial.
 inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines,
                       const FloorLine& line = {}) {
     const Backend backend = dm.acnDB.backend();
     QSqlQuery insert(dm.acnDB.database());
+    QStringList rows;
+    for (int i = 0; i < lines; ++i)
+        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, 0, 0, 0)");
     insert.prepare(
         QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, itemNo, RecDate, "
                        "Remark, SNumber, UPrice, Rebate, TaxRate, CostPrice, CostMoney, TotMoney, "
                        "cDefine, PriorSubID, PriorNo, WholeNo, BillNo, CUnit, cBatch, BatDate, "
-                       "batrefID, Number1, BackNum, hasOutNo, batrefNum) "
-                       "VALUES (?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"));
+                       "batrefID, Number1, BackNum, hasOutNo, batrefNum) VALUES ") +
+        rows.join(QStringLiteral(", ")));
     const auto money = [](const char* text) {
         return Money::parse(QString::fromLatin1(text))->toVariant();
     };
@@ -119,7 +123,8 @@ inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines,
     for (auto _ : state) {
         bool ok = dm.acnDB.beginTransaction();
         ++wholeNo;
-        for (int i = 0; i < lines && ok; ++i) {
+        int position = 0;
+        for (int i = 0; i < lines; ++i) {
             const QVariantList values{wholeNo,
                                       line.winFlag,
                                       1,
@@ -144,10 +149,10 @@ inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines,
                                       line.batchDate,
                                       -1,
                                       money(line.number1)};
-            for (int v = 0; v < values.size(); ++v)
-                insert.bindValue(v, SqlDialect::bindable(values[v], backend));
-            ok = insert.exec();
+            for (const QVariant& value : values)
+                insert.bindValue(position++, SqlDialect::bindable(value, backend));
         }
+        ok = ok && insert.exec();
         ok = dm.acnDB.commitTransaction() && ok;
         if (!ok)
             state.SkipWithError("the floor rows were not written");

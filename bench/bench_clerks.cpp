@@ -1,27 +1,28 @@
 // Ten clerks, each a process of its own, saving 50-line sales bills into one
 // account set at the same time (on the backend SALES_TEST_BACKEND names; the
-// figure that matters is PostgreSQL's). Each save runs as the sales bill's
-// does: number and serial drawn first (together, in one short transaction
-// of their own), then one transaction with the number
-// checked, the header, the 50 stock lines with their stock on hand and
-// running product totals, and the money row. Prints the documents saved per
-// second over all clerks, the failed saves and the duplicate numbers.
+// figure that matters is PostgreSQL's). Each clerk saves through the sales
+// bill's own document and controller, as the window does: number and serial
+// drawn, the number, credit and stock checks, the header, the 50 stock lines
+// with their stock on hand and running product totals, the money row, and
+// the reload of the saved bill. Prints the documents saved per second over
+// all clerks, the failed saves and the duplicate numbers.
 //
 // The same executable plays each clerk: SALES_CLERK_CONN names the account
 // set, SALES_CLERK the clerk's number.
 
 #include "BenchLedger.h"
-#include "core/ledger/DocumentCounters.h"
-#include "core/ledger/MoneyPostings.h"
+#include "core/documents/DocumentController.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/PublicDBUnit.h"
+#include "sales/SaleBillRules.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestDatabase.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -35,42 +36,54 @@ int Clerks = 10; // SALES_CLERKS may change it (one clerk alone gives the latenc
 constexpr int DocumentsPerClerk = 60;
 constexpr int DocumentLines = 50;
 int Products = 10000; // SALES_CLERK_PRODUCTS may change it (how often two bills share a product)
-constexpr int SaleBillCounter = 6;
 
 TdmPublic* dm = nullptr;
 
 using BenchLedger::money;
 
-StoreDuctRecord saleLine(int product, const QString& wholeNo, const QString& billNo) {
-    return BenchLedger::SoldLine(wholeNo, product, wholeNo, billNo);
+// One line of a product taken from its open batch in warehouse 1, as the
+// bill's grid leaves it (batch found once per product and clerk).
+StoreDuctRecord saleLine(TdmPublic& own, int product) {
+    static QHash<int, QString> batches;
+    const QString id = QString::number(product);
+    if (!batches.contains(product))
+        batches.insert(product, FindOpenBatch(own, id, QStringLiteral("1"), 1).id);
+    StoreDuctRecord r;
+    r.EditState = LineState::New;
+    r.Ductid = id;
+    r.CUnit = QStringLiteral("个");
+    r.Snumber = -1;
+    r.Uprice = money("12.5");
+    r.Rebate = money("1");
+    r.TaxRate = money("0.17");
+    r.CostPrice = money("10");
+    r.costMoney = money("-10");
+    r.TotMoney = money("-14.625");
+    r.Number1 = money("1");
+    r.batrefID = batches.value(product);
+    return r;
 }
 
-// One sales bill of 50 lines over products the clerk picks at random.
-bool saveBill(TdmPublic& own, QRandomGenerator& random, QString* number) {
-    const SerialAndBillNo drawn =
-        DrawSerialAndBillNo(own, SaleBillCounter, QStringLiteral("XS"), QDate(2024, 3, 1));
-    if (!drawn.ok())
-        return false;
-    *number = drawn.billNo;
-    const QString& wholeNo = drawn.wholeNo;
-    TransactionGuard save(own.acnDB);
-    if (!save.begun() ||
-        !BillNoFree(own, QStringLiteral("tabSales"), QStringLiteral("SaleNO"), *number))
-        return false;
-    if (!own.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, "
-                                    "PlaceID, RecNum, WholeNo, WinFlag) "
-                                    "VALUES (?, ?, ?, 2, 1, ?, ?, 1)"),
-                     {wholeNo.toLongLong(), *number, QDate(2024, 3, 1), money("1462.5").toVariant(),
-                      wholeNo.toLongLong()}))
-        return false;
-    StoreDuctRecordList lines;
-    for (int i = 0; i < DocumentLines; ++i)
-        lines << saleLine(random.bounded(Products) + 1, wholeNo, *number);
-    return WriteStoreDucts(own, lines) &&
-           SaveMoney(own,
-                     {QStringLiteral("1"), QStringLiteral("2024-03-01"), QStringLiteral("销售收款"),
-                      money("1462.5"), QStringLiteral("1"), wholeNo, QString()}) &&
-           save.commit();
+// One sales bill of 50 lines over products the clerk picks at random (each
+// once), saved as the window saves it.
+bool saveBill(TdmPublic& own, DocumentController& controller, SaleBillDocument& bill,
+              QRandomGenerator& random, QString* number) {
+    bill.header.PlaceID = QStringLiteral("1");
+    bill.header.PlaceName = QStringLiteral("主仓库");
+    bill.header.ClientID = QStringLiteral("2");
+    bill.clear(QDate(2024, 3, 1));
+    QSet<int> chosen;
+    while (chosen.size() < DocumentLines) {
+        const int product = random.bounded(Products) + 1;
+        if (!chosen.contains(product)) {
+            chosen.insert(product);
+            bill.lines.append(saleLine(own, product));
+        }
+    }
+    bill.header.RecNum = bill.total();
+    const bool saved = controller.save();
+    *number = bill.header.SaleNO;
+    return saved;
 }
 
 int runClerk() {
@@ -86,9 +99,16 @@ int runClerk() {
     const qint64 start = qEnvironmentVariable("SALES_CLERK_START").toLongLong();
     while (QDateTime::currentMSecsSinceEpoch() < start)
         QThread::msleep(1);
+    DocumentController controller(own);
+    SaleBillDocument bill(own);
+    controller.setSaveAction(bill.saveAction(controller, {}));
     for (int i = 0; i < DocumentsPerClerk; ++i) {
         QString number;
-        const bool saved = saveBill(own, random, &number);
+        const bool saved = saveBill(own, controller, bill, random, &number);
+        if (!saved)
+            std::fprintf(stderr, "not saved: %s | %s\n",
+                         qPrintable(prompt.texts().join(QStringLiteral(" / "))),
+                         qPrintable(own.qryCom1.lastErrorText()));
         std::printf("%s %s\n", saved ? "SAVED" : "FAILED", qPrintable(number));
     }
     std::printf("END %lld\n", QDateTime::currentMSecsSinceEpoch());
@@ -96,13 +116,27 @@ int runClerk() {
     return 0;
 }
 
+// The products, each with one incoming batch in warehouse 1 deep enough for
+// every clerk's bills.
 bool seed() {
     return dm->ExecSql(
-        QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                       "?) SELECT i, 'P' || CAST(i AS TEXT), '产品' || CAST(i AS TEXT), '001', "
-                       "'个' FROM n"),
-        {Products});
+               QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), '产品' || CAST(i AS "
+                              "TEXT), '001', '个' FROM n"),
+               {Products}) &&
+           dm->ExecSql(
+               QStringLiteral(
+                   "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, batrefNum, "
+                   "WinFlag, batrefID, BatDate, cBatch, WholeNo, CostMoney, CostPrice, BackNum, "
+                   "hasOutNo, StrikeFlag) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                   "FROM n WHERE i < ?) SELECT i, 1, i, ?, 100000, 0, 0, -1, ?, 'B' || CAST(i AS "
+                   "TEXT), i, 1000000, 10, 0, 0, 0 FROM n"),
+               {Products, QDate(2024, 1, 1), QDate(2026, 1, 1)}) &&
+           dm->ExecSql(QStringLiteral("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) "
+                                      "SELECT 1, ID, 100000 FROM tabProduct")) &&
+           dm->ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
+           dm->ExecSql(QStringLiteral("ANALYZE"));
 }
 
 struct Outcome {
@@ -170,7 +204,8 @@ BENCHMARK(BM_TenClerks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (const int products = qEnvironmentVariableIntValue("SALES_CLERK_PRODUCTS"); products > 0)
         Products = products;
     if (const int clerks = qEnvironmentVariableIntValue("SALES_CLERKS"); clerks > 0)
@@ -193,7 +228,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (documentsPerSecond >= 0)
-        std::printf("%s: %d clerks saving %d-line bills: %.0f documents/s (aim 200), %d saved, "
+        std::printf("%s: %d clerks saving %d-line bills: %.0f documents/s (aim 400), %d saved, "
                     "%d failed, %d clerks failed, %lld duplicate numbers\n",
                     backend, Clerks, DocumentLines, documentsPerSecond, lastOutcome.saved,
                     lastOutcome.failed, lastOutcome.clerkFailures,

@@ -1,7 +1,7 @@
 // The goods receipt on the backend named by SALES_TEST_BACKEND, on a ledger
 // of 1,000,000 rows (the ledger benchmark's fixture): a 50-line receipt saved
-// end to end through the document controller against the floor of 50 plain
-// prepared inserts, paging prior and next over 1,000 receipts of 50 lines
+// end to end through the document controller against the floor of one bare
+// 50-row insert, paging prior and next over 1,000 receipts of 50 lines
 // and loading one, and the warnings window's every page over 100,000 sales
 // bills and 10,000 products.
 
@@ -121,7 +121,7 @@ void BM_SaveComeInBill_Controller(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveComeInBill_Controller)->Unit(benchmark::kMicrosecond);
 
-// The floor: 50 stock rows through one prepared INSERT in one transaction.
+// The floor: 50 stock rows in one multi-row INSERT in one transaction.
 void BM_SaveDocument_Floor(benchmark::State& state) {
     BenchFigures::SaveFloor(state, *dm, DocumentLines);
 }

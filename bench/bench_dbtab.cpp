@@ -1,14 +1,18 @@
 // Speed of the record browser on the backend named by SALES_TEST_BACKEND
 // ("sqlite" or "postgresql") over 100,000 sales bills holding 1,000,000 stock
 // lines, all of this year: the sales journal's first screen with its footers
-// and the first bill's lines, and the monthly sales summary (mode 21). Also
-// what keeping the monthly quantities adds to writing a sales bill of 50
-// lines: the bill written with the month triggers and without them.
+// and the first bill's lines, a page read at row 50,000 and the last page,
+// the move to the last bill after an add, the export of the whole journal to
+// .xlsx, and the monthly sales summary (mode 21). Also what keeping the
+// monthly quantities adds to writing a sales bill of 50 lines: the bill
+// written with the month triggers and without them.
 
 #include "BenchFigures.h"
+#include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/MonthlyQuantities.h"
 #include "core/widgets/FooterGrid.h"
+#include "core/widgets/GridExporter.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/DBTab.h"
 
@@ -56,12 +60,37 @@ bool fill() {
            dm->ExecSql(QStringLiteral("ANALYZE"));
 }
 
+// The bills of the journal's range as the database holds them now (the
+// write benchmark below adds some).
+qint64 billsNow() {
+    DataQuery query(dm->acnDB);
+    return TdmPublic::ExecQuery(query, QStringLiteral("SELECT COUNT(*) FROM tabSales"), {}, 1) &&
+                   !query.eof()
+               ? query.int64(0)
+               : -1;
+}
+
 // The journal as a user opens it: rows of the first screen, footers over the
 // whole list, the first bill's lines.
 bool salesJournal() {
     window->LoadMode(4, QString());
     return window->mainModel()->rowCount() > 0 && window->detailModel()->rowCount() > 0 &&
-           window->mainGrid()->footerText(1) == QStringLiteral("记录为: %1").arg(Sales);
+           window->mainGrid()->footerText(1) == QStringLiteral("记录为: %1").arg(billsNow());
+}
+
+// The time of one page read after `row` rows, in ms (the journal open).
+double pageAt(int row, bool* ok) {
+    PagedQueryModel* model = window->mainModel();
+    *ok = model->fetchTo(row - 1) && model->canFetchMore();
+    if (!*ok)
+        return 0;
+    const int before = model->rowCount();
+    QElapsedTimer timer;
+    timer.start();
+    model->fetchMore();
+    const double took = timer.nsecsElapsed() / 1e6;
+    *ok = model->rowCount() > before;
+    return took;
 }
 
 bool monthlySummary() {
@@ -162,6 +191,39 @@ int main(int argc, char** argv) {
     std::printf("%s: sales journal over 100,000 bills and 1,000,000 stock lines, first screen "
                 "with footers and first detail %.1f ms%s (goal on SQLite < 300 ms)\n",
                 backend, journal, ok ? "" : " FAILED");
+    double deep = pageAt(50000, &ok);
+    std::printf("%s: sales journal, the page after row 50,000 %.2f ms%s (goal < 20 ms)\n", backend,
+                deep, ok ? "" : " FAILED");
+    {
+        window->LoadMode(4, QString());
+        QElapsedTimer timer;
+        timer.start();
+        const int last = window->mainModel()->locateLast();
+        const double took = timer.nsecsElapsed() / 1e6;
+        ok = last == billsNow() - 1 && window->mainModel()->cell(last, 0).toLongLong() == Sales;
+        std::printf("%s: sales journal, the last page (row %d) %.2f ms%s (goal < 20 ms)\n", backend,
+                    last, took, ok ? "" : " FAILED");
+        timer.start();
+        window->ReloadAndLocate(QString::number(Sales));
+        const double located = timer.nsecsElapsed() / 1e6;
+        ok = window->CurrentKey() == QString::number(Sales);
+        std::printf("%s: sales journal reloaded onto its newest bill after an add %.1f ms%s\n",
+                    backend, located, ok ? "" : " FAILED");
+    }
+    {
+        window->LoadMode(4, QString());
+        const QString path = session.filePath(QStringLiteral("journal.xlsx"));
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        ok = GridExporter::write(*window->mainGrid(), path, QStringLiteral("销售流水账"), &error);
+        const double took = timer.nsecsElapsed() / 1e6;
+        ok = ok && window->mainModel()->rowCount() == Sales;
+        std::printf("%s: export of the sales journal's %d rows to .xlsx %.0f ms%s (goal < 5000 "
+                    "ms)\n",
+                    backend, window->mainModel()->rowCount(), took,
+                    ok ? "" : qPrintable(QStringLiteral(" FAILED ") + error));
+    }
     const double summary = once(monthlySummary, &ok);
     std::printf("%s: monthly sales summary (mode 21) over the same %.1f ms%s (goal < 1000 ms)\n",
                 backend, summary, ok ? "" : " FAILED");

@@ -1,6 +1,6 @@
 // Speed of the document counters, the postings and the stock ledger on the
 // backend named by SALES_TEST_BACKEND ("sqlite" or "postgresql"): writing a
-// 50-line document against the floor of plain prepared inserts, GetWholeNo
+// 50-line document against the floor of one bare multi-row insert, GetWholeNo
 // calls per second, and the stock check and batch lookup on a ledger of
 // 1,000,000 rows (10,000 products in 5 warehouses), the batch lookup and cost
 // price of one product with a history of 200,000 rows, and a rebuild of every
@@ -97,7 +97,7 @@ void BM_WriteStoreDucts_50Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteStoreDucts_50Lines)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same 50 stock rows through one prepared INSERT re-executed in
+// The floor: the same 50 stock rows in one multi-row INSERT in
 // one transaction, values bound as the data module binds them.
 void BM_SaveDocument_Floor(benchmark::State& state) {
     BenchFigures::FloorLine sale;

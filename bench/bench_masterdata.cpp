@@ -1,10 +1,12 @@
 // Speed of the master-data windows on the backend named by SALES_TEST_BACKEND
 // ("sqlite" or "postgresql"): the product window opening over 100,000
 // products and 1,000,000 stock lines (its tree, first page and footer sums),
-// and an Excel import of 10,000 clients.
+// an Excel import of 10,000 clients, and a client added with the client
+// window open over 50,000 clients until the window stands on its row.
 
 #include "BenchFigures.h"
 #include "core/platform/PublicDBUnit.h"
+#include "masterdata/Client.h"
 #include "masterdata/ClientStore.h"
 #include "masterdata/MasterGrid.h"
 #include "masterdata/Product.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr int Products = 100000;
 constexpr int StockLines = 1000000;
 constexpr int ImportedClients = 10000;
+constexpr int ListedClients = 50000;
 
 TdmPublic* dm = nullptr;
 
@@ -80,6 +83,32 @@ double importClients(const QString& path, bool* ok) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// 50,000 clients numbered K00001.. in the root category.
+bool fillClients() {
+    return dm->ExecSql(
+        QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, classID) "
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "?) SELECT 100000 + i, 'K' || SUBSTR(CAST(100000 + i AS TEXT), 2), "
+                       "'客户' || CAST(i AS TEXT), 0, 0 FROM n"),
+        {ListedClients});
+}
+
+// A client written as the record editor writes one, then the window's reload
+// onto it; the time of both in ms, the row it landed on in `row`.
+double addClient(TFrm_client& window, int serial, const QString& number, int* row) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString id = QString::number(900000 + serial);
+    const bool saved = dm->ExecSql(
+        QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, classID) VALUES "
+                       "(?, ?, ?, 0, 0)"),
+        {id.toLongLong(), number, QStringLiteral("新客户%1").arg(serial)});
+    window.ReloadAndLocate(id);
+    const double took = timer.nsecsElapsed() / 1e6;
+    *row = saved && window.grid->currentId() == id ? window.grid->currentIndex().row() : -1;
+    return took;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +152,22 @@ int main(int argc, char** argv) {
     const double took = importClients(path, &imported);
     std::printf("%s: import of %d clients from Excel in %.1f ms (%s; goal < 20 s on SQLite)\n",
                 backend, ImportedClients, took, imported ? "ok" : "FAILED");
+    if (!fillClients()) {
+        std::fprintf(stderr, "filling the clients failed\n");
+        return 1;
+    }
+    {
+        TFrm_client clients;
+        int row = -1;
+        const double middle = addClient(clients, 1, QStringLiteral("K25000A"), &row);
+        std::printf("%s: client added in the middle of %d with the client window open, window on "
+                    "its row %d after %.1f ms%s (goal < 300 ms)\n",
+                    backend, ListedClients, row, middle, row > 0 ? "" : " FAILED");
+        const double last = addClient(clients, 2, QStringLiteral("K99999"), &row);
+        std::printf("%s: client added at the end, window on its row %d after %.1f ms%s (goal < "
+                    "300 ms)\n",
+                    backend, row, last, row > 0 ? "" : " FAILED");
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

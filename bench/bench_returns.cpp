@@ -1,7 +1,7 @@
 // The purchase and sales returns on the backend named by SALES_TEST_BACKEND,
 // over a ledger of 200,000 stock lines and 10,000 products: a 50-line return
 // of each kind saved end to end through the document controller against the
-// floor of 50 plain prepared inserts, and each return's own check on its own
+// floor of one bare 50-row insert, and each return's own check on its own
 // (the warehouse stock of a purchase return; the returnable quantities and
 // the refund account of a sales return).
 

@@ -1,7 +1,7 @@
 // The sales bill end to end on the backend named by SALES_TEST_BACKEND: a
 // 50-line bill saved through the document controller (number check, credit,
 // stock check, serial and counter, header, lines, stock on hand, reload)
-// against the floor of 50 plain prepared inserts, and loading a bill by its
+// against the floor of one bare 50-row insert, and loading a bill by its
 // number, on a ledger of 1,000,000 rows (the ledger benchmark's fixture).
 
 #include "BenchFigures.h"
@@ -117,7 +117,7 @@ void BM_SaveSaleBill_Controller(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSaleBill_Controller)->Unit(benchmark::kMicrosecond);
 
-// The floor: 50 outgoing stock rows through one prepared INSERT in one transaction.
+// The floor: 50 outgoing stock rows in one multi-row INSERT in one transaction.
 void BM_SaveDocument_Floor(benchmark::State& state) {
     BenchFigures::FloorLine sale;
     sale.winFlag = 1;

@@ -94,6 +94,8 @@ TFrm_client::TFrm_client(QWidget* parent)
     : CategoryMasterWindow(Caption, QStringLiteral("TreePrdt"), parent) {
     setObjectName(QStringLiteral("Frm_client"));
     TreePrdt = &tree();
+    // Clients are listed by number and ID, the order of their index.
+    grid->setOrderColumns({QStringLiteral("f1"), QStringLiteral("f0")});
     buildActions();
     arrange(180, 620);
     resize(860, 520);
@@ -193,12 +195,8 @@ void TFrm_client::ToggleColumn(int column) {
 }
 
 void TFrm_client::ReloadAndLocate(const QString& id) {
-    grid->reopen();
-    for (int row = 0; row < grid->rows(); ++row)
-        if (grid->queryModel()->cell(row, 0).toString() == id) {
-            grid->selectRow(row);
-            return;
-        }
+    if (grid->reopen() && !id.trimmed().isEmpty())
+        grid->locateId(id.trimmed());
 }
 
 void TFrm_client::EditCategory(int mode) {

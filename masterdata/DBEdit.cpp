@@ -373,8 +373,10 @@ void TfrmDBEdit::btnOKClick() {
         return;
     }
     if (IsNew) {
+        // The list moves to the new record: by its ID where the counter gave
+        // one, else to its last row.
         if (FromList)
-            reloadList(QString());
+            reloadList(newId);
         focusFirstField();
         if (!FromList)
             accept();

@@ -294,19 +294,27 @@ bool TfrmDBTab::runList() {
     const QString extra = headerFilterCondition(&extraValues);
     ListStatement list = BuildListStatement(m_def, dtpFrom->date(), dtpTo->date(), m_filter,
                                             m_filterValues, extra, extraValues);
-    if (!m_groupColumns.isEmpty()) {
+    m_lastStatement = list.unordered;
+    m_lastValues = list.values;
+    m_detailModel->clear();
+    bool ok = false;
+    if (m_groupColumns.isEmpty()) {
+        // Paged by the list's own order (key columns, never NULL): a deep
+        // page and a move to any row read only the page they show.
+        ok = m_mainModel->setOrderedQuery(list.paged, list.values,
+                                          m_def.orderBy.split(QStringLiteral(", ")));
+    } else {
+        // Grouped columns may hold NULL, which no key compares: read by position.
         QStringList order;
         for (int column : m_groupColumns)
             if (column >= 0 && column < m_def.grid.columns.size())
                 order << m_def.grid.columns[column].field;
         order << m_def.orderBy;
-        list.ordered =
-            list.unordered + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        ok = m_mainModel->setQuery(list.unordered + QStringLiteral(" ORDER BY ") +
+                                       order.join(QStringLiteral(", ")),
+                                   list.values);
     }
-    m_lastStatement = list.unordered;
-    m_lastValues = list.values;
-    m_detailModel->clear();
-    if (!m_mainModel->setQuery(list.ordered, list.values))
+    if (!ok)
         return false;
     ApplyGridDesign(*m_main, *m_mainModel, m_def.grid);
     m_main->setToolTip(GridHintOff(Mode) ? QString() : S("双击一行编辑"));
@@ -503,23 +511,18 @@ void TfrmDBTab::ReloadAndLocate(const QString& id) {
     if (!runList())
         return;
     int found = -1;
-    if (id.trimmed().isEmpty()) {
-        m_mainModel->fetchAll();
-        found = m_mainModel->rowCount() - 1;
-    } else {
-        for (int row = 0;; ++row) {
-            if (row >= m_mainModel->rowCount()) {
-                if (!m_mainModel->canFetchMore())
-                    break;
-                m_mainModel->fetchMore();
-                if (row >= m_mainModel->rowCount())
-                    break;
-            }
-            if (ColumnText::storedText(m_mainModel->cell(row, m_def.keyColumn)) == id.trimmed()) {
-                found = row;
-                break;
-            }
-        }
+    const QString key = id.trimmed();
+    if (key.isEmpty()) {
+        found = m_mainModel->locateLast();
+    } else if (m_def.keyColumn >= 0 && m_def.keyColumn < m_def.grid.columns.size()) {
+        bool numeric = false;
+        const qlonglong number = key.toLongLong(&numeric);
+        found = m_mainModel->locate(m_def.grid.columns[m_def.keyColumn].field,
+                                    numeric ? QVariant(number) : QVariant(key));
+        // A record the list does not key by that ID (a new one numbered by
+        // another counter) is its newest, last in the key order.
+        if (found < 0)
+            found = m_mainModel->locateLast();
     }
     if (found >= 0) {
         const QModelIndex index = m_mainModel->index(found, std::max(0, m_def.grid.countColumn));
@@ -533,8 +536,7 @@ void TfrmDBTab::ReloadAndLocate(const QString& id) {
 void TfrmDBTab::ReloadAt(int row) {
     if (!runList())
         return;
-    while (row >= m_mainModel->rowCount() && m_mainModel->canFetchMore())
-        m_mainModel->fetchMore();
+    m_mainModel->fetchTo(row);
     if (m_mainModel->rowCount() > 0) {
         const int kept = std::clamp(row, 0, m_mainModel->rowCount() - 1);
         m_main->setCurrentIndex(m_mainModel->index(kept, std::max(0, m_def.grid.countColumn)));

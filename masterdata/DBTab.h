@@ -44,7 +44,8 @@ public:
     // Opens the filter dialog on a page (the main window's query menu).
     Q_INVOKABLE void ShowQuery(int page);
     // Reloads the list as it stands (mode, dates, filter) and moves to the row
-    // whose key is `id`; an empty ID moves to the last row.
+    // whose key is `id`, reading only the page around it; an empty ID, or one
+    // the list lacks, moves to the last row.
     Q_INVOKABLE void ReloadAndLocate(const QString& id);
     // Reloads the list as it stands and stays on the row of that position.
     void ReloadAt(int row);

@@ -664,44 +664,57 @@ ListStatement BuildListStatement(const ModeDef& def, QDate from, QDate to,
                                  const QString& filterCondition, const QVariantList& filterValues,
                                  const QString& extra, const QVariantList& extraValues) {
     ListStatement list;
-    QString statement =
-        QStringLiteral("SELECT ") + def.grid.selectList() + QStringLiteral(" FROM ") + def.from;
-    list.values = def.selectValues;
-    QStringList conditions;
-    if (!def.condition.isEmpty()) {
-        conditions << QLatin1Char('(') + def.condition + QLatin1Char(')');
-        list.values += def.conditionValues;
-    }
-    if (def.filtered) {
-        QString filter = filterCondition.trimmed();
-        if (filter.startsWith(QLatin1String("WHERE "), Qt::CaseInsensitive))
-            filter = filter.mid(6).trimmed();
-        if (!filter.isEmpty()) {
-            conditions << QLatin1Char('(') + filter + QLatin1Char(')');
-            list.values += filterValues;
+    const auto build = [&](const QString& dateColumn, QVariantList* values) {
+        QString statement =
+            QStringLiteral("SELECT ") + def.grid.selectList() + QStringLiteral(" FROM ") + def.from;
+        *values = def.selectValues;
+        QStringList conditions;
+        if (!def.condition.isEmpty()) {
+            conditions << QLatin1Char('(') + def.condition + QLatin1Char(')');
+            *values += def.conditionValues;
         }
-    } else if (!def.dateColumn.isEmpty()) {
-        if (from > to)
-            std::swap(from, to);
-        // The end bound is midnight at the start of the end day, as the
-        // journals have always compared.
-        conditions << def.dateColumn + QStringLiteral(" >= ? AND ") + def.dateColumn +
-                          QStringLiteral(" <= ?");
-        list.values << QVariant(QDateTime(from, QTime(0, 0)))
-                    << QVariant(QDateTime(to, QTime(0, 0)));
-    }
-    if (!conditions.isEmpty())
-        statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    if (!def.groupBy.isEmpty())
-        statement += QStringLiteral(" GROUP BY ") + def.groupBy;
-    if (!def.having.isEmpty())
-        statement += QStringLiteral(" HAVING ") + def.having;
-    if (!extra.isEmpty()) {
-        statement =
-            QStringLiteral("SELECT * FROM (") + statement + QStringLiteral(") q WHERE ") + extra;
-        list.values += extraValues;
-    }
-    list.unordered = statement;
-    list.ordered = statement + QStringLiteral(" ORDER BY ") + def.orderBy;
+        if (def.filtered) {
+            QString filter = filterCondition.trimmed();
+            if (filter.startsWith(QLatin1String("WHERE "), Qt::CaseInsensitive))
+                filter = filter.mid(6).trimmed();
+            if (!filter.isEmpty()) {
+                conditions << QLatin1Char('(') + filter + QLatin1Char(')');
+                *values += filterValues;
+            }
+        } else if (!dateColumn.isEmpty()) {
+            QDate first = from, last = to;
+            if (first > last)
+                std::swap(first, last);
+            // The end bound is midnight at the start of the end day, as the
+            // journals have always compared.
+            conditions << dateColumn + QStringLiteral(" >= ? AND ") + dateColumn +
+                              QStringLiteral(" <= ?");
+            *values << QVariant(QDateTime(first, QTime(0, 0)))
+                    << QVariant(QDateTime(last, QTime(0, 0)));
+        }
+        if (!conditions.isEmpty())
+            statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        if (!def.groupBy.isEmpty())
+            statement += QStringLiteral(" GROUP BY ") + def.groupBy;
+        if (!def.having.isEmpty())
+            statement += QStringLiteral(" HAVING ") + def.having;
+        if (!extra.isEmpty()) {
+            statement = QStringLiteral("SELECT * FROM (") + statement +
+                        QStringLiteral(") q WHERE ") + extra;
+            *values += extraValues;
+        }
+        return statement;
+    };
+    list.unordered = build(def.dateColumn, &list.values);
+    list.ordered = list.unordered + QStringLiteral(" ORDER BY ") + def.orderBy;
+    // Pages walk the list's order: with the date index in reach, SQLite
+    // would read and sort the whole range for every page. The date compared
+    // through COALESCE is no index term; aggregates keep the indexed form.
+    QVariantList pagedValues;
+    list.paged =
+        def.dateColumn.isEmpty()
+            ? list.unordered
+            : build(QStringLiteral("COALESCE(") + def.dateColumn + QStringLiteral(", NULL)"),
+                    &pagedValues);
     return list;
 }

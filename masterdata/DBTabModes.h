@@ -71,10 +71,12 @@ void SetFixedWidths(GridDesign& grid);
 QList<int> AllModes();
 
 // The statement of a list: the ordered statement for the grid, the one
-// without order for aggregates, and the values of both.
+// without order for aggregates, the one pages read in the order's index
+// (same rows, same values), and the values of all three.
 struct ListStatement {
     QString unordered;
     QString ordered;
+    QString paged;
     QVariantList values;
 };
 

@@ -35,7 +35,14 @@ bool MasterGrid::open(const QString& statement, const QVariantList& values,
     m_columnMenu->clear();
     clearSummaries();
     clearSummaryValues();
-    if (!m_model->setQuery(statement, values)) {
+    QString unordered = statement;
+    const qsizetype order = unordered.lastIndexOf(QStringLiteral(" ORDER BY "));
+    if (order > 0)
+        unordered.truncate(order);
+    const bool opened = m_orderColumns.isEmpty()
+                            ? m_model->setQuery(statement, values)
+                            : m_model->setOrderedQuery(unordered, values, m_orderColumns);
+    if (!opened) {
         PromptRequest request;
         request.title = QString();
         request.text = statement;
@@ -102,6 +109,21 @@ void MasterGrid::setFooterStatement(const QString& statement, const QVariantList
 
 bool MasterGrid::reopen() {
     return open(m_statement, m_values, m_columns);
+}
+
+bool MasterGrid::locateId(const QString& id) {
+    const QString field = m_model->fieldName(0);
+    bool numeric = false;
+    const qlonglong number = id.toLongLong(&numeric);
+    const int row = m_model->locate(field, numeric ? QVariant(number) : QVariant(id));
+    if (row < 0)
+        return false;
+    clearSelection();
+    const QModelIndex index = m_model->index(row, 1);
+    setCurrentIndex(index);
+    selectRow(row);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
+    return true;
 }
 
 void MasterGrid::loadFooters() {

@@ -37,6 +37,13 @@ public:
     bool open(const QString& statement, const QVariantList& values,
               const QList<MasterColumn>& columns, int menuColumns = -1);
     bool reopen();
+    // A list whose statement ends in ORDER BY over these result columns
+    // (never NULL, the last unique) gives them here (before open): its pages
+    // and a move to any row then read only the rows they show.
+    void setOrderColumns(const QStringList& columns) { m_orderColumns = columns; }
+    // Shows the row of that ID without reading the rows before it; false
+    // when the list has none.
+    bool locateId(const QString& id);
     // A list whose sums have a cheaper form than summing its own statement
     // gives it here (before open): the count first, then each Σ column in order.
     void setFooterStatement(const QString& statement, const QVariantList& values);
@@ -68,6 +75,7 @@ private:
     QString m_statement;
     QVariantList m_values;
     QList<MasterColumn> m_columns;
+    QStringList m_orderColumns;
     QString m_footerStatement;
     QVariantList m_footerValues;
     bool m_footersLater = false;

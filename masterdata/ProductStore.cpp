@@ -262,9 +262,10 @@ QString ProductListStatement(const QString& code, QVariantList* values) {
         QStringLiteral("p.SellPrice"), QStringLiteral("p.MaxInPrice"),
         QStringLiteral("p.MinOutPrice"), QStringLiteral("p.UpLimit"), QStringLiteral("p.LowLimit"),
         QStringLiteral("p.SafeNum"),
-        // Reversed lines are no stock, as in every stock sum.
-        QStringLiteral("COALESCE((SELECT SUM(s.SNumber) FROM TabStoreDuct s WHERE s.DuctID = p.ID "
-                       "AND COALESCE(s.StrikeFlag, 0) <> 1), 0)"),
+        // The product's kept running quantity (reversed lines are no stock),
+        // not a sum over its ledger.
+        QStringLiteral("COALESCE((SELECT v.SNumber FROM tabDuctValue v WHERE v.ProductID = p.ID), "
+                       "0)"),
         QStringLiteral("p.PriDay"), QStringLiteral("p.SafDay"), QStringLiteral("p.SimBatNum"),
         QStringLiteral("p.Unit1"), QStringLiteral("p.Rate1"), QStringLiteral("p.Unit2"),
         QStringLiteral("p.Rate2"), QStringLiteral("p.Remark"),
@@ -293,9 +294,9 @@ QString ProductFooterStatement(const QString& code, QVariantList* values) {
     values->clear();
     const bool all = code == QLatin1String("0");
     const QString products = all ? QString() : QStringLiteral(" WHERE p.TypeID = ?");
-    QString stock = QStringLiteral("SELECT COALESCE(SUM(s.SNumber), 0) FROM TabStoreDuct s "
-                                   "WHERE COALESCE(s.StrikeFlag, 0) <> 1 AND s.DuctID IN "
-                                   "(SELECT p.ID FROM tabProduct p") +
+    // The kept totals, one row per product, not the whole ledger.
+    QString stock = QStringLiteral("SELECT COALESCE(SUM(v.SNumber), 0) FROM tabDuctValue v "
+                                   "WHERE v.ProductID IN (SELECT p.ID FROM tabProduct p") +
                     products + QStringLiteral(")");
     if (!all)
         *values << code << code;

@@ -1942,6 +1942,8 @@ CREATE INDEX IX_tabProduct_ProductName ON tabProduct (ProductName);
 CREATE INDEX IX_tabProduct_BarCode ON tabProduct (BarCode);
 CREATE INDEX IX_tabClient_ID ON tabClient (ID);
 CREATE INDEX IX_tabClient_ClientNO ON tabClient (ClientNO);
+-- The client window pages by number and ID, in the order of this index.
+CREATE INDEX IX_tabClient_NumberKey ON tabClient (ClientNO, ID);
 -- A new client's name is checked against every other before it is saved.
 CREATE INDEX IX_tabClient_ClientName ON tabClient (ClientName);
 CREATE INDEX IX_TabStoreDuct_WholeNo ON TabStoreDuct (WholeNo);

@@ -11,13 +11,16 @@ namespace {
 
 const QString DateForm = QStringLiteral("yyyy-MM-dd");
 
-// Sums of the settlements of one bill, zero when none.
-const QString ReceivedOfSale = QStringLiteral(
-    "COALESCE((SELECT SUM(rs.ReceiveIt) FROM tabReceiveSub rs JOIN tabReceive r ON r.ID = rs.RecID "
-    "WHERE rs.SaleID = s.SaleID), 0)");
-const QString PaidOfComeIn = QStringLiteral(
-    "COALESCE((SELECT SUM(ps.PayIt) FROM tabPaySub ps JOIN tabPay p ON p.ID = ps.PayID "
-    "WHERE ps.ComeInID = s.ComeInID), 0)");
+// The settlements of every bill, summed once per bill in one grouped join
+// rather than by a subquery per overdue bill.
+const QString ReceivedBySale = QStringLiteral(
+    "LEFT JOIN (SELECT rs.SaleID, SUM(rs.ReceiveIt) AS Settled FROM tabReceiveSub rs "
+    "JOIN tabReceive r ON r.ID = rs.RecID GROUP BY rs.SaleID) paid "
+    "ON paid.SaleID = s.SaleID ");
+const QString PaidByComeIn =
+    QStringLiteral("LEFT JOIN (SELECT ps.ComeInID, SUM(ps.PayIt) AS Settled FROM tabPaySub ps "
+                   "JOIN tabPay p ON p.ID = ps.PayID GROUP BY ps.ComeInID) paid "
+                   "ON paid.ComeInID = s.ComeInID ");
 
 // Dates are stored with their time, so "not after a day" is "before the next one".
 QDate dayAfter(const QDate& day) {
@@ -64,24 +67,24 @@ bool WarningQueries::overdue(const QString& statement, const QDate& today, bool 
 }
 
 bool WarningQueries::OverdueReceivables(const QDate& today, QList<ClntMoney>& rows) const {
-    return overdue(
-        QStringLiteral("SELECT s.SaleNO, c.ClientName, DateText(s.RecDate), s.RecNum, ") +
-            ReceivedOfSale +
-            QStringLiteral(", m.ManName FROM tabSales s "
-                           "LEFT JOIN tabClient c ON c.ID = s.ClientID "
-                           "LEFT JOIN tabMan m ON m.ManID = s.ManID "
-                           "WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.RecDate < ? "
-                           "AND s.RecNum > 0 "
-                           "ORDER BY s.RecDate, s.SaleID"),
-        today, true, rows);
+    return overdue(QStringLiteral("SELECT s.SaleNO, c.ClientName, DateText(s.RecDate), s.RecNum, "
+                                  "COALESCE(paid.Settled, 0), m.ManName FROM tabSales s "
+                                  "LEFT JOIN tabClient c ON c.ID = s.ClientID "
+                                  "LEFT JOIN tabMan m ON m.ManID = s.ManID ") +
+                       ReceivedBySale +
+                       QStringLiteral("WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.RecDate < ? "
+                                      "AND s.RecNum > 0 "
+                                      "ORDER BY s.RecDate, s.SaleID"),
+                   today, true, rows);
 }
 
 bool WarningQueries::OverduePayables(const QDate& today, QList<ClntMoney>& rows) const {
     return overdue(
-        QStringLiteral("SELECT s.ComeInNo, c.ClientName, DateText(s.PayDate), s.PayNum, ") +
-            PaidOfComeIn +
+        QStringLiteral("SELECT s.ComeInNo, c.ClientName, DateText(s.PayDate), s.PayNum, "
+                       "COALESCE(paid.Settled, 0) FROM tabComeIn s "
+                       "LEFT JOIN tabClient c ON c.ID = s.SupplyID ") +
+            PaidByComeIn +
             QStringLiteral(
-                " FROM tabComeIn s LEFT JOIN tabClient c ON c.ID = s.SupplyID "
                 "WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.PayDate < ? AND s.PayNum > 0 "
                 "ORDER BY s.PayDate, s.ComeInID"),
         today, false, rows);

@@ -160,9 +160,11 @@ QString FooterGrid::computeText(int column) const {
         return summary.prefix + QString::number(rows);
     }
     case SummaryKind::Sum: {
-        Money total = columnSum(column);
-        if (given != m_values.constEnd())
-            total = Money::fromVariant(*given).value_or(Money());
+        // A figure given for the whole list stands; only a list without one
+        // sums the rows it holds (never reading the rest of a paged list).
+        const Money total = given != m_values.constEnd()
+                                ? Money::fromVariant(*given).value_or(Money())
+                                : columnSum(column);
         return summary.prefix +
                (summary.format ? summary.format(total) : groupedText(total, summary.decimals));
     }

@@ -122,6 +122,9 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
             *error = QStringLiteral("no model");
         return false;
     }
+    // A paged list reads the rest in one statement, not page by page.
+    if (auto* paged = qobject_cast<PagedQueryModel*>(model))
+        paged->fetchAll();
     while (model->canFetchMore({}))
         model->fetchMore({});
 

@@ -3,6 +3,7 @@
 #include "core/platform/Prompt.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedOutput.h"
+#include "core/widgets/PagedQueryModel.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
@@ -130,6 +131,9 @@ int GridPrinter::print(QPagedPaintDevice& device) const {
 int GridPrinter::paint(QPainter& painter, const QSize& page,
                        const std::function<bool()>& newPage) const {
     if (QAbstractItemModel* model = m_grid.model()) {
+        // A paged list reads the rest in one statement, not page by page.
+        if (auto* paged = qobject_cast<PagedQueryModel*>(model))
+            paged->fetchAll();
         while (model->canFetchMore({}))
             model->fetchMore({});
     }

@@ -27,8 +27,14 @@ inline constexpr int NumberMask = Qt::UserRole + 41;
 // A read-only table over one SELECT on its own query, fetched a page at a
 // time as a view scrolls (canFetchMore / fetchMore), so a list of a hundred
 // thousand rows opens as fast as one of a hundred. The statement must order
-// its rows completely (end its ORDER BY with a unique column): pages are read
-// with LIMIT / OFFSET and would otherwise overlap.
+// its rows completely (end its ORDER BY with a unique column): pages would
+// otherwise overlap.
+//
+// A list given with its order columns (setOrderedQuery) reads each page from
+// the last row read on, through an index of that order, so a deep page costs
+// what the first does; it can also move straight to any row (locate) or to
+// the end (locateLast): the model then spans the whole list, holds a window
+// of rows around that one and reads the rest when it is shown.
 class PagedQueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -47,6 +53,22 @@ public:
     };
     using PageBuilder = std::function<KeyedPage(const QVariantList& lastRow)>;
     bool setKeyedQuery(PageBuilder builder);
+    // Paging by the list's own order: `statement` has no ORDER BY; the result
+    // columns `orderColumns` (names the statement gives) order it completely,
+    // the last one unique, and hold no NULL. An index of that order keeps
+    // every page as fast as the first.
+    bool setOrderedQuery(const QString& statement, const QVariantList& values,
+                         const QStringList& orderColumns);
+    bool ordered() const { return !m_orderColumns.isEmpty(); }
+
+    // Ordered lists: shows the row whose result column `field` holds `value`
+    // (the first such in the list's order) without reading the rows before
+    // it. Returns its row, or -1 when the list has none (the rows read so far
+    // stay). Other lists search the rows, reading on page by page.
+    int locate(const QString& field, const QVariant& value);
+    // Shows the list's last row, reading only the last page of an ordered
+    // list; returns its row (-1 for an empty list).
+    int locateLast();
 
     // Runs the remembered statement again from its first page.
     bool refresh();
@@ -55,8 +77,11 @@ public:
 
     void setPageSize(int rows) { m_pageSize = rows > 0 ? rows : 1; }
     int pageSize() const { return m_pageSize; }
-    // Reads every remaining page; false when a page failed.
+    // Reads every remaining row (an ordered list in one statement each way);
+    // false when a read failed.
     bool fetchAll();
+    // Reads on until `row` is held (an ordered list in one statement).
+    bool fetchTo(int row);
     bool allFetched() const { return m_atEnd; }
 
     // Captions replace the field names the statement gave.
@@ -95,6 +120,20 @@ private:
         std::optional<NumberKind> number;
     };
     bool readPage();
+    // Ordered lists: reads up to `limit` rows (all with limit < 0) after the
+    // window's last row or, `backward`, before its first one.
+    bool readOrdered(bool backward, int limit, QList<QVariantList>* rows);
+    QString orderedStatement(bool backward, const QVariantList* from, bool inclusive,
+                             QVariantList* values) const;
+    bool runRows(const QString& statement, const QVariantList& values, int limit,
+                 QList<QVariantList>* rows);
+    bool resolveOrderColumns();
+    QVariantList orderKey(const QVariantList& row) const;
+    bool countRows(const QString& condition, const QVariantList& values, qint64* count);
+    // The row at list position `row`; a window over the whole list reads it
+    // when it lies outside what is held. Null past the list.
+    const QVariantList* rowAt(int row) const;
+    bool extendWindowTo(int row);
     QString display(int column, const QVariant& value) const;
 
     DbConnection& m_connection;
@@ -104,7 +143,15 @@ private:
     QStringList m_fields;
     QStringList m_captions;
     QList<ColumnFormat> m_formats;
+    QString m_orderedBase;
+    QStringList m_orderColumns;
+    QList<int> m_orderIndexes;
+    // The rows held: list positions m_first .. m_first + m_rows.size() - 1.
+    // m_total is the list's length once a locate has measured it (the model
+    // then spans the list), else -1 and the model holds the rows from the top.
     QList<QVariantList> m_rows;
+    int m_first = 0;
+    qint64 m_total = -1;
     std::function<QColor(const QVariantList&)> m_rowColour;
     QString m_lastError;
     int m_pageSize = 200;

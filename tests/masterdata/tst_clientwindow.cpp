@@ -222,6 +222,47 @@ private slots:
                  2);
     }
 
+    // A client added from the window in a list of many pages: the window
+    // reloads onto the new row, where the order by number puts it, without
+    // reading the pages before it.
+    void addedClientIsTheCurrentRowOfALongList() {
+        QVERIFY(f.dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, classID) "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 450) SELECT 5000 + i, 'C' || SUBSTR(CAST(10000 + i AS "
+                               "TEXT), 2), '客户' || CAST(i AS TEXT), 0, 0 FROM n")));
+        TFrm_client* window = openWindow();
+        QVERIFY(window);
+        window->TreePrdt->setCurrentItem(window->TreePrdt->topLevelItem(0));
+        QVERIFY(window->grid->queryModel()->canFetchMore());
+        f.dialogs.append([](QDialog& dialog) {
+            auto* editor = qobject_cast<TfrmDBEdit*>(&dialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->setFieldText(S("ClientNO"), S("C0300A"));
+            editor->setFieldText(S("ClientName"), S("新客户"));
+            editor->btnOKClick();
+            return editor->result();
+        });
+        window->EditClient(TFrm_client::NewClient);
+        QCOMPARE(f.prompt->texts(), QStringList{});
+        const QString id =
+            StoreFixture::scalar(f.dm, S("SELECT ID FROM tabClient WHERE ClientNO = 'C0300A'"))
+                .toString();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(window->grid->currentId(), id);
+        QCOMPARE(window->grid->selectedIds(), QStringList{id});
+        const int row = window->grid->currentIndex().row();
+        QCOMPARE(row, int(StoreFixture::count(f.dm, S("SELECT COUNT(*) FROM tabClient WHERE "
+                                                      "CSFlag = 0 AND ClientNO < 'C0300A'"))));
+        QCOMPARE(window->grid->cellText(row - 1, 1), S("C0300"));
+        QCOMPARE(window->grid->cellText(row + 1, 1), S("C0301"));
+        QCOMPARE(
+            window->grid->rows(),
+            int(StoreFixture::count(f.dm, S("SELECT COUNT(*) FROM tabClient WHERE CSFlag = 0"))));
+        // The rows above it read when they are shown.
+        QVERIFY(!window->grid->cellText(0, 1).isEmpty());
+    }
+
     void categoryDialogRefusesAnEmptyName() {
         TFrm_client* window = openWindow();
         QVERIFY(window);

@@ -8,6 +8,7 @@
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlDialect.h"
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/FooterGrid.h"
@@ -31,6 +32,7 @@
 #include <QMdiArea>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -293,6 +295,61 @@ private slots:
 
     // The monthly sales summary: a product's sold quantities of this year in
     // their months; a reversed sale and last year's sale count nowhere.
+    // After an add (or a reversal) the list reloads onto the record: deep in
+    // a long list only the page around it is read, and the rows on either
+    // side read on as they are shown.
+    void reloadLandsOnTheRecordInALongList_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("supplier in the middle") << 8 << S("1333") << S("1333");
+        QTest::newRow("new supplier without an ID: the last") << 8 << QString() << S("1649");
+        QTest::newRow("an ID the list lacks: the last") << 8 << S("99999") << S("1649");
+        QTest::newRow("sales bill in the middle") << 4 << S("2400") << S("2400");
+        QTest::newRow("newest sales bill") << 4 << QString() << S("2649");
+    }
+    void reloadLandsOnTheRecordInALongList() {
+        QFETCH(int, mode);
+        QFETCH(QString, id);
+        QFETCH(QString, expected);
+        QVERIFY(fixture->run(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) "
+                               "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 1649) SELECT i, 'G' || CAST(i AS TEXT), "
+                               "'供应商' || CAST(i AS TEXT), 1 FROM n")));
+        QVERIFY(fixture->run(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, "
+                               "SaleFlag, StrikeFlag, WholeNo) WITH RECURSIVE n(i) AS (SELECT "
+                               "2000 UNION ALL SELECT i + 1 FROM n WHERE i < 2649) SELECT i, "
+                               "'XS' || CAST(i AS TEXT), ?, 10, 0, 0, i FROM n"),
+                             {QDateTime(QDate::currentDate(), QTime(0, 0))}));
+        TfrmDBTab* window = open(mode);
+        QVERIFY(window);
+        QVERIFY(window->mainModel()->canFetchMore());
+        window->ReloadAndLocate(id);
+        QCOMPARE(window->CurrentKey(), expected);
+        // The row stands where the list's order puts it, the list spans every row.
+        QSqlQuery count(dm.acnDB.database());
+        const QString key = mode == 8 ? S("ID") : S("SaleID");
+        const QString list = mode == 8 ? S("tabClient WHERE CSFlag = 1")
+                                       : S("tabSales WHERE SaleTime >= ? AND SaleTime <= ?");
+        QVERIFY(count.prepare(S("SELECT COUNT(*), SUM(CASE WHEN ") + key +
+                              S(" < ? THEN 1 ELSE 0 END) FROM ") + list));
+        count.bindValue(0, expected.toLongLong());
+        if (mode == 4) {
+            count.bindValue(1, SqlDialect::bindable(QDateTime(window->dtpFrom->date(), QTime(0, 0)),
+                                                    dm.acnDB.backend()));
+            count.bindValue(2, SqlDialect::bindable(QDateTime(window->dtpTo->date(), QTime(0, 0)),
+                                                    dm.acnDB.backend()));
+        }
+        QVERIFY(count.exec() && count.next());
+        const int row = window->CurrentRow();
+        QCOMPARE(row, count.value(1).toInt());
+        QCOMPARE(window->mainModel()->rowCount(), count.value(0).toInt());
+        const int column = window->Definition().keyColumn;
+        QCOMPARE(window->mainModel()->cell(row - 1, column).toLongLong(),
+                 expected.toLongLong() - 1);
+        QVERIFY(!window->mainModel()->cell(0, column).isNull());
+    }
+
     void monthlySalesSummary() {
         const QDate today = QDate::currentDate();
         const QDate january(today.year(), 1, 1);

@@ -156,12 +156,14 @@ private slots:
         ok(*dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->result(), 0);
-        QCOMPARE(list->located, QStringList{QString()});
+        // The list moves to each new supplier by its ID.
+        QCOMPARE(list->located, QStringList{QString::number(before + 1)});
         dialog->setFieldText(S("ClientNO"), S("S02"));
         dialog->setFieldText(S("ClientName"), S("乙供应商"));
         ok(*dialog);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(list->located, (QStringList{QString(), QString()}));
+        QCOMPARE(list->located,
+                 (QStringList{QString::number(before + 1), QString::number(before + 2)}));
         QCOMPARE(f.prompt->texts(), QStringList());
         QCOMPARE(value(S("SELECT ID FROM tabClient WHERE ClientNO = 'S01' AND CSFlag = 1")),
                  QString::number(before + 1));

@@ -1,0 +1,184 @@
+#include "core/platform/DataQuery.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/PagedQueryModel.h"
+#include "support/TestMain.h"
+
+// A list paged by its order columns reads the same rows, in the same order,
+// as one statement over the whole list would: page after page, in one go,
+// and after a move straight to a row or to the end, from either side of it.
+class TestPagedQueryModel : public QObject {
+    Q_OBJECT
+    TdmPublic dm;
+    TestDatabase db;
+
+    static constexpr int Rows = 500;
+    static constexpr int Page = 7;
+
+    // Every row of the list as one ordered statement gives it: the reference.
+    QList<QVariantList> expected(const QString& condition = {}) {
+        QList<QVariantList> rows;
+        DataQuery query(dm.acnDB);
+        if (!query.run(QStringLiteral("SELECT id, grp, name FROM t") + condition +
+                           QStringLiteral(" ORDER BY grp, id"),
+                       {}, 1))
+            return rows;
+        for (; !query.eof(); query.next())
+            rows << QVariantList{query.int64(0), query.int64(1), query.text(2)};
+        return rows;
+    }
+
+    // A row as the model shows it, read on to it first where it is not held yet.
+    QVariantList shown(PagedQueryModel& model, int row) {
+        model.fetchTo(row);
+        return {model.cell(row, 0).toLongLong(), model.cell(row, 1).toLongLong(),
+                model.cell(row, 2).toString()};
+    }
+
+    void open(PagedQueryModel& model, const QString& condition = {}) {
+        model.setPageSize(Page);
+        QVERIFY2(model.setOrderedQuery(QStringLiteral("SELECT id, grp, name FROM t") + condition,
+                                       {}, {QStringLiteral("grp"), QStringLiteral("id")}),
+                 qPrintable(model.lastErrorText()));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.openEmpty(dm, &error), qPrintable(error));
+        QVERIFY(dm.ExecSql(QStringLiteral("CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, "
+                                          "grp INTEGER NOT NULL, name VARCHAR(20))")));
+        QVERIFY(dm.ExecSql(QStringLiteral("CREATE INDEX ix_t_order ON t (grp, id)")));
+        // Groups of uneven size and IDs out of the groups' order, so the
+        // second order column decides within a group.
+        for (int i = 0; i < Rows; ++i)
+            QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (id, grp, name) VALUES (?, ?, ?)"),
+                               {(i * 37) % Rows + 1, (i * i) % 23, QStringLiteral("n%1").arg(i)}));
+    }
+
+    void pagesFollowTheOrderWithoutGapsOrRepeats() {
+        PagedQueryModel model(dm.acnDB);
+        open(model);
+        QCOMPARE(model.rowCount(), Page);
+        int pages = 1;
+        while (model.canFetchMore()) {
+            model.fetchMore();
+            ++pages;
+        }
+        QCOMPARE(pages, (Rows + Page - 1) / Page);
+        const QList<QVariantList> all = expected();
+        QCOMPARE(model.rowCount(), all.size());
+        for (int row = 0; row < all.size(); ++row)
+            QCOMPARE(shown(model, row), all[row]);
+    }
+
+    void restReadInOneGo_data() {
+        QTest::addColumn<int>("readFirst");
+        QTest::newRow("from the first page") << 0;
+        QTest::newRow("from row 300") << 300;
+        QTest::newRow("from the last row") << Rows - 1;
+    }
+    void restReadInOneGo() {
+        QFETCH(int, readFirst);
+        PagedQueryModel model(dm.acnDB);
+        open(model);
+        QVERIFY(model.fetchTo(readFirst));
+        QVERIFY(model.rowCount() > readFirst);
+        QVERIFY(model.fetchAll());
+        QVERIFY(!model.canFetchMore());
+        const QList<QVariantList> all = expected();
+        QCOMPARE(model.rowCount(), all.size());
+        for (int row = 0; row < all.size(); ++row)
+            QCOMPARE(shown(model, row), all[row]);
+    }
+
+    void locateMovesStraightToTheRow_data() {
+        QTest::addColumn<int>("position");
+        QTest::newRow("first") << 0;
+        QTest::newRow("inside the first page") << 3;
+        QTest::newRow("middle") << 251;
+        QTest::newRow("one before the last") << Rows - 2;
+        QTest::newRow("last") << Rows - 1;
+    }
+    void locateMovesStraightToTheRow() {
+        QFETCH(int, position);
+        const QList<QVariantList> all = expected();
+        PagedQueryModel model(dm.acnDB);
+        open(model);
+        // A view (a footer summing its column) reads the top rows while the move is announced.
+        connect(&model, &QAbstractItemModel::modelReset, this, [&model] { model.cell(0, 0); });
+        const int row = model.locate(QStringLiteral("id"), all[position][0]);
+        QCOMPARE(row, position);
+        QCOMPARE(shown(model, row), all[position]);
+        // Rows on either side, near and far, read as they are asked for.
+        for (int at : {position - 1, position + 1, position + Page * 3, 0, Rows - 1,
+                       position - Page * 5, Rows / 2})
+            if (at >= 0 && at < Rows)
+                QCOMPARE(shown(model, at), all[at]);
+        QVERIFY(model.fetchAll());
+        QCOMPARE(model.rowCount(), Rows);
+        for (int r = 0; r < Rows; ++r)
+            QCOMPARE(shown(model, r), all[r]);
+    }
+
+    void locateLastReadsOnlyTheEnd() {
+        const QList<QVariantList> all = expected();
+        PagedQueryModel model(dm.acnDB);
+        open(model);
+        connect(&model, &QAbstractItemModel::modelReset, this, [&model] { model.cell(0, 0); });
+        QCOMPARE(model.locateLast(), Rows - 1);
+        QCOMPARE(model.rowCount(), Rows);
+        QCOMPARE(shown(model, Rows - 1), all.last());
+        // Walking up from the end reads backwards through the order.
+        for (int row = Rows - 1; row >= 0; --row)
+            QCOMPARE(shown(model, row), all[row]);
+    }
+
+    void narrowedListsAndRowsItLacks_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<qlonglong>("id");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a row of the narrowed list")
+            << QStringLiteral(" WHERE grp > 10") << 0LL << true;
+        QTest::newRow("a row outside it") << QStringLiteral(" WHERE grp > 10") << -1LL << false;
+        QTest::newRow("an ID no row has") << QString() << 99999LL << false;
+        QTest::newRow("an empty list") << QStringLiteral(" WHERE grp > 100") << 1LL << false;
+    }
+    void narrowedListsAndRowsItLacks() {
+        QFETCH(QString, condition);
+        QFETCH(qlonglong, id);
+        QFETCH(bool, found);
+        const QList<QVariantList> all = expected(condition);
+        PagedQueryModel model(dm.acnDB);
+        open(model, condition);
+        const QList<QVariantList> outside = expected(QStringLiteral(" WHERE grp <= 10"));
+        // 0: the narrowed list's row 40; -1: a row only the complement has.
+        const QVariant wanted = id == 0    ? all.value(40).value(0)
+                                : id == -1 ? outside.value(0).value(0)
+                                           : QVariant(id);
+        const int row = model.locate(QStringLiteral("id"), wanted);
+        QCOMPARE(row >= 0, found);
+        if (found)
+            QCOMPARE(row, 40);
+        else
+            QCOMPARE(model.rowCount(), std::min<int>(Page, all.size())); // what was read stays
+        QCOMPARE(model.locateLast(), int(all.size()) - 1);
+        if (!all.isEmpty())
+            QCOMPARE(shown(model, int(all.size()) - 1), all.last());
+    }
+
+    void refusedStatementLeavesAnEmptyModelThatSaysWhy() {
+        PagedQueryModel model(dm.acnDB);
+        QVERIFY(!model.setOrderedQuery(QStringLiteral("SELECT id FROM no_such_table"), {},
+                                       {QStringLiteral("id")}));
+        QVERIFY(!model.lastErrorText().isEmpty());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.locateLast(), -1);
+        // An order column the statement does not give is refused as well.
+        QVERIFY(!model.setOrderedQuery(QStringLiteral("SELECT id FROM t"), {},
+                                       {QStringLiteral("grp")}));
+        QCOMPARE(model.rowCount(), 0);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestPagedQueryModel)
+#include "tst_pagedquerymodel.moc"
