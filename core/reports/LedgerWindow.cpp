@@ -247,7 +247,9 @@ bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
         if (footer.rule == LedgerFooter::Count)
             text = S("合计: ") + QString::number(query.int64(0)) + S(" 项");
         else
-            text = DisplayFormat::format(footer.mask, query.money(field++));
+            // A footer without a format of its own sums quantities.
+            text = DisplayFormat::format(footer.mask.isEmpty() ? QtyFormat : footer.mask,
+                                         query.money(field++));
         m_grid->setSummary(footer.column, ColumnSummary::fixed(text));
     }
     m_grid->refreshFooter();

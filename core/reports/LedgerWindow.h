@@ -29,7 +29,7 @@ struct LedgerFooter {
     enum Rule { Count, Sum, Difference };
     int column;
     Rule rule;
-    QString mask;                // the figure's display format
+    QString mask;                // the figure's display format; empty: quantities'
     const char* field = nullptr; // Sum: the summed column
     const char* minus = nullptr; // Difference: field − minus
 };
