@@ -1,6 +1,7 @@
 #include "masterdata/StrikeRules.h"
 
 #include "core/ledger/DocumentCounters.h"
+#include "core/ledger/OrderBooking.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -106,6 +107,24 @@ bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& bil
     return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = ? AND "
                                      "COALESCE(WholeNo, 0) = 0 AND COALESCE(StrikeFlag, 0) = 0"),
                       {billNo});
+}
+
+// A cash sale delivered its order lines when it was saved, a sales bill when
+// it was audited; a bill never audited delivered nothing and gives nothing back.
+bool giveBackSaleOrders(TdmPublic& dm, const QString& billNo) {
+    QStringList booked;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT SaleID FROM tabSales WHERE SaleNO = ? AND "
+                                   "(COALESCE(SaleFlag, 0) <> 0 OR COALESCE(AuditFlag, 0) = 1)"),
+                    {billNo}, &booked))
+        return false;
+    for (const QString& saleId : booked) {
+        StoreDuctRecordList stored;
+        if (!LoadBillStoreDucts(dm, saleId, QStringLiteral("1"), stored) ||
+            !OrderBooking::PostOrderFetch(dm, OrderBooking::SalesOrders, stored, -1))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -365,17 +384,16 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
     QStringList orders;
     QString update;
     if (kind.reopen == StrikeKind::Reopen::SalesOrders) {
-        // Imported bills name their orders on tabSaleSub, bills made here on
-        // their stock lines.
+        // Bills made here name their orders on their stock lines: what those
+        // lines delivered goes back to the order lines, and each order is
+        // settled again from what stays delivered.
+        if (!giveBackSaleOrders(dm, billNo))
+            return false;
+        // Imported bills name their orders on tabSaleSub: those open again.
         if (!readColumn(dm,
                         QStringLiteral("SELECT tabSaleSub.OrderNo FROM tabSaleSub INNER JOIN "
                                        "tabSales ON tabSales.SaleID = tabSaleSub.SaleID WHERE "
                                        "tabSales.SaleNO = ?"),
-                        {billNo}, &orders) ||
-            !readColumn(dm,
-                        QStringLiteral("SELECT TabStoreDuct.PriorNo FROM TabStoreDuct INNER JOIN "
-                                       "tabSales ON tabSales.SaleID = TabStoreDuct.PID WHERE "
-                                       "tabSales.SaleNO = ? AND TabStoreDuct.WinFlag = 1"),
                         {billNo}, &orders))
             return false;
         update = QStringLiteral("UPDATE TabOutOrder SET FinFlag = 0 WHERE OrderNO = ?");

@@ -65,6 +65,9 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
 // The follow-ups, each inside the caller's transaction.
 bool NotifyLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
 bool MarkInvoicing(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
+// A reversed sale gives what its lines delivered back to their order lines
+// (a cash sale booked them when saved, a sales bill when audited) and settles
+// those orders again; a goods receipt's orders open again.
 bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
 
 } // namespace StrikeRules

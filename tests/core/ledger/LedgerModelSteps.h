@@ -1331,14 +1331,6 @@ inline Outcome Run::reverse() {
     if (!doc)
         return Outcome::Skipped;
     const int mode = rowOf(doc->kind).strikeMode;
-    // The reversal of a sale reopens its orders but leaves what they count
-    // as delivered; a sale that booked order lines is not reversed here
-    // until that is mended.
-    const Booking orders = rowOf(doc->kind).orders;
-    if ((orders == Booking::AtSave || (orders == Booking::AtAudit && doc->audited)) &&
-        std::any_of(doc->lines.begin(), doc->lines.end(),
-                    [](const Line& line) { return line.orderLine != -1; }))
-        return Outcome::Skipped;
     // An audited count's reversal gives its batches back through the batch
     // rebuild, which caps what it cannot cover (see auditCount).
     if (doc->kind == DocKind::Count && doc->audited) {
