@@ -502,6 +502,54 @@ private slots:
         QCOMPARE(count.bill.Lines[0].Quantity, 10.0);
     }
 
+    // A count's audit or withdrawal that its batch can no longer cover is
+    // refused with the shortage, not booked with the batch's count capped:
+    // the batch of 10 is drawn on by a requisition audited in between.
+    void countStepTheBatchCannotCoverIsRefused_data() {
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<bool>("audit");
+        QTest::addColumn<double>("drawn");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("needed");
+        QTest::newRow("audit of a loss") << S("4") << true << 8.0 << S("2") << S("6");
+        QTest::newRow("withdrawal of a gain since drawn on")
+            << S("13") << false << 12.0 << S("1") << S("3");
+    }
+    void countStepTheBatchCannotCoverIsRefused() {
+        QFETCH(QString, counted);
+        QFETCH(bool, audit);
+        QFETCH(double, drawn);
+        QFETCH(QString, left);
+        QFETCH(QString, needed);
+        CheckBillDocument count(dm);
+        count.clear(QDate::currentDate());
+        count.bill.PlaceID = W1;
+        QVERIFY(count.BuildLines(W1, P));
+        QCOMPARE(count.bill.Lines.size(), qsizetype(1));
+        count.setCounted(0, counted);
+        DocumentController controller(dm);
+        QVERIFY(controller.run(count.saveAction(controller, {})));
+        if (!audit)
+            QVERIFY(controller.run(count.auditAction(true, {})));
+        Opened draw = openWith(Outgoing::Requisition, drawn);
+        QVERIFY(draw.save());
+        draw.audit();
+        const double before = issued(batch);
+        QCOMPARE(before, audit ? drawn : drawn - 3);
+        prompt->clear();
+        shortagePrompts = 0;
+        QVERIFY(!controller.run(count.auditAction(audit, {})));
+        QCOMPARE(shortagePrompts, 1);
+        QCOMPARE(shortageLines, QStringList{shortText(0, qPrintable(left), qPrintable(needed))});
+        QCOMPARE(scalar(dm, S("SELECT AuditFlag FROM tabCheck")).toInt(), audit ? 0 : 1);
+        QCOMPARE(issued(batch), before);
+        // Once the requisition is withdrawn the batch covers it.
+        draw.controller().run(draw.auditAction(false));
+        QVERIFY(controller.run(count.auditAction(audit, {})));
+        QCOMPARE(scalar(dm, S("SELECT AuditFlag FROM tabCheck")).toInt(), audit ? 1 : 0);
+        QCOMPARE(issued(batch), audit ? 6.0 : 0.0);
+    }
+
     // A count next to an unaudited requisition books what is on hand, not a
     // false shortage.
     void countBesideAnUnauditedRequisition() {

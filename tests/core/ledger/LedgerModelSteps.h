@@ -815,21 +815,25 @@ inline Outcome Run::auditCount() {
     if (!count)
         return Outcome::Skipped;
     const bool audit = !doc->audited;
-    // A count's audit and withdrawal book through the batch rebuild, which
-    // caps a batch's issued count at what it brought in instead of refusing
-    // what the batch can no longer cover (a shortage, or at the withdrawal a
-    // surplus that documents audited since have issued). Such a step is left
-    // out until it is refused.
+    // The step must be refused exactly when a batch cannot cover it: a
+    // shortage, or at the withdrawal a surplus that documents audited since
+    // have issued.
     const Expected e = expected();
+    bool short_ = false;
     for (const Line& line : doc->lines) {
         const auto batch = e.batches.find(line.batch);
         const double issues = audit ? -line.quantity : line.quantity;
         if (issues > 0 && batch != e.batches.end() &&
-            batch->second.quantity - batch->second.issued < issues)
-            return Outcome::Skipped;
+            batch->second.quantity - batch->second.issued < issues - 1e-9)
+            short_ = true;
     }
     m_current += S(" (%1 %2)").arg(audit ? S("audit") : S("withdraw"), doc->number);
-    if (!runAction(m_dm, [&](DocumentController&) { return count->auditAction(audit, {}); }))
+    const bool applied =
+        runAction(m_dm, [&](DocumentController&) { return count->auditAction(audit, {}); });
+    if (applied == short_)
+        m_stepFailure = short_ ? S("a count step a batch cannot cover was applied")
+                               : S("a count step every batch covers was refused");
+    if (!applied)
         return Outcome::Refused;
     doc->audited = audit;
     return Outcome::Applied;
