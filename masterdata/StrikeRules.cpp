@@ -1,5 +1,6 @@
 #include "masterdata/StrikeRules.h"
 
+#include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/OrderBooking.h"
 #include "core/ledger/StockKinds.h"
@@ -123,6 +124,31 @@ bool giveBackSaleOrders(TdmPublic& dm, const QString& billNo) {
         if (!LoadBillStoreDucts(dm, saleId, QStringLiteral("1"), stored) ||
             !OrderBooking::PostOrderFetch(dm, OrderBooking::SalesOrders, stored, -1))
             return false;
+    }
+    return true;
+}
+
+// A count's rows are booked through the batch rebuild, which caps what a
+// batch can no longer cover: the reversed count's batches are checked so a
+// gain issued since refuses the reversal instead.
+bool countStillCovered(TdmPublic& dm, const StrikeKind& kind, const QString& billNo,
+                       QList<StockShortage>* shortages) {
+    QStringList serials;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT WholeNo FROM ") + kind.table +
+                        QStringLiteral(" WHERE ") + kind.numberColumn +
+                        QStringLiteral(" = ? AND WholeNo IS NOT NULL"),
+                    {billNo}, &serials))
+        return false;
+    for (const QString& serial : serials) {
+        const auto found = BatchRecount::ShortAtRebuild(dm, serial, -1);
+        if (!found)
+            return false;
+        if (!found->isEmpty()) {
+            if (shortages)
+                *shortages = *found;
+            return false;
+        }
     }
     return true;
 }
@@ -384,16 +410,20 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
     QStringList orders;
     QString update;
     if (kind.reopen == StrikeKind::Reopen::SalesOrders) {
-        // Bills made here name their orders on their stock lines: what those
-        // lines delivered goes back to the order lines, and each order is
-        // settled again from what stays delivered.
+        // What the sale delivered goes back to its order lines first.
         if (!giveBackSaleOrders(dm, billNo))
             return false;
-        // Imported bills name their orders on tabSaleSub: those open again.
+        // Imported bills name their orders on tabSaleSub, bills made here on
+        // their stock lines.
         if (!readColumn(dm,
                         QStringLiteral("SELECT tabSaleSub.OrderNo FROM tabSaleSub INNER JOIN "
                                        "tabSales ON tabSales.SaleID = tabSaleSub.SaleID WHERE "
                                        "tabSales.SaleNO = ?"),
+                        {billNo}, &orders) ||
+            !readColumn(dm,
+                        QStringLiteral("SELECT TabStoreDuct.PriorNo FROM TabStoreDuct INNER JOIN "
+                                       "tabSales ON tabSales.SaleID = TabStoreDuct.PID WHERE "
+                                       "tabSales.SaleNO = ? AND TabStoreDuct.WinFlag = 1"),
                         {billNo}, &orders))
             return false;
         update = QStringLiteral("UPDATE TabOutOrder SET FinFlag = 0 WHERE OrderNO = ?");
@@ -419,7 +449,10 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
     return true;
 }
 
-bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial) {
+bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial,
+              QList<StockShortage>* shortages) {
+    if (shortages)
+        shortages->clear();
     const StrikeKind* k = kindOf(mode);
     if (!k)
         return false;
@@ -446,6 +479,8 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
                      input.remark, wholeNo.toLongLong()}))
         return false;
     if (!reverseStockLines(dm, *k, input.billNo))
+        return false;
+    if (k->lineKind == -2 && !countStillCovered(dm, *k, input.billNo, shortages))
         return false;
     if (!NotifyLines(dm, *k, input.billNo) || !MarkInvoicing(dm, *k, input.billNo) ||
         !ReopenOrders(dm, *k, input.billNo))

@@ -217,12 +217,13 @@ std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString&
                                                    int direction) {
     const QVariant serial = LedgerSupport::idValue(wholeNo);
     // What the rebuild would count on each batch the serial draws on, and
-    // what the serial's own rows draw there, counted now or not.
+    // what the serial's own rows draw there, counted now or not (a reversal
+    // has just struck them).
     const QString issued =
         QStringLiteral("SELECT r.batrefID AS BatchID, r.DuctID AS DuctID, r.PlaceID AS PlaceID, "
                        "-SUM(CASE WHEN %1 THEN r.SNumber ELSE 0 END) AS Issued, -SUM(CASE WHEN "
-                       "r.WholeNo = ? AND COALESCE(r.StrikeFlag, 0) = 0 THEN r.SNumber ELSE 0 "
-                       "END) AS Own FROM TabStoreDuct r WHERE r.batrefID <> -1 AND r.batrefID IN "
+                       "r.WholeNo = ? THEN r.SNumber ELSE 0 END) AS Own FROM TabStoreDuct r WHERE "
+                       "r.batrefID <> -1 AND r.batrefID IN "
                        "(SELECT l.batrefID FROM TabStoreDuct l WHERE l.WholeNo = ? AND l.batrefID "
                        "<> -1) GROUP BY r.batrefID, r.DuctID, r.PlaceID")
             .arg(countedDrawingRow(QStringLiteral("r")));

@@ -34,7 +34,7 @@ Outcome Rebuild(TdmPublic& dm);
 
 // Inside the caller's transaction, once a document booked through the
 // rebuild has changed whether its rows count (its audit, direction +1, or
-// its withdrawal, -1): the batches the rows of serial `wholeNo` draw on
+// its withdrawal or reversal, -1): the batches the rows of serial `wholeNo` draw on
 // whose counted rows issue more than the batch brought in. The rebuild
 // would cap those counts and hide the shortage, so the caller refuses
 // instead. `available` is what the batch had free before the step, `needed`

@@ -12,6 +12,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "masterdata/StrikeRules.h"
 #include "sales/SaleBack.h"
 #include "sales/SaleBackRules.h"
 #include "sales/SaleBill.h"
@@ -514,6 +515,34 @@ private slots:
         QTest::newRow("audit of a loss") << S("4") << true << 8.0 << S("2") << S("6");
         QTest::newRow("withdrawal of a gain since drawn on")
             << S("13") << false << 12.0 << S("1") << S("3");
+    }
+
+    // The count's reversal keeps to the same rule.
+    void countReversalTheBatchCannotCoverIsRefused() {
+        CheckBillDocument count(dm);
+        count.clear(QDate::currentDate());
+        count.bill.PlaceID = W1;
+        QVERIFY(count.BuildLines(W1, P));
+        count.setCounted(0, S("13"));
+        DocumentController controller(dm);
+        QVERIFY(controller.run(count.saveAction(controller, {})));
+        QVERIFY(controller.run(count.auditAction(true, {})));
+        Opened draw = openWith(Outgoing::Requisition, 12);
+        QVERIFY(draw.save());
+        draw.audit();
+        QCOMPARE(issued(batch), 9.0);
+        const StrikeRules::StrikeInput input{count.bill.ChkNo, S("2024-03-05"), S("-1"), {}};
+        QList<StockShortage> shortages;
+        QVERIFY(!StrikeRules::DoStrike(dm, 53, input, nullptr, &shortages));
+        QCOMPARE(shortages.size(), qsizetype(1));
+        QCOMPARE(shortages[0].available, 1.0);
+        QCOMPARE(shortages[0].needed, 3.0);
+        QCOMPARE(scalar(dm, S("SELECT StrikeFlag FROM tabCheck")).toInt(), 0);
+        QCOMPARE(issued(batch), 9.0);
+        draw.controller().run(draw.auditAction(false));
+        QVERIFY(StrikeRules::DoStrike(dm, 53, input, nullptr, &shortages));
+        QVERIFY(shortages.isEmpty());
+        QCOMPARE(issued(batch), 0.0);
     }
     void countStepTheBatchCannotCoverIsRefused() {
         QFETCH(QString, counted);

@@ -1335,15 +1335,16 @@ inline Outcome Run::reverse() {
     if (!doc)
         return Outcome::Skipped;
     const int mode = rowOf(doc->kind).strikeMode;
-    // An audited count's reversal gives its batches back through the batch
-    // rebuild, which caps what it cannot cover (see auditCount).
+    // An audited count's reversal must be refused exactly when a gain it
+    // found has been issued since (see auditCount).
+    bool short_ = false;
     if (doc->kind == DocKind::Count && doc->audited) {
         const Expected e = expected();
         for (const Line& line : doc->lines) {
             const auto batch = e.batches.find(line.batch);
             if (line.quantity > 0 && batch != e.batches.end() &&
-                batch->second.quantity - batch->second.issued < line.quantity)
-                return Outcome::Skipped;
+                batch->second.quantity - batch->second.issued < line.quantity - 1e-9)
+                short_ = true;
         }
     }
     m_current += S(" (%1 %2)").arg(QString::fromUtf8(rowOf(doc->kind).name), doc->number);
@@ -1360,7 +1361,12 @@ inline Outcome Run::reverse() {
     input.remark = S("反冲");
     // None of these documents changed a cost when it was saved or audited,
     // so its reversal leaves every cost as it is.
-    if (!StrikeRules::DoStrike(m_dm, mode, input))
+    QList<StockShortage> shortages;
+    const bool applied = StrikeRules::DoStrike(m_dm, mode, input, nullptr, &shortages);
+    if (applied == short_ || (!applied && shortages.isEmpty()))
+        m_stepFailure = short_ ? S("a count reversal a batch cannot cover was applied")
+                               : S("a reversal failed");
+    if (!applied)
         return Outcome::Refused;
     doc->reversed = true;
     return Outcome::Applied;
