@@ -1,6 +1,8 @@
 #include "masterdata/StrikeRules.h"
 
+#include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
+#include "core/ledger/OrderBooking.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -106,6 +108,49 @@ bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& bil
     return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = ? AND "
                                      "COALESCE(WholeNo, 0) = 0 AND COALESCE(StrikeFlag, 0) = 0"),
                       {billNo});
+}
+
+// A cash sale delivered its order lines when it was saved, a sales bill when
+// it was audited; a bill never audited delivered nothing and gives nothing back.
+bool giveBackSaleOrders(TdmPublic& dm, const QString& billNo) {
+    QStringList booked;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT SaleID FROM tabSales WHERE SaleNO = ? AND "
+                                   "(COALESCE(SaleFlag, 0) <> 0 OR COALESCE(AuditFlag, 0) = 1)"),
+                    {billNo}, &booked))
+        return false;
+    for (const QString& saleId : booked) {
+        StoreDuctRecordList stored;
+        if (!LoadBillStoreDucts(dm, saleId, QStringLiteral("1"), stored) ||
+            !OrderBooking::PostOrderFetch(dm, OrderBooking::SalesOrders, stored, -1))
+            return false;
+    }
+    return true;
+}
+
+// A count's rows are booked through the batch rebuild, which caps what a
+// batch can no longer cover: the reversed count's batches are checked so a
+// gain issued since refuses the reversal instead.
+bool countStillCovered(TdmPublic& dm, const StrikeKind& kind, const QString& billNo,
+                       QList<StockShortage>* shortages) {
+    QStringList serials;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT WholeNo FROM ") + kind.table +
+                        QStringLiteral(" WHERE ") + kind.numberColumn +
+                        QStringLiteral(" = ? AND WholeNo IS NOT NULL"),
+                    {billNo}, &serials))
+        return false;
+    for (const QString& serial : serials) {
+        const auto found = BatchRecount::ShortAtRebuild(dm, serial, -1);
+        if (!found)
+            return false;
+        if (!found->isEmpty()) {
+            if (shortages)
+                *shortages = *found;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -365,6 +410,9 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
     QStringList orders;
     QString update;
     if (kind.reopen == StrikeKind::Reopen::SalesOrders) {
+        // What the sale delivered goes back to its order lines first.
+        if (!giveBackSaleOrders(dm, billNo))
+            return false;
         // Imported bills name their orders on tabSaleSub, bills made here on
         // their stock lines.
         if (!readColumn(dm,
@@ -401,7 +449,10 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
     return true;
 }
 
-bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial) {
+bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial,
+              QList<StockShortage>* shortages) {
+    if (shortages)
+        shortages->clear();
     const StrikeKind* k = kindOf(mode);
     if (!k)
         return false;
@@ -428,6 +479,8 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
                      input.remark, wholeNo.toLongLong()}))
         return false;
     if (!reverseStockLines(dm, *k, input.billNo))
+        return false;
+    if (k->lineKind == -2 && !countStillCovered(dm, *k, input.billNo, shortages))
         return false;
     if (!NotifyLines(dm, *k, input.billNo) || !MarkInvoicing(dm, *k, input.billNo) ||
         !ReopenOrders(dm, *k, input.billNo))

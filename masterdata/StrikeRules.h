@@ -4,6 +4,7 @@
 #include <QString>
 
 class TdmPublic;
+struct StockShortage;
 
 // Red-ink reversal: which document a list mode reverses, who may, what must
 // hold first, and the reversal itself. The list window and Tfm_Strike call
@@ -60,11 +61,17 @@ struct StrikeInput {
 // marks the document, writes the TabStrike row, reverses its stock lines and
 // runs the follow-ups (costs, invoicing rows, orders) in one transaction.
 // False when anything failed: then nothing is marked, the serial stays used.
-bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial = nullptr);
+// A stock count's reversal that a batch can no longer cover (goods it found
+// have been issued since) is refused: `shortages` then names the batches.
+bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial = nullptr,
+              QList<StockShortage>* shortages = nullptr);
 
 // The follow-ups, each inside the caller's transaction.
 bool NotifyLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
 bool MarkInvoicing(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
+// A reversed sale gives what its lines delivered back to their order lines
+// (a cash sale booked them when saved, a sales bill when audited); the orders
+// a reversed sale or goods receipt names open again.
 bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);
 
 } // namespace StrikeRules

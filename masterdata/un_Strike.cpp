@@ -1,5 +1,6 @@
 #include "masterdata/un_Strike.h"
 
+#include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "masterdata/StrikeRules.h"
@@ -104,7 +105,12 @@ bool Tfm_Strike::DoStrike(int mode) {
     input.date = dtpStrikeDate->date().toString(QStringLiteral("yyyy-MM-dd"));
     input.manId = cbMan->currentData().toString();
     input.remark = memRemark->toPlainText();
-    if (!dmPublic || !StrikeRules::DoStrike(*dmPublic, mode, input, &m_serial)) {
+    QList<StockShortage> shortages;
+    if (!dmPublic || !StrikeRules::DoStrike(*dmPublic, mode, input, &m_serial, &shortages)) {
+        if (!shortages.isEmpty()) {
+            ShowStockShortages(shortages);
+            return false;
+        }
         Prompt::show({QStringLiteral("系统提示！"),
                       QStringLiteral("反冲失败，请和软件供应商联系！"), PromptIcon::Error,
                       PromptButtons::Ok, false});

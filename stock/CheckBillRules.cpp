@@ -1,9 +1,11 @@
 #include "stock/CheckBillRules.h"
 
 #include "core/documents/DocumentController.h"
+#include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StoreDuctLedger.h"
+#include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -348,22 +350,42 @@ DocumentAction CheckBillDocument::auditAction(bool audit, std::function<void()> 
     // The flag changes only while it still differs, in the same statement:
     // of two users auditing one count at once, the second changes nothing
     // and is refused.
-    auto raced = std::make_shared<bool>(false);
-    action.write = [this, audit, raced] {
-        *raced = false;
+    // The rebuild caps a batch's count at what it brought in: the batches the
+    // count draws on are checked first, so a shortage (or, at the withdrawal,
+    // a surplus that documents audited since have issued) refuses the whole
+    // step instead of being hidden.
+    struct Refusal {
+        bool raced = false;
+        QList<StockShortage> shortages;
+    };
+    auto refusal = std::make_shared<Refusal>();
+    action.write = [this, audit, refusal] {
+        *refusal = {};
         const int flag = audit ? 1 : 0;
         if (!m_dm.ExecSql(S("UPDATE tabCheck SET AuditFlag = ?, AuditMan = ? WHERE ID = ? AND "
                             "COALESCE(AuditFlag, 0) <> ?"),
                           {flag, CurAcct, bill.ID, flag}))
             return false;
         if (m_dm.qryCom1.rowsAffected() != 1) {
-            *raced = true;
+            refusal->raced = true;
             return false;
+        }
+        if (!bill.WholeNo.trimmed().isEmpty()) {
+            const auto shortages = BatchRecount::ShortAtRebuild(m_dm, bill.WholeNo, audit ? 1 : -1);
+            if (!shortages)
+                return false;
+            refusal->shortages = *shortages;
+            if (!shortages->isEmpty())
+                return false;
         }
         return RecalcBatchRefNums(m_dm);
     };
-    action.explainRefusal = [raced, audit] {
-        if (!*raced)
+    action.explainRefusal = [refusal, audit] {
+        if (!refusal->shortages.isEmpty()) {
+            ShowStockShortages(refusal->shortages);
+            return true;
+        }
+        if (!refusal->raced)
             return false;
         Prompt::warning(audit ? CheckBillText::AlreadyAudited : CheckBillText::NotAudited);
         return true;

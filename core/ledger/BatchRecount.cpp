@@ -1,5 +1,6 @@
 #include "core/ledger/BatchRecount.h"
 
+#include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
@@ -210,6 +211,63 @@ Outcome runPass(TdmPublic& dm, bool ownTransaction, Hold hold, bool* wantsTable)
 QString countedDrawingRow(const QString& alias) {
     return QStringLiteral("COALESCE(%1.StrikeFlag, 0) = 0 AND COALESCE(%1.WholeNo, -1) NOT IN (%2)")
         .arg(alias, UnauditedSerials);
+}
+
+std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString& wholeNo,
+                                                   int direction) {
+    const QVariant serial = LedgerSupport::idValue(wholeNo);
+    // What the rebuild would count on each batch the serial draws on, and
+    // what the serial's own rows draw there, counted now or not (a reversal
+    // has just struck them).
+    const QString issued =
+        QStringLiteral("SELECT r.batrefID AS BatchID, r.DuctID AS DuctID, r.PlaceID AS PlaceID, "
+                       "-SUM(CASE WHEN %1 THEN r.SNumber ELSE 0 END) AS Issued, -SUM(CASE WHEN "
+                       "r.WholeNo = ? THEN r.SNumber ELSE 0 END) AS Own FROM TabStoreDuct r WHERE "
+                       "r.batrefID <> -1 AND r.batrefID IN "
+                       "(SELECT l.batrefID FROM TabStoreDuct l WHERE l.WholeNo = ? AND l.batrefID "
+                       "<> -1) GROUP BY r.batrefID, r.DuctID, r.PlaceID")
+            .arg(countedDrawingRow(QStringLiteral("r")));
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT b.ID, p.ProductName, pl.PlaceName, b.SNumber - i.Issued, "
+                           "i.Own FROM TabStoreDuct b JOIN (%1) i ON i.BatchID = b.ID AND "
+                           "i.DuctID = b.DuctID AND i.PlaceID = b.PlaceID LEFT JOIN tabProduct p "
+                           "ON p.ID = b.DuctID LEFT JOIN tabPlace pl ON pl.ID = b.PlaceID WHERE "
+                           "b.SNumber > 0 AND b.batrefID = -1 AND COALESCE(b.StrikeFlag, 0) = 0 "
+                           "AND i.Issued > b.SNumber ORDER BY b.ID")
+                .arg(issued),
+            {serial, serial}, 1))
+        return std::nullopt;
+    struct Short {
+        qint64 batch;
+        StockShortage shortage;
+    };
+    QList<Short> found;
+    for (; !query.eof(); query.next()) {
+        // What this step added to the batch's count, and what was free before it.
+        const Money taken = direction > 0 ? query.money(4) : -query.money(4);
+        found.append({query.int64(0),
+                      {0, query.text(1), (query.money(3) + taken).toDouble(), taken.toDouble(),
+                       query.text(2)}});
+    }
+    query.close();
+    if (found.isEmpty())
+        return QList<StockShortage>{};
+    QList<qint64> batches;
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT batrefID FROM TabStoreDuct WHERE WholeNo = ? "
+                                             "ORDER BY ID"),
+                              {serial}, 1))
+        return std::nullopt;
+    for (; !query.eof(); query.next())
+        batches << query.int64(0);
+    QList<StockShortage> shortages;
+    for (Short& s : found) {
+        s.shortage.index = batches.indexOf(s.batch);
+        shortages << s.shortage;
+    }
+    return shortages;
 }
 
 Outcome Rebuild(TdmPublic& dm) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/ledger/StockPostings.h"
+
 #include <QString>
+#include <optional>
 
 class TdmPublic;
 
@@ -28,5 +31,16 @@ struct Outcome {
 // set aside and built again afterwards, with the table taken to itself
 // meanwhile; SQLite rewrites with a larger page cache.
 Outcome Rebuild(TdmPublic& dm);
+
+// Inside the caller's transaction, once a document booked through the
+// rebuild has changed whether its rows count (its audit, direction +1, or
+// its withdrawal or reversal, -1): the batches the rows of serial `wholeNo` draw on
+// whose counted rows issue more than the batch brought in. The rebuild
+// would cap those counts and hide the shortage, so the caller refuses
+// instead. `available` is what the batch had free before the step, `needed`
+// what the step takes, `index` the position of the batch's first row among
+// the serial's rows. nullopt when it cannot be read.
+std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString& wholeNo,
+                                                   int direction);
 
 } // namespace BatchRecount

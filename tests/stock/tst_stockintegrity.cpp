@@ -12,6 +12,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "masterdata/StrikeRules.h"
 #include "sales/SaleBack.h"
 #include "sales/SaleBackRules.h"
 #include "sales/SaleBill.h"
@@ -500,6 +501,82 @@ private slots:
         QVERIFY(count.BuildLines(W1, P));
         QCOMPARE(count.bill.Lines.size(), qsizetype(1));
         QCOMPARE(count.bill.Lines[0].Quantity, 10.0);
+    }
+
+    // A count's audit or withdrawal that its batch can no longer cover is
+    // refused with the shortage, not booked with the batch's count capped:
+    // the batch of 10 is drawn on by a requisition audited in between.
+    void countStepTheBatchCannotCoverIsRefused_data() {
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<bool>("audit");
+        QTest::addColumn<double>("drawn");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("needed");
+        QTest::newRow("audit of a loss") << S("4") << true << 8.0 << S("2") << S("6");
+        QTest::newRow("withdrawal of a gain since drawn on")
+            << S("13") << false << 12.0 << S("1") << S("3");
+    }
+
+    // The count's reversal keeps to the same rule.
+    void countReversalTheBatchCannotCoverIsRefused() {
+        CheckBillDocument count(dm);
+        count.clear(QDate::currentDate());
+        count.bill.PlaceID = W1;
+        QVERIFY(count.BuildLines(W1, P));
+        count.setCounted(0, S("13"));
+        DocumentController controller(dm);
+        QVERIFY(controller.run(count.saveAction(controller, {})));
+        QVERIFY(controller.run(count.auditAction(true, {})));
+        Opened draw = openWith(Outgoing::Requisition, 12);
+        QVERIFY(draw.save());
+        draw.audit();
+        QCOMPARE(issued(batch), 9.0);
+        const StrikeRules::StrikeInput input{count.bill.ChkNo, S("2024-03-05"), S("-1"), {}};
+        QList<StockShortage> shortages;
+        QVERIFY(!StrikeRules::DoStrike(dm, 53, input, nullptr, &shortages));
+        QCOMPARE(shortages.size(), qsizetype(1));
+        QCOMPARE(shortages[0].available, 1.0);
+        QCOMPARE(shortages[0].needed, 3.0);
+        QCOMPARE(scalar(dm, S("SELECT StrikeFlag FROM tabCheck")).toInt(), 0);
+        QCOMPARE(issued(batch), 9.0);
+        draw.controller().run(draw.auditAction(false));
+        QVERIFY(StrikeRules::DoStrike(dm, 53, input, nullptr, &shortages));
+        QVERIFY(shortages.isEmpty());
+        QCOMPARE(issued(batch), 0.0);
+    }
+    void countStepTheBatchCannotCoverIsRefused() {
+        QFETCH(QString, counted);
+        QFETCH(bool, audit);
+        QFETCH(double, drawn);
+        QFETCH(QString, left);
+        QFETCH(QString, needed);
+        CheckBillDocument count(dm);
+        count.clear(QDate::currentDate());
+        count.bill.PlaceID = W1;
+        QVERIFY(count.BuildLines(W1, P));
+        QCOMPARE(count.bill.Lines.size(), qsizetype(1));
+        count.setCounted(0, counted);
+        DocumentController controller(dm);
+        QVERIFY(controller.run(count.saveAction(controller, {})));
+        if (!audit)
+            QVERIFY(controller.run(count.auditAction(true, {})));
+        Opened draw = openWith(Outgoing::Requisition, drawn);
+        QVERIFY(draw.save());
+        draw.audit();
+        const double before = issued(batch);
+        QCOMPARE(before, audit ? drawn : drawn - 3);
+        prompt->clear();
+        shortagePrompts = 0;
+        QVERIFY(!controller.run(count.auditAction(audit, {})));
+        QCOMPARE(shortagePrompts, 1);
+        QCOMPARE(shortageLines, QStringList{shortText(0, qPrintable(left), qPrintable(needed))});
+        QCOMPARE(scalar(dm, S("SELECT AuditFlag FROM tabCheck")).toInt(), audit ? 0 : 1);
+        QCOMPARE(issued(batch), before);
+        // Once the requisition is withdrawn the batch covers it.
+        draw.controller().run(draw.auditAction(false));
+        QVERIFY(controller.run(count.auditAction(audit, {})));
+        QCOMPARE(scalar(dm, S("SELECT AuditFlag FROM tabCheck")).toInt(), audit ? 1 : 0);
+        QCOMPARE(issued(batch), audit ? 6.0 : 0.0);
     }
 
     // A count next to an unaudited requisition books what is on hand, not a

@@ -815,21 +815,25 @@ inline Outcome Run::auditCount() {
     if (!count)
         return Outcome::Skipped;
     const bool audit = !doc->audited;
-    // A count's audit and withdrawal book through the batch rebuild, which
-    // caps a batch's issued count at what it brought in instead of refusing
-    // what the batch can no longer cover (a shortage, or at the withdrawal a
-    // surplus that documents audited since have issued). Such a step is left
-    // out until it is refused.
+    // The step must be refused exactly when a batch cannot cover it: a
+    // shortage, or at the withdrawal a surplus that documents audited since
+    // have issued.
     const Expected e = expected();
+    bool short_ = false;
     for (const Line& line : doc->lines) {
         const auto batch = e.batches.find(line.batch);
         const double issues = audit ? -line.quantity : line.quantity;
         if (issues > 0 && batch != e.batches.end() &&
-            batch->second.quantity - batch->second.issued < issues)
-            return Outcome::Skipped;
+            batch->second.quantity - batch->second.issued < issues - 1e-9)
+            short_ = true;
     }
     m_current += S(" (%1 %2)").arg(audit ? S("audit") : S("withdraw"), doc->number);
-    if (!runAction(m_dm, [&](DocumentController&) { return count->auditAction(audit, {}); }))
+    const bool applied =
+        runAction(m_dm, [&](DocumentController&) { return count->auditAction(audit, {}); });
+    if (applied == short_)
+        m_stepFailure = short_ ? S("a count step a batch cannot cover was applied")
+                               : S("a count step every batch covers was refused");
+    if (!applied)
         return Outcome::Refused;
     doc->audited = audit;
     return Outcome::Applied;
@@ -1331,23 +1335,16 @@ inline Outcome Run::reverse() {
     if (!doc)
         return Outcome::Skipped;
     const int mode = rowOf(doc->kind).strikeMode;
-    // The reversal of a sale reopens its orders but leaves what they count
-    // as delivered; a sale that booked order lines is not reversed here
-    // until that is mended.
-    const Booking orders = rowOf(doc->kind).orders;
-    if ((orders == Booking::AtSave || (orders == Booking::AtAudit && doc->audited)) &&
-        std::any_of(doc->lines.begin(), doc->lines.end(),
-                    [](const Line& line) { return line.orderLine != -1; }))
-        return Outcome::Skipped;
-    // An audited count's reversal gives its batches back through the batch
-    // rebuild, which caps what it cannot cover (see auditCount).
+    // An audited count's reversal must be refused exactly when a gain it
+    // found has been issued since (see auditCount).
+    bool short_ = false;
     if (doc->kind == DocKind::Count && doc->audited) {
         const Expected e = expected();
         for (const Line& line : doc->lines) {
             const auto batch = e.batches.find(line.batch);
             if (line.quantity > 0 && batch != e.batches.end() &&
-                batch->second.quantity - batch->second.issued < line.quantity)
-                return Outcome::Skipped;
+                batch->second.quantity - batch->second.issued < line.quantity - 1e-9)
+                short_ = true;
         }
     }
     m_current += S(" (%1 %2)").arg(QString::fromUtf8(rowOf(doc->kind).name), doc->number);
@@ -1364,7 +1361,12 @@ inline Outcome Run::reverse() {
     input.remark = S("反冲");
     // None of these documents changed a cost when it was saved or audited,
     // so its reversal leaves every cost as it is.
-    if (!StrikeRules::DoStrike(m_dm, mode, input))
+    QList<StockShortage> shortages;
+    const bool applied = StrikeRules::DoStrike(m_dm, mode, input, nullptr, &shortages);
+    if (applied == short_ || (!applied && shortages.isEmpty()))
+        m_stepFailure = short_ ? S("a count reversal a batch cannot cover was applied")
+                               : S("a reversal failed");
+    if (!applied)
         return Outcome::Refused;
     doc->reversed = true;
     return Outcome::Applied;

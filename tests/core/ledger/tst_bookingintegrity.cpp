@@ -246,6 +246,55 @@ private slots:
         QCOMPARE(target, ids.value(expected));
     }
 
+    // A reversed sale delivered nothing: what it booked into its order lines
+    // goes back and the order opens again. A bill never audited booked
+    // nothing, so what another bill delivered stays.
+    void reversedSaleGivesItsOrderBack_data() {
+        QTest::addColumn<bool>("cashSale");
+        QTest::addColumn<bool>("audited");
+        QTest::addColumn<double>("deliveredElsewhere");
+        QTest::newRow("cash sale") << true << false << 0.0;
+        QTest::newRow("audited sales bill") << false << true << 0.0;
+        QTest::newRow("sales bill never audited") << false << false << 2.0;
+    }
+    void reversedSaleGivesItsOrderBack() {
+        QFETCH(bool, cashSale);
+        QFETCH(bool, audited);
+        QFETCH(double, deliveredElsewhere);
+        receive(dm, P, 50, "5");
+        const QString orderId = addOrder(dm, S("XD-6"), {{"4"}});
+        const QString line = orderLineIds(dm, orderId).value(0);
+        QString number;
+        if (cashSale) {
+            auto cash = shown<TfrmCurSaleBill>();
+            cash->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+            cash->DrawOrderLines(orderId, S("XD-6"));
+            QVERIFY(cash->tbOkClick());
+            number = cash->document().header.SaleNO;
+        } else {
+            auto bill = openBill();
+            bill->DrawOrderLines(orderId, S("XD-6"));
+            QVERIFY(bill->Save());
+            if (audited) {
+                bill->Audit();
+                QVERIFY(prompt->said(S("审核完毕！")));
+            }
+            number = bill->document().header.SaleNO;
+        }
+        if (deliveredElsewhere > 0)
+            TestRows::execOrFail(
+                dm, S("UPDATE TabOutOrderSub SET FetchNum = ? WHERE ID = ?"),
+                {Money::fromDouble(deliveredElsewhere).toVariant(), line.toLongLong()});
+        QCOMPARE(fetchOf(dm, line), cashSale || audited ? 4.0 : deliveredElsewhere);
+        QCOMPARE(finFlagOf(dm, S("XD-6")), cashSale || audited ? 1 : 0);
+
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 4, number), QString());
+        QVERIFY(strike(4, number));
+        QCOMPARE(fetchOf(dm, line), deliveredElsewhere);
+        QCOMPARE(finFlagOf(dm, S("XD-6")), 0);
+        QCOMPARE(stockOf(dm, W1, P), 50.0);
+    }
+
     // A reversal is refused while any line, audited or not, draws on one of
     // the document's batches: the receipt, and the transfer's arriving goods.
     void reversalRefusedWhileABatchIsInUse_data() {
