@@ -55,19 +55,14 @@ TfrmMoney::TfrmMoney(QWidget* parent) : LedgerWindow(journalLayout(), parent) {
 
 void TfrmMoney::ShowAccount(const QString& ids, const QString& names, const QString& from,
                             const QString& to) {
-    ShowAccount(ReportLists::ids(ids), names,
-                QDate::fromString(from.left(10), QStringLiteral("yyyy-MM-dd")),
-                QDate::fromString(to.left(10), QStringLiteral("yyyy-MM-dd")));
+    ShowAccount(ReportLists::ids(ids), names, ReportLists::day(from), ReportLists::day(to));
 }
 
 void TfrmMoney::ShowAccount(const QList<qint64>& ids, const QString& names, const QDate& from,
                             const QDate& to) {
     m_ids = ids;
     m_names = names;
-    m_from = from.isValid() ? from : m_from;
-    m_to = to.isValid() ? to : m_to;
-    if (m_to < m_from)
-        std::swap(m_from, m_to);
+    ReportLists::takePeriod(m_from, m_to, from, to);
     LoadJournal();
 }
 

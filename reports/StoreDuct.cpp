@@ -78,12 +78,9 @@ void TfrmStoreDuct::ShowProduct(const QString& ids, const QString& names, const 
     ReportConditions c;
     c.productIds = ReportLists::ids(ids);
     c.productNames = names;
-    c.from = QDate::fromString(from.left(10), QStringLiteral("yyyy-MM-dd"));
-    c.to = QDate::fromString(to.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!c.from.isValid())
-        c.from = m_c.from;
-    if (!c.to.isValid())
-        c.to = m_c.to;
+    c.from = m_c.from;
+    c.to = m_c.to;
+    ReportLists::takePeriod(c.from, c.to, ReportLists::day(from), ReportLists::day(to));
     ShowConditions(c);
 }
 

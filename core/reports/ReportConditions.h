@@ -53,4 +53,9 @@ QVariantList bound(const QList<qint64>& ids);
 QVariantList bound(const QStringList& codes);
 // A name list shown without its quotes.
 QString plainNames(const QString& quotedNames);
+// The day a "yyyy-mm-dd…" text a caller hands in names; invalid when none.
+QDate day(const QString& text);
+// Takes a period a caller hands in: an invalid bound keeps the current one and
+// a reversed range comes back swapped.
+void takePeriod(QDate& from, QDate& to, const QDate& newFrom, const QDate& newTo);
 } // namespace ReportLists

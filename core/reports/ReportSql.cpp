@@ -1,6 +1,7 @@
 #include "core/reports/ReportSql.h"
 
 #include "core/reports/ReportConditions.h"
+#include <utility>
 
 namespace ReportSql {
 
@@ -83,6 +84,19 @@ QVariantList bound(const QStringList& codes) {
 QString plainNames(const QString& quotedNames) {
     QString out = quotedNames;
     return out.remove(QLatin1Char('\''));
+}
+
+QDate day(const QString& text) {
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+void takePeriod(QDate& from, QDate& to, const QDate& newFrom, const QDate& newTo) {
+    if (newFrom.isValid())
+        from = newFrom;
+    if (newTo.isValid())
+        to = newTo;
+    if (to < from)
+        std::swap(from, to);
 }
 
 } // namespace ReportLists

@@ -356,7 +356,7 @@ private slots:
         window->parentWidget()->resize(1320, 420);
         QCoreApplication::processEvents();
         // What the picture must show: the caption, both products with their
-        // warehouse, specification and quantity, and the count under the rows.
+        // warehouse, size (规格) and quantity, and the count under the rows.
         QCOMPARE(window->parentWidget()->windowTitle(), S("商品存储表"));
         const FooterGrid* grid = window->grid();
         QStringList shown;
