@@ -1,6 +1,7 @@
 #include "core/reports/ReportSql.h"
 
 #include "core/reports/ReportConditions.h"
+
 #include <utility>
 
 namespace ReportSql {
