@@ -1,5 +1,6 @@
 // The record editor's pages: built from the page table, read into the rules'
 // values, and the product and supplier helpers of the enquiry and step pages.
+#include "core/widgets/DateInput.h"
 #include "masterdata/DBEdit.h"
 
 #include "core/pickers/ProductPickers.h"
@@ -53,7 +54,7 @@ QWidget* makeControl(const DBEditPages::Field& field, QWidget* parent) {
         return box;
     }
     case Kind::Date: {
-        auto* date = new QDateEdit(parent);
+        auto* date = new DateInput(parent);
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return date;

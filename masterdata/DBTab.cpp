@@ -1,5 +1,6 @@
 #include "masterdata/DBTab.h"
 
+#include "core/widgets/DateInput.h"
 #include "masterdata/DBTabGroupBands.h"
 #include "masterdata/StrikeRules.h"
 
@@ -162,8 +163,8 @@ void TfrmDBTab::buildLayout() {
     plTime = new QWidget(this);
     auto* timeLayout = new QHBoxLayout(plTime);
     timeLayout->setContentsMargins(4, 2, 4, 2);
-    dtpFrom = new QDateEdit(plTime);
-    dtpTo = new QDateEdit(plTime);
+    dtpFrom = new DateInput(plTime);
+    dtpTo = new DateInput(plTime);
     for (QDateEdit* picker : {dtpFrom, dtpTo}) {
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

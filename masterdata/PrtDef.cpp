@@ -6,6 +6,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
+#include "core/widgets/DateInput.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/CategoryTree.h"
 #include "masterdata/MasterGrid.h"
@@ -251,8 +252,8 @@ TfrmSelDuct::TfrmSelDuct(QWidget* parent) : QDialog(parent) {
     grid = new MasterGrid(dmPublic->acnDB, this);
     grid->setObjectName(QStringLiteral("cxGrid1"));
     grid->setDragEnabled(false);
-    dtpStart = new QDateEdit(QDate::currentDate(), this);
-    dtpEnd = new QDateEdit(QDate(QDate::currentDate().year() + 1, 1, 1), this);
+    dtpStart = new DateInput(QDate::currentDate(), this);
+    dtpEnd = new DateInput(QDate(QDate::currentDate().year() + 1, 1, 1), this);
     for (QDateEdit* edit : {dtpStart, dtpEnd}) {
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);

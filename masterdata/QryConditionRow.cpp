@@ -1,5 +1,7 @@
 #include "masterdata/QryConditionRow.h"
 
+#include "core/widgets/DateInput.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,7 +16,7 @@ QryConditionRow::QryConditionRow(const QryCondition& condition, QryOperators ope
     switch (condition.match) {
     case QryMatch::DateAfter:
     case QryMatch::DateBefore:
-        m_date = new QDateEdit(page);
+        m_date = new DateInput(page);
         m_date->setCalendarPopup(true);
         m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         grid->addWidget(m_date, row, 2);

@@ -3,6 +3,7 @@
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DateInput.h"
 #include "masterdata/StrikeRules.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ Tfm_Strike::Tfm_Strike(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     edtBillNo = new QLineEdit(this);
     edtBillNo->setReadOnly(true);
-    dtpStrikeDate = new QDateEdit(this);
+    dtpStrikeDate = new DateInput(this);
     dtpStrikeDate->setCalendarPopup(true);
     dtpStrikeDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpStrikeDate->setMinimumDate(QDate(1900, 1, 1));

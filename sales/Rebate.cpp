@@ -7,6 +7,7 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DateInput.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
 #include "core/widgets/NumberInput.h"
@@ -201,8 +202,8 @@ TfrmRebateAdd::TfrmRebateAdd(TdmPublic& dm, TfrmRebate* list, QWidget* parent)
     lblClient = new QLabel(S("客户名称："));
     edtRebate = new QLineEdit;
     edtSellPrice = new QLineEdit;
-    dateFrom = new QDateEdit(QDate::currentDate());
-    dateTo = new QDateEdit(QDate::currentDate());
+    dateFrom = new DateInput(QDate::currentDate());
+    dateTo = new DateInput(QDate::currentDate());
     for (QDateEdit* d : {dateFrom, dateTo}) {
         d->setDisplayFormat(S("yyyy-MM-dd"));
         d->setCalendarPopup(true);

@@ -160,11 +160,16 @@ QList<SaleBackCheckLine> SaleBackDocument::checkLines(QString* refusal) const {
     // Two lines of this return taking back the same sold line share what it has left.
     QHash<QString, double> taken;
     const QList<StoreDuctRecord> rows = lines.rows();
+    QStringList sold;
+    for (const StoreDuctRecord& r : rows)
+        if (isStoredId(r.PriorSubID))
+            sold << r.PriorSubID;
+    const QHash<QString, double> left = ReturnableQuantities(m_dm, sold);
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const StoreDuctRecord& r = rows[row];
         if (!isStoredId(r.PriorSubID))
             continue;
-        const double returnable = ReturnableQuantity(r.PriorSubID) - taken.value(r.PriorSubID);
+        const double returnable = left.value(r.PriorSubID) - taken.value(r.PriorSubID);
         taken[r.PriorSubID] += r.Snumber;
         if (returnable + StockQuantityEpsilon < r.Snumber)
             found.append({S("第") + QString::number(row + 1) + S("行: 销售单") + r.PriorNo +

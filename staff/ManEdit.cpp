@@ -3,6 +3,7 @@
 #include "core/pickers/SmallListPop.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DateInput.h"
 #include "staff/EditKeys.h"
 #include "staff/IntroPage.h"
 #include "staff/StaffStore.h"
@@ -61,7 +62,7 @@ TfrmManEdit::TfrmManEdit(TdmPublic& dm, IntroPage& list, QWidget* parent)
     layout->addWidget(personGroup("推荐人：", edtID, edtName));
     layout->addWidget(personGroup("被推荐人：", edtedID, edtedName));
     auto* form = new QFormLayout;
-    dpTime = new QDateEdit(QDate::currentDate());
+    dpTime = new DateInput(QDate::currentDate());
     dpTime->setObjectName(S("dpTime"));
     dpTime->setCalendarPopup(true);
     dpTime->setDisplayFormat(S("yyyy-MM-dd"));

@@ -29,6 +29,7 @@ protected:
     void clearHeaderExtras() override;
     void showHeaderExtras() override;
     void readHeaderExtras() override;
+    bool headerNumbersValid() override { return m_order.amountValid(); }
     QStringList snapshotExtras() const override;
     QString deleteRefusal() const override { return m_doc.deleteRefusal(); }
     void addPickCommands() override;

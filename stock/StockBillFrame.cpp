@@ -10,6 +10,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "core/widgets/DateInput.h"
 #include "stock/StockBillPrint.h"
 
 #include <QAction>
@@ -171,7 +172,7 @@ void StockBillFrame::buildHeader() {
         return line;
     };
     auto date = [this](const char* name) {
-        auto* d = new QDateEdit;
+        auto* d = new DateInput;
         d->setObjectName(S(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(S("yyyy-MM-dd"));

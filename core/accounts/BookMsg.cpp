@@ -2,6 +2,7 @@
 
 #include "core/accounts/ConfigIni.h"
 #include "core/platform/Prompt.h"
+#include "core/widgets/DateInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,7 +81,7 @@ QWidget* TFrmBookMsg::buildSetPage() {
     edtBookNo->setObjectName(QStringLiteral("edtBookNo"));
     edtCompany = new QLineEdit(page);
     edtCompany->setObjectName(QStringLiteral("edtCompany"));
-    dtpStart = new QDateEdit(QDate::currentDate(), page);
+    dtpStart = new DateInput(QDate::currentDate(), page);
     dtpStart->setObjectName(QStringLiteral("dtpStart"));
     dtpStart->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     dtpStart->setCalendarPopup(true);

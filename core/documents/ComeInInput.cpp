@@ -6,6 +6,7 @@
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DateInput.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/NumberInput.h"
 
@@ -106,7 +107,7 @@ void TfrmComeInInput::build() {
     btnBatch->setText(S("..."));
     connect(btnBatch, &QToolButton::clicked, this, &TfrmComeInInput::ChooseBatch);
     lblVildDate = new QLabel(S("有效期："));
-    edtVildDate = new QDateEdit;
+    edtVildDate = new DateInput;
     edtVildDate->setObjectName(S("edtVildDate"));
     edtVildDate->setDisplayFormat(S("yyyy-M-d"));
     edtVildDate->setCalendarPopup(true);

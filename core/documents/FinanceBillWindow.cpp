@@ -5,6 +5,7 @@
 #include "core/documents/HeaderKit.h"
 #include "core/documents/LineGrid.h"
 #include "core/platform/CommonHelpers.h"
+#include "core/widgets/NumberInput.h"
 #include "core/widgets/TemplateRenderer.h"
 
 #include <QAction>
@@ -64,13 +65,20 @@ QLineEdit* FinanceBillWindow::headerAmount(const char* name) {
     QLineEdit* amount = headerEdit(name, 20);
     amount->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]{0,4}")), amount));
+    m_amounts.append(amount);
     return amount;
 }
 
 Money FinanceBillWindow::typedAmount(const QLineEdit* edit) {
-    QString text = edit->text().trimmed();
-    text.remove(QLatin1Char(','));
-    return Money::parse(text).value_or(Money());
+    return NumberInput::parseNumber(edit->text(), NumberInput::Sign::Any).value_or(Money());
+}
+
+bool FinanceBillWindow::amountsValid() {
+    for (QLineEdit* amount : std::as_const(m_amounts))
+        if (!amount->isReadOnly() &&
+            !NumberInput::take(amount, QStringLiteral("无效的金额!"), NumberInput::Sign::Any))
+            return false;
+    return true;
 }
 
 QString FinanceBillWindow::chosenKey(const QComboBox* box) {
@@ -111,6 +119,8 @@ void FinanceBillWindow::bindSave(FinanceBillRules& rules, const QString& saveQue
     c.setSnapshotSource([this] { return snapshot(); });
     DocumentAction save = rules.saveAction(c, [this] { showLoaded(); });
     save.check = [this, check = save.check] {
+        if (!amountsValid())
+            return false;
         readHeader();
         return check();
     };

@@ -75,7 +75,7 @@ protected:
     QDateEdit* headerDate(const char* name);
     // A typed amount: digits, thousands separators and up to four decimals, 20 characters.
     QLineEdit* headerAmount(const char* name);
-    // The amount typed in a field, thousands separators left out; 0 when it is no amount.
+    // The amount typed in a field; 0 when it is no amount, which a save refuses first.
     static Money typedAmount(const QLineEdit* edit);
     // The data of the chosen entry; empty when none is chosen.
     static QString chosenKey(const QComboBox* box);
@@ -112,6 +112,10 @@ protected:
 
 private:
     void pageBySerial();
+    // Every headerAmount field the clerk may type in holds a number (a sign
+    // allowed: the rules say which sign they take); else said, focus on the
+    // field, false.
+    bool amountsValid();
 
     QString m_printTemplate;
     QLabel* m_heading = nullptr;
@@ -119,4 +123,5 @@ private:
     QHash<int, QWidget*> m_refusalFocus;
     QString m_serial;
     bool m_walked = false;
+    QList<QLineEdit*> m_amounts;
 };

@@ -4,6 +4,7 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Money.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DateInput.h"
 #include "core/widgets/FooterGrid.h"
 
 #include <QComboBox>
@@ -42,7 +43,7 @@ inline QLineEdit* edit(QObject* filter, const char* name, int maxLength) {
 }
 
 inline QDateEdit* date(QObject* filter, const char* name) {
-    auto* d = new QDateEdit;
+    auto* d = new DateInput;
     d->setObjectName(S(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(S("yyyy-MM-dd"));

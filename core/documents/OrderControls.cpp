@@ -2,6 +2,7 @@
 
 #include "core/documents/HeaderKit.h"
 #include "core/platform/Session.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QCheckBox>
 #include <QRegularExpressionValidator>
@@ -47,7 +48,11 @@ void OrderControls::show(const OrderHeader& header) {
 void OrderControls::read(OrderHeader& header) const {
     header.GoWhere = edtGoWhere->text();
     header.FinFlag = cboxFinFlag->isChecked();
-    header.RecNum = Money::parse(CurreyEdt->text()).value_or(Money());
+    header.RecNum = NumberInput::parseNumber(CurreyEdt->text()).value_or(Money());
+}
+
+bool OrderControls::amountValid() const {
+    return NumberInput::take(CurreyEdt, S("无效的金额!")).has_value();
 }
 
 QStringList OrderControls::snapshot() const {

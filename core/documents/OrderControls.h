@@ -24,6 +24,8 @@ public:
     void clear();
     void show(const OrderHeader& header);
     void read(OrderHeader& header) const;
+    // False (said, focus on the field) when the typed amount is no number.
+    bool amountValid() const;
     QStringList snapshot() const;
     void showTotal(Money total);
     // The order's own print variables: place, amount in figures and words,

@@ -5,6 +5,7 @@
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/DateInput.h"
 #include "core/widgets/TemplateRenderer.h"
 
 #include <QComboBox>
@@ -44,7 +45,7 @@ SerialPagedBill::SerialPagedBill(TdmPublic& dm, PagingSource source, Frame frame
     edtNo = new QLineEdit;
     edtNo->setObjectName(S("edtNo"));
     edtNo->setMaxLength(255);
-    dateNo = new QDateEdit;
+    dateNo = new DateInput;
     dateNo->setObjectName(S("dateNo"));
     dateNo->setCalendarPopup(true);
     dateNo->setDisplayFormat(S("yyyy-MM-dd"));

@@ -63,6 +63,8 @@ void SubTableWindow::start(SubTableDocumentBase& document) {
     pageFromCurrent();
     DocumentAction save = document.saveAction(c, [this] { afterLoad(); });
     save.check = [this, check = save.check] {
+        if (!headerNumbersValid())
+            return false;
         readHeader();
         return check();
     };

@@ -96,6 +96,9 @@ protected:
     virtual void clearHeaderExtras() {}
     virtual void showHeaderExtras() {}
     virtual void readHeaderExtras() {}
+    // A typed header number that is no number refuses the save (said, focus
+    // on the field) before anything is read.
+    virtual bool headerNumbersValid() { return true; }
     virtual QStringList snapshotExtras() const { return {}; }
     // Why the stored document must stay; empty: it may go.
     virtual QString deleteRefusal() const { return {}; }

@@ -196,12 +196,19 @@ QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList
         if (line.EditState == LineState::New || line.EditState == LineState::Changed)
             need.touched = true;
     }
+    // What every batch of the list has free, read in one statement per
+    // document rather than one per line; a line without a batch has nothing.
+    QStringList batches;
+    for (const QString& key : order)
+        if (!key.startsWith(QLatin1Char('#')))
+            batches << key;
+    const QHash<QString, double> free = BatchesFree(dm, placeId, batches);
     QList<StockShortage> shortages;
     for (const QString& key : order) {
         const Need& need = needs[key];
         const StoreDuctRecord& line = list[need.first];
         // A batch already overdrawn is listed even when these lines add nothing.
-        const double available = GetLineRemain(dm, placeId, line.batrefID);
+        const double available = free.value(key);
         const double needed = need.touched ? need.needed.toDouble() : 0.0;
         if (needed > 0 ? needed > available : available < 0)
             shortages.append({need.first, line.ProductName, available, std::max(needed, 0.0), {}});

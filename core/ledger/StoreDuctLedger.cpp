@@ -536,6 +536,50 @@ double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId
     return remain;
 }
 
+namespace {
+
+// One quantity per ledger row of `rowIds`, in one read (bound in chunks so a
+// long list stays within either backend's limit of markers); `more` binds the
+// markers of `condition`, which follows the ID list.
+QHash<QString, double> quantitiesById(TdmPublic& dm, const QString& expression,
+                                      const QString& condition, const QStringList& rowIds,
+                                      const QVariantList& more) {
+    QHash<QString, double> found;
+    constexpr qsizetype Chunk = 500;
+    for (qsizetype from = 0; from < rowIds.size(); from += Chunk) {
+        const QStringList part = rowIds.mid(from, Chunk);
+        QVariantList values;
+        for (const QString& id : part)
+            values << idValue(id);
+        values << more;
+        const QStringList markers(part.size(), QStringLiteral("?"));
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query,
+                QStringLiteral("SELECT ID, %1 FROM TabStoreDuct WHERE ID IN (%2)%3")
+                    .arg(expression, markers.join(QStringLiteral(", ")), condition),
+                values, 1))
+            continue;
+        for (; !query.eof(); query.next())
+            found.insert(query.text(0), quantityAt(query, 1));
+    }
+    return found;
+}
+
+} // namespace
+
+QHash<QString, double> BatchesFree(TdmPublic& dm, const QString& placeId,
+                                   const QStringList& rowIds) {
+    return quantitiesById(dm, QStringLiteral("SNumber - batrefNum"),
+                          QStringLiteral(" AND PlaceID = ? AND COALESCE(StrikeFlag, 0) = 0"),
+                          rowIds, {idValue(placeId)});
+}
+
+QHash<QString, double> ReturnableQuantities(TdmPublic& dm, const QStringList& rowIds) {
+    return quantitiesById(dm, QStringLiteral("ABS(SNumber) - COALESCE(BackNum, 0)"), QString(),
+                          rowIds, {});
+}
+
 bool AddBatchRefNum(TdmPublic& dm, const QString& rowId, double quantity) {
     return addToColumn(dm, QStringLiteral("batrefNum"), rowId, quantity);
 }

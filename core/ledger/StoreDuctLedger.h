@@ -2,7 +2,9 @@
 
 #include "core/ledger/MyDataStruct.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 class TdmPublic;
 
@@ -64,6 +66,13 @@ OpenBatch FindOpenBatch(TdmPublic& dm, const QString& productId, const QString& 
 bool ReturnToSoldBatches(TdmPublic& dm, StoreDuctRecordList& lines);
 // Free quantity of one row in a warehouse; 0 when there is no such row or it is reversed.
 double GetLineRemain(TdmPublic& dm, const QString& placeId, const QString& rowId);
+// Free quantities of several rows in a warehouse, by row ID, in one read; a
+// row missing, reversed or in another warehouse is left out (0 free).
+QHash<QString, double> BatchesFree(TdmPublic& dm, const QString& placeId,
+                                   const QStringList& rowIds);
+// What each sold row of `rowIds` has left to take back (its quantity less
+// what returns took), in one read; a missing row is left out (0).
+QHash<QString, double> ReturnableQuantities(TdmPublic& dm, const QStringList& rowIds);
 
 // Issued quantity of a batch row (batrefNum), kept at audit (+1) and withdrawal (-1).
 bool AddBatchRefNum(TdmPublic& dm, const QString& rowId, double quantity);

@@ -5,6 +5,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/ColumnFit.h"
+#include "core/widgets/DateInput.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 
@@ -101,8 +102,8 @@ void TfrmSalePrompt::buildLayout() {
     m_toolPanel = new QWidget(pickPage);
     auto* tools = new QHBoxLayout(m_toolPanel);
     tools->setContentsMargins(0, 0, 0, 0);
-    m_from = new QDateEdit(QDate::currentDate().addDays(-1), m_toolPanel);
-    m_to = new QDateEdit(QDate::currentDate(), m_toolPanel);
+    m_from = new DateInput(QDate::currentDate().addDays(-1), m_toolPanel);
+    m_to = new DateInput(QDate::currentDate(), m_toolPanel);
     for (QDateEdit* edit : {m_from, m_to}) {
         edit->setDisplayFormat(QStringLiteral("yyyy-M-d"));
         edit->setCalendarPopup(true);

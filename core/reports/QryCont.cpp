@@ -4,6 +4,7 @@
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/Prompt.h"
 #include "core/reports/QryShow.h"
+#include "core/widgets/DateInput.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -55,8 +56,8 @@ TfrmQryCont::TfrmQryCont(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* dates = new QGroupBox(S("查询时间："), this);
     auto* dateRow = new QHBoxLayout(dates);
-    dpO_prior = new QDateEdit(dates);
-    dpO_Next = new QDateEdit(dates);
+    dpO_prior = new DateInput(dates);
+    dpO_Next = new DateInput(dates);
     for (QDateEdit* edit : {dpO_prior, dpO_Next}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));

@@ -1,6 +1,7 @@
 // Building the main window's frame, menus, bars and side bar from the command table.
 #include "core/shell/HomePage.h"
 #include "core/shell/Main.h"
+#include "core/widgets/DateInput.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -277,7 +278,7 @@ void TfrmMain::buildStatusBar() {
     m_userLabel = new QLabel(QStringLiteral("业务员 －"), bar);
     m_userLabel->setMinimumWidth(140);
     bar->addWidget(m_userLabel);
-    m_dateBox = new QDateEdit(QDate::currentDate(), bar);
+    m_dateBox = new DateInput(QDate::currentDate(), bar);
     m_dateBox->setCalendarPopup(true);
     m_dateBox->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     bar->addWidget(m_dateBox);

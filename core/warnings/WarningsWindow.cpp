@@ -6,6 +6,7 @@
 #include "core/shell/ChildWindows.h"
 #include "core/shell/Main.h"
 #include "core/warnings/WarningRowsModel.h"
+#include "core/widgets/DateInput.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridPaint.h"
 #include "core/widgets/GridPrinter.h"
@@ -207,8 +208,8 @@ QWidget* TfrmPrompt::buildShortfallPage() {
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
-    m_begin = new QDateEdit(body);
-    m_end = new QDateEdit(body);
+    m_begin = new DateInput(body);
+    m_end = new DateInput(body);
     for (QDateEdit* edit : {m_begin, m_end})
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_begin->setCalendarPopup(true);

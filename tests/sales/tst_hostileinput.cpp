@@ -7,12 +7,17 @@
 #include "core/documents/EarningLine.h"
 #include "core/platform/PublicDBUnit.h"
 #include "finance/EarningEdit.h"
+#include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
+#include "finance/RemainBill.h"
 #include "masterdata/PrdtEdt.h"
+#include "sales/OutOrderBill.h"
 #include "sales/Rebate.h"
 #include "sales/SaleBill.h"
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleInput.h"
+#include "stock/ComeInFixture.h"
+#include "stock/InOrderBill.h"
 #include "stock/PriceInPut.h"
 #include "stock/RecPrdtInput.h"
 #include "support/AccountSetCase.h"
@@ -261,6 +266,75 @@ class TestHostileInput : public AccountSetCase {
         return money4(query.money(0));
     }
 
+    // "总金额" of a sales or purchase order with one line, saved.
+    QString orderAmount(const QString& editor, const QString& text) {
+        const bool sales = editor == S("sales order");
+        for (const char* table : {"TabOutOrder", "TabOutOrderSub", "TabInOrder", "TabInOrderSub"})
+            dm.ExecSql(S("DELETE FROM ") + S(table));
+        std::unique_ptr<SubTableWindow> order;
+        if (sales) {
+            auto out = shown<TfrmOutOrderBill>();
+            out->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+            tagSaleSub line = SaleBillFixture::saleLine(QStringLiteral("-1"), "1");
+            line.cBatch.clear();
+            if (!out->AddLine(line))
+                return S("no line");
+            order = std::move(out);
+        } else {
+            dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES "
+                         "(20, 'S20', '供应商甲', 1)"));
+            auto in = shown<TfrmInOrderBill>();
+            in->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("供应商甲"));
+            tagComeInSub line = ComeInFixture::receiptLine(P, 1, "5");
+            line.cBatch.clear();
+            if (!in->AddLine(line))
+                return S("no line");
+            order = std::move(in);
+        }
+        order->findChild<QLineEdit*>(S("CurreyEdt"))->setText(text);
+        order->Save();
+        const QString stored =
+            sales ? S("SELECT RecNum FROM TabOutOrder") : S("SELECT RecNum FROM TabInOrder");
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, stored, {}, 1) || query.eof())
+            return Refused;
+        return money4(query.money(0));
+    }
+
+    // "金额：" of a cash-to-bank transfer or of an advance receipt, saved.
+    QString financeAmount(const QString& editor, const QString& text) {
+        for (const char* table :
+             {"tabInOutBank", "tabRemain", "tabUsrRemain", "TabMoney", "tabMan"})
+            dm.ExecSql(S("DELETE FROM ") + S(table));
+        dm.ExecSql(S("DELETE FROM tabBank WHERE ID > 1"));
+        dm.ExecSql(S("INSERT INTO tabBank (ID, BankName, TypeID) VALUES (2, '工商银行', '2')"));
+        dm.ExecSql(S("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WinFlag, WholeNo) "
+                     "VALUES (1, '2024-01-01 00:00:00', 'opening', 5000000000, 0, 0)"));
+        dm.ExecSql(S("INSERT INTO tabMan (ManID, OrgID, ManName) VALUES ('M01', '0', '张三')"));
+        QString stored;
+        if (editor == S("bank transfer")) {
+            auto bill = shown<TfrmInOutBank>();
+            auto* out = bill->findChild<QComboBox*>(S("pedtOutBank"));
+            auto* in = bill->findChild<QComboBox*>(S("pedtInBank"));
+            out->setCurrentIndex(out->findData(S("1")));
+            in->setCurrentIndex(in->findData(S("2")));
+            bill->findChild<QLineEdit*>(S("edtCurrency"))->setText(text);
+            bill->Save();
+            stored = S("SELECT InOutSum FROM tabInOutBank");
+        } else {
+            auto bill = shown<TFrmRemain>();
+            auto* parties = bill->findChild<QComboBox*>(S("edtCName"));
+            parties->setCurrentIndex(parties->findText(S("客户C")));
+            bill->findChild<QLineEdit*>(S("edtCurrency"))->setText(text);
+            bill->Save();
+            stored = S("SELECT SNumber FROM tabRemain");
+        }
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(query, stored, {}, 1) || query.eof())
+            return Refused;
+        return money4(query.money(0));
+    }
+
 private slots:
     void hostileTexts_data() {
         QTest::addColumn<QString>("editor");
@@ -273,6 +347,8 @@ private slots:
             const char* field;
             const char* message;
             const char* kind;
+            // The rules' own refusal of "-5", where the field takes a sign but the bill does not.
+            const char* negative = nullptr;
         };
         const Field fields[] = {
             {"sale line", "cedtPrice", "无效的销售价!", "amount"},
@@ -293,12 +369,17 @@ private slots:
             {"assembly line", "cedtNumber", "无效的数量!", "amount"},
             {"re-pricing line", "edtNewCost", "调价不合法", "amount"},
             {"sales bill", "CurreyEdt", "无效的收款金额!", "amount"},
+            {"sales order", "CurreyEdt", "无效的金额!", "amount"},
+            {"purchase order", "CurreyEdt", "无效的金额!", "amount"},
+            {"bank transfer", "edtCurrency", "无效的金额!", "amount", "金额不能为负数!"},
+            {"advance receipt", "edtCurrency", "无效的金额!", "signed"},
         };
         for (const Field& f : fields) {
             const QStringList& stored = Outcomes[S(f.kind)];
             for (qsizetype i = 0; i < Hostile.size(); ++i)
                 QTest::addRow("%s %s \"%s\"", f.editor, f.field, qPrintable(Hostile[i]))
-                    << S(f.editor) << S(f.field) << Hostile[i] << S(f.message) << stored[i];
+                    << S(f.editor) << S(f.field) << Hostile[i]
+                    << S(f.negative && Hostile[i] == S("-5") ? f.negative : f.message) << stored[i];
         }
     }
     void hostileTexts() {
@@ -322,6 +403,10 @@ private slots:
             got = assemblyLine(field, text);
         else if (editor == S("re-pricing line"))
             got = repricingLine(text);
+        else if (editor.endsWith(S(" order")))
+            got = orderAmount(editor, text);
+        else if (editor == S("bank transfer") || editor == S("advance receipt"))
+            got = financeAmount(editor, text);
         else
             got = saleBillReceived(text);
         QCOMPARE(got, stored);

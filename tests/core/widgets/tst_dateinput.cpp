@@ -1,0 +1,121 @@
+// What a clerk's typing makes of a date field: the whole date typed in one
+// go with any separator, and a year typed where the cursor stands.
+
+#include "core/widgets/DateInput.h"
+#include "support/TestMain.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// QTest::keyClicks knows only ASCII; 年 and 月 arrive as text of an unknown key.
+void type(QWidget* target, const QString& keys) {
+    for (const QChar c : keys) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(target, char(c.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+const QDate Start(2026, 12, 15);
+
+} // namespace
+
+class TestDateInput : public QObject {
+    Q_OBJECT
+
+    QWidget m_window;
+    QLineEdit* m_before = nullptr;
+    DateInput* m_date = nullptr;
+
+private slots:
+    void initTestCase() {
+        auto* layout = new QVBoxLayout(&m_window);
+        m_before = new QLineEdit;
+        m_date = new DateInput(Start);
+        layout->addWidget(m_before);
+        layout->addWidget(m_date);
+        m_window.show();
+        m_window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+    }
+
+    // The field is entered by Tab, as from the field before it.
+    void typedWhole_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("expected");
+        const QString formats[] = {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-M-d"),
+                                   QString::fromUtf8("yyyy'年'M'月'd'日'")};
+        for (const QString& format : formats) {
+            const QByteArray f = format.toUtf8();
+            auto row = [&](const char* name, const char* keys, QDate expected) {
+                QTest::addRow("%s, %s", f.constData(), name)
+                    << format << QString::fromUtf8(keys) << expected;
+            };
+            row("dashes", "2024-03-05", QDate(2024, 3, 5));
+            row("digits only", "20240305", QDate(2024, 3, 5));
+            row("single-digit month and day", "2024-3-5", QDate(2024, 3, 5));
+            row("slashes", "1999/1/31", QDate(1999, 1, 31));
+            row("points", "2025.11.2", QDate(2025, 11, 2));
+            row("Chinese", "2024年3月5日", QDate(2024, 3, 5));
+            row("year alone", "2024", QDate(2024, 12, 15));
+            row("year and month", "2023-6", QDate(2023, 6, 15));
+        }
+    }
+    void typedWhole() {
+        QFETCH(QString, format);
+        QFETCH(QString, keys);
+        QFETCH(QDate, expected);
+        m_date->setDisplayFormat(format);
+        m_date->setDate(Start);
+        m_before->setFocus();
+        QTest::keyClick(m_before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_date);
+        type(m_date, keys);
+        QTest::keyClick(m_date, Qt::Key_Tab);
+        QCOMPARE(m_date->date(), expected);
+    }
+
+    // A click puts the cursor inside a section; typing there replaces it.
+    void typedAtCursor_data() {
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("year, cursor before it") << 0 << "2024" << QDate(2024, 12, 15);
+        QTest::newRow("year, cursor inside") << 2 << "2024" << QDate(2024, 12, 15);
+        QTest::newRow("year, cursor after it") << 4 << "1998" << QDate(1998, 12, 15);
+        QTest::newRow("year then the rest") << 1 << "2024-03-05" << QDate(2024, 3, 5);
+        QTest::newRow("month") << 6 << "7" << QDate(2026, 7, 15);
+        QTest::newRow("day") << 9 << "03" << QDate(2026, 12, 3);
+        // Rubbing out a digit and typing another edits the section in place.
+        QTest::newRow("year's last digit retyped") << 4 << "\b5" << QDate(2025, 12, 15);
+    }
+    void typedAtCursor() {
+        QFETCH(int, cursor);
+        QFETCH(QString, keys);
+        QFETCH(QDate, expected);
+        m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        m_date->setDate(Start);
+        m_date->setFocus();
+        m_date->findChild<QLineEdit*>()->setCursorPosition(cursor);
+        for (const QChar c : keys) {
+            if (c == u'\b')
+                QTest::keyClick(m_date, Qt::Key_Backspace);
+            else
+                type(m_date, QString(c));
+        }
+        QTest::keyClick(m_date, Qt::Key_Tab);
+        QCOMPARE(m_date->date(), expected);
+    }
+};
+
+SALES_TEST_MAIN(TestDateInput)
+#include "tst_dateinput.moc"
