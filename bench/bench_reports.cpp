@@ -43,8 +43,9 @@ const QList<Case>& cases() {
          [] {
              TfrmStoreDuct ledger;
              ReportConditions c = period(Year2021From, Year2021To);
-             c.productIds = {4711};
-             c.productNames = QStringLiteral("商品4711");
+             // Its lines fall on 2021-07-22 (and days in other years).
+             c.productIds = {4712};
+             c.productNames = QStringLiteral("商品4712");
              ledger.ShowConditions(c);
              return ledger.rowCount();
          }},
