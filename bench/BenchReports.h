@@ -1,9 +1,10 @@
 #pragma once
 
-// The account set the report benchmarks read: 10,000 products in 100 types,
-// 200 clients and 200 suppliers, 100,000 sales bills holding 1,000,000 stock
-// lines, 20,000 goods receipts, 10,000 receipts and 10,000 payments and
-// 50,000 cash and bank rows, spread over four years from 2020-01-01.
+// The account set the list and report benchmarks read: 10,000 products in
+// 100 types, 200 clients and 200 suppliers, 100,000 sales bills holding
+// 1,000,000 stock lines, 20,000 goods receipts, 10,000 receipts and 10,000
+// payments and 50,000 cash and bank rows, spread over four years from
+// 2020-01-01 (or over the days a benchmark names).
 
 #include "BenchFigures.h"
 
@@ -21,6 +22,12 @@ inline int Sales() {
 }
 inline const QDate Start(2020, 1, 1);
 
+// The days the documents are spread over.
+struct Span {
+    QDate first = Start;
+    int days = 1500;
+};
+
 // The kept totals' triggers on the stock lines go first: the ledgers do not
 // read those totals, and a million rows through them take many minutes.
 inline void DropStockLineTriggers(TdmPublic& dm) {
@@ -33,8 +40,10 @@ inline void DropStockLineTriggers(TdmPublic& dm) {
     }
 }
 
-inline bool Fill(TdmPublic& dm) {
+inline bool Fill(TdmPublic& dm, const Span& span = {}) {
     using BenchFigures::Exec;
+    std::fprintf(stderr, "filling %d sales bills with %d stock lines...\n", Sales(),
+                 Sales() * LinesPerSale);
     DropStockLineTriggers(dm);
     // A million rows into a dozen indexes: a page cache that holds them keeps
     // SQLite off the disk while it fills.
@@ -63,48 +72,49 @@ inline bool Fill(TdmPublic& dm) {
                 {400}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, "
-                               "PlaceID, SaleFlag, WholeNo, StrikeFlag) ") +
+                               "PlaceID, SaleFlag, WholeNo, StrikeFlag, ManID, BankID) ") +
                     n +
-                    QStringLiteral("SELECT i, 'XS-' || CAST(i AS TEXT), AddDays(?, i % 1500), "
-                                   "100 + i % 200, 100, 1, 0, i, 0 FROM n"),
-                {Sales(), Start}) &&
+                    QStringLiteral("SELECT i, 'XS-' || CAST(i AS TEXT), AddDays(?, i % ?), "
+                                   "100 + i % 200, 100, 1, 0, i, 0, '001', 1 FROM n"),
+                {Sales(), span.first, span.days}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, Remark, "
-                               "CUnit, SNumber, UPrice, TotMoney, WinFlag, WholeNo, BillNo, "
-                               "StrikeFlag) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i "
-                               "+ 1 FROM n WHERE i < ?) SELECT i / ? + 1, 1, (i * 7) % ? + 1, "
-                               "AddDays(?, (i / ? + 1) % 1500), '销售出货', '个', -2, 5, -10, 1, "
-                               "i / ? + 1, 'XS-' || CAST(i / ? + 1 AS TEXT), 0 FROM n"),
-                {Sales() * LinesPerSale - 1, LinesPerSale, Products, Start, LinesPerSale,
-                 LinesPerSale, LinesPerSale}) &&
+                               "CUnit, SNumber, UPrice, CostPrice, CostMoney, TotMoney, WinFlag, "
+                               "WholeNo, BillNo, StrikeFlag) WITH RECURSIVE n(i) AS (SELECT 0 "
+                               "UNION ALL SELECT i + 1 FROM n WHERE i < ?) SELECT i / ? + 1, 1, "
+                               "(i * 7) % ? + 1, AddDays(?, (i / ? + 1) % ?), '销售出货', '个', "
+                               "-2, 5, 3, -6, -10, 1, i / ? + 1, 'XS-' || CAST(i / ? + 1 AS "
+                               "TEXT), 0 FROM n"),
+                {Sales() * LinesPerSale - 1, LinesPerSale, Products, span.first, LinesPerSale,
+                 span.days, LinesPerSale, LinesPerSale}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, "
                                "PayNum, WholeNo, StrikeFlag, WinFlag, PlaceID) ") +
                     n +
-                    QStringLiteral("SELECT i, 'JH-' || CAST(i AS TEXT), AddDays(?, i % 1500), "
+                    QStringLiteral("SELECT i, 'JH-' || CAST(i AS TEXT), AddDays(?, i % ?), "
                                    "300 + i % 200, 500, 200000 + i, 0, 0, 1 FROM n"),
-                {20000 / Scale(), Start}) &&
+                {20000 / Scale(), span.first, span.days}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, TotPayIt, PayIt, "
                                "WholeNo) ") +
                     n +
-                    QStringLiteral("SELECT i, 'FK-' || CAST(i AS TEXT), AddDays(?, i % 1500), "
+                    QStringLiteral("SELECT i, 'FK-' || CAST(i AS TEXT), AddDays(?, i % ?), "
                                    "300 + i % 200, 300, 300, 300000 + i FROM n"),
-                {10000 / Scale(), Start}) &&
+                {10000 / Scale(), span.first, span.days}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO tabReceive (ID, RecNo, RecDate, ClientID, "
                                "TotReceiveIt, ReceiveIt, WholeNo, TypeFlag) ") +
                     n +
                     QStringLiteral("SELECT i, 'SK-' || CAST(i AS TEXT), DateText(AddDays(?, i % "
-                                   "1500)), 100 + i % 200, 80, 80, 400000 + i, 0 FROM n"),
-                {10000 / Scale(), Start}) &&
+                                   "?)), 100 + i % 200, 80, 80, 400000 + i, 0 FROM n"),
+                {10000 / Scale(), span.first, span.days}) &&
            Exec(dm,
                 QStringLiteral("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WinFlag, "
                                "WholeNo) ") +
                     n +
-                    QStringLiteral("SELECT i % 2 + 1, AddDays(?, i % 1500), '收支', CASE WHEN i % "
+                    QStringLiteral("SELECT i % 2 + 1, AddDays(?, i % ?), '收支', CASE WHEN i % "
                                    "3 = 0 THEN -40 ELSE 60 END, 0, 500000 + i FROM n"),
-                {50000 / Scale(), Start}) &&
+                {50000 / Scale(), span.first, span.days}) &&
            Exec(dm, QStringLiteral("ANALYZE"));
 }
 

@@ -7,7 +7,7 @@
 // monthly quantities adds to writing a sales bill of 50 lines: the bill
 // written with the month triggers and without them.
 
-#include "BenchFigures.h"
+#include "BenchReports.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/MonthlyQuantities.h"
@@ -23,42 +23,12 @@
 
 namespace {
 
-constexpr int Products = 10000;
-constexpr int Sales = 100000;
-constexpr int LinesPerSale = 10;
+using BenchReports::Products;
+const int Sales = BenchReports::Sales();
 
 TdmPublic* dm = nullptr;
 TfrmDBTab* window = nullptr;
 const QDate FirstDay(QDate::currentDate().year(), 1, 1);
-
-bool fill() {
-    std::fprintf(stderr, "filling %d sales bills with %d stock lines...\n", Sales,
-                 Sales * LinesPerSale);
-    const int days = std::max(1, int(FirstDay.daysTo(QDate::currentDate())) + 1);
-    return dm->ExecSql(
-               QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
-                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                              "WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), '商品' || CAST(i AS "
-                              "TEXT), '001', '个' FROM n"),
-               {Products}) &&
-           dm->ExecSql(
-               QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, "
-                              "PlaceID, SaleFlag, WholeNo, StrikeFlag, ManID, BankID) "
-                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                              "WHERE i < ?) SELECT i, 'XS-' || CAST(i AS TEXT), AddDays(?, i % ?), "
-                              "2, 100, 1, 0, i, 0, '001', 1 FROM n"),
-               {Sales, FirstDay, days}) &&
-           dm->ExecSql(
-               QStringLiteral(
-                   "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, UPrice, "
-                   "CostPrice, CostMoney, TotMoney, WinFlag, WholeNo, BillNo, StrikeFlag) "
-                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "SELECT i / ? + 1, 1, (i * 7) % ? + 1, AddDays(?, i % ?), -2, 5, 3, -6, -10, 1, "
-                   "i / ? + 1, 'XS-' || CAST(i / ? + 1 AS TEXT), 0 FROM n"),
-               {Sales * LinesPerSale - 1, LinesPerSale, Products, FirstDay, days, LinesPerSale,
-                LinesPerSale}) &&
-           dm->ExecSql(QStringLiteral("ANALYZE"));
-}
 
 // The bills of the journal's range as the database holds them now (the
 // write benchmark below adds some).
@@ -177,7 +147,10 @@ int main(int argc, char** argv) {
         return 1;
     TdmPublic& module = session.dm;
     dm = &module;
-    if (!fill()) {
+    // The report benchmarks' account set with every sale in this year; the
+    // fill leaves out the kept monthly totals, which the bill writes below measure.
+    const int days = std::max(1, int(FirstDay.daysTo(QDate::currentDate())) + 1);
+    if (!BenchReports::Fill(module, {FirstDay, days}) || !MonthlyQuantities::ensure(module.acnDB)) {
         std::fprintf(stderr, "filling failed\n");
         return 1;
     }

@@ -1,10 +1,10 @@
 // Speed of the filter dialog's line page on the backend named by
 // SALES_TEST_BACKEND ("sqlite" or "postgresql"): page 1 ("销售单明细查询")
-// by product name over 100,000 sales bills holding 1,000,000 stock lines,
-// the list's first screen (first 100 rows) and its footer figures, as the
-// list window asks for them.
+// by product name over the report benchmarks' account set (100,000 sales
+// bills holding 1,000,000 stock lines), the list's first screen (first 100
+// rows) and its footer figures, as the list window asks for them.
 
-#include "BenchFigures.h"
+#include "BenchReports.h"
 #include "core/platform/PublicDBUnit.h"
 #include "masterdata/DBQryFilter.h"
 #include "masterdata/DBQryPages.h"
@@ -18,39 +18,7 @@
 
 namespace {
 
-constexpr int Products = 10000;
-constexpr int Sales = 100000;
-constexpr int LinesPerSale = 10;
-
 TdmPublic* dm = nullptr;
-
-bool fill() {
-    std::fprintf(stderr, "filling %d sales bills with %d stock lines...\n", Sales,
-                 Sales * LinesPerSale);
-    return dm->ExecSql(
-               QStringLiteral("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
-                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                              "WHERE i < ?) SELECT i, 'P' || CAST(i AS TEXT), '商品' || CAST(i AS "
-                              "TEXT), '001', '个' FROM n"),
-               {Products}) &&
-           dm->ExecSql(QStringLiteral(
-                           "INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, "
-                           "PlaceID, SaleFlag, WholeNo, StrikeFlag) "
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < ?) SELECT i, 'XS-' || CAST(i AS TEXT), AddDays(?, i % 1500), "
-                           "2, 100, 1, 0, i, 0 FROM n"),
-                       {Sales, QDate(2020, 1, 1)}) &&
-           dm->ExecSql(
-               QStringLiteral(
-                   "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, UPrice, "
-                   "TotMoney, WinFlag, WholeNo, BillNo, StrikeFlag) "
-                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "SELECT i / ? + 1, 1, (i * 7) % ? + 1, AddDays(?, i % 1500), -2, 5, -10, 1, "
-                   "i / ? + 1, 'XS-' || CAST(i / ? + 1 AS TEXT), 0 FROM n"),
-               {Sales * LinesPerSale - 1, LinesPerSale, Products, QDate(2020, 1, 1), LinesPerSale,
-                LinesPerSale}) &&
-           dm->ExecSql(QStringLiteral("ANALYZE"));
-}
 
 // The list window's first screen of mode 14 under a filter: its rows and its
 // footer figures over the same bound condition.
@@ -106,7 +74,7 @@ int main(int argc, char** argv) {
     if (!session.open())
         return 1;
     dm = &session.dm;
-    if (!fill()) {
+    if (!BenchReports::Fill(*dm)) {
         std::fprintf(stderr, "filling failed\n");
         return 1;
     }

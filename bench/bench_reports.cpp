@@ -43,8 +43,9 @@ const QList<Case>& cases() {
          [] {
              TfrmStoreDuct ledger;
              ReportConditions c = period(Year2021From, Year2021To);
-             c.productIds = {4711};
-             c.productNames = QStringLiteral("商品4711");
+             // Its lines fall on 2021-07-22 (and days in other years).
+             c.productIds = {4712};
+             c.productNames = QStringLiteral("商品4712");
              ledger.ShowConditions(c);
              return ledger.rowCount();
          }},
@@ -139,12 +140,12 @@ int main(int argc, char** argv) {
         QString error;
         bool ok = false;
         // As "保存到Excel" does it: every row in large pages, then the workbook.
-        const double ms = millis([&] {
-            ledger.FetchAllRows();
-            ok = GridExporter::write(*ledger.grid(), path, QStringLiteral("x"), &error);
-        });
-        std::printf("%s: export of a %d-row product ledger: %.1f ms%s (goal < 5000 ms)\n", backend,
-                    ledger.rowCount(), ms, ok ? "" : ", FAILED");
+        const double fetch = millis([&] { ledger.FetchAllRows(); });
+        const double write = millis(
+            [&] { ok = GridExporter::write(*ledger.grid(), path, QStringLiteral("x"), &error); });
+        std::printf("%s: export of a %d-row product ledger: %.1f ms (rows read %.1f ms, workbook "
+                    "written %.1f ms)%s (goal < 5000 ms)\n",
+                    backend, ledger.rowCount(), fetch + write, fetch, write, ok ? "" : ", FAILED");
     }
     for (int i = 0; i < cases().size(); ++i)
         benchmark::RegisterBenchmark(cases()[i].name, BM_Case, i)

@@ -6,6 +6,7 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/reports/ConditionPanel.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
@@ -210,6 +211,8 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
         m_grid->clearSummaries();
         return false;
     }
+    // The listed widths are the least a column gets: no date, number or count is cut.
+    WidenColumnsToFit(m_grid, [this](int column) { return m_grid->footerText(column); });
     return true;
 }
 
@@ -277,18 +280,29 @@ void LedgerWindow::tbSaveToXlsClick() {
     GridExporter::saveAsNamed(*m_grid, ExportName(), windowTitle(), this);
 }
 
+GridPrinter LedgerWindow::printJob() const {
+    GridPrinter job(*m_grid, TitleLines());
+    job.setPageHeader(PageHeader());
+    // The report title in the printer's Song face, 9 points.
+    QFont title;
+    title.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")});
+    title.setPointSize(9);
+    job.setTitleFont(title);
+    return job;
+}
+
 void LedgerWindow::tbPreviewClick() {
     if (!PrinterReady())
         return;
     FetchAllRows();
-    GridPrinter::preview(*m_grid, TitleLines(), this, PageHeader());
+    printJob().showPreview(PageHeader(), this);
 }
 
 void LedgerWindow::tbPrintClick() {
     if (!PrinterReady())
         return;
     FetchAllRows();
-    GridPrinter::printTo(*m_grid, TitleLines(), windowTitle(), PageHeader());
+    printJob().printToDefault(windowTitle());
 }
 
 bool LedgerWindow::SavePdf(const QString& path) {
@@ -296,7 +310,5 @@ bool LedgerWindow::SavePdf(const QString& path) {
     QPdfWriter writer(path);
     writer.setTitle(windowTitle());
     writer.setResolution(300);
-    GridPrinter job(*m_grid, TitleLines());
-    job.setPageHeader(PageHeader());
-    return job.print(writer) > 0;
+    return printJob().print(writer) > 0;
 }

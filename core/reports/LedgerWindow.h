@@ -11,6 +11,7 @@
 
 class ConditionPanel;
 class FooterGrid;
+class GridPrinter;
 class QMenu;
 class QToolButton;
 
@@ -119,6 +120,8 @@ protected:
 
 private:
     void buildColumnMenu();
+    // The pages of print, preview and PDF: title lines, page header.
+    GridPrinter printJob() const;
     bool loadFooters(const LedgerStatement& statement);
 
     LedgerLayout m_layout;

@@ -30,6 +30,9 @@ struct KindLayout {
     const char* statement;
     QList<const char*> captions; // from the second column on (the first is the hidden ID)
     QList<int> widths;
+    // The column the statement gives as a product-type ID and the list shows
+    // as that type's name (-1: none).
+    int typeColumn = -1;
 };
 
 // The records of each kind, in ID order; the third column is the name handed back.
@@ -37,11 +40,11 @@ const KindLayout Kinds[] = {
     {"选择商品",
      680,
      455,
-     "SELECT p.ID, p.ProductNO, p.ProductName, p.BarCode, t.prdtName, p.specs, p.CUnit, p.Remark "
-     "FROM tabProduct p LEFT JOIN tabPrdtType t ON CAST(t.PrdtTypeId AS VARCHAR(20)) = p.TypeID "
-     "ORDER BY p.ID",
+     "SELECT ID, ProductNO, ProductName, BarCode, TypeID, specs, CUnit, Remark FROM tabProduct "
+     "ORDER BY ID",
      {"编号", "商品名称", "助记码", "分类", "规格", "单位", "备注"},
-     {70, 140, 60, 80, 80, 50, 90}},
+     {70, 140, 60, 80, 80, 50, 90},
+     4},
     {"选择仓库",
      480,
      280,
@@ -218,12 +221,20 @@ void TfrmQryShow::ShowList(int kind, bool multiSelect) {
     QList<QVariantList> rows;
     DataQuery query(dmPublic->acnDB);
     if (TdmPublic::ExecQuery(query, QString::fromUtf8(layout.statement), {}, 1)) {
+        const QHash<QString, QString> types =
+            layout.typeColumn >= 0 ? TypeNames() : QHash<QString, QString>();
         const int fields = query.fieldCount();
         for (; !query.eof(); query.next()) {
             QVariantList row;
             row.reserve(fields);
-            for (int i = 0; i < fields; ++i)
-                row << (i == 0 ? QVariant(query.int64(0)) : QVariant(query.text(i)));
+            for (int i = 0; i < fields; ++i) {
+                if (i == 0)
+                    row << QVariant(query.int64(0));
+                else if (i == layout.typeColumn)
+                    row << QVariant(types.value(query.text(i)));
+                else
+                    row << QVariant(query.text(i));
+            }
             rows << row;
         }
     }
@@ -236,6 +247,19 @@ void TfrmQryShow::ShowList(int kind, bool multiSelect) {
     m_grid->setColumnWidth(m_rows->tickColumn(), 60);
     m_grid->clearSummaries();
     m_grid->setSummary(1, ColumnSummary::count(S("记录为: ")));
+}
+
+QHash<QString, QString> TfrmQryShow::TypeNames() {
+    // A product keeps its type's ID as text. A hundred types read once and
+    // looked up in memory cost less than a join that compares every product
+    // with every type as text.
+    QHash<QString, QString> names;
+    DataQuery query(dmPublic->acnDB);
+    if (TdmPublic::ExecQuery(query, QStringLiteral("SELECT PrdtTypeId, prdtName FROM tabPrdtType"),
+                             {}, 1))
+        for (; !query.eof(); query.next())
+            names.insert(QString::number(query.int64(0)), query.text(1));
+    return names;
 }
 
 void TfrmQryShow::ToggleRow(int viewRow) {

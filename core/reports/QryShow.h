@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
@@ -80,6 +81,9 @@ public:
     int viewRowOf(qint64 id) const;
 
 private:
+    // Every product type's name by its ID as a product keeps it.
+    static QHash<QString, QString> TypeNames();
+
     FooterGrid* m_grid = nullptr;
     PickRowsModel* m_rows = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;

@@ -218,20 +218,34 @@ bool FooterGrid::isFooterVisible() const {
 }
 
 void FooterGrid::updateGeometries() {
-    QTableView::updateGeometries();
+    // Our own change of the margins lays the view out again and calls here;
+    // the base class then runs from below, not from inside that change.
     if (m_placing)
         return;
-    // The base class resets the viewport margins; give the footer its strip
-    // below the rows again and lay it along the viewport.
-    m_placing = true;
-    const QMargins margins = viewportMargins();
+    QTableView::updateGeometries();
+    // The base class keeps no bottom margin: the footer's strip goes back
+    // below the rows. A strip set from outside the base class's own layout
+    // would be reset by its next run, so that run follows at once: its reset
+    // then changes the rows' area and this strip is set again from inside it,
+    // before the base class measures its scroll ranges.
     const int height = m_footerShown ? m_footer->sizeHint().height() : 0;
-    if (margins.bottom() != height)
-        setViewportMargins(margins.left(), margins.top(), margins.right(), height);
+    if (viewportMargins().bottom() != height) {
+        keepFooterStrip(height);
+        QTableView::updateGeometries();
+        keepFooterStrip(height);
+    }
     const QRect area = viewport()->geometry();
     m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), height);
     m_footer->setVisible(m_footerShown);
     followHeader();
+}
+
+void FooterGrid::keepFooterStrip(int height) {
+    const QMargins margins = viewportMargins();
+    if (margins.bottom() == height)
+        return;
+    m_placing = true;
+    setViewportMargins(margins.left(), margins.top(), margins.right(), height);
     m_placing = false;
 }
 

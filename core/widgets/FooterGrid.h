@@ -81,6 +81,8 @@ protected:
 
 private:
     void followHeader();
+    // The bottom viewport margin that holds the footer strip.
+    void keepFooterStrip(int height);
     void connectModel();
     QString computeText(int column) const;
 

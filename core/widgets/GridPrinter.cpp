@@ -150,11 +150,16 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
 
     int pages = 1;
     int top = paintPageHeader(painter, pageWidth);
+    painter.save();
+    if (m_titleFont)
+        painter.setFont(*m_titleFont);
+    const int titleHeight = QFontMetrics(painter.font(), painter.device()).height();
     for (const QString& line : m_titleLines) {
-        painter.drawText(QRect(0, top, pageWidth, lineHeight), Qt::AlignLeft | Qt::TextSingleLine,
+        painter.drawText(QRect(0, top, pageWidth, titleHeight), Qt::AlignLeft | Qt::TextSingleLine,
                          line);
-        top += lineHeight;
+        top += titleHeight;
     }
+    painter.restore();
     const int rows = m_grid.model() && !cols.isEmpty() ? m_grid.model()->rowCount() : 0;
     if (!cols.isEmpty()) {
         paintHeader(painter, cols, scale, top, rowHeight);
@@ -192,24 +197,31 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
     return pages;
 }
 
+void GridPrinter::showPreview(const QString& docName, QWidget* parent) const {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(docName);
+    PagedOutput::preview(
+        printer, [this](QPagedPaintDevice& device) { return print(device); }, parent);
+}
+
+bool GridPrinter::printToDefault(const QString& docName) const {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(docName);
+    return PagedOutput::print(printer, [this](QPagedPaintDevice& device) { return print(device); });
+}
+
 void GridPrinter::preview(const QTableView& grid, const QStringList& titleLines, QWidget* parent,
                           const QString& pageHeader) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(pageHeader);
     GridPrinter job(grid, titleLines);
     job.setPageHeader(pageHeader);
-    PagedOutput::preview(
-        printer, [&job](QPagedPaintDevice& device) { return job.print(device); }, parent);
+    job.showPreview(pageHeader, parent);
 }
 
 bool GridPrinter::printTo(const QTableView& grid, const QStringList& titleLines,
                           const QString& docName, const QString& pageHeader) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(docName);
     GridPrinter job(grid, titleLines);
     job.setPageHeader(pageHeader);
-    return PagedOutput::print(printer,
-                              [&job](QPagedPaintDevice& device) { return job.print(device); });
+    return job.printToDefault(docName);
 }
 
 void GridPrinter::previewCaptioned(const QTableView& grid, const QString& caption,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QPagedPaintDevice;
@@ -22,6 +24,14 @@ public:
 
     // A caption printed centred at the top of every page.
     void setPageHeader(const QString& caption) { m_pageHeader = caption; }
+    // The font of the title lines (else the painter's).
+    void setTitleFont(const QFont& font) { m_titleFont = font; }
+
+    // The pages in the print preview (through the modal runner), and straight
+    // to the default printer as the document `docName` (without a printer:
+    // into a PDF file the user names; false when nothing printed).
+    void showPreview(const QString& docName, QWidget* parent = nullptr) const;
+    bool printToDefault(const QString& docName) const;
 
     // Renders on the device's pages; answers the number of pages, 0 when the
     // device could not be painted on.
@@ -66,4 +76,5 @@ private:
     const QTableView& m_grid;
     QStringList m_titleLines;
     QString m_pageHeader;
+    std::optional<QFont> m_titleFont;
 };

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QProcess>
+#include <QRegularExpression>
 
 // The frame of the ledger tests: the report, sales and stock windows known
 // to the main window, the display formats read, fixture rows reset.
@@ -60,6 +61,30 @@ protected:
                 return true;
             }
         return false;
+    }
+    // The fonts a PDF embeds, as pdffonts lists them.
+    static QString pdfFonts(const QString& pdf) {
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {pdf});
+        fonts.waitForFinished(30000);
+        return QString::fromUtf8(fonts.readAllStandardOutput());
+    }
+    // The height in points of the first word of a PDF that starts with `word`; -1 when none does.
+    static double wordHeight(const QString& pdf, const QString& word) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        text.waitForFinished(30000);
+        const QString html = QString::fromUtf8(text.readAllStandardOutput());
+        static const QRegularExpression box(
+            QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+                           "yMax=\"([0-9.]+)\">([^<]*)<"));
+        for (auto it = box.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.captured(3).normalized(QString::NormalizationForm_KC).startsWith(word))
+                return match.captured(2).toDouble() - match.captured(1).toDouble();
+        }
+        return -1;
     }
     static QString pdfText(const QString& pdf) {
         QProcess text;

@@ -3,6 +3,7 @@
 // into real document windows and the start state.
 
 #include "LedgerCase.h"
+#include "LedgerDocuments.h"
 
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/GridExporter.h"
@@ -134,6 +135,10 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(S("北方供应应付明细帐")), qPrintable(text.left(300)));
         QVERIFY(text.contains(S("起始日期:2024-03-01终止日期:2024-03-31")));
+        // The title in the Song face at 9 points, not the page's own font.
+        QVERIFY2(pdfFonts(pdf).contains(S("NotoSerifCJK")), qPrintable(pdfFonts(pdf)));
+        const double title = wordHeight(pdf, S("起始日期"));
+        QVERIFY2(title > 7 && title < 14, qPrintable(QString::number(title)));
     }
 
     void unwritableExportSaysWhyAndLeavesNoFile() {
@@ -294,6 +299,106 @@ private slots:
         QVERIFY(ledger.grid()->isColumnHidden(1));
         items[1]->trigger();
         QVERIFY(!ledger.grid()->isColumnHidden(1));
+    }
+
+    // Goods receipts and a stock document saved through their document
+    // class: the opening, rows and balances read what they stored, a
+    // reversed receipt counts nowhere, and the drill-down opens the receipt.
+    void payablesReadSavedDocuments() {
+        using namespace LedgerDocuments;
+        const auto february = stockBill(dm, ComeInBillKind(), QDate(2024, 2, 10), S("11"), S("1"),
+                                        {stockLine(31, 10, "5")});
+        QVERIFY(february);
+        QVERIFY(payment(dm, 1, S("FK-1"), S("2024-02-20"), 11, "20", "20", 900001));
+        const auto march = stockBill(dm, ComeInBillKind(), QDate(2024, 3, 5), S("11"), S("1"),
+                                     {stockLine(31, 20, "5"), stockLine(32, 4, "2.5")});
+        QVERIFY(march);
+        const auto reversed = stockBill(dm, ComeInBillKind(), QDate(2024, 3, 6), S("11"), S("1"),
+                                        {stockLine(31, 7, "5")});
+        QVERIFY(reversed);
+        QVERIFY(reverse(dm, ReceiptJournal, reversed->number, QDate(2024, 3, 7)));
+        const auto other = stockBill(dm, ComeInBillKind(), QDate(2024, 3, 8), S("12"), S("1"),
+                                     {stockLine(33, 2, "3")});
+        QVERIFY(other);
+        // A goods-in of the default supplier is a tabComeIn document too.
+        const auto goodsIn = stockBill(dm, InStoreBillKind(), QDate(2024, 3, 9), S("1"), S("1"),
+                                       {stockLine(33, 3, "4")});
+        QVERIFY(goodsIn);
+        QCOMPARE(march->total, Money::fromInt(110));
+
+        auto* ledger = openLedger<TfrmSldPaySub>("ntPaySubClick", {S("402")});
+        ledger->ShowParty({11}, S("北方供应"), March1, March31);
+        QCOMPARE(ledger->rowCount(), 2);
+        const Money opening = february->total - Money::fromInt(20);
+        QCOMPARE(figure(*ledger, 0, "DebitAmount"), opening);
+        QCOMPARE(ledger->cellText(1, "BillNo"), march->number);
+        QCOMPARE(ledger->cellText(1, "RowDate"), S("2024-03-05"));
+        QCOMPARE(figure(*ledger, 1, "DebitAmount"), march->total);
+        QCOMPARE(figure(*ledger, 1, "Balance"), opening + march->total);
+
+        ledger->ShowParty(QList<qint64>{}, QString(), March1, March31);
+        QStringList numbers;
+        for (int row = 1; row < ledger->rowCount(); ++row)
+            numbers << ledger->cellText(row, "BillNo");
+        QCOMPARE(numbers, (QStringList{march->number, other->number, goodsIn->number}));
+        QCOMPARE(figure(*ledger, ledger->rowCount() - 1, "Balance"),
+                 opening + march->total + other->total + goodsIn->total);
+
+        QVERIFY(focus(*ledger, "BillNo", march->number));
+        ledger->tbLocateClick();
+        QWidget* bill = main->remembered("TfrmComeInBill");
+        QVERIFY(bill);
+        QCOMPARE(bill->findChild<QLineEdit*>(S("edtNo"))->text(), march->number);
+    }
+
+    // Sales bills and a cash sale saved through their windows, one reversed
+    // as the sales journal does it: the ledger shows what they stored.
+    void receivablesReadSavedSales() {
+        using namespace LedgerDocuments;
+        QVERIFY(dm.ExecSql(S("UPDATE tabClient SET CreditDegree = 100000000")));
+        const auto stock = stockBill(dm, ComeInBillKind(), QDate(2024, 1, 5), S("11"), S("1"),
+                                     {stockLine(31, 100, "5")});
+        QVERIFY(stock);
+        const QString batch = rowOf(dm, stock->number, 31);
+        auto bills = shown<TfrmSaleBill>();
+        auto cash = shown<TfrmCurSaleBill>();
+        const auto february =
+            sale(*bills, 21, 1, QDate(2024, 2, 3), {LedgerDocuments::saleLine(31, "4", batch)});
+        QVERIFY(february);
+        QVERIFY(receipt(dm, 1, S("SK-0"), S("2024-02-15"), 21, "15", "10", 900001));
+        const auto march =
+            sale(*bills, 21, 1, QDate(2024, 3, 3), {LedgerDocuments::saleLine(31, "2", batch)});
+        QVERIFY(march);
+        const auto counter =
+            sale(*cash, 21, 1, QDate(2024, 3, 4), {LedgerDocuments::saleLine(31, "1", batch)});
+        QVERIFY(counter);
+        const auto reversed =
+            sale(*bills, 21, 1, QDate(2024, 3, 5), {LedgerDocuments::saleLine(31, "5", batch)});
+        QVERIFY(reversed);
+        QVERIFY(reverse(dm, SalesJournal, reversed->number, QDate(2024, 3, 6)));
+        for (const auto& saved : {february, march, counter})
+            QCOMPARE(saved->total, TestRows::moneyOf(dm,
+                                                     S("SELECT RecNum FROM tabSales WHERE "
+                                                       "SaleNO = ?"),
+                                                     {saved->number}));
+        QVERIFY(march->total > Money());
+
+        auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {S("406")});
+        ledger->ShowParty({21}, S("华东商贸"), March1, March31);
+        QStringList numbers;
+        for (int row = 0; row < ledger->rowCount(); ++row)
+            numbers << ledger->cellText(row, "BillNo");
+        QCOMPARE(numbers, (QStringList{QString(), march->number, counter->number}));
+        const Money opening = february->total - Money::fromInt(10);
+        QCOMPARE(figure(*ledger, 0, "DebitAmount"), opening);
+        QCOMPARE(figure(*ledger, 2, "Balance"), opening + march->total + counter->total);
+        QCOMPARE(footer(*ledger, "RowDate"), S("合计: 3 项"));
+
+        QVERIFY(focus(*ledger, "BillNo", counter->number));
+        ledger->tbLocateClick();
+        QWidget* opened = main->remembered("TfrmCurSaleBill");
+        QVERIFY(opened);
+        QCOMPARE(opened->findChild<QLineEdit*>(S("edtNo"))->text(), counter->number);
     }
 };
 

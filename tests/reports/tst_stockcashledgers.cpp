@@ -4,6 +4,7 @@
 // saved through its own window.
 
 #include "LedgerCase.h"
+#include "LedgerDocuments.h"
 
 #include "core/ledger/StockOnHand.h"
 #include "finance/FinanceFixture.h"
@@ -15,7 +16,10 @@
 #include "support/TestRows.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace ReportFixture;
@@ -269,6 +273,159 @@ private slots:
         QCOMPARE(footer(journal, "Balance"), before);
         QCOMPARE(footer(journal, "Income"), S("￥2,500.00"));
         QCOMPARE(footer(journal, "Expense"), S("￥1,000.00"));
+    }
+
+    // A receipt, a goods-in, a sale and its return, a transfer and a
+    // requisition saved through their own classes and windows, and a receipt
+    // reversed: each shows under its remark with the quantity it moved, the
+    // reversed one red and counted nowhere, the last running stock is the
+    // stock table's, and each row opens its document.
+    void productLedgerReadsSavedDocuments() {
+        using namespace LedgerDocuments;
+        QVERIFY(dm.ExecSql(S("UPDATE tabClient SET CreditDegree = 100000000")));
+        const auto receipt = stockBill(dm, ComeInBillKind(), QDate(2024, 2, 10), S("11"), S("1"),
+                                       {stockLine(31, 10, "5")});
+        QVERIFY(receipt);
+        const QString batch = rowOf(dm, receipt->number, 31);
+        const auto goodsIn = stockBill(dm, InStoreBillKind(), QDate(2024, 3, 2), S("1"), S("1"),
+                                       {stockLine(31, 8, "5")});
+        QVERIFY(goodsIn);
+        auto bills = shown<TfrmSaleBill>();
+        const auto sold =
+            sale(*bills, 21, 1, QDate(2024, 3, 3), {LedgerDocuments::saleLine(31, "3", batch)});
+        QVERIFY(sold);
+        bills->AuditAs(true);
+        // The refund leaves the cash account, which holds money.
+        QVERIFY(moneyRow(dm, 1, S("2024-01-01"), S("期初"), "1000", 1));
+        auto returns = shown<TfrmSaleBackBill>();
+        const auto returned = saleReturn(*returns, *sold, 21, 1, QDate(2024, 3, 4));
+        QVERIFY2(returned, qPrintable(prompt->texts().join(S(" | "))));
+        const auto moved = stockBill(dm, MoveBillKind(), QDate(2024, 3, 5), S("1"), S("1"),
+                                     {stockLine(31, 4, "5", batch)}, S("2"));
+        QVERIFY(moved);
+        const auto drawn = stockBill(dm, DrawBillKind(), QDate(2024, 3, 6), S("1"), S("1"),
+                                     {stockLine(31, 2, "5", batch)});
+        QVERIFY(drawn);
+        const auto reversed = stockBill(dm, ComeInBillKind(), QDate(2024, 3, 7), S("11"), S("1"),
+                                        {stockLine(31, 5, "5")});
+        QVERIFY(reversed);
+        QVERIFY(reverse(dm, ReceiptJournal, reversed->number, QDate(2024, 3, 8)));
+
+        showMainWindow();
+        main->OpenHandler(S("ntProductSubClick"));
+        auto* ledger = main->Get<TfrmStoreDuct>();
+        QVERIFY(ledger);
+        ledger->ShowProduct(S("31"), S("螺丝"), S("2024-03-01"), S("2024-03-31"));
+        QCOMPARE(column(*ledger, "BillNo"),
+                 (QStringList{QString(), goodsIn->number, sold->number, returned->number,
+                              moved->number, moved->number, drawn->number, reversed->number}));
+        QCOMPARE(
+            column(*ledger, "Summary"),
+            (QStringList{S("『期初库存数量』"), S("商品入库"), S("销售出货"), S("销售退货"),
+                         S("商品出库(调拨)"), S("商品入库(调拨)"), S("领料出库"), S("进货入库")}));
+        QCOMPARE(
+            column(*ledger, "Stock"),
+            (QStringList{
+                FormatValue(NumberKind::Quantity, 10.0), FormatValue(NumberKind::Quantity, 18.0),
+                FormatValue(NumberKind::Quantity, 15.0), FormatValue(NumberKind::Quantity, 18.0),
+                FormatValue(NumberKind::Quantity, 14.0), FormatValue(NumberKind::Quantity, 18.0),
+                FormatValue(NumberKind::Quantity, 16.0), FormatValue(NumberKind::Quantity, 16.0)}));
+        const int last = ledger->rowCount() - 1;
+        QVERIFY(red(*ledger, last, "Summary"));
+        QVERIFY(!red(*ledger, 1, "Summary"));
+        QCOMPARE(
+            TestRows::moneyOf(
+                dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabStorage WHERE ProductID = 31")),
+            figure(*ledger, last, "Stock"));
+        QCOMPARE(footer(*ledger, "Stock"), FormatValue(NumberKind::Quantity, 16.0));
+
+        main->PowerList = {S("302"), S("304"), S("305"), S("402"), S("406"), S("408")};
+        const struct {
+            QString number;
+            const char* window;
+        } jumps[] = {{goodsIn->number, "TfrminStoreBill"},   {sold->number, "TfrmSaleBill"},
+                     {returned->number, "TfrmSaleBackBill"}, {moved->number, "TfrmMoveBill"},
+                     {drawn->number, "TfrmDrawBill"},        {receipt->number, "TfrmComeInBill"}};
+        ledger->ShowProduct(S("31"), S("螺丝"), S("2024-02-01"), S("2024-03-31"));
+        for (const auto& jump : jumps) {
+            QVERIFY2(focus(*ledger, "BillNo", jump.number), jump.window);
+            ledger->tbLocateClick();
+            QWidget* window = main->remembered(jump.window);
+            QVERIFY2(window, jump.window);
+            QCOMPARE(window->findChild<QLineEdit*>(S("edtNo"))->text(), jump.number);
+        }
+        QVERIFY(prompt->texts().filter(S("授权")).isEmpty());
+    }
+
+    // Every ledger opened from its menu item under its own caption, as
+    // opened, squeezed and maximized: the footer row lies whole inside the
+    // list, above its horizontal scroll bar, and its count is not cut.
+    void footerRowStaysInSight_data() {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("frame"); // empty: as opened; (-1, -1): maximized
+        const struct {
+            const char* name;
+            const char* handler;
+            const char* caption;
+        } ledgers[] = {{"payables", "ntPaySubClick", "应付明细账"},
+                       {"receivables", "ntRecSubClick", "应收明细账"},
+                       {"cash journal", "nlCurrencyBankClick", "现金银行明细账"},
+                       {"product ledger", "ntProductSubClick", "商品明细帐"}};
+        for (const auto& ledger : ledgers) {
+            const QString handler = QString::fromLatin1(ledger.handler);
+            const QString caption = S(ledger.caption);
+            QTest::addRow("%s as opened", ledger.name) << handler << caption << QSize();
+            QTest::addRow("%s squeezed", ledger.name) << handler << caption << QSize(520, 360);
+            QTest::addRow("%s maximized", ledger.name) << handler << caption << QSize(-1, -1);
+        }
+    }
+    void footerRowStaysInSight() {
+        QFETCH(QString, handler);
+        QFETCH(QString, caption);
+        QFETCH(QSize, frame);
+        movements();
+        showMainWindow();
+        main->resize(1024, 700);
+        main->OpenHandler(handler);
+        auto* ledger = main->findChild<LedgerWindow*>();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->windowTitle(), caption);
+        auto* subWindow = qobject_cast<QMdiSubWindow*>(ledger->parentWidget());
+        QVERIFY(subWindow);
+        if (frame == QSize(-1, -1))
+            subWindow->showMaximized();
+        else if (frame.isValid())
+            subWindow->resize(frame);
+        ledger->LoadLedger();
+        QVERIFY(ledger->rowCount() > 0);
+        QTest::qWait(50);
+
+        FooterGrid* grid = ledger->grid();
+        QHeaderView* footer = grid->footer();
+        QVERIFY(footer->isVisible());
+        const QRect strip = footer->geometry();
+        QVERIFY2(strip.height() >= footer->sizeHint().height(),
+                 qPrintable(S("strip %1 high").arg(strip.height())));
+        QVERIFY(grid->contentsRect().contains(strip));
+        QVERIFY(ledger->rect().contains(QRect(grid->mapTo(ledger, strip.topLeft()), strip.size())));
+        QScrollBar* bar = grid->horizontalScrollBar();
+        if (frame.isValid() && frame.width() > 0)
+            QVERIFY(bar->isVisible());
+        if (bar->isVisible()) {
+            const QRect barRect(bar->mapTo(grid, QPoint()), bar->size());
+            QVERIFY2(strip.bottom() < barRect.top(),
+                     qPrintable(S("strip ends at %1, the scroll bar starts at %2")
+                                    .arg(strip.bottom())
+                                    .arg(barRect.top())));
+        }
+        const int first = footer->logicalIndex(0);
+        QVERIFY(grid->footerText(first).startsWith(S("合计: ")));
+        QVERIFY2(footer->sectionSize(first) >=
+                     grid->fontMetrics().horizontalAdvance(grid->footerText(first)),
+                 qPrintable(grid->footerText(first)));
+        TestRows::screenshot(*main,
+                             S("ledger_footer_") + QString::fromLatin1(QTest::currentDataTag()));
     }
 };
 

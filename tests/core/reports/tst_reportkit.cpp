@@ -220,6 +220,17 @@ private slots:
             QCOMPARE(list.rows()->index(r, list.rows()->tickColumn()).data().toString(), S("0"));
     }
 
+    void productsShowTheirTypeName() {
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID) VALUES "
+                             "(34, 'P34', '无类', '99')")));
+        TfrmQryShow list;
+        list.ShowList(0, true);
+        QStringList types;
+        for (int r = 0; r < list.rows()->rowCount(); ++r)
+            types << list.rows()->index(r, 4).data().toString();
+        QCOMPARE(types, (QStringList{S("五金"), S("五金"), S("配件"), QString()}));
+    }
+
     void accountsShowTheirKind() {
         TfrmQryShow list;
         list.ShowList(4, true);

@@ -150,6 +150,38 @@ private slots:
                 rows.bottom()); // the rows take the room back
     }
 
+    // A list whose columns arrive only with its first rows (a report before
+    // its first run): the strip takes its room below the rows, above the
+    // horizontal scroll bar, and the last row still scrolls into sight.
+    void stripKeepsItsRoomWhenColumnsArriveLate() {
+        QStandardItemModel model(0, 0);
+        FooterGrid grid;
+        grid.setModel(&model);
+        grid.verticalHeader()->hide();
+        grid.resize(300, 240);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        model.setColumnCount(6);
+        model.setRowCount(40);
+        for (int row = 0; row < 40; ++row)
+            model.setItem(row, 0, new QStandardItem(QString::number(row)));
+        for (int column = 0; column < 6; ++column)
+            grid.setColumnWidth(column, 120);
+        grid.setSummary(0, ColumnSummary::count(QStringLiteral("合计: ")));
+        QTRY_VERIFY(grid.horizontalScrollBar()->isVisible());
+        QTest::qWait(20);
+
+        const QRect strip = grid.footer()->geometry();
+        QScrollBar* bar = grid.horizontalScrollBar();
+        const QRect barRect(bar->mapTo(&grid, QPoint()), bar->size());
+        QVERIFY(strip.height() >= grid.footer()->sizeHint().height());
+        QCOMPARE(strip.top(), grid.viewport()->geometry().bottom() + 1);
+        QVERIFY2(strip.bottom() < barRect.top(),
+                 qPrintable(QStringLiteral("%1 / %2").arg(strip.bottom()).arg(barRect.top())));
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        QVERIFY(grid.visualRect(model.index(39, 0)).bottom() < grid.viewport()->height());
+    }
+
     void groupedTextKeepsEveryDigit_data() {
         QTest::addColumn<qint64>("units");
         QTest::addColumn<int>("decimals");
