@@ -278,6 +278,7 @@ void TfrmReceive::showLoaded() {
     controller().takeSnapshot();
     m_shown = h;
     setReadOnly(h.PayType == int(ReceiptType::CashReceived));
+    showBrowseState();
 }
 
 void TfrmReceive::showHeader(const ReceiptHeader& h) {

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using HeaderKit::S;
 
 SettlementBillWindow::SettlementBillWindow(const QString& caption, const QString& printTemplate,
@@ -31,7 +33,6 @@ SettlementBillWindow::SettlementBillWindow(const QString& caption, const QString
     auto* labels = new QVBoxLayout(m_panel);
     labels->setContentsMargins(8, 6, 8, 6);
     m_panel->installEventFilter(this);
-    m_panel->move(520, 40);
     m_panel->raise();
     pageByWholeNo();
 }
@@ -41,7 +42,23 @@ QLabel* SettlementBillWindow::panelLabel(const char* name) {
     label->setObjectName(QString::fromLatin1(name));
     static_cast<QVBoxLayout*>(m_panel->layout())->addWidget(label);
     m_panel->adjustSize();
+    placePanel();
     return label;
+}
+
+void SettlementBillWindow::placePanel() {
+    // Over the lower right of the bill list, clear of the header's fields,
+    // until the user drags it elsewhere.
+    if (m_panelDragged)
+        return;
+    m_panel->adjustSize();
+    m_panel->move(std::max(0, width() - m_panel->width() - 24),
+                  std::max(0, height() - m_panel->height() - 36));
+}
+
+void SettlementBillWindow::resizeEvent(QResizeEvent* event) {
+    FinanceBillWindow::resizeEvent(event);
+    placePanel();
 }
 
 void SettlementBillWindow::setCurrentBill(const QString& billId, const QString& wholeNo) {
@@ -135,6 +152,7 @@ bool SettlementBillWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->buttons() & Qt::LeftButton) {
                 m_panel->move(m_panel->mapToParent(mouse->position().toPoint() - m_dragStart));
+                m_panelDragged = true;
                 return true;
             }
         }

@@ -60,8 +60,10 @@ protected:
                         const QString& successText);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placePanel();
     void pageByWholeNo();
     QString billOfSerial(const QString& wholeNo) const;
 
@@ -72,4 +74,5 @@ private:
     QString m_wholeNo = QStringLiteral("-1");
     QString m_position;
     QPoint m_dragStart;
+    bool m_panelDragged = false;
 };

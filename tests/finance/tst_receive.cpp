@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE Remark = ?"),
                        {QString(S("新增收款单[") + number + S("]"))}),
                  qint64(1));
-        QCOMPARE(r->statusText(), S("状态：新的单据"));
+        QCOMPARE(r->statusText(), S("状态：查阅历史单据"));
         QVERIFY(!r->IsChanged());
         screenshot(*r, S("receipt_saved"));
     }
