@@ -332,52 +332,91 @@ int ReceiptAllocation::newSubRows() const {
 
 namespace {
 
-// The line rows of one part in one statement.
-bool insertLines(TdmPublic& dm, const QString& subId, const tagRecDuctMon& bill) {
-    if (bill.lines.isEmpty())
-        return true;
-    QString sql = S("INSERT INTO TabDuctReceive (RecSubID, SaleSubID, ReceiveIt) VALUES ");
-    QVariantList values;
-    for (int i = 0; i < bill.lines.size(); ++i) {
-        sql += i == 0 ? S("(?, ?, ?)") : S(", (?, ?, ?)");
-        values << idValue(subId) << idValue(bill.lines[i].ID) << bill.lines[i].Part.toVariant();
-    }
-    return dm.ExecSql(sql, values);
+// "?, ?, …" for `count` values.
+QString markers(qsizetype count, const QString& one = QStringLiteral("?")) {
+    QStringList list;
+    for (qsizetype i = 0; i < count; ++i)
+        list << one;
+    return list.join(QStringLiteral(", "));
 }
+
+// Rows per multi-row statement: well inside either backend's bound-value limit.
+constexpr int RowsPerStatement = 300;
 
 } // namespace
 
 bool ReceiptAllocation::writeParts(TdmPublic& dm, const QString& receiptId, qint64 firstKey) {
     m_written.clear();
+    QStringList subIds;
+    QVariantList stored;
+    QVariantList newRows;
+    QHash<qint64, int> billOfKey;
     qint64 key = firstKey;
-    DataQuery inserted(dm.acnDB);
-    for (const tagRecDuctMon& b : bills) {
-        QString subId = b.SubID;
-        if (subId != QStringLiteral("-1")) {
+    for (int i = 0; i < bills.size(); ++i) {
+        const tagRecDuctMon& b = bills[i];
+        subIds << b.SubID;
+        if (b.SubID != QStringLiteral("-1")) {
+            // A stored part is rewritten, 0 included, and its lines again below.
             if (!dm.ExecSql(S("UPDATE tabReceiveSub SET ReceiveIt = ? WHERE ID = ?"),
-                            {b.Part.toVariant(), idValue(subId)}) ||
-                !dm.ExecSql(S("DELETE FROM TabDuctReceive WHERE RecSubID = ?"), {idValue(subId)}))
+                            {b.Part.toVariant(), idValue(b.SubID)}))
                 return false;
+            stored << idValue(b.SubID);
         } else if (b.Part > Money()) {
-            // The new row's ID comes back from its own insert; the key stays
-            // unique per row as the schema expects.
-            if (!TdmPublic::ExecQuery(
-                    inserted,
-                    S("INSERT INTO tabReceiveSub (RecID, SaleID, ReceiveIt, WholeNo) VALUES (?, "
-                      "?, ?, ?) RETURNING ID"),
-                    {idValue(receiptId), idValue(b.SaleID), b.Part.toVariant(), key++}, 1) ||
-                inserted.eof())
-                return false;
-            subId = inserted.text(0);
-            inserted.close();
-        } else {
-            m_written << b.SubID;
-            continue;
+            newRows << idValue(receiptId) << idValue(b.SaleID) << b.Part.toVariant() << key;
+            billOfKey.insert(key++, i);
         }
-        m_written << subId;
-        if (!insertLines(dm, subId, b))
-            return false;
     }
+    if (!stored.isEmpty() && !dm.ExecSql(S("DELETE FROM TabDuctReceive WHERE RecSubID IN (") +
+                                             markers(stored.size()) + S(")"),
+                                         stored))
+        return false;
+    // New parts in one statement; each comes back with its ID beside the key
+    // it was written with, so no lookup by key is needed.
+    int returned = 0;
+    for (qsizetype from = 0; from < newRows.size(); from += RowsPerStatement * 4) {
+        const QVariantList chunk = newRows.mid(from, RowsPerStatement * 4);
+        DataQuery inserted(dm.acnDB);
+        if (!TdmPublic::ExecQuery(inserted,
+                                  S("INSERT INTO tabReceiveSub (RecID, SaleID, ReceiveIt, WholeNo) "
+                                    "VALUES ") +
+                                      markers(chunk.size() / 4, S("(?, ?, ?, ?)")) +
+                                      S(" RETURNING ID, WholeNo"),
+                                  chunk, 1))
+            return false;
+        for (; !inserted.eof(); inserted.next(), ++returned) {
+            const int bill = billOfKey.value(inserted.int64(1), -1);
+            if (bill < 0)
+                return false;
+            subIds[bill] = inserted.text(0);
+        }
+        inserted.close();
+    }
+    if (returned != billOfKey.size())
+        return false;
+    // Every line of every written part, in a few multi-row statements.
+    QVariantList lineRows;
+    auto flush = [&] {
+        if (lineRows.isEmpty())
+            return true;
+        const bool ok =
+            dm.ExecSql(S("INSERT INTO TabDuctReceive (RecSubID, SaleSubID, ReceiveIt) VALUES ") +
+                           markers(lineRows.size() / 3, S("(?, ?, ?)")),
+                       lineRows);
+        lineRows.clear();
+        return ok;
+    };
+    for (int i = 0; i < bills.size(); ++i) {
+        if (subIds[i] == QStringLiteral("-1"))
+            continue;
+        for (const TPayDuctRec& line : bills[i].lines) {
+            lineRows << idValue(subIds[i]) << idValue(line.ID) << line.Part.toVariant();
+            if (lineRows.size() >= RowsPerStatement * 3 && !flush())
+                return false;
+        }
+    }
+    if (!flush())
+        return false;
+    m_written = subIds;
     return true;
 }
 
@@ -389,12 +428,12 @@ bool ReceiptAllocation::settle(TdmPublic& dm) const {
     for (const auto& [flag, ids] : {std::pair{1, settled}, std::pair{0, open}}) {
         if (ids.isEmpty())
             continue;
-        QString markers = S("?");
-        for (int i = 1; i < ids.size(); ++i)
-            markers += S(", ?");
+        // Bills already flagged so are left alone: a client's long list of
+        // open bills is not rewritten by every receipt.
         QVariantList values{flag};
-        values << ids;
-        if (!dm.ExecSql(S("UPDATE tabSales SET FinFlag = ? WHERE SaleID IN (") + markers + S(")"),
+        values << ids << flag;
+        if (!dm.ExecSql(S("UPDATE tabSales SET FinFlag = ? WHERE SaleID IN (") +
+                            markers(ids.size()) + S(") AND COALESCE(FinFlag, 0) <> ?"),
                         values))
             return false;
     }
