@@ -1,10 +1,12 @@
 #include "finance/FinanceWindows.h"
 
 #include "core/shell/WindowRegistry.h"
+#include "finance/ChargeReceive.h"
 #include "finance/EarningEdit.h"
 #include "finance/EarningType.h"
 #include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
+#include "finance/Receive.h"
 #include "finance/RemainBill.h"
 
 void RegisterFinanceWindows() {
@@ -14,4 +16,6 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TfrmInOutBank>();
     WindowRegistry::add<TFrmRemain>();
     WindowRegistry::add<TFrmpayRemain>();
+    WindowRegistry::add<TfrmReceive>();
+    WindowRegistry::add<TfrmChargeReceive>();
 }

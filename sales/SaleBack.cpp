@@ -344,15 +344,18 @@ bool TfrmSaleBackBill::OffsetRefund() {
         return false;
     receipt->InitOffset(h.ClientID, h.ClientName,
                         S("销售退货单[") + h.SaleBackNo + S("]退款冲应收"), m_doc.refund());
-    const bool accepted = ModalRunner::exec(*dialog) == QDialog::Accepted;
-    const QString receiptId = accepted ? receipt->GetBillID() : QString();
-    window.reset();
-    if (receiptId.isEmpty()) {
+    if (ModalRunner::exec(*dialog) != QDialog::Accepted) {
         h.Terminal = S("-1");
         return false;
     }
-    h.Terminal = receiptId;
-    return SaveReturn();
+    // The receipt is written by the return's own save, in its transaction.
+    h.Terminal = receipt->GetBillID();
+    m_doc.offsetWrite = [receipt] { return receipt->WriteOffset(); };
+    const bool saved = SaveReturn();
+    m_doc.offsetWrite = nullptr;
+    if (!saved)
+        m_doc.header.Terminal = S("-1");
+    return saved;
 }
 
 void TfrmSaleBackBill::SelectSale() {

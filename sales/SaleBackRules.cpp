@@ -325,7 +325,8 @@ bool SaleBackDocument::writeSave(DocumentController& controller) {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
     StoreDuctRecordList completed = completedLines();
     return writeHeader(controller) && writeMoney() && DelInvoiceManage(m_dm, wholeNo) &&
-           ReturnToSoldBatches(m_dm, completed) && WriteStoreDucts(m_dm, completed);
+           ReturnToSoldBatches(m_dm, completed) && WriteStoreDucts(m_dm, completed) &&
+           (!offsetWrite || offsetWrite());
 }
 
 DocumentAction SaleBackDocument::saveAction(DocumentController& controller,

@@ -136,6 +136,9 @@ public:
 
     DocumentAction saveAction(DocumentController& controller, std::function<bool()> verify,
                               std::function<void()> reload);
+    // Set while a save writes a refund-offset receipt with the return: runs
+    // inside the return's transaction, so neither is stored without the other.
+    std::function<bool()> offsetWrite;
     DocumentAction deleteAction(std::function<void()> afterDelete) override;
     DocumentAction auditAction(bool audit, std::function<void()> after) override;
     // The refusal of deleting the stored return; empty when it may go.

@@ -7,17 +7,22 @@
 // The refund-offset receipt dialog ("退款冲收单") of the finance windows. A
 // sales return whose refund is set off against the client's open sales
 // creates it by its class name through WindowRegistry (it has no command of
-// its own), prepares it, shows it modally and, after OK, keeps the ID of
-// the receipt it saved. The dialog implements this beside QDialog, so the
-// return needs nothing of the finance folder.
+// its own), prepares it and shows it modally. OK only checks the parts and
+// draws the receipt's counters; the return keeps the receipt's ID and has
+// the dialog write the receipt inside the return's own save transaction, so
+// the two are stored together or not at all. The dialog implements this
+// beside QDialog, so the return needs nothing of the finance folder.
 class RefundOffsetReceipt {
 public:
     virtual ~RefundOffsetReceipt() = default;
     // A new receipt for the client, carrying the remark and the refund amount.
     virtual void InitOffset(const QString& clientId, const QString& clientName,
                             const QString& remark, Money amount) = 0;
-    // The ID of the receipt the dialog saved; empty before a save.
+    // The ID the receipt is stored under once OK was pressed; "0" before.
     virtual QString GetBillID() const = 0;
+    // Inside the return's transaction, after OK: writes the receipt, its
+    // parts, the settled flags and its log row. False when a statement failed.
+    virtual bool WriteOffset() = 0;
 };
 
 // The class name the dialog registers under.

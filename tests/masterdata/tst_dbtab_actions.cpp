@@ -8,6 +8,7 @@
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
+#include "finance/Receive.h"
 #include "masterdata/ClientDeleteCheck.h"
 #include "masterdata/DBTab.h"
 #include "masterdata/DBTabCase.h"
@@ -69,10 +70,11 @@ class TestDBTabActions : public DBTabCase {
 private:
     void registerWindows() override {
         for (const char* name :
-             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmPayWin", "TfrmReceive",
-              "TfrmInvoiceInput", "TfrmMoveBill", "TfrminStoreBill", "TfrmOutOrderBill"})
+             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmPayWin", "TfrmInvoiceInput",
+              "TfrmMoveBill", "TfrminStoreBill", "TfrmOutOrderBill"})
             WindowRegistry::add(QString::fromLatin1(name),
                                 [](QWidget*) -> QWidget* { return new BillProbe; });
+        WindowRegistry::add<TfrmReceive>();
     }
     void addRows() override { QVERIFY(RebuildStockOnHand(dm)); }
 
@@ -389,6 +391,12 @@ private slots:
         }
         if (windowClass.isEmpty()) {
             QVERIFY(!probe("TfrmComeInBill"));
+            return;
+        }
+        if (auto* receipt = qobject_cast<TfrmReceive*>(main->remembered("TfrmReceive"))) {
+            // The real receipt window shows the receipt of the row.
+            QCOMPARE(QString(S("Show ") + receipt->document().header.ID), call);
+            QCOMPARE(receipt->document().header.RecNo, S("SK-1"));
             return;
         }
         BillProbe* bill = probe(windowClass.toLatin1().constData());

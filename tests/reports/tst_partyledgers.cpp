@@ -6,7 +6,9 @@
 #include "LedgerDocuments.h"
 
 #include "core/platform/PublicDBUnit.h"
+#include "core/shell/WindowRegistry.h"
 #include "core/widgets/GridExporter.h"
+#include "finance/Receive.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
 #include "support/DialogScript.h"
@@ -257,13 +259,17 @@ private slots:
             TestRows::screenshot(*main, S("receivables_opens_") + opens);
     }
 
-    void receiptsWaitForTheirWindow() {
+    void receiptsOpenTheReceiptWindow() {
         sales();
+        WindowRegistry::add<TfrmReceive>();
         auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {S("407")});
         ledger->ShowParty({21}, S("华东商贸"), March1, March31);
         QVERIFY(focus(*ledger, "BillNo", S("SK-1")));
         ledger->tbLocateClick();
-        QCOMPARE(main->statusMessage(), S("此功能暂未提供"));
+        auto* receipt = qobject_cast<TfrmReceive*>(main->remembered("TfrmReceive"));
+        QVERIFY(receipt);
+        QCOMPARE(receipt->document().header.RecNo, S("SK-1"));
+        WindowRegistry::remove(S("TfrmReceive"));
         main->PowerList = {};
         QVERIFY(focus(*ledger, "BillNo", S("XS-1")));
         ledger->tbLocateClick();

@@ -12,6 +12,7 @@
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/TemplateRenderer.h"
+#include "finance/Receive.h"
 #include "sales/CurSaleBill.h"
 #include "sales/OrderFixture.h"
 #include "sales/SaleBill.h"
@@ -28,19 +29,6 @@
 #include <QTemporaryDir>
 
 using namespace OrderFixture;
-
-namespace {
-
-// Stands in for the receipt window: records what the cash sale asked of it.
-class ReceiptRecorder : public QWidget {
-    Q_OBJECT
-public:
-    explicit ReceiptRecorder(QWidget* parent = nullptr) : QWidget(parent) {}
-    Q_INVOKABLE void NewBillForClient(const QString& id) { calls << S("NewBillForClient ") + id; }
-    static inline QStringList calls;
-};
-
-} // namespace
 
 class TestCashSale : public AccountSetCase {
     Q_OBJECT
@@ -235,16 +223,16 @@ private slots:
         sale->tbToReceiveClick();
         QCOMPARE(main.statusMessage(), S("此功能暂未提供"));
 
-        ReceiptRecorder::calls.clear();
-        WindowRegistry::add(S("TfrmReceive"),
-                            [](QWidget*) -> QWidget* { return new ReceiptRecorder; });
+        WindowRegistry::add<TfrmReceive>();
         WindowRegistry::add(S("TfrmTransBill"), [](QWidget* parent) -> QWidget* {
             return new TransportRecorder(parent);
         });
         WindowRegistry::add(S("TfrmTranUnit"), [](QWidget*) -> QWidget* { return new QWidget; });
         ModalRunner::setInterceptor([](QDialog&) { return int(QDialog::Accepted); });
         sale->tbToReceiveClick();
-        QCOMPARE(ReceiptRecorder::calls, QStringList{S("NewBillForClient 10")});
+        auto* receipt = qobject_cast<TfrmReceive*>(main.GetReceive());
+        QVERIFY(receipt);
+        QCOMPARE(receipt->statusText(), S("状态：新的单据"));
         sale->findChild<QLineEdit*>(S("edtGoWhere"))->setText(S("南京路1号"));
         sale->tbToTransClick();
         QCOMPARE(TransportRecorder::last.StoreID, W1);

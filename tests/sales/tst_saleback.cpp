@@ -5,6 +5,7 @@
 // failed write, and the window reached from the menu.
 
 #include "core/documents/DocumentController.h"
+#include "core/documents/HeaderKit.h"
 #include "core/documents/LineGrid.h"
 #include "core/documents/RefundOffset.h"
 #include "core/pickers/SalePrompt.h"
@@ -16,58 +17,29 @@
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/TemplateRenderer.h"
+#include "finance/ChargeReceive.h"
+#include "finance/FinanceWindows.h"
+#include "finance/Receive.h"
 #include "sales/SaleBack.h"
 #include "sales/SaleBackRules.h"
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleInput.h"
 #include "sales/SalesWindows.h"
 #include "support/AccountSetCase.h"
+#include "support/FailingTrigger.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace SaleBillFixture;
 
 namespace {
-
-// Stands in for the finance folder's refund-offset receipt: saves a
-// tabReceive row when the test confirms it and hands back its ID.
-class OffsetStandIn : public QDialog, public RefundOffsetReceipt {
-    Q_OBJECT
-public:
-    explicit OffsetStandIn(QWidget* parent = nullptr) : QDialog(parent) {}
-    void InitOffset(const QString& clientId, const QString& clientName, const QString& remark,
-                    Money amount) override {
-        calls << clientId + S("|") + clientName + S("|") + remark + S("|") + amount.toString(2);
-    }
-    QString GetBillID() const override { return m_id; }
-    bool saveReceipt(TdmPublic& dm) {
-        if (!dm.ExecSql(S("INSERT INTO tabReceive (ID, RecNo, ClientID, TotReceiveIt) VALUES "
-                          "(7001, 'CYS-1', 10, 20)")))
-            return false;
-        m_id = S("7001");
-        accept();
-        return true;
-    }
-    static inline QStringList calls;
-
-private:
-    QString m_id;
-};
-
-// Stands in for the receipt window the saved offset opens.
-class ReceiptStandIn : public QWidget {
-    Q_OBJECT
-public:
-    explicit ReceiptStandIn(QWidget* parent = nullptr) : QWidget(parent) {}
-    Q_INVOKABLE void LoadBill(const QString& id) { calls << S("LoadBill ") + id; }
-    static inline QStringList calls;
-};
 
 const QString SaleNo = QStringLiteral("XS-S1");
 
@@ -81,6 +53,9 @@ class TestSaleBack : public AccountSetCase {
     QStringList checkLines;
     QString checkTitle;
     QList<QColor> checkColours;
+    // What the refund-offset dialogs were opened with, and the part the test types (empty: a tick).
+    QStringList offsetCalls;
+    QString offsetPart;
 
     qint64 returns() { return count(dm, S("SELECT COUNT(*) FROM tabSaleBack")); }
     qint64 returnLines() {
@@ -121,8 +96,18 @@ class TestSaleBack : public AccountSetCase {
     // Picks the first listed sale, and records what any check dialog listed.
     void interceptDialogs() {
         ModalRunner::setInterceptor([this](QDialog& dialog) {
-            if (auto* offset = qobject_cast<OffsetStandIn*>(&dialog)) {
-                offset->saveReceipt(dm);
+            if (auto* offset = qobject_cast<TfrmChargeReceive*>(&dialog)) {
+                offsetCalls << offset->statusText() + S("|") +
+                                   offset->findChild<QLineEdit*>(S("edtRemark"))->text() + S("|") +
+                                   offset->findChild<QLabel*>(S("lblMoney"))->text();
+                SettlementTree* tree = offset->tree();
+                if (tree->topLevelItemCount() == 0)
+                    return int(QDialog::Rejected);
+                if (offsetPart.isEmpty())
+                    tree->clickTick(tree->billItem(0));
+                else
+                    tree->typePart(tree->billItem(0), offsetPart);
+                offset->Save();
                 return offset->result();
             }
             auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
@@ -179,8 +164,10 @@ class TestSaleBack : public AccountSetCase {
         checkLines.clear();
         checkTitle.clear();
         checkColours.clear();
-        OffsetStandIn::calls.clear();
-        ReceiptStandIn::calls.clear();
+        offsetCalls.clear();
+        offsetPart.clear();
+        for (const char* table : {"tabReceive", "tabReceiveSub", "TabDuctReceive"})
+            QVERIFY(dm.ExecSql(S("DELETE FROM ") + QString::fromLatin1(table)));
     }
     void tidyUp() override {
         WindowRegistry::remove(RefundOffsetReceiptClass);
@@ -433,10 +420,7 @@ private slots:
 
     void offsetAgainstReceivables() {
         RegisterSalesWindows();
-        WindowRegistry::add(RefundOffsetReceiptClass,
-                            [](QWidget* parent) -> QWidget* { return new OffsetStandIn(parent); });
-        WindowRegistry::add(S("TfrmReceive"),
-                            [](QWidget*) -> QWidget* { return new ReceiptStandIn; });
+        RegisterFinanceWindows();
         TfrmMain main;
         main.FormShow();
         main.PowerList = {S("408"), S("407")};
@@ -454,7 +438,7 @@ private slots:
         setQuantity(*bill, "11");
         QVERIFY(!bill->Save());
         QCOMPARE(checkLines.size(), 1);
-        QVERIFY(OffsetStandIn::calls.isEmpty());
+        QVERIFY(offsetCalls.isEmpty());
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceive")), qint64(0));
 
         // No unsettled sale, nothing to set off against.
@@ -463,31 +447,69 @@ private slots:
         prompt->clear();
         QVERIFY(!bill->Save());
         QVERIFY(prompt->said(SaleBackText::NoOpenSales));
-        QVERIFY(OffsetStandIn::calls.isEmpty());
+        QVERIFY(offsetCalls.isEmpty());
         QCOMPARE(returns(), qint64(0));
-
         QVERIFY(dm.ExecSql(S("UPDATE tabSales SET FinFlag = 0")));
-        QVERIFY(bill->Save());
+
+        // Parts short of the refund: said, the dialog stays, nothing stored.
         const QString number = S("XT-") + today() + S("-0003");
-        QCOMPARE(OffsetStandIn::calls,
-                 QStringList{S("10|客户C|销售退货单[") + number + S("]退款冲应收|20.00")});
+        const QString opened = S(" 客户名称：客户C|销售退货单[") + number +
+                               S("]退款冲应收|退款金额为:  ") + HeaderKit::amountText(money("20"));
+        offsetPart = S("19.9");
+        prompt->clear();
+        QVERIFY(!bill->Save());
+        QCOMPARE(offsetCalls, QStringList{opened});
+        QVERIFY(prompt->said(S("收款金额明细与合计金额不等，请核对！")));
+        QCOMPARE(returns(), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceive")), qint64(0));
+
+        // The return's insert fails: no receipt either, every flag as it was.
+        offsetPart.clear();
+        QVERIFY(TestTriggers::failOn(dm, S("tabSaleBack"), S("INSERT"), true));
+        const bool failed = bill->Save();
+        QVERIFY(TestTriggers::failOn(dm, S("tabSaleBack"), S("INSERT"), false));
+        QVERIFY(!failed);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceive")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceiveSub")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT MAX(FinFlag) FROM tabSales")), qint64(0));
+        QCOMPARE(bill->document().header.Terminal, S("-1"));
+
+        prompt->clear();
+        QVERIFY(bill->Save());
         QCOMPARE(scalar(dm, S("SELECT StrikeFlag FROM tabSaleBack")).toInt(), 1);
-        QCOMPARE(scalar(dm, S("SELECT Terminal FROM tabSaleBack")).toInt(), 7001);
-        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WholeNo = (SELECT WholeNo FROM "
-                             "tabSaleBack)")),
+        const QString receiptId = scalar(dm, S("SELECT ID FROM tabReceive")).toString();
+        QCOMPARE(scalar(dm, S("SELECT Terminal FROM tabSaleBack")).toString(), receiptId);
+        QCOMPARE(count(dm, S("SELECT PayType FROM tabReceive")), qint64(3));
+        QCOMPARE(count(dm, S("SELECT TypeFlag FROM tabReceive")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT BankID FROM tabReceive")), qint64(-1));
+        QCOMPARE(moneyOf(dm, S("SELECT ReceiveIt FROM tabReceive")), money("20"));
+        QCOMPARE(moneyOf(dm, S("SELECT ReceiveIt FROM tabReceiveSub")), money("20"));
+        QVERIFY(scalar(dm, S("SELECT RecNo FROM tabReceive")).toString().startsWith(S("CYS-")));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WholeNo IN (SELECT WholeNo FROM "
+                             "tabSaleBack UNION SELECT WholeNo FROM tabReceive)")),
                  qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabRemain")), qint64(0));
         QVERIFY(bill->findChild<QCheckBox*>(S("ChkToRec"))->isChecked());
 
         // The save command now shows the receipt instead of saving.
         QVERIFY(!bill->Save());
-        QCOMPARE(ReceiptStandIn::calls, QStringList{S("LoadBill 7001")});
-        QCOMPARE(OffsetStandIn::calls.size(), 1);
+        auto* receipt = qobject_cast<TfrmReceive*>(main.GetReceive());
+        QVERIFY(receipt);
+        QCOMPARE(receipt->document().header.ID, receiptId);
+        QCOMPARE(receipt->findChild<QComboBox*>(S("pedtType"))->currentText(), S("销售退货冲应收"));
+        QCOMPARE(offsetCalls.size(), 3);
 
         prompt->clear();
         prompt->queue(PromptAnswer::Yes);
         bill->DeleteBill();
         QVERIFY(prompt->said(SaleBackText::Offset));
         QCOMPARE(returns(), qint64(1));
+        // Deleting the receipt frees the return.
+        prompt->setDefault(PromptAnswer::Yes);
+        QVERIFY(receipt->DeleteReceipt());
+        QCOMPARE(scalar(dm, S("SELECT Terminal FROM tabSaleBack")).toInt(), -1);
+        QCOMPARE(count(dm, S("SELECT MAX(FinFlag) FROM tabSales")), qint64(0));
+        prompt->setDefault(PromptAnswer::No);
         main.CloseAllChild(true);
     }
 

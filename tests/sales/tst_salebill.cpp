@@ -15,6 +15,7 @@
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/PagedOutput.h"
 #include "core/widgets/TemplateRenderer.h"
+#include "finance/Receive.h"
 #include "sales/Rebate.h"
 #include "sales/SaleBill.h"
 #include "sales/SaleBillFixture.h"
@@ -549,7 +550,7 @@ private slots:
         bill->OpenOrderOfLine();
         QVERIFY(prompt->said(S("没要定位的销售订单.")));
 
-        WindowRegistry::add(S("TfrmReceive"), [](QWidget*) -> QWidget* { return new Recorder; });
+        WindowRegistry::add<TfrmReceive>();
         WindowRegistry::add(S("TfrmOutOrderBill"),
                             [](QWidget*) -> QWidget* { return new Recorder; });
         WindowRegistry::add(S("TfrmDBEdit"),
@@ -568,9 +569,12 @@ private slots:
         bill->document().lines.records()[0].PriorNo = S("DD-1");
         bill->lineGrid()->setCurrentRowIndex(0);
         bill->OpenOrderOfLine();
-        QCOMPARE(Recorder::calls,
-                 (QStringList{S("NewBillForClient 10"), S("SetMode 7"), S("FillPickLists 7"),
-                              S("ClearPage 7"), S("LoadBillByNo DD-1")}));
+        QCOMPARE(Recorder::calls, (QStringList{S("SetMode 7"), S("FillPickLists 7"),
+                                               S("ClearPage 7"), S("LoadBillByNo DD-1")}));
+        // The real receipt window opened on a new receipt.
+        auto* receipt = qobject_cast<TfrmReceive*>(main.GetReceive());
+        QVERIFY(receipt);
+        QCOMPARE(receipt->statusText(), S("状态：新的单据"));
         for (const char* window : {"TfrmReceive", "TfrmOutOrderBill", "TfrmDBEdit"})
             WindowRegistry::remove(S(window));
         main.CloseAllChild(true);

@@ -1,0 +1,159 @@
+// Customer receipts on the backend named by SALES_TEST_BACKEND, in the report
+// benchmarks' set (100,000 sales bills, 1,000,000 stock lines) with one
+// client holding 1,000 open bills: listing that client's open bills with
+// their lines, and a receipt giving parts to 50 bills of 10 lines saved end to
+// end through the document controller (checks, counters, receipt row, parts,
+// line parts, settled flags, cash row, log) against its floor: the same rows
+// in three bare multi-row inserts in one transaction.
+
+#include "BenchFigures.h"
+#include "BenchReports.h"
+#include "core/documents/DocumentController.h"
+#include "core/platform/DbConnection.h"
+#include "finance/ReceiveRules.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int PaidBills = 50;
+constexpr int Client = 100;
+
+TdmPublic* dm = nullptr;
+
+bool fill() {
+    return BenchFigures::FillOnce(1000000, [] {
+        return BenchReports::Fill(*dm) &&
+               // Client 100 takes client 101's bills too: 1,000 open bills.
+               BenchFigures::Exec(*dm,
+                                  QStringLiteral("UPDATE tabSales SET ClientID = ? WHERE "
+                                                 "ClientID = ?"),
+                                  {Client, Client + 1}) &&
+               // The filled receipts took IDs the counter never handed out.
+               BenchFigures::Exec(*dm, QStringLiteral("DELETE FROM TabAuthor WHERE ID = 57")) &&
+               BenchFigures::Exec(*dm, QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) "
+                                                      "VALUES (57, 1000000)")) &&
+               BenchFigures::Exec(*dm, QStringLiteral("ANALYZE"));
+    });
+}
+
+void BM_ListOpenBills(benchmark::State& state) {
+    if (!fill()) {
+        state.SkipWithError("not filled");
+        return;
+    }
+    ReceiptAllocation alloc;
+    for (auto _ : state) {
+        if (!alloc.listOpenBills(*dm, QString::number(Client)) || alloc.bills.size() < 1000) {
+            state.SkipWithError("the bills were not listed");
+            return;
+        }
+    }
+    state.counters["bills"] = double(alloc.bills.size());
+}
+BENCHMARK(BM_ListOpenBills)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SaveReceipt_Controller(benchmark::State& state) {
+    if (!fill()) {
+        state.SkipWithError("not filled");
+        return;
+    }
+    DocumentController controller(*dm);
+    ReceiptDocument receipt(*dm);
+    receipt.isChanged = [] { return true; };
+    controller.setSaveAction(receipt.saveAction(controller, {}));
+    for (auto _ : state) {
+        state.PauseTiming();
+        receipt.startNew(QString::number(Client), QDate(2024, 3, 1));
+        // A part of one unit per bill leaves every bill open for the next round.
+        for (int b = 0; b < PaidBills; ++b) {
+            receipt.alloc.amount = Money::fromInt(b + 1);
+            receipt.alloc.setBillPart(b, Money::fromInt(1));
+        }
+        receipt.header.TotReceiveIt = Money::fromInt(PaidBills);
+        receipt.header.BankID = QStringLiteral("1");
+        receipt.alloc.amount = receipt.header.TotReceiveIt;
+        state.ResumeTiming();
+        if (!controller.save()) {
+            state.SkipWithError("the receipt was not saved");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SaveReceipt_Controller)->Unit(benchmark::kMicrosecond)->Iterations(30);
+
+void BM_SaveReceipt_Floor(benchmark::State& state) {
+    if (!fill()) {
+        state.SkipWithError("not filled");
+        return;
+    }
+    const Backend backend = dm->acnDB.backend();
+    QSqlQuery head(dm->acnDB.database());
+    head.prepare(QStringLiteral("INSERT INTO tabReceive (ID, RecNo, RecDate, ClientID, "
+                                "TotReceiveIt, ReceiveIt, WholeNo, TypeFlag) VALUES (?, ?, "
+                                "'2024-03-01', ?, 50, 50, ?, 0)"));
+    QStringList subRows;
+    for (int b = 0; b < PaidBills; ++b)
+        subRows << QStringLiteral("(?, ?, 1, ?)");
+    QSqlQuery subs(dm->acnDB.database());
+    subs.prepare(QStringLiteral("INSERT INTO tabReceiveSub (RecID, SaleID, ReceiveIt, WholeNo) "
+                                "VALUES ") +
+                 subRows.join(QStringLiteral(", ")));
+    QStringList lineRows;
+    for (int l = 0; l < PaidBills * BenchReports::LinesPerSale; ++l)
+        lineRows << QStringLiteral("(?, ?, 0.1)");
+    QSqlQuery lines(dm->acnDB.database());
+    lines.prepare(QStringLiteral("INSERT INTO TabDuctReceive (RecSubID, SaleSubID, ReceiveIt) "
+                                 "VALUES ") +
+                  lineRows.join(QStringLiteral(", ")));
+    qlonglong id = 8000000;
+    for (auto _ : state) {
+        ++id;
+        bool ok = dm->acnDB.beginTransaction();
+        head.bindValue(0, id);
+        head.bindValue(1, QStringLiteral("FLOOR-%1").arg(id));
+        head.bindValue(2, Client);
+        head.bindValue(3, id);
+        ok = ok && head.exec();
+        for (int b = 0; b < PaidBills; ++b) {
+            subs.bindValue(b * 3, id);
+            subs.bindValue(b * 3 + 1, b + 1);
+            subs.bindValue(b * 3 + 2, SqlDialect::bindable(id * 100 + b, backend));
+        }
+        ok = ok && subs.exec();
+        for (int l = 0; l < PaidBills * BenchReports::LinesPerSale; ++l) {
+            lines.bindValue(l * 2, id);
+            lines.bindValue(l * 2 + 1, l + 1);
+        }
+        ok = ok && lines.exec();
+        ok = dm->acnDB.commitTransaction() && ok;
+        if (!ok) {
+            state.SkipWithError("the floor rows were not written");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SaveReceipt_Floor)->Unit(benchmark::kMicrosecond)->Iterations(30);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    BenchFigures::AccountSetSession session(argc, argv);
+    if (!session.open())
+        return 1;
+    dm = &session.dm;
+    RecordingPrompt prompt;
+    BenchFigures::FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double list = reporter.figure("BM_ListOpenBills");
+    const double save = reporter.figure("BM_SaveReceipt_Controller");
+    const double floor = reporter.figure("BM_SaveReceipt_Floor");
+    std::printf("[%s] listing of 1,000 open bills with 10,000 lines: %.1f ms (goal 500)\n",
+                session.backend(), list / 1000.0);
+    if (save > 0 && floor > 0)
+        std::printf("[%s] receipt over 50 bills of 10 lines: %.0f us, floor %.0f us, ratio %.2f "
+                    "(goal <= 2)\n",
+                    session.backend(), save, floor, save / floor);
+    benchmark::Shutdown();
+    return 0;
+}

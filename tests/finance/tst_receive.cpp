@@ -1,0 +1,468 @@
+// The customer receipt window on both backends: what a save writes for each
+// use of the balance boxes, the checks that refuse, the unchanged save,
+// re-saving, delete, paging, a forced failure mid-save, two clerks on one
+// number, hostile text, the client list and the printed receipt.
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/DbConnection.h"
+#include "core/shell/WindowRegistry.h"
+#include "finance/FinanceWindows.h"
+#include "finance/Receive.h"
+#include "finance/SettlementFixture.h"
+#include "sales/SalesWindows.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace SettlementFixture;
+
+class TestReceive : public AccountSetCase {
+    Q_OBJECT
+
+    std::unique_ptr<TfrmReceive> open() { return shown<TfrmReceive>(1100, 600); }
+    static QLineEdit* edit(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
+    static QCheckBox* box(QWidget& w, const char* name) { return child<QCheckBox>(w, name); }
+    // Gives bill `bill` the typed part.
+    static void give(TfrmReceive& r, int bill, const char* part) {
+        r.tree()->typePart(r.tree()->billItem(bill), S(part));
+    }
+    static void tick(TfrmReceive& r, int bill) { r.tree()->clickTick(r.tree()->billItem(bill)); }
+    void balanceOf(int client, const char* amount) {
+        execOrFail(dm,
+                   S("INSERT INTO tabRemain (ClientID, RecDate, Remark, SNumber, WinFlag, WholeNo) "
+                     "VALUES (?, '2026-01-01', '预收款录入单[JYK]', ?, 6, 1)"),
+                   {client, money(amount).toVariant()});
+        execOrFail(dm, S("UPDATE tabClient SET AccountRec = ? WHERE ID = ?"),
+                   {money(amount).toVariant(), client});
+    }
+    Money remainOfReceipt() {
+        return moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE WinFlag = 1"));
+    }
+
+public:
+    TestReceive() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override { QVERIFY(SeedDataFolder(AppFolder())); }
+    void resetRows() override {
+        resetSettlement(dm);
+        // Open 500 (200 + 300), 300 and 200 for client 10.
+        addSale(dm, 1, "XS-A", "2026-03-01", {"200", "300"});
+        addSale(dm, 2, "XS-B", "2026-03-02", {"300"});
+        addSale(dm, 3, "XS-C", "2026-03-03", {"200"});
+    }
+
+private slots:
+    void saveWritesByTheBoxes_data() {
+        QTest::addColumn<QString>("balance"); // the client's advance balance
+        QTest::addColumn<QString>("boxes");   // "use", "surplus" or ""
+        QTest::addColumn<QString>("used");    // typed into the balance field
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("parts");   // bills 0..2
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::addColumn<QString>("remain");  // the receipt's tabRemain sum
+        QTest::addColumn<QString>("remark");  // its remark's ending, empty: no row
+        QTest::addColumn<QString>("cash");    // TabMoney
+        QTest::addColumn<QString>("stored");  // TotReceiveIt/ReceiveIt/AccountRec
+        const QString unequal = S("本次付款与明细合计不等，请核对。");
+        QTest::newRow("surplus to balance") << "0"
+                                            << "surplus"
+                                            << ""
+                                            << "1000"
+                                            << "500,300,0"
+                                            << ""
+                                            << "200"
+                                            << "]增加"
+                                            << "800"
+                                            << "1000.00/800.00/0.00";
+        QTest::newRow("balance pays the rest") << "300"
+                                               << "use"
+                                               << "300"
+                                               << "500"
+                                               << "500,300,0"
+                                               << ""
+                                               << "-300"
+                                               << "]减少"
+                                               << "500"
+                                               << "500.00/800.00/300.00";
+        QTest::newRow("balance not needed") << "1000"
+                                            << "use"
+                                            << "1000"
+                                            << "900"
+                                            << "500,300,0"
+                                            << ""
+                                            << "0"
+                                            << ""
+                                            << "800"
+                                            << "800.00/800.00/0.00";
+        QTest::newRow("balance and amount too much") << "300"
+                                                     << "use"
+                                                     << "300"
+                                                     << "900"
+                                                     << "500,300,0" << unequal << ""
+                                                     << ""
+                                                     << ""
+                                                     << "";
+        QTest::newRow("990 of 1000") << "0"
+                                     << ""
+                                     << ""
+                                     << "1000"
+                                     << "500,300,190" << unequal << ""
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("999.995 of 1000") << "0"
+                                         << ""
+                                         << ""
+                                         << "1000"
+                                         << "500,300,199.995"
+                                         << ""
+                                         << "0"
+                                         << ""
+                                         << "1000"
+                                         << "1000.00/999.9950/0.00";
+        QTest::newRow("parts above what is available")
+            << "0"
+            << "surplus"
+            << ""
+            << "700"
+            << "500,300,0"
+            << "本次收款不应该大于可用总金额，请重新分配本次收款。"
+            << ""
+            << ""
+            << ""
+            << "";
+    }
+    void saveWritesByTheBoxes() {
+        QFETCH(QString, balance);
+        QFETCH(QString, boxes);
+        QFETCH(QString, used);
+        QFETCH(QString, amount);
+        QFETCH(QString, parts);
+        QFETCH(QString, refusal);
+        QFETCH(QString, remain);
+        QFETCH(QString, remark);
+        QFETCH(QString, cash);
+        QFETCH(QString, stored);
+        if (balance != S("0"))
+            balanceOf(10, qPrintable(balance));
+        auto r = open();
+        QCOMPARE(child<QComboBox>(*r, "pedtClnt")->currentText(), S("华东商贸"));
+        QCOMPARE(r->tree()->topLevelItemCount(), 3);
+        const QString number = edit(*r, "edtNo")->text();
+        QVERIFY(number.startsWith(S("SK-") + QDate::currentDate().toString(S("yyyyMMdd"))));
+        // Enough to give every part first; the amount to save is typed after.
+        edit(*r, "CurreyEdt")->setText(S("2000"));
+        const QStringList given = parts.split(QLatin1Char(','));
+        for (int i = 0; i < given.size(); ++i)
+            give(*r, i, qPrintable(given[i]));
+        edit(*r, "CurreyEdt")->setText(amount);
+        if (boxes == S("use")) {
+            box(*r, "cboxFinFlag")->click();
+            QCOMPARE(edit(*r, "RemainEdt")->text(), money(qPrintable(balance)).toEditText());
+            edit(*r, "RemainEdt")->setText(used);
+        } else if (boxes == S("surplus")) {
+            box(*r, "cboxToRemain")->click();
+        }
+        const bool saved = r->Save();
+        if (!refusal.isEmpty()) {
+            QVERIFY(!saved);
+            QVERIFY2(prompt->said(refusal), qPrintable(prompt->texts().join(S("|"))));
+            QCOMPARE(rowsIn(dm, "tabReceive"), qint64(0));
+            QCOMPARE(rowsIn(dm, "TabMoney"), qint64(0));
+            return;
+        }
+        QVERIFY2(saved, qPrintable(prompt->texts().join(S("|"))));
+        QCOMPARE(prompt->texts().last(), S("已完成收款. "));
+        QCOMPARE(remainOfReceipt(), money(qPrintable(remain)));
+        if (!remark.isEmpty())
+            QCOMPARE(scalar(dm, S("SELECT Remark FROM tabRemain WHERE WinFlag = 1")).toString(),
+                     S("收款单[") + number + remark);
+        else
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabRemain WHERE WinFlag = 1")), qint64(0));
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money(qPrintable(cash)));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabMoney")).toString(),
+                 S("收款单[") + number + S("]收入"));
+        const QVariantList row = {moneyOf(dm, S("SELECT TotReceiveIt FROM tabReceive")).toString(2),
+                                  moneyOf(dm, S("SELECT ReceiveIt FROM tabReceive")).toString(4),
+                                  moneyOf(dm, S("SELECT AccountRec FROM tabReceive")).toString(2)};
+        const QStringList want = stored.split(QLatin1Char('/'));
+        QCOMPARE(row[0].toString(), want[0]);
+        QCOMPARE(moneyOf(dm, S("SELECT ReceiveIt FROM tabReceive")), *Money::parse(want[1]));
+        QCOMPARE(row[2].toString(), want[2]);
+        QCOMPARE(count(dm, S("SELECT TypeFlag FROM tabReceive")), qint64(0));
+        QCOMPARE(scalar(dm, S("SELECT RecDate FROM tabReceive")).toString(),
+                 QDate::currentDate().toString(Qt::ISODate));
+        // The client's kept balance follows its advance rows.
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 10")),
+                 moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = "
+                               "10")));
+        QCOMPARE(finFlag(dm, 1), 1);
+        QCOMPARE(finFlag(dm, 2), 1);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE Remark = ?"),
+                       {QString(S("新增收款单[") + number + S("]"))}),
+                 qint64(1));
+        QCOMPARE(r->statusText(), S("状态：查阅历史单据"));
+        QVERIFY(!r->IsChanged());
+        screenshot(*r, S("receipt_saved"));
+    }
+
+    void storedReceiptChangesDeletesAndPages() {
+        auto r = open();
+        edit(*r, "CurreyEdt")->setText(S("800"));
+        r->DistributeByAmount();
+        QCOMPARE(r->tree()->footerText(SettlementTree::Part), S("￥800.00"));
+        QCOMPARE(r->tree()->footerText(SettlementTree::Number), S("合计: 3 项"));
+        QCOMPARE(child<QLabel>(*r, "lblPayIt")->text(), S("收款金额: ￥800.00"));
+        QVERIFY(r->Save());
+        const QString first = edit(*r, "edtNo")->text();
+        QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(2));
+
+        // Unchanged: said, nothing written.
+        prompt->clear();
+        QVERIFY(!r->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("收款单没有变化，不需保存.")});
+
+        // Bill B's part taken back: the sub row stays with 0, B is open again.
+        tick(*r, 1);
+        edit(*r, "CurreyEdt")->setText(S("500"));
+        QVERIFY(r->IsChanged());
+        QVERIFY(r->Save());
+        QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(2));
+        QCOMPARE(finFlag(dm, 2), 0);
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money("500"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE Remark = ?"),
+                       {QString(S("修改收款单[") + first + S("]"))}),
+                 qint64(1));
+
+        // A second receipt for B; paging from a new one: forward the newest, back the older.
+        r->NewBill();
+        QCOMPARE(r->tree()->topLevelItemCount(), 2);
+        edit(*r, "CurreyEdt")->setText(S("300"));
+        give(*r, 0, "300");
+        QVERIFY(r->Save());
+        const QString second = edit(*r, "edtNo")->text();
+        QVERIFY(second != first);
+        r->NewBill();
+        QVERIFY(!r->ShowPriorNext(1));
+        QCOMPARE(edit(*r, "edtNo")->text(), second);
+        QCOMPARE(r->statusText(), S("状态：查阅历史单据"));
+        QVERIFY(r->ShowPriorNext(-1));
+        QCOMPARE(edit(*r, "edtNo")->text(), first);
+        QVERIFY(edit(*r, "edtNo")->isReadOnly());
+        QVERIFY(!r->ShowPriorNext(-1));
+        QVERIFY(!r->command(S("tbPrior"))->isEnabled());
+
+        // A receipt shown by ID; an unknown one changes nothing.
+        const QString secondId =
+            scalar(dm, S("SELECT ID FROM tabReceive WHERE RecNo = ?"), {second}).toString();
+        r->setProperty("ShowBillID", secondId);
+        r->ShowCurrentBill();
+        QCOMPARE(edit(*r, "edtNo")->text(), second);
+        r->setProperty("ShowBillID", S("99999"));
+        r->ShowCurrentBill();
+        QCOMPARE(edit(*r, "edtNo")->text(), second);
+        QVERIFY(!r->command(S("tbPrior"))->isEnabled());
+        QVERIFY(r->command(S("tbNext"))->isEnabled());
+
+        // Delete: bills open again, rows gone, the offsetting return freed.
+        execOrFail(dm,
+                   S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, ClientID, Terminal) "
+                     "VALUES (5, 'XT-1', 10, ?)"),
+                   {secondId.toLongLong()});
+        prompt->setDefault(PromptAnswer::Yes);
+        QVERIFY(r->DeleteReceipt());
+        QVERIFY(prompt->said(S("是否确认删除收款单号为: ") + second + S(" 的记录?")));
+        QCOMPARE(finFlag(dm, 2), 0);
+        QCOMPARE(count(dm, S("SELECT Terminal FROM tabSaleBack")), qint64(-1));
+        QCOMPARE(rowsIn(dm, "tabReceive"), qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney")), qint64(1));
+        QCOMPARE(r->statusText(), S("状态：新的单据"));
+    }
+
+    void undoAndTheLeaveQuestion() {
+        auto r = open();
+        edit(*r, "CurreyEdt")->setText(S("300"));
+        tick(*r, 0);
+        QCOMPARE(r->document().alloc.bills[0].Part, money("300"));
+        QVERIFY(r->IsChanged());
+        r->Undo();
+        QCOMPARE(r->document().alloc.partsSum(), Money());
+        QCOMPARE(edit(*r, "CurreyEdt")->text(), S("0.00"));
+        QVERIFY(!r->IsChanged());
+        edit(*r, "CurreyEdt")->setText(S("100"));
+        tick(*r, 2);
+        prompt->setDefault(PromptAnswer::Cancel);
+        QVERIFY(!r->ShowPriorNext(1));
+        QVERIFY(prompt->said(S("收款单发生变化，是否保存？")));
+        QCOMPARE(r->document().alloc.bills[2].Part, money("100"));
+        QCOMPARE(r->statusText(), S("状态：新的单据"));
+    }
+
+    void aFailedSaveChangesNothing() {
+        auto r = open();
+        edit(*r, "CurreyEdt")->setText(S("1000"));
+        box(*r, "cboxToRemain")->click();
+        give(*r, 0, "500");
+        give(*r, 1, "300");
+        QVERIFY(failOn(dm, S("TabDuctReceive"), S("INSERT"), true));
+        const bool saved = r->Save();
+        QVERIFY(failOn(dm, S("TabDuctReceive"), S("INSERT"), false));
+        QVERIFY(!saved);
+        QCOMPARE(prompt->texts(), QStringList{S("数据保存失败!")});
+        for (const char* table : {"tabReceive", "tabReceiveSub", "TabMoney", "tabRemain"})
+            QCOMPARE(rowsIn(dm, table), qint64(0));
+        QCOMPARE(finFlag(dm, 1), 0);
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 10")), Money());
+        // The same receipt saves once the fault is gone.
+        prompt->clear();
+        QVERIFY(r->Save());
+        QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(2));
+    }
+
+    void twoClerksOnOneNumber() {
+        auto first = open();
+        auto second = open();
+        QCOMPARE(edit(*first, "edtNo")->text(), edit(*second, "edtNo")->text());
+        for (TfrmReceive* r : {first.get(), second.get()}) {
+            edit(*r, "CurreyEdt")->setText(S("200"));
+            tick(*r, 2);
+        }
+        QVERIFY(first->Save());
+        prompt->clear();
+        QVERIFY(!second->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("已有相同的收款单，请重新输入收款单.")});
+        // Past the check, the unique index turns a second one away all the same.
+        ReceiptHeader late = second->document().header;
+        late.ID = S("999");
+        late.WholeNo = S("999");
+        bool duplicate = false;
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(!ReceiptRows::Insert(dm, late, second->document().alloc, 1, &duplicate));
+        }
+        QVERIFY(duplicate);
+        QCOMPARE(rowsIn(dm, "tabReceive"), qint64(1));
+        QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(1));
+    }
+
+    void hostileTextIsStoredVerbatim() {
+        auto r = open();
+        const QString text = S("O'Brien \"--\" 100% ; DROP");
+        edit(*r, "CurreyEdt")->setText(S("200"));
+        tick(*r, 2);
+        edit(*r, "edtBillNo")->setText(text.left(50));
+        edit(*r, "edtRemark")->setText(text);
+        QVERIFY(r->Save());
+        QCOMPARE(scalar(dm, S("SELECT BillNo FROM tabReceive")).toString(), text.left(50));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM tabReceive")).toString(), text);
+        r->tree()->typePart(r->tree()->billItem(0), S("abc"));
+        QVERIFY(prompt->said(S("无效的金额输入!")));
+        QCOMPARE(r->document().alloc.bills[0].Part, Money());
+    }
+
+    void checksAndEmptyCases() {
+        auto r = open();
+        child<QComboBox>(*r, "pedtDirect")->setCurrentIndex(-1);
+        edit(*r, "CurreyEdt")->setText(S("200"));
+        tick(*r, 2);
+        QVERIFY(!r->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("收款去向:不能为空!")});
+        child<QComboBox>(*r, "pedtDirect")->setCurrentIndex(0);
+        edit(*r, "edtNo")->clear();
+        prompt->clear();
+        QVERIFY(!r->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("编号不能为空!")});
+        // A new receipt never starts as received in cash.
+        child<QComboBox>(*r, "pedtType")->setCurrentIndex(2);
+        QCOMPARE(child<QComboBox>(*r, "pedtType")->currentIndex(), 1);
+        // A client without open bills: nothing to save, not even a word.
+        execOrFail(dm, S("UPDATE tabSales SET StrikeFlag = 1"));
+        r->NewBill();
+        QCOMPARE(r->tree()->topLevelItemCount(), 0);
+        prompt->clear();
+        QVERIFY(!r->Save());
+        QVERIFY(prompt->texts().isEmpty());
+    }
+
+    void clientListAndNewBillForClient() {
+        addSale(dm, 7, "XS-D", "2026-03-04", {"90"}, 12);
+        addSale(dm, 8, "XS-E", "2026-03-04", {"90"}, 2);
+        execOrFail(dm, S("UPDATE tabSales SET FinFlag = 1 WHERE SaleID = 8"));
+        auto r = open();
+        auto* clients = child<QComboBox>(*r, "pedtClnt");
+        QStringList names;
+        for (int i = 0; i < clients->count(); ++i)
+            names << clients->itemText(i);
+        QCOMPARE(names.size(), 3);
+        r->NewBillForClient(S("12"));
+        QCOMPARE(r->clientId(), S("12"));
+        QCOMPARE(r->tree()->topLevelItemCount(), 1);
+        r->NewBillForClient(S("11"));
+        QCOMPARE(clients->currentIndex(), 0);
+        clients->setEditText(S("nfls"));
+        QVERIFY(r->FindClient());
+        QCOMPARE(r->clientId(), S("12"));
+    }
+
+    void menuAndExpenseImport() {
+        RegisterFinanceWindows();
+        showMainWindow();
+        main->PowerList = {};
+        main->ExecMenuByCode(S("407"));
+        QCOMPARE(prompt->lastText(), S("您没有被授权使用该功能！"));
+        QVERIFY(!main->GetReceive());
+        main->PowerList = {S("407")};
+        main->ExecMenuByCode(S("407"));
+        auto* r = qobject_cast<TfrmReceive*>(main->GetReceive());
+        QVERIFY(r);
+        QCOMPARE(r->windowTitle(), S("销售收款单"));
+        edit(*r, "edtBillNo")->setText(S("PJ-77"));
+        prompt->clear();
+        r->ImportToExpenses();
+        QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
+        QVERIFY(!main->GetActiveOtherEarning());
+        main->PowerList = {S("407"), S("411")};
+        r->ImportToExpenses();
+        QWidget* expense = main->GetActiveOtherEarning();
+        QVERIFY(expense);
+        QCOMPARE(child<QComboBox>(*expense, "pedtClnt")->currentText(), S("华东商贸"));
+        QCOMPARE(edit(*expense, "edtBillNo")->text(), S("PJ-77"));
+        QCOMPARE(edit(*expense, "edtRemark")->text(), edit(*r, "edtNo")->text());
+        main->resize(1280, 800);
+        screenshot(*main, S("receipt_expense_import"));
+
+        // The sale-number button needs 406, then shows the sales bill.
+        prompt->clear();
+        r->OpenSale(0);
+        QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
+        RegisterSalesWindows();
+        main->PowerList = {S("407"), S("406")};
+        r->OpenSale(0);
+        QVERIFY(main->GetSaleBill());
+    }
+
+    void printedReceipt() {
+        auto r = open();
+        edit(*r, "CurreyEdt")->setText(S("500"));
+        tick(*r, 0);
+        QVERIFY(r->Save());
+        const QString placed = laidOutTexts(S("AcceptBill.frf"), r->printData());
+        QVERIFY2(!placed.contains(S("unknown:")), qPrintable(placed));
+        QVERIFY2(placed.contains(edit(*r, "edtNo")->text()), qPrintable(placed));
+        QVERIFY2(placed.contains(S("XS-A")), qPrintable(placed));
+        QTemporaryDir dir;
+        QVERIFY(r->PrintToPdf(dir.filePath(S("r.pdf"))));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestReceive)
+#include "tst_receive.moc"
