@@ -6,6 +6,7 @@
 #include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
 #include "finance/RemainBill.h"
+#include "finance/RemainDatil.h"
 
 void RegisterFinanceWindows() {
     WindowRegistry::add<TFrmEarningType>();
@@ -14,4 +15,5 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TfrmInOutBank>();
     WindowRegistry::add<TFrmRemain>();
     WindowRegistry::add<TFrmpayRemain>();
+    WindowRegistry::add<TfrmRemainDatil>();
 }
