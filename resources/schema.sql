@@ -2029,6 +2029,7 @@ CREATE INDEX IX_tabReceive_Client ON tabReceive (ClientID, RecDate);
 CREATE INDEX IX_tabReceiveSub_RecID ON tabReceiveSub (RecID);
 CREATE INDEX IX_tabReceiveSub_SaleID ON tabReceiveSub (SaleID);
 CREATE INDEX IX_TabDuctReceive_SaleSubID ON TabDuctReceive (SaleSubID);
+CREATE INDEX IX_TabDuctReceive_RecSubID ON TabDuctReceive (RecSubID);
 CREATE UNIQUE INDEX UX_tabPay_PayNo ON tabPay (PayNo) WHERE PayNo <> '';
 CREATE INDEX IX_tabPay_WholeNo ON tabPay (WholeNo);
 CREATE INDEX IX_tabPay_Supply ON tabPay (SupplyID, PayDate);

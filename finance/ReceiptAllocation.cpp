@@ -1,0 +1,409 @@
+#include "finance/ReceiptAllocation.h"
+
+#include "core/ledger/LedgerSupport.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+
+#include <QHash>
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A settled bill is within a cent of its total.
+const Money Cent = Money::fromUnits(100);
+
+Money smaller(Money a, Money b) {
+    return a < b ? a : b;
+}
+
+Money positive(Money value) {
+    return value.isNegative() ? Money() : value;
+}
+
+// Lines of the listed bills: row ID, product name, line total and two figures
+// the listing fills; the first column names the bill.
+void attachLines(DataQuery& query, QList<tagRecDuctMon>& bills, bool withPart) {
+    QHash<QString, int> bySale;
+    for (int i = 0; i < bills.size(); ++i)
+        bySale.insert(bills[i].SaleID, i);
+    for (; !query.eof(); query.next()) {
+        const int bill = bySale.value(query.text(0), -1);
+        if (bill < 0)
+            continue;
+        TPayDuctRec line;
+        line.ID = query.text(1);
+        line.ProductName = query.text(2);
+        line.TotMoney = query.money(3);
+        line.Received = query.money(4);
+        if (withPart) {
+            line.Part = query.money(5);
+            line.Received -= line.Part;
+        }
+        bills[bill].lines.append(line);
+    }
+}
+
+} // namespace
+
+bool ReceiptAllocation::listOpenBills(TdmPublic& dm, const QString& clientId) {
+    bills.clear();
+    m_written.clear();
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT s.SaleID, s.SaleNO, s.SaleTime, s.RecNum, (SELECT COALESCE(SUM(r.ReceiveIt), "
+              "0) FROM tabReceiveSub r WHERE r.SaleID = s.SaleID) FROM tabSales s WHERE "
+              "s.ClientID = ? AND COALESCE(s.FinFlag, 0) = 0 AND COALESCE(s.StrikeFlag, 0) = 0 "
+              "ORDER BY s.SaleTime, s.SaleNO"),
+            {idValue(clientId)}, 1))
+        return false;
+    for (; !query.eof(); query.next()) {
+        tagRecDuctMon bill;
+        bill.SaleID = query.text(0);
+        bill.SaleNo = query.text(1);
+        bill.SaleDate = query.date(2).toString(Qt::ISODate);
+        bill.TotMoney = query.money(3);
+        bill.Received = query.money(4);
+        bills.append(bill);
+    }
+    if (bills.isEmpty())
+        return true;
+    // The lines of every listed bill in one reading; sold lines only (WinFlag
+    // 1), so no other document's lines that share a bill's ID slip in.
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT d.PID, d.ID, p.ProductName, 0 - d.TotMoney, (SELECT "
+              "COALESCE(SUM(x.ReceiveIt), "
+              "0) FROM TabDuctReceive x WHERE x.SaleSubID = d.ID) FROM tabSales s JOIN "
+              "TabStoreDuct d ON d.PID = s.SaleID AND d.WinFlag = 1 LEFT JOIN tabProduct p ON "
+              "p.ID = d.DuctID WHERE s.ClientID = ? AND COALESCE(s.FinFlag, 0) = 0 AND "
+              "COALESCE(s.StrikeFlag, 0) = 0 ORDER BY d.PID, d.ID"),
+            {idValue(clientId)}, 1)) {
+        bills.clear();
+        return false;
+    }
+    attachLines(query, bills, false);
+    return true;
+}
+
+bool ReceiptAllocation::listReceipt(TdmPublic& dm, const QString& receiptId) {
+    bills.clear();
+    m_written.clear();
+    DataQuery query(dm.acnDB);
+    const QVariant receipt = idValue(receiptId);
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT s.SaleID, s.SaleNO, s.SaleTime, s.RecNum, sub.ID, sub.ReceiveIt, (SELECT "
+              "COALESCE(SUM(x.ReceiveIt), 0) FROM tabReceiveSub x JOIN tabReceive xr ON xr.ID = "
+              "x.RecID WHERE x.SaleID = s.SaleID AND xr.RecDate <= r.RecDate) FROM "
+              "tabReceiveSub sub JOIN tabReceive r ON r.ID = sub.RecID JOIN tabSales s ON "
+              "s.SaleID = sub.SaleID WHERE sub.RecID = ? ORDER BY s.SaleTime, s.SaleNO"),
+            {receipt}, 1))
+        return false;
+    for (; !query.eof(); query.next()) {
+        tagRecDuctMon bill;
+        bill.SaleID = query.text(0);
+        bill.SaleNo = query.text(1);
+        bill.SaleDate = query.date(2).toString(Qt::ISODate);
+        bill.TotMoney = query.money(3);
+        bill.SubID = query.text(4);
+        bill.Part = query.money(5);
+        bill.Received = query.money(6) - bill.Part;
+        bills.append(bill);
+    }
+    if (bills.isEmpty())
+        return true;
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT d.PID, d.ID, p.ProductName, 0 - d.TotMoney, (SELECT "
+              "COALESCE(SUM(x.ReceiveIt), "
+              "0) FROM TabDuctReceive x JOIN tabReceiveSub xs ON xs.ID = x.RecSubID JOIN "
+              "tabReceive xr ON xr.ID = xs.RecID WHERE x.SaleSubID = d.ID AND xr.RecDate <= "
+              "r.RecDate), (SELECT COALESCE(SUM(y.ReceiveIt), 0) FROM TabDuctReceive y WHERE "
+              "y.RecSubID = sub.ID AND y.SaleSubID = d.ID) FROM tabReceiveSub sub JOIN tabReceive "
+              "r ON r.ID = sub.RecID JOIN TabStoreDuct d ON d.PID = sub.SaleID AND d.WinFlag = 1 "
+              "LEFT JOIN tabProduct p ON p.ID = d.DuctID WHERE sub.RecID = ? ORDER BY d.PID, "
+              "d.ID"),
+            {receipt}, 1)) {
+        bills.clear();
+        return false;
+    }
+    attachLines(query, bills, true);
+    return true;
+}
+
+Money ReceiptAllocation::othersSum(int bill) const {
+    Money sum;
+    for (int i = 0; i < bills.size(); ++i)
+        if (i != bill)
+            sum += bills[i].Part;
+    return sum;
+}
+
+Money ReceiptAllocation::billLinesSum(int bill) const {
+    Money sum;
+    for (const TPayDuctRec& line : bills[bill].lines)
+        sum += line.Part;
+    return sum;
+}
+
+Money ReceiptAllocation::available(int bill) const {
+    return amount - othersSum(bill) + balance;
+}
+
+Money ReceiptAllocation::availableLine(int bill, int line) const {
+    return available(bill) - (billLinesSum(bill) - bills[bill].lines[line].Part);
+}
+
+void ReceiptAllocation::spread(int bill, Money part) {
+    Money left = part;
+    for (TPayDuctRec& line : bills[bill].lines) {
+        const Money open = line.open();
+        if (left >= open) {
+            line.Part = open;
+            left -= open;
+        } else {
+            line.Part = positive(left);
+            break;
+        }
+    }
+}
+
+void ReceiptAllocation::tickBill(int bill) {
+    tagRecDuctMon& b = bills[bill];
+    for (TPayDuctRec& line : b.lines)
+        line.Part = Money();
+    if (!b.Part.isZero()) {
+        b.Part = Money();
+        return;
+    }
+    const Money avail = available(bill);
+    b.Part = avail > Money() ? smaller(b.open(), avail) : Money();
+    spread(bill, b.Part);
+}
+
+void ReceiptAllocation::partFromLines(int bill) {
+    tagRecDuctMon& b = bills[bill];
+    b.Part = smaller(billLinesSum(bill), b.open());
+}
+
+void ReceiptAllocation::tickLine(int bill, int line) {
+    TPayDuctRec& l = bills[bill].lines[line];
+    if (!l.Part.isZero()) {
+        l.Part = Money();
+    } else {
+        const Money avail = availableLine(bill, line);
+        l.Part = avail > Money() ? smaller(l.open(), avail) : Money();
+    }
+    partFromLines(bill);
+}
+
+namespace {
+
+std::optional<Money> typedPart(const QString& text) {
+    std::optional<Money> value = Money::parse(text.trimmed());
+    if (!value || value->isNegative()) {
+        Prompt::warning(AllocationText::BadAmount);
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+void ReceiptAllocation::setBillPart(int bill, Money typed) {
+    tagRecDuctMon& b = bills[bill];
+    const Money avail = available(bill);
+    const Money limit = smaller(b.open(), avail);
+    b.Part = avail > Money() ? (typed >= limit ? limit : typed) : Money();
+    for (TPayDuctRec& line : b.lines)
+        line.Part = Money();
+    spread(bill, b.Part);
+}
+
+void ReceiptAllocation::setLinePart(int bill, int line, Money typed) {
+    TPayDuctRec& l = bills[bill].lines[line];
+    const Money avail = availableLine(bill, line);
+    const Money limit = smaller(l.open(), avail);
+    l.Part = avail > Money() ? (typed >= limit ? limit : typed) : Money();
+    partFromLines(bill);
+}
+
+bool ReceiptAllocation::typeBillPart(int bill, const QString& text) {
+    const std::optional<Money> typed = typedPart(text);
+    if (typed)
+        setBillPart(bill, *typed);
+    return typed.has_value();
+}
+
+bool ReceiptAllocation::typeLinePart(int bill, int line, const QString& text) {
+    const std::optional<Money> typed = typedPart(text);
+    if (typed)
+        setLinePart(bill, line, *typed);
+    return typed.has_value();
+}
+
+void ReceiptAllocation::distributeByAmount() {
+    Money given;
+    for (const tagRecDuctMon& b : bills)
+        if (b.Part > Money())
+            given += b.Part;
+    Money left = amount + balance - given;
+    if (left <= Money())
+        return;
+    for (int i = 0; i < bills.size(); ++i) {
+        tagRecDuctMon& b = bills[i];
+        if (!b.Part.isZero())
+            continue;
+        const Money open = b.open();
+        if (open >= left) {
+            b.Part = left;
+            spread(i, left);
+            return;
+        }
+        b.Part = open;
+        spread(i, open);
+        left -= open;
+    }
+}
+
+void ReceiptAllocation::distributeByOpen() {
+    Money total;
+    for (tagRecDuctMon& b : bills) {
+        b.Part = b.open();
+        for (TPayDuctRec& line : b.lines)
+            line.Part = line.open();
+        total += b.Part;
+    }
+    if (balance.isZero())
+        amount = total;
+    else if (total > balance)
+        amount = total - balance;
+}
+
+void ReceiptAllocation::clearParts() {
+    for (tagRecDuctMon& b : bills) {
+        b.Part = Money();
+        for (TPayDuctRec& line : b.lines)
+            line.Part = Money();
+    }
+}
+
+Money ReceiptAllocation::partsSum() const {
+    Money sum;
+    for (const tagRecDuctMon& b : bills)
+        sum += positive(b.Part);
+    return sum;
+}
+
+Money ReceiptAllocation::totalSum() const {
+    Money sum;
+    for (const tagRecDuctMon& b : bills)
+        sum += positive(b.TotMoney);
+    return sum;
+}
+
+Money ReceiptAllocation::receivedSum() const {
+    Money sum;
+    for (const tagRecDuctMon& b : bills)
+        sum += positive(b.Received);
+    return sum;
+}
+
+Money ReceiptAllocation::openSum() const {
+    Money sum;
+    for (const tagRecDuctMon& b : bills)
+        sum += positive(b.open());
+    return sum;
+}
+
+int ReceiptAllocation::newSubRows() const {
+    int rows = 0;
+    for (const tagRecDuctMon& b : bills)
+        if (b.SubID == QStringLiteral("-1") && b.Part > Money())
+            ++rows;
+    return rows;
+}
+
+namespace {
+
+// The line rows of one part in one statement.
+bool insertLines(TdmPublic& dm, const QString& subId, const tagRecDuctMon& bill) {
+    if (bill.lines.isEmpty())
+        return true;
+    QString sql = S("INSERT INTO TabDuctReceive (RecSubID, SaleSubID, ReceiveIt) VALUES ");
+    QVariantList values;
+    for (int i = 0; i < bill.lines.size(); ++i) {
+        sql += i == 0 ? S("(?, ?, ?)") : S(", (?, ?, ?)");
+        values << idValue(subId) << idValue(bill.lines[i].ID) << bill.lines[i].Part.toVariant();
+    }
+    return dm.ExecSql(sql, values);
+}
+
+} // namespace
+
+bool ReceiptAllocation::writeParts(TdmPublic& dm, const QString& receiptId, qint64 firstKey) {
+    m_written.clear();
+    qint64 key = firstKey;
+    DataQuery inserted(dm.acnDB);
+    for (const tagRecDuctMon& b : bills) {
+        QString subId = b.SubID;
+        if (subId != QStringLiteral("-1")) {
+            if (!dm.ExecSql(S("UPDATE tabReceiveSub SET ReceiveIt = ? WHERE ID = ?"),
+                            {b.Part.toVariant(), idValue(subId)}) ||
+                !dm.ExecSql(S("DELETE FROM TabDuctReceive WHERE RecSubID = ?"), {idValue(subId)}))
+                return false;
+        } else if (b.Part > Money()) {
+            // The new row's ID comes back from its own insert; the key stays
+            // unique per row as the schema expects.
+            if (!TdmPublic::ExecQuery(
+                    inserted,
+                    S("INSERT INTO tabReceiveSub (RecID, SaleID, ReceiveIt, WholeNo) VALUES (?, "
+                      "?, ?, ?) RETURNING ID"),
+                    {idValue(receiptId), idValue(b.SaleID), b.Part.toVariant(), key++}, 1) ||
+                inserted.eof())
+                return false;
+            subId = inserted.text(0);
+            inserted.close();
+        } else {
+            m_written << b.SubID;
+            continue;
+        }
+        m_written << subId;
+        if (!insertLines(dm, subId, b))
+            return false;
+    }
+    return true;
+}
+
+bool ReceiptAllocation::settle(TdmPublic& dm) const {
+    QVariantList settled;
+    QVariantList open;
+    for (const tagRecDuctMon& b : bills)
+        ((b.TotMoney - b.Received - b.Part).abs() < Cent ? settled : open) << idValue(b.SaleID);
+    for (const auto& [flag, ids] : {std::pair{1, settled}, std::pair{0, open}}) {
+        if (ids.isEmpty())
+            continue;
+        QString markers = S("?");
+        for (int i = 1; i < ids.size(); ++i)
+            markers += S(", ?");
+        QVariantList values{flag};
+        values << ids;
+        if (!dm.ExecSql(S("UPDATE tabSales SET FinFlag = ? WHERE SaleID IN (") + markers + S(")"),
+                        values))
+            return false;
+    }
+    return true;
+}
+
+void ReceiptAllocation::keepWritten() {
+    if (m_written.size() == bills.size())
+        for (int i = 0; i < bills.size(); ++i)
+            bills[i].SubID = m_written[i];
+    m_written.clear();
+}

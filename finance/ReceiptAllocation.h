@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/platform/Money.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TdmPublic;
+
+// How one amount of money is given out over a client's open sales bills and,
+// inside each bill, over its sold lines; no widgets. A customer receipt and a
+// refund offset both stand on it (the offset with no balance).
+//
+// Public use, in order:
+//   listOpenBills(dm, client) or listReceipt(dm, receipt)   fill `bills`
+//   amount, balance                                         what may be given out
+//   tickBill, tickLine, typeBillPart, typeLinePart,
+//   distributeByAmount, distributeByOpen, clearParts        change the parts
+//   partsSum, totalSum, receivedSum, openSum                the footer figures
+//   newSubRows() keys drawn before the save's transaction, then inside it
+//   writeParts(dm, receiptId, firstKey) and settle(dm); after the commit
+//   keepWritten() so a second save updates the rows the first one inserted.
+// Bills are listed by sale date, then number; lines by their row ID; both
+// distributions walk that order.
+
+// One sold line of a listed bill.
+struct TPayDuctRec {
+    QString ID; // TabStoreDuct.ID
+    QString ProductName;
+    Money TotMoney;
+    Money Received; // received before this receipt
+    Money Part;     // this receipt's part
+    Money open() const { return TotMoney - Received; }
+};
+
+// One listed sales bill.
+struct tagRecDuctMon {
+    QString SubID = QStringLiteral("-1"); // tabReceiveSub.ID of this receipt's part; "-1": none
+    QString SaleID;
+    QString SaleNo;
+    QString SaleDate; // yyyy-MM-dd
+    Money TotMoney;
+    Money Received; // received before this receipt
+    Money Part;
+    QList<TPayDuctRec> lines;
+    Money open() const { return TotMoney - Received; }
+};
+
+namespace AllocationText {
+inline const QString BadAmount = QStringLiteral("无效的金额输入!");
+} // namespace AllocationText
+
+class ReceiptAllocation {
+public:
+    QList<tagRecDuctMon> bills;
+    Money amount;  // the receipt's amount field
+    Money balance; // the advance balance used; 0 when not used and in a refund offset
+
+    // A new receipt's bills: the client's open, unreversed sales bills with
+    // what earlier receipts gave them; every part 0. False when a query
+    // failed (the list is then empty).
+    bool listOpenBills(TdmPublic& dm, const QString& clientId);
+    // A stored receipt's bills with its parts; received before counts the
+    // receipts dated up to this one's date.
+    bool listReceipt(TdmPublic& dm, const QString& receiptId);
+    void clear() { bills.clear(); }
+
+    Money available(int bill) const;
+    Money availableLine(int bill, int line) const;
+    // The bill's lines take `part` in order, each its open amount while what
+    // is left covers it; the first it does not cover takes the rest.
+    void spread(int bill, Money part);
+
+    // The tick of a bill row or a line row: a part given is taken back, else
+    // the row takes what it is open for, at most what is still available.
+    void tickBill(int bill);
+    void tickLine(int bill, int line);
+    // A typed part: at most what the row is open for and what is available.
+    // Text that is no amount, or a negative one, is refused with
+    // "无效的金额输入!" and changes nothing.
+    bool typeBillPart(int bill, const QString& text);
+    bool typeLinePart(int bill, int line, const QString& text);
+    void setBillPart(int bill, Money typed);
+    void setLinePart(int bill, int line, Money typed);
+
+    // "按收款金额自动分配金额": what is not yet given goes to the untouched
+    // bills in order.
+    void distributeByAmount();
+    // "按销售单未结款报收款金额": every bill and line takes its open amount; the
+    // amount becomes what the bills need beyond the balance (kept when the
+    // balance covers them all).
+    void distributeByOpen();
+    // Every part 0.
+    void clearParts();
+
+    // Column sums over the bill rows (a negative part counts 0, as the footer shows it).
+    Money partsSum() const;
+    Money totalSum() const;
+    Money receivedSum() const;
+    Money openSum() const;
+
+    // How many tabReceiveSub rows writeParts will insert: the keys of counter
+    // row 23 to reserve before the transaction.
+    int newSubRows() const;
+    // Inside the save's transaction, after the receipt's own row: each bill's
+    // part and its lines' parts (a stored part is rewritten, 0 included; a
+    // new one only when above 0). Keys for new rows run from firstKey up.
+    bool writeParts(TdmPublic& dm, const QString& receiptId, qint64 firstKey);
+    // Inside the same transaction: a bill within 0.01 of its total is settled
+    // (FinFlag 1), any other listed bill open (0).
+    bool settle(TdmPublic& dm) const;
+    // After the commit: the rows writeParts inserted belong to the bills now.
+    void keepWritten();
+    // A failed save: forget the rows it inserted.
+    void dropWritten() { m_written.clear(); }
+
+private:
+    Money billLinesSum(int bill) const;
+    Money othersSum(int bill) const;
+    void partFromLines(int bill);
+    QStringList m_written; // sub IDs by bill, from the last writeParts
+};
