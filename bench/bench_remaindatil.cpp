@@ -37,7 +37,10 @@ bool Fill(TdmPublic& dm) {
                                    "'预收款录入单[JYK-' || CAST(i AS TEXT) || ']' END, CASE WHEN "
                                    "i % 10 = 0 THEN -70 ELSE 20 END, 6, i FROM n"),
                 {Movements, QDate(2020, 1, 1)}) &&
-           Exec(dm, QStringLiteral("ANALYZE"));
+           // As autovacuum would by the time anyone reads the ledger: the
+           // visibility map lets PostgreSQL sum the opening from the index alone.
+           Exec(dm, dm.acnDB.backend() == Backend::PostgreSQL ? QStringLiteral("VACUUM ANALYZE")
+                                                              : QStringLiteral("ANALYZE"));
 }
 
 struct Case {

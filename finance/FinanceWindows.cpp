@@ -5,6 +5,7 @@
 #include "finance/EarningType.h"
 #include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
+#include "finance/PayWin.h"
 #include "finance/RemainBill.h"
 #include "finance/RemainDatil.h"
 
@@ -16,4 +17,5 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TFrmRemain>();
     WindowRegistry::add<TFrmpayRemain>();
     WindowRegistry::add<TfrmRemainDatil>();
+    WindowRegistry::add<TfrmPayWin>();
 }
