@@ -325,21 +325,8 @@ bool PayDocument::writeHeaderAndBills(DocumentController& controller) {
                 controller.setFailureText(PayText::Duplicate);
             return false;
         }
-        m_insertedSubs.clear();
-        for (const tagRecDuctMon& bill : bills.bills) {
-            QString subId;
-            if (bill.Part > Money()) {
-                if (!m_dm.ExecSql(S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (?, ?, "
-                                    "?) RETURNING ID"),
-                                  {idValue(h.ID), idValue(bill.SaleID), bill.Part.toVariant()},
-                                  1) ||
-                    m_dm.qryCom1.eof())
-                    return false;
-                subId = m_dm.qryCom1.text(0);
-                m_dm.qryCom1.close();
-            }
-            m_insertedSubs << subId;
-        }
+        if (!writeBills())
+            return false;
         m_dm.LogOperation(S("新增"), PayText::Caption, S("新增付款单[") + h.PayNo + S("]"));
         return true;
     }
@@ -351,12 +338,35 @@ bool PayDocument::writeHeaderAndBills(DocumentController& controller) {
                         "= ?, PayIt = ?, Userflag = ?, AccountRec = ?, optType = ? WHERE ID = ?"),
                       values))
         return false;
-    // A part changed to 0 keeps its row with 0.
-    for (const tagRecDuctMon& bill : bills.bills)
-        if (!m_dm.ExecSql(S("UPDATE tabPaySub SET PayIt = ? WHERE ID = ?"),
-                          {bill.Part.toVariant(), idValue(bill.SubID)}))
-            return false;
+    if (!writeBills())
+        return false;
     m_dm.LogOperation(S("修改"), PayText::Caption, S("修改付款单[") + h.PayNo + S("]"));
+    return true;
+}
+
+bool PayDocument::writeBills() {
+    // A stored part is rewritten, 0 included (the row stays); a bill without
+    // a row of this payment gets one when it is given a part.
+    m_insertedSubs.clear();
+    for (const tagRecDuctMon& bill : bills.bills) {
+        QString inserted;
+        const bool stored = !bill.SubID.isEmpty() && bill.SubID != QStringLiteral("-1");
+        if (stored) {
+            if (!m_dm.ExecSql(S("UPDATE tabPaySub SET PayIt = ? WHERE ID = ?"),
+                              {bill.Part.toVariant(), idValue(bill.SubID)}))
+                return false;
+        } else if (bill.Part > Money()) {
+            if (!m_dm.ExecSql(S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (?, ?, ?) "
+                                "RETURNING ID"),
+                              {idValue(header.ID), idValue(bill.SaleID), bill.Part.toVariant()},
+                              1) ||
+                m_dm.qryCom1.eof())
+                return false;
+            inserted = m_dm.qryCom1.text(0);
+            m_dm.qryCom1.close();
+        }
+        m_insertedSubs << inserted;
+    }
     return true;
 }
 
@@ -390,8 +400,9 @@ bool PayDocument::writeSave(DocumentController& controller) {
 
 void PayDocument::reloadSaved() {
     for (int i = 0; i < bills.bills.size() && i < m_insertedSubs.size(); ++i)
-        if (isNew)
+        if (!m_insertedSubs[i].isEmpty())
             bills.bills[i].SubID = m_insertedSubs[i];
+    m_insertedSubs.clear();
     isNew = false;
     syncAmounts();
     takeSnapshot();

@@ -100,6 +100,7 @@ protected:
 
 private:
     bool writeHeaderAndBills(DocumentController& controller);
+    bool writeBills();
     bool writePostings();
     bool settle();
 

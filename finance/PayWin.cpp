@@ -178,6 +178,10 @@ void TfrmPayWin::supplierChosen() {
 }
 
 void TfrmPayWin::NewBill() {
+    // A new payment starts on the first method and account; the business
+    // type stays as chosen.
+    pedtMode->setCurrentIndex(pedtMode->count() > 0 ? 0 : -1);
+    pedtDirect->setCurrentIndex(pedtDirect->count() > 0 ? 0 : -1);
     readHeader();
     m_doc.header.BankID = chosenKey(pedtDirect);
     m_doc.header.PayModeID = pedtMode->currentIndex();

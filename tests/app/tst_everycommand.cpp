@@ -45,11 +45,8 @@ public slots:
 // lands the table is empty.
 const char* const StillToCome[] = {
     // receipts, payments and the advance ledger
-    "菜单 > 业务功能(&T) > 付款开单...",
     "菜单 > 业务功能(&T) > 收款开单...",
-    "大按钮 > 付款开单",
     "大按钮 > 收款开单",
-    "侧栏 > 进货管理 > 付款开单",
     "侧栏 > 销售管理 > 收款开单",
     // invoices
     "菜单 > 业务功能(&T) > 采购发票单...",

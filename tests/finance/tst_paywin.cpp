@@ -119,9 +119,19 @@ private slots:
         QVERIFY(!pay->Save());
         QCOMPARE(prompt->texts(), QStringList{S("付款单没有变化，不需保存.")});
 
+        // Saved again with a part for the bill left at 0: it gets its row.
+        pay->CurreyEdt->setText(S("1300"));
+        pay->tree()->clickTick(pay->tree()->billItem(2));
+        QCOMPARE(parts(*pay)[2], money("300"));
+        QVERIFY(pay->Save());
+        QCOMPARE(rows("tabPaySub"), qint64(3));
+        QCOMPARE(moneyOf(dm, S("SELECT PayIt FROM tabPaySub WHERE ComeInID = 4")), money("300"));
+        QCOMPARE(finFlag(4), 1);
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money("-1300"));
+
         // The second bill is still open: a new payment offers it with what is left.
         pay->NewBill();
-        QCOMPARE(numbers(*pay), (QStringList{S("JH-2"), S("JH-R")}));
+        QCOMPARE(numbers(*pay), QStringList{S("JH-2")});
         QCOMPARE(pay->document().bills.bills[0].open(), money("100"));
     }
 
@@ -169,7 +179,8 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE OperType = '删除'")),
                  qint64(3));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE Remark = ?"),
-                       QVariantList{QString(S("删除付款单：") + number + S("中采购开单为：JH-2的记录"))}),
+                       QVariantList{
+                           QString(S("删除付款单：") + number + S("中采购开单为：JH-2的记录"))}),
                  qint64(1));
         QVERIFY(pay->document().isNew);
     }

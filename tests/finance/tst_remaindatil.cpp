@@ -5,6 +5,7 @@
 #include "core/reports/QryCont.h"
 #include "finance/FinanceFixture.h"
 #include "finance/FinanceWindows.h"
+#include "finance/PayWin.h"
 #include "finance/RemainBill.h"
 #include "finance/RemainDatil.h"
 #include "reports/LedgerCase.h"
@@ -62,7 +63,8 @@ protected:
     }
     void resetRows() override {
         FinanceFixture::resetTables(dm);
-        QVERIFY(TestRows::clearTables(dm, {"tabSaleBack", "tabPay", "tabReceive"}));
+        QVERIFY(TestRows::clearTables(
+            dm, {"tabSaleBack", "tabPay", "tabPaySub", "tabReceive", "tabComeIn"}));
         QVERIFY(dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, TypeID, "
                              "classID, AccountRec) VALUES (13, 'S13', ?, 1, 1, 0, 0)"),
                            {ReportFixture::OddName}));
@@ -307,6 +309,37 @@ private slots:
         QCOMPARE(prepayment->document().header.RemainNo, prepaymentNo);
         QVERIFY(!prompt->said(S("您没有被授权使用该功能！")));
         TestRows::screenshot(*customers, S("advance_ledger"));
+    }
+
+    // The surplus a payment books to the prepayment opens that payment.
+    void paymentRowOpensThePayment() {
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, PayNum, "
+                             "PayDate, FinFlag, StrikeFlag, WholeNo, WinFlag, PlaceID) VALUES (1, "
+                             "'JH-1', ?, 11, 400, ?, 0, 0, 9001, 0, 1)"),
+                           {QDate::currentDate(), QDate::currentDate()}));
+        showMainWindow();
+        main->PowerList = {S("524"), S("403")};
+        auto* pay = qobject_cast<TfrmPayWin*>(main->ntPayClick());
+        QVERIFY(pay);
+        pay->NewBillForClient(S("11"));
+        pay->CurreyEdt->setText(S("500"));
+        pay->cboxToRemain->click();
+        pay->tbPayItClick();
+        QVERIFY(pay->Save());
+        const QString number = pay->edtNo->text();
+        pay->NewBill();
+
+        auto* suppliers = qobject_cast<TfrmRemainDatil*>(main->ntRemainSubClick(1));
+        suppliers->ShowClient({11}, S("北方供应"), QDate::currentDate(), QDate::currentDate(), 1);
+        QCOMPARE(suppliers->rowCount(), 2);
+        const QString remark = S("付款单[") + number + S("]增加");
+        QCOMPARE(suppliers->cellText(1, "Summary"), remark);
+        QCOMPARE(figure(*suppliers, 1, "Income"), m("100"));
+        QVERIFY(focus(*suppliers, "Summary", remark));
+        suppliers->tbLocateClick();
+        QCOMPARE(main->remembered("TfrmPayWin"), pay);
+        QVERIFY(!pay->document().isNew);
+        QCOMPARE(pay->edtNo->text(), number);
     }
 
     void columnMenuHidesAndShows() {
