@@ -8,6 +8,7 @@
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
+#include "finance/PayWin.h"
 #include "masterdata/ClientDeleteCheck.h"
 #include "masterdata/DBTab.h"
 #include "masterdata/DBTabCase.h"
@@ -69,10 +70,11 @@ class TestDBTabActions : public DBTabCase {
 private:
     void registerWindows() override {
         for (const char* name :
-             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmPayWin", "TfrmReceive",
+             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmReceive",
               "TfrmInvoiceInput", "TfrmMoveBill", "TfrminStoreBill", "TfrmOutOrderBill"})
             WindowRegistry::add(QString::fromLatin1(name),
                                 [](QWidget*) -> QWidget* { return new BillProbe; });
+        WindowRegistry::add<TfrmPayWin>();
     }
     void addRows() override { QVERIFY(RebuildStockOnHand(dm)); }
 
@@ -389,6 +391,12 @@ private slots:
         }
         if (windowClass.isEmpty()) {
             QVERIFY(!probe("TfrmComeInBill"));
+            return;
+        }
+        // The payment window is the real one: it shows the stored payment.
+        if (auto* pay = qobject_cast<TfrmPayWin*>(main->remembered("TfrmPayWin"))) {
+            QCOMPARE(windowClass, S("TfrmPayWin"));
+            QCOMPARE(S("Show ") + pay->currentBillId(), call);
             return;
         }
         BillProbe* bill = probe(windowClass.toLatin1().constData());
