@@ -71,6 +71,7 @@ protected:
     DocumentSnapshot snapshot() const override;
     void showLoaded() override;
     void addEditCommands(const FinanceCommandNames& names) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildHeader();
@@ -87,4 +88,5 @@ private:
 
     PayDocument m_doc;
     bool m_filling = false;
+    bool m_placed = false;
 };
