@@ -109,6 +109,19 @@ int main(int argc, char** argv) {
                     "rows shown; goal < 100 ms)\n",
                     backend, c.name, ms, rows);
     }
+    {
+        // Where the time goes: the window alone, then the ledger it loads.
+        TfrmRemainDatil* ledger = nullptr;
+        const double built = millis([&] { ledger = new TfrmRemainDatil; });
+        const double loaded = millis([&] {
+            ledger->ShowClient(QList<qint64>{}, QString(), QDate(2022, 6, 1), QDate(2022, 6, 30),
+                               0);
+        });
+        std::printf("%s: advance ledger window built in %.1f ms, a month of all customers loaded "
+                    "in %.1f ms\n",
+                    backend, built, loaded);
+        delete ledger;
+    }
     for (int i = 0; i < cases().size(); ++i)
         benchmark::RegisterBenchmark(cases()[i].name, BM_Case, i)
             ->Unit(benchmark::kMillisecond)
