@@ -6,8 +6,10 @@
 #include "finance/EarningType.h"
 #include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
+#include "finance/PayWin.h"
 #include "finance/Receive.h"
 #include "finance/RemainBill.h"
+#include "finance/RemainDatil.h"
 
 void RegisterFinanceWindows() {
     WindowRegistry::add<TFrmEarningType>();
@@ -18,4 +20,6 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TFrmpayRemain>();
     WindowRegistry::add<TfrmReceive>();
     WindowRegistry::add<TfrmChargeReceive>();
+    WindowRegistry::add<TfrmRemainDatil>();
+    WindowRegistry::add<TfrmPayWin>();
 }

@@ -1970,7 +1970,7 @@ CREATE INDEX IX_TabMoney_BankID ON TabMoney (BankID, RecDate);
 -- An account's balance is summed from the index alone.
 CREATE INDEX IX_TabMoney_Balance ON TabMoney (BankID, WholeNo, SNumber);
 CREATE INDEX IX_tabRemain_WholeNo ON tabRemain (WholeNo);
-CREATE INDEX IX_tabRemain_ClientID ON tabRemain (ClientID, RecDate);
+CREATE INDEX IX_tabRemain_Balance ON tabRemain (ClientID, RecDate, SNumber);
 CREATE INDEX IX_TabInvoiceManage_wholeNo ON TabInvoiceManage (wholeNo);
 CREATE INDEX IX_TabInvoiceManage_BillNo ON TabInvoiceManage (BillNo);
 -- One row per warehouse and product: the stock-line writers add to it in place.

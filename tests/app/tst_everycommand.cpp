@@ -44,13 +44,6 @@ public slots:
 // and exchange. Each later subsystem deletes its rows; when the last one
 // lands the table is empty.
 const char* const StillToCome[] = {
-    // receipts, payments and the advance ledger
-    "菜单 > 业务功能(&T) > 付款开单...",
-    "大按钮 > 付款开单",
-    "侧栏 > 进货管理 > 付款开单",
-    "菜单 > 帐目管理(&B) > 预收款明细帐...",
-    "菜单 > 帐目管理(&B) > 预付款明细帐...",
-    "侧栏 > 帐务管理 > 结余款明细帐",
     // invoices
     "菜单 > 业务功能(&T) > 采购发票单...",
     "菜单 > 业务功能(&T) > 销售发票单...",

@@ -8,6 +8,7 @@
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
+#include "finance/PayWin.h"
 #include "finance/Receive.h"
 #include "masterdata/ClientDeleteCheck.h"
 #include "masterdata/DBTab.h"
@@ -70,11 +71,12 @@ class TestDBTabActions : public DBTabCase {
 private:
     void registerWindows() override {
         for (const char* name :
-             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmPayWin", "TfrmInvoiceInput",
-              "TfrmMoveBill", "TfrminStoreBill", "TfrmOutOrderBill"})
+             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmInvoiceInput", "TfrmMoveBill",
+              "TfrminStoreBill", "TfrmOutOrderBill"})
             WindowRegistry::add(QString::fromLatin1(name),
                                 [](QWidget*) -> QWidget* { return new BillProbe; });
         WindowRegistry::add<TfrmReceive>();
+        WindowRegistry::add<TfrmPayWin>();
     }
     void addRows() override { QVERIFY(RebuildStockOnHand(dm)); }
 
@@ -397,6 +399,12 @@ private slots:
             // The real receipt window shows the receipt of the row.
             QCOMPARE(QString(S("Show ") + receipt->document().header.ID), call);
             QCOMPARE(receipt->document().header.RecNo, S("SK-1"));
+            return;
+        }
+        // The payment window is the real one: it shows the stored payment.
+        if (auto* pay = qobject_cast<TfrmPayWin*>(main->remembered("TfrmPayWin"))) {
+            QCOMPARE(windowClass, S("TfrmPayWin"));
+            QCOMPARE(S("Show ") + pay->currentBillId(), call);
             return;
         }
         BillProbe* bill = probe(windowClass.toLatin1().constData());

@@ -8,6 +8,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/GridExporter.h"
+#include "finance/PayWin.h"
 #include "finance/Receive.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
@@ -173,6 +174,7 @@ private slots:
 
     void payablesDrillDown() {
         purchases();
+        WindowRegistry::add<TfrmPayWin>();
         auto* ledger = openLedger<TfrmSldPaySub>("ntPaySubClick", {S("402"), S("403")});
         QVERIFY(ledger);
         QCOMPARE(ledger->windowTitle(), S("应付明细账"));
@@ -187,10 +189,12 @@ private slots:
         ledger->tbLocateClick();
         QWidget* bill = main->remembered("TfrmComeInBill");
         QVERIFY(bill);
-        // Payments wait for their window.
+        // A payment opens in the payment window.
         QVERIFY(focus(*ledger, "BillNo", S("FK-2")));
         ledger->tbLocateClick();
-        QCOMPARE(main->statusMessage(), S("此功能暂未提供"));
+        auto* pay = qobject_cast<TfrmPayWin*>(main->remembered("TfrmPayWin"));
+        QVERIFY(pay);
+        QCOMPARE(pay->edtNo->text(), S("FK-2"));
         QVERIFY(prompt->texts().isEmpty());
 
         main->PowerList = {S("403")};

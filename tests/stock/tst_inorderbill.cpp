@@ -16,6 +16,7 @@
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/TemplateRenderer.h"
+#include "finance/PayWin.h"
 #include "sales/SalesWindows.h"
 #include "sales/SelDuctPrice.h"
 #include "stock/ComeInBill.h"
@@ -24,7 +25,6 @@
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
-#include "support/RecordingWindow.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
@@ -37,8 +37,6 @@
 using namespace ComeInFixture;
 
 namespace {
-
-using Recorder = RecordingWindow;
 
 using TestRows::screenshot;
 
@@ -211,14 +209,17 @@ private slots:
         bill->ToPay();
         QCOMPARE(main.statusMessage(), S("此功能暂未提供"));
 
-        Recorder::calls.clear();
-        WindowRegistry::add(S("TfrmPayWin"), [](QWidget*) -> QWidget* { return new Recorder; });
+        // With the payment window built, the receipt opens a new payment for its supplier.
+        WindowRegistry::add<TfrmPayWin>();
         bill->ToPay();
+        auto* pay = qobject_cast<TfrmPayWin*>(main.GetPayWin());
+        QVERIFY(pay);
+        QVERIFY(pay->document().isNew);
+        QCOMPARE(pay->document().header.SupplyID, S("20"));
         bill->document().lines.records()[0].PriorNo = S("JD-9");
         bill->OpenOrderOfLine();
         auto* order = qobject_cast<TfrmInOrderBill*>(main.GetInOrderBill());
         QVERIFY(order);
-        QCOMPARE(Recorder::calls, QStringList{S("NewBillForClient 20")});
         WindowRegistry::remove(S("TfrmPayWin"));
 
         // Special prices of the supplier reach the receipt (mode 5) and the order (mode 4).

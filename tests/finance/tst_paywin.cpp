@@ -1,0 +1,342 @@
+// Purchase payments on both backends: whole bills paid by amount, ticks and
+// typed parts, the surplus booked to the prepayment and the prepayment used,
+// the checks, the unchanged save, reload, delete with its log, a failure in
+// the middle of the save, and the window reached from the menu.
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/Prompt.h"
+#include "finance/FinanceFixture.h"
+#include "finance/FinanceWindows.h"
+#include "finance/PayWin.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace FinanceFixture;
+
+class TestPayWin : public AccountSetCase {
+    Q_OBJECT
+
+    // A goods receipt of supplier 11 (kind 0), due `payNum`.
+    void bill(int id, const char* no, const char* day, const char* payNum, int finFlag = 0,
+              int strike = 0) {
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, PayNum, "
+                             "PayDate, FinFlag, StrikeFlag, WholeNo, WinFlag, PlaceID) VALUES (?, "
+                             "?, ?, 11, ?, ?, ?, ?, ?, 0, 1)"),
+                           {id, S(no), QDate::fromString(S(day), Qt::ISODate),
+                            money(payNum).toVariant(), QDate::fromString(S(day), Qt::ISODate),
+                            finFlag, strike, 9000 + id}));
+    }
+    std::unique_ptr<TfrmPayWin> open() {
+        auto pay = shown<TfrmPayWin>(1100, 600);
+        pay->NewBillForClient(S("11"));
+        return pay;
+    }
+    static QList<Money> parts(TfrmPayWin& pay) {
+        QList<Money> out;
+        for (const tagRecDuctMon& b : pay.document().bills.bills)
+            out << b.Part;
+        return out;
+    }
+    static QStringList numbers(TfrmPayWin& pay) {
+        QStringList out;
+        for (const tagRecDuctMon& b : pay.document().bills.bills)
+            out << b.SaleNo;
+        return out;
+    }
+    int finFlag(int id) {
+        return int(count(dm, S("SELECT FinFlag FROM tabComeIn WHERE ComeInID = %1").arg(id)));
+    }
+    qint64 rows(const char* table) { return rowsIn(dm, table); }
+
+public:
+    TestPayWin() : AccountSetCase(QString()) {}
+
+private:
+    void prepareAccountSet() override {
+        QVERIFY(SeedDataFolder(AppFolder()));
+        RegisterFinanceWindows();
+    }
+    void resetRows() override {
+        resetTables(dm);
+        QVERIFY(TestRows::clearTables(dm, {"tabComeIn", "tabPay", "tabPaySub"}));
+        dm.ExecSql(S("DELETE FROM TabAuthor WHERE ID IN (3, 53)"));
+    }
+
+private slots:
+    // 1,000 over open 400 and 700: 400 and 600, the second stays open; a
+    // bill due 0 or settled is not offered, a reversed open one is.
+    void paysWholeBillsByAmount() {
+        bill(1, "JH-1", "2024-03-01", "400");
+        bill(2, "JH-2", "2024-03-02", "700");
+        bill(3, "JH-0", "2024-03-02", "0");
+        bill(4, "JH-R", "2024-03-03", "300", 0, 1);
+        bill(5, "JH-S", "2024-03-04", "900", 1);
+        auto pay = open();
+        QCOMPARE(pay->windowTitle(), S("采购付款单"));
+        QCOMPARE(numbers(*pay), (QStringList{S("JH-1"), S("JH-2"), S("JH-R")}));
+        const QString number = pay->edtNo->text();
+        QVERIFY2(number.startsWith(S("FK") + QDate::currentDate().toString(S("yyyyMMdd"))),
+                 qPrintable(number));
+        QCOMPARE(pay->pedtType->currentText(), S("应付款"));
+
+        pay->CurreyEdt->setText(S("1000"));
+        pay->tbPayItClick();
+        QCOMPARE(parts(*pay), (QList<Money>{money("400"), money("600"), Money()}));
+        // Everything is given out: a tick gives nothing.
+        pay->tree()->clickTick(pay->tree()->billItem(2));
+        QCOMPARE(parts(*pay)[2], Money());
+        QCOMPARE(pay->tree()->footerText(SettlementTree::Part), S("￥1,000.00"));
+        QCOMPARE(pay->lblRemain->text(), S("付款后余款: ￥0.00"));
+
+        pay->edtBillNo->setText(S("a'b--%\"x"));
+        pay->edtRemark->setText(S("O'Neil -- 100%"));
+        QVERIFY(pay->Save());
+        QCOMPARE(prompt->lastText(), S("已完成付款. "));
+        QCOMPARE(rows("tabPay"), qint64(1));
+        QCOMPARE(scalar(dm, S("SELECT PayNo FROM tabPay")).toString(), number);
+        QCOMPARE(moneyOf(dm, S("SELECT TotPayIt FROM tabPay")), money("1000"));
+        QCOMPARE(moneyOf(dm, S("SELECT PayIt FROM tabPay")), money("1000"));
+        QCOMPARE(scalar(dm, S("SELECT BillNo FROM tabPay")).toString(), S("a'b--%\"x"));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM tabPay")).toString(), S("O'Neil -- 100%"));
+        QCOMPARE(rows("tabPaySub"), qint64(2));
+        QCOMPARE(finFlag(1), 1);
+        QCOMPARE(finFlag(2), 0);
+        QCOMPARE(finFlag(4), 0);
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money("-1000"));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabMoney")).toString(),
+                 S("付款单[") + number + S("]支出"));
+        QCOMPARE(rows("tabRemain"), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE OperType = '新增'")),
+                 qint64(1));
+        screenshot(*pay, S("payment_saved"));
+
+        prompt->clear();
+        QVERIFY(!pay->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("付款单没有变化，不需保存.")});
+
+        // Saved again with a part for the bill left at 0: it gets its row.
+        pay->CurreyEdt->setText(S("1300"));
+        pay->tree()->clickTick(pay->tree()->billItem(2));
+        QCOMPARE(parts(*pay)[2], money("300"));
+        QVERIFY(pay->Save());
+        QCOMPARE(rows("tabPaySub"), qint64(3));
+        QCOMPARE(moneyOf(dm, S("SELECT PayIt FROM tabPaySub WHERE ComeInID = 4")), money("300"));
+        QCOMPARE(finFlag(4), 1);
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money("-1300"));
+
+        // The second bill is still open: a new payment offers it with what is left.
+        pay->NewBill();
+        QCOMPARE(numbers(*pay), QStringList{S("JH-2")});
+        QCOMPARE(pay->document().bills.bills[0].open(), money("100"));
+    }
+
+    void storedPaymentLoadsAndDeletesWithItsLog() {
+        bill(1, "JH-1", "2024-03-01", "400");
+        bill(2, "JH-2", "2024-03-02", "700");
+        auto pay = open();
+        pay->pedtMode->setCurrentIndex(pay->pedtMode->count() - 1);
+        pay->CurreyEdt->setText(S("1100"));
+        pay->tbPayItClick();
+        QVERIFY(pay->Save());
+        const QString id = scalar(dm, S("SELECT ID FROM tabPay")).toString();
+        const QString number = pay->edtNo->text();
+        QCOMPARE(finFlag(1), 1);
+        QCOMPARE(finFlag(2), 1);
+
+        pay->NewBill();
+        QVERIFY(pay->document().bills.bills.isEmpty());
+        pay->setProperty("ShowBillID", id);
+        pay->ShowCurrentBill();
+        QCOMPARE(pay->edtNo->text(), number);
+        QVERIFY(pay->edtNo->isReadOnly());
+        QCOMPARE(pay->pedtMode->currentIndex(), pay->pedtMode->count() - 1);
+        QCOMPARE(parts(*pay), (QList<Money>{money("400"), money("700")}));
+        QCOMPARE(pay->document().bills.bills[1].Received, Money());
+
+        // A part lowered to 0 keeps its row with 0 and opens the bill again.
+        pay->tree()->typePart(pay->tree()->billItem(1), S("0"));
+        pay->CurreyEdt->setText(S("400"));
+        QVERIFY(pay->Save());
+        QCOMPARE(rows("tabPaySub"), qint64(2));
+        QCOMPARE(moneyOf(dm, S("SELECT PayIt FROM tabPaySub WHERE ComeInID = 2")), Money());
+        QCOMPARE(finFlag(2), 0);
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money("-400"));
+
+        dm.ExecSql(S("DELETE FROM TabOperRecord"));
+        prompt->queue(PromptAnswer::Yes);
+        QVERIFY(pay->tbCancleClick());
+        QCOMPARE(prompt->texts().contains(S("是否确认删除付款单号为: ") + number + S(" 的记录?")),
+                 true);
+        QCOMPARE(rows("tabPay"), qint64(0));
+        QCOMPARE(rows("tabPaySub"), qint64(0));
+        QCOMPARE(rows("TabMoney"), qint64(0));
+        QCOMPARE(finFlag(1), 0);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE OperType = '删除'")),
+                 qint64(3));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE Remark = ?"),
+                       QVariantList{
+                           QString(S("删除付款单：") + number + S("中采购开单为：JH-2的记录"))}),
+                 qint64(1));
+        QVERIFY(pay->document().isNew);
+    }
+
+    // Surplus booked to the prepayment, and a prepayment used up.
+    void prepaymentRows_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("useBalance");
+        QTest::addColumn<bool>("toBalance");
+        QTest::addColumn<QString>("remainRow");  // empty: none
+        QTest::addColumn<QString>("remainWord"); // 增加 / 减少
+        QTest::addColumn<QString>("moneyRow");
+        QTest::newRow("surplus to the prepayment")
+            << S("1000") << false << true << S("200") << S("增加") << S("-800");
+        QTest::newRow("prepayment used")
+            << S("500") << true << false << S("-300") << S("减少") << S("-500");
+    }
+    void prepaymentRows() {
+        QFETCH(QString, amount);
+        QFETCH(bool, useBalance);
+        QFETCH(bool, toBalance);
+        QFETCH(QString, remainRow);
+        QFETCH(QString, remainWord);
+        QFETCH(QString, moneyRow);
+        bill(1, "JH-1", "2024-03-01", "500");
+        bill(2, "JH-2", "2024-03-02", "300");
+        if (useBalance)
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabRemain (ClientID, RecDate, Remark, SNumber, "
+                                 "WinFlag, WholeNo) VALUES (11, '2024-01-01 00:00:00', "
+                                 "'结余款录入单[P]', 300, 0, 1)")));
+        auto pay = open();
+        pay->CurreyEdt->setText(amount);
+        if (useBalance) {
+            pay->cboxFinFlag->click();
+            QCOMPARE(money(pay->RemainEdt->text().toLatin1().constData()), money("300"));
+        }
+        if (toBalance)
+            pay->cboxToRemain->click();
+        pay->tbPayItClick();
+        QCOMPARE(pay->document().partsSum(), money("800"));
+        QVERIFY(pay->Save());
+        const QString number = pay->edtNo->text();
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM tabRemain WHERE WholeNo <> 1")),
+                 money(remainRow.toLatin1().constData()));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM tabRemain WHERE WholeNo <> 1")).toString(),
+                 S("付款单[") + number + S("]") + remainWord);
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")),
+                 money(moneyRow.toLatin1().constData()));
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 11")),
+                 useBalance ? Money() : money("200"));
+        QCOMPARE(finFlag(1), 1);
+        QCOMPARE(finFlag(2), 1);
+    }
+
+    void checksRefuseTheSave_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("part");  // typed on the 1,000 bill
+        QTest::addColumn<QString>("later"); // the amount changed afterwards; empty: kept
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<QString>("said"); // empty: saved
+        QTest::newRow("no account")
+            << S("1000") << S("1000") << QString() << false << S("付款帐户:不能为空!");
+        QTest::newRow("990 of 1000")
+            << S("1000") << S("990") << QString() << true << S("本次付款与明细合计不等，请核对。");
+        QTest::newRow("999.995 of 1000")
+            << S("1000") << S("999.995") << QString() << true << QString();
+        QTest::newRow("parts above the amount")
+            << S("1000") << S("1000") << S("500") << true
+            << S("本次付款不应该大于可用总金额，请重新分配本次付款。");
+    }
+    void checksRefuseTheSave() {
+        QFETCH(QString, amount);
+        QFETCH(QString, part);
+        QFETCH(QString, later);
+        QFETCH(bool, account);
+        QFETCH(QString, said);
+        bill(1, "JH-1", "2024-03-01", "1000");
+        auto pay = open();
+        pay->CurreyEdt->setText(amount);
+        pay->tree()->typePart(pay->tree()->billItem(0), part);
+        QCOMPARE(parts(*pay)[0], money(part.toLatin1().constData()));
+        if (!later.isEmpty())
+            pay->CurreyEdt->setText(later);
+        if (!account)
+            pay->pedtDirect->setCurrentIndex(-1);
+        prompt->clear();
+        QCOMPARE(pay->Save(), said.isEmpty());
+        if (said.isEmpty()) {
+            QCOMPARE(rows("tabPay"), qint64(1));
+        } else {
+            QVERIFY2(prompt->said(said), qPrintable(prompt->texts().join(S(" | "))));
+            QCOMPARE(rows("tabPay"), qint64(0));
+            QCOMPARE(rows("TabMoney"), qint64(0));
+        }
+    }
+
+    void badPartsChangeNothing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << S("abc");
+        QTest::newRow("negative") << S("-5");
+    }
+    void badPartsChangeNothing() {
+        QFETCH(QString, typed);
+        bill(1, "JH-1", "2024-03-01", "1000");
+        auto pay = open();
+        pay->CurreyEdt->setText(S("1000"));
+        pay->tree()->typePart(pay->tree()->billItem(0), S("300"));
+        prompt->clear();
+        pay->tree()->typePart(pay->tree()->billItem(0), typed);
+        QCOMPARE(prompt->texts(), QStringList{S("无效的金额输入!")});
+        QCOMPARE(parts(*pay)[0], money("300"));
+    }
+
+    // A statement refused in the middle of the save: nothing stays, every
+    // flag as it was, and the user is told.
+    void failedSaveLeavesNothing() {
+        bill(1, "JH-1", "2024-03-01", "400");
+        bill(2, "JH-2", "2024-03-02", "700");
+        auto pay = open();
+        pay->CurreyEdt->setText(S("1100"));
+        pay->cboxToRemain->click();
+        pay->tbPayItClick();
+        QVERIFY(failOn(dm, S("tabPaySub"), S("INSERT"), true));
+        prompt->clear();
+        QVERIFY(!pay->Save());
+        QVERIFY(failOn(dm, S("tabPaySub"), S("INSERT"), false));
+        QVERIFY(prompt->said(S("数据保存失败!")));
+        QVERIFY(!prompt->said(S("已完成付款. ")));
+        for (const char* table : {"tabPay", "tabPaySub", "TabMoney", "tabRemain", "TabOperRecord"})
+            QCOMPARE(rows(table), qint64(0));
+        QCOMPARE(finFlag(1), 0);
+        QCOMPARE(finFlag(2), 0);
+        QVERIFY(pay->document().isNew);
+        // The same payment saves once the fault is gone.
+        QVERIFY(pay->Save());
+        QCOMPARE(rows("tabPaySub"), qint64(2));
+    }
+
+    void menuOpensTheWindowWithTheRight() {
+        bill(1, "JH-1", "2024-03-01", "400");
+        showMainWindow();
+        main->PowerList = {S("403")};
+        auto* pay = qobject_cast<TfrmPayWin*>(main->ntPayClick());
+        QVERIFY(pay);
+        QCOMPARE(main->ntPayClick(), pay);
+        pay->NewBillForClient(S("11"));
+        QCOMPARE(numbers(*pay), QStringList{S("JH-1")});
+        // An unknown supplier leaves the window on the first one.
+        pay->NewBillForClient(S("999"));
+        QCOMPARE(pay->document().header.SupplyID, pay->pedtClnt->itemData(0).toString());
+        // "导入其它支入" needs right 410.
+        prompt->clear();
+        pay->ToolButton3Click();
+        QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
+    }
+};
+
+SALES_DB_TEST_MAIN(TestPayWin)
+#include "tst_paywin.moc"
