@@ -4,6 +4,7 @@
 #include "finance/EarningEdit.h"
 #include "finance/EarningType.h"
 #include "finance/InOutBank.h"
+#include "finance/InvoiceManage.h"
 #include "finance/OtherEarning.h"
 #include "finance/RemainBill.h"
 
@@ -14,4 +15,5 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TfrmInOutBank>();
     WindowRegistry::add<TFrmRemain>();
     WindowRegistry::add<TFrmpayRemain>();
+    WindowRegistry::add<TFrmInvoiceManage>();
 }

@@ -40,6 +40,8 @@ LedgerModel::LedgerModel(DbConnection& connection, const LedgerLayout& layout, Q
     : PagedQueryModel(connection, parent), m_layout(layout) {}
 
 bool LedgerModel::isRed(int row, int column) const {
+    if (m_layout.markColumn >= 0 && !cell(row, m_layout.markColumn).toString().isEmpty())
+        return true;
     if (m_layout.cellRuleFrom >= 0 && column >= m_layout.cellRuleFrom) {
         const std::optional<Money> value = figure(cell(row, column));
         return value && *value < Money();
