@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
                 if (TdmPublic::ExecQuery(sums,
                                          QStringLiteral("SELECT COUNT(*), COALESCE(SUM(Amount), "
                                                         "0), COALESCE(SUM(Invoiced), 0) FROM (") +
-                                             statement.sql + QStringLiteral(") q"),
-                                         statement.values, 1) &&
+                                             statement.footerSql + QStringLiteral(") q"),
+                                         statement.footerValues, 1) &&
                     !sums.eof())
                     total = QStringLiteral("%1 rows, %2")
                                 .arg(sums.int64(0))

@@ -19,6 +19,12 @@ LedgerStatement listStatement(const QDate& from, const QDate& to) {
         "JOIN tabProduct p ON p.ID = m.iProduct LEFT JOIN tabClient c ON c.ID = m.iClient "
         "WHERE m.iDate >= ? AND m.iDate < ? ORDER BY m.iDate, m.ID");
     statement.values = {ReportSql::dayStart(from), ReportSql::dayAfter(to)};
+    // Unordered and without the shown texts, so the sums read the rows once.
+    statement.footerSql = QStringLiteral(
+        "SELECT m.iMoney AS Amount, COALESCE(m.InvoiceMoney, 0) AS Invoiced FROM "
+        "TabInvoiceManage m JOIN tabProduct p ON p.ID = m.iProduct WHERE m.iDate >= ? AND "
+        "m.iDate < ?");
+    statement.footerValues = statement.values;
     return statement;
 }
 

@@ -236,11 +236,14 @@ bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
         else if (footer.rule == LedgerFooter::Difference)
             parts << sumOf(footer.field) + QStringLiteral(" - ") + sumOf(footer.minus);
     }
+    const bool own = !statement.footerSql.isEmpty();
+    const QString& source = own ? statement.footerSql : statement.sql;
+    const QVariantList& values = own ? statement.footerValues : statement.values;
     DataQuery query(dmPublic->acnDB);
     if (!TdmPublic::ExecQuery(query,
                               QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) +
-                                  QStringLiteral(" FROM (") + statement.sql + QStringLiteral(") q"),
-                              statement.values, 1) ||
+                                  QStringLiteral(" FROM (") + source + QStringLiteral(") q"),
+                              values, 1) ||
         query.eof())
         return false;
     int field = 1;

@@ -66,6 +66,10 @@ private:
 struct LedgerStatement {
     QString sql;
     QVariantList values;
+    // The same rows without display columns and order, for the footers'
+    // aggregate over a long list; empty: the footers sum `sql`.
+    QString footerSql;
+    QVariantList footerValues;
 };
 
 // The frame every detail ledger shares: tool bar, condition panel, the list
