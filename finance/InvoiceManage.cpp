@@ -12,7 +12,9 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -167,6 +169,18 @@ void TFrmInvoiceManage::Locate(int row) {
     }
     DocumentJump::openDocument(QStringLiteral("dxProductionClick"), 0, "TFrmProduce", true,
                                DocumentLoad::ById, workId);
+}
+
+void TFrmInvoiceManage::showEvent(QShowEvent* event) {
+    LedgerWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The list opens maximized in the main window once its frame has placed it.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->showMaximized();
+    });
 }
 
 QString TFrmInvoiceManage::ExportName() const {

@@ -34,6 +34,7 @@ public:
 
 protected:
     void Locate(int row) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     qint64 rowId(int row) const;
@@ -41,4 +42,5 @@ private:
     // The period of the rows shown (the fields may have moved on since).
     QDate m_from;
     QDate m_to;
+    bool m_shown = false;
 };

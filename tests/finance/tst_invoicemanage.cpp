@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -217,6 +218,9 @@ private slots:
         QCOMPARE(list->dtpFrom->date(), QDate(today.year(), today.month(), 1));
         QCOMPARE(list->dtpTo->date(), today);
         QCOMPARE(column(*list, "BillNo"), QStringList{S("XS-NOW")});
+        auto* frame = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->isMaximized());
         // Again: the open window comes to the front.
         main->ExecMenuByCode(S("529"));
         QCOMPARE(main->Get<TFrmInvoiceManage>(), list);
