@@ -274,6 +274,26 @@ private slots:
         QCOMPARE(invoicedOf("XS-9"), Money::fromInt(-1));
     }
 
+    // Past the first page the changed row is read again and stays focused, the
+    // footer counting the new amount.
+    void modifyMoneyOnADeepRowKeepsItInFocus() {
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabInvoiceManage (BillNo, iDate, iClient, iProduct, "
+                             "iMoney, wholeNo, formFlag) SELECT 'D' || CAST(n AS VARCHAR(10)), ?, "
+                             "21, 31, 10, n, 3 FROM (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                             "SELECT n + 1 FROM r WHERE n < 450) SELECT n FROM r) numbers"),
+                           {QDateTime(QDate(2025, 3, 20), QTime(8, 0))}));
+        auto list = openList();
+        QVERIFY(list->model()->fetchTo(420));
+        list->grid()->setCurrentIndex(list->model()->index(420, 2));
+        const QString billNo = list->cellText(420, "BillNo");
+        modify(*list, S("7.5"));
+        QCOMPARE(list->grid()->currentIndex().row(), 420);
+        QCOMPARE(list->cellText(420, "BillNo"), billNo);
+        QCOMPARE(Money::fromVariant(list->model()->cell(420, Invoiced)), money("7.5"));
+        QCOMPARE(footer(*list, "Invoiced"), S("￥7.50"));
+        QCOMPARE(footer(*list, "Amount"), S("￥4,500.00"));
+    }
+
     void modifyMoneyRefusesWhatIsNoAmount_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("letters") << S("abc");
