@@ -5,6 +5,7 @@
 #include "finance/EarningEdit.h"
 #include "finance/EarningType.h"
 #include "finance/InOutBank.h"
+#include "finance/InvoiceManage.h"
 #include "finance/OtherEarning.h"
 #include "finance/PayWin.h"
 #include "finance/Receive.h"
@@ -22,4 +23,5 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TfrmChargeReceive>();
     WindowRegistry::add<TfrmRemainDatil>();
     WindowRegistry::add<TfrmPayWin>();
+    WindowRegistry::add<TFrmInvoiceManage>();
 }

@@ -1973,6 +1973,7 @@ CREATE INDEX IX_tabRemain_WholeNo ON tabRemain (WholeNo);
 CREATE INDEX IX_tabRemain_Balance ON tabRemain (ClientID, RecDate, SNumber);
 CREATE INDEX IX_TabInvoiceManage_wholeNo ON TabInvoiceManage (wholeNo);
 CREATE INDEX IX_TabInvoiceManage_BillNo ON TabInvoiceManage (BillNo);
+CREATE INDEX IX_TabInvoiceManage_iDate ON TabInvoiceManage (iDate, ID);
 -- One row per warehouse and product: the stock-line writers add to it in place.
 CREATE UNIQUE INDEX IX_tabStorage_PlaceProduct ON tabStorage (PlaceID, ProductID);
 -- A document's number is unique in its header table (an empty number is no

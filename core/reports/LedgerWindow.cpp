@@ -41,6 +41,8 @@ LedgerModel::LedgerModel(DbConnection& connection, const LedgerLayout& layout, Q
     : PagedQueryModel(connection, parent), m_layout(layout) {}
 
 bool LedgerModel::isRed(int row, int column) const {
+    if (m_layout.markColumn >= 0 && !cell(row, m_layout.markColumn).toString().isEmpty())
+        return true;
     if (m_layout.cellRuleFrom >= 0 && column >= m_layout.cellRuleFrom) {
         const std::optional<Money> value = figure(cell(row, column));
         return value && *value < Money();
@@ -237,11 +239,14 @@ bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
         else if (footer.rule == LedgerFooter::Difference)
             parts << sumOf(footer.field) + QStringLiteral(" - ") + sumOf(footer.minus);
     }
+    const bool own = !statement.footerSql.isEmpty();
+    const QString& source = own ? statement.footerSql : statement.sql;
+    const QVariantList& values = own ? statement.footerValues : statement.values;
     DataQuery query(dmPublic->acnDB);
     if (!TdmPublic::ExecQuery(query,
                               QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) +
-                                  QStringLiteral(" FROM (") + statement.sql + QStringLiteral(") q"),
-                              statement.values, 1) ||
+                                  QStringLiteral(" FROM (") + source + QStringLiteral(") q"),
+                              values, 1) ||
         query.eof())
         return false;
     int field = 1;

@@ -44,6 +44,7 @@ struct LedgerLayout {
     int amountColumn = -1;  // signed amount or quantity of the row
     int countedColumn = -1; // 1 when the row counts in the figures
     int cellRuleFrom = -1;  // from here on a cell is red when it is below zero
+    int markColumn = -1;    // a row with any text here is red (a reversal mark)
     QList<LedgerFooter> footers;
     int panelLines = 2;
 };
@@ -66,6 +67,10 @@ private:
 struct LedgerStatement {
     QString sql;
     QVariantList values;
+    // The same rows without display columns and order, for the footers'
+    // aggregate over a long list; empty: the footers sum `sql`.
+    QString footerSql;
+    QVariantList footerValues;
 };
 
 // The frame every detail ledger shares: tool bar, condition panel, the list

@@ -47,7 +47,6 @@ const char* const StillToCome[] = {
     // invoices
     "菜单 > 业务功能(&T) > 采购发票单...",
     "菜单 > 业务功能(&T) > 销售发票单...",
-    "菜单 > 帮助(&H) > New Item > 开票管理...",
     // transport
     "菜单 > 仓储管理(&U) > 运输管理...",
     "大按钮 > 运输管理",
