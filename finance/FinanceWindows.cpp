@@ -6,6 +6,9 @@
 #include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
 #include "finance/RemainBill.h"
+#include "finance/TranUnit.h"
+#include "finance/TransBill.h"
+#include "finance/Transport.h"
 
 void RegisterFinanceWindows() {
     WindowRegistry::add<TFrmEarningType>();
@@ -14,4 +17,7 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TfrmInOutBank>();
     WindowRegistry::add<TFrmRemain>();
     WindowRegistry::add<TFrmpayRemain>();
+    WindowRegistry::add<TfrmTranUnit>();
+    WindowRegistry::add<TfrmTransBill>();
+    WindowRegistry::add<TfrmTransport>();
 }
