@@ -8,6 +8,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridDesign.h"
 #include "core/widgets/GridExporter.h"
@@ -317,6 +318,8 @@ void TfrmTranUnit::applyDesign() {
         return QColor();
     });
     LoadFooterFigures(*m_grid, *m_model, design);
+    // The listed widths are minimums: numbers and dates are not cut.
+    WidenColumnsToFit(m_grid, [this](int column) { return m_grid->footerText(column); });
     loadGroupFigures();
 }
 

@@ -7,6 +7,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridDesign.h"
 #include "core/widgets/GridExporter.h"
@@ -267,6 +268,8 @@ void TfrmTransport::applyDesign() {
                       Column("Remark", "批示意见").widthOf(140)};
     ApplyGridDesign(*m_grid, *m_model, design);
     LoadFooterFigures(*m_grid, *m_model, design);
+    // The listed widths are minimums: numbers and dates are not cut.
+    WidenColumnsToFit(m_grid, [this](int column) { return m_grid->footerText(column); });
     if (m_groupColumn < 0) {
         m_bands->setColumns({});
         return;
