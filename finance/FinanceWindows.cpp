@@ -11,6 +11,9 @@
 #include "finance/Receive.h"
 #include "finance/RemainBill.h"
 #include "finance/RemainDatil.h"
+#include "finance/TranUnit.h"
+#include "finance/TransBill.h"
+#include "finance/Transport.h"
 
 void RegisterFinanceWindows() {
     WindowRegistry::add<TFrmEarningType>();
@@ -24,4 +27,7 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TfrmRemainDatil>();
     WindowRegistry::add<TfrmPayWin>();
     WindowRegistry::add<TFrmInvoiceManage>();
+    WindowRegistry::add<TfrmTranUnit>();
+    WindowRegistry::add<TfrmTransBill>();
+    WindowRegistry::add<TfrmTransport>();
 }

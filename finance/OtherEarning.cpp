@@ -249,3 +249,15 @@ TemplateData TfrmOtherEarning::printData() const {
                       {S("Remark"), edtRemark->text()}},
                      linePrintRows());
 }
+
+bool TfrmOtherEarning::AddClaimLine(qint64 claimId, const QString& typeId, Money amount,
+                                    const QString& remark) {
+    const QString claim = QString::number(claimId);
+    for (const EarnSub& line : m_doc.lines.records()) {
+        if (line.ClaimID == claim && line.EditState != LineState::Deleted)
+            return false;
+    }
+    AddLine(LineState::New, typeId, amount, remark);
+    m_doc.lines.records().last().ClaimID = claim;
+    return true;
+}

@@ -21,6 +21,9 @@ public:
 
     Q_INVOKABLE void SetKind(int kind);
     Q_INVOKABLE bool LoadBillByNo(const QString& number) override;
+    // A line taken from an approved expense claim; false (nothing added) when
+    // the bill already holds a line of that claim.
+    bool AddClaimLine(qint64 claimId, const QString& typeId, Money amount, const QString& remark);
     // A receipt or payment prefills the header.
     void SetHeader(const HeadMsg& msg);
 

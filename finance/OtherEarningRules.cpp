@@ -4,6 +4,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
+#include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 
@@ -97,8 +98,15 @@ bool OtherEarningDocument::load(OtherEarningFind find, const QString& key) {
         return false;
     QList<EarnSub> stored;
     for (; !sub.eof(); sub.next())
-        stored.append(
-            {sub.text(0), sub.text(1), sub.text(2), sub.money(3), sub.text(4), LineState::Loaded});
+        stored.append({sub.text(0),
+                       sub.text(1),
+                       sub.text(2),
+                       sub.money(3),
+                       sub.text(4),
+                       LineState::Loaded,
+                       {}});
+    if (!linkClaims(h.earningNo, stored))
+        return false;
     header = h;
     lines.assign(stored);
     isNew = false;
@@ -135,8 +143,49 @@ bool OtherEarningDocument::prepareSave() {
     return drawCounters({OtherEarningCounter});
 }
 
+bool OtherEarningDocument::linkClaims(const QString& earningNo, QList<EarnSub>& stored) const {
+    // A claim keeps the number of the bill that took it in; its line is the
+    // bill's first unlinked line of the claim's type and description.
+    DataQuery claims(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(claims,
+                              S("SELECT ID, ExpType, GoodDesc FROM tabTransport WHERE EarningNo = "
+                                "? ORDER BY ID"),
+                              {earningNo}, 1))
+        return false;
+    for (; !claims.eof(); claims.next()) {
+        for (EarnSub& line : stored) {
+            if (line.ClaimID.isEmpty() && line.eType == claims.text(1) &&
+                line.remark == claims.text(2)) {
+                line.ClaimID = claims.text(0);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool OtherEarningDocument::markClaim(const EarnSub& line) {
+    if (line.ClaimID.isEmpty())
+        return true;
+    if (line.EditState == LineState::Deleted)
+        return m_dm.ExecSql(S("UPDATE tabTransport SET EarningNo = '' WHERE ID = ?"),
+                            {idValue(line.ClaimID)});
+    if (line.EditState != LineState::New)
+        return true;
+    // A claim another bill took in meanwhile fails the save instead of
+    // being paid twice.
+    DataQuery mark(m_dm.acnDB);
+    return TdmPublic::ExecQuery(mark,
+                                S("UPDATE tabTransport SET EarningNo = ? WHERE ID = ? AND "
+                                  "COALESCE(EarningNo, '') = ''"),
+                                {header.earningNo, idValue(line.ClaimID)}, 0) &&
+           mark.rowsAffected() == 1;
+}
+
 bool OtherEarningDocument::writeLines() {
     for (const EarnSub& line : lines.records()) {
+        if (!markClaim(line))
+            return false;
         bool ok = true;
         switch (line.EditState) {
         case LineState::New:
@@ -216,7 +265,11 @@ DocumentAction OtherEarningDocument::deleteAction(std::function<void()> afterDel
     DocumentAction action;
     action.write = [this] {
         const QVariant wholeNo = idValue(header.WholeNo);
-        return m_dm.ExecSql(S("DELETE FROM tabEarningOtherSub WHERE EarningID IN (SELECT ID FROM "
+        // The bill's claims may be taken in again.
+        return m_dm.ExecSql(S("UPDATE tabTransport SET EarningNo = '' WHERE EarningNo IN "
+                              "(SELECT earningNo FROM tabEarningOther WHERE WholeNo = ?)"),
+                            {wholeNo}) &&
+               m_dm.ExecSql(S("DELETE FROM tabEarningOtherSub WHERE EarningID IN (SELECT ID FROM "
                               "tabEarningOther WHERE WholeNo = ?)"),
                             {wholeNo}) &&
                m_dm.ExecSql(S("DELETE FROM tabEarningOther WHERE WholeNo = ?"), {wholeNo}) &&

@@ -91,6 +91,9 @@ protected:
 
 private:
     bool writeLines();
+    bool linkClaims(const QString& earningNo, QList<EarnSub>& stored) const;
+    // Marks a new line's claim with the bill's number, clears a deleted one's.
+    bool markClaim(const EarnSub& line);
 
     int m_kind;
 };

@@ -1,7 +1,7 @@
 #include "masterdata/DBTab.h"
 
 #include "core/widgets/DateInput.h"
-#include "masterdata/DBTabGroupBands.h"
+#include "core/widgets/GroupBands.h"
 #include "masterdata/StrikeRules.h"
 
 #include "masterdata/DBTabButtons.h"
@@ -195,7 +195,7 @@ void TfrmDBTab::buildLayout() {
     styleGrid(m_main);
     styleGrid(m_detail);
     m_main->setModel(m_mainModel);
-    m_bands = new DBTabGroupBands(*m_main);
+    m_bands = new GroupBands(*m_main);
     m_main->setItemDelegate(m_bands);
     m_detail->setModel(m_detailModel);
     m_splitter->setStretchFactor(0, 3);

@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <QWidget>
 
-class DBTabGroupBands;
+class GroupBands;
 class FooterGrid;
 class PagedQueryModel;
 class QAction;
@@ -135,7 +135,7 @@ private:
     QHash<int, QStringList> m_headerFilters;
     QList<int> m_groupColumns;
     bool m_choosingFirstRow = false;
-    DBTabGroupBands* m_bands = nullptr;
+    GroupBands* m_bands = nullptr;
     FooterGrid* m_main = nullptr;
     FooterGrid* m_detail = nullptr;
     PagedQueryModel* m_mainModel = nullptr;

@@ -1079,7 +1079,8 @@ CREATE TABLE tabTransport (
     TranFee    {money},
     FinFlag    INTEGER DEFAULT 0,
     Leader     {text(50)},
-    Remark     {text(255)}
+    Remark     {text(255)},
+    EarningNo  {text(50)} DEFAULT ''
 );
 
 -- Reversal journal

@@ -180,32 +180,7 @@ void TfrmCurSaleBill::tbNewSallBillClick() {
 }
 
 void TfrmCurSaleBill::tbToTransClick() {
-    if (!SettlementLinks::CheckRight(308))
-        return;
-    if (m_doc.lines.rowCount() == 0) {
-        Prompt::information(CurSaleText::NoRows);
-        return;
-    }
-    readHeader();
-    TranBillRec record;
-    record.StoreID = placeId();
-    record.GoWhere = edtGoWhere->text();
-    record.AcceptMan = pedtClnt->currentText();
-    record.RecDate = QDateTime(dateNo->date(), QTime());
-    DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(query,
-                             S("SELECT ManName, Phone FROM tabClient WHERE ID = ? AND CSFlag = 0"),
-                             {clientId().toLongLong()}, 1) &&
-        !query.eof()) {
-        record.TranMan = query.text(0);
-        record.Tel = query.text(1);
-    }
-    // Goods are counted in whole pieces on a transport record.
-    qint64 count = 0;
-    for (const StoreDuctRecord& line : m_doc.lines.rows())
-        count += qint64(std::llround(std::fabs(line.Snumber)));
-    record.GoodNum = QString::number(count);
-    SettlementLinks::OpenTransportEditor(record, record.GoodNum);
+    ToTransport(edtGoWhere->text());
 }
 
 DocumentPrint::Values TfrmCurSaleBill::printVariables() const {

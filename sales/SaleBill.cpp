@@ -60,6 +60,9 @@ TfrmSaleBill::TfrmSaleBill(QWidget* parent)
                      [this] { ShowReceipts(); });
     addMemberCommand("tbToReceive", "导入收款单", "导入收款单...", {}, U::Editing,
                      [this] { ToReceive(); });
+    // The bill has no delivery address of its own: the client's is taken.
+    addMemberCommand("tbToTrans", "导入运输单", "导入运输单...", {}, U::Editing,
+                     [this] { ToTransport(std::nullopt); });
     addMemberCommand(
         "tbSelClntPrt", "选择商品", "选择商品", {}, U::Editing, [this] { SelectClientPrices(); },
         "tbNew");

@@ -8,11 +8,13 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/SalePrompt.h"
+#include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/Session.h"
 #include "core/shell/Main.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "sales/Bater.h"
+#include "sales/CurSaleRules.h"
 #include "sales/OrderDrawing.h"
 #include "sales/SaleBillRules.h"
 #include "sales/SaleInput.h"
@@ -429,6 +431,37 @@ void SalesBillFrame::AddClient() {
     LoadClients();
     pedtClnt->setCurrentIndex(pedtClnt->count() - 1);
     ShowCreditState();
+}
+
+void SalesBillFrame::ToTransport(const std::optional<QString>& deliveryAddress) {
+    if (!SettlementLinks::CheckRight(308))
+        return;
+    if (m_doc->lines.rowCount() == 0) {
+        Prompt::information(CurSaleText::NoRows);
+        return;
+    }
+    readHeader();
+    TranBillRec record;
+    record.StoreID = placeId();
+    record.AcceptMan = pedtClnt->currentText();
+    record.RecDate = QDateTime(dateNo->date(), QTime());
+    DataQuery query(dmPublic->acnDB);
+    if (TdmPublic::ExecQuery(
+            query, S("SELECT ManName, Phone, Address FROM tabClient WHERE ID = ? AND CSFlag = 0"),
+            {clientId().toLongLong()}, 1) &&
+        !query.eof()) {
+        record.TranMan = query.text(0);
+        record.Tel = query.text(1);
+        record.GoWhere = query.text(2);
+    }
+    if (deliveryAddress)
+        record.GoWhere = *deliveryAddress;
+    // Goods are counted in whole pieces on a transport record.
+    qint64 count = 0;
+    for (const StoreDuctRecord& line : m_doc->lines.rows())
+        count += qint64(std::llround(std::fabs(line.Snumber)));
+    record.GoodNum = QString::number(count);
+    SettlementLinks::OpenTransportEditor(record, record.GoodNum);
 }
 
 void SalesBillFrame::OpenSourceOfLine() {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -109,6 +110,11 @@ public:
     void ToReceive();
     void AddClient();
     void OpenSourceOfLine();
+    // "导入运输单...": a new transport record for the bill's goods (right
+    // 308): warehouse, receiver with the client's contact and phone, the
+    // delivery address (the client's own when the bill has none) and the
+    // quantity of its lines.
+    void ToTransport(const std::optional<QString>& deliveryAddress);
     // "选择定单...": the client's open sales orders, and the chosen one's open lines.
     void SelectOrder();
     virtual void DrawOrderLines(const QString& orderId, const QString& orderNo);

@@ -30,6 +30,8 @@ TfrmComeInBill::TfrmComeInBill(QWidget* parent) : StockBillFrame(Design(), paren
                      [this] { ShowPayments(); });
     addMemberCommand(S("tbToPay"), S("导入付款单"), S("导入付款单..."), CommandUse::Editing,
                      [this] { ToPay(); });
+    addMemberCommand(S("tbToTrans"), S("导入运输单"), S("导入运输单..."), CommandUse::Editing,
+                     [this] { ToTransport(); });
     addMemberCommand(S("ToolButton5"), S("特价商品"), S("供应商特价商品"), CommandUse::Editing,
                      [this] { SelectSupplierPrices(); });
     document().auditBooking = [this](const StoreDuctRecordList& stored, int sign) {

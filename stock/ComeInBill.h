@@ -31,5 +31,8 @@ public:
     void ShowSupplierCard();
     void ShowPayments();
     void ToPay();
+    // "导入运输单...": a new transport record for the receipt's warehouse and
+    // date with the quantity of its lines (right 308; no lines needed).
+    void ToTransport();
     void SelectSupplierPrices();
 };

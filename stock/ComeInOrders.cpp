@@ -9,6 +9,9 @@
 #include "core/shell/Main.h"
 #include "stock/ComeInBill.h"
 
+#include <QDateEdit>
+#include <cmath>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -145,6 +148,19 @@ void TfrmComeInBill::ShowPayments() {
 
 void TfrmComeInBill::ToPay() {
     SettlementLinks::NewPaymentForSupplier(SupplierID());
+}
+
+void TfrmComeInBill::ToTransport() {
+    if (!SettlementLinks::CheckRight(308))
+        return;
+    TranBillRec record;
+    record.StoreID = PlaceID();
+    record.RecDate = QDateTime(dateNo->date(), QTime());
+    // Goods are counted in whole pieces on a transport record.
+    qint64 count = 0;
+    for (const StoreDuctRecord& line : document().lines.rows())
+        count += qint64(std::llround(std::fabs(line.Snumber)));
+    SettlementLinks::OpenTransportEditor(record, QString::number(count));
 }
 
 void TfrmComeInBill::SelectSupplierPrices() {

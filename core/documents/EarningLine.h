@@ -15,6 +15,8 @@ struct EarnSub {
     Money CMoney;
     QString remark;
     qint32 EditState = LineState::New;
+    // The expense claim (tabTransport.ID) the line was taken from; empty for none.
+    QString ClaimID;
 };
 
 // What such a document adds up: the lines not deleted; a line below 0 is kept

@@ -9,7 +9,6 @@ class QWidget;
 // caller leaves alone stay empty or 0.
 struct TranBillRec {
     QString ID;
-    QString Unused; // carried, never read by the editor
     qint32 FinFlag = 0;
     QString TranNo;
     QString TranUnitID;

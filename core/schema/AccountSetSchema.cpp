@@ -219,12 +219,31 @@ bool ensureAssembleHeadRow(DbConnection& connection, QString* error) {
     return batch.ok();
 }
 
+// Sets made before an expense bill marked the claims it took in lack the
+// column that keeps a claim from being taken in twice.
+bool ensureClaimEarningNo(DbConnection& connection, QString* error) {
+    {
+        DataQuery probe(connection);
+        if (probe.run(QStringLiteral("SELECT EarningNo FROM tabTransport WHERE 1 = 0"), {}, 0))
+            return true;
+    }
+    DataQuery add(connection);
+    if (add.run(SqlDialect::translateSchema(
+                    QStringLiteral("ALTER TABLE tabTransport ADD COLUMN EarningNo {text(50)} "
+                                   "DEFAULT ''"),
+                    connection.backend()),
+                {}, 0))
+        return true;
+    setError(error, add.lastErrorText());
+    return false;
+}
+
 } // namespace
 
 bool upgrade(DbConnection& connection, QString* error) {
     // The indexes come last: some stand on columns the steps before add.
     return ProductValueTotals::ensure(connection, error) &&
-           ensureAssembleHeadRow(connection, error) &&
+           ensureAssembleHeadRow(connection, error) && ensureClaimEarningNo(connection, error) &&
            MonthlyQuantities::ensure(connection, error) && ScriptIndexes::ensure(connection, error);
 }
 

@@ -87,6 +87,28 @@ private slots:
         QCOMPARE(headRowsOf(71), QStringLiteral("1,0"));
     }
 
+    // Before an expense bill marked the claims it took in, a claim had no
+    // column for the bill's number: stored claims gain it, empty, so each can
+    // still be taken in once.
+    void claimsOfAnOlderSetGainTheirBillColumn() {
+        QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE tabTransport DROP COLUMN EarningNo")));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabTransport (TranBillNo, TranFee, "
+                                          "FinFlag) VALUES ('FY-OLD', 12.5, 1)")));
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        DataQuery q(dm.acnDB);
+        QVERIFY(q.run(QStringLiteral("SELECT COUNT(*) FROM tabTransport WHERE EarningNo = '' "
+                                     "AND TranBillNo = 'FY-OLD'"),
+                      {}, 1));
+        QCOMPARE(q.int64(0), qint64(1));
+        q.close();
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabTransport (TranBillNo, EarningNo) "
+                                          "VALUES ('FY-NEW', 'QT-1')")));
+        // Opening the set again changes nothing.
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabTransport")));
+    }
+
     // A set made before the later indexes (open batches by warehouse, free
     // rows, the bank balance, the unique transfer number, the pickers'
     // number key) gains every index of the script, partial ones as written.
