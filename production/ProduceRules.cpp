@@ -169,11 +169,12 @@ QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
     }
     const QString place = header.PlaceName;
     const QString rows = QString::number(stock.size());
-    auto shortage = [&](const QString& n, const QString& name, qint64 available, qint64 needed) {
+    auto shortage = [&](const QString& n, const QString& name, qint64 available,
+                        qint64 needed) -> QString {
         return S("Line") + n + S(": 商品[") + name + S("] 在仓库[") + place + S("]中只剩:") +
                quantityText(double(available)) + S(" 不够出 ") + quantityText(double(needed));
     };
-    auto missing = [&](const QString& name) {
+    auto missing = [&](const QString& name) -> QString {
         return S("Line") + rows + S(":") + place + S("中没有商品 ") + name;
     };
     const QMap<QString, qint64> saved = savedMaterials();

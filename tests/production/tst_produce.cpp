@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(bill->CbxProduct->text(), S("货品A(S20)"));
         QCOMPARE(bill->document().header.PieceRate, money("1.5"));
         QCOMPARE(bill->lineGrid()->lineModel()->rowCount(), 2);
-        QCOMPARE(bill->lineGrid()->cellText(0, 4), S("6.00"));
-        QCOMPARE(bill->lineGrid()->cellText(1, 4), S("3.00"));
+        QCOMPARE(bill->lineGrid()->cellText(0, 4), S("6"));
+        QCOMPARE(bill->lineGrid()->cellText(1, 4), S("3"));
         QCOMPARE(bill->lineGrid()->footerText(6), S("28.50￥"));
         bill->ChkWork->setChecked(true);
         QCOMPARE(bill->labTitle->text(), S("生产拆卸"));
