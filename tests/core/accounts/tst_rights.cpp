@@ -8,7 +8,7 @@ namespace {
 
 // Codes that guard a main-window command but have no box: no account gets
 // them through the rights dialog.
-const QSet<int> CommandCodesWithoutBox{107, 201, 202, 413, 506, 705, 707};
+const QSet<int> CommandCodesWithoutBox{107, 201, 202, 413, 506, 707};
 // Codes with a box that no main-window command carries: the windows test them
 // before finer actions (creating and approving expense claims).
 const QSet<int> BoxCodesWithoutCommand{111, 112};

@@ -277,7 +277,6 @@ private slots:
         row("MainMenu/基本资料(&L)/产品质量跟踪表...", "215", true, true,
             "TfrmDBTab: LoadMode 10 []");
         row("MainMenu/生产管理(&P)", "", true, true, "");
-        row("MainMenu/生产管理(&P)/商品组定义...", "705", true, true, "dialog: Init");
         row("MainMenu/生产管理(&P)/生产拆卸流水帐...", "807", true, true,
             "TfrmDBTab: LoadMode 191 []");
         row("MainMenu/生产管理(&P)/生产拆卸汇总信息...", "809", true, true,
