@@ -61,10 +61,11 @@ inline bool Run::setUp(QString* failure) {
         return false;
     };
     m_prompt = std::make_unique<RecordingPrompt>();
-    if (!TestRows::clearTables(m_dm, {"tabComeIn", "TabStoreDuct", "tabStorage", "tabSales",
-                                      "TabOutOrder", "TabOutOrderSub", "TabOperRecord", "TabStrike",
-                                      "tabProduct", "tabDuctValue", "TabWork", "TabInvoiceManage",
-                                      "TabGroupMaterial", "TabGroupMaterielGroup"}))
+    if (!TestRows::clearTables(m_dm,
+                               {"tabComeIn", "TabStoreDuct", "tabStorage", "tabSales",
+                                "TabOutOrder", "TabOutOrderSub", "TabOperRecord", "TabStrike",
+                                "tabProduct", "tabDuctValue", "TabWork", "TabInvoiceManage",
+                                "TabGroupMaterial", "TabGroupMaterielGroup", "TabWorkProcedure"}))
         return fail(S("clearing the tables"));
     for (int counter : {1, 2, 6, 9, 10, 12, 13, 27})
         TestRows::resetCounter(m_dm, counter);
@@ -830,6 +831,13 @@ inline Outcome Run::newProduction() {
                               {billId, material, 1 + pick(2), serial * 10 + material}))
                 m_stepFailure = S("a bill of materials cannot be written");
     }
+    // The step pays a rate for the product, so a stored bill shows its step.
+    if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM TabWorkProcedure WHERE ProductGroupId = ?"),
+                        {headNo}) == 0 &&
+        !m_dm.ExecSql(S("INSERT INTO TabWorkProcedure (WorkName, WorkTypeId, WorkPiece, "
+                        "ProductGroupId) VALUES ('装配', 1, 1.5, ?)"),
+                      {headNo}))
+        m_stepFailure = S("a step cannot be written");
     ProduceDocument bill(m_dm);
     bill.clear(QDate::currentDate());
     bill.header.PlaceId = QString::number(doc.place);
