@@ -10,6 +10,7 @@
 #include "core/warnings/WarningsWindows.h"
 #include "finance/FinanceWindows.h"
 #include "masterdata/MasterdataWindows.h"
+#include "production/ProductionWindows.h"
 #include "reports/ReportsWindows.h"
 #include "sales/SalesWindows.h"
 #include "staff/StaffWindows.h"
@@ -24,6 +25,7 @@ void RegisterEveryWindow() {
     RegisterStockWindows();
     RegisterFinanceWindows();
     RegisterStaffWindows();
+    RegisterProductionWindows();
     RegisterReportsWindows();
 }
 

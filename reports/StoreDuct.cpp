@@ -210,6 +210,21 @@ void TfrmStoreDuct::Locate(int row) {
             cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, DocumentLoad::ByNo, number);
         return;
     }
+    if (summary == S("商品组装") || summary == S("商品拆卸")) {
+        // The production bill shares these texts with the assembly: a row of
+        // one of its bills opens that bill.
+        DataQuery query(dmPublic->acnDB);
+        if (TdmPublic::ExecQuery(query,
+                                 S("SELECT w.WorkId FROM TabStoreDuct d JOIN TabWork w ON "
+                                   "w.WholeNo = d.WholeNo WHERE d.ID = ?"),
+                                 {cellText(row, "LineID").toLongLong()}, 1) &&
+            !query.eof()) {
+            if (DocumentJump::checkRight(801))
+                DocumentJump::openDocument(S("dxProductionClick"), 0, "TFrmProduce", true,
+                                           DocumentLoad::ById, query.text(0));
+            return;
+        }
+    }
     for (const Jump& jump : Jumps) {
         for (const char* remark : jump.remarks) {
             if (summary != S(remark))

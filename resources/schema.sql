@@ -2061,6 +2061,11 @@ CREATE INDEX IX_TabStrike_WholeNo ON TabStrike (WholeNo);
 CREATE UNIQUE INDEX UX_TabWork_WorkNo ON TabWork (WorkNo) WHERE WorkNo <> '';
 CREATE INDEX IX_TabWork_WholeNo ON TabWork (WholeNo);
 CREATE INDEX IX_TabWork_WrokData ON TabWork (WrokData);
+CREATE UNIQUE INDEX UX_TabGroupMaterial_MaterialNo ON TabGroupMaterial (MaterialNo) WHERE MaterialNo <> '';
+CREATE INDEX IX_TabGroupMaterial_ProductId ON TabGroupMaterial (ProductId);
+CREATE INDEX IX_TabGroupMaterial_WholeNo ON TabGroupMaterial (WholeNo);
+CREATE INDEX IX_TabGroupMaterielGroup_Group ON TabGroupMaterielGroup (MaterielGroupId);
+CREATE INDEX IX_TabWorkProcedure_WorkName ON TabWorkProcedure (WorkName, ProductGroupId);
 CREATE INDEX IX_TabOperRecord_OperDate ON TabOperRecord (OperDate);
 
 -- The audited documents of eight kinds (the audits write 1; older data may

@@ -111,8 +111,10 @@ const QList<RightsPage>& pages() {
              {623, QStringLiteral("其它收支汇总信息")}, {624, QStringLiteral("商品未收单据列表")},
              {625, QStringLiteral("客户价格跟踪表")},   {626, QStringLiteral("商品进销存表")},
          }},
+        // Shown, so the production commands can be granted; 807's box stays
+        // hidden, as 807 is also the operation log's right.
         {QStringLiteral("生产管理"),
-         true,
+         false,
          {
              {801, QStringLiteral("组装生产")},
              {804, QStringLiteral("商品物料定义")},
@@ -120,9 +122,10 @@ const QList<RightsPage>& pages() {
              {806, QStringLiteral("生产组装流水帐")},
              {803, QStringLiteral("计件工种")},
              {805, QStringLiteral("计件工资汇总模块")},
-             {807, QStringLiteral("生产拆卸流水帐")},
+             {807, QStringLiteral("生产拆卸流水帐"), true},
              {808, QStringLiteral("生产组装汇总信息")},
              {809, QStringLiteral("生产拆卸汇总信息")},
+             {705, QStringLiteral("商品组定义")},
          }},
     };
     return all;
@@ -155,7 +158,9 @@ QString build(const std::function<bool(int page, int box)>& ticked) {
             CodeState& state = states[code];
             const bool on = ticked(p, b);
             state.tickedAny = state.tickedAny || on;
-            if (!all[p].hidden) {
+            // A hidden box keeps what was loaded; where the code also has a
+            // shown box (807 on two pages), the shown one decides.
+            if (!all[p].hidden && !all[p].boxes[b].hidden) {
                 state.onVisiblePage = true;
                 state.tickedVisible = state.tickedVisible || on;
             }

@@ -100,7 +100,13 @@ void TFrmWorkAdd::readRow(int row) {
 TFrmWorkProductAdd::TFrmWorkProductAdd(QWidget* parent) : ProductLinePicker(parent) {}
 
 bool TFrmWorkProductAdd::LoadProducts(const PickerFilter& filter) {
-    Layout layout{S("TabWorkProduct"),
+    // The products a step offers are those with a piece rate for it; their
+    // bill of materials, when they have one, is the material group.
+    Layout layout{S("(SELECT p.ID, p.ProductNO, p.ProductName, p.CUnit, p.specs, p.CostPrice, "
+                    "p.Rebate, w.WorkName, b.MaterialID AS MaterielGroupId, 1 AS "
+                    "Is_finished_product FROM TabWorkProcedure w JOIN tabProduct p ON "
+                    "p.ProductNO = w.ProductGroupId LEFT JOIN TabGroupMaterial b ON b.ProductId = "
+                    "p.ProductNO) steps"),
                   productionColumns(S("CostPrice"), S("成本价"),
                                     {{S("MaterielGroupId"), QString(), 0},
                                      {S("Is_finished_product"), QString(), 0}}),

@@ -58,7 +58,8 @@ protected:
     void readRow(int row) override;
 };
 
-// The products a piece-work step offers (TabWorkProduct), with cost price.
+// The products a piece-work step offers (those with a rate for it in
+// TabWorkProcedure), with cost price.
 class TFrmWorkProductAdd : public ProductLinePicker {
     Q_OBJECT
 public:

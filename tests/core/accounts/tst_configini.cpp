@@ -320,10 +320,11 @@ private slots:
         }
         QCOMPARE(captions, (QStringList{"系统管理", "人事管理", "基本资料", "仓储管理", "业务功能",
                                         "帐目管理", "管理分析", "生产管理"}));
-        QVERIFY(pages.last().hidden);
-        for (int code : {110, 406, 401, 1055, 1056, 441, 626, 809, 311, 523})
+        // The production page is shown, with a box for the product groups.
+        QVERIFY(!pages.last().hidden);
+        for (int code : {110, 406, 401, 1055, 1056, 441, 626, 809, 311, 523, 705})
             QVERIFY2(codes.contains(code), qPrintable(QString::number(code)));
-        for (int code : {107, 201, 202, 413, 506, 705, 707})
+        for (int code : {107, 201, 202, 413, 506, 707})
             QVERIFY2(!codes.contains(code), qPrintable(QString::number(code)));
     }
 
@@ -343,10 +344,10 @@ private slots:
         const QList<Case> cases{
             {{{4, 406}, {4, 401}}, "401,406,"},
             {{{4, 1055}, {0, 110}, {4, 1056}}, "110,1056,1055,"},
-            {{{7, 807}}, ""},     // its box on a visible page is clear
+            {{{7, 807}}, ""},     // its hidden box: the shown one on page 0 is clear
             {{{0, 807}}, "807,"}, // written once
             {{{0, 807}, {7, 807}}, "807,"},
-            {{{7, 801}}, "801,"},               // hidden page: kept as loaded
+            {{{7, 801}, {7, 705}}, "801,705,"}, // the production page
             {{{3, 311}, {5, 530}}, "311,530,"}, // hidden boxes too
         };
         for (const Case& c : cases) {

@@ -8,7 +8,7 @@ namespace {
 
 // Codes that guard a main-window command but have no box: no account gets
 // them through the rights dialog.
-const QSet<int> CommandCodesWithoutBox{107, 201, 202, 413, 506, 705, 707};
+const QSet<int> CommandCodesWithoutBox{107, 201, 202, 413, 506, 707};
 // Codes with a box that no main-window command carries: the windows test them
 // before finer actions (creating and approving expense claims).
 const QSet<int> BoxCodesWithoutCommand{111, 112};
@@ -72,9 +72,9 @@ private slots:
                                                 610, 611, 612, 613, 614, 615, 616, 617, 618,
                                                 619, 620, 621, 622, 623, 624, 625, 626}
                                   << QList<int>{} << "商品进销存表";
-        QTest::newRow("production")
-            << 7 << "生产管理" << true << QList<int>{801, 804, 802, 806, 803, 805, 807, 808, 809}
-            << QList<int>{} << "生产拆卸汇总信息";
+        QTest::newRow("production") << 7 << "生产管理" << false
+                                    << QList<int>{801, 804, 802, 806, 803, 805, 807, 808, 809, 705}
+                                    << QList<int>{807} << "商品组定义";
     }
     void pages() {
         QFETCH(int, index);

@@ -12,6 +12,7 @@
 #include "core/shell/Main.h"
 #include "masterdata/DBTab.h"
 #include "masterdata/StrikeRules.h"
+#include "production/ProduceRules.h"
 #include "sales/CurSaleBill.h"
 #include "sales/SaleBack.h"
 #include "sales/SaleBill.h"
@@ -55,6 +56,7 @@ enum class DocKind {
     Transfer,
     Count,
     Assembly,
+    Production,
     PurchaseReturn,
     SaleBill,
     CashSale,
@@ -99,6 +101,9 @@ inline const QList<DocKindRow>& DocKinds() {
         {DocKind::Count, "stock count", 0, nullptr, nullptr, "tabCheck", "ID", 53, Booking::Never},
         // Books its batches when saved and has no reversal.
         {DocKind::Assembly, "assembly", 0, nullptr, nullptr, "tabAssemble", "WholeNo", 0,
+         Booking::Never},
+        // Books its batches when saved, like the assembly; reversed from its journal.
+        {DocKind::Production, "production", 0, nullptr, nullptr, "TabWork", "WorkId", 189,
          Booking::Never},
         {DocKind::PurchaseReturn, "purchase return", -1, &ComeInBackKind, &purchaseReturn,
          "tabComeInBack", "ComeInBackID", 101, Booking::Never},
@@ -220,8 +225,13 @@ private:
     Outcome newAssembly();
     Outcome changeAssembly();
     Outcome deleteAssembly();
-    bool takeAssemblyRows(Document& doc, const std::map<qint64, double>& moved);
+    // The serial is the document's ID unless given.
+    bool takeAssemblyRows(Document& doc, const std::map<qint64, double>& moved,
+                          const QString& wholeNo = {});
     bool assemblyMayDraw(qint64 place, const std::map<qint64, double>& moved) const;
+    Outcome newProduction();
+    Outcome changeProduction();
+    bool saveProduction(ProduceDocument& bill, Document& doc);
     Outcome newCount();
     Outcome auditCount();
     Outcome deleteCount();

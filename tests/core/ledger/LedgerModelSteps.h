@@ -33,6 +33,8 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"new assembly or dismantling", 3, &Run::newAssembly},
         {"change assembly", 2, &Run::changeAssembly},
         {"delete assembly", 1, &Run::deleteAssembly},
+        {"new production or dismantling", 3, &Run::newProduction},
+        {"change production", 2, &Run::changeProduction},
         {"new stock count", 3, &Run::newCount},
         {"audit or withdraw stock count", 3, &Run::auditCount},
         {"delete stock count", 1, &Run::deleteCount},
@@ -59,11 +61,13 @@ inline bool Run::setUp(QString* failure) {
         return false;
     };
     m_prompt = std::make_unique<RecordingPrompt>();
-    if (!TestRows::clearTables(m_dm, {"tabComeIn", "TabStoreDuct", "tabStorage", "tabSales",
-                                      "TabOutOrder", "TabOutOrderSub", "TabOperRecord", "TabStrike",
-                                      "tabProduct", "tabDuctValue"}))
+    if (!TestRows::clearTables(m_dm,
+                               {"tabComeIn", "TabStoreDuct", "tabStorage", "tabSales",
+                                "TabOutOrder", "TabOutOrderSub", "TabOperRecord", "TabStrike",
+                                "tabProduct", "tabDuctValue", "TabWork", "TabInvoiceManage",
+                                "TabGroupMaterial", "TabGroupMaterielGroup", "TabWorkProcedure"}))
         return fail(S("clearing the tables"));
-    for (int counter : {1, 2, 6, 9, 10, 12, 13})
+    for (int counter : {1, 2, 6, 9, 10, 12, 13, 27})
         TestRows::resetCounter(m_dm, counter);
     const char* costs[] = {"5", "6", "7"};
     for (int i = 0; i < int(Products.size()); ++i) {
@@ -639,10 +643,11 @@ inline std::unique_ptr<CheckBillDocument> Run::loadCount(const Document& doc) {
 
 // The rows an assembly wrote: how it split each product over batches is
 // its own, what it moved of each product must be what it was asked.
-inline bool Run::takeAssemblyRows(Document& doc, const std::map<qint64, double>& moved) {
+inline bool Run::takeAssemblyRows(Document& doc, const std::map<qint64, double>& moved,
+                                  const QString& wholeNo) {
     doc.lines.clear();
     std::map<qint64, double> stored;
-    for (const StoreDuctRecord& r : rowsOfSerial(doc.id)) {
+    for (const StoreDuctRecord& r : rowsOfSerial(wholeNo.isEmpty() ? doc.id : wholeNo)) {
         Line line{r.Ductid.toLongLong(), r.Snumber, r.batrefID.toLongLong(), -1,
                   r.ID.toLongLong(),     0};
         stored[line.product] += line.quantity;
@@ -766,6 +771,103 @@ inline Outcome Run::deleteAssembly() {
     m_docs.removeAt(doc - m_docs.data());
     recost(touched, false);
     return Outcome::Applied;
+}
+
+// Saves a production bill and takes the rows it wrote: the product one way,
+// its bill of materials times the quantity the other.
+inline bool Run::saveProduction(ProduceDocument& bill, Document& doc) {
+    std::map<qint64, double> moved;
+    const int quantity = bill.quantity().value_or(0);
+    const double sign = bill.header.Dismantle ? -1 : 1;
+    moved[bill.header.ProductId.toLongLong()] = sign * quantity;
+    for (const ProduceMaterial& m : bill.materials)
+        moved[m.ProductId.toLongLong()] -= sign * double(m.Quantity);
+    if (!assemblyMayDraw(doc.place, moved))
+        return false;
+    m_current += S(" (%1 %2 x product %3)")
+                     .arg(bill.header.Dismantle ? S("dismantle") : S("assemble"))
+                     .arg(quantity)
+                     .arg(bill.header.ProductId);
+    const bool saved = runAction(m_dm, [&](DocumentController& c) {
+        return bill.saveAction(c, {}, [](const QList<ProduceStockMessage>&) {});
+    });
+    if (!saved)
+        return false;
+    doc.id = bill.header.WorkId;
+    doc.number = bill.header.WorkNo;
+    if (!takeAssemblyRows(doc, moved, bill.header.WholeNo))
+        m_stepFailure = S("the production bill's rows do not move what it was asked");
+    QList<qint64> touched;
+    for (const auto& [product, q] : moved)
+        touched << product;
+    recost(touched, false);
+    return true;
+}
+
+// A product made from (or taken apart into) the other two, by the bill of
+// materials the step writes for it when it has none yet.
+inline Outcome Run::newProduction() {
+    Document doc;
+    doc.kind = DocKind::Production;
+    doc.place = randomPlace();
+    doc.audited = true; // booked as it is saved
+    QList<qint64> products = Products;
+    const qint64 head = products.takeAt(pick(int(products.size())));
+    const QString headNo = S("P%1").arg(head);
+    if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM TabGroupMaterial WHERE ProductId = ?"),
+                        {headNo}) == 0) {
+        const qint64 serial = 900000 + head;
+        if (!m_dm.ExecSql(S("INSERT INTO TabGroupMaterial (MaterialNo, MaterialGroup, WholeNo, "
+                            "ProductId) VALUES (?, ?, ?, ?)"),
+                          {S("WL-%1").arg(head), S("料%1").arg(head), serial, headNo})) {
+            m_stepFailure = S("a bill of materials cannot be written");
+            return Outcome::Skipped;
+        }
+        const qint64 billId = TestRows::count(
+            m_dm, S("SELECT MaterialID FROM TabGroupMaterial WHERE ProductId = ?"), {headNo});
+        for (qint64 material : products)
+            if (!m_dm.ExecSql(S("INSERT INTO TabGroupMaterielGroup (MaterielGroupId, MaterielId, "
+                                "MaterielNumber, WholeNo) VALUES (?, ?, ?, ?)"),
+                              {billId, material, 1 + pick(2), serial * 10 + material}))
+                m_stepFailure = S("a bill of materials cannot be written");
+    }
+    // The step pays a rate for the product, so a stored bill shows its step.
+    if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM TabWorkProcedure WHERE ProductGroupId = ?"),
+                        {headNo}) == 0 &&
+        !m_dm.ExecSql(S("INSERT INTO TabWorkProcedure (WorkName, WorkTypeId, WorkPiece, "
+                        "ProductGroupId) VALUES ('装配', 1, 1.5, ?)"),
+                      {headNo}))
+        m_stepFailure = S("a step cannot be written");
+    ProduceDocument bill(m_dm);
+    bill.clear(QDate::currentDate());
+    bill.header.PlaceId = QString::number(doc.place);
+    bill.header.PlaceName = S("仓库%1").arg(doc.place);
+    bill.header.StepName = S("装配");
+    bill.header.ManId = S("0101");
+    bill.header.Dismantle = chance(30);
+    bill.header.QuantityText = QString::number(1 + pick(3));
+    if (!bill.takeProduct(headNo))
+        return Outcome::Skipped;
+    if (!saveProduction(bill, doc))
+        return Outcome::Refused;
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+// Saved again with another quantity.
+inline Outcome Run::changeProduction() {
+    Document* doc =
+        randomDoc([](const Document& d) { return d.kind == DocKind::Production && !d.reversed; });
+    if (!doc)
+        return Outcome::Skipped;
+    ProduceDocument bill(m_dm);
+    if (!bill.loadById(doc->id))
+        return Outcome::Skipped;
+    bill.header.QuantityText = QString::number(1 + pick(3));
+    if (!bill.buildMaterials())
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    return saveProduction(bill, *doc) ? Outcome::Applied : Outcome::Refused;
 }
 
 // A count of one warehouse: some batches found as booked, some with more
@@ -1359,8 +1461,8 @@ inline Outcome Run::reverse() {
     input.date = QDate::currentDate().toString(Qt::ISODate);
     input.manId = S("-1");
     input.remark = S("反冲");
-    // None of these documents changed a cost when it was saved or audited,
-    // so its reversal leaves every cost as it is.
+    // Besides the production bill (below), none of these documents changed a
+    // cost when it was saved or audited, so its reversal leaves every cost.
     QList<StockShortage> shortages;
     const bool applied = StrikeRules::DoStrike(m_dm, mode, input, nullptr, &shortages);
     if (applied == short_ || (!applied && shortages.isEmpty()))
@@ -1369,6 +1471,14 @@ inline Outcome Run::reverse() {
     if (!applied)
         return Outcome::Refused;
     doc->reversed = true;
+    // A production bill set its products' cost when saved: its reversal
+    // costs them again from what stays.
+    if (doc->kind == DocKind::Production) {
+        QList<qint64> touched;
+        for (const Line& line : doc->lines)
+            touched << line.product;
+        recost(touched, false);
+    }
     return Outcome::Applied;
 }
 

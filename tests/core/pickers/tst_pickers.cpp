@@ -118,12 +118,16 @@ private slots:
                                                             {9001001, 9001, S("孤儿")}})
             run(S("INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName) VALUES (?, ?, ?)"),
                 type);
-        run(S("INSERT INTO TabWorkProduct (ID, ProductNO, ProductName, CUnit, specs, CostPrice, "
-              "Rebate, "
-              "MaterielGroupId, Is_finished_product, WorkName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-              "?)"),
-            {7, S("W001"), S("机箱"), S("台"), S("ATX"), Money::parse(S("88.8"))->toVariant(), 0.95,
-             42, 1, S("装配")});
+        // Steps with their rates: a step offers the products it has a rate for.
+        run(S("INSERT INTO TabWorkProcedure (WorkName, WorkTypeId, WorkPiece, ProductGroupId) "
+              "VALUES (?, 1, ?, ?)"),
+            {S("装配"), Money::parse(S("1.5"))->toVariant(), S("A002")});
+        run(S("INSERT INTO TabWorkProcedure (WorkName, WorkTypeId, WorkPiece, ProductGroupId) "
+              "VALUES (?, 1, ?, ?)"),
+            {S("包装"), Money::parse(S("0.5"))->toVariant(), S("A001")});
+        run(S("INSERT INTO TabGroupMaterial (MaterialNo, MaterialGroup, WholeNo, ProductId) "
+              "VALUES (?, ?, 5, ?)"),
+            {S("WL-240101-0001"), S("芬达料"), S("A002")});
         QVERIFY(guard.commit());
     }
 
@@ -390,22 +394,24 @@ private slots:
         QCOMPARE(shownWidths, widths);
         // The price column shows what its caption names.
         const int priceColumn = captions.size() == 5 ? 4 : 4;
-        const QString expected = captions[priceColumn] == S("成本价")
-                                     ? (picker == 3 ? S("88.80") : S("2.12"))
-                                     : S("3.50");
+        const QString expected = captions[priceColumn] == S("成本价") ? S("2.12") : S("3.50");
         QCOMPARE(grid->model()->cellText(0, priceColumn), expected);
     }
 
     void productionPickersKeepTheirFields() {
         TFrmWorkProductAdd work;
         QVERIFY(work.LoadProducts(PickerFilter().where(S("WorkName"), S("装配"))));
-        QCOMPARE(work.ID, S("7"));
-        QCOMPARE(work.ProductName, S("机箱"));
-        QCOMPARE(work.CUnit, S("台"));
-        QCOMPARE(work.Specs, S("ATX"));
-        QCOMPARE(work.CostPrice, Money::parse(S("88.8")).value());
-        QCOMPARE(work.Rebate, S("0.95"));
-        QCOMPARE(work.MaterielGroupId, S("42"));
+        QCOMPARE(work.loadedRows(), 1);
+        QCOMPARE(work.ID, S("2"));
+        QCOMPARE(work.ProductName, S("芬达"));
+        QCOMPARE(work.CUnit, S("瓶"));
+        QCOMPARE(work.Specs, QString());
+        QCOMPARE(work.CostPrice, Money::parse(S("2.5")).value());
+        QCOMPARE(work.Rebate, S("0.9"));
+        QCOMPARE(work.MaterielGroupId,
+                 TestRows::scalar(dm, S("SELECT MaterialID FROM TabGroupMaterial WHERE "
+                                        "ProductId = 'A002'"))
+                     .toString());
         QCOMPARE(work.Is_finished_product, 1);
 
         TFrmWorkAdd sale;

@@ -233,8 +233,9 @@ private slots:
         // Shipped states: hidden and disabled items as the table gives them.
         QVERIFY(!main->commandAction(CommandBar::MainMenu, QStringLiteral("数据初始化..."))
                      ->isVisible());
-        QVERIFY(!main->commandAction(CommandBar::MainMenu, QStringLiteral("生产管理(&P)"))
-                     ->isVisible());
+        // The production submenu is shown so its commands can be reached.
+        QVERIFY(
+            main->commandAction(CommandBar::MainMenu, QStringLiteral("生产管理(&P)"))->isVisible());
         QVERIFY(!main->commandAction(CommandBar::MainMenu, QStringLiteral("毛利分析表..."))
                      ->isEnabled());
         QVERIFY(
@@ -275,7 +276,9 @@ private slots:
         row("MainMenu/基本资料(&L)/现金银行...", "213", true, true, "TfrmDBTab: LoadMode 18 []");
         row("MainMenu/基本资料(&L)/产品质量跟踪表...", "215", true, true,
             "TfrmDBTab: LoadMode 10 []");
-        row("MainMenu/生产管理(&P)", "", false, true, "");
+        row("MainMenu/生产管理(&P)", "", true, true, "");
+        row("MainMenu/生产管理(&P)/生产拆卸流水帐...", "807", true, true,
+            "TfrmDBTab: LoadMode 191 []");
         row("MainMenu/生产管理(&P)/生产拆卸汇总信息...", "809", true, true,
             "TfrmCollection: SetMode 20");
         row("MainMenu/仓储管理(&U)/商品存储表...", "301", true, true, "TfrmStorage: LoadStock");
@@ -378,7 +381,7 @@ private slots:
         row("进货管理", "收付款方式", 204);
         row("销售管理", "现款销售", 418);
         row("销售管理", "产品质量跟踪表", 215);
-        row("生产管理", "计件工序", 0);
+        row("生产管理", "计件工序", 802);
         row("仓库管理", "费用分摊", 309);
         row("仓库管理", "运费结算定义", 206);
         row("现金银行", "结余款录入", 420);

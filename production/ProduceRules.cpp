@@ -1,0 +1,403 @@
+#include "production/ProduceRules.h"
+
+#include "core/ledger/DeleteGuards.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/MoneyPostings.h"
+#include "core/ledger/StockPostings.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/NumberInput.h"
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+bool refuse(const QString& text) {
+    Prompt::information(text, ProduceText::PromptTitle);
+    return false;
+}
+
+QString quantityText(double value) {
+    return DisplayFormat::format(S(",0.000;-,0.000"), value);
+}
+
+struct StockRow {
+    QString productId;
+    qint64 available = 0;
+};
+
+} // namespace
+
+ProduceDocument::ProduceDocument(TdmPublic& dm) : m_dm(dm) {}
+
+QString ProduceDocument::NextNumber(const QDate& date) const {
+    return ProposeBillNo(m_dm, ProduceCounter, ProducePrefix, date, BillNoStyle{false, true});
+}
+
+void ProduceDocument::clear(const QDate& today) {
+    const ProduceHeader kept = header;
+    header = ProduceHeader{};
+    header.PlaceId = kept.PlaceId;
+    header.PlaceName = kept.PlaceName;
+    header.WorkDate = today;
+    header.WorkNo = NextNumber(today);
+    materials.clear();
+    isNew = true;
+}
+
+bool ProduceDocument::loadById(const QString& workId) {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT w.WorkId, w.WorkNo, w.WrokData, w.WorkProduceId, w.ProductId, w.WNumber, "
+              "w.ManId, w.PlaceId, w.Remark, w.ColorStr, w.IsWork, w.WholeNo, s.WorkName, "
+              "s.WorkPiece, p.ID, p.ProductName, m.ManName, pl.PlaceName FROM TabWork w "
+              "LEFT JOIN TabWorkProcedure s ON s.Id = w.WorkProduceId LEFT JOIN tabProduct p "
+              "ON p.ProductNO = w.ProductId LEFT JOIN tabMan m ON m.ManID = w.ManId LEFT JOIN "
+              "tabPlace pl ON pl.ID = w.PlaceId WHERE w.WorkId = ?"),
+            {workId.toLongLong()}, 1) ||
+        query.eof())
+        return false;
+    ProduceHeader h;
+    h.WorkId = query.text(0);
+    h.WorkNo = query.text(1);
+    h.WorkDate = query.date(2);
+    h.StepId = query.text(3);
+    h.ProductNo = query.text(4);
+    h.SavedQuantity = int(query.int64(5));
+    h.QuantityText = QString::number(h.SavedQuantity);
+    h.ManId = query.text(6);
+    h.PlaceId = query.text(7);
+    h.Remark = query.text(8);
+    h.Specs = query.text(9);
+    h.Dismantle = query.integer(10) == 1;
+    h.WholeNo = query.text(11);
+    h.StepName = query.text(12);
+    h.PieceRate = query.money(13);
+    h.ProductId = query.text(14);
+    h.ProductName = query.text(15);
+    h.ManName = query.text(16);
+    h.PlaceName = query.text(17);
+    header = h;
+    isNew = false;
+    return buildMaterials();
+}
+
+bool ProduceDocument::takeProduct(const QString& productNo) {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query, S("SELECT ID, ProductName, specs FROM tabProduct WHERE ProductNO = ?"),
+            {productNo}, 1) ||
+        query.eof())
+        return false;
+    header.ProductId = query.text(0);
+    header.ProductNo = productNo;
+    header.ProductName = query.text(1);
+    header.Specs = query.text(2);
+    query.close();
+    // The step's rate for this product; without one the earlier values stay.
+    if (TdmPublic::ExecQuery(query,
+                             S("SELECT Id, WorkPiece FROM TabWorkProcedure WHERE WorkName = ? "
+                               "AND ProductGroupId = ?"),
+                             {header.StepName, productNo}, 1) &&
+        !query.eof()) {
+        header.StepId = query.text(0);
+        header.PieceRate = query.money(1);
+    }
+    return buildMaterials();
+}
+
+std::optional<int> ProduceDocument::quantity() const {
+    return NumberInput::parseWhole(header.QuantityText, 1, 99999999);
+}
+
+bool ProduceDocument::buildMaterials() {
+    materials.clear();
+    const std::optional<int> count = quantity();
+    if (header.ProductNo.isEmpty() || !count)
+        return true;
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT p.ID, m.ProductNO, m.ProductName, m.CUnit, m.specs, m.CostPrice, "
+              "m.MaterielNumber FROM TabProductMaterie m JOIN tabProduct p ON p.ProductNO = "
+              "m.ProductNO WHERE m.DuctNo = ? ORDER BY p.ProductNO"),
+            {header.ProductNo}, 1))
+        return false;
+    for (; !query.eof(); query.next()) {
+        ProduceMaterial m;
+        m.ProductId = query.text(0);
+        m.ProductNo = query.text(1);
+        m.ProductName = query.text(2);
+        m.CUnit = query.text(3);
+        m.Specs = query.text(4);
+        m.CostPrice = query.money(5);
+        m.PerPiece = query.int64(6);
+        m.Quantity = m.PerPiece * *count;
+        materials.append(m);
+    }
+    return true;
+}
+
+Money ProduceDocument::materialTotal() const {
+    Money total;
+    for (const ProduceMaterial& m : materials)
+        total += m.amount();
+    return total;
+}
+
+QMap<QString, qint64> ProduceDocument::savedMaterials() const {
+    QMap<QString, qint64> saved;
+    if (isNew)
+        return saved;
+    for (const ProduceMaterial& m : materials)
+        saved[m.ProductId] += m.PerPiece * header.SavedQuantity;
+    return saved;
+}
+
+QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
+    QList<StockRow> stock;
+    DataQuery query(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(
+            query, S("SELECT ProductID, SNumber FROM tabStorage WHERE PlaceID = ? ORDER BY ID"),
+            {header.PlaceId.toLongLong()}, 1)) {
+        for (; !query.eof(); query.next())
+            stock.append({query.text(0), query.money(1).units() / Money::Scale});
+    }
+    const QString place = header.PlaceName;
+    const QString rows = QString::number(stock.size());
+    auto shortage = [&](const QString& n, const QString& name, qint64 available,
+                        qint64 needed) -> QString {
+        return S("Line") + n + S(": 商品[") + name + S("] 在仓库[") + place + S("]中只剩:") +
+               quantityText(double(available)) + S(" 不够出 ") + quantityText(double(needed));
+    };
+    auto missing = [&](const QString& name) -> QString {
+        return S("Line") + rows + S(":") + place + S("中没有商品 ") + name;
+    };
+    const QMap<QString, qint64> saved = savedMaterials();
+    const qint64 count = quantity().value_or(0);
+    const qint64 savedCount = isNew ? 0 : header.SavedQuantity;
+    QList<ProduceStockMessage> messages;
+    if (!header.Dismantle) {
+        if (!isNew) {
+            // Taking back what the stored bill assembled: said, not stopping.
+            bool found = false;
+            for (const StockRow& row : stock) {
+                if (row.productId != header.ProductId)
+                    continue;
+                found = true;
+                if (row.available - savedCount < 0)
+                    messages.append(
+                        {shortage(rows, header.ProductName, row.available, savedCount), false});
+            }
+            if (!found)
+                messages.append({missing(header.ProductName), false});
+        }
+        for (const ProduceMaterial& m : materials) {
+            bool found = false;
+            const qint64 before = saved.value(m.ProductId, 0);
+            for (qsizetype i = 0; i < stock.size(); ++i) {
+                if (stock[i].productId != m.ProductId)
+                    continue;
+                found = true;
+                if (stock[i].available + before - m.Quantity < 0)
+                    messages.append({shortage(QString::number(i), m.ProductName,
+                                              stock[i].available + before, m.Quantity)});
+            }
+            if (!found)
+                messages.append({missing(m.ProductName)});
+        }
+        return messages;
+    }
+    if (!isNew && !saved.isEmpty()) {
+        // The materials the stored bill brought in go out again.
+        bool found = false;
+        for (const StockRow& row : stock) {
+            for (const ProduceMaterial& m : materials) {
+                if (m.ProductId != row.productId)
+                    continue;
+                found = true;
+                const qint64 before = saved.value(m.ProductId, 0);
+                if (row.available - before < 0)
+                    messages.append({shortage(rows, m.ProductName, row.available, before)});
+            }
+        }
+        if (!found)
+            messages.append({missing(header.ProductName)});
+    }
+    bool found = false;
+    for (const StockRow& row : stock) {
+        if (row.productId != header.ProductId)
+            continue;
+        found = true;
+        if (row.available + savedCount - count < 0)
+            messages.append(
+                {shortage(rows, header.ProductName, row.available + savedCount, count)});
+    }
+    if (!found)
+        messages.append({missing(header.ProductName)});
+    return messages;
+}
+
+bool ProduceDocument::checkSave(const ShowMessages& show) {
+    const QString number = header.WorkNo.trimmed();
+    if (number.isEmpty())
+        return refuse(ProduceText::NoNumber);
+    if (isNew && !BillNoFree(m_dm, S("TabWork"), S("WorkNo"), number))
+        return refuse(ProduceText::Duplicate);
+    // A whole quantity of at least one, before anything is written.
+    if (!quantity())
+        return refuse(ProduceText::BadQuantity);
+    if (header.PlaceId.isEmpty())
+        return refuse(ProduceText::NoPlace);
+    if (header.StepName.trimmed().isEmpty())
+        return refuse(ProduceText::NoStep);
+    if (header.ProductId.isEmpty())
+        return refuse(ProduceText::NoProduct);
+    if (header.ManId.isEmpty())
+        return refuse(ProduceText::NoMan);
+    if (!buildMaterials())
+        return refuse(ProduceText::Failed);
+    // A save writes every stock row again: a batch it brought in that goods
+    // went out of must keep its row.
+    if (!isNew) {
+        const QString inUse = SerialBatchesRefusal(m_dm, header.WholeNo, ProduceText::Issued);
+        if (!inUse.isEmpty())
+            return refuse(inUse);
+    }
+    const QList<ProduceStockMessage> messages = CheckStock();
+    if (messages.isEmpty())
+        return true;
+    if (show)
+        show(messages);
+    for (const ProduceStockMessage& m : messages)
+        if (m.counts)
+            return false;
+    return true;
+}
+
+bool ProduceDocument::prepareSave() {
+    if (!isNew)
+        return true;
+    m_drawn = DrawWholeNoWithCounter(m_dm, ProduceCounter);
+    if (m_drawn.isEmpty())
+        return refuse(ProduceText::Failed);
+    return true;
+}
+
+bool ProduceDocument::writeSave(DocumentController& controller) {
+    ProduceHeader& h = header;
+    const QString number = h.WorkNo.trimmed();
+    const int count = *quantity();
+    const Money pay = h.PieceRate.times(double(count));
+    const QString wholeNo = isNew ? m_drawn : h.WholeNo;
+    const QVariantList values{number,
+                              h.WorkDate,
+                              h.StepId.isEmpty() ? QVariant() : QVariant(h.StepId.toLongLong()),
+                              h.ProductNo,
+                              h.Specs,
+                              count,
+                              h.ManId,
+                              pay.toVariant(),
+                              h.PlaceId.toLongLong(),
+                              h.Remark,
+                              h.Dismantle ? 1 : 0,
+                              wholeNo.toLongLong()};
+    if (isNew) {
+        if (!BillNoFree(m_dm, S("TabWork"), S("WorkNo"), number)) {
+            controller.setFailureText(ProduceText::Duplicate);
+            return false;
+        }
+        if (!m_dm.ExecSql(S("INSERT INTO TabWork (WorkNo, WrokData, WorkProduceId, ProductId, "
+                            "ColorStr, WNumber, ManId, WorkPay, PlaceId, Remark, IsWork, "
+                            "WholeNo, StrikeFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                            "0) RETURNING WorkId"),
+                          values, 1) ||
+            m_dm.qryCom1.eof())
+            return false;
+        h.WorkId = m_dm.qryCom1.text(0);
+        m_dm.qryCom1.close();
+    } else if (!m_dm.ExecSql(S("UPDATE TabWork SET WorkNo = ?, WrokData = ?, WorkProduceId = ?, "
+                               "ProductId = ?, ColorStr = ?, WNumber = ?, ManId = ?, WorkPay = "
+                               "?, PlaceId = ?, Remark = ?, IsWork = ?, WholeNo = ? WHERE "
+                               "WorkId = ?"),
+                             QVariantList(values) << h.WorkId.toLongLong())) {
+        return false;
+    }
+    h.WholeNo = wholeNo;
+    // The employee's name as the staff table holds it.
+    QString manName;
+    if (!m_dm.ExecSql(S("SELECT ManName FROM tabMan WHERE ManID = ?"), {h.ManId}, 1))
+        return false;
+    if (!m_dm.qryCom1.eof())
+        manName = m_dm.qryCom1.text(0);
+    m_dm.qryCom1.close();
+    // A bill saved again keeps one invoicing row.
+    if (!DelInvoiceManage(m_dm, wholeNo) ||
+        !AddInvoiceManage(m_dm, number, h.WorkDate.toString(Qt::ISODate), S("-1"), h.ProductId, pay,
+                          S("员工 【") + manName + S("】生产商品"), wholeNo, S("5")))
+        return false;
+    return writeMovements(count);
+}
+
+bool ProduceDocument::writeMovements(int count) {
+    const ProduceHeader& h = header;
+    if (!DelBillStoreDuct(m_dm, h.WholeNo))
+        return false;
+    const QString kindText = h.Dismantle ? ProduceText::DismantleText : ProduceText::AssembleText;
+    const QString kindCode = h.Dismantle ? S("-6") : S("6");
+    auto movement = [&](const QString& product, const QString& unit, Money price, Money quantity) {
+        StoreDuctRec r;
+        r.PlaceID = h.PlaceId;
+        r.DuctID = product;
+        r.RecDate = h.WorkDate.toString(Qt::ISODate);
+        r.Remark = kindText;
+        r.BillNo = h.WorkNo.trimmed();
+        r.CostPrice = price;
+        r.SNumber = quantity;
+        r.WinFlag = kindCode;
+        r.WholeNo = h.WholeNo;
+        // Signed like the quantity: the bill moves stock, not value.
+        r.CostMoney = price.times(quantity.toDouble());
+        r.CUnit = unit;
+        return StoreDuctHook(m_dm, r, h.WorkId.toLongLong());
+    };
+    const int materialSign = h.Dismantle ? 1 : -1;
+    for (const ProduceMaterial& m : materials) {
+        if (!movement(m.ProductId, m.CUnit, m.CostPrice, Money::fromInt(materialSign * m.Quantity)))
+            return false;
+    }
+    QString unit;
+    if (m_dm.ExecSql(S("SELECT CUnit FROM tabProduct WHERE ID = ?"), {h.ProductId.toLongLong()},
+                     1) &&
+        !m_dm.qryCom1.eof())
+        unit = m_dm.qryCom1.text(0);
+    m_dm.qryCom1.close();
+    const Money unitCost = materialTotal().dividedBy(Money::fromInt(count)).value_or(Money());
+    if (!movement(h.ProductId, unit, unitCost, Money::fromInt(h.Dismantle ? -count : count)))
+        return false;
+    for (const ProduceMaterial& m : materials) {
+        if (!DuctChangedHook(m_dm, m.ProductId))
+            return false;
+    }
+    return DuctChangedHook(m_dm, h.ProductId);
+}
+
+DocumentAction ProduceDocument::saveAction(DocumentController& controller,
+                                           std::function<void()> reload, ShowMessages show) {
+    DocumentAction action;
+    action.check = [this, show = std::move(show)] { return checkSave(show); };
+    action.prepare = [this] { return prepareSave(); };
+    action.write = [this, &controller] { return writeSave(controller); };
+    action.done = [this, reload = std::move(reload)] {
+        loadById(header.WorkId);
+        if (reload)
+            reload();
+    };
+    action.failureText = ProduceText::Failed;
+    action.successText = QStringLiteral("数据保存完毕!");
+    return action;
+}

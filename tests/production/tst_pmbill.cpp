@@ -1,0 +1,225 @@
+// The bill of materials and its line dialog on both backends: save, paging,
+// changed and deleted lines, one bill per product, the dialog's refusals,
+// a bill whose lines are all gone, the close question and the print.
+
+#include "core/documents/LineGrid.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/widgets/DropDownEdit.h"
+#include "core/widgets/TemplateRenderer.h"
+#include "production/PMBill.h"
+#include "production/ProductionFixture.h"
+#include "support/AccountSetCase.h"
+#include "support/DialogScript.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+using namespace ProductionFixture;
+
+namespace {
+
+tagRecPrdt material(const QString& id, const char* name, double quantity) {
+    tagRecPrdt l;
+    l.ProductID = id;
+    l.ProductNO = QStringLiteral("P") + id;
+    l.ProductName = S(name);
+    l.specs = QStringLiteral("S") + id;
+    l.CUnit = S("个");
+    l.Quantity = quantity;
+    return l;
+}
+
+} // namespace
+
+class TestPMBill : public AccountSetCase {
+    Q_OBJECT
+
+    void resetRows() override { resetProduction(dm); }
+
+    std::unique_ptr<TfrmPM> openBill() { return shown<TfrmPM>(900, 520); }
+    // A bill for A of C x2 and D x1, saved.
+    QString saveBillForA(TfrmPM& bill) {
+        bill.TakeProduct(S("P20"), S("货品A"), S("S20"));
+        bill.dectName->setText(S("A的物料'--"));
+        bill.edtRemark->setText(S("备注%_"));
+        bill.AddLine(material(C, "货品C", 2));
+        bill.AddLine(material(D, "货品D", 1));
+        const QString number = bill.edtNo->text();
+        if (!bill.Save())
+            return {};
+        return number;
+    }
+    qint64 rowsOf(const QString& number) {
+        return count(dm,
+                     S("SELECT COUNT(*) FROM TabGroupMaterielGroup g JOIN TabGroupMaterial b ON "
+                       "b.MaterialID = g.MaterielGroupId WHERE b.MaterialNo = ?"),
+                     {number});
+    }
+
+private slots:
+    void billIsSavedPagedChangedAndPrinted() {
+        auto bill = openBill();
+        QCOMPARE(bill->windowTitle(), S("商品物料定义"));
+        QCOMPARE(bill->edtNo->text(), S("WL-") + today() + S("-0003"));
+        QCOMPARE(bill->statusText(), S("状态: 新建物料单"));
+        const QString number = saveBillForA(*bill);
+        QVERIFY(!number.isEmpty());
+        QVERIFY(prompt->said(S("数据保存完毕!")));
+        screenshot(*bill, S("bill_of_materials_saved"));
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 26")), qint64(3));
+        QCOMPARE(scalar(dm, S("SELECT MaterialGroup FROM TabGroupMaterial WHERE MaterialNo = ?"),
+                        {number})
+                     .toString(),
+                 S("A的物料'--"));
+        QCOMPARE(rowsOf(number), qint64(2));
+        QCOMPARE(count(dm, S("SELECT COUNT(DISTINCT WholeNo) FROM TabGroupMaterielGroup")),
+                 qint64(2));
+        // The production bill reads the bill through its view.
+        QCOMPARE(count(dm, S("SELECT SUM(MaterielNumber) FROM TabProductMaterie WHERE DuctNo = "
+                             "'P20'")),
+                 qint64(3));
+        QVERIFY(bill->edtNo->isReadOnly());
+        QCOMPARE(bill->LineCount(), 2);
+        QCOMPARE(bill->lineGrid()->cellText(0, 1), S("货品C(S21)"));
+
+        // A window's first paging finds the latest bill; a change is asked about first.
+        auto pager = openBill();
+        QVERIFY(pager->StepBill(-1));
+        QCOMPARE(pager->edtNo->text(), number);
+        QCOMPARE(pager->CbxProduct->text(), S("货品A(S20)"));
+        QVERIFY(!pager->StepBill(-1));
+        pager->ChangeLine(0, material(C, "货品C", 5));
+        prompt->queue(PromptAnswer::Cancel);
+        QVERIFY(!pager->StepBill(1));
+        QCOMPARE(prompt->lastText(), S("物料单发生变化，是否保存？"));
+        pager->DeleteLine(1);
+        QVERIFY(pager->Save());
+        QCOMPARE(rowsOf(number), qint64(1));
+        QCOMPARE(count(dm, S("SELECT MaterielNumber FROM TabGroupMaterielGroup")), qint64(5));
+        QCOMPARE(pager->LineCount(), 1);
+
+        // A second bill for the same product is refused and writes nothing.
+        bill->NewBill();
+        prompt->clear();
+        QVERIFY(saveBillForA(*bill).isEmpty());
+        QCOMPARE(prompt->lastText(), S("已有相同的商品物料！请重输！"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterial")), qint64(1));
+
+        QVERIFY(bill->LoadBillByNo(number));
+        const auto common = bill->printVariables();
+        QCOMPARE(common.value(S("LibInNo")), number);
+        QCOMPARE(common.value(S("mPrdt")), S("货品A(S20)"));
+        QCOMPARE(bill->printRows().first().value(S("ProductName")), S("货品C(S21)"));
+        QVERIFY(SeedDataFolder(AppFolder()));
+        TemplateData data;
+        for (auto it = common.cbegin(); it != common.cend(); ++it)
+            data.common.set(it.key(), it.value());
+        for (const auto& row : bill->printRows()) {
+            TemplateValues values;
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                values.set(it.key(), it.value());
+            data.records.append(values);
+        }
+        const QString pdf = AppFolder() + S("materials.pdf");
+        QVERIFY(
+            TemplatePrint::writePdf(TemplatePrint::templatePath(S("Lib_PMBill.frf")), data, pdf));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
+    void checksBeforeSaving_data() {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no product")
+            << QString() << S("名") << S("WL-1") << S("商品名称千万不能为空！真的！不骗你！");
+        QTest::newRow("no name") << S("P20") << S(" ") << S("WL-1") << S("名称不能为空！");
+        QTest::newRow("no number") << S("P20") << S("名") << S(" ") << S("编号不能为空！");
+    }
+    void checksBeforeSaving() {
+        QFETCH(QString, product);
+        QFETCH(QString, name);
+        QFETCH(QString, number);
+        QFETCH(QString, said);
+        auto bill = openBill();
+        if (!product.isEmpty())
+            bill->TakeProduct(product, S("货品A"), QString());
+        bill->dectName->setText(name);
+        bill->edtNo->setText(number);
+        bill->AddLine(material(C, "货品C", 2));
+        QVERIFY(!bill->Save());
+        QCOMPARE(prompt->lastText(), said);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterial")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 26")), qint64(2));
+    }
+
+    void dialogTakesWholeQuantitiesOfAProduct_data() {
+        QTest::addColumn<bool>("product");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("said"); // empty: taken
+        QTest::newRow("whole") << true << S("3") << QString();
+        QTest::newRow("fraction") << true << S("2.5") << S("数量为非法数值！");
+        QTest::newRow("zero") << true << S("0") << S("数量为非法数值！");
+        QTest::newRow("text") << true << S("abc") << S("数量为非法数值！");
+        QTest::newRow("negative") << true << S("-1") << S("数量为非法数值！");
+        QTest::newRow("no product") << false << S("3") << S("请选择商品名称!");
+    }
+    void dialogTakesWholeQuantitiesOfAProduct() {
+        QFETCH(bool, product);
+        QFETCH(QString, quantity);
+        QFETCH(QString, said);
+        auto bill = openBill();
+        scriptDialog<TfrmMaterialInput>(
+            [&](TfrmMaterialInput& dialog) {
+                QCOMPARE(dialog.windowTitle(), S("新增明细"));
+                if (product)
+                    dialog.TakeProduct(C, S("P21"), S("货品C"), S("S21"), S("个"));
+                dialog.cedtNumber->setText(quantity);
+                dialog.btnOkClick();
+            },
+            [&] { bill->tbAddClick(); });
+        if (said.isEmpty()) {
+            QCOMPARE(bill->LineCount(), 1);
+            QCOMPARE(bill->lineGrid()->cellText(0, 0), S("P21"));
+            QVERIFY(prompt->requests().isEmpty());
+        } else {
+            QCOMPARE(bill->LineCount(), 0);
+            QCOMPARE(prompt->lastText(), said);
+        }
+    }
+
+    // Loaded from its header, a bill whose lines were all deleted still
+    // shows, takes new lines and can be deleted.
+    void billWithoutLinesStaysReachable() {
+        auto bill = openBill();
+        const QString number = saveBillForA(*bill);
+        QVERIFY(!number.isEmpty());
+        bill->DeleteLine(0);
+        bill->DeleteLine(0);
+        QVERIFY(bill->Save());
+        QCOMPARE(rowsOf(number), qint64(0));
+        bill->NewBill();
+        QVERIFY(bill->LoadBillByNo(number));
+        QCOMPARE(bill->LineCount(), 0);
+        QCOMPARE(bill->lineGrid()->footerText(0), S("记录数为：0"));
+        bill->AddLine(material(D, "货品D", 4));
+        QVERIFY(bill->Save());
+        QCOMPARE(rowsOf(number), qint64(1));
+
+        prompt->queue(PromptAnswer::No);
+        bill->DeleteBill();
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterial")), qint64(1));
+        prompt->queue(PromptAnswer::Yes);
+        bill->DeleteBill();
+        QCOMPARE(prompt->requests().at(prompt->requests().size() - 1).text,
+                 S("是否确认删除物料组单号为: ") + number + S(" 的记录?"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterial")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterielGroup")), qint64(0));
+        QCOMPARE(bill->statusText(), S("状态: 新建物料单"));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestPMBill)
+#include "tst_pmbill.moc"

@@ -1,0 +1,332 @@
+// The production bill on both backends: the employee tree, the step's
+// products, the materials the quantity gives, the stock check and its
+// messages, the rows an assembly and a dismantling write (stock, batches,
+// cost, invoicing), a save again, the refusals, a failure part-way, and the
+// ways in from the journals and the product ledger.
+
+#include "core/documents/LineGrid.h"
+#include "core/pickers/ProductPickers.h"
+#include "core/pickers/SalePrompt.h"
+#include "core/shell/CommandTable.h"
+#include "core/widgets/DropDownEdit.h"
+#include "masterdata/DBTab.h"
+#include "masterdata/MasterdataWindows.h"
+#include "production/EmployeeTree.h"
+#include "production/Produce.h"
+#include "production/ProductionFixture.h"
+#include "production/ProductionWindows.h"
+#include "reports/ReportsWindows.h"
+#include "reports/StoreDuct.h"
+#include "support/AccountSetCase.h"
+#include "support/DialogScript.h"
+#include "support/FailingTrigger.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace ProductionFixture;
+
+class TestProduce : public AccountSetCase {
+    Q_OBJECT
+
+    void resetRows() override {
+        resetProduction(dm);
+        addBillOfMaterials(dm);
+    }
+    void tidyUp() override { TestTriggers::failOn(dm, S("TabStoreDuct"), S("INSERT"), false); }
+
+    std::unique_ptr<TFrmProduce> openBill() { return shown<TFrmProduce>(1000, 560); }
+    // Step 装配, product A, employee 李四, the quantity typed.
+    static void fillBill(TFrmProduce& bill, const QString& quantity, bool dismantle = false) {
+        bill.ChooseStep(S("装配"));
+        QVERIFY(bill.ChooseProduct(S("P20")));
+        QVERIFY(bill.ChooseEmployee(S("M02")));
+        bill.ChkWork->setChecked(dismantle);
+        bill.edtNumber->setText(quantity);
+        bill.QuantityTyped();
+    }
+    void stockMaterials() {
+        receive(dm, C, 4, "4", W1, S("2024-01-01"));
+        receive(dm, C, 4, "4", W1, S("2024-02-01"));
+        receive(dm, D, 5, "1.5", W1, S("2024-01-15"));
+    }
+    Money sumOf(const char* column, const QString& product, int winFlag) {
+        return moneyOf(dm,
+                       S("SELECT COALESCE(SUM(%1), 0) FROM TabStoreDuct WHERE DuctID = ? AND "
+                         "WinFlag = ?")
+                           .arg(QString::fromLatin1(column)),
+                       {product.toLongLong(), winFlag});
+    }
+    QString placeName() {
+        return scalar(dm, S("SELECT PlaceName FROM tabPlace WHERE ID = 1")).toString();
+    }
+
+private slots:
+    void billOffersTheStepsProductsAndStaff() {
+        auto bill = openBill();
+        QCOMPARE(bill->windowTitle(), S("生产组装与生产拆卸模块"));
+        QCOMPARE(bill->edtNo->text(), S("SC-") + today("yyyyMMdd") + S("-0003"));
+        QCOMPARE(bill->statusText(), S("状态: 新建生产单"));
+        QVERIFY(!bill->command(S("tbDelete"))->isVisible());
+        QCOMPARE(bill->CbxWorkProduce->count(), 2);
+
+        // The top organisation's staff stand beside it; the rest below it.
+        EmployeeTreePicker* tree = bill->employeeTree();
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(1)->text(0), S("王五"));
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), S("生产部"));
+        QVERIFY(tree->selectMan(S("M02")));
+        QCOMPARE(tree->currentItem()->parent()->text(0), S("一车间"));
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QVERIFY(!tree->takeCurrent());
+        QCOMPARE(prompt->lastText(), S("请选择车间员工！"));
+
+        // Without a step the product box says so; with one it lists the
+        // products that have a rate for it.
+        bill->CbxProduct->showPopup();
+        QCOMPARE(prompt->lastText(), S("请选择工序！"));
+        bill->CbxProduct->hidePopup();
+        bill->ChooseStep(S("装配"));
+        bill->CbxProduct->showPopup();
+        QCOMPARE(bill->productPicker()->loadedRows(), 1);
+        QCOMPARE(bill->productPicker()->ProductNO, S("P20"));
+        bill->CbxProduct->hidePopup();
+
+        // A quantity typed before an employee is chosen is cleared.
+        prompt->clear();
+        bill->edtNumber->setText(S("3"));
+        bill->QuantityTyped();
+        QCOMPARE(bill->edtNumber->text(), QString());
+        QCOMPARE(prompt->lastText(), S("请选择员工！"));
+
+        fillBill(*bill, S("3"));
+        QCOMPARE(bill->CbxProduct->text(), S("货品A(S20)"));
+        QCOMPARE(bill->document().header.PieceRate, money("1.5"));
+        QCOMPARE(bill->lineGrid()->lineModel()->rowCount(), 2);
+        QCOMPARE(bill->lineGrid()->cellText(0, 4), S("6"));
+        QCOMPARE(bill->lineGrid()->cellText(1, 4), S("3"));
+        QCOMPARE(bill->lineGrid()->footerText(6), S("28.50￥"));
+        bill->ChkWork->setChecked(true);
+        QCOMPARE(bill->labTitle->text(), S("生产拆卸"));
+        QCOMPARE(bill->Label11->text(), S("拆卸商品:"));
+    }
+
+    void shortStockIsListedAndNothingSaved() {
+        receive(dm, C, 4, "4");
+        auto bill = openBill();
+        fillBill(*bill, S("3"));
+        QStringList lines;
+        scriptDialog<TfrmSalePrompt>([&](TfrmSalePrompt& p) { lines = p.infoLines(); },
+                                     [&] { QVERIFY(!bill->Save()); });
+        const QString place = placeName();
+        QCOMPARE(lines, (QStringList{S("Line0: 商品[货品C] 在仓库[") + place +
+                                         S("]中只剩:4.000 不够出 6.000"),
+                                     S("Line1:") + place + S("中没有商品 货品D")}));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabWork")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabInvoiceManage")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag IN (6, -6)")),
+                 qint64(0));
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 27")), qint64(2));
+    }
+
+    void assemblyMovesStockAndSavesAgain() {
+        stockMaterials();
+        auto bill = openBill();
+        fillBill(*bill, S("3"));
+        const QString remark = S("备注'); DROP TABLE TabWork;--");
+        bill->edtRemark->setText(remark);
+        const QString number = bill->edtNo->text();
+        QVERIFY(bill->Save());
+        QVERIFY(prompt->said(S("数据保存完毕!")));
+        screenshot(*bill, S("production_saved"));
+        QCOMPARE(bill->statusText(), S("状态:查阅历史"));
+        QVERIFY(bill->edtNo->isReadOnly());
+        QVERIFY(!bill->CbxWorkProduce->isEnabled());
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 27")), qint64(3));
+
+        const qint64 workId = count(dm, S("SELECT WorkId FROM TabWork WHERE WorkNo = ?"), {number});
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM TabWork")).toString(), remark);
+        QCOMPARE(count(dm, S("SELECT WNumber FROM TabWork")), qint64(3));
+        QCOMPARE(moneyOf(dm, S("SELECT WorkPay FROM TabWork")), money("4.5"));
+        QCOMPARE(scalar(dm, S("SELECT ProductId FROM TabWork")).toString(), S("P20"));
+        QCOMPARE(scalar(dm, S("SELECT ColorStr FROM TabWork")).toString(), S("S20"));
+        QCOMPARE(scalar(dm, S("SELECT ManId FROM TabWork")).toString(), S("M02"));
+        QCOMPARE(count(dm, S("SELECT IsWork FROM TabWork")), qint64(0));
+        // One invoicing row: the piece pay of the employee.
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabInvoiceManage")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT formFlag FROM TabInvoiceManage")), qint64(5));
+        QCOMPARE(count(dm, S("SELECT iClient FROM TabInvoiceManage")), qint64(-1));
+        QCOMPARE(count(dm, S("SELECT iProduct FROM TabInvoiceManage")), qint64(20));
+        QCOMPARE(moneyOf(dm, S("SELECT iMoney FROM TabInvoiceManage")), money("4.5"));
+        QCOMPARE(scalar(dm, S("SELECT remark FROM TabInvoiceManage")).toString(),
+                 S("员工 【李四】生产商品"));
+
+        // The product in at the materials' cost, each material out on its
+        // oldest batches, all of the bill's kind and ID.
+        QCOMPARE(sumOf("SNumber", A, 6), money("3"));
+        QCOMPARE(sumOf("TotMoney", A, 6), money("28.5"));
+        QCOMPARE(sumOf("SNumber", C, 6), money("-6"));
+        QCOMPARE(sumOf("TotMoney", C, 6), money("-24"));
+        QCOMPARE(sumOf("SNumber", D, 6), money("-3"));
+        QCOMPARE(count(dm,
+                       S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 6 AND (PID <> ? "
+                         "OR Remark <> '商品组装' OR BillNO <> ?)"),
+                       {workId, number}),
+                 qint64(0));
+        const QString older = scalar(dm, S("SELECT MIN(ID) FROM TabStoreDuct WHERE DuctID = 21 AND "
+                                           "WinFlag = 0"))
+                                  .toString();
+        QCOMPARE(freeOf(dm, older), 0.0);
+        QCOMPARE(stockOf(dm, W1, A), 3.0);
+        QCOMPARE(stockOf(dm, W1, C), 2.0);
+        QCOMPARE(stockOf(dm, W1, D), 2.0);
+        QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = 20")), money("9.5"));
+
+        // Saved again with 2: the rows follow, one invoicing row remains.
+        bill->edtNumber->setText(S("2"));
+        bill->QuantityTyped();
+        QVERIFY(bill->Save());
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabWork")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT WNumber FROM TabWork")), qint64(2));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabInvoiceManage")), qint64(1));
+        QCOMPARE(moneyOf(dm, S("SELECT iMoney FROM TabInvoiceManage")), money("3"));
+        QCOMPARE(sumOf("SNumber", A, 6), money("2"));
+        QCOMPARE(sumOf("SNumber", C, 6), money("-4"));
+        QCOMPARE(sumOf("SNumber", D, 6), money("-2"));
+        QCOMPARE(freeOf(dm, older), 0.0);
+        QCOMPARE(stockOf(dm, W1, A), 2.0);
+        QCOMPARE(stockOf(dm, W1, C), 4.0);
+        QCOMPARE(stockOf(dm, W1, D), 3.0);
+        QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = 20")), money("9.5"));
+
+        // Paging and reloading find it, reversed or not.
+        auto pager = openBill();
+        QVERIFY(pager->StepBill(-1));
+        QCOMPARE(pager->edtNo->text(), number);
+        QCOMPARE(pager->EdtName->text(), S("李四"));
+        QCOMPARE(pager->CbxWorkProduce->currentText(), S("装配"));
+        QCOMPARE(pager->lineGrid()->lineModel()->rowCount(), 2);
+        TestRows::execOrFail(dm, S("UPDATE TabWork SET StrikeFlag = 1"));
+        QVERIFY(pager->LoadBillByID(QString::number(workId)));
+        QVERIFY(!pager->LoadBillByID(S("999999")));
+        QVERIFY(pager->controller().hasChanged() == false);
+    }
+
+    void dismantlingReversesTheSigns() {
+        receive(dm, A, 2, "30");
+        auto bill = openBill();
+        fillBill(*bill, S("2"), true);
+        QVERIFY(bill->Save());
+        QCOMPARE(count(dm, S("SELECT IsWork FROM TabWork")), qint64(1));
+        QCOMPARE(sumOf("SNumber", A, -6), money("-2"));
+        QCOMPARE(sumOf("TotMoney", A, -6), money("-19"));
+        QCOMPARE(sumOf("SNumber", C, -6), money("4"));
+        QCOMPARE(sumOf("TotMoney", C, -6), money("16"));
+        QCOMPARE(sumOf("SNumber", D, -6), money("2"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = -6 AND Remark <> "
+                             "'商品拆卸'")),
+                 qint64(0));
+        QCOMPARE(stockOf(dm, W1, A), 0.0);
+        QCOMPARE(stockOf(dm, W1, C), 4.0);
+        QCOMPARE(stockOf(dm, W1, D), 2.0);
+
+        // Taking apart more than there is says so and writes nothing.
+        auto second = openBill();
+        fillBill(*second, S("1"), true);
+        QStringList lines;
+        scriptDialog<TfrmSalePrompt>([&](TfrmSalePrompt& p) { lines = p.infoLines(); },
+                                     [&] { QVERIFY(!second->Save()); });
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(S("商品[货品A]")), qPrintable(lines.first()));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabWork")), qint64(1));
+    }
+
+    void quantityMustBeWhole_data() {
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("zero") << S("0");
+        QTest::newRow("fraction") << S("2.5");
+        QTest::newRow("text") << S("abc");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("negative") << S("-2");
+    }
+    void quantityMustBeWhole() {
+        QFETCH(QString, quantity);
+        stockMaterials();
+        auto bill = openBill();
+        fillBill(*bill, quantity);
+        QCOMPARE(bill->lineGrid()->lineModel()->rowCount(), 0);
+        QVERIFY(!bill->Save());
+        QCOMPARE(prompt->lastText(), S("数量为非法数值！"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabWork")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag IN (6, -6)")),
+                 qint64(0));
+        QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 27")), qint64(2));
+    }
+
+    void failureAtTheStockRowsLeavesEverything() {
+        stockMaterials();
+        auto bill = openBill();
+        fillBill(*bill, S("3"));
+        QVERIFY(TestTriggers::failOn(dm, S("TabStoreDuct"), S("INSERT"), true));
+        QVERIFY(!bill->Save());
+        QCOMPARE(prompt->lastText(), S("数据保存失败!"));
+        QVERIFY(!prompt->said(S("数据保存完毕!")));
+        QVERIFY(TestTriggers::failOn(dm, S("TabStoreDuct"), S("INSERT"), false));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabWork")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabInvoiceManage")), qint64(0));
+        QCOMPARE(stockOf(dm, W1, C), 8.0);
+        QCOMPARE(freeOf(dm, scalar(dm, S("SELECT MIN(ID) FROM TabStoreDuct")).toString()), 4.0);
+        // The same bill saves once the failure is gone.
+        QVERIFY(bill->Save());
+        QCOMPARE(stockOf(dm, W1, C), 2.0);
+    }
+
+    void journalAndLedgerRowsOpenTheBill() {
+        stockMaterials();
+        RegisterProductionWindows();
+        RegisterMasterdataWindows();
+        RegisterReportsWindows();
+        showMainWindow();
+        main->PowerList = {S("801"), S("806"), S("515")};
+        main->runCommand(CommandTable::find(CommandBar::MainMenu, S("组装生产..."))->index);
+        auto* bill = qobject_cast<TFrmProduce*>(main->GetActiveProduce());
+        QVERIFY(bill);
+        fillBill(*bill, S("1"));
+        const QString number = bill->edtNo->text();
+        QVERIFY(bill->Save());
+        bill->NewBill();
+
+        main->runCommand(CommandTable::find(CommandBar::MainMenu, S("生产组装流水帐..."))->index);
+        auto* journal = qobject_cast<TfrmDBTab*>(main->GetActiveDBTab());
+        QVERIFY(journal);
+        QCOMPARE(journal->mainGrid()->model()->rowCount(), 1);
+        journal->mainGrid()->setCurrentIndex(journal->mainGrid()->model()->index(0, 1));
+        journal->tbLocateClick();
+        QCOMPARE(qobject_cast<TFrmProduce*>(main->GetActiveProduce()), bill);
+        QCOMPARE(bill->edtNo->text(), number);
+
+        bill->NewBill();
+        main->OpenHandler(S("ntProductSubClick"));
+        auto* ledger = main->Get<TfrmStoreDuct>();
+        QVERIFY(ledger);
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        ledger->ShowProduct(A, S("货品A"), day, day);
+        int row = -1;
+        for (int r = 0; r < ledger->rowCount(); ++r)
+            if (ledger->cellText(r, "BillNo") == number)
+                row = r;
+        QVERIFY(row > 0);
+        QCOMPARE(ledger->cellText(row, "Summary"), S("商品组装"));
+        ledger->grid()->setCurrentIndex(ledger->grid()->model()->index(row, 1));
+        ledger->tbLocateClick();
+        QCOMPARE(qobject_cast<TFrmProduce*>(main->GetActiveProduce()), bill);
+        QCOMPARE(bill->edtNo->text(), number);
+        screenshot(*main, S("production_from_ledger"));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestProduce)
+#include "tst_produce.moc"
