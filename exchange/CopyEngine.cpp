@@ -64,6 +64,29 @@ std::optional<Money> numberOf(const QVariant& value, const QString& text) {
     }
 }
 
+// A date or date-time in the dialect's text form ("yyyy-MM-dd", optionally
+// " HH:mm:ss" or "THH:mm:ss..."), read without the time zone: the engine reads
+// one per line, and a local-time conversion would cost a zone lookup each.
+std::optional<QString> dialectDate(const QVariant& value, const QString& text) {
+    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
+        return textOf(value);
+    if (text.size() < 10)
+        return std::nullopt;
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (text.size() > 10) {
+        if (text.size() < 19 || (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T')))
+            return std::nullopt;
+        time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           time.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QVariant nullOf(ColumnType type) {
     switch (type) {
     case ColumnType::Integer:
@@ -182,9 +205,14 @@ bool walk(DbConnection& source, const QString& select, const QVariantList& value
 // Multi-row inserts of converted rows into one table.
 class RowWriter {
 public:
+    // SQLite's driver looks each marker's name up in a list as long as the
+    // statement's markers, so its statements stay short; PostgreSQL pays a
+    // round trip per statement, so its statements carry more rows.
     RowWriter(DbConnection& connection, const QString& table, const QStringList& columns)
         : m_query(connection), m_table(table), m_columns(columns),
-          m_perStatement(std::max<int>(1, std::min<int>(500, 30000 / int(columns.size())))) {}
+          m_perStatement(std::max<int>(
+              1, std::min<int>(500, (connection.backend() == Backend::PostgreSQL ? 30000 : 1000) /
+                                        int(columns.size())))) {}
 
     bool add(const QVariantList& row) {
         m_pending << row;
@@ -469,22 +497,18 @@ std::optional<QVariant> ConvertValue(const QVariant& value, int kindNumber, Colu
     case Kind::D: {
         if (text.isEmpty())
             text = S("1999-01-01");
-        const QDateTime date = SqlDialect::parseDateTime(value.typeId() == QMetaType::QString ||
-                                                                 !value.isValid() || value.isNull()
-                                                             ? QVariant(text)
-                                                             : value);
-        if (!date.isValid()) {
+        const auto date = dialectDate(value, text);
+        if (!date) {
             *why = S("\"") + text + S("\" 不是日期");
             return std::nullopt;
         }
         if (type == ColumnType::Text)
-            return QVariant(value.typeId() == QMetaType::QString ? text
-                                                                 : SqlDialect::dateTimeText(date));
+            return QVariant(value.typeId() == QMetaType::QString ? text : *date);
         if (type != ColumnType::DateTime) {
             *why = S("\"") + text + S("\" 不能写入非日期列");
             return std::nullopt;
         }
-        return QVariant(SqlDialect::dateTimeText(date));
+        return QVariant(*date);
     }
     case Kind::T:
     case Kind::T0:
@@ -505,13 +529,12 @@ std::optional<QVariant> ConvertValue(const QVariant& value, int kindNumber, Colu
         case ColumnType::DateTime: {
             if (text.isEmpty())
                 return nullOf(type);
-            const QDateTime date = SqlDialect::parseDateTime(
-                value.typeId() == QMetaType::QString ? QVariant(text) : value);
-            if (!date.isValid()) {
+            const auto date = dialectDate(value, text);
+            if (!date) {
                 *why = S("\"") + text + S("\" 不是日期");
                 return std::nullopt;
             }
-            return QVariant(SqlDialect::dateTimeText(date));
+            return QVariant(*date);
         }
         default:
             // Text as read; dates keep the dialect's text form whatever the backend gave.
