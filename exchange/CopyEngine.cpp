@@ -202,6 +202,59 @@ bool walk(DbConnection& source, const QString& select, const QVariantList& value
     }
 }
 
+// Walks the lines of `select` (which joins its header as h and ends in a
+// WHERE clause) a block of headers at a time, by the header's key: each block
+// reads the lines of the next headers through the line table's index on its
+// link, so a large file costs the same per line as a small one.
+bool walkLines(DbConnection& source, const QString& select, const QVariantList& values,
+               const QString& header, const QString& headerId, const QString& headerCondition,
+               const QString& lineOrder, const std::function<bool(const DataQuery&)>& row,
+               QString* why) {
+    DataQuery bound(source);
+    DataQuery lines(source);
+    QVariant last = std::numeric_limits<int>::min();
+    for (;;) {
+        QVariantList boundValues = values;
+        boundValues << last;
+        if (!bound.run(S("SELECT h.") + headerId + S(" FROM ") + header + S(" h WHERE ") +
+                           headerCondition + S(" AND h.") + headerId + S(" > ? ORDER BY h.") +
+                           headerId + S(" LIMIT 1 OFFSET ") + QString::number(ChunkRows / 3 - 1),
+                       boundValues, 1)) {
+            *why = bound.lastErrorText();
+            return false;
+        }
+        const bool more = !bound.eof();
+        const QVariant upper = more ? bound.value(0) : QVariant();
+        QVariantList lineValues = values;
+        lineValues << last;
+        QString statement = select + S(" AND h.") + headerId + S(" > ?");
+        if (more) {
+            statement += S(" AND h.") + headerId + S(" <= ?");
+            lineValues << upper;
+        }
+        statement += S(" ORDER BY h.") + headerId + S(", ") + lineOrder;
+        if (!lines.run(statement, lineValues, 1)) {
+            *why = lines.lastErrorText();
+            return false;
+        }
+        for (; !lines.eof(); lines.next())
+            if (!row(lines))
+                return false;
+        if (!more)
+            return true;
+        last = upper;
+    }
+}
+
+// A line walk when `linesOf` names the header (table, key, condition), else a plain one.
+bool walkAny(DbConnection& source, const QString& select, const QVariantList& values,
+             const QString& key, const QStringList& linesOf,
+             const std::function<bool(const DataQuery&)>& row, QString* why) {
+    if (linesOf.size() == 3)
+        return walkLines(source, select, values, linesOf[0], linesOf[1], linesOf[2], key, row, why);
+    return walk(source, select, values, key, row, why);
+}
+
 // Multi-row inserts of converted rows into one table.
 class RowWriter {
 public:
@@ -279,13 +332,14 @@ struct FileMaker {
     // Copies the rows of `select` (source expressions in written order, then
     // the chunk key when `key` is given) into the file's table.
     bool copy(const QString& caption, const StepShape& shape, const QString& select,
-              const QVariantList& values, const QString& key, int uniqueColumn = -1) {
+              const QVariantList& values, const QString& key, int uniqueColumn = -1,
+              const QStringList& linesOf = {}) {
         startStep(progress, 0, caption);
         RowWriter writer(dm.acnLocal, shape.table, shape.written);
         QSet<QString> seen;
         QVariantList row;
-        const bool ok = walk(
-            dm.acnDB, select, values, key,
+        const bool ok = walkAny(
+            dm.acnDB, select, values, key, linesOf,
             [&](const DataQuery& query) {
                 if (!convertRow(query, shape, row, &why))
                     return false;
@@ -578,7 +632,8 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
                                        S(", s.ID FROM ") + kind.subTable + S(" s JOIN ") +
                                        kind.header + S(" h ON h.") + kind.idColumn + S(" = s.") +
                                        kind.subLink + S(" WHERE ") + range,
-                                   {fromText, untilText}, S("s.ID")))
+                                   {fromText, untilText}, S("s.ID"), -1,
+                                   {kind.header, kind.idColumn, range}))
                         return done(false);
                 }
                 if (!kind.stockKinds.isEmpty()) {
@@ -589,7 +644,8 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
                                        S(", d.ID FROM TabStoreDuct d JOIN ") + kind.header +
                                        S(" h ON h.WholeNo = d.WholeNo WHERE ") +
                                        stockCondition(kind) + S(" AND ") + range,
-                                   {fromText, untilText}, S("d.ID")))
+                                   {fromText, untilText}, S("d.ID"), -1,
+                                   {kind.header, kind.idColumn, range}))
                         return done(false);
                 }
             }
@@ -694,23 +750,23 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                 return {false, why};
             in.sub = *subPresent;
             if (in.sub &&
-                !walk(
+                !walkAny(
                     dm.acnLocal,
                     S("SELECT ") + prefixed(S("s"), sub.written) + S(", s.ID FROM ") +
                         kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
                         kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
-                    {}, S("s.ID"),
+                    {}, S("s.ID"), {kind.header, kind.idColumn, S("1 = 1")},
                     [&](const DataQuery& query) { return convertRow(query, sub, row, &why); },
                     &why))
                 return {false, why};
         }
         in.stock = !kind.stockKinds.isEmpty() && *stockPresent;
-        if (in.stock && !walk(
+        if (in.stock && !walkAny(
                             dm.acnLocal,
                             S("SELECT ") + prefixed(S("d"), stockNames) +
                                 S(", d.ID FROM TabStoreDuct d JOIN ") + kind.header +
                                 S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind),
-                            {}, S("d.ID"),
+                            {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
                             [&](const DataQuery& query) {
                                 if (!convertRow(query, stockShape, row, &why))
                                     return false;
@@ -883,12 +939,12 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
             startStep(progress, 0, kind.linesCaption);
             RowWriter lines(dm.acnDB, kind.subTable, sub.written);
-            const bool ok = walk(
+            const bool ok = walkAny(
                                 dm.acnLocal,
                                 S("SELECT ") + prefixed(S("s"), sub.written) + S(", s.ID FROM ") +
                                     kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
                                     kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
-                                {}, S("s.ID"),
+                                {}, S("s.ID"), {kind.header, kind.idColumn, S("1 = 1")},
                                 [&](const DataQuery& query) {
                                     stepRow(progress);
                                     return convertRow(query, sub, row, &why) &&
@@ -904,12 +960,12 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             startStep(progress, 0, S(" 正在进行—复制") + kind.title + S("库存明细记录"));
             RowWriter lines(dm.acnDB, S("TabStoreDuct"), stockNames);
             const bool ok =
-                walk(
+                walkAny(
                     dm.acnLocal,
                     S("SELECT ") + prefixed(S("d"), stockNames) +
                         S(", d.ID FROM TabStoreDuct d JOIN ") + kind.header +
                         S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind),
-                    {}, S("d.ID"),
+                    {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
                     [&](const DataQuery& query) {
                         stepRow(progress);
                         if (!convertRow(query, stockShape, row, &why))

@@ -139,6 +139,16 @@ bool ensureTemplate(FileKind kind, QString* error) {
         QStringList statements;
         for (const QString& table : tablesOf(kind))
             statements << createStatements().value(table.toLower());
+        // The indexes the copy engine reads lines through.
+        if (kind == FileKind::Business) {
+            statements << QStringLiteral(
+                "CREATE INDEX ExchangeDuctSerial ON TabStoreDuct (WholeNo)");
+            for (const auto& document : ExchangeSteps::documentKinds())
+                if (!document.subTable.isEmpty())
+                    statements << QStringLiteral("CREATE INDEX Exchange") + document.subTable +
+                                      QStringLiteral(" ON ") + document.subTable +
+                                      QStringLiteral(" (") + document.subLink + QStringLiteral(")");
+        }
         statements << QStringLiteral("CREATE TABLE ") + MarkerTable +
                           QStringLiteral(" (Kind TEXT, SchemaVersion INTEGER, FromDate TEXT, "
                                          "ToDate TEXT)");

@@ -32,6 +32,8 @@ const QColor LightYellow(255, 255, 236);
 ExchangeWindow::ExchangeWindow(ExchangeFiles::FileKind kind, QWidget* parent)
     : QWidget(parent), m_kind(kind) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Room for the tool bar with its date pickers and a few columns of each grid.
+    resize(900, 560);
 }
 
 void ExchangeWindow::build() {
