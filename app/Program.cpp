@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "core/accounts/Book.h"
+#include "core/accounts/SecretBox.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/PublicDBUnit.h"
@@ -8,6 +9,7 @@
 #include "core/shell/Main.h"
 #include "core/shell/QtTranslations.h"
 #include "core/warnings/WarningsWindows.h"
+#include "exchange/ExchangeWindows.h"
 #include "finance/FinanceWindows.h"
 #include "masterdata/MasterdataWindows.h"
 #include "production/ProductionWindows.h"
@@ -17,6 +19,9 @@
 #include "stock/StockWindows.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 void RegisterEveryWindow() {
     RegisterWarningsWindows();
@@ -27,6 +32,7 @@ void RegisterEveryWindow() {
     RegisterStaffWindows();
     RegisterProductionWindows();
     RegisterReportsWindows();
+    RegisterExchangeWindows();
 }
 
 int RunProgram(QApplication& app) {
@@ -54,4 +60,18 @@ int RunProgram(QApplication& app) {
     mainWindow.FormShow();
     mainWindow.showMaximized();
     return app.exec();
+}
+
+int SealSecretFromInput() {
+    std::string line;
+    std::getline(std::cin, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    const auto sealed = SecretBox::seal(QString::fromStdString(line));
+    if (!sealed) {
+        std::fputs("cannot seal: the machine key is not available\n", stderr);
+        return 1;
+    }
+    std::fputs(qPrintable(*sealed + QLatin1Char('\n')), stdout);
+    return 0;
 }

@@ -7,7 +7,7 @@ SALES_PACKAGES=(
     libsqlite3-dev libsodium-dev libcurl4-openssl-dev libfreexl-dev libxlsxwriter-dev
     fonts-noto-cjk qt6-translations-l10n
 )
-SALES_TEST_PACKAGES=(postgresql postgresql-contrib postgresql-client python3-pyftpdlib libbenchmark-dev python3-xlwt python3-openpyxl poppler-utils)
+SALES_TEST_PACKAGES=(postgresql postgresql-contrib postgresql-client python3-pyftpdlib python3-openssl libbenchmark-dev python3-xlwt python3-openpyxl poppler-utils)
 
 sales_install_missing() {
     local missing=()

@@ -1,0 +1,90 @@
+// Speed of the data exchange on the backend named by SALES_TEST_BACKEND
+// ("sqlite" or "postgresql"): a business file made from 100,000 sales bills
+// with 300,000 stock lines, and that file imported, all or nothing, into a set
+// that lacks those bills. SALES_BENCH_SCALE=10 runs a tenth of them.
+#include "BenchFigures.h"
+#include "core/platform/PublicDBUnit.h"
+#include "exchange/CopyEngine.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+bool fill(TdmPublic& dm, int bills) {
+    TransactionGuard guard(dm.acnDB);
+    const QVariantList count{bills};
+    bool ok =
+        guard.begun() &&
+        dm.ExecSql(S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) WITH "
+                     "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                     "SELECT 1000 + i, 'P' || CAST(i AS TEXT), '商品' || CAST(i AS TEXT), '1', "
+                     "'个' FROM n")) &&
+        dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, WholeNo, "
+                     "AuditFlag, RecNum, Remark) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                     "i + 1 FROM n WHERE i < ?) SELECT 100000 + i, 'XS-' || CAST(i AS TEXT), "
+                     "'2024-03-10 00:00:00', 2, 1, 100000 + i, 1, 30, '' FROM n"),
+                   count) &&
+        dm.ExecSql(S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, Remark, CUnit, "
+                     "SNumber, UPrice, TotMoney, PriorSubID, WinFlag, WholeNo, BillNo, batrefID, "
+                     "batrefNum, StrikeFlag) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i "
+                     "+ 1 FROM n WHERE i < ? * 3 - 1) SELECT 100001 + i / 3, 1, 1001 + i % 1000, "
+                     "'2024-03-10 00:00:00', '销售出货', '个', -1, 10, -10, -1, 1, 100001 + i / 3, "
+                     "'XS', -1, 0, 0 FROM n"),
+                   count);
+    return ok && guard.commit() && dm.ExecSql(S("ANALYZE"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    BenchFigures::AccountSetSession session(argc, argv);
+    if (!session.open())
+        return 1;
+    TdmPublic& dm = session.dm;
+    const int scale = std::max(1, qEnvironmentVariableIntValue("SALES_BENCH_SCALE"));
+    const int bills = 100000 / scale;
+    if (!fill(dm, bills)) {
+        std::fprintf(stderr, "filling failed: %s\n", qPrintable(dm.qryCom1.lastErrorText()));
+        return 1;
+    }
+    const char* backend = session.backend();
+    const QString file = session.filePath(S("bench.db"));
+    QElapsedTimer timer;
+    timer.start();
+    const auto made =
+        CopyEngine::MakeBusinessFile(dm, file, QDate(2024, 3, 10), QDate(2024, 3, 10));
+    const double makeSeconds = timer.nsecsElapsed() / 1e9;
+    if (!made.ok) {
+        std::fprintf(stderr, "making failed: %s\n", qPrintable(made.reason));
+        return 1;
+    }
+    std::printf("%s: %d bills with %d stock lines exported in %.2f s (%.1f MB; goal < 5 s)\n",
+                backend, bills, bills * 3, makeSeconds, QFileInfo(file).size() / 1e6);
+    // The receiving branch lacks the bills.
+    if (!dm.ExecSql(S("DELETE FROM TabStoreDuct")) || !dm.ExecSql(S("DELETE FROM tabSales")) ||
+        !dm.ExecSql(S("DELETE FROM tabStorage"))) {
+        std::fprintf(stderr, "emptying failed\n");
+        return 1;
+    }
+    if (!dm.ConnectAccessFile(file))
+        return 1;
+    timer.restart();
+    const auto imported = CopyEngine::ImportBusinessFile(dm);
+    const double importSeconds = timer.nsecsElapsed() / 1e9;
+    dm.acnLocal.close();
+    if (!imported.ok) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(imported.reason));
+        return 1;
+    }
+    DataQuery check(dm.acnDB);
+    check.run(S("SELECT COUNT(*) FROM TabStoreDuct"), {}, 1);
+    std::printf("%s: imported in %.2f s, %lld stock lines now (goal < 10 s)\n", backend,
+                importSeconds, check.int64(0));
+    return 0;
+}

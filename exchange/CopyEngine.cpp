@@ -1,0 +1,1072 @@
+#include "exchange/CopyEngine.h"
+
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/StockOnHand.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlDialect.h"
+#include "exchange/ExchangeSteps.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <filesystem>
+
+using ExchangeFiles::ColumnType;
+using ExchangeFiles::FileKind;
+using ExchangeSteps::Column;
+using ExchangeSteps::Kind;
+
+namespace CopyEngine {
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+constexpr int ChunkRows = 5000;
+
+QString textOf(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return SqlDialect::dateTimeText(value.toDateTime());
+    case QMetaType::QDate:
+        return SqlDialect::dateText(value.toDate());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QString text = Money::fromDouble(value.toDouble()).toString(4);
+        while (text.contains(QLatin1Char('.')) &&
+               (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+            text.chop(1);
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+std::optional<Money> numberOf(const QVariant& value, const QString& text) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromVariant(value);
+    default:
+        return Money::parse(text);
+    }
+}
+
+// A date or date-time in the dialect's text form ("yyyy-MM-dd", optionally
+// " HH:mm:ss" or "THH:mm:ss..."), read without the time zone: the engine reads
+// one per line, and a local-time conversion would cost a zone lookup each.
+std::optional<QString> dialectDate(const QVariant& value, const QString& text) {
+    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
+        return textOf(value);
+    if (text.size() < 10)
+        return std::nullopt;
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (text.size() > 10) {
+        if (text.size() < 19 || (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T')))
+            return std::nullopt;
+        time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QVariant nullOf(ColumnType type) {
+    switch (type) {
+    case ColumnType::Integer:
+        return QVariant(QMetaType(QMetaType::LongLong));
+    case ColumnType::Number:
+        return QVariant(QMetaType(QMetaType::Double));
+    default:
+        return QVariant(QMetaType(QMetaType::QString));
+    }
+}
+
+// A number for a column of the type.
+std::optional<QVariant> numberFor(Money number, ColumnType type, const QString& text,
+                                  QString* why) {
+    switch (type) {
+    case ColumnType::Integer:
+        if (number.units() % Money::Scale != 0) {
+            *why = S("\"") + text + S("\" 不是整数");
+            return std::nullopt;
+        }
+        return QVariant(qint64(number.units() / Money::Scale));
+    case ColumnType::Text:
+        return QVariant(number.units() % Money::Scale == 0
+                            ? QString::number(number.units() / Money::Scale)
+                            : textOf(number.toDouble()));
+    case ColumnType::DateTime:
+        *why = S("\"") + text + S("\" 不是日期");
+        return std::nullopt;
+    default:
+        return QVariant::fromValue(number);
+    }
+}
+
+// The shape of one step: columns read (source expressions) and written.
+struct StepShape {
+    QString table;           // destination table
+    QStringList written;     // destination columns
+    QList<Kind> kinds;       // per written column
+    QList<ColumnType> types; // per written column
+};
+
+StepShape shapeOf(const QString& table, const QList<Column>& columns) {
+    StepShape shape;
+    shape.table = table;
+    for (const Column& column : columns) {
+        shape.written << column.name;
+        shape.kinds << column.kind;
+        shape.types << ExchangeFiles::columnType(table, column.name);
+    }
+    return shape;
+}
+
+QString prefixed(const QString& alias, const QStringList& names) {
+    QStringList out;
+    for (const QString& name : names)
+        out << alias + QLatin1Char('.') + name;
+    return out.join(QStringLiteral(", "));
+}
+
+// Converts the row the query stands on; false with the reason when a value does not fit.
+bool convertRow(const DataQuery& query, const StepShape& shape, QVariantList& out, QString* why) {
+    out.clear();
+    out.reserve(shape.written.size());
+    for (int i = 0; i < shape.written.size(); ++i) {
+        QString reason;
+        const auto value =
+            ConvertValue(query.value(i), int(shape.kinds[i]), shape.types[i], &reason);
+        if (!value) {
+            *why = shape.table + QLatin1Char('.') + shape.written[i] + S(": ") + reason;
+            return false;
+        }
+        out << *value;
+    }
+    return true;
+}
+
+// Walks the rows of `select` (which ends in a WHERE clause) in chunks ordered by
+// `key`, a whole-number column; without a key in one read, in the order read.
+bool walk(DbConnection& source, const QString& select, const QVariantList& values,
+          const QString& key, const std::function<bool(const DataQuery&)>& row, QString* why) {
+    DataQuery query(source);
+    if (key.isEmpty()) {
+        if (!query.run(select, values, 1)) {
+            *why = query.lastErrorText();
+            return false;
+        }
+        for (; !query.eof(); query.next())
+            if (!row(query))
+                return false;
+        return true;
+    }
+    const QString statement = select + S(" AND ") + key + S(" > ? ORDER BY ") + key + S(" LIMIT ") +
+                              QString::number(ChunkRows);
+    // The smallest value an INTEGER column holds: PostgreSQL types the marker by the column.
+    QVariant last = std::numeric_limits<int>::min();
+    for (;;) {
+        QVariantList bound = values;
+        bound << last;
+        if (!query.run(statement, bound, 1)) {
+            *why = query.lastErrorText();
+            return false;
+        }
+        int read = 0;
+        QVariant lastKey;
+        for (; !query.eof(); query.next(), ++read) {
+            lastKey = query.value(query.fieldCount() - 1);
+            if (!row(query))
+                return false;
+        }
+        if (read < ChunkRows)
+            return true;
+        last = lastKey;
+    }
+}
+
+// Walks the lines of `select` (which joins its header as h and ends in a
+// WHERE clause) a block of headers at a time, by the header's key: each block
+// reads the lines of the next headers through the line table's index on its
+// link, so a large file costs the same per line as a small one.
+bool walkLines(DbConnection& source, const QString& select, const QVariantList& values,
+               const QString& header, const QString& headerId, const QString& headerCondition,
+               const QString& lineOrder, const std::function<bool(const DataQuery&)>& row,
+               QString* why) {
+    DataQuery bound(source);
+    DataQuery lines(source);
+    QVariant last = std::numeric_limits<int>::min();
+    for (;;) {
+        QVariantList boundValues = values;
+        boundValues << last;
+        if (!bound.run(S("SELECT h.") + headerId + S(" FROM ") + header + S(" h WHERE ") +
+                           headerCondition + S(" AND h.") + headerId + S(" > ? ORDER BY h.") +
+                           headerId + S(" LIMIT 1 OFFSET ") + QString::number(ChunkRows / 3 - 1),
+                       boundValues, 1)) {
+            *why = bound.lastErrorText();
+            return false;
+        }
+        const bool more = !bound.eof();
+        const QVariant upper = more ? bound.value(0) : QVariant();
+        QVariantList lineValues = values;
+        lineValues << last;
+        QString statement = select + S(" AND h.") + headerId + S(" > ?");
+        if (more) {
+            statement += S(" AND h.") + headerId + S(" <= ?");
+            lineValues << upper;
+        }
+        statement += S(" ORDER BY h.") + headerId + S(", ") + lineOrder;
+        if (!lines.run(statement, lineValues, 1)) {
+            *why = lines.lastErrorText();
+            return false;
+        }
+        for (; !lines.eof(); lines.next())
+            if (!row(lines))
+                return false;
+        if (!more)
+            return true;
+        last = upper;
+    }
+}
+
+// A line walk when `linesOf` names the header (table, key, condition), else a plain one.
+bool walkAny(DbConnection& source, const QString& select, const QVariantList& values,
+             const QString& key, const QStringList& linesOf,
+             const std::function<bool(const DataQuery&)>& row, QString* why) {
+    if (linesOf.size() == 3)
+        return walkLines(source, select, values, linesOf[0], linesOf[1], linesOf[2], key, row, why);
+    return walk(source, select, values, key, row, why);
+}
+
+// Multi-row inserts of converted rows into one table.
+class RowWriter {
+public:
+    // SQLite's driver looks each marker's name up in a list as long as the
+    // statement's markers, so its statements stay short; PostgreSQL pays a
+    // round trip per statement, so its statements carry more rows.
+    RowWriter(DbConnection& connection, const QString& table, const QStringList& columns)
+        : m_query(connection), m_table(table), m_columns(columns),
+          m_perStatement(std::max<int>(
+              1, std::min<int>(500, (connection.backend() == Backend::PostgreSQL ? 30000 : 1000) /
+                                        int(columns.size())))) {}
+
+    bool add(const QVariantList& row) {
+        m_pending << row;
+        return m_pending.size() < m_perStatement * int(m_columns.size()) || flush();
+    }
+    bool flush() {
+        if (m_pending.isEmpty())
+            return true;
+        const int rows = int(m_pending.size() / m_columns.size());
+        QString marks = S("(") + QStringList(m_columns.size(), S("?")).join(S(", ")) + S(")");
+        QStringList all(rows, marks);
+        const QString statement = S("INSERT INTO ") + m_table + S(" (") + m_columns.join(S(", ")) +
+                                  S(") VALUES ") + all.join(S(", "));
+        const bool ok = m_query.run(statement, m_pending, 0);
+        m_pending.clear();
+        if (!ok)
+            m_error = m_query.lastErrorText();
+        return ok;
+    }
+    QString error() const { return m_error; }
+
+private:
+    DataQuery m_query;
+    QString m_table;
+    QStringList m_columns;
+    int m_perStatement;
+    QVariantList m_pending;
+    QString m_error;
+};
+
+bool runOn(DbConnection& connection, const QString& statement, const QVariantList& values,
+           QString* why) {
+    DataQuery query(connection);
+    if (query.run(statement, values, 0))
+        return true;
+    *why = query.lastErrorText();
+    return false;
+}
+
+QString marks(int count) {
+    return QStringList(count, S("?")).join(S(", "));
+}
+
+void startStep(const Progress& progress, int rows, const QString& caption) {
+    if (progress.start)
+        progress.start(rows, caption);
+}
+void stepRow(const Progress& progress) {
+    if (progress.step)
+        progress.step();
+}
+void finishStep(const Progress& progress) {
+    if (progress.finish)
+        progress.finish();
+}
+
+// ---------------------------------------------------------------- making a file
+
+struct FileMaker {
+    TdmPublic& dm;
+    const Progress& progress;
+    QString why;
+
+    // Copies the rows of `select` (source expressions in written order, then
+    // the chunk key when `key` is given) into the file's table.
+    bool copy(const QString& caption, const StepShape& shape, const QString& select,
+              const QVariantList& values, const QString& key, int uniqueColumn = -1,
+              const QStringList& linesOf = {}) {
+        startStep(progress, 0, caption);
+        RowWriter writer(dm.acnLocal, shape.table, shape.written);
+        QSet<QString> seen;
+        QVariantList row;
+        const bool ok = walkAny(
+            dm.acnDB, select, values, key, linesOf,
+            [&](const DataQuery& query) {
+                if (!convertRow(query, shape, row, &why))
+                    return false;
+                if (uniqueColumn >= 0) {
+                    const QString keyText = row[uniqueColumn].toString();
+                    if (seen.contains(keyText))
+                        return true;
+                    seen.insert(keyText);
+                }
+                stepRow(progress);
+                if (!writer.add(row)) {
+                    why = writer.error();
+                    return false;
+                }
+                return true;
+            },
+            &why);
+        finishStep(progress);
+        if (ok && !writer.flush()) {
+            why = writer.error();
+            return false;
+        }
+        return ok;
+    }
+};
+
+Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progress& progress,
+                const std::function<bool(FileMaker&)>& fill, const QVariantList& marker) {
+    QString error;
+    if (!ExchangeFiles::ensureTemplate(kind, &error))
+        return {false, error};
+    const QString part = path + S(".part");
+    QFile::remove(part);
+    if (!QFile::copy(ExchangeFiles::templatePath(kind), part))
+        return {false, S("未能创建 ") + part};
+    // The shared local connection leaves any file it was open on first.
+    dm.acnLocal.close();
+    auto fail = [&](const QString& why) -> Result {
+        dm.acnLocal.close();
+        QFile::remove(part);
+        QFile::remove(part + S("-wal"));
+        QFile::remove(part + S("-shm"));
+        return {false, why};
+    };
+    if (!dm.ConnectAccessFile(part))
+        return fail(S("未能成功连接 ") + part);
+    {
+        TransactionGuard guard(dm.acnLocal);
+        if (!guard.begun())
+            return fail(dm.acnLocal.lastErrorText());
+        FileMaker maker{dm, progress, {}};
+        if (!fill(maker))
+            return fail(maker.why);
+        QString why;
+        if (!runOn(dm.acnLocal,
+                   S("INSERT INTO ") + ExchangeFiles::MarkerTable +
+                       S(" (Kind, SchemaVersion, FromDate, ToDate) VALUES (?, ?, ?, ?)"),
+                   QVariantList{ExchangeFiles::kindText(kind), ExchangeFiles::SchemaVersion}
+                       << marker,
+                   &why))
+            return fail(why);
+        if (!guard.commit())
+            return fail(dm.acnLocal.lastErrorText());
+    }
+    dm.acnLocal.close();
+    std::error_code code;
+    std::filesystem::rename(QFile::encodeName(part).constData(),
+                            QFile::encodeName(path).constData(), code);
+    if (code)
+        return fail(QString::fromLocal8Bit(code.message().c_str()));
+    return {true, {}};
+}
+
+QString rangeCondition(const QString& column) {
+    return column + S(" >= ? AND ") + column + S(" < ?");
+}
+
+QString stockCondition(const ExchangeSteps::DocumentKind& kind) {
+    if (kind.stockKinds.startsWith(S("h.")))
+        return S("d.WinFlag = ") + kind.stockKinds;
+    return S("d.WinFlag IN (") + kind.stockKinds + S(")");
+}
+
+// ---------------------------------------------------------------- importing
+
+// What a file's document kind holds, learnt while checking it.
+struct KindInFile {
+    bool header = false;
+    bool sub = false;
+    bool stock = false;
+    QList<qint64> ids;
+    QList<QString> numbers;
+    QList<qint64> wholeNos;
+    QList<int> winFlags; // per header: its own kind of stock line (purchase-in)
+};
+
+int indexOf(const QList<Column>& columns, const QString& name) {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Empty when the table is absent; "" + missing column when it is not whole.
+std::optional<bool> tablePresent(TdmPublic& dm, const QString& table, const QStringList& columns,
+                                 QString* why) {
+    const QStringList inFile = ExchangeFiles::fileColumns(dm.acnLocal, table);
+    if (inFile.isEmpty())
+        return false;
+    for (const QString& column : columns)
+        if (!inFile.contains(column.toLower())) {
+            *why = S("文件的表 ") + table + S(" 缺少列 ") + column;
+            return std::nullopt;
+        }
+    return true;
+}
+
+bool raiseCounter(TdmPublic& dm, int row, qint64 value, QString* why) {
+    DataQuery query(dm.acnDB);
+    if (!query.run(S("SELECT AuthorNum FROM tabAuthor WHERE ID = ?"), {row}, 1)) {
+        *why = query.lastErrorText();
+        return false;
+    }
+    if (query.eof()) {
+        if (value <= 2)
+            return true;
+        return runOn(dm.acnDB, S("INSERT INTO tabAuthor (ID, AuthorNum) VALUES (?, ?)"),
+                     {row, value}, why);
+    }
+    return runOn(
+        dm.acnDB,
+        S("UPDATE tabAuthor SET AuthorNum = ? WHERE ID = ? AND COALESCE(AuthorNum, 0) < ?"),
+        {value, row, value}, why);
+}
+
+bool raiseSequence(TdmPublic& dm, const QString& table, const QString& column, qint64 value,
+                   QString* why) {
+    if (dm.acnDB.backend() != Backend::PostgreSQL || value <= 0)
+        return true;
+    DataQuery query(dm.acnDB);
+    if (query.run(S("SELECT setval(s, ?) FROM (SELECT pg_get_serial_sequence(?, ?) AS s) t "
+                    "WHERE ? > COALESCE(pg_sequence_last_value(CAST(s AS regclass)), 0)"),
+                  {value, table.toLower(), column.toLower(), value}, 1))
+        return true;
+    *why = query.lastErrorText();
+    return false;
+}
+
+// New IDs for `count` rows of an identity column, inside the import's transaction.
+std::optional<QList<qint64>> reserveIds(TdmPublic& dm, const QString& table, int count,
+                                        QString* why) {
+    QList<qint64> ids;
+    if (count == 0)
+        return ids;
+    DataQuery query(dm.acnDB);
+    if (dm.acnDB.backend() == Backend::PostgreSQL) {
+        if (!query.run(S("SELECT nextval(pg_get_serial_sequence(?, 'id')) FROM "
+                         "generate_series(1, ?)"),
+                       {table.toLower(), count}, 1)) {
+            *why = query.lastErrorText();
+            return std::nullopt;
+        }
+        ids.reserve(count);
+        for (; !query.eof(); query.next())
+            ids << query.int64(0);
+        return ids;
+    }
+    if (!query.run(S("SELECT MAX(COALESCE((SELECT MAX(ID) FROM ") + table +
+                       S("), 0), COALESCE((SELECT seq FROM sqlite_sequence WHERE name = ?), 0))"),
+                   {table}, 1)) {
+        *why = query.lastErrorText();
+        return std::nullopt;
+    }
+    const qint64 base = query.int64(0);
+    ids.reserve(count);
+    for (int i = 1; i <= count; ++i)
+        ids << base + i;
+    return ids;
+}
+
+template <class T> QList<QVariantList> chunks(const QList<T>& values, int size = 500) {
+    QList<QVariantList> out;
+    for (int i = 0; i < values.size(); i += size) {
+        QVariantList chunk;
+        for (int j = i; j < std::min<int>(int(values.size()), i + size); ++j)
+            chunk << QVariant::fromValue(values[j]);
+        out << chunk;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QVariant> ConvertValue(const QVariant& value, int kindNumber, ColumnType type,
+                                     QString* why) {
+    const Kind kind = Kind(kindNumber);
+    QString text = textOf(value).trimmed();
+    switch (kind) {
+    case Kind::N: {
+        if (text.isEmpty())
+            return numberFor(Money(), type, text, why);
+        const auto number = numberOf(value, text);
+        if (!number) {
+            *why = S("\"") + text + S("\" 不是数字");
+            return std::nullopt;
+        }
+        return numberFor(*number, type, text, why);
+    }
+    case Kind::D: {
+        if (text.isEmpty())
+            text = S("1999-01-01");
+        const auto date = dialectDate(value, text);
+        if (!date) {
+            *why = S("\"") + text + S("\" 不是日期");
+            return std::nullopt;
+        }
+        if (type == ColumnType::Text)
+            return QVariant(value.typeId() == QMetaType::QString ? text : *date);
+        if (type != ColumnType::DateTime) {
+            *why = S("\"") + text + S("\" 不能写入非日期列");
+            return std::nullopt;
+        }
+        return QVariant(*date);
+    }
+    case Kind::T:
+    case Kind::T0:
+        if (kind == Kind::T0 && text.isEmpty())
+            text = S("0");
+        switch (type) {
+        case ColumnType::Integer:
+        case ColumnType::Number: {
+            if (text.isEmpty())
+                return nullOf(type);
+            const auto number = numberOf(value, text);
+            if (!number) {
+                *why = S("\"") + text + S("\" 不是数字");
+                return std::nullopt;
+            }
+            return numberFor(*number, type, text, why);
+        }
+        case ColumnType::DateTime: {
+            if (text.isEmpty())
+                return nullOf(type);
+            const auto date = dialectDate(value, text);
+            if (!date) {
+                *why = S("\"") + text + S("\" 不是日期");
+                return std::nullopt;
+            }
+            return QVariant(*date);
+        }
+        default:
+            // Text as read; dates keep the dialect's text form whatever the backend gave.
+            return QVariant(kind == Kind::T0 && text == QLatin1String("0") ? text : textOf(value));
+        }
+    }
+    return std::nullopt;
+}
+
+Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to,
+                        const Progress& progress) {
+    if (to < from)
+        std::swap(from, to);
+    const QString fromText = from.toString(S("yyyy-MM-dd"));
+    const QString untilText = to.addDays(1).toString(S("yyyy-MM-dd"));
+    return makeFile(
+        dm, path, FileKind::Business, progress,
+        [&](FileMaker& live) {
+            auto done = [](bool ok) { return ok; };
+            for (const auto& master : ExchangeSteps::businessMasters()) {
+                const StepShape shape = shapeOf(master.table, master.columns);
+                if (!live.copy(master.caption, shape,
+                               S("SELECT ") + shape.written.join(S(", ")) + S(" FROM ") +
+                                   master.table + S(" WHERE 1 = 1"),
+                               {}, QString(), 0))
+                    return done(false);
+            }
+            for (const auto& kind : ExchangeSteps::documentKinds()) {
+                const QString range = rangeCondition(S("h.") + kind.dateColumn);
+                const StepShape header = shapeOf(kind.header, kind.headerColumns);
+                if (!live.copy(kind.headerCaption, header,
+                               S("SELECT ") + prefixed(S("h"), header.written) + S(", h.") +
+                                   kind.idColumn + S(" FROM ") + kind.header + S(" h WHERE ") +
+                                   range,
+                               {fromText, untilText}, S("h.") + kind.idColumn))
+                    return done(false);
+                if (!kind.subTable.isEmpty()) {
+                    const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
+                    if (!live.copy(kind.linesCaption, sub,
+                                   S("SELECT ") + prefixed(S("s"), sub.written) +
+                                       S(", s.ID FROM ") + kind.subTable + S(" s JOIN ") +
+                                       kind.header + S(" h ON h.") + kind.idColumn + S(" = s.") +
+                                       kind.subLink + S(" WHERE ") + range,
+                                   {fromText, untilText}, S("s.ID"), -1,
+                                   {kind.header, kind.idColumn, range}))
+                        return done(false);
+                }
+                if (!kind.stockKinds.isEmpty()) {
+                    const StepShape stock =
+                        shapeOf(S("TabStoreDuct"), ExchangeSteps::stockColumns());
+                    if (!live.copy(S(" 正在进行—复制") + kind.title + S("库存明细记录"), stock,
+                                   S("SELECT ") + prefixed(S("d"), stock.written) +
+                                       S(", d.ID FROM TabStoreDuct d JOIN ") + kind.header +
+                                       S(" h ON h.WholeNo = d.WholeNo WHERE ") +
+                                       stockCondition(kind) + S(" AND ") + range,
+                                   {fromText, untilText}, S("d.ID"), -1,
+                                   {kind.header, kind.idColumn, range}))
+                        return done(false);
+                }
+            }
+            return done(true);
+        },
+        {fromText, to.toString(S("yyyy-MM-dd"))});
+}
+
+Result MakeBaseFile(TdmPublic& dm, const QString& path, const Progress& progress) {
+    return makeFile(dm, path, FileKind::Base, progress,
+                    [&](FileMaker& live) {
+                        for (const auto& table : ExchangeSteps::baseTables()) {
+                            const StepShape shape = shapeOf(table.table, table.columns);
+                            if (!live.copy(table.caption, shape,
+                                           S("SELECT ") + shape.written.join(S(", ")) +
+                                               S(" FROM ") + table.table + S(" WHERE 1 = 1"),
+                                           {}, QString(), table.firstRowPerKey ? 0 : -1))
+                                return false;
+                        }
+                        return true;
+                    },
+                    {QString(), QString()});
+}
+
+QString CheckFile(TdmPublic& dm, FileKind kind) {
+    DataQuery query(dm.acnLocal);
+    if (!query.run(S("PRAGMA quick_check"), {}, 1) || query.eof() ||
+        query.text(0) != QLatin1String("ok"))
+        return S("文件已损坏或不是交换文件");
+    if (!query.run(S("SELECT Kind, SchemaVersion FROM ") + ExchangeFiles::MarkerTable, {}, 1) ||
+        query.eof())
+        return S("文件不是交换文件");
+    if (query.text(0) != ExchangeFiles::kindText(kind))
+        return kind == FileKind::Business ? S("文件不是业务数据文件") : S("文件不是基础资料文件");
+    if (query.integer(1) > ExchangeFiles::SchemaVersion)
+        return S("文件来自较新的版本");
+    return {};
+}
+
+Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
+    if (const QString bad = CheckFile(dm, FileKind::Business); !bad.isEmpty())
+        return {false, bad};
+    const auto& kinds = ExchangeSteps::documentKinds();
+    const StepShape stockShape = shapeOf(S("TabStoreDuct"), ExchangeSteps::stockColumns());
+    const QStringList stockNames = stockShape.written;
+    const int stockId = 0;
+    const int stockPlace = indexOf(ExchangeSteps::stockColumns(), S("PlaceID"));
+    const int stockProduct = indexOf(ExchangeSteps::stockColumns(), S("DuctID"));
+    const int stockQuantity = indexOf(ExchangeSteps::stockColumns(), S("SNumber"));
+    const int stockKind = indexOf(ExchangeSteps::stockColumns(), S("WinFlag"));
+    const int stockStrike = indexOf(ExchangeSteps::stockColumns(), S("StrikeFlag"));
+    const int stockBatch = indexOf(ExchangeSteps::stockColumns(), S("batrefID"));
+    const int stockPrior = indexOf(ExchangeSteps::stockColumns(), S("PriorSubID"));
+    QString why;
+
+    // 1. The file: every step's table whole or absent, every value of its kind.
+    QList<KindInFile> found(kinds.size());
+    QList<qint64> oldStockIds;
+    QVariantList row;
+    qint64 largestSerial = 0;
+    qint64 largestCheck = 0;
+    const auto stockPresent = tablePresent(dm, S("TabStoreDuct"), stockNames, &why);
+    if (!stockPresent)
+        return {false, why};
+    for (int k = 0; k < kinds.size(); ++k) {
+        const auto& kind = kinds[k];
+        KindInFile& in = found[k];
+        const StepShape header = shapeOf(kind.header, kind.headerColumns);
+        const auto present = tablePresent(dm, kind.header, header.written, &why);
+        if (!present)
+            return {false, why};
+        in.header = *present;
+        if (!in.header)
+            continue;
+        const int numberAt = indexOf(kind.headerColumns, kind.numberColumn);
+        const int wholeAt = indexOf(kind.headerColumns, S("WholeNo"));
+        const int flagAt = indexOf(kind.headerColumns, S("WinFlag"));
+        if (!walk(
+                dm.acnLocal,
+                S("SELECT ") + prefixed(S("h"), header.written) + S(", h.") + kind.idColumn +
+                    S(" FROM ") + kind.header + S(" h WHERE 1 = 1"),
+                {}, S("h.") + kind.idColumn,
+                [&](const DataQuery& query) {
+                    if (!convertRow(query, header, row, &why))
+                        return false;
+                    in.ids << row[0].toLongLong();
+                    in.numbers << row[numberAt].toString();
+                    in.wholeNos << row[wholeAt].toLongLong();
+                    in.winFlags << (flagAt >= 0 ? row[flagAt].toInt() : 0);
+                    largestSerial =
+                        std::max({largestSerial, row[0].toLongLong(), row[wholeAt].toLongLong()});
+                    if (kind.header == QLatin1String("tabCheck"))
+                        largestCheck = std::max(largestCheck, row[0].toLongLong());
+                    return true;
+                },
+                &why))
+            return {false, why};
+        if (!kind.subTable.isEmpty()) {
+            const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
+            const auto subPresent = tablePresent(dm, kind.subTable, sub.written, &why);
+            if (!subPresent)
+                return {false, why};
+            in.sub = *subPresent;
+            if (in.sub &&
+                !walkAny(
+                    dm.acnLocal,
+                    S("SELECT ") + prefixed(S("s"), sub.written) + S(", s.ID FROM ") +
+                        kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
+                        kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
+                    {}, S("s.ID"), {kind.header, kind.idColumn, S("1 = 1")},
+                    [&](const DataQuery& query) { return convertRow(query, sub, row, &why); },
+                    &why))
+                return {false, why};
+        }
+        in.stock = !kind.stockKinds.isEmpty() && *stockPresent;
+        if (in.stock && !walkAny(
+                            dm.acnLocal,
+                            S("SELECT ") + prefixed(S("d"), stockNames) +
+                                S(", d.ID FROM TabStoreDuct d JOIN ") + kind.header +
+                                S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind),
+                            {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
+                            [&](const DataQuery& query) {
+                                if (!convertRow(query, stockShape, row, &why))
+                                    return false;
+                                oldStockIds << row[stockId].toLongLong();
+                                return true;
+                            },
+                            &why))
+            return {false, why};
+    }
+
+    // 2. This branch's own documents: the file's may only replace themselves.
+    QStringList clashes;
+    QHash<qint64, QString> fileSerials; // serial -> document
+    QList<qint64> localSerialsToDrop;
+    for (int k = 0; k < kinds.size(); ++k) {
+        const auto& kind = kinds[k];
+        const KindInFile& in = found[k];
+        if (!in.header)
+            continue;
+        QHash<qint64, std::pair<QString, qint64>> localById;
+        QHash<QString, qint64> localByNumber;
+        QHash<qint64, qint64> localBySerial;
+        DataQuery local(dm.acnDB);
+        if (!local.run(S("SELECT ") + kind.idColumn + S(", ") + kind.numberColumn +
+                           S(", WholeNo FROM ") + kind.header,
+                       {}, 1))
+            return {false, local.lastErrorText()};
+        for (; !local.eof(); local.next()) {
+            localById.insert(local.int64(0), {local.text(1), local.int64(2)});
+            localByNumber.insert(local.text(1).toLower(), local.int64(0));
+            localBySerial.insert(local.int64(2), local.int64(0));
+        }
+        for (int i = 0; i < in.ids.size(); ++i) {
+            const qint64 id = in.ids[i];
+            const QString label = kind.title + S(" ") + in.numbers[i];
+            if (const auto it = localById.constFind(id); it != localById.cend()) {
+                if (it->first.compare(in.numbers[i], Qt::CaseInsensitive) != 0)
+                    clashes << label + S("：本地同一ID的单据编号为 ") + it->first;
+                else if (it->second != in.wholeNos[i])
+                    localSerialsToDrop << it->second;
+            }
+            if (const auto it = localByNumber.constFind(in.numbers[i].toLower());
+                it != localByNumber.cend() && *it != id)
+                clashes << label + S("：本地已有同一编号的其他单据");
+            if (const auto it = localBySerial.constFind(in.wholeNos[i]);
+                it != localBySerial.cend() && *it != id)
+                clashes << label + S("：单据序号 ") + QString::number(in.wholeNos[i]) +
+                               S(" 是本地其他单据的");
+            if (fileSerials.contains(in.wholeNos[i]))
+                clashes << label + S("：单据序号 ") + QString::number(in.wholeNos[i]) +
+                               S(" 在文件中重复");
+            fileSerials.insert(in.wholeNos[i], label);
+        }
+        // Stock lines of a serial that belong to another document here.
+        QHash<qint64, int> position;
+        for (int i = 0; i < in.wholeNos.size(); ++i)
+            position.insert(in.wholeNos[i], i);
+        for (const QVariantList& chunk : chunks(in.wholeNos)) {
+            if (!local.run(S("SELECT DISTINCT WholeNo, PID, WinFlag FROM TabStoreDuct WHERE "
+                             "WholeNo IN (") +
+                               marks(int(chunk.size())) + S(")"),
+                           chunk, 1))
+                return {false, local.lastErrorText()};
+            for (; !local.eof(); local.next()) {
+                const int i = position.value(local.int64(0), -1);
+                if (i < 0)
+                    continue;
+                const int flag = local.integer(2);
+                bool own = local.int64(1) == in.ids[i];
+                if (kind.stockKinds.isEmpty())
+                    own = false;
+                else if (kind.stockKinds.startsWith(S("h.")))
+                    own = own && flag == in.winFlags[i];
+                else
+                    own = own && kind.stockKinds.split(S(", ")).contains(QString::number(flag));
+                if (!own)
+                    clashes << kind.title + S(" ") + in.numbers[i] + S("：单据序号 ") +
+                                   QString::number(in.wholeNos[i]) + S(" 是本地其他单据的");
+            }
+        }
+    }
+    if (!clashes.isEmpty()) {
+        clashes.removeDuplicates();
+        const qsizetype shown = std::min<qsizetype>(clashes.size(), 20);
+        QString text = S("以下单据与本地单据冲突：\n") + clashes.mid(0, shown).join(S("\n"));
+        if (clashes.size() > shown)
+            text += S("\n……共 ") + QString::number(clashes.size()) + S(" 项");
+        return {false, text};
+    }
+
+    // 3. Counters past what the file brings, before the transaction.
+    if (!raiseCounter(dm, WholeNoCounter, largestSerial, &why) ||
+        !raiseSequence(dm, S("tabCheck"), S("ID"), largestCheck, &why))
+        return {false, why};
+
+    // 4. One transaction: old copies out, the file's rows in.
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return {false, dm.acnDB.lastErrorText()};
+    StockOnHandChanges stock;
+    DataQuery writer(dm.acnDB);
+    QList<qint64> serialsToDrop = localSerialsToDrop;
+    for (int k = 0; k < kinds.size(); ++k)
+        if (found[k].stock)
+            serialsToDrop << found[k].wholeNos;
+    for (const QVariantList& chunk : chunks(serialsToDrop)) {
+        if (!writer.run(S("DELETE FROM TabStoreDuct WHERE WholeNo IN (") +
+                            marks(int(chunk.size())) +
+                            S(") RETURNING PlaceID, DuctID, SNumber, WinFlag, StrikeFlag"),
+                        chunk, 1))
+            return {false, writer.lastErrorText()};
+        for (; !writer.eof(); writer.next())
+            stock.addRow(writer, -1);
+    }
+    for (int k = 0; k < kinds.size(); ++k) {
+        const auto& kind = kinds[k];
+        if (!found[k].header)
+            continue;
+        for (const QVariantList& chunk : chunks(found[k].ids)) {
+            if (!kind.subTable.isEmpty() &&
+                !runOn(dm.acnDB,
+                       S("DELETE FROM ") + kind.subTable + S(" WHERE ") + kind.subLink +
+                           S(" IN (") + marks(int(chunk.size())) + S(")"),
+                       chunk, &why))
+                return {false, why};
+            if (!runOn(dm.acnDB,
+                       S("DELETE FROM ") + kind.header + S(" WHERE ") + kind.idColumn + S(" IN (") +
+                           marks(int(chunk.size())) + S(")"),
+                       chunk, &why))
+                return {false, why};
+        }
+    }
+    const auto newIds = reserveIds(dm, S("TabStoreDuct"), int(oldStockIds.size()), &why);
+    if (!newIds)
+        return {false, why};
+    QHash<qint64, qint64> remap;
+    remap.reserve(oldStockIds.size());
+    for (int i = 0; i < oldStockIds.size(); ++i)
+        remap.insert(oldStockIds[i], newIds->at(i));
+    int nextStock = 0;
+    auto relink = [&](QVariant& link) {
+        const qint64 old = link.isNull() ? -1 : link.toLongLong();
+        link = old > 0 && remap.contains(old) ? remap.value(old) : qint64(-1);
+    };
+    for (int k = 0; k < kinds.size(); ++k) {
+        const auto& kind = kinds[k];
+        if (!found[k].header)
+            continue;
+        const StepShape header = shapeOf(kind.header, kind.headerColumns);
+        const KindInFile& in = found[k];
+        startStep(progress, int(in.ids.size()), kind.headerCaption);
+        RowWriter headers(dm.acnDB, kind.header, header.written);
+        if (!walk(
+                dm.acnLocal,
+                S("SELECT ") + prefixed(S("h"), header.written) + S(", h.") + kind.idColumn +
+                    S(" FROM ") + kind.header + S(" h WHERE 1 = 1"),
+                {}, S("h.") + kind.idColumn,
+                [&](const DataQuery& query) {
+                    stepRow(progress);
+                    return convertRow(query, header, row, &why) &&
+                           (headers.add(row) || (why = headers.error(), false));
+                },
+                &why) ||
+            !headers.flush()) {
+            finishStep(progress);
+            return {false, why.isEmpty() ? headers.error() : why};
+        }
+        finishStep(progress);
+        if (in.sub) {
+            const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
+            startStep(progress, 0, kind.linesCaption);
+            RowWriter lines(dm.acnDB, kind.subTable, sub.written);
+            const bool ok = walkAny(
+                                dm.acnLocal,
+                                S("SELECT ") + prefixed(S("s"), sub.written) + S(", s.ID FROM ") +
+                                    kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
+                                    kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
+                                {}, S("s.ID"), {kind.header, kind.idColumn, S("1 = 1")},
+                                [&](const DataQuery& query) {
+                                    stepRow(progress);
+                                    return convertRow(query, sub, row, &why) &&
+                                           (lines.add(row) || (why = lines.error(), false));
+                                },
+                                &why) &&
+                            lines.flush();
+            finishStep(progress);
+            if (!ok)
+                return {false, why.isEmpty() ? lines.error() : why};
+        }
+        if (in.stock) {
+            startStep(progress, 0, S(" 正在进行—复制") + kind.title + S("库存明细记录"));
+            RowWriter lines(dm.acnDB, S("TabStoreDuct"), stockNames);
+            const bool ok =
+                walkAny(
+                    dm.acnLocal,
+                    S("SELECT ") + prefixed(S("d"), stockNames) +
+                        S(", d.ID FROM TabStoreDuct d JOIN ") + kind.header +
+                        S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind),
+                    {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
+                    [&](const DataQuery& query) {
+                        stepRow(progress);
+                        if (!convertRow(query, stockShape, row, &why))
+                            return false;
+                        row[stockId] = newIds->at(nextStock++);
+                        relink(row[stockBatch]);
+                        relink(row[stockPrior]);
+                        if (row[stockStrike].toInt() != 1)
+                            stock.add(row[stockPlace], row[stockProduct], row[stockKind],
+                                      row[stockQuantity].value<Money>(), +1);
+                        return lines.add(row) || (why = lines.error(), false);
+                    },
+                    &why) &&
+                lines.flush();
+            finishStep(progress);
+            if (!ok)
+                return {false, why.isEmpty() ? lines.error() : why};
+        }
+    }
+    if (!stock.apply(dm))
+        return {false, dm.qryCom1.lastErrorText()};
+    if (!RecalcBatchRefNums(dm))
+        return {false, S("批次数量重算失败")};
+    if (!guard.commit())
+        return {false, dm.acnDB.lastErrorText()};
+    if (dm.acnDB.backend() == Backend::PostgreSQL)
+        runOn(dm.acnDB, S("ANALYZE TabStoreDuct"), {}, &why);
+    return {true, {}};
+}
+
+Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
+    if (const QString bad = CheckFile(dm, FileKind::Base); !bad.isEmpty())
+        return {false, bad};
+    QString why;
+    struct Loaded {
+        bool present = false;
+        QList<QVariantList> rows;
+    };
+    const auto& tables = ExchangeSteps::baseTables();
+    QList<Loaded> loaded(tables.size());
+    for (int t = 0; t < tables.size(); ++t) {
+        const auto& table = tables[t];
+        const StepShape shape = shapeOf(table.table, table.columns);
+        const auto present = tablePresent(dm, table.table, shape.written, &why);
+        if (!present)
+            return {false, why};
+        loaded[t].present = *present;
+        if (!*present)
+            continue;
+        QSet<QString> seen;
+        QVariantList row;
+        qint64 largest = 0;
+        if (!walk(
+                dm.acnLocal,
+                S("SELECT ") + shape.written.join(S(", ")) + S(" FROM ") + table.table +
+                    S(" WHERE 1 = 1 ORDER BY rowid"),
+                {}, QString(),
+                [&](const DataQuery& query) {
+                    if (!convertRow(query, shape, row, &why))
+                        return false;
+                    if (table.firstRowPerKey) {
+                        const QString key = row[0].toString().toLower();
+                        if (seen.contains(key))
+                            return true;
+                        seen.insert(key);
+                    }
+                    largest = std::max(largest, row[0].toLongLong());
+                    loaded[t].rows << row;
+                    return true;
+                },
+                &why))
+            return {false, why};
+        if (table.counter >= 0 && !raiseCounter(dm, table.counter, largest, &why))
+            return {false, why};
+    }
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return {false, dm.acnDB.lastErrorText()};
+    for (int t = 0; t < tables.size(); ++t) {
+        if (!loaded[t].present)
+            continue;
+        const auto& table = tables[t];
+        const StepShape shape = shapeOf(table.table, table.columns);
+        if (!runOn(dm.acnDB, S("DELETE FROM ") + table.table, {}, &why))
+            return {false, why};
+        startStep(progress, int(loaded[t].rows.size()), table.caption);
+        RowWriter writer(dm.acnDB, table.table, shape.written);
+        for (const QVariantList& row : loaded[t].rows) {
+            stepRow(progress);
+            if (!writer.add(row)) {
+                finishStep(progress);
+                return {false, writer.error()};
+            }
+        }
+        finishStep(progress);
+        if (!writer.flush())
+            return {false, writer.error()};
+    }
+    if (!guard.commit())
+        return {false, dm.acnDB.lastErrorText()};
+    return {true, {}};
+}
+
+} // namespace CopyEngine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "exchange/ExchangeFiles.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class DataQuery;
+class DbConnection;
+class TdmPublic;
+class TfrmProgress;
+
+// The copy engines of the two exchange windows.
+//
+// Making a file fills a temporary copy of the template and puts it in place
+// of the target only once it is complete: a failure keeps an earlier file.
+//
+// Importing is all or nothing. The file is checked first (SQLite's own check,
+// the marker of its kind, every table of a step whole or absent, numbers and
+// dates that read as such), then the documents are checked against this
+// branch's own (a header ID carrying another number here, a serial that is
+// another document's here), the counters are raised past what the file
+// brings, and the rows are written in one transaction. Stock lines get new
+// IDs; their links (batch, source line) follow them when the linked line came
+// in the file and are cleared (-1) otherwise.
+namespace CopyEngine {
+
+struct Result {
+    bool ok = false;
+    QString reason; // why it failed, for the message
+};
+
+// Called at the start of each step (rows, caption) and after each row.
+struct Progress {
+    std::function<void(int rows, const QString& caption)> start;
+    std::function<void()> step;
+    std::function<void()> finish;
+};
+
+// Business data of the days from..to (swapped when reversed) and every
+// product, client, salesman and warehouse into a new file at `path`.
+Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to,
+                        const Progress& progress = {});
+Result MakeBaseFile(TdmPublic& dm, const QString& path, const Progress& progress = {});
+
+// Checks the file open on dm.acnLocal; empty when it may be imported.
+QString CheckFile(TdmPublic& dm, ExchangeFiles::FileKind kind);
+
+// Imports the file open on dm.acnLocal into the account set.
+Result ImportBusinessFile(TdmPublic& dm, const Progress& progress = {});
+Result ImportBaseFile(TdmPublic& dm, const Progress& progress = {});
+
+// Converts a value read from a source row by its kind for a destination
+// column of the given type; nullopt (with the reason) when it does not fit.
+std::optional<QVariant> ConvertValue(const QVariant& value, int kind,
+                                     ExchangeFiles::ColumnType type, QString* why);
+
+} // namespace CopyEngine

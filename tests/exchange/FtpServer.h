@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+// A real FTP server (pyftpdlib) on a free loopback port for one test, stopped
+// by its own process when the test ends. With TLS it runs a small handler
+// script with a certificate made for 127.0.0.1.
+class FtpServer {
+public:
+    FtpServer() = default;
+    ~FtpServer() { stop(); }
+
+    QString root() const { return m_root.path(); }
+    int port() const { return m_port; }
+    QString certificate() const { return m_files.filePath(QStringLiteral("cert.pem")); }
+
+    bool start(const QString& user, const QString& password, bool tls = false) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        m_port = probe.serverPort();
+        probe.close();
+        QStringList arguments;
+        if (tls) {
+            if (!makeCertificate())
+                return false;
+            const QString script = m_files.filePath(QStringLiteral("tls_server.py"));
+            QFile out(script);
+            if (!out.open(QIODevice::WriteOnly))
+                return false;
+            out.write("import sys\n"
+                      "from pyftpdlib.authorizers import DummyAuthorizer\n"
+                      "from pyftpdlib.handlers import TLS_FTPHandler\n"
+                      "from pyftpdlib.servers import FTPServer\n"
+                      "port, root, user, password, cert, key = sys.argv[1:7]\n"
+                      "authorizer = DummyAuthorizer()\n"
+                      "authorizer.add_user(user, password, root, perm='elradfmwMT')\n"
+                      "handler = TLS_FTPHandler\n"
+                      "handler.certfile = cert\n"
+                      "handler.keyfile = key\n"
+                      "handler.authorizer = authorizer\n"
+                      "FTPServer(('127.0.0.1', int(port)), handler).serve_forever()\n");
+            out.close();
+            arguments << script << QString::number(m_port) << root() << user << password
+                      << certificate() << m_files.filePath(QStringLiteral("key.pem"));
+        } else {
+            arguments << QStringLiteral("-m") << QStringLiteral("pyftpdlib") << QStringLiteral("-i")
+                      << QStringLiteral("127.0.0.1") << QStringLiteral("-p")
+                      << QString::number(m_port) << QStringLiteral("-w") << QStringLiteral("-d")
+                      << root() << QStringLiteral("-u") << user << QStringLiteral("-P") << password;
+        }
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+            if (socket.waitForConnected(100))
+                return true;
+            if (m_process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    QString output() { return QString::fromUtf8(m_process.readAll()); }
+
+private:
+    bool makeCertificate() {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), m_files.filePath(QStringLiteral("key.pem")),
+                       QStringLiteral("-out"), certificate(), QStringLiteral("-days"),
+                       QStringLiteral("1"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    }
+
+    QTemporaryDir m_root;
+    QTemporaryDir m_files;
+    QProcess m_process;
+    int m_port = 0;
+};

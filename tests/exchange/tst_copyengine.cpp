@@ -1,0 +1,285 @@
+#include "core/platform/AppFolder.h"
+#include "exchange/CopyEngine.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/ExchangeFixture.h"
+#include "exchange/ExchangeSteps.h"
+#include "support/AccountSetCase.h"
+#include "support/FailingTrigger.h"
+#include "support/TestMain.h"
+#include "support/TestRows.h"
+
+#include <QTemporaryDir>
+
+using namespace ExchangeFixture;
+using ExchangeFiles::ColumnType;
+using TestRows::column;
+using TestRows::count;
+using TestRows::execOrFail;
+using TestRows::scalar;
+
+class TestCopyEngine : public AccountSetCase {
+    Q_OBJECT
+
+protected:
+    Lines lines;
+    QTemporaryDir folder;
+
+    void resetRows() override {
+        QVERIFY(TestRows::clearTables(dm, {"TabStoreDuct", "tabStorage", "tabSales", "tabSaleSub",
+                                           "tabComeIn", "tabSaleBack", "tabSaleBackSub", "tabCheck",
+                                           "TabSubCheck", "tabProduct", "tabRebate"}));
+        QVERIFY(fill(dm, lines));
+    }
+    void tidyUp() override { dm.acnLocal.close(); }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    QString madeFile(const QString& name = S("24-03-10.db")) {
+        const auto made = CopyEngine::MakeBusinessFile(dm, path(name), Day.addDays(1), Day);
+        if (!made.ok)
+            qWarning("making failed: %s", qPrintable(made.reason));
+        return made.ok ? path(name) : QString();
+    }
+
+    CopyEngine::Result
+    importFile(const QString& file,
+               ExchangeFiles::FileKind kind = ExchangeFiles::FileKind::Business) {
+        if (!dm.ConnectAccessFile(file))
+            return {false, S("未能成功连接")};
+        auto result = kind == ExchangeFiles::FileKind::Business ? CopyEngine::ImportBusinessFile(dm)
+                                                                : CopyEngine::ImportBaseFile(dm);
+        dm.acnLocal.close();
+        return result;
+    }
+
+    // The stock on hand as kept against the sum of its ledger lines.
+    void expectStockInStep() {
+        QCOMPARE(column(dm, S("SELECT CAST(s.SNumber AS INTEGER) FROM tabStorage s WHERE "
+                              "s.ProductID = 501 AND s.PlaceID = 1")),
+                 column(dm, S("SELECT CAST(SUM(SNumber) AS INTEGER) FROM TabStoreDuct WHERE "
+                              "DuctID = 501 AND PlaceID = 1 AND StrikeFlag = 0")));
+    }
+
+private slots:
+    void aFileCarriesTheRangeAndEveryMasterRow() {
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        QVERIFY(!QFile::exists(file + S(".part")));
+        QCOMPARE(fileColumn(file, S("SELECT SaleNO FROM tabSales ORDER BY SaleID")),
+                 QStringList{S("XS-1")});
+        QCOMPARE(fileColumn(file, S("SELECT BillNo FROM TabStoreDuct ORDER BY ID")),
+                 (QStringList{S("JH-1"), S("XS-1"), S("XT-1"), S("PD-1")}));
+        QCOMPARE(fileColumn(file, S("SELECT COUNT(*) FROM TabSubCheck")), QStringList{S("2")});
+        QCOMPARE(fileColumn(file, S("SELECT SaleTime FROM tabSales")),
+                 QStringList{S("2024-03-10 00:00:00")});
+        QCOMPARE(fileColumn(file, S("SELECT COUNT(*) FROM tabProduct")), QStringList{S("2")});
+        QCOMPARE(fileColumn(file, S("SELECT COUNT(*) FROM tabPlace")).value(0),
+                 QString::number(count(dm, S("SELECT COUNT(*) FROM tabPlace"))));
+        QCOMPARE(fileColumn(file, S("SELECT Kind || ' ' || FromDate || ' ' || ToDate FROM "
+                                    "ExchangeInfo")),
+                 QStringList{S("business 2024-03-10 2024-03-11")});
+    }
+
+    void makingAFileThatFailsKeepsTheEarlierOne() {
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        const qint64 size = QFileInfo(file).size();
+        // The template refuses the stock count's header: the copy stops half-way.
+        const QString blank = ExchangeFiles::templatePath(ExchangeFiles::FileKind::Business);
+        QVERIFY(onFile(blank, {S("CREATE TRIGGER refuse BEFORE INSERT ON tabCheck BEGIN "
+                                 "SELECT RAISE(ABORT, 'forced'); END")}));
+        const auto made = CopyEngine::MakeBusinessFile(dm, file, Day, Day);
+        QVERIFY(QFile::remove(blank));
+        QVERIFY(!made.ok);
+        QVERIFY(!made.reason.isEmpty());
+        QCOMPARE(QFileInfo(file).size(), size);
+        QCOMPARE(fileColumn(file, S("SELECT ChkNo FROM tabCheck")), QStringList{S("PD-1")});
+        QVERIFY(!QFile::exists(file + S(".part")));
+    }
+
+    void importReplacesDocumentsAndRelinksTheirLines() {
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        // This branch's older state: the receipt is missing, the sale has other lines.
+        QVERIFY(DeleteBillStoreDucts(dm, S("1001")));
+        execOrFail(dm, S("DELETE FROM tabComeIn WHERE ComeInID = 1001"));
+        QVERIFY(DeleteBillStoreDucts(dm, S("1002")));
+        execOrFail(dm, S("UPDATE tabSales SET Remark = '旧' WHERE SaleID = 1002"));
+        const QString oldLine =
+            stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -7, S("2024-03-10"));
+        const double before = TestRows::stockOf(dm, S("1"), S("501"));
+
+        const auto result = importFile(file);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{S("新")});
+        QCOMPARE(
+            count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE ID = ?"), {oldLine.toLongLong()}),
+            0);
+        const QString receipt =
+            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = 1001")).value(0);
+        const QString sale =
+            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = 1002")).value(0);
+        QVERIFY(!receipt.isEmpty() && !sale.isEmpty());
+        QVERIFY(receipt.toLongLong() > oldLine.toLongLong());
+        QCOMPARE(column(dm, S("SELECT batrefID FROM TabStoreDuct WHERE WholeNo = 1002")),
+                 QStringList{receipt});
+        QCOMPARE(column(dm, S("SELECT PriorSubID || ' ' || batrefID FROM TabStoreDuct WHERE "
+                              "WholeNo = 1003")),
+                 QStringList{sale + S(" ") + receipt});
+        // The early sale stayed and drew on the old receipt line, which the file replaced.
+        QCOMPARE(column(dm, S("SELECT SaleNO FROM tabSales ORDER BY SaleID")),
+                 (QStringList{S("XS-1"), S("XS-2")}));
+        // Receipt +10 back, the sale -3 instead of -7; the return and the count as they were.
+        QCOMPARE(TestRows::stockOf(dm, S("1"), S("501")), before + 10 + 4);
+        expectStockInStep();
+        QCOMPARE(TestRows::freeOf(dm, receipt), 10.0 - 3 + 1);
+        QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 0")).toLongLong() >= 1004);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSubCheck WHERE CheckID = 1004")), 2);
+    }
+
+    void noImportLeavesTheSetWhenAWriteFails() {
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        const QStringList before = snapshot(dm.acnDB, BusinessTables);
+        QVERIFY(TestTriggers::failOn(dm, S("TabSubCheck"), S("INSERT"), true));
+        const auto result = importFile(file);
+        QVERIFY(TestTriggers::failOn(dm, S("TabSubCheck"), S("INSERT"), false));
+        QVERIFY(!result.ok);
+        QCOMPARE(snapshot(dm.acnDB, BusinessTables), before);
+    }
+
+    void badFilesAreRefusedAndChangeNothing_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("truncated") << S("truncate") << S("未能成功连接");
+        QTest::newRow("not sqlite") << S("text") << S("未能成功连接");
+        QTest::newRow("base file") << S("base") << S("不是业务数据文件");
+        QTest::newRow("missing column")
+            << S("file:ALTER TABLE tabSales DROP COLUMN Remark") << S("Remark");
+        QTest::newRow("abc in a number")
+            << S("file:UPDATE TabStoreDuct SET SNumber = 'abc' WHERE BillNo = 'PD-1'") << S("abc");
+        QTest::newRow("not a date")
+            << S("file:UPDATE tabCheck SET ChkDate = '2024-13-45'") << S("2024-13-45");
+        QTest::newRow("no marker") << S("file:DROP TABLE ExchangeInfo") << S("交换文件");
+        QTest::newRow("id with another number")
+            << S("local:UPDATE tabSales SET SaleNO = 'XS-9' WHERE SaleID = 1002") << S("XS-9");
+        QTest::newRow("number of another document")
+            << S("local:UPDATE tabSales SET SaleNO = 'XS-1', SaleID = 1009 WHERE SaleID = 1002")
+            << S("XS-1");
+        QTest::newRow("serial of another document")
+            << S("local:UPDATE TabStoreDuct SET WinFlag = 7, PID = 77 WHERE WholeNo = 1003")
+            << S("1003");
+    }
+
+    void badFilesAreRefusedAndChangeNothing() {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        if (damage == QLatin1String("truncate")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() / 3));
+        } else if (damage == QLatin1String("text")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("not an exchange file\n");
+        } else if (damage == QLatin1String("base")) {
+            QVERIFY(CopyEngine::MakeBaseFile(dm, file).ok);
+        } else if (damage.startsWith(QLatin1String("file:"))) {
+            QVERIFY(onFile(file, {damage.mid(5)}));
+        } else {
+            execOrFail(dm, damage.mid(6));
+        }
+        const QStringList before = snapshot(dm.acnDB, BusinessTables);
+        const auto result = importFile(file);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+        QCOMPARE(snapshot(dm.acnDB, BusinessTables), before);
+    }
+
+    void baseFileReplacesTheSevenTables() {
+        const QString file = path(S("base.db"));
+        QVERIFY(CopyEngine::MakeBaseFile(dm, file).ok);
+        execOrFail(
+            dm, S("INSERT INTO tabRebate (ID, RType, ProductID, Rebate) VALUES (9, 0, 501, 0.9)"));
+        execOrFail(dm, S("UPDATE tabProduct SET ProductName = '本地' WHERE ID = 502"));
+        execOrFail(dm, S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES "
+                         "(900, 'C900', '本地客户', 0)"));
+        QVERIFY(
+            onFile(file, {S("UPDATE tabProduct SET SellPrice = NULL WHERE ID = 501"),
+                          S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID) VALUES "
+                            "(502, 'P502b', '第二行', '1')"),
+                          S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES "
+                            "(950, 'C950', '外地客户', 0)"),
+                          S("DROP TABLE tabReBate")}));
+        const auto result = importFile(file, ExchangeFiles::FileKind::Base);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(column(dm, S("SELECT ProductName FROM tabProduct ORDER BY ID")),
+                 (QStringList{S("螺丝"), S("螺母")}));
+        QCOMPARE(TestRows::moneyOf(dm, S("SELECT SellPrice FROM tabProduct WHERE ID = 501")),
+                 Money());
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabClient WHERE ID = 900")), 0);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabClient WHERE ID = 950")), 1);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabRebate WHERE ID = 9")), 1);
+        QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 42")).toLongLong() >= 950);
+        QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 41")).toLongLong() >= 502);
+    }
+
+    void valuesConvertByKindAndColumn_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("expected"); // invalid: refused
+        using K = ExchangeSteps::Kind;
+        const int integer = int(ColumnType::Integer), text = int(ColumnType::Text),
+                  date = int(ColumnType::DateTime), number = int(ColumnType::Number);
+        QTest::newRow("N empty") << QVariant(QString()) << int(K::N) << integer
+                                 << QVariant(qint64(0));
+        QTest::newRow("N text digits")
+            << QVariant(S("42")) << int(K::N) << integer << QVariant(qint64(42));
+        QTest::newRow("N abc") << QVariant(S("abc")) << int(K::N) << number << QVariant();
+        QTest::newRow("N fraction in integer")
+            << QVariant(S("1.5")) << int(K::N) << integer << QVariant();
+        QTest::newRow("N into text")
+            << QVariant(qint64(7)) << int(K::N) << text << QVariant(S("7"));
+        QTest::newRow("T0 empty") << QVariant(QString()) << int(K::T0) << text << QVariant(S("0"));
+        QTest::newRow("T as read")
+            << QVariant(S(" a b ")) << int(K::T) << text << QVariant(S(" a b "));
+        QTest::newRow("T empty into integer")
+            << QVariant(QString()) << int(K::T) << integer << QVariant();
+        QTest::newRow("T date-time value")
+            << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 5))) << int(K::T) << text
+            << QVariant(S("2024-03-01 08:05:00"));
+        QTest::newRow("D empty") << QVariant(QString()) << int(K::D) << date
+                                 << QVariant(S("1999-01-01 00:00:00"));
+        QTest::newRow("D day") << QVariant(S("2024-02-29")) << int(K::D) << date
+                               << QVariant(S("2024-02-29 00:00:00"));
+        QTest::newRow("D bad") << QVariant(S("2024-02-30")) << int(K::D) << date << QVariant();
+    }
+
+    void valuesConvertByKindAndColumn() {
+        QFETCH(QVariant, value);
+        QFETCH(int, kind);
+        QFETCH(int, type);
+        QFETCH(QVariant, expected);
+        QString why;
+        const auto got = CopyEngine::ConvertValue(value, kind, ColumnType(type), &why);
+        if (!expected.isValid()) {
+            if (QTest::currentDataTag() == QByteArray("T empty into integer")) {
+                QVERIFY(got && got->isNull());
+                return;
+            }
+            QVERIFY(!got);
+            QVERIFY(!why.isEmpty());
+            return;
+        }
+        QVERIFY2(got, qPrintable(why));
+        QCOMPARE(got->toString(), expected.toString());
+    }
+};
+
+SALES_DB_TEST_MAIN(TestCopyEngine)
+#include "tst_copyengine.moc"

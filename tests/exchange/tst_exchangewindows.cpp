@@ -1,0 +1,216 @@
+#include "core/platform/AppFolder.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/PagedQueryModel.h"
+#include "exchange/CopyEngine.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/ExchangeFixture.h"
+#include "exchange/ExchangeWindow.h"
+#include "support/AccountSetCase.h"
+#include "support/DialogScript.h"
+#include "support/TestMain.h"
+#include "support/TestRows.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QTabWidget>
+
+using namespace ExchangeFixture;
+using TestRows::count;
+using TestRows::execOrFail;
+
+class TestExchangeWindows : public AccountSetCase {
+    Q_OBJECT
+
+protected:
+    Lines lines;
+
+    void resetRows() override {
+        QVERIFY(TestRows::clearTables(dm, {"TabStoreDuct", "tabStorage", "tabSales", "tabSaleSub",
+                                           "tabComeIn", "tabSaleBack", "tabSaleBackSub", "tabCheck",
+                                           "TabSubCheck", "tabProduct"}));
+        QVERIFY(fill(dm, lines));
+    }
+    void tidyUp() override { dm.acnLocal.close(); }
+
+    template <class Window> std::unique_ptr<Window> opened(int mode) {
+        auto window = shown<Window>();
+        window->SetMode(mode);
+        return window;
+    }
+    static void onDay(ExchangeWindow& window) {
+        window.fromEdit()->setDate(Day);
+        window.toEdit()->setDate(Day);
+        window.tbRefreshClick();
+    }
+    static QStringList listColumn(FooterGrid* grid, int column) {
+        QStringList texts;
+        auto* model = qobject_cast<PagedQueryModel*>(grid->model());
+        if (!model)
+            return {S("<no model>")};
+        model->fetchAll();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->cellText(row, column);
+        return texts;
+    }
+    QString makeFile(ExchangeWindow& window) {
+        const QString path = ExchangeFiles::uploadFolder() + S("/made.db");
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(path, &offered));
+        window.SaveUploadClick();
+        ModalRunner::setInterceptor({});
+        if (!offered.endsWith(ExchangeFiles::proposedName(QDate::currentDate())))
+            return S("proposed ") + offered;
+        return path;
+    }
+
+private slots:
+    void modesCaptionTheWindowAndItsToolBar_data() {
+        QTest::addColumn<bool>("business");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("shownItems");
+        const QStringList upload{S("刷新"), S("保存成上传文件..."), S("上传"), S("关闭")};
+        const QStringList download{S("刷新"), S("下载"), S("打开文件..."), S("关闭")};
+        QTest::newRow("business upload") << true << 0 << S("数据文件上传") << upload;
+        QTest::newRow("business download") << true << 1 << S("数据文件下载") << download;
+        QTest::newRow("base upload") << false << 0 << S("基础数据文件上传") << upload;
+        QTest::newRow("base download") << false << 1 << S("基础数据文件下载") << download;
+    }
+    void modesCaptionTheWindowAndItsToolBar() {
+        QFETCH(bool, business);
+        QFETCH(int, mode);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, shownItems);
+        std::unique_ptr<ExchangeWindow> window;
+        if (business)
+            window = opened<TfrmDataUpLoad>(mode);
+        else
+            window = opened<TfrmLoadBaseDate>(mode);
+        QCOMPARE(window->windowTitle(), caption);
+        QStringList visible;
+        for (const QString& item :
+             {S("刷新"), S("保存成上传文件..."), S("上传"), S("下载"), S("打开文件..."), S("关闭")})
+            if (window->action(item)->isVisible())
+                visible << item;
+        QCOMPARE(visible, shownItems);
+        QCOMPARE(window->pages()->count(), business ? 7 : 6);
+        QCOMPARE(window->linesGrid() != nullptr, business);
+        if (business)
+            QCOMPARE(window->datesShown(), mode == 0);
+        TestRows::screenshot(*window,
+                             QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    }
+
+    void listsShowTheRangeAndLinesTheirDocument() {
+        auto window = opened<TfrmDataUpLoad>(0);
+        QCOMPARE(listColumn(window->listGrid(), 2), QStringList());  // today: nothing
+        QCOMPARE(listColumn(window->linesGrid(), 1), QStringList()); // lines of key -1
+        onDay(*window);
+        QCOMPARE(listColumn(window->listGrid(), 2), QStringList{S("XS-1")});
+        QCOMPARE(listColumn(window->linesGrid(), 6).size(), 1);
+        QCOMPARE(window->listGrid()->footerText(1), S("记录为: 1"));
+        window->pages()->setCurrentIndex(1);
+        QCOMPARE(listColumn(window->listGrid(), 1), QStringList{S("JH-1")});
+        QCOMPARE(listColumn(window->linesGrid(), 1), QStringList{S("JH-1")});
+        window->pages()->setCurrentIndex(6);
+        QCOMPARE(listColumn(window->listGrid(), 2), QStringList{S("PD-1")});
+        // Only the count's lines with a gain or loss.
+        QCOMPARE(listColumn(window->linesGrid(), 1), QStringList{S("P501")});
+        TestRows::screenshot(*window, S("business_upload_count"));
+    }
+
+    void makingOpeningAndImportingThroughTheWindows() {
+        auto upload = opened<TfrmDataUpLoad>(0);
+        onDay(*upload);
+        const QString file = makeFile(*upload);
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+        QVERIFY(prompt->said(S("数据转移完成！")));
+        QCOMPARE(upload->windowTitle(), S("当前上传文件：") + file);
+        upload->close();
+        upload.release();
+        QVERIFY(!dm.acnLocal.isOpen());
+
+        auto download = opened<TfrmDataUpLoad>(1);
+        prompt->clear();
+        download->LoadList(1, 0);
+        QCOMPARE(prompt->lastText(), S("没有连接要导入的数据库, 请打开文件"));
+        // This branch changed the sale since: the file's copy comes back on Yes only.
+        execOrFail(dm, S("UPDATE tabSales SET Remark = '本地' WHERE SaleID = 1002"));
+        prompt->queue(PromptAnswer::No);
+        QVERIFY(!download->ImportFile(file));
+        QVERIFY(!download->fileOpen());
+        QCOMPARE(TestRows::column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{S("本地")});
+        prompt->queue(PromptAnswer::Yes);
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(file, &offered));
+        download->OpenFileClick();
+        ModalRunner::setInterceptor({});
+        QVERIFY(download->fileOpen());
+        QCOMPARE(TestRows::column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{S("新")});
+        // The lists now read the file: every page shows its rows.
+        const QStringList expected[] = {{S("XS-1")}, {S("JH-1")}, {S("XT-1")}, {},
+                                        {},          {},          {S("PD-1")}};
+        const int numberColumn[] = {2, 1, 1, 1, 1, 1, 1};
+        for (int page = 0; page < 7; ++page) {
+            download->pages()->setCurrentIndex(page);
+            QCOMPARE(listColumn(download->listGrid(), numberColumn[page]), expected[page]);
+        }
+        TestRows::screenshot(*download, S("business_download_file"));
+        download->close();
+        download.release();
+        QVERIFY(!dm.acnLocal.isOpen());
+    }
+
+    void aMissingTemplateIsNamed() {
+        QDir(AppFolder() + S("RADIZADB")).removeRecursively();
+        QVERIFY(writeFileAt(AppFolder() + S("RADIZADB"))); // a file where the folder belongs
+        auto window = opened<TfrmLoadBaseDate>(0);
+        QVERIFY(!window->MakeUploadFile(ExchangeFiles::uploadFolder() + S("/b.db")));
+        QCOMPARE(prompt->lastText(),
+                 S("不存在 ") + ExchangeFiles::templatePath(ExchangeFiles::FileKind::Base));
+        QVERIFY(QFile::remove(AppFolder() + S("RADIZADB")));
+    }
+
+    void aMissingFileIsNamed() {
+        auto window = opened<TfrmLoadBaseDate>(1);
+        const QString path = ExchangeFiles::downloadFolder() + S("/none.db");
+        QVERIFY(!window->ImportFile(path));
+        QCOMPARE(prompt->lastText(), S("未能创建 ") + path);
+    }
+
+    void baseWindowListsAndImports() {
+        auto upload = opened<TfrmLoadBaseDate>(0);
+        upload->pages()->setCurrentIndex(4);
+        QCOMPARE(listColumn(upload->listGrid(), 1), (QStringList{S("P501"), S("P502")}));
+        // Quantity on hand from the stock table.
+        QCOMPARE(listColumn(upload->listGrid(), 11).value(0).toDouble(),
+                 TestRows::stockOf(dm, S("1"), S("501")));
+        const QString file = ExchangeFiles::uploadFolder() + S("/base.db");
+        QVERIFY(upload->MakeUploadFile(file));
+        upload->close();
+        upload.release();
+        execOrFail(dm, S("UPDATE tabProduct SET ProductNO = 'P599' WHERE ID = 502"));
+        auto download = opened<TfrmLoadBaseDate>(1);
+        prompt->queue(PromptAnswer::Yes);
+        QVERIFY(download->ImportFile(file));
+        QCOMPARE(
+            prompt->requests().at(prompt->requests().size() - 2).text,
+            S("导入基础资料将清空并替换商品类别、商品、客户类别、客户、业务员、仓库和价格资料，是否"
+              "继续？"));
+        download->tbRefreshClick();
+        download->pages()->setCurrentIndex(4);
+        QCOMPARE(listColumn(download->listGrid(), 1), (QStringList{S("P501"), S("P502")}));
+        TestRows::screenshot(*download, S("base_download_file"));
+    }
+
+private:
+    static bool writeFileAt(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    }
+};
+
+SALES_DB_TEST_MAIN(TestExchangeWindows)
+#include "tst_exchangewindows.moc"

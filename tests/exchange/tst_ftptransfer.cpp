@@ -1,0 +1,262 @@
+#include "core/accounts/SecretBox.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/Prompt.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/FtpCommands.h"
+#include "exchange/FtpList.h"
+#include "exchange/FtpServer.h"
+#include "exchange/FtpSettings.h"
+#include "support/DialogScript.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QString User = S("branch");
+const QString Password = S("p@ss, word");
+
+bool writeIni(const QString& line) {
+    QFile file(FtpSettingsFile::path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(line.toUtf8() + "\r\n") > 0;
+}
+
+QString iniFor(int port, const QString& password, const QString& loadPath = QString()) {
+    return S("Host=127.0.0.1:") + QString::number(port) + S(",UserName=") + User +
+           S(",\"Password=") + password + S("\",\"Loadpath=") + loadPath + S("\",Upname=x");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Picks the named files in the FTP list (all when `names` is empty) and presses OK.
+std::function<int(QDialog&)> pick(const QStringList& names, QStringList* offered) {
+    return [names, offered](QDialog& dialog) {
+        auto* list = qobject_cast<TfrmFtpList*>(&dialog);
+        if (!list)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < list->chkList()->count(); ++i) {
+            QListWidgetItem* item = list->chkList()->item(i);
+            if (offered)
+                *offered << item->text();
+            if (names.isEmpty() || names.contains(item->text()))
+                item->setCheckState(Qt::Checked);
+        }
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+class TestFtpTransfer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<RecordingPrompt> prompt;
+
+    QString upload(const QString& path) {
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(path, &offered));
+        FtpCommands::Upload(nullptr);
+        ModalRunner::setInterceptor({});
+        return prompt->lastText();
+    }
+    QString download(const QStringList& names, QStringList* offered = nullptr) {
+        ModalRunner::setInterceptor(pick(names, offered));
+        FtpCommands::Download(nullptr);
+        ModalRunner::setInterceptor({});
+        return prompt->lastText();
+    }
+
+private slots:
+    void init() {
+        prompt = std::make_unique<RecordingPrompt>();
+        QFile::remove(FtpSettingsFile::path());
+        QDir(ExchangeFiles::downloadFolder()).removeRecursively();
+        QDir(ExchangeFiles::uploadFolder()).removeRecursively();
+    }
+    void cleanup() {
+        prompt.reset();
+        ModalRunner::setInterceptor({});
+        qunsetenv("CURL_CA_BUNDLE");
+    }
+
+    void settingsLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("loadPath");
+        QTest::newRow("plain") << S("Host=ftp.example.cn,UserName=u1,Password=pw,Loadpath=up/")
+                               << S("ftp.example.cn") << 21 << S("u1") << S("pw") << S("up/");
+        QTest::newRow("port and quotes")
+            << S("host=10.0.0.5:2121, \"username=分店 一\", \"PASSWORD=a,\"\"b\"") << S("10.0.0.5")
+            << 2121 << S("分店 一") << S("a,\"b") << QString();
+        QTest::newRow("missing names read empty")
+            << S("Host=h") << S("h") << 21 << QString() << QString() << QString();
+        QTest::newRow("bad port stays in host")
+            << S("Host=h:99999") << S("h:99999") << 21 << QString() << QString() << QString();
+    }
+    void settingsLine() {
+        QFETCH(QString, line);
+        const auto settings = FtpSettingsFile::parseLine(line);
+        QVERIFY(settings);
+        QTEST(settings->host, "host");
+        QTEST(settings->port, "port");
+        QTEST(settings->user, "user");
+        QTEST(settings->password, "password");
+        QTEST(settings->loadPath, "loadPath");
+    }
+
+    void settingsFile() {
+        QVERIFY(!FtpSettingsFile::read());
+        QVERIFY(writeFile(FtpSettingsFile::path(), "\r\nHost=h\r\n"));
+        QVERIFY(!FtpSettingsFile::read()); // only the first line counts
+        // A sealed password is opened; a GBK file is read as GBK.
+        const auto sealed = SecretBox::seal(S("秘密"));
+        QVERIFY(sealed);
+        QStringEncoder gbk("GBK");
+        QVERIFY(gbk.isValid());
+        QVERIFY(writeFile(FtpSettingsFile::path(),
+                          gbk.encode(S("Host=h,UserName=总店,Password=") + *sealed)));
+        const auto settings = FtpSettingsFile::read();
+        QVERIFY(settings);
+        QCOMPARE(settings->user, S("总店"));
+        QCOMPARE(settings->password, S("秘密"));
+    }
+
+    void missingSettingsStopBeforeConnecting() {
+        FtpCommands::Upload(nullptr);
+        QCOMPARE(prompt->lastText(), S("没有找到FTP设置文件ftp.ini！"));
+        FtpCommands::Download(nullptr);
+        QCOMPARE(prompt->texts().size(), 2);
+    }
+
+    void onlyBaseNamesAreOffered_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("plain") << S("24-03-10.db") << true;
+        QTest::newRow("chinese blank hash") << S("分店 #1.db") << true;
+        QTest::newRow("parent") << S("../evil.db") << false;
+        QTest::newRow("dots") << S("..") << false;
+        QTest::newRow("dot") << S(".") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("absolute") << S("/x.db") << false;
+        QTest::newRow("backslash") << S("a\\b.db") << false;
+        QTest::newRow("line break") << S("a\r\nDELE b") << false;
+    }
+    void onlyBaseNamesAreOffered() {
+        QFETCH(QString, name);
+        QFETCH(bool, offered);
+        QCOMPARE(FtpCommands::OfferedNames({name}).contains(name), offered);
+    }
+
+    void loadPathGivesABaseFolderName() {
+        QCOMPARE(FtpCommands::LoadFolderName(S("in/")), S("in"));
+        QCOMPARE(FtpCommands::LoadFolderName(S("a/分店 1/")), S("分店 1"));
+        QCOMPARE(FtpCommands::LoadFolderName(S("../")), QString());
+        QCOMPARE(FtpCommands::LoadFolderName(S("/")), QString());
+        QCOMPARE(FtpCommands::LoadFolderName(QString()), QString());
+    }
+
+    void uploadDownloadAndDelete() {
+        FtpServer server;
+        QVERIFY2(server.start(User, Password), qPrintable(server.output()));
+        QVERIFY(QDir(server.root()).mkpath(S("in")));
+        const QString names[] = {S("分店 #1.db"), S("24-03-10.db")};
+        for (const QString& name : names) {
+            QVERIFY(writeFile(ExchangeFiles::uploadFolder() + S("/") + name,
+                              name.toUtf8() + QByteArray(70000, 'x')));
+        }
+        // Empty Loadpath: the login folder, under the file's own name.
+        QVERIFY(writeIni(iniFor(server.port(), Password)));
+        QCOMPARE(upload(ExchangeFiles::uploadFolder() + S("/") + names[0]), S("上传成功！"));
+        QCOMPARE(prompt->requests().last().title, QApplication::applicationDisplayName());
+        // A Loadpath folder on the server.
+        QVERIFY(writeIni(iniFor(server.port(), Password, S("in/"))));
+        QCOMPARE(upload(ExchangeFiles::uploadFolder() + S("/") + names[1]), S("上传成功！"));
+        QCOMPARE(readFile(server.root() + S("/in/") + names[1]),
+                 readFile(ExchangeFiles::uploadFolder() + S("/") + names[1]));
+        QVERIFY(
+            QFile::rename(server.root() + S("/in/") + names[1], server.root() + S("/") + names[1]));
+
+        // An older local copy is replaced.
+        QVERIFY(writeFile(ExchangeFiles::downloadFolder() + S("/") + names[0], "old"));
+        QStringList offered;
+        QCOMPARE(download({names[0]}, &offered), S("下载成功！"));
+        QVERIFY(offered.contains(names[0]) && offered.contains(names[1]));
+        QCOMPARE(readFile(ExchangeFiles::downloadFolder() + S("/") + names[0]),
+                 readFile(ExchangeFiles::uploadFolder() + S("/") + names[0]));
+        QVERIFY(!QFile::exists(server.root() + S("/") + names[0]));
+        QVERIFY(QFileInfo(ExchangeFiles::downloadFolder() + S("/in")).isDir());
+
+        // Nothing picked: said, and the next command connects again.
+        QCOMPARE(download({S("none")}), S("没有选中要下载的文件！"));
+        offered.clear();
+        QCOMPARE(download({names[1]}, &offered), S("下载成功！"));
+        QVERIFY(!offered.contains(names[0]));
+        QVERIFY(!QFile::exists(server.root() + S("/") + names[1]));
+        QCOMPARE(readFile(ExchangeFiles::downloadFolder() + S("/") + names[1]),
+                 readFile(ExchangeFiles::uploadFolder() + S("/") + names[1]));
+        // Nothing of the login reaches a message.
+        for (const QString& text : prompt->texts())
+            QVERIFY(!text.contains(Password) && !text.contains(User));
+    }
+
+    void refusedLogins_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("wrong password") << false << false << S("wrong") << S("连接失败！请重试");
+        QTest::newRow("tls trusted") << true << true << Password << S("上传成功！");
+        QTest::newRow("tls untrusted") << true << false << Password << S("连接失败！请重试");
+        QTest::newRow("nobody listening") << false << false << S("-") << S("连接失败！请重试");
+    }
+    void refusedLogins() {
+        QFETCH(bool, tls);
+        QFETCH(bool, trusted);
+        QFETCH(QString, password);
+        QFETCH(QString, said);
+        FtpServer server;
+        QVERIFY2(server.start(User, Password, tls), qPrintable(server.output()));
+        if (password == QLatin1String("-"))
+            server.stop();
+        if (trusted)
+            qputenv("CURL_CA_BUNDLE", server.certificate().toUtf8());
+        QVERIFY(writeIni(iniFor(server.port(), password)));
+        const QString file = ExchangeFiles::uploadFolder() + S("/a.db");
+        QVERIFY(writeFile(file, "data"));
+        QCOMPARE(upload(file), said);
+        QCOMPARE(QFile::exists(server.root() + S("/a.db")), said == S("上传成功！"));
+        server.stop();
+        // The server never saw the password in clear when TLS was refused.
+        if (tls && !trusted)
+            QVERIFY(!server.output().contains(S("logged in")));
+    }
+};
+
+SALES_TEST_MAIN(TestFtpTransfer)
+#include "tst_ftptransfer.moc"
