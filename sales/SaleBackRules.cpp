@@ -324,9 +324,21 @@ StoreDuctRecordList SaleBackDocument::completedLines() const {
 bool SaleBackDocument::writeSave(DocumentController& controller) {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
     StoreDuctRecordList completed = completedLines();
+    m_writeRefusal.clear();
+    if (!ReturnToSoldBatches(m_dm, completed))
+        return false;
+    if (!isNew) {
+        // What the changed return still gives back to each batch.
+        QHash<QString, Money> kept;
+        for (const StoreDuctRecord& r : completed)
+            if (r.EditState != LineState::Deleted && r.Snumber > 0 && isStoredId(r.batrefID))
+                kept[r.batrefID] += Money::fromDouble(r.Snumber);
+        m_writeRefusal = GiveBacksRefusal(m_dm, wholeNo, kept, SaleBackText::GoodsUsedLowered);
+        if (!m_writeRefusal.isEmpty())
+            return false;
+    }
     return writeHeader(controller) && writeMoney() && DelInvoiceManage(m_dm, wholeNo) &&
-           ReturnToSoldBatches(m_dm, completed) && WriteStoreDucts(m_dm, completed) &&
-           (!offsetWrite || offsetWrite());
+           WriteStoreDucts(m_dm, completed) && (!offsetWrite || offsetWrite());
 }
 
 DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
@@ -352,6 +364,12 @@ DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
     };
     action.failureText = SaleBackText::Failed;
     action.successText = SaleBackText::Saved;
+    action.explainRefusal = [this] {
+        if (m_writeRefusal.isEmpty())
+            return false;
+        Prompt::warning(m_writeRefusal);
+        return true;
+    };
     return action;
 }
 
@@ -362,6 +380,9 @@ QString SaleBackDocument::deleteRefusal() const {
         return DeleteGuards::CheckFailedText;
     if (!query.eof() && query.integer(0) == 1)
         return SaleBackText::AlreadyAudited;
+    const QString used = GiveBacksRefusal(m_dm, header.WholeNo, {}, SaleBackText::GoodsUsed);
+    if (!used.isEmpty())
+        return used;
     if (header.Terminal == S("-1") || header.Terminal.isEmpty())
         return {};
     // The offset receipt is deleted first, in the receipt window.

@@ -62,6 +62,9 @@ inline const QString NoOpenSales = QStringLiteral("没有未结的销售单，�
 inline const QString Offset = QStringLiteral("此销售退货单已冲应收，不可删除！");
 inline const QString NotSaved = QStringLiteral("此销售退货单未保存！");
 inline const QString AlreadyAudited = QStringLiteral("此销售退货单已审核！");
+// Goods this return gave back have gone out again (an assembly drew them).
+inline const QString GoodsUsed = QStringLiteral("退回的商品已出库，不可删除！");
+inline const QString GoodsUsedLowered = QStringLiteral("退回的商品已出库，退货数量不能减少！");
 inline const QString Audited = QStringLiteral("审核完毕！");
 inline const QString NotAudited = QStringLiteral("此销售退货单未审核！");
 inline const QString Withdrawn = QStringLiteral("销审完毕！");
@@ -153,5 +156,6 @@ private:
 
     TdmPublic& m_dm;
     QString m_drawnWholeNo;
+    QString m_writeRefusal; // why the last write refused, said after its rollback
     QString m_loadedClientId;
 };

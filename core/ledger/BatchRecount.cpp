@@ -48,8 +48,9 @@ qint64 collectChanges(TdmPublic& dm) {
                        "-SUM(r.SNumber) AS Issued FROM TabStoreDuct r WHERE r.batrefID <> -1 "
                        "AND %1 GROUP BY r.batrefID, r.DuctID, r.PlaceID")
             .arg(countedDrawingRow(QStringLiteral("r")));
-    const QString counted = QStringLiteral("CASE WHEN COALESCE(i.Issued, 0) > b.SNumber THEN "
-                                           "b.SNumber ELSE COALESCE(i.Issued, 0) END");
+    const QString counted =
+        QStringLiteral("CASE WHEN COALESCE(i.Issued, 0) > b.SNumber + COALESCE(gb.Back, 0) THEN "
+                       "b.SNumber + COALESCE(gb.Back, 0) ELSE COALESCE(i.Issued, 0) END");
     // Named in the connection's own temporary schema, so nothing else can be dropped.
     const QString stale = onPostgres(dm)
                               ? QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_batch_recount")
@@ -57,10 +58,11 @@ qint64 collectChanges(TdmPublic& dm) {
     if (!dm.ExecSql(stale) ||
         !dm.ExecSql(QStringLiteral("CREATE TEMP TABLE tmp_batch_recount AS SELECT b.ID AS ID, %1 "
                                    "AS Counted FROM TabStoreDuct b LEFT JOIN (%2) i ON i.BatchID = "
-                                   "b.ID AND i.DuctID = b.DuctID AND i.PlaceID = b.PlaceID WHERE "
-                                   "b.SNumber > 0 AND b.batrefID = -1 AND (b.batrefNum IS NULL OR "
-                                   "b.batrefNum <> %1)")
-                        .arg(counted, issued)))
+                                   "b.ID AND i.DuctID = b.DuctID AND i.PlaceID = b.PlaceID LEFT "
+                                   "JOIN (%3) gb ON gb.BatchID = b.ID AND gb.DuctID = b.DuctID AND "
+                                   "gb.PlaceID = b.PlaceID WHERE b.SNumber > 0 AND b.batrefID = -1 "
+                                   "AND (b.batrefNum IS NULL OR b.batrefNum <> %1)")
+                        .arg(counted, issued, pendingGiveBacks())))
         return -1;
     return readNumber(dm, QStringLiteral("SELECT COUNT(*) FROM tmp_batch_recount"));
 }
@@ -213,6 +215,23 @@ QString countedDrawingRow(const QString& alias) {
         .arg(alias, UnauditedSerials);
 }
 
+QString waitingDrawingRow(const QString& alias) {
+    return QStringLiteral("COALESCE(%1.StrikeFlag, 0) = 0 AND %1.WholeNo IN (%2)")
+        .arg(alias, UnauditedSerials);
+}
+
+QString waitingGiveBack(const QString& alias) {
+    return QStringLiteral("%1.WinFlag = 3 AND %1.SNumber > 0 AND ").arg(alias) +
+           waitingDrawingRow(alias);
+}
+
+QString pendingGiveBacks() {
+    return QStringLiteral("SELECT g.batrefID AS BatchID, g.DuctID AS DuctID, g.PlaceID AS PlaceID, "
+                          "SUM(g.SNumber) AS Back FROM TabStoreDuct g WHERE g.batrefID <> -1 AND "
+                          "%1 GROUP BY g.batrefID, g.DuctID, g.PlaceID")
+        .arg(waitingGiveBack(QStringLiteral("g")));
+}
+
 std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString& wholeNo,
                                                    int direction) {
     const QVariant serial = LedgerSupport::idValue(wholeNo);
@@ -230,13 +249,15 @@ std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString&
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(
             query,
-            QStringLiteral("SELECT b.ID, p.ProductName, pl.PlaceName, b.SNumber - i.Issued, "
-                           "i.Own FROM TabStoreDuct b JOIN (%1) i ON i.BatchID = b.ID AND "
-                           "i.DuctID = b.DuctID AND i.PlaceID = b.PlaceID LEFT JOIN tabProduct p "
-                           "ON p.ID = b.DuctID LEFT JOIN tabPlace pl ON pl.ID = b.PlaceID WHERE "
-                           "b.SNumber > 0 AND b.batrefID = -1 AND COALESCE(b.StrikeFlag, 0) = 0 "
-                           "AND i.Issued > b.SNumber ORDER BY b.ID")
-                .arg(issued),
+            QStringLiteral("SELECT b.ID, p.ProductName, pl.PlaceName, b.SNumber + "
+                           "COALESCE(gb.Back, 0) - i.Issued, i.Own FROM TabStoreDuct b JOIN (%1) "
+                           "i ON i.BatchID = b.ID AND i.DuctID = b.DuctID AND i.PlaceID = "
+                           "b.PlaceID LEFT JOIN (%2) gb ON gb.BatchID = b.ID AND gb.DuctID = "
+                           "b.DuctID AND gb.PlaceID = b.PlaceID LEFT JOIN tabProduct p ON p.ID = "
+                           "b.DuctID LEFT JOIN tabPlace pl ON pl.ID = b.PlaceID WHERE b.SNumber > "
+                           "0 AND b.batrefID = -1 AND COALESCE(b.StrikeFlag, 0) = 0 AND i.Issued "
+                           "> b.SNumber + COALESCE(gb.Back, 0) ORDER BY b.ID")
+                .arg(issued, pendingGiveBacks()),
             {serial, serial}, 1))
         return std::nullopt;
     struct Short {

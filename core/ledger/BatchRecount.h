@@ -15,6 +15,18 @@ namespace BatchRecount {
 // is audited or has no audit (no header waiting for its audit carries its
 // serial). `alias` names the drawing row in the surrounding query.
 QString countedDrawingRow(const QString& alias);
+// A row drawing on a batch that books nothing yet: not reversed, its
+// document waiting for its audit.
+QString waitingDrawingRow(const QString& alias);
+// A row of a sales return waiting for its audit that gives goods back to a
+// batch. The goods are on hand before the audit books them, and a document
+// that books as it is written (an assembly) may draw them, so a batch may
+// have issued up to that much more than it brought in until the audit (a
+// return whose goods went out again is neither deleted nor lowered).
+QString waitingGiveBack(const QString& alias);
+// What such rows give back to each batch: a subquery of BatchID, DuctID,
+// PlaceID and Back.
+QString pendingGiveBacks();
 
 // What a rebuild did, for the benchmark and the tests.
 struct Outcome {

@@ -1,5 +1,6 @@
 #include "core/ledger/DeleteGuards.h"
 
+#include "core/ledger/BatchRecount.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
@@ -143,4 +144,29 @@ QString SerialBatchesRefusal(TdmPublic& dm, const QString& wholeNo, const QStrin
     if (!inUse)
         return DeleteGuards::CheckFailedText;
     return inUse->isEmpty() ? QString() : refusal;
+}
+
+QString GiveBacksRefusal(TdmPublic& dm, const QString& wholeNo, const QHash<QString, Money>& kept,
+                         const QString& refusal) {
+    // Per batch the document gives back to: what the batch holds with every
+    // give-back still waiting (this document's too), and this document's part.
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT b.ID, b.SNumber - b.batrefNum + COALESCE(gb.Back, 0), o.Own "
+                           "FROM TabStoreDuct b JOIN (SELECT batrefID AS BatchID, SUM(SNumber) AS "
+                           "Own FROM TabStoreDuct WHERE WholeNo = ? AND batrefID <> -1 AND "
+                           "SNumber > 0 AND COALESCE(StrikeFlag, 0) = 0 GROUP BY batrefID) o ON "
+                           "o.BatchID = b.ID LEFT JOIN (%1) gb ON gb.BatchID = b.ID AND gb.DuctID "
+                           "= b.DuctID AND gb.PlaceID = b.PlaceID WHERE COALESCE(b.StrikeFlag, 0) "
+                           "= 0")
+                .arg(BatchRecount::pendingGiveBacks()),
+            {LedgerSupport::idValue(wholeNo)}, 1))
+        return DeleteGuards::CheckFailedText;
+    for (; !query.eof(); query.next()) {
+        const Money after = query.money(1) - query.money(2) + kept.value(query.text(0));
+        if (after < Money())
+            return refusal;
+    }
+    return {};
 }

@@ -3,6 +3,7 @@
 #include "core/ledger/MyDataStruct.h"
 #include "core/platform/Money.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -55,3 +56,13 @@ QString IncomingLinesRefusal(TdmPublic& dm, const QString& wholeNo,
 // Whether the document may lose all of its stock rows at once (a delete, or
 // a save that writes them all again): refused when any batch is in use.
 QString SerialBatchesRefusal(TdmPublic& dm, const QString& wholeNo, const QString& refusal);
+
+// Whether a document waiting for its audit (a sales return) may give back
+// less to its batches than it does now: what it gives back is on hand and
+// may have been drawn already (an assembly books as it is written). `kept`
+// is what it still gives back to each batch after the step, by batch ID
+// (empty for a delete). Answers `refusal` when a batch would then have
+// issued more than it holds, CheckFailedText when the check cannot be read,
+// and an empty text when the step may go.
+QString GiveBacksRefusal(TdmPublic& dm, const QString& wholeNo, const QHash<QString, Money>& kept,
+                         const QString& refusal);

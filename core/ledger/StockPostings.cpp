@@ -1,5 +1,6 @@
 #include "core/ledger/StockPostings.h"
 
+#include "core/ledger/BatchRecount.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StockOnHand.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -36,16 +37,26 @@ struct BatchShare {
 };
 
 // The open batches of the product in the warehouse, oldest first (the order
-// FindOpenBatch takes), drawn until `wanted` is covered.
+// FindOpenBatch takes), drawn until `wanted` is covered. A batch gives what
+// it holds on hand: its free quantity, less what documents waiting for their
+// audit draw on it, plus what sales returns waiting for theirs give back to
+// it. So goods a return brought back are not written out unbatched, and
+// goods an unaudited bill has taken stay for its audit.
 bool drawBatches(TdmPublic& dm, const QString& productId, const QString& placeId, Money wanted,
                  QList<BatchShare>& shares) {
     DataQuery query(dm.acnDB);
-    if (!TdmPublic::ExecQuery(query,
-                              QStringLiteral("SELECT ID, SNumber - batrefNum FROM TabStoreDuct "
-                                             "WHERE DuctID = ? AND PlaceID = ? AND SNumber > 0 "
-                                             "AND batrefID = -1 AND COALESCE(StrikeFlag, 0) = 0 "
-                                             "AND SNumber > batrefNum ORDER BY RecDate, ID"),
-                              {idValue(productId), idValue(placeId)}, 1))
+    const QString holds = QStringLiteral("b.SNumber - b.batrefNum + COALESCE(w.Pending, 0)");
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT b.ID, %1 FROM TabStoreDuct b LEFT JOIN (SELECT r.batrefID AS "
+                           "BatchID, SUM(r.SNumber) AS Pending FROM TabStoreDuct r WHERE r.DuctID "
+                           "= ? AND r.PlaceID = ? AND r.batrefID <> -1 AND ((r.SNumber < 0 AND "
+                           "%2) OR (%3)) GROUP BY r.batrefID) w ON w.BatchID = b.ID WHERE "
+                           "b.DuctID = ? AND b.PlaceID = ? AND b.SNumber > 0 AND b.batrefID = -1 "
+                           "AND COALESCE(b.StrikeFlag, 0) = 0 AND %1 > 0 ORDER BY b.RecDate, b.ID")
+                .arg(holds, BatchRecount::waitingDrawingRow(QStringLiteral("r")),
+                     BatchRecount::waitingGiveBack(QStringLiteral("r"))),
+            {idValue(productId), idValue(placeId), idValue(productId), idValue(placeId)}, 1))
         return false;
     for (; !query.eof() && wanted > Money(); query.next()) {
         const Money take = std::min(query.money(1), wanted);

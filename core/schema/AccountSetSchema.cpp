@@ -60,6 +60,12 @@ QString quotedIdentifier(const QString& name) {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+// On PostgreSQL a product row rewritten in place (its cost price follows
+// every stock change, and "重新计算成本" rewrites them all) enters none of the
+// table's indexes again when its page has room for the new version; a
+// fifth of each page is kept free for that.
+const QString ProductFillFactor = QStringLiteral("ALTER TABLE tabProduct SET (fillfactor = 80)");
+
 } // namespace
 
 QString script(Backend backend) {
@@ -77,6 +83,8 @@ QStringList statements(Backend backend) {
     all << SqlDialect::splitStatements(script(backend));
     all << ProductValueTotals::statements(backend);
     all << MonthlyQuantities::statements(backend);
+    if (backend == Backend::PostgreSQL)
+        all << ProductFillFactor;
     return all;
 }
 
@@ -238,13 +246,28 @@ bool ensureClaimEarningNo(DbConnection& connection, QString* error) {
     return false;
 }
 
+bool ensureProductFillFactor(DbConnection& connection, QString* error) {
+    if (connection.backend() != Backend::PostgreSQL)
+        return true;
+    StatementBatch batch(connection);
+    const QVariant set = batch.value(QStringLiteral(
+        "SELECT COUNT(*) FROM pg_class WHERE oid = CAST('tabproduct' AS regclass) AND "
+        "array_to_string(reloptions, ',') LIKE '%fillfactor=%'"));
+    if (batch.ok() && set.toInt() == 0)
+        batch.run(ProductFillFactor);
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
 } // namespace
 
 bool upgrade(DbConnection& connection, QString* error) {
     // The indexes come last: some stand on columns the steps before add.
     return ProductValueTotals::ensure(connection, error) &&
            ensureAssembleHeadRow(connection, error) && ensureClaimEarningNo(connection, error) &&
-           MonthlyQuantities::ensure(connection, error) && ScriptIndexes::ensure(connection, error);
+           MonthlyQuantities::ensure(connection, error) &&
+           ensureProductFillFactor(connection, error) && ScriptIndexes::ensure(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

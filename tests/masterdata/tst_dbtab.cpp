@@ -117,6 +117,56 @@ private slots:
         QVERIFY(prompt->requests().isEmpty());
     }
 
+    // A few modes against their captions as the mode table of the record
+    // browser gives them, typed here rather than read from the window's own
+    // table: a column renamed, dropped or moved there shows up here.
+    void modesShowTheirListedColumns_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<bool>("detail");
+        auto list = [](std::initializer_list<const char*> texts) {
+            QStringList all;
+            for (const char* text : texts)
+                all << S(text);
+            return all;
+        };
+        QTest::newRow("warehouses")
+            << 1 << S("仓库表")
+            << list({"仓库编号", "仓库名称", "所在地", "库管", "联系电话", "仓库类型"}) << false;
+        QTest::newRow("clients") << 7 << S("客户资料表")
+                                 << list({"客户编号", "客户名称", "信誉等级", "信誉额度",
+                                          "综合折扣", "结余款", "类型", "企业代表", "电话", "传真",
+                                          "移动电话", "开户行", "帐号", "税号", "送货地址",
+                                          "商务地址", "备注"})
+                                 << false;
+        QTest::newRow("carriers") << 9 << S("承运商资料表")
+                                  << list({"承运商编号", "承运商名称", "联系人", "联系方式", "邮编",
+                                           "地址", "备注"})
+                                  << false;
+        QTest::newRow("cash and bank")
+            << 18 << S("现金银行") << list({"账户名称", "类别", "开户行", "银行账号", "电话"})
+            << false;
+        QTest::newRow("documents of a period")
+            << 110 << S("时间段流水帐")
+            << list({"类型", "单号", "开单日期", " 客户（供应商）", "金额"}) << true;
+        QTest::newRow("reversals")
+            << 120 << S("红字反冲流水帐")
+            << list({"单据类型", "单据号", "冲单日期", "冲单人", "备注"}) << false;
+    }
+    void modesShowTheirListedColumns() {
+        QFETCH(int, mode);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, columns);
+        QFETCH(bool, detail);
+        TfrmDBTab* window = open(mode);
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), caption);
+        QCOMPARE(shownCaptions(window), columns);
+        QCOMPARE(window->detailGrid()->isVisibleTo(window), detail);
+        window->close();
+    }
+
     // "进货入库流水帐..." with its right: the receipts of the swapped range (the
     // pickers keep the user's values), the first row's lines in the detail, a
     // click loads another's, footers over the whole list, a reversed one red

@@ -503,6 +503,66 @@ private slots:
         QCOMPARE(count.bill.Lines[0].Quantity, 10.0);
     }
 
+    // Goods a return gave back before its audit are on hand: an assembly
+    // draws them from the batch they went back to (not unbatched), a rebuild
+    // keeps the batch's count, and the return can then neither be deleted
+    // nor lowered until its audit books them.
+    void assemblyDrawsGoodsAnUnauditedReturnGaveBack() {
+        auto sale = open<TfrmSaleBill>();
+        sale->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        QVERIFY(sale->AddLine(saleLine(batch, "10")));
+        QVERIFY(sale->Save());
+        sale->Audit();
+        QCOMPARE(freeOf(dm, batch), 0.0);
+        auto back = open<TfrmSaleBackBill>();
+        back->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        back->SelectSale();
+        QCOMPARE(back->LineCount(), 1);
+        auto* account = back->findChild<QComboBox*>(S("pedtDirect"));
+        account->setCurrentIndex(account->findText(S("现金")));
+        QVERIFY2(back->Save(), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(stockOf(dm, W1, P), 10.0);
+
+        auto bill = open<TfrmAssembleBill>();
+        bill->chkAssemble->setChecked(true);
+        bill->TakeProduct(A, S("货品A"), S("个"), money("30"));
+        bill->edtQty->setText(S("1"));
+        tagRecPrdt component;
+        component.ProductID = P;
+        component.ProductNO = S("P10");
+        component.ProductName = S("产品P");
+        component.CUnit = S("个");
+        component.Quantity = 4;
+        component.Uprice = money("2");
+        component.Amount = money("8");
+        bill->AddLine(component);
+        QVERIFY2(bill->Save(), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE DuctID = 10 AND SNumber < 0 "
+                             "AND WinFlag IN (6, -6) AND batrefID = -1")),
+                 qint64(0));
+        QCOMPARE(scalar(dm, S("SELECT batrefID FROM TabStoreDuct WHERE DuctID = 10 AND SNumber < 0 "
+                              "AND WinFlag IN (6, -6)"))
+                     .toString(),
+                 batch);
+        QCOMPARE(issued(batch), 14.0);
+        QVERIFY(RecalcBatchRefNums(dm));
+        QCOMPARE(issued(batch), 14.0);
+        QCOMPARE(stockOf(dm, W1, P), 6.0);
+
+        prompt->clear();
+        prompt->queue(PromptAnswer::Yes);
+        back->DeleteBill();
+        QVERIFY2(prompt->said(SaleBackText::GoodsUsed), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(rows(3), qint64(1));
+        QCOMPARE(stockOf(dm, W1, P), 6.0);
+
+        back->Audit();
+        QCOMPARE(issued(batch), 4.0);
+        QVERIFY(RecalcBatchRefNums(dm));
+        QCOMPARE(issued(batch), 4.0);
+        QCOMPARE(freeOf(dm, batch), 6.0);
+    }
+
     // A count's audit or withdrawal that its batch can no longer cover is
     // refused with the shortage, not booked with the batch's count capped:
     // the batch of 10 is drawn on by a requisition audited in between.

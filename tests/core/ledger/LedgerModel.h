@@ -533,12 +533,17 @@ inline bool Run::checkInvariants(QString* failure) {
                    S(" GROUP BY d.PlaceID, d.DuctID) l ON l.PlaceID = k.PlaceID AND l.DuctID = "
                      "k.ProductID WHERE COALESCE(s.SNumber, 0) <> COALESCE(l.SNumber, 0)")))
         return false;
-    // No batch has less than nothing free.
+    // No batch has less than nothing free, beyond what returns not yet
+    // audited gave back to it (on hand already, an assembly may draw it).
     if (broken(S("a batch is below 0 free (row: quantity, issued)"),
                S("SELECT CAST(d.ID AS VARCHAR(20)) || ': ' || CAST(d.SNumber AS VARCHAR(40)) || "
-                 "', ' || CAST(d.batrefNum AS VARCHAR(40)) FROM TabStoreDuct d WHERE "
-                 "COALESCE(d.batrefID, -1) = -1 AND d.SNumber > 0 AND d.WinFlag < 12 AND ") +
-                   live + S(" AND d.SNumber - COALESCE(d.batrefNum, 0) < 0")))
+                 "', ' || CAST(d.batrefNum AS VARCHAR(40)) FROM TabStoreDuct d LEFT JOIN (") +
+                   BatchRecount::pendingGiveBacks() +
+                   S(") gb ON gb.BatchID = d.ID AND gb.DuctID = d.DuctID AND gb.PlaceID = "
+                     "d.PlaceID WHERE COALESCE(d.batrefID, -1) = -1 AND d.SNumber > 0 AND "
+                     "d.WinFlag < 12 AND ") +
+                   live +
+                   S(" AND d.SNumber - COALESCE(d.batrefNum, 0) + COALESCE(gb.Back, 0) < 0")))
         return false;
     // No live line names a batch that is gone or reversed.
     if (broken(S("a line names a missing or reversed batch (row -> batch)"),

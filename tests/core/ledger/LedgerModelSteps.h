@@ -659,16 +659,23 @@ inline bool Run::takeAssemblyRows(Document& doc, const std::map<qint64, double>&
     return true;
 }
 
-// An assembly draws its batches by what their issued counts leave free, so
-// goods a return gave back to a batch before its audit are on hand but not
-// drawable: it would write them out unbatched. The generator assembles
-// where no such return waits.
+// An assembly draws what each batch holds on hand, goods a sales return not
+// yet audited gave back included. A stock count's gain is on hand before the
+// count's audit but no batch's to give (the count may still be deleted), so
+// an assembly there would write it out unbatched: the generator assembles
+// where no such gain waits.
 inline bool Run::assemblyMayDraw(qint64 place, const std::map<qint64, double>& moved) const {
     const Expected e = expected();
-    for (const auto& [id, batch] : e.batches) {
-        const auto it = moved.find(batch.product);
-        if (batch.place == place && it != moved.end() && it->second < 0 && batch.pending < 0)
-            return false;
+    for (const Document& doc : m_docs) {
+        if (doc.reversed || doc.audited || doc.kind == DocKind::SaleReturn)
+            continue;
+        for (const Line& line : doc.lines) {
+            const auto batch = e.batches.find(line.batch);
+            const auto it = moved.find(line.product);
+            if (line.batch != -1 && line.quantity > 0 && batch != e.batches.end() &&
+                batch->second.place == place && it != moved.end() && it->second < 0)
+                return false;
+        }
     }
     return true;
 }
