@@ -234,7 +234,9 @@ bool PayDocument::checkSave() {
         return false;
     if (header.PayNo.trimmed().isEmpty())
         return refuse(PayText::NoNumber, Field::Number);
-    if (isNew && !BillNoFree(m_dm, S("tabPay"), S("PayNo"), header.PayNo))
+    // A number left as proposed is replaced by the one drawn at the save.
+    if (isNew && header.PayNo != m_proposedNumber &&
+        !BillNoFree(m_dm, S("tabPay"), S("PayNo"), header.PayNo))
         return refuse(PayText::Duplicate, Field::Number);
     if (header.BankID.isEmpty())
         return refuse(PayText::NoAccount, Field::Account);

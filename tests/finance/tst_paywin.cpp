@@ -3,6 +3,7 @@
 // the checks, the unchanged save, reload, delete with its log, a failure in
 // the middle of the save, and the window reached from the menu.
 
+#include "core/ledger/DocumentCounters.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/Prompt.h"
@@ -275,6 +276,35 @@ private slots:
             QCOMPARE(rows("tabPay"), qint64(0));
             QCOMPARE(rows("TabMoney"), qint64(0));
         }
+    }
+
+    // A number another payment holds is refused and nothing is written; a
+    // number left as proposed moves on to the one drawn at the save.
+    void numbersAreNeverShared() {
+        bill(1, "JH-1", "2024-03-01", "400");
+        QVERIFY(
+            dm.ExecSql(S("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, TotPayIt, PayIt, "
+                         "WholeNo) VALUES (1, 'FK-TAKEN', '2024-01-01 00:00:00', 11, 1, 1, 1)")));
+        auto pay = open();
+        const QString proposed = pay->edtNo->text();
+        pay->edtNo->setText(S("fk-taken"));
+        pay->CurreyEdt->setText(S("400"));
+        pay->tbPayItClick();
+        prompt->clear();
+        QVERIFY(!pay->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("已有相同的付款单，请重新输入付款单.")});
+        QCOMPARE(rows("tabPay"), qint64(1));
+        QCOMPARE(rows("TabMoney"), qint64(0));
+
+        // Another clerk saves meanwhile under the proposed number.
+        QVERIFY(AdvanceCounter(dm, PayNumberCounter));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, TotPayIt, PayIt, "
+                             "WholeNo) VALUES (2, ?, '2024-01-01 00:00:00', 11, 1, 1, 2)"),
+                           {proposed}));
+        pay->edtNo->setText(proposed);
+        QVERIFY(pay->Save());
+        QVERIFY(pay->edtNo->text() != proposed);
+        QCOMPARE(count(dm, S("SELECT COUNT(DISTINCT PayNo) FROM tabPay")), qint64(3));
     }
 
     void badPartsChangeNothing_data() {
