@@ -113,8 +113,7 @@ ListTimes showAll(TfrmTranUnit& window) {
 
     PagedQueryModel model(dm->acnDB);
     timer.restart();
-    model.setOrderedQuery(window.model()->statement(), window.model()->boundValues(),
-                          {QStringLiteral("ID")});
+    model.setOrderedQuery(window.listStatement(), window.listValues(), {QStringLiteral("ID")});
     times.page = millisSince(timer);
 
     GridDesign design;
@@ -126,7 +125,7 @@ ListTimes showAll(TfrmTranUnit& window) {
     design.columns[TfrmTranUnit::ColPayMoney].field = QStringLiteral("PayMoney");
     design.columns[TfrmTranUnit::ColPayMoney].sum = true;
     timer.restart();
-    LoadFooterFigures(*window.grid(), model, design);
+    LoadListFooters(*window.grid(), *dm, window.listStatement(), window.listValues(), design);
     times.footer = millisSince(timer);
     return times;
 }

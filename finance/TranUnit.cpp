@@ -317,7 +317,8 @@ void TfrmTranUnit::applyDesign() {
             return QColor(Qt::red);
         return QColor();
     });
-    LoadFooterFigures(*m_grid, *m_model, design);
+    // Over the list without its order: sorting a whole list to sum it costs seconds.
+    LoadListFooters(*m_grid, m_dm, m_listStatement, m_listValues, design);
     // The listed widths are minimums: numbers and dates are not cut.
     WidenColumnsToFit(m_grid, [this](int column) { return m_grid->footerText(column); });
     loadGroupFigures();

@@ -85,6 +85,9 @@ public:
     ExpenseSummaryPanel* summaryPanel() const { return m_summary; }
     QString pageText() const;
     int pageCount() const { return int(m_pages.size()); }
+    // The list's statement without its order, and its values.
+    QString listStatement() const { return m_listStatement; }
+    QVariantList listValues() const { return m_listValues; }
     // The ID of a listed row.
     qint64 rowId(int row) const;
 

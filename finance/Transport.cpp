@@ -267,7 +267,8 @@ void TfrmTransport::applyDesign() {
                       Column("Leader", "审批人").widthOf(70),
                       Column("Remark", "批示意见").widthOf(140)};
     ApplyGridDesign(*m_grid, *m_model, design);
-    LoadFooterFigures(*m_grid, *m_model, design);
+    // Over the list without its order: sorting a whole list to sum it costs seconds.
+    LoadListFooters(*m_grid, m_dm, m_listStatement, m_listValues, design);
     // The listed widths are minimums: numbers and dates are not cut.
     WidenColumnsToFit(m_grid, [this](int column) { return m_grid->footerText(column); });
     if (m_groupColumn < 0) {

@@ -5,6 +5,8 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/GridDesign.h"
 #include "core/widgets/NumberInput.h"
 
 #include <QHash>
@@ -287,6 +289,18 @@ QList<ImportableClaim> ImportableClaims(TdmPublic& dm, const QList<qint64>& ids)
 }
 
 } // namespace TransportRules
+
+bool LoadListFooters(FooterGrid& grid, TdmPublic& dm, const QString& listStatement,
+                     const QVariantList& values, const GridDesign& design) {
+    QList<int> sums;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, AggregateStatement(listStatement, design, &sums), values, 1) ||
+        query.eof())
+        return false;
+    for (int i = 0; i < sums.size(); ++i)
+        grid.setSummaryValue(sums[i], query.money(i + 1).toVariant());
+    return true;
+}
 
 bool SumByKey(TdmPublic& dm, const QString& listStatement, const QVariantList& values,
               const SummaryKey& key, const QString& amountField, const QString& orderField,

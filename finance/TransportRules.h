@@ -109,6 +109,13 @@ QList<ImportableClaim> ImportableClaims(TdmPublic& dm, const QList<qint64>& ids)
 
 } // namespace TransportRules
 
+class FooterGrid;
+struct GridDesign;
+// The footer sums of a list in one aggregate over its unordered statement;
+// false (footers left as they are) when the query failed.
+bool LoadListFooters(FooterGrid& grid, TdmPublic& dm, const QString& listStatement,
+                     const QVariantList& values, const GridDesign& design);
+
 // The rows of "费用统计表": amounts summed by a key, in the order the keys
 // first occur in the list.
 struct SummaryRow {

@@ -203,7 +203,7 @@ private slots:
         first.date = QDate(2026, 3, 1);
         first.placeId = 1;
         first.productId = 10;
-        AllocateLineList lines = {{QString(), QString(), S("002"), money("30"), S("a"), 1}};
+        AllocateLineList lines = {{QString(), QString(), S("002"), money("30"), S("a"), 1, {}}};
         QCOMPARE(AllocateStore::Save(dm, first, true, lines), AllocateStore::SaveResult::Saved);
         AllocateHeader second = first;
         second.allNo = S("FT-B");
