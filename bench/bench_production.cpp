@@ -37,14 +37,15 @@ bool fill() {
                         "TEXT), '1001', '个', 3 FROM n"),
                     {Products}) &&
                // Incoming batches of 10 of every product in every warehouse.
-               Exec(*dm,
-                    QStringLiteral(
-                        "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, UPrice, "
-                        "CostPrice, CostMoney, TotMoney, WinFlag, WholeNo, BillNo, StrikeFlag, "
-                        "batrefID, batrefNum) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT "
-                        "i + 1 FROM n WHERE i < ?) SELECT i + 1, i % ? + 1, i % ? + 1, ?, 10, 3, "
-                        "3, 30, 30, 0, i + 1, 'JH-' || CAST(i + 1 AS TEXT), 0, -1, 0 FROM n"),
-                    {StockLines - 1, Places, Products, QDate(2024, 1, 1)}) &&
+               Exec(
+                   *dm,
+                   QStringLiteral(
+                       "INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, UPrice, "
+                       "CostPrice, CostMoney, TotMoney, WinFlag, WholeNo, BillNo, StrikeFlag, "
+                       "batrefID, batrefNum) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT "
+                       "i + 1 FROM n WHERE i < ?) SELECT i + 1, (i / ?) % ? + 1, i % ? + 1, ?, 10, "
+                       "3, 3, 30, 30, 0, i + 1, 'JH-' || CAST(i + 1 AS TEXT), 0, -1, 0 FROM n"),
+                   {StockLines - 1, Products, Places, Products, QDate(2024, 1, 1)}) &&
                RebuildStockOnHand(*dm) &&
                Exec(*dm,
                     QStringLiteral("INSERT INTO TabWorkProcedure (WorkName, WorkTypeId, "
