@@ -15,6 +15,8 @@
 #include "finance/InvoiceEdit.h"
 #include "finance/InvoiceManage.h"
 #include "finance/InvoiceManageStore.h"
+#include "production/Produce.h"
+#include "production/ProductionWindows.h"
 #include "sales/SalesWindows.h"
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
@@ -54,6 +56,7 @@ class TestInvoiceManage : public AccountSetCase {
         RegisterFinanceWindows();
         RegisterSalesWindows();
         RegisterStockWindows();
+        RegisterProductionWindows();
         LoadDisplayFormats();
     }
     void resetRows() override {
@@ -411,11 +414,13 @@ private slots:
         list->LoadInvoiceList();
         QCOMPARE(column(*list, "BillNo"), (QStringList{S("SC-1"), S("ZZ-1")}));
         QVERIFY(list->cellText(0, "ClientName").isEmpty());
-        // The production bill's window is not part of this build yet.
+        // A production row opens its bill in the production window.
         QVERIFY(focus(*list, S("SC-1")));
         list->OpenSource();
-        QCOMPARE(main->statusMessage(), S("此功能暂未提供"));
-        QVERIFY(!main->remembered("TFrmProduce"));
+        auto* produce = qobject_cast<TFrmProduce*>(main->remembered("TFrmProduce"));
+        QVERIFY(produce);
+        QCOMPARE(produce->document().header.WorkId, workId);
+        produce->close();
         // Without right 801 it is refused first.
         main->PowerList = {S("529")};
         list->OpenSource();

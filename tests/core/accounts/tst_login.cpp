@@ -332,7 +332,8 @@ private slots:
         QVERIFY(detail.box(0, 110)->isChecked());
         QVERIFY(detail.box(3, 311)->isChecked());
         QVERIFY(detail.box(3, 311)->isHidden());
-        QVERIFY(!detail.pgcRights->isTabVisible(7));
+        // The production page is shown: its commands are reachable.
+        QVERIFY(detail.pgcRights->isTabVisible(7));
         QVERIFY(detail.box(7, 801)->isChecked());
         detail.btnOk->click();
         // 107 has no box and is not granted through the dialog.
