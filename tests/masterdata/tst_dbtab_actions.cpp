@@ -71,8 +71,8 @@ class TestDBTabActions : public DBTabCase {
 private:
     void registerWindows() override {
         for (const char* name :
-             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmInvoiceInput", "TfrmMoveBill",
-              "TfrminStoreBill", "TfrmOutOrderBill"})
+             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmInvoiceInput",
+              "TfrmMoveBill", "TfrminStoreBill", "TfrmOutOrderBill"})
             WindowRegistry::add(QString::fromLatin1(name),
                                 [](QWidget*) -> QWidget* { return new BillProbe; });
         WindowRegistry::add<TfrmReceive>();
