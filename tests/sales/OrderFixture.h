@@ -3,7 +3,10 @@
 #include "core/documents/SettlementLinks.h"
 #include "sales/SaleBillFixture.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
+#include <QLineEdit>
 #include <QStringList>
 
 // Sales orders as the tests need them, written straight into the tables,
@@ -69,18 +72,16 @@ inline int finFlagOf(TdmPublic& dm, const QString& number) {
         .toInt();
 }
 
-// Stands in for the transport record editor: keeps what it was handed.
-class TransportRecorder : public QDialog, public TransBillEditor {
-public:
-    explicit TransportRecorder(QWidget* parent = nullptr) : QDialog(parent) {}
-    void SetRecord(bool isNew, const TranBillRec& record) override {
-        wasNew = isNew;
-        last = record;
-    }
-    void SetGoodsCount(const QString& count) override { goods = count; }
-    static inline bool wasNew = false;
-    static inline TranBillRec last;
-    static inline QString goods;
+// What the transport record editor showed when a bill opened it.
+struct TransportShown {
+    QString number, date, store, receiver, address, man, tel, quantity;
 };
+
+template <class Editor> TransportShown shownBy(Editor& editor) {
+    return {editor.edtNo->text(),           editor.dtpDate->date().toString(Qt::ISODate),
+            editor.cbbStore->currentText(), editor.cbbAccept->currentText(),
+            editor.edtGoWhere->text(),      editor.edtMan->text(),
+            editor.edtTel->text(),          editor.edtNum->text()};
+}
 
 } // namespace OrderFixture

@@ -5,6 +5,7 @@
 
 #include "core/documents/LineGrid.h"
 #include "core/platform/AppFolder.h"
+#include "core/platform/Clock.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -13,6 +14,8 @@
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "finance/Receive.h"
+#include "finance/TranUnit.h"
+#include "finance/TransBill.h"
 #include "sales/CurSaleBill.h"
 #include "sales/OrderFixture.h"
 #include "sales/SaleBill.h"
@@ -224,21 +227,27 @@ private slots:
         QCOMPARE(main.statusMessage(), S("此功能暂未提供"));
 
         WindowRegistry::add<TfrmReceive>();
-        WindowRegistry::add(S("TfrmTransBill"), [](QWidget* parent) -> QWidget* {
-            return new TransportRecorder(parent);
+        WindowRegistry::add<TfrmTransBill>();
+        WindowRegistry::add<TfrmTranUnit>();
+        std::optional<TransportShown> seen;
+        ModalRunner::setInterceptor([&seen](QDialog& dialog) {
+            if (auto* editor = qobject_cast<TfrmTransBill*>(&dialog))
+                seen = shownBy(*editor);
+            return int(QDialog::Accepted);
         });
-        WindowRegistry::add(S("TfrmTranUnit"), [](QWidget*) -> QWidget* { return new QWidget; });
-        ModalRunner::setInterceptor([](QDialog&) { return int(QDialog::Accepted); });
         sale->tbToReceiveClick();
         auto* receipt = qobject_cast<TfrmReceive*>(main.GetReceive());
         QVERIFY(receipt);
         QCOMPARE(receipt->statusText(), S("状态：新的单据"));
         sale->findChild<QLineEdit*>(S("edtGoWhere"))->setText(S("南京路1号"));
         sale->tbToTransClick();
-        QCOMPARE(TransportRecorder::last.StoreID, W1);
-        QCOMPARE(TransportRecorder::last.GoWhere, S("南京路1号"));
-        QCOMPARE(TransportRecorder::last.AcceptMan, S("客户C"));
-        QCOMPARE(TransportRecorder::goods, S("2"));
+        QVERIFY(seen);
+        QCOMPARE(seen->number.left(8), S("TR") + Clock::today().toString(S("yyMMdd")));
+        QCOMPARE(seen->store,
+                 scalar(dm, S("SELECT PlaceName FROM tabPlace WHERE ID = ?"), {W1}).toString());
+        QCOMPARE(seen->address, S("南京路1号"));
+        QCOMPARE(seen->receiver, S("客户C"));
+        QCOMPARE(seen->quantity, S("2"));
         for (const char* window : {"TfrmReceive", "TfrmTransBill", "TfrmTranUnit"})
             WindowRegistry::remove(S(window));
         main.resize(1280, 800);

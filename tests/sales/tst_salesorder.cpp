@@ -5,6 +5,7 @@
 
 #include "core/documents/LineGrid.h"
 #include "core/platform/AppFolder.h"
+#include "core/platform/Clock.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -13,6 +14,8 @@
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/TemplateRenderer.h"
+#include "finance/TranUnit.h"
+#include "finance/TransBill.h"
 #include "sales/OrderFixture.h"
 #include "sales/OutOrderBill.h"
 #include "sales/SaleInput.h"
@@ -412,26 +415,26 @@ private slots:
         order->ToTransport();
         QCOMPARE(main.statusMessage(), S("此功能暂未提供"));
 
-        WindowRegistry::add(S("TfrmTransBill"), [](QWidget* parent) -> QWidget* {
-            return new TransportRecorder(parent);
-        });
-        WindowRegistry::add(S("TfrmTranUnit"), [](QWidget*) -> QWidget* { return new QWidget; });
-        bool shown = false;
-        ModalRunner::setInterceptor([&shown](QDialog& dialog) {
-            shown = dynamic_cast<TransportRecorder*>(&dialog) != nullptr;
-            return int(QDialog::Accepted);
+        WindowRegistry::add<TfrmTransBill>();
+        WindowRegistry::add<TfrmTranUnit>();
+        std::optional<TransportShown> seen;
+        ModalRunner::setInterceptor([&seen](QDialog& dialog) {
+            if (auto* editor = qobject_cast<TfrmTransBill*>(&dialog))
+                seen = shownBy(*editor);
+            return int(QDialog::Rejected);
         });
         order->ToTransport();
-        QVERIFY(shown);
+        QVERIFY(seen);
         QVERIFY(main.GetTranUnit());
-        QVERIFY(TransportRecorder::wasNew);
-        QCOMPARE(TransportRecorder::last.StoreID, S("0"));
-        QCOMPARE(TransportRecorder::last.AcceptMan, S("客户C"));
-        QCOMPARE(TransportRecorder::last.GoWhere, S("北京"));
-        QCOMPARE(TransportRecorder::last.TranMan, S("张三"));
-        QCOMPARE(TransportRecorder::last.Tel, S("021-1"));
-        QCOMPARE(TransportRecorder::last.RecDate.date(), QDate::currentDate());
-        QCOMPARE(TransportRecorder::goods, S("12.50"));
+        const QDate today = Clock::today();
+        QCOMPARE(seen->number.left(8), S("TR") + today.toString(S("yyMMdd")));
+        QCOMPARE(seen->number.size(), 12);
+        QCOMPARE(seen->date, today.toString(Qt::ISODate));
+        QCOMPARE(seen->receiver, S("客户C"));
+        QCOMPARE(seen->address, S("北京"));
+        QCOMPARE(seen->man, S("张三"));
+        QCOMPARE(seen->tel, S("021-1"));
+        QCOMPARE(seen->quantity, S("12.50"));
         for (const char* window : {"TfrmTransBill", "TfrmTranUnit"})
             WindowRegistry::remove(S(window));
         main.CloseAllChild(false);
