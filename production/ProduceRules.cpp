@@ -4,6 +4,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StockPostings.h"
+#include "core/pickers/PickerFilter.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -27,6 +28,7 @@ QString quantityText(double value) {
 struct StockRow {
     QString productId;
     qint64 available = 0;
+    qint64 rowId = 0;
 };
 
 } // namespace
@@ -159,23 +161,50 @@ QMap<QString, qint64> ProduceDocument::savedMaterials() const {
 }
 
 QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
+    // Only the bill's own products are read: tabStorage holds one row per
+    // product and warehouse, and a warehouse may hold a great many.
+    QVariantList products{header.ProductId.toLongLong()};
+    for (const ProduceMaterial& m : materials)
+        products << m.ProductId.toLongLong();
     QList<StockRow> stock;
     DataQuery query(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(
-            query, S("SELECT ProductID, SNumber FROM tabStorage WHERE PlaceID = ? ORDER BY ID"),
-            {header.PlaceId.toLongLong()}, 1)) {
+    QVariantList values{header.PlaceId.toLongLong()};
+    const QString sql = S("SELECT ProductID, SNumber, ID FROM tabStorage WHERE PlaceID = ?") +
+                        PickerFilter::andIn(S("ProductID"), products, values) + S(" ORDER BY ID");
+    if (TdmPublic::ExecQuery(query, sql, values, 1)) {
         for (; !query.eof(); query.next())
-            stock.append({query.text(0), query.money(1).units() / Money::Scale});
+            stock.append({query.text(0), query.money(1).units() / Money::Scale, query.int64(2)});
     }
+    query.close();
+    // The messages number a row by its place among all the warehouse's rows
+    // (and a missing product by their count), read only when a message is said.
+    const qint64 placeId = header.PlaceId.toLongLong();
+    auto countRows = [&](const QString& condition, const QVariantList& bound) -> QString {
+        DataQuery counter(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                counter, S("SELECT COUNT(*) FROM tabStorage WHERE PlaceID = ?") + condition, bound,
+                1) ||
+            counter.eof())
+            return QString::number(0);
+        return QString::number(counter.int64(0));
+    };
+    std::optional<QString> allRows;
+    auto rowsText = [&]() -> QString {
+        if (!allRows)
+            allRows = countRows(QString(), {placeId});
+        return *allRows;
+    };
+    auto position = [&](qsizetype i) -> QString {
+        return countRows(S(" AND ID < ?"), {placeId, stock[i].rowId});
+    };
     const QString place = header.PlaceName;
-    const QString rows = QString::number(stock.size());
     auto shortage = [&](const QString& n, const QString& name, qint64 available,
                         qint64 needed) -> QString {
         return S("Line") + n + S(": 商品[") + name + S("] 在仓库[") + place + S("]中只剩:") +
                quantityText(double(available)) + S(" 不够出 ") + quantityText(double(needed));
     };
     auto missing = [&](const QString& name) -> QString {
-        return S("Line") + rows + S(":") + place + S("中没有商品 ") + name;
+        return S("Line") + rowsText() + S(":") + place + S("中没有商品 ") + name;
     };
     const QMap<QString, qint64> saved = savedMaterials();
     const qint64 count = quantity().value_or(0);
@@ -191,7 +220,8 @@ QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
                 found = true;
                 if (row.available - savedCount < 0)
                     messages.append(
-                        {shortage(rows, header.ProductName, row.available, savedCount), false});
+                        {shortage(rowsText(), header.ProductName, row.available, savedCount),
+                         false});
             }
             if (!found)
                 messages.append({missing(header.ProductName), false});
@@ -204,7 +234,7 @@ QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
                     continue;
                 found = true;
                 if (stock[i].available + before - m.Quantity < 0)
-                    messages.append({shortage(QString::number(i), m.ProductName,
+                    messages.append({shortage(position(i), m.ProductName,
                                               stock[i].available + before, m.Quantity)});
             }
             if (!found)
@@ -222,7 +252,7 @@ QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
                 found = true;
                 const qint64 before = saved.value(m.ProductId, 0);
                 if (row.available - before < 0)
-                    messages.append({shortage(rows, m.ProductName, row.available, before)});
+                    messages.append({shortage(rowsText(), m.ProductName, row.available, before)});
             }
         }
         if (!found)
@@ -235,7 +265,7 @@ QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
         found = true;
         if (row.available + savedCount - count < 0)
             messages.append(
-                {shortage(rows, header.ProductName, row.available + savedCount, count)});
+                {shortage(rowsText(), header.ProductName, row.available + savedCount, count)});
     }
     if (!found)
         messages.append({missing(header.ProductName)});

@@ -132,6 +132,22 @@ private slots:
         QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 27")), qint64(2));
     }
 
+    // The message numbers a row by its place among all the warehouse's rows,
+    // other products' rows included.
+    void shortStockNumbersRowsAmongTheWholeWarehouse() {
+        receive(dm, P, 7, "2");
+        receive(dm, C, 4, "4");
+        auto bill = openBill();
+        fillBill(*bill, S("3"));
+        QStringList lines;
+        scriptDialog<TfrmSalePrompt>([&](TfrmSalePrompt& p) { lines = p.infoLines(); },
+                                     [&] { QVERIFY(!bill->Save()); });
+        const QString place = placeName();
+        QCOMPARE(lines, (QStringList{S("Line1: 商品[货品C] 在仓库[") + place +
+                                         S("]中只剩:4.000 不够出 6.000"),
+                                     S("Line2:") + place + S("中没有商品 货品D")}));
+    }
+
     void assemblyMovesStockAndSavesAgain() {
         stockMaterials();
         auto bill = openBill();
