@@ -3,7 +3,6 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/Money.h"
 #include "core/platform/Prompt.h"
-#include "core/platform/SqlDialect.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 
@@ -13,6 +12,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QTableView>
+
+#include <optional>
 
 #include <xlsxwriter.h>
 
@@ -88,6 +89,81 @@ QString sheetNameOf(const QString& caption) {
     name = name.left(31);
     return name.isEmpty() ? QStringLiteral("Sheet1") : name;
 }
+
+// A stored date or date-time, read without a local-time lookup: the
+// workbook wants its fields, and building a QDateTime per cell asks the time
+// zone each time. Accepts what SqlDialect::storedDateTime accepts.
+struct StoredStamp {
+    QDate date;
+    QTime time;
+    bool midnight = true;
+    // The texts CellText::date and CellText::dateTime give for the value.
+    QString dateText() const { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+    QString dateTimeText() const {
+        return midnight ? dateText()
+                        : dateText() + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+    }
+};
+
+int digitsAt(QStringView text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+std::optional<StoredStamp> storedStamp(const QVariant& raw) {
+    StoredStamp stamp;
+    switch (raw.typeId()) {
+    case QMetaType::QDate:
+        stamp.date = raw.toDate();
+        stamp.time = QTime(0, 0);
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime when = raw.toDateTime();
+        if (!when.isValid())
+            return std::nullopt;
+        stamp.date = when.date();
+        stamp.time = when.time();
+        stamp.midnight = stamp.time == QTime(0, 0);
+        break;
+    }
+    case QMetaType::QString: {
+        // Exactly "yyyy-MM-dd HH:mm:ss", as the database stores it.
+        const QString text = raw.toString();
+        if (text.size() != 19 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
+            text[10] != QLatin1Char(' ') || text[13] != QLatin1Char(':') ||
+            text[16] != QLatin1Char(':'))
+            return std::nullopt;
+        const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2),
+                  day = digitsAt(text, 8, 2), hour = digitsAt(text, 11, 2),
+                  minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+        if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 ||
+            !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+            return std::nullopt;
+        stamp.date = QDate(year, month, day);
+        stamp.time = QTime(hour, minute, second);
+        stamp.midnight = stamp.time == QTime(0, 0);
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (!stamp.date.isValid())
+        return std::nullopt;
+    return stamp;
+}
+
+// What a column holds, decided from its first non-empty cells so that a text
+// column is not read as dates cell by cell to its end.
+enum class ColumnKind { Undecided, Dates, Text };
+// Non-empty cells without a date after which a column counts as text: enough
+// to pass a leading label (an opening-balance line) in a date column.
+constexpr int TextAfter = 8;
 
 struct Workbook {
     lxw_workbook* book = nullptr;
@@ -167,6 +243,10 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
                              std::max(6.0, grid.columnWidth(columns[c]) / 7.0), nullptr);
     }
+    QList<ColumnKind> kinds(columns.size(), ColumnKind::Undecided);
+    QList<int> textsSeen(columns.size(), 0);
+    const QString dateFormat = QStringLiteral("yyyy-mm-dd");
+    const QString dateTimeFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
     lxw_row_t line = 1;
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {
@@ -187,19 +267,22 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
             if (text.isEmpty())
                 continue;
             // A cell that shows a date is a date cell, so the sheet sorts and
-            // computes with it.
-            const QVariant raw = index.data(Qt::EditRole);
-            if (const QDateTime when = SqlDialect::storedDateTime(raw);
-                when.isValid() &&
-                (text == CellText::date(raw) || text == CellText::dateTime(raw))) {
-                lxw_datetime stamp{when.date().year(),   when.date().month(),
-                                   when.date().day(),    when.time().hour(),
-                                   when.time().minute(), double(when.time().second())};
-                worksheet_write_datetime(sheet, line, lxw_col_t(c), &stamp,
-                                         cellFormat(text.size() > 10
-                                                        ? QStringLiteral("yyyy-mm-dd hh:mm:ss")
-                                                        : QStringLiteral("yyyy-mm-dd")));
-                continue;
+            // computes with it. Each cell of a date column is still checked:
+            // a label or note among the dates stays text.
+            if (kinds[c] != ColumnKind::Text) {
+                const std::optional<StoredStamp> stamp = storedStamp(index.data(Qt::EditRole));
+                if (stamp && (text == stamp->dateText() || text == stamp->dateTimeText())) {
+                    kinds[c] = ColumnKind::Dates;
+                    lxw_datetime when{stamp->date.year(),   stamp->date.month(),
+                                      stamp->date.day(),    stamp->time.hour(),
+                                      stamp->time.minute(), double(stamp->time.second())};
+                    worksheet_write_datetime(
+                        sheet, line, lxw_col_t(c), &when,
+                        cellFormat(text.size() > 10 ? dateTimeFormat : dateFormat));
+                    continue;
+                }
+                if (kinds[c] == ColumnKind::Undecided && ++textsSeen[c] >= TextAfter)
+                    kinds[c] = ColumnKind::Text;
             }
             const QByteArray bytes = text.toUtf8();
             worksheet_write_string(sheet, line, lxw_col_t(c), bytes.constData(), nullptr);

@@ -260,6 +260,42 @@ private slots:
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()), cell);
     }
 
+    // Whether a column holds dates is decided from its first cells; a note
+    // column that starts with a date-like text keeps its later notes as text,
+    // and a date column that starts with a label still writes its dates.
+    void columnKindFollowsEachCell() {
+        ListModel model;
+        model.captions = {S("备注"), S("日期")};
+        const QString stamp = S("2026-12-15 00:00:00");
+        model.rows = {{{stamp, S("2026-12-15")}, {S("期初结存"), S("期初结存")}}};
+        for (int i = 0; i < 10; ++i)
+            model.rows.append({{S("备注%1").arg(i), S("备注%1").arg(i)}, {stamp, S("2026-12-15")}});
+        model.rows.append(
+            {{stamp, S("2026-12-15")}, {S("2026-12-16 08:00:00"), S("2026-12-16 08:00:00")}});
+        QTableView grid;
+        grid.setModel(&model);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(S("混合.xlsx"));
+        QVERIFY(GridExporter::write(grid, path, QString()));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, openpyxl\n"
+                                     "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                     "for r in ws.iter_rows(min_row=2):\n"
+                                     "    print('|'.join(('date:' + c.value.isoformat()) if "
+                                     "c.is_date else str(c.value) for c in r))\n"),
+                      path});
+        QVERIFY(python.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines[0], S("date:2026-12-15T00:00:00|期初结存"));
+        QCOMPARE(lines[1], S("备注0|date:2026-12-15T00:00:00"));
+        QCOMPARE(lines[10], S("备注9|date:2026-12-15T00:00:00"));
+        QCOMPARE(lines[11], S("date:2026-12-15T00:00:00|date:2026-12-16T08:00:00"));
+    }
+
     void emptyGridWritesCaptionsOnly() {
         ListModel model;
         model.captions = {S("名称")};
