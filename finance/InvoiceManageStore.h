@@ -20,7 +20,7 @@ enum Column { Date, BillNo, Remark, Client, Product, Amount, Invoiced, Strike, R
 
 // The rows dated from `from` to `to`, both days whole, with the client's
 // name (empty when the row names none, as a production row does) and the
-// product's name and specification; a row whose product is gone is left
+// product's name and size; a row whose product is gone is left
 // out. Ordered by date, then row, so pages never overlap.
 LedgerStatement listStatement(const QDate& from, const QDate& to);
 

@@ -18,7 +18,7 @@ struct PMBillHeader {
     QString Remark;
     QString WholeNo;
     QString ProductNo;   // the finished product's number
-    QString ProductText; // its name (specification), as the product box shows it
+    QString ProductText; // its name (size), as the product box shows it
 };
 
 namespace PMBillText {
@@ -52,7 +52,7 @@ public:
     bool loadByNo(const QString& number);
     bool loadBySerial(qint64 serial);
 
-    // The finished product's display text: name (specification).
+    // The finished product's display text: name (size).
     static QString productText(const QString& name, const QString& specs);
 
     DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);

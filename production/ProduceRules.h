@@ -92,7 +92,7 @@ public:
     QString NextNumber(const QDate& date) const;
     bool loadById(const QString& workId);
 
-    // The step's product: its ID, name and specification are read by number,
+    // The step's product: its ID, name and size are read by number,
     // and the step row of that product gives step ID and piece rate.
     bool takeProduct(const QString& productNo);
     // The quantity, or nothing when it is not a whole number of at least 1.

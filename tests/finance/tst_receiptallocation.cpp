@@ -13,10 +13,10 @@ using namespace SettlementFixture;
 namespace {
 
 // Bills as "total:received:l1/l2/…" separated by spaces (lines received 0).
-ReceiptAllocation listFrom(const QString& spec) {
+ReceiptAllocation listFrom(const QString& bills) {
     ReceiptAllocation alloc;
     int n = 0;
-    for (const QString& bill : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& bill : bills.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = bill.split(QLatin1Char(':'));
         tagRecDuctMon b;
         b.SaleID = QString::number(++n);
