@@ -21,9 +21,11 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,6 +61,33 @@ QToolButton* menuButton(const QString& text, QMenu* menu) {
     return button;
 }
 
+// The state column shows a picture beside its text, so a manager scanning a
+// long list sees at a glance which claims still wait for a decision.
+class ClaimStateBands : public GroupBands {
+public:
+    using GroupBands::GroupBands;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        GroupBands::initStyleOption(option, index);
+        if (index.column() != TfrmTransport::ColFinFlag)
+            return;
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = style->standardIcon(stateIcon(index.data().toString()));
+        option->decorationSize = QSize(14, 14);
+    }
+
+private:
+    static QStyle::StandardPixmap stateIcon(const QString& stateText) {
+        if (stateText == StateNames[1].second)
+            return QStyle::SP_DialogApplyButton;
+        if (stateText == StateNames[2].second)
+            return QStyle::SP_DialogCancelButton;
+        return QStyle::SP_FileIcon;
+    }
+};
+
 } // namespace
 
 TfrmTransport::TfrmTransport(QWidget* parent) : QWidget(parent), m_dm(*dmPublic) {
@@ -72,7 +101,7 @@ TfrmTransport::TfrmTransport(QWidget* parent) : QWidget(parent), m_dm(*dmPublic)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_model = new PagedQueryModel(m_dm.acnDB, this);
     m_grid->setModel(m_model);
-    m_bands = new GroupBands(*m_grid);
+    m_bands = new ClaimStateBands(*m_grid);
     m_bands->setBandColour(KindColour(2, QColor(0xd8, 0xd8, 0xd8)));
     m_grid->setItemDelegate(m_bands);
     m_bands->setPreviewColumn(ColDesc, KindColour(1, QColor(Qt::white)));
