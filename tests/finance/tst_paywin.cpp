@@ -9,6 +9,7 @@
 #include "core/platform/Prompt.h"
 #include "finance/FinanceFixture.h"
 #include "finance/FinanceWindows.h"
+#include "finance/OtherEarning.h"
 #include "finance/PayWin.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 using namespace FinanceFixture;
 
@@ -365,6 +367,43 @@ private slots:
         prompt->clear();
         pay->ToolButton3Click();
         QCOMPARE(prompt->texts(), QStringList{S("您没有被授权使用该功能！")});
+    }
+
+    // With 410 the payment hands its supplier, number, bill number and payment
+    // mode to a new other-income bill, which opens in front.
+    void handsItsHeaderToAnOtherIncomeBill() {
+        bill(1, "JH-1", "2024-03-01", "400");
+        showMainWindow();
+        main->PowerList = {S("403"), S("410")};
+        auto* pay = qobject_cast<TfrmPayWin*>(main->ntPayClick());
+        QVERIFY(pay);
+        pay->NewBillForClient(S("11"));
+        pay->edtBillNo->setText(S("票-7"));
+        prompt->clear();
+        pay->ToolButton3Click();
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join(u'|')));
+        auto* other = qobject_cast<TfrmOtherEarning*>(main->GetActiveOtherEarning());
+        QVERIFY(other);
+        QCOMPARE(child<QComboBox>(*other, "pedtClnt")->currentText(), pay->pedtClnt->currentText());
+        QCOMPARE(child<QLineEdit>(*other, "edtRemark")->text(), pay->edtNo->text());
+        QCOMPARE(child<QLineEdit>(*other, "edtBillNo")->text(), S("票-7"));
+    }
+
+    // The printed payment carries its number, the bills paid and the clerk
+    // who made it, and renders to a PDF.
+    void printedPayment() {
+        bill(1, "JH-1", "2024-03-01", "400");
+        auto pay = open();
+        pay->CurreyEdt->setText(S("400"));
+        pay->tbPayItClick();
+        QVERIFY(pay->Save());
+        const QString placed = laidOutTexts(S("付款单.frf"), pay->printData());
+        QVERIFY2(!placed.contains(S("unknown:")), qPrintable(placed));
+        for (const QString& expected : {pay->edtNo->text(), S("JH-1"), S("400.00"), CurAcct})
+            QVERIFY2(placed.contains(expected), qPrintable(expected + S(" in ") + placed));
+        QTemporaryDir dir;
+        QVERIFY(pay->PrintToPdf(dir.filePath(S("p.pdf"))));
+        QVERIFY(pdfText(dir.filePath(S("p.pdf"))).contains(S("JH-1")));
     }
 };
 
