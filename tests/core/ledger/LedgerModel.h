@@ -165,6 +165,9 @@ struct BatchState {
     double quantity = 0;
     double issued = 0;  // booked by audited documents
     double pending = 0; // drawn by documents not yet booked
+    // Given back by sales returns not yet audited: on hand already, so the
+    // batch rebuild lets audited documents count on it.
+    double givenBack = 0;
 };
 
 // What the database must hold after an applied step.
@@ -329,9 +332,9 @@ inline Expected Run::expected() const {
             e.onHand[{source, line.product}] += line.quantity;
             if (doc.kind == DocKind::Transfer) {
                 e.onHand[{doc.target, line.product}] -= line.quantity;
-                e.batches[line.targetRowId] = {line.product, doc.target, -line.quantity, 0, 0};
+                e.batches[line.targetRowId] = {line.product, doc.target, -line.quantity, 0, 0, 0};
             } else if (line.batch == -1 && line.quantity > 0) {
-                e.batches[line.rowId] = {line.product, source, line.quantity, 0, 0};
+                e.batches[line.rowId] = {line.product, source, line.quantity, 0, 0, 0};
             }
         }
     }
@@ -343,6 +346,8 @@ inline Expected Run::expected() const {
             if (line.batch != -1) {
                 BatchState& batch = e.batches[line.batch];
                 (doc.audited ? batch.issued : batch.pending) -= line.quantity;
+                if (doc.kind == DocKind::SaleReturn && !doc.audited && line.quantity > 0)
+                    batch.givenBack += line.quantity;
             }
             if (line.orderLine != -1 &&
                 ((orders == Booking::AtAudit && doc.audited) || orders == Booking::AtSave))

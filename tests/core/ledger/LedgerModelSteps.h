@@ -933,7 +933,7 @@ inline Outcome Run::auditCount() {
         const auto batch = e.batches.find(line.batch);
         const double issues = audit ? -line.quantity : line.quantity;
         if (issues > 0 && batch != e.batches.end() &&
-            batch->second.quantity - batch->second.issued < issues - 1e-9)
+            batch->second.quantity - batch->second.issued + batch->second.givenBack < issues - 1e-9)
             short_ = true;
     }
     m_current += S(" (%1 %2)").arg(audit ? S("audit") : S("withdraw"), doc->number);
