@@ -2,9 +2,11 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "finance/ChargeReceive.h"
+#include "finance/ComeInvoiceInput.h"
 #include "finance/EarningEdit.h"
 #include "finance/EarningType.h"
 #include "finance/InOutBank.h"
+#include "finance/InvoiceInput.h"
 #include "finance/InvoiceManage.h"
 #include "finance/OtherEarning.h"
 #include "finance/PayWin.h"
@@ -27,6 +29,8 @@ void RegisterFinanceWindows() {
     WindowRegistry::add<TfrmRemainDatil>();
     WindowRegistry::add<TfrmPayWin>();
     WindowRegistry::add<TFrmInvoiceManage>();
+    WindowRegistry::add<TfrmInvoiceInput>();
+    WindowRegistry::add<TfrmComeInvoiceInput>();
     WindowRegistry::add<TfrmTranUnit>();
     WindowRegistry::add<TfrmTransBill>();
     WindowRegistry::add<TfrmTransport>();

@@ -31,7 +31,13 @@ struct TPayDuctRec {
     Money TotMoney;
     Money Received; // received before this receipt
     Money Part;     // this receipt's part
+    // An invoice also divides quantities (sales mode); receipts leave them 0.
+    Money Quantity;
+    Money UPrice;
+    Money QtyBefore; // quantity invoiced before
+    Money QtyPart;   // this invoice's quantity
     Money open() const { return TotMoney - Received; }
+    Money openQty() const { return Quantity - QtyBefore; }
 };
 
 // One listed sales bill.
@@ -44,7 +50,15 @@ struct tagRecDuctMon {
     Money Received; // received before this receipt
     Money Part;
     QList<TPayDuctRec> lines;
+    // Invoices: 0 a sales bill or purchase receipt, 1 a sales return; the
+    // contract number and the quantities of sales mode.
+    int Kind = 0;
+    QString ContractNo;
+    Money Quantity;
+    Money QtyBefore;
+    Money QtyPart;
     Money open() const { return TotMoney - Received; }
+    Money openQty() const { return Quantity - QtyBefore; }
 };
 
 namespace AllocationText {

@@ -26,7 +26,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        if (index.column() != SettlementTree::Part || !m_tree->partsEditable())
+        if (index.column() != SettlementTree::Part || !m_tree->partsTypable())
             return nullptr;
         auto* editor =
             qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
@@ -142,7 +142,8 @@ void SettlementTree::fill(QTreeWidgetItem* item, const Row& row) {
         item->setData(c, AmountRole, figures[c - Total].toVariant());
         item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
-    item->setCheckState(Tick, row.part > Money() ? Qt::Checked : Qt::Unchecked);
+    const bool ticked = row.tick < 0 ? row.part > Money() : row.tick == 1;
+    item->setCheckState(Tick, ticked ? Qt::Checked : Qt::Unchecked);
 }
 
 QTreeWidgetItem* SettlementTree::addBill(const Row& row) {
@@ -206,6 +207,32 @@ void SettlementTree::setPartsEditable(bool editable) {
     m_editable = editable;
 }
 
+int SettlementTree::addColumns(const QStringList& captions) {
+    const int first = columnCount();
+    setColumnCount(first + int(captions.size()));
+    for (int i = 0; i < captions.size(); ++i) {
+        headerItem()->setText(first + i, captions[i]);
+        setColumnWidth(first + i, 90);
+    }
+    m_footerModel->setColumnCount(columnCount());
+    for (int c = first; c < columnCount(); ++c) {
+        m_footerModel->setHeaderData(c, Qt::Horizontal, QString());
+        m_footerModel->setHeaderData(c, Qt::Horizontal, QBrush(Qt::blue), Qt::ForegroundRole);
+    }
+    return first;
+}
+
+void SettlementTree::setCell(QTreeWidgetItem* item, int column, const QString& text) {
+    writing([&] {
+        item->setText(column, text);
+        item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    });
+}
+
+void SettlementTree::setFooterText(int column, const QString& text) {
+    m_footerModel->setHeaderData(column, Qt::Horizontal, text);
+}
+
 void SettlementTree::setFooter(Money total, Money before, Money open, Money part) {
     m_footerModel->setHeaderData(
         Number, Qt::Horizontal,
@@ -264,6 +291,8 @@ QList<QStringList> SettlementTree::rowTexts() const {
         for (int c = 0; c < Tick; ++c)
             cells << item->text(c);
         cells << tickValue(item);
+        for (int c = ColumnCount; c < columnCount(); ++c)
+            cells << item->text(c);
         rows << cells;
     }
     return rows;
@@ -278,7 +307,7 @@ void SettlementTree::writing(const std::function<void()>& rewrite) {
 
 void SettlementTree::followHeader() {
     QHeaderView* top = header();
-    for (int c = 0; c < ColumnCount && c < m_footer->count(); ++c) {
+    for (int c = 0; c < columnCount() && c < m_footer->count(); ++c) {
         const bool hidden = top->isSectionHidden(c);
         m_footer->setSectionHidden(c, hidden);
         if (!hidden)

@@ -34,6 +34,7 @@ public:
         Money before;
         Money open;
         Money part;
+        int tick = -1; // 1 or 0 as the window decides; -1: ticked when part is above 0
     };
     void clearRows();
     QTreeWidgetItem* addBill(const Row& row);
@@ -51,6 +52,15 @@ public:
     // Parts and ticks read-only or editable (a receipt shown read-only).
     void setPartsEditable(bool editable);
     bool partsEditable() const { return m_editable; }
+    // Parts given by ticks alone: the part column takes no typing.
+    void setPartsTypable(bool typable) { m_typable = typable; }
+    bool partsTypable() const { return m_editable && m_typable; }
+
+    // More columns after the hidden index (a window's own figures); their
+    // first index. Their cells are written with setCell, right-aligned.
+    int addColumns(const QStringList& captions);
+    void setCell(QTreeWidgetItem* item, int column, const QString& text);
+    void setFooterText(int column, const QString& text);
 
     // The footer: "合计: n 项" and the sums of columns 2 to 5 as the window hands them in.
     void setFooter(Money total, Money before, Money open, Money part);
@@ -67,7 +77,8 @@ public:
     void clickTick(QTreeWidgetItem* item);
     void clickNumber(QTreeWidgetItem* item);
 
-    // The visible texts of every bill row (columns 0 to 6), for a change snapshot.
+    // The visible texts of every bill row (columns 0 to 6 and the added ones), for a change
+    // snapshot.
     QList<QStringList> rowTexts() const;
 
     // Runs `rewrite` with the tick callback off.
@@ -87,4 +98,5 @@ private:
     bool m_writing = false;
     bool m_placing = false;
     bool m_editable = true;
+    bool m_typable = true;
 };

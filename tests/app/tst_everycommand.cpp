@@ -44,9 +44,6 @@ public slots:
 // and exchange. Each later subsystem deletes its rows; when the last one
 // lands the table is empty.
 const char* const StillToCome[] = {
-    // invoices
-    "菜单 > 业务功能(&T) > 采购发票单...",
-    "菜单 > 业务功能(&T) > 销售发票单...",
     // wages
     "菜单 > 人事管理(&M) > 工资定义...",
     "菜单 > 人事管理(&M) > 工资计算...",

@@ -8,6 +8,8 @@
 #include "core/shell/WindowRegistry.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
+#include "finance/ComeInvoiceInput.h"
+#include "finance/InvoiceInput.h"
 #include "finance/PayWin.h"
 #include "finance/Receive.h"
 #include "masterdata/ClientDeleteCheck.h"
@@ -70,13 +72,14 @@ class TestDBTabActions : public DBTabCase {
 
 private:
     void registerWindows() override {
-        for (const char* name :
-             {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill", "TfrmInvoiceInput",
-              "TfrmMoveBill", "TfrminStoreBill", "TfrmOutOrderBill"})
+        for (const char* name : {"TfrmComeInBill", "TfrmSaleBill", "TfrmCurSaleBill",
+                                 "TfrmMoveBill", "TfrminStoreBill", "TfrmOutOrderBill"})
             WindowRegistry::add(QString::fromLatin1(name),
                                 [](QWidget*) -> QWidget* { return new BillProbe; });
         WindowRegistry::add<TfrmReceive>();
         WindowRegistry::add<TfrmPayWin>();
+        WindowRegistry::add<TfrmInvoiceInput>();
+        WindowRegistry::add<TfrmComeInvoiceInput>();
     }
     void addRows() override { QVERIFY(RebuildStockOnHand(dm)); }
 
@@ -366,7 +369,10 @@ private slots:
                                           << "Show 220" << QString();
         QTest::newRow("sales invoice") << 75 << "1055"
                                        << "TfrmInvoiceInput"
-                                       << "Show 1" << QString();
+                                       << "Show FP-1" << QString();
+        QTest::newRow("purchase invoice") << 85 << "1056"
+                                          << "TfrmComeInvoiceInput"
+                                          << "Show CF-1" << QString();
         QTest::newRow("transfer by key") << 54 << "304"
                                          << "TfrmMoveBill"
                                          << "ByID 102" << QString();
@@ -405,6 +411,13 @@ private slots:
         if (auto* pay = qobject_cast<TfrmPayWin*>(main->remembered("TfrmPayWin"))) {
             QCOMPARE(windowClass, S("TfrmPayWin"));
             QCOMPARE(S("Show ") + pay->currentBillId(), call);
+            return;
+        }
+        // The invoice windows are the real ones: they show the stored invoice.
+        if (auto* invoice = qobject_cast<InvoiceBillWindow*>(
+                main->remembered(windowClass.toLatin1().constData()))) {
+            QCOMPARE(S("Show ") + invoice->document().header.RecNo, call);
+            QCOMPARE(invoice->currentBillId(), S("1"));
             return;
         }
         BillProbe* bill = probe(windowClass.toLatin1().constData());

@@ -1,0 +1,280 @@
+#include "finance/InvoiceRules.h"
+
+#include "core/documents/DocumentController.h"
+#include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+
+using LedgerSupport::idValue;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QVariant dateValue(const QDate& date) {
+    return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+}
+
+// The invoice numbers join prefix, date and running number without dashes.
+const BillNoStyle InvoiceNumberStyle{false, false};
+
+} // namespace
+
+const InvoiceTexts& InvoiceTexts::of(InvoiceAllocation::Mode mode) {
+    static const InvoiceTexts sales{S("销售发票"),
+                                    S("销售发票没有变化，不需保存."),
+                                    S("发票单发生变化，是否保存？"),
+                                    S("您无权删除销售发票!"),
+                                    S("是否确认删除开票单号为: "),
+                                    1057};
+    static const InvoiceTexts purchase{S("采购发票"),
+                                       S("发票没有变化，不需保存."),
+                                       S("收款单发生变化，是否保存？"),
+                                       S("您无权删除采购发票!"),
+                                       S("是否确认删除收款单号为: "),
+                                       1045};
+    return mode == InvoiceAllocation::Mode::Sales ? sales : purchase;
+}
+
+InvoiceDocument::InvoiceDocument(TdmPublic& dm, InvoiceAllocation::Mode mode)
+    : FinanceBillRules(dm), alloc(mode) {}
+
+QString InvoiceDocument::proposeNumber(const QDate& date) const {
+    return ProposeBillNo(m_dm, numberCounter(), sales() ? S("FP") : S("CP"), date,
+                         InvoiceNumberStyle);
+}
+
+bool InvoiceDocument::startNew(const QString& partyId, const QDate& today,
+                               const QDate& numberDate) {
+    header = InvoiceHeader{};
+    header.ClientID = partyId;
+    header.RecDate = today;
+    header.MailDate = today;
+    header.RecNo = proposeNumber(numberDate);
+    isNew = true;
+    alloc.setAmount(Money());
+    return alloc.ListOpenDocuments(m_dm, partyId);
+}
+
+bool InvoiceDocument::load(const QString& invoiceId) {
+    DataQuery query(m_dm.acnDB);
+    // The purchase invoice has no quantity, type or mailing columns.
+    const QString own =
+        sales() ? S(", CurPayNum, invoicetype, mailtype, MailDate, Mailcode") : QString();
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT ID, RecNo, ClientID, RecDate, ReceiveIt, BillNo, Remark, "
+                                "WholeNo") +
+                                  own + S(" FROM ") + table() + S(" WHERE ID = ?"),
+                              {idValue(invoiceId)}, 1) ||
+        query.eof())
+        return false;
+    InvoiceHeader h;
+    h.ID = query.text(0);
+    h.RecNo = query.text(1);
+    h.ClientID = query.text(2);
+    h.RecDate = query.date(3);
+    h.Amount = query.money(4);
+    h.BillNo = query.text(5);
+    h.Remark = query.text(6);
+    h.WholeNo = query.text(7);
+    if (sales()) {
+        h.Quantity = query.money(8);
+        h.InvoiceType = query.text(9);
+        h.MailType = query.text(10);
+        h.MailDate = query.date(11);
+        h.MailCode = query.text(12).trimmed();
+    }
+    query.close();
+    if (!alloc.ListInvoiceDocuments(m_dm, h.ID))
+        return false;
+    header = h;
+    alloc.setAmount(h.Amount);
+    isNew = false;
+    return true;
+}
+
+bool InvoiceDocument::loadByNo(const QString& number) {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT ID FROM ") + table() + S(" WHERE RecNo = ?"),
+                              {number}, 1) ||
+        query.eof())
+        return false;
+    return load(query.text(0));
+}
+
+bool InvoiceDocument::checkAmounts() {
+    if (alloc.amountSum() > header.Amount)
+        return refuse(InvoiceText::AboveAmount, Field::Amount);
+    return true;
+}
+
+bool InvoiceDocument::checkSave() {
+    if (alloc.bills().isEmpty())
+        return false;
+    if (header.RecNo.trimmed().isEmpty())
+        return refuse(InvoiceText::NoNumber, Field::Number);
+    if (isNew && !BillNoFree(m_dm, table(), S("RecNo"), header.RecNo))
+        return refuse(InvoiceText::Duplicate, Field::Number);
+    if (isChanged && !isChanged()) {
+        Prompt::information(texts().unchanged);
+        return false;
+    }
+    return true;
+}
+
+bool InvoiceDocument::prepareSave() {
+    m_saving = header;
+    // The header takes the sums of its rows, whatever was typed.
+    m_saving.Amount = alloc.amountSum();
+    if (sales())
+        m_saving.Quantity = alloc.quantitySum();
+    if (isNew) {
+        // The serial and one step of the number row, in a short transaction of their own.
+        const QList<qint64> drawn = AdvanceCounters(m_dm, {WholeNoCounter, numberCounter()});
+        if (drawn.size() != 2) {
+            Prompt::warning(FinanceBillText::SaveFailed);
+            return false;
+        }
+        m_saving.WholeNo = QString::number(drawn[0]);
+    }
+    const int keys = alloc.newSubRows();
+    m_firstKey = keys > 0 ? ReserveAuthorNums(m_dm, alloc.keyCounter(), keys) : 0;
+    if (m_firstKey < 0) {
+        Prompt::warning(FinanceBillText::SaveFailed);
+        return false;
+    }
+    return true;
+}
+
+bool InvoiceDocument::writeSave(DocumentController& controller) {
+    InvoiceHeader& h = m_saving;
+    const QVariant date = dateValue(h.RecDate);
+    const bool stored = !isNew;
+    if (!stored) {
+        // The number check above and the unique index together: of two
+        // clerks saving one number, the second is turned away here.
+        if (!BillNoFree(m_dm, table(), S("RecNo"), h.RecNo))
+            return failWrite(controller, InvoiceText::Duplicate, Field::Number);
+        QString sql = S("INSERT INTO ") + table() +
+                      S(" (RecNo, RecDate, TotReceiveIt, ReceiveIt, ClientID, BillNo, Remark, "
+                        "WholeNo");
+        QVariantList values{
+            h.RecNo,  date,     h.Amount.toVariant(), h.Amount.toVariant(), idValue(h.ClientID),
+            h.BillNo, h.Remark, idValue(h.WholeNo)};
+        if (sales()) {
+            sql += S(", CurPayNum, invoicetype, mailtype, MailDate, Mailcode) VALUES (?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            values << h.Quantity.toVariant() << h.InvoiceType << h.MailType << dateValue(h.MailDate)
+                   << h.MailCode;
+        } else {
+            sql += S(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        }
+        DataQuery inserted(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(inserted, sql + S(" RETURNING ID"), values, 1) ||
+            inserted.eof()) {
+            if (inserted.lastErrorText().contains(S("unique"), Qt::CaseInsensitive))
+                failWrite(controller, InvoiceText::Duplicate, Field::Number);
+            return false;
+        }
+        h.ID = inserted.text(0);
+        inserted.close();
+    } else {
+        QString sql = S("UPDATE ") + table() +
+                      S(" SET RecNo = ?, RecDate = ?, ClientID = ?, TotReceiveIt = ?, BillNo = ?, "
+                        "Remark = ?, ReceiveIt = ?");
+        QVariantList values{h.RecNo,  date,     idValue(h.ClientID), h.Amount.toVariant(),
+                            h.BillNo, h.Remark, h.Amount.toVariant()};
+        if (sales()) {
+            sql += S(", CurPayNum = ?, invoicetype = ?, mailtype = ?, MailDate = ?, Mailcode = ?");
+            values << h.Quantity.toVariant() << h.InvoiceType << h.MailType << dateValue(h.MailDate)
+                   << h.MailCode;
+        }
+        values << idValue(h.ID);
+        if (!m_dm.ExecSql(sql + S(" WHERE ID = ?"), values))
+            return false;
+    }
+    if (!alloc.WriteInvoiceDocuments(m_dm, h.ID, m_firstKey) || !alloc.SettleDocuments(m_dm))
+        return false;
+    m_dm.LogOperation(stored ? S("修改") : S("新增"), texts().caption,
+                      (stored ? S("修改发票[") : S("新增发票[")) + h.RecNo + S("]"));
+    return true;
+}
+
+void InvoiceDocument::reloadSaved() {
+    header = m_saving;
+    alloc.keepWritten();
+    alloc.setAmount(header.Amount);
+    isNew = false;
+}
+
+bool InvoiceDocument::deleteInvoice(const QString& partyText) {
+    const InvoiceHeader& h = header;
+    const QVariant id = idValue(h.ID);
+    // The documents' numbers for the log, read before they are let go.
+    QStringList numbers;
+    {
+        DataQuery query(m_dm.acnDB);
+        const QString sql =
+            sales() ? S("SELECT COALESCE(s.SaleNO, '') FROM tabInvoiceSub sub LEFT JOIN tabSales "
+                        "s ON s.SaleID = sub.SaleID AND COALESCE(sub.CTFlag, 0) = 0 WHERE "
+                        "sub.RecID = ? ORDER BY sub.ID")
+                    : S("SELECT COALESCE(c.ComeInNo, '') FROM tabComeInvoiceSub sub LEFT JOIN "
+                        "tabComeIn c ON c.ComeInID = sub.SaleID AND COALESCE(sub.CTFlag, 0) = 0 "
+                        "WHERE sub.RecID = ? ORDER BY sub.ID");
+        if (!TdmPublic::ExecQuery(query, sql, {id}, 1)) {
+            Prompt::warning(InvoiceText::DeleteFailed);
+            return false;
+        }
+        for (; !query.eof(); query.next())
+            numbers << query.text(0);
+    }
+    const QString sub = sales() ? S("tabInvoiceSub") : S("tabComeInvoiceSub");
+    const QString lines = sales() ? S("TabInvoiceDuct") : S("TabComeInvoiceDuct");
+    const QString caption = texts().caption;
+    TransactionGuard guard(m_dm.acnDB);
+    bool written = guard.begun();
+    if (written && sales())
+        written =
+            m_dm.ExecSql(S("UPDATE tabSales SET InvoiceFinFlag = 0 WHERE SaleID IN (SELECT SaleID "
+                           "FROM tabInvoiceSub WHERE RecID = ? AND COALESCE(CTFlag, 0) = 0)"),
+                         {id}) &&
+            m_dm.ExecSql(S("UPDATE tabSaleBack SET InvoiceFinFlag = 0 WHERE SaleBackID IN (SELECT "
+                           "SaleID FROM tabInvoiceSub WHERE RecID = ? AND CTFlag = 1)"),
+                         {id});
+    else if (written)
+        written =
+            m_dm.ExecSql(S("UPDATE tabComeIn SET InvoiceFinFlag = 0 WHERE ComeInID IN (SELECT "
+                           "SaleID FROM tabComeInvoiceSub WHERE RecID = ? AND COALESCE(CTFlag, 0) "
+                           "= 0)"),
+                         {id}) &&
+            m_dm.ExecSql(S("UPDATE tabComeInBack SET InvoiceFinFlag = 0 WHERE ComeInBackID IN "
+                           "(SELECT SaleID FROM tabComeInvoiceSub WHERE RecID = ? AND CTFlag = 1)"),
+                         {id});
+    written = written &&
+              m_dm.ExecSql(S("DELETE FROM ") + lines + S(" WHERE RecSubID IN (SELECT ID FROM ") +
+                               sub + S(" WHERE RecID = ?)"),
+                           {id}) &&
+              m_dm.ExecSql(S("DELETE FROM ") + sub + S(" WHERE RecID = ?"), {id}) &&
+              m_dm.ExecSql(S("DELETE FROM ") + table() + S(" WHERE ID = ?"), {id});
+    if (written) {
+        for (const QString& number : numbers)
+            m_dm.LogOperation(
+                S("删除"), caption,
+                sales()
+                    ? S("删除销售发票单: ") + h.RecNo + S("中销售单为：") + number + S("的记录")
+                    : S("删除采购发票：") + h.RecNo + S("中采购开单为：") + number + S("的记录"));
+        m_dm.LogOperation(S("删除"), caption,
+                          sales() ? S("删除客户：") + partyText + S("的销售发票: ") + h.RecNo
+                                  : S("删除供应商：") + partyText + S("的采购发票：") + h.RecNo);
+        written = guard.commit();
+    }
+    if (!written) {
+        guard.rollback();
+        Prompt::warning(InvoiceText::DeleteFailed);
+    }
+    return written;
+}
