@@ -242,6 +242,8 @@ void TfrmSalDefine::insertItem(int itemRow) {
     if (cbDefineLock->isChecked() || itemRow < 0 || itemRow >= lbItems->count())
         return;
     memAlgorithm->insertPlainText(S(" ") + lbItems->item(itemRow)->text() + S(" "));
+    // The clerk goes on typing where the name went in.
+    memAlgorithm->setFocus();
 }
 
 void TfrmSalDefine::insertValue(int valueRow) {
@@ -250,9 +252,10 @@ void TfrmSalDefine::insertValue(int valueRow) {
     QString value = lbValues->item(valueRow)->text();
     if (m_valuesOf == Months) {
         memAlgorithm->insertPlainText(S(" ") + value + S(" "));
-        return;
+    } else {
+        // A name with a quote in it stays one literal.
+        value.replace(QChar(u'\''), S("''"));
+        memAlgorithm->insertPlainText(S(" '") + value + S("' "));
     }
-    // A name with a quote in it stays one literal.
-    value.replace(QChar(u'\''), S("''"));
-    memAlgorithm->insertPlainText(S(" '") + value + S("' "));
+    memAlgorithm->setFocus();
 }
