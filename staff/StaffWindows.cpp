@@ -2,7 +2,9 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "staff/Manager.h"
+#include "staff/SalDefine.h"
 
 void RegisterStaffWindows() {
     WindowRegistry::add<TfrmManager>();
+    WindowRegistry::add<TfrmSalDefine>();
 }

@@ -45,10 +45,7 @@ public slots:
 // lands the table is empty.
 const char* const StillToCome[] = {
     // wages
-    "菜单 > 人事管理(&M) > 工资定义...",
     "菜单 > 人事管理(&M) > 工资计算...",
-    "单独命令 > 销售提成设置...",
-    "侧栏 > 人事薪金 > 工资定义",
     "侧栏 > 人事薪金 > 工资计算",
     // wages and summaries of production
     "菜单 > 生产管理(&P) > 计件工资汇总信息...",
