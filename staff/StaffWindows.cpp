@@ -2,7 +2,9 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "staff/Manager.h"
+#include "staff/Wages.h"
 
 void RegisterStaffWindows() {
     WindowRegistry::add<TfrmManager>();
+    WindowRegistry::add<TfrmWages>();
 }
