@@ -28,7 +28,7 @@ QString pad(int number, int width) {
 }
 
 QString manId(int i) {
-    return QStringLiteral("0") + pad(i / StaffEach + 1, 2) + pad(i % StaffEach + 1, 3);
+    return QString(QStringLiteral("0") + pad(i / StaffEach + 1, 2) + pad(i % StaffEach + 1, 3));
 }
 
 bool fill() {
@@ -36,10 +36,11 @@ bool fill() {
     TransactionGuard guard(dm->acnDB);
     bool ok = guard.begun();
     for (int d = 1; ok && d <= Departments; ++d)
-        ok = Exec(*dm,
-                  QStringLiteral("INSERT INTO tabOrg (OrgID, POrgID, GradeNo, OrgName, ChdNum) "
-                                 "VALUES (?, '0', 1, ?, ?)"),
-                  {QStringLiteral("0") + pad(d, 2), QStringLiteral("部门%1").arg(d), StaffEach});
+        ok = Exec(
+            *dm,
+            QStringLiteral("INSERT INTO tabOrg (OrgID, POrgID, GradeNo, OrgName, ChdNum) "
+                           "VALUES (?, '0', 1, ?, ?)"),
+            {QString(QStringLiteral("0") + pad(d, 2)), QStringLiteral("部门%1").arg(d), StaffEach});
     for (int i = 0; ok && i < Departments * StaffEach; ++i)
         ok = Exec(*dm,
                   QStringLiteral("INSERT INTO tabMan (ManID, OrgID, ManName, TypeID) "
