@@ -1,0 +1,261 @@
+// Wage algorithms without widgets on both backends: the text splitter, the
+// stored form of quotes, the item-name rule, the statement check against
+// hostile text, the rolled-back trial on the stand-in sheet and the run of
+// stored statements.
+
+#include "core/platform/DataQuery.h"
+#include "core/platform/PublicDBUnit.h"
+#include "staff/WageFormula.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+#include "support/TestRows.h"
+
+using namespace TestRows;
+using namespace WageFormula;
+
+namespace {
+
+QString prefixed(const char* fragment) {
+    return StatementPrefix + S(fragment);
+}
+
+} // namespace
+
+class TestWageFormula : public AccountSetCase {
+    Q_OBJECT
+
+    // Two sheet rows the checks must leave as they are.
+    void resetRows() override {
+        dm.ExecSql(S("DELETE FROM TabSalary"));
+        dm.ExecSql(S("DELETE FROM TabSalDefine WHERE MayModify = 1 AND ID > 12"));
+        dm.ExecSql(S("DELETE FROM TabSalCount WHERE SalCntID <> 598"));
+        execOrFail(dm, S("INSERT INTO TabSalary (人员编号, 月份, 基本工资, 实发工资, 签名) "
+                         "VALUES ('001001', 1, 800, 1000, 'a'), ('001002', 2, 900, 1200, 'b')"));
+        QVERIFY(rebuildSalaryEx(dm));
+    }
+    QStringList sheet() {
+        return column(dm, S("SELECT 人员编号 || '/' || CAST(月份 AS VARCHAR(10)) || '/' || "
+                            "CAST(CAST(实发工资 AS INTEGER) AS VARCHAR(20)) || '/' || 签名 "
+                            "FROM TabSalary ORDER BY 人员编号"));
+    }
+
+private slots:
+    void splitsTextIntoStatements_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QList<int>>("unterminated");
+
+        QTest::newRow("one line") << S("set 实发工资 = 应发工资 - 预扣待发;")
+                                  << QStringList{S(
+                                         "UPDATE TabSalary  set 实发工资 = 应发工资 - 预扣待发")}
+                                  << QList<int>{};
+        QTest::newRow("two on one line")
+            << S("set 基本工资 = 1; set 预扣待发 = 2;")
+            << QStringList{prefixed(" set 基本工资 = 1"), prefixed("set 预扣待发 = 2")}
+            << QList<int>{};
+        QTest::newRow("lines joined, comments and blanks skipped")
+            << S("set 基本工资 = 1 // base\n// only a comment\n   \n  where 月份 = 3 ;")
+            << QStringList{prefixed(" set 基本工资 = 1 where 月份 = 3")} << QList<int>{};
+        QTest::newRow("text left after the last semicolon")
+            << S("set 基本工资 = 1;\nset 实发工资 = 2\n// note\n where 月份 = 1")
+            << QStringList{prefixed(" set 基本工资 = 1")} << QList<int>{1, 3};
+        QTest::newRow("rest of a line opens the next statement")
+            << S("set 基本工资 = 1; set 实发工资 = 2\nwhere 月份 = 1;")
+            << QStringList{prefixed(" set 基本工资 = 1"),
+                           prefixed("set 实发工资 = 2 where 月份 = 1")}
+            << QList<int>{};
+        QTest::newRow("semicolon and slashes inside a string")
+            << S("set 签名 = 'a;b//c''d'; // note")
+            << QStringList{prefixed(" set 签名 = 'a;b//c''d'")} << QList<int>{};
+        QTest::newRow("carriage returns as stored")
+            << S("set 基本工资 = 1;\r\nset 签名 = 'x';")
+            << QStringList{prefixed(" set 基本工资 = 1"), prefixed(" set 签名 = 'x'")}
+            << QList<int>{};
+        QTest::newRow("empty statements") << S(";;\n  ;") << QStringList{} << QList<int>{};
+    }
+    void splitsTextIntoStatements() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, statements);
+        QFETCH(QList<int>, unterminated);
+        const Split parts = split(text);
+        QStringList texts;
+        for (const Statement& statement : parts.statements)
+            texts << statement.text;
+        QCOMPARE(texts, statements);
+        QCOMPARE(parts.unterminatedLines, unterminated);
+    }
+
+    void commentStartsOutsideStrings() {
+        bool inString = false;
+        QCOMPARE(commentStart(S("set 签名 = 'http://x' // why"), inString), 20);
+        QVERIFY(!inString);
+        QCOMPARE(commentStart(S("set 签名 = 'open // still text"), inString), -1);
+        QVERIFY(inString);
+        QCOMPARE(commentStart(S("closed' // now a comment"), inString), 8);
+        QVERIFY(!inString);
+    }
+
+    void quotesTravelAsCode30() {
+        const QString text = S("set 签名 = 'O''Neil';");
+        const QString stored = encodeQuotes(text);
+        QVERIFY(!stored.contains(u'\''));
+        QCOMPARE(stored.count(QChar(QuoteCode)), 4);
+        QCOMPARE(decodeQuotes(stored), text);
+    }
+
+    void validatesItemNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("chinese") << S("奖金") << true;
+        QTest::newRow("latin, digit, underscore") << S("bonus_2") << true;
+        QTest::newRow("underscore first") << S("_x") << true;
+        QTest::newRow("fifty") << QString(50, u'工') << true;
+        QTest::newRow("bracket") << S("a]b") << false;
+        QTest::newRow("dot") << S("x.y") << false;
+        QTest::newRow("digit first") << S("1a") << false;
+        QTest::newRow("semicolon") << S("实发;工资") << false;
+        QTest::newRow("blank") << S("a b") << false;
+        QTest::newRow("quote") << S("a'b") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("fifty-one") << QString(51, u'工') << false;
+        QTest::newRow("statement word") << S("Where") << false;
+        QTest::newRow("structure word") << S("select") << false;
+    }
+    void validatesItemNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(validItemName(name), valid);
+    }
+
+    void statementWords_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("seeded") << prefixed(" set 实发工资 = 应发工资 - 预扣待发") << true;
+        QTest::newRow("functions, lists, strings")
+            << prefixed("set 销售提成 = ROUND(COALESCE(销售金额, 0) * 0.05, 2) where 工资级别 in "
+                        "('组长', '老队员') and 签名 is not null")
+            << true;
+        QTest::newRow("case, cast, delimited name")
+            << prefixed("SET \"签名\" = CASE WHEN 月份 BETWEEN 1 AND 6 THEN 'a''b' ELSE "
+                        "CAST(月份 AS VARCHAR(10)) END")
+            << true;
+        QTest::newRow("leading dot number") << prefixed("set 实发工资 = .5 * 月份") << true;
+        QTest::newRow("bad syntax is the database's business")
+            << prefixed("set 实发工资 = = 1") << true;
+        QTest::newRow("second statement")
+            << prefixed("set 实发工资=1; delete from tabSales") << false;
+        QTest::newRow("subquery") << prefixed("set 签名=(select Pwd from tabPower)") << false;
+        QTest::newRow("line comment") << prefixed("set 实发工资=1 -- x") << false;
+        QTest::newRow("block comment") << prefixed("set 实发工资=1 /* x */") << false;
+        QTest::newRow("drop behind a where")
+            << prefixed("set 实发工资=1 where 1=1; drop table TabSalary") << false;
+        QTest::newRow("no such item") << prefixed("set 奖金 = 1") << false;
+        QTest::newRow("delimited table name") << prefixed("set 签名 = \"tabPower\"") << false;
+        QTest::newRow("qualified name") << prefixed("set TabSalary.签名 = 'x'") << false;
+        QTest::newRow("escape string prefix")
+            << prefixed("set 签名 = 月份'\\' ; drop table tabSales; '") << false;
+        QTest::newRow("open string") << prefixed("set 签名 = 'open") << false;
+        QTest::newRow("exponent") << prefixed("set 基本工资 = 1e5") << false;
+        QTest::newRow("parameter marker") << prefixed("set 基本工资 = $1") << false;
+        QTest::newRow("cast operator") << prefixed("set 基本工资 = 月份::int") << false;
+        QTest::newRow("another statement kind") << S("DELETE FROM TabSalary") << false;
+        QTest::newRow("over 255 characters")
+            << prefixed(" set 签名 = '") + QString(240, u'x') + S("'") << false;
+    }
+    void statementWords() {
+        QFETCH(QString, statement);
+        QFETCH(bool, allowed);
+        const QStringList items = WageFormula::itemNames(dm);
+        QCOMPARE(items.size(), 12);
+        QString why;
+        QCOMPARE(statementAllowed(statement, items, &why), allowed);
+        QCOMPARE(why.isEmpty(), allowed);
+    }
+
+    void seededAlgorithmPasses() {
+        DataQuery query(dm.acnDB);
+        QVERIFY(
+            TdmPublic::ExecQuery(query, S("SELECT Remark FROM TabSomeOne WHERE ID = 598"), {}, 1));
+        const CheckResult result = check(dm, decodeQuotes(query.text(0)));
+        QVERIFY(result.passed);
+        QVERIFY(result.errorLines.isEmpty());
+        QCOMPARE(result.statements, storedStatements(dm, 598));
+        QCOMPARE(sheet(), (QStringList{S("001001/1/1000/a"), S("001002/2/1200/b")}));
+    }
+
+    void hostileTextsFailAndChangeNothing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("delete") << S("set 实发工资=1; delete from tabSales;");
+        QTest::newRow("read a password") << S("set 签名=(select Pwd from tabPower);");
+        QTest::newRow("line comment") << S("set 实发工资=1 -- x\n;");
+        QTest::newRow("block comment") << S("set 实发工资=1 /* x */;");
+        QTest::newRow("drop") << S("set 实发工资=1 where 1=1; drop table TabSalary;");
+        QTest::newRow("unterminated") << S("set 实发工资 = 1");
+    }
+    void hostileTextsFailAndChangeNothing() {
+        QFETCH(QString, text);
+        const qint64 powers = count(dm, S("SELECT COUNT(*) FROM tabPower"));
+        const CheckResult result = check(dm, text);
+        QVERIFY(!result.passed);
+        QVERIFY(!result.errorLines.isEmpty());
+        QCOMPARE(sheet(), (QStringList{S("001001/1/1000/a"), S("001002/2/1200/b")}));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabPower")), powers);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalCount WHERE SalCntID <> 598")), 0);
+    }
+
+    // The trial runs on the empty stand-in: a passed check leaves the sheet's
+    // rows as they were, and a statement the database refuses only marks its lines.
+    void trialMarksRefusedStatementsOnly() {
+        const CheckResult result =
+            check(dm, S("set 实发工资 = 1;\n// keep\nset 签名 = 'x'\n where 月份 = 1;\n"
+                        "set 实发工资 = = 1;\nset 月份 = 'abc' || ;"));
+        QVERIFY(result.passed);
+        QCOMPARE(result.statements.size(), 4);
+        QCOMPARE(result.refusedByTrial, (QList<bool>{false, false, true, true}));
+        QCOMPARE(result.errorLines, (QSet<int>{4, 5}));
+        QCOMPARE(sheet(), (QStringList{S("001001/1/1000/a"), S("001002/2/1200/b")}));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalaryEx")), 0);
+    }
+
+    // An added item is a lower-case column of the stand-in, found by a
+    // statement that names it in any case on both backends.
+    void rebuiltStandInHasEveryItem() {
+        execOrFail(dm, S("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
+                         "VALUES ('Bonus', 0, 1, 1)"));
+        QVERIFY(rebuildSalaryEx(dm));
+        QCOMPARE(count(dm, S("SELECT COUNT(bonus) FROM TabSalaryEx")), 0);
+        const CheckResult result = check(dm, S("set BONUS = 基本工资 * 2 where Bonus is null;"));
+        QVERIFY(result.passed);
+        QCOMPARE(result.refusedByTrial, QList<bool>{false});
+    }
+
+    void storedStatementsKeepTheirQuotes() {
+        const QStringList statements = {prefixed(" set 签名 = 'O''Neil'"),
+                                        prefixed(" set 月份 = 2")};
+        QVERIFY(storeStatements(dm, 700, statements));
+        QVERIFY(storeStatements(dm, 700, statements));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalCount WHERE SalCntID = 700")), 2);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalCount WHERE Remark LIKE ?"),
+                       {QString(S("%") + QChar(QuoteCode) + S("O%"))}),
+                 1);
+        QCOMPARE(storedStatements(dm, 700), statements);
+    }
+
+    // In the run each statement stands alone: a forbidden one never runs, a
+    // refused one is undone by itself, and the rest of the run commits.
+    void runSkipsForbiddenAndRefusedStatements() {
+        const QStringList statements = {prefixed(" set 实发工资 = 基本工资 + 1"),
+                                        prefixed(" set 签名 = 'x'; delete from tabPower"),
+                                        prefixed(" set 实发工资 = = 1"),
+                                        prefixed(" set 签名 = 'done' where 月份 = 2")};
+        TransactionGuard guard(dm.acnDB);
+        QVERIFY(guard.begun());
+        QCOMPARE(runStatements(dm, statements), (QStringList{statements[1], statements[2]}));
+        QVERIFY(guard.commit());
+        QCOMPARE(sheet(), (QStringList{S("001001/1/801/a"), S("001002/2/901/done")}));
+        QVERIFY(count(dm, S("SELECT COUNT(*) FROM tabPower")) > 0);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestWageFormula)
+#include "tst_wageformula.moc"
