@@ -1,10 +1,10 @@
 #include "staff/WageSheet.h"
 
 #include "core/platform/PublicDBUnit.h"
+#include "staff/WageFormula.h"
 #include "staff/WageRange.h"
 
 #include <QDateTime>
-#include <QSqlDriver>
 
 namespace {
 
@@ -98,8 +98,7 @@ QList<Item> items(TdmPublic& dm) {
 }
 
 QString column(DbConnection& connection, const QString& name) {
-    const QSqlDatabase db = connection.database();
-    return db.driver()->escapeIdentifier(name.toLower(), QSqlDriver::FieldName);
+    return WageFormula::quotedColumn(connection, name);
 }
 
 bool isIdentity(const QString& name) {
@@ -118,8 +117,18 @@ RunResult run(TdmPublic& dm, const WageRange& range, const Progress& progress,
                 {range.algorithmId.toLongLong()}, 1))
             return result;
         for (; !query.eof(); query.next())
-            statements << query.text(0).replace(QChar(30), QLatin1Char('\''));
+            statements << WageFormula::decodeQuotes(query.text(0));
     }
+    // Stored text is checked again before it runs: only one update of the
+    // sheet naming its items may reach the database.
+    QStringList names;
+    for (const Item& item : list)
+        names << item.name;
+    std::function<bool(const QString&)> allowed = statementAllowed;
+    if (!allowed)
+        allowed = [&names](const QString& statement) {
+            return WageFormula::statementAllowed(statement, names);
+        };
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return result;
@@ -149,7 +158,7 @@ RunResult run(TdmPublic& dm, const WageRange& range, const Progress& progress,
             !dm.ExecSql(S("DELETE FROM TabSalary WHERE ") + others, values))
             return result;
         for (const QString& statement : statements) {
-            if (statementAllowed && !statementAllowed(statement)) {
+            if (!allowed(statement)) {
                 result.failed << statement;
             } else {
                 SavepointScope scope(dm.acnDB);

@@ -107,6 +107,26 @@ private slots:
         QCOMPARE(sheetMoney(dm, "实发工资", S("00101001")), M("1"));
     }
 
+    void hostileStoredStatementsAreToldAndNeverRun() {
+        // Text put into the table behind the editor's back is checked again.
+        const QStringList statements = {
+            S("UPDATE TabSalary  set 实发工资 = 1; delete from tabSales"),
+            S("UPDATE TabSalary  set 签名 = (select Pwd from tabPower)"),
+            S("UPDATE TabSalary  set 实发工资 = 2 where 1=1; drop table TabSalary"),
+            S("UPDATE TabSalary  set 实发工资 = 3 -- x")};
+        for (const QString& statement : statements)
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (701, ?)"),
+                       {statement});
+        WageRange r = range(S("001001"), true);
+        r.algorithmId = S("701");
+        const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QVERIFY(result.ok);
+        QCOMPARE(result.failed, statements);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales")), qint64(7));
+        QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), Money());
+        QCOMPARE(column(dm, S("SELECT COALESCE(签名, '') FROM TabSalary")), QStringList{QString()});
+    }
+
     void failingStatementIsToldAndTheRunGoesOn() {
         const QChar quote(30);
         const QStringList statements = {
