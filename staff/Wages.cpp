@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,12 +75,11 @@ TfrmWages::TfrmWages(QWidget* parent) : QWidget(parent), m_dm(*dmPublic) {
     tb_Statu->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     tb_Statu->setMinimumWidth(200);
     tb_Statu->installEventFilter(this);
-    toolBar->addWidget(tb_Statu);
+    tb_Statu->setFrameShape(QFrame::StyledPanel);
 
     ckboxRptLst = new QListWidget;
     ckboxRptLst->setObjectName(S("ckboxRptLst"));
     ckboxRptLst->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ckboxRptLst->setMaximumWidth(220);
     grid = new FooterGrid;
     grid->setObjectName(S("grid"));
     model = new WageSheetModel(m_dm, this);
@@ -93,10 +93,13 @@ TfrmWages::TfrmWages(QWidget* parent) : QWidget(parent), m_dm(*dmPublic) {
     splitter->addWidget(ckboxRptLst);
     splitter->addWidget(grid);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 820});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolBar);
     layout->addWidget(splitter, 1);
+    // The last run's summary is long; it gets the window's whole width.
+    layout->addWidget(tb_Statu);
 
     connect(tbSumRpt, &QAction::triggered, this, &TfrmWages::tbSumRptClick);
     connect(tbCalMoney, &QAction::triggered, this, &TfrmWages::tbCalMoneyClick);
