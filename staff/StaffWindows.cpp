@@ -3,8 +3,10 @@
 #include "core/shell/WindowRegistry.h"
 #include "staff/Manager.h"
 #include "staff/SalDefine.h"
+#include "staff/Wages.h"
 
 void RegisterStaffWindows() {
     WindowRegistry::add<TfrmManager>();
     WindowRegistry::add<TfrmSalDefine>();
+    WindowRegistry::add<TfrmWages>();
 }

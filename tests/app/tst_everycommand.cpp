@@ -44,9 +44,6 @@ public slots:
 // and exchange. Each later subsystem deletes its rows; when the last one
 // lands the table is empty.
 const char* const StillToCome[] = {
-    // wages
-    "菜单 > 人事管理(&M) > 工资计算...",
-    "侧栏 > 人事薪金 > 工资计算",
     // wages and summaries of production
     "菜单 > 生产管理(&P) > 计件工资汇总信息...",
     "菜单 > 生产管理(&P) > 生产组装汇总信息...",

@@ -1,0 +1,318 @@
+// The wage run and its reports on both backends: the three steps for an
+// organisation or one employee, other objects' figures left alone, the
+// algorithm's failing statements told while the run goes on, reports saved,
+// summed, exported and deleted through the wage window, and figures typed in
+// the grid reaching the sheet.
+
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/widgets/DateInput.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/GroupBands.h"
+#include "staff/MonthSalary.h"
+#include "staff/QryWages.h"
+#include "staff/WageFixture.h"
+#include "staff/WageSheet.h"
+#include "staff/WageSheetModel.h"
+#include "staff/Wages.h"
+#include "support/AccountSetCase.h"
+#include "support/DialogScript.h"
+#include "support/TestMain.h"
+#include "support/XlsFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace WageFixture;
+
+namespace {
+
+Money M(const char* text) {
+    return *Money::parse(QString::fromUtf8(text));
+}
+
+// The range dialog's answer: the object of `id` chosen, the fixture's period.
+ModalScript::Handler chooseObject(const QString& id) {
+    return [id](QDialog& dialog) {
+        auto& ranging = static_cast<TfrmQryWages&>(dialog);
+        for (int i = 0; i < ranging.entries().size(); ++i)
+            if (ranging.entries()[i].id == id)
+                ranging.cbObject->setCurrentIndex(i);
+        ranging.dtpStart->setDate(QDate(2026, 4, 10)); // either order gives the same period
+        ranging.dtpEnd->setDate(QDate(2026, 3, 25));
+        ranging.ckInitialise->setChecked(true);
+        ranging.ckSales->setChecked(true);
+        ranging.ckAlgorithm->setChecked(true);
+        ranging.btnOk->click();
+    };
+}
+
+ModalScript::Handler nameReport(const QString& name) {
+    return [name](QDialog& dialog) {
+        auto& naming = static_cast<TfrmMonthSalary&>(dialog);
+        naming.edtName->setText(name);
+        naming.btnOk->click();
+    };
+}
+
+} // namespace
+
+class TestWageRun : public AccountSetCase {
+    Q_OBJECT
+
+protected:
+    // Money columns show in the set's money format, as after a login.
+    void prepareAccountSet() override { QVERIFY(LoadDisplayFormats()); }
+    void resetRows() override { WageFixture::resetRows(dm); }
+
+private slots:
+    void runForOrganisationFillsItsStaffFromTheirSettledSales() {
+        // 王五's hand-corrected figures from an earlier run must survive.
+        execOrFail(dm, S("INSERT INTO TabSalary (人员编号, 人员姓名, 基本工资, 实发工资) "
+                         "VALUES ('002001', '王五', 3000, 123)"));
+        const WageSheet::RunResult result = WageSheet::run(dm, range(S("001"), false));
+        QVERIFY(result.ok);
+        QVERIFY(result.failed.isEmpty());
+        QCOMPARE(column(dm, S("SELECT 人员编号 FROM TabSalary ORDER BY 人员编号")),
+                 (QStringList{S("001001"), S("00101001"), S("002001")}));
+        QCOMPARE(column(dm, S("SELECT 人员姓名 || '/' || 所在组织 || '/' || 工资级别 || '/' || "
+                              "月份 FROM TabSalary WHERE 人员编号 = '00101001'")),
+                 QStringList{S("李四/华东组/事业部经理/3")});
+        // Both ends whole days; unsettled bills and bills outside the period left out.
+        QCOMPARE(sheetMoney(dm, "销售金额", S("001001")), M("150"));
+        QCOMPARE(sheetMoney(dm, "销售提成", S("001001")), M("7.5"));
+        QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), M("7.5"));
+        QCOMPARE(sheetMoney(dm, "销售提成", S("00101001")), M("10"));
+        QCOMPARE(sheetMoney(dm, "基本工资", S("002001")), M("3000"));
+        QCOMPARE(sheetMoney(dm, "实发工资", S("002001")), M("123"));
+        QCOMPARE(sheetMoney(dm, "销售金额", S("002001")), Money());
+    }
+
+    void employeeRunReplacesOnlyThatRow() {
+        QVERIFY(WageSheet::run(dm, range(S("001"), false)).ok);
+        execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 500, 实发工资 = 1 "
+                         "WHERE 人员编号 = '00101001'"));
+        execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 800 WHERE 人员编号 = '001001'"));
+        QVERIFY(WageSheet::run(dm, range(S("001001"), true)).ok);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary")), qint64(2));
+        QCOMPARE(sheetMoney(dm, "基本工资", S("001001")), Money()); // a fresh row
+        QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), M("7.5"));
+        QCOMPARE(sheetMoney(dm, "基本工资", S("00101001")), M("500"));
+        QCOMPARE(sheetMoney(dm, "实发工资", S("00101001")), M("1"));
+    }
+
+    void hostileStoredStatementsAreToldAndNeverRun() {
+        // Text put into the table behind the editor's back is checked again.
+        const QStringList statements = {
+            S("UPDATE TabSalary  set 实发工资 = 1; delete from tabSales"),
+            S("UPDATE TabSalary  set 签名 = (select Pwd from tabPower)"),
+            S("UPDATE TabSalary  set 实发工资 = 2 where 1=1; drop table TabSalary"),
+            S("UPDATE TabSalary  set 实发工资 = 3 -- x")};
+        for (const QString& statement : statements)
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (701, ?)"),
+                       {statement});
+        WageRange r = range(S("001001"), true);
+        r.algorithmId = S("701");
+        const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QVERIFY(result.ok);
+        QCOMPARE(result.failed, statements);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales")), qint64(7));
+        QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), Money());
+        QCOMPARE(column(dm, S("SELECT COALESCE(签名, '') FROM TabSalary")), QStringList{QString()});
+    }
+
+    void failingStatementIsToldAndTheRunGoesOn() {
+        const QChar quote(30);
+        const QStringList statements = {
+            S("UPDATE TabSalary  set 奖金 = 1"), // an item deleted since
+            S("UPDATE TabSalary  set 基本工资 = 2000"),
+            S("UPDATE TabSalary  set 签名 = ") + quote + S("已核") + quote,
+            S("UPDATE TabSalary  set 实发工资 = 基本工资 + 销售金额")};
+        for (const QString& statement : statements)
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (700, ?)"),
+                       {statement});
+        WageRange r = range(S("00101001"), true);
+        r.algorithmId = S("700");
+        const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QVERIFY(result.ok);
+        QCOMPARE(result.failed, QStringList{statements[0]});
+        QCOMPARE(sheetMoney(dm, "实发工资", S("00101001")), M("2200"));
+        QCOMPARE(column(dm, S("SELECT 签名 FROM TabSalary")), QStringList{S("已核")});
+    }
+
+    void statementRefusedBeforeItRunsIsToldAndSkipped() {
+        WageRange r = range(S("001001"), true);
+        const WageSheet::RunResult result = WageSheet::run(
+            dm, r, {}, [](const QString& statement) { return !statement.contains(S("实发")); });
+        QVERIFY(result.ok);
+        QCOMPARE(result.failed,
+                 QStringList{S("UPDATE TabSalary  set 实发工资 = 应发工资 - 预扣待发")});
+        QCOMPARE(sheetMoney(dm, "应发工资", S("001001")), M("7.5"));
+        QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), Money());
+    }
+
+    void reportHoldsTheObjectsRowsOnly() {
+        QVERIFY(WageSheet::run(dm, range(S("002"), false)).ok);
+        QVERIFY(WageSheet::run(dm, range(S("001"), false)).ok);
+        const qint64 report = WageSheet::createReport(dm, S("四月"), QDate(2026, 4, 30));
+        QVERIFY(report > 0);
+        QVERIFY(WageSheet::saveReport(dm, report, range(S("001"), false)));
+        QCOMPARE(column(dm, S("SELECT 人员编号 FROM tabSaleRptSub WHERE RptID = ? ORDER BY ID"),
+                        {report}),
+                 (QStringList{S("001001"), S("00101001")}));
+        QCOMPARE(moneyOf(dm, S("SELECT SUM(销售提成) FROM tabSaleRptSub")), M("17.5"));
+        QVERIFY(WageSheet::deleteReports(dm, {report}));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleRptSub")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleRpt")), qint64(0));
+    }
+
+    void windowRunsCorrectsSavesSumsExportsAndDeletes() {
+        execOrFail(dm, S("INSERT INTO TabSalary (人员编号, 人员姓名, 所在组织, 基本工资) "
+                         "VALUES ('002001', '王五', '财务部', 3000)"));
+        auto window = shown<TfrmWages>();
+        QCOMPARE(window->view(), TfrmWages::View::Report);
+        {
+            ModalScript script({[this](QDialog& dialog) {
+                                    auto& naming = static_cast<TfrmMonthSalary&>(dialog);
+                                    naming.btnOk->click(); // no name yet
+                                    QCOMPARE(prompt->lastText(), S("报表名称不能为空！"));
+                                    QVERIFY(!naming.result());
+                                    nameReport(S("四月工资"))(dialog);
+                                },
+                                chooseObject(S("001"))});
+            window->tbCalMoneyClick();
+            QCOMPARE(script.shown(), 2);
+        }
+        QCOMPARE(window->view(), TfrmWages::View::Calculation);
+        QVERIFY(window->tbSaveRpt->isVisible());
+        QVERIFY(!window->tbSumRpt->isVisible());
+        QVERIFY(!window->ckboxRptLst->isVisible());
+        QCOMPARE(window->tb_Statu->text(),
+                 S("对象: 销售部,  算法: 算法1, 时间: 从 2026-04-10 到 2026-03-25"));
+        QCOMPARE(window->scopeEntries().size(), 5); // 001, 00101, then 001001, 001002, 00101001
+        WageSheetModel& model = *window->model;
+        QCOMPARE(model.rowCount(), 2);
+        const int org = window->columnOf(S("所在组织"));
+        const int pay = window->columnOf(S("实发工资"));
+        const int basic = window->columnOf(S("基本工资"));
+        QCOMPARE(model.headerData(pay, Qt::Horizontal).toString(), S("实发工资"));
+        QVERIFY(window->bands->bandText(0).contains(S("人数为: 1; ")));
+        QCOMPARE(window->grid->footerText(window->columnOf(S("人员编号"))), S("人数为: 2"));
+        QCOMPARE(window->grid->footerText(pay), S("￥17.50"));
+        QVERIFY(!(model.flags(model.index(0, org)) & Qt::ItemIsEditable));
+
+        // A corrected figure reaches the sheet; a word does not.
+        const int row = model.cellText(0, window->columnOf(S("人员编号"))) == S("001001") ? 0 : 1;
+        QVERIFY(model.setData(model.index(row, basic), S("1,234.5")));
+        QCOMPARE(sheetMoney(dm, "基本工资", S("001001")), M("1234.5"));
+        QCOMPARE(window->grid->footerText(basic), S("￥1,234.50"));
+        QVERIFY(!model.setData(model.index(row, basic), S("abc")));
+        QCOMPARE(prompt->lastText(), S("数值非法!"));
+        QCOMPARE(sheetMoney(dm, "基本工资", S("001001")), M("1234.5"));
+
+        window->tbSaveRptClick();
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleRptSub WHERE RptID = ?"),
+                       {window->reportBeingFilled()}),
+                 qint64(2));
+        QVERIFY(!window->tbSaveRpt->isVisible());
+        QVERIFY(window->tbSumRpt->isVisible());
+
+        window->tbSumRptClick(); // nothing ticked: no rows
+        QCOMPARE(window->view(), TfrmWages::View::Report);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(window->ckboxRptLst->count(), 1);
+        window->ckboxRptLst->item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), S("报表名称"));
+        QCOMPARE(model.cellText(0, 0), S("四月工资"));
+        QCOMPARE(window->grid->footerText(0), S("记录数为: 2"));
+        QCOMPARE(window->grid->footerText(window->columnOf(S("基本工资"))), S("￥1,234.50"));
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(S("wages.xlsx"));
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(path, &offered));
+        window->tbSaveToXlsClick();
+        ModalRunner::setInterceptor({});
+        const QJsonArray rows = ReadWorkbookRows(path);
+        QCOMPARE(rows.size(), 4); // captions, two lines, footer
+        QCOMPARE(rows[0].toArray()[0].toString(), S("报表名称"));
+        QCOMPARE(rows[1].toArray()[0].toString(), S("四月工资"));
+
+        window->ckboxRptLst->item(0)->setSelected(true);
+        prompt->queue(PromptAnswer::Yes);
+        window->tbDeleteRptClick();
+        QCOMPARE(prompt->lastText(), S("是否确认要删除所选报表? "));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleRpt")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleRptSub")), qint64(0));
+        QCOMPARE(window->ckboxRptLst->count(), 0);
+        QCOMPARE(model.rowCount(), 0);
+        screenshot(*window, S("wages_report_view"));
+    }
+
+    void cancelledRangeLeavesTheReportWithoutLines() {
+        const QStringList before =
+            column(dm, S("SELECT NetMsg FROM tabNetMsg WHERE ID >= 10 AND ID <= 19 ORDER BY ID"));
+        auto window = shown<TfrmWages>();
+        {
+            ModalScript script({nameReport(S("空报表")), [](QDialog& dialog) { dialog.reject(); }});
+            window->tbCalMoneyClick();
+        }
+        QCOMPARE(column(dm, S("SELECT RptName FROM tabSaleRpt")), QStringList{S("空报表")});
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleRptSub")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary")), qint64(0));
+        QCOMPARE(
+            column(dm, S("SELECT NetMsg FROM tabNetMsg WHERE ID >= 10 AND ID <= 19 ORDER BY ID")),
+            before);
+        QCOMPARE(window->view(), TfrmWages::View::Report);
+        QCOMPARE(window->ckboxRptLst->count(), 1);
+    }
+
+    void viewFindsItemsByNameWhereverTheirColumnStands() {
+        // A retyped or renamed item's column moves last; an added one follows.
+        QVERIFY(WageSheet::run(dm, range(S("001001"), true)).ok);
+        execOrFail(dm, S("ALTER TABLE TabSalary DROP COLUMN 基本工资"));
+        execOrFail(dm, S("ALTER TABLE TabSalary ADD COLUMN 基本工资 NUMERIC(19,4)"));
+        execOrFail(dm, S("ALTER TABLE TabSalary ADD COLUMN 奖金 NUMERIC(19,4)"));
+        execOrFail(dm, S("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
+                         "VALUES ('奖金', 0, 1, 1)"));
+        execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 800, 奖金 = 66"));
+        execOrFail(dm, S("UPDATE TabSalDefine SET IsVisiable = 0 WHERE fldName = '签名'"));
+        auto window = shown<TfrmWages>();
+        {
+            ModalScript script({nameReport(S("五月")), [](QDialog& dialog) {
+                                    auto& ranging = static_cast<TfrmQryWages&>(dialog);
+                                    ranging.ckInitialise->setChecked(false);
+                                    ranging.ckSales->setChecked(false);
+                                    ranging.ckAlgorithm->setChecked(false);
+                                    for (int i = 0; i < ranging.entries().size(); ++i)
+                                        if (ranging.entries()[i].id == S("001001"))
+                                            ranging.cbObject->setCurrentIndex(i);
+                                    ranging.btnOk->click();
+                                }});
+            window->tbCalMoneyClick();
+        }
+        WageSheetModel& model = *window->model;
+        QCOMPARE(model.rowCount(), 1);
+        const int basic = window->columnOf(S("基本工资"));
+        const int bonus = window->columnOf(S("奖金"));
+        QCOMPARE(model.headerData(basic, Qt::Horizontal).toString(), S("基本工资"));
+        QCOMPARE(model.index(0, basic).data().toString(), S("￥800.00"));
+        QCOMPARE(model.index(0, bonus).data().toString(), S("￥66.00"));
+        QCOMPARE(window->grid->footerText(bonus), S("￥66.00"));
+        QVERIFY(window->grid->isColumnHidden(window->columnOf(S("签名"))));
+        QVERIFY(!window->grid->isColumnHidden(basic));
+        QVERIFY(window->bands->bandText(0).contains(S("奖金为: ￥66.00")));
+        QVERIFY(model.setData(model.index(0, bonus), S("70")));
+        QCOMPARE(sheetMoney(dm, "奖金", S("001001")), M("70"));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestWageRun)
+#include "tst_wagerun.moc"
