@@ -170,7 +170,7 @@ TfrmCollection::TfrmCollection(QWidget* parent) : QWidget(parent), m_dm(*dmPubli
     bar->addWidget(cbGrpColumn);
     bar->addStretch(1);
 
-    m_panel = new ConditionPanel(3, this);
+    m_panel = new ConditionPanel(2, this);
     m_panel->setObjectName(S("plTital"));
     m_panel->hide();
     outer->addWidget(m_panel);
@@ -480,7 +480,9 @@ void TfrmCollection::btnSelectClick() {
 void TfrmCollection::ShowConditions(int dialogMode) {
     const ReportConditions& c = m_state.lists;
     const bool tall = dialogMode == 2 || dialogMode == 5;
-    QStringList lines{QString(), QString(), QString()};
+    QStringList lines{QString(), QString()};
+    if (tall)
+        lines << QString();
     const QString range = m_state.from.isValid()
                               ? S("所选时间范围：从 [") + m_state.from.toString(S("yyyy-MM-dd")) +
                                     S("] 到 [") + m_state.to.toString(S("yyyy-MM-dd")) + S("]")
@@ -510,8 +512,15 @@ void TfrmCollection::ShowConditions(int dialogMode) {
     default:
         break;
     }
+    // Two lines at 40 pixels, three at 55: the panel is made for its count.
+    if (m_panel->lineCount() != lines.size()) {
+        auto* panel = new ConditionPanel(int(lines.size()), this);
+        panel->setObjectName(S("plTital"));
+        delete layout()->replaceWidget(m_panel, panel);
+        delete m_panel;
+        m_panel = panel;
+    }
     m_panel->setLines(lines);
-    m_panel->setFixedHeight(tall ? 55 : 40);
     m_panel->show();
 }
 

@@ -55,8 +55,10 @@ QString Counted(const char* alias) {
 }
 
 // The names every line report joins.
+// The type codes as text once, not cast again for every line.
 const QString ProductType =
-    S(" LEFT JOIN tabPrdtType pt ON CAST(pt.PrdtTypeId AS VARCHAR(20)) = p.TypeID");
+    S(" LEFT JOIN (SELECT CAST(PrdtTypeId AS VARCHAR(20)) AS TypeCode, prdtName FROM "
+      "tabPrdtType) pt ON pt.TypeCode = p.TypeID");
 const QString SupplierCategory =
     S(" LEFT JOIN tabGramCode sg ON sg.TypeID = 1 AND sg.RecordID = c.TypeID");
 const QString ClientClass = S(" LEFT JOIN tabCltType ct ON ct.id = c.classID");
@@ -684,6 +686,12 @@ CollectionMode OrdersAgainstSales() {
           "= os.OrderID LEFT JOIN tabClient oc ON oc.ID = o.ClientID LEFT JOIN tabProduct op ON "
           "op.ID = os.ProductID WHERE ") +
         Counted("o") +
+        // Each side only what the range can reach: its own rows in the range
+        // and the rows the other side's rows in the range point at.
+        S(" AND (o.OrderTime >= {from} AND o.OrderTime < {after} OR os.ID IN (SELECT "
+          "d.PriorSubID FROM tabSales s JOIN TabStoreDuct d ON ") +
+        Lines("s.SaleID", 1) + S(" WHERE ") + Counted("s") +
+        S(" AND s.SaleTime >= {from} AND s.SaleTime < {after}))") +
         S(") oo FULL OUTER JOIN (SELECT s.SaleNO, s.SaleTime, sc.ClientName AS SaleClient, "
           "sp.ProductNO AS SaleProductNO, sp.ProductName AS SaleProduct, ABS(d.SNumber) AS "
           "SoldQuantity, d.UPrice AS SalePrice, d.PriorSubID, d.ID AS SaleLine FROM tabSales s "
@@ -692,6 +700,9 @@ CollectionMode OrdersAgainstSales() {
         S(" LEFT JOIN tabClient sc ON sc.ID = s.ClientID LEFT JOIN tabProduct sp ON sp.ID = "
           "d.DuctID WHERE ") +
         Counted("s") +
+        S(" AND (s.SaleTime >= {from} AND s.SaleTime < {after} OR d.PriorSubID IN (SELECT x.ID "
+          "FROM TabOutOrderSub x JOIN TabOutOrder y ON y.OrderID = x.OrderID WHERE ") +
+        Counted("y") + S(" AND y.OrderTime >= {from} AND y.OrderTime < {after}))") +
         S(") ss ON ss.PriorSubID = oo.OrderLine WHERE (oo.OrderTime >= {from} AND oo.OrderTime < "
           "{after}) OR (ss.SaleTime >= {from} AND ss.SaleTime < {after})");
     m.columns = {C(S("oo.OrderNO"), "OrderNO", "订单号").widthOf(100),
