@@ -136,6 +136,7 @@ TfrmCollection::TfrmCollection(QWidget* parent) : QWidget(parent), m_dm(*dmPubli
     edtType = new DropDownEdit(plType);
     edtType->setObjectName(S("edtType"));
     edtType->setTypeAhead(false);
+    edtType->setMinimumWidth(160);
     edtType->lineEdit()->setReadOnly(true);
     auto* tree = new EarningTypePicker(this);
     tvType = tree;
