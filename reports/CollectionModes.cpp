@@ -22,6 +22,13 @@ ColumnDesign Key(const QString& source, const char* field) {
     return C(source, field, "").hide();
 }
 
+// The key of a list a date range picks: "+ 0" keeps the planner from
+// walking the whole table in key order to fill a page, where reading the
+// range by its date index and ordering what it found is quick.
+ColumnDesign RangeKey(const char* source, const char* field) {
+    return Key(S(source) + S(" + 0"), field);
+}
+
 ColumnDesign Day(const QString& column, const char* field, const char* caption) {
     return C(S("CAST(DateText(") + column + S(") AS VARCHAR(10))"), field, caption);
 }
@@ -140,7 +147,7 @@ CollectionMode Received() {
         Qty(S("d.SNumber - COALESCE(d.BackNum, 0)"), "Quantity", "实际数量"),
         Amount(S("(d.SNumber - COALESCE(d.BackNum, 0)) * d.UPrice"), "CostMoney", "成本金额"),
         C(S("m.ManName"), "ManName", "业务员姓名"),
-        Key(S("d.ID"), "LineID")};
+        RangeKey("d.ID", "LineID")};
     m.keys = {S("LineID")};
     m.groups = Groups({{"按入库日期汇总", "InDate"},
                        {"按入库单号汇总", "ComeInNo"},
@@ -184,7 +191,7 @@ CollectionMode Sales() {
         C(S("m.ManName"), "ManName", "业务员姓名"),
         C(S("p.Remark"), "ProductRemark", "商品备注"),
         C(S("c.ClGrdID"), "CreditGrade", "信誉等级"),
-        Key(S("d.ID"), "LineID")};
+        RangeKey("d.ID", "LineID")};
     m.keys = {S("LineID")};
     m.groups = Groups({{"按销售日期汇总", "SaleTime"},
                        {"按销售单号汇总", "SaleNO"},
@@ -220,7 +227,7 @@ CollectionMode Payments() {
                  PayMode(S("y.PayModeID"), "PayModeID", "付款方式"),
                  Amount(S("ps.PayIt"), "PayIt", "本次付款"),
                  C(S("m.ManName"), "ManName", "业务员"),
-                 Key(S("ps.ID"), "LineID")};
+                 RangeKey("ps.ID", "LineID")};
     m.keys = {S("LineID")};
     m.groups = Groups({{"按是否结清汇总", "FinFlag"},
                        {"按入库单号汇总", "ComeInNo"},
@@ -255,7 +262,7 @@ CollectionMode Receipts() {
                  PayMode(S("r.PayModeID"), "PayModeID", "收款方式"),
                  Amount(S("rs.ReceiveIt"), "ReceiveIt", "本次收款"),
                  C(S("m.ManName"), "ManName", "业务员"),
-                 Key(S("rs.ID"), "LineID")};
+                 RangeKey("rs.ID", "LineID")};
     m.keys = {S("LineID")};
     m.groups = Groups({{"按是否结清汇总", "FinFlag"},
                        {"按销售单号汇总", "SaleNO"},
@@ -289,7 +296,7 @@ CollectionMode SingleProduct() {
         Amount(S("d.UPrice * d.SNumber"), "Amount", "金额"),
         C(S("c.ClientName"), "ClientName", "客户名称"), C(S("m.ManName"), "ManName", "业务员姓名"),
         // A line is settled with its bill.
-        C(S("COALESCE(s.FinFlag, 0)"), "FinFlag", "是否结清").check(), Key(S("d.ID"), "LineID")};
+        C(S("COALESCE(s.FinFlag, 0)"), "FinFlag", "是否结清").check(), RangeKey("d.ID", "LineID")};
     m.keys = {S("LineID")};
     m.groups = Groups({{"按销售日期汇总", "SaleTime"},
                        {"按销售单号汇总", "SaleNO"},
@@ -336,7 +343,7 @@ CollectionMode Returns(bool sales) {
                  Qty(S("d.SNumber"), "Quantity", "数量"),
                  Amount(S("d.TotMoney"), "TotMoney", "退货金额"),
                  C(S("m.ManName"), "ManName", "业务员姓名"),
-                 Key(S("d.ID"), "LineID")};
+                 RangeKey("d.ID", "LineID")};
     m.keys = {S("LineID")};
     if (sales)
         m.groups = Groups({{"按退货日期汇总", "BackDate"},
@@ -386,7 +393,7 @@ CollectionMode Unsettled(bool sales) {
                      Amount(returned, "Returned", "已退金额"),
                      Amount(S("COALESCE(s.RecNum, 0) - ") + received, "Owing", "欠款金额"),
                      C(S("m.ManName"), "ManName", "业务员"),
-                     Key(S("s.SaleID"), "BillID")};
+                     RangeKey("s.SaleID", "BillID")};
     } else {
         const QString paid = S("COALESCE((SELECT SUM(x.PayIt) FROM tabPaySub x WHERE x.ComeInID = "
                                "h.ComeInID), 0)");
@@ -406,7 +413,7 @@ CollectionMode Unsettled(bool sales) {
                      Amount(returned, "Returned", "已退金额"),
                      Amount(S("COALESCE(h.PayNum, 0) - ") + paid, "Owing", "欠款金额"),
                      C(S("m.ManName"), "ManName", "业务员"),
-                     Key(S("h.ComeInID"), "BillID")};
+                     RangeKey("h.ComeInID", "BillID")};
     }
     m.keys = {S("BillID")};
     m.groups = Groups({{sales ? "按客户名称汇总" : "按供应商名称汇总", "ClientName"},
@@ -558,7 +565,7 @@ CollectionMode OtherEarnings() {
         C(S("l.remark"), "LineRemark", "摘要"),
         Amount(S("CASE WHEN e.ExFlag = 1 THEN l.CMoney ELSE -l.CMoney END"), "CMoney", "金额"),
         C(S("e.remark"), "BillRemark", "备注"),
-        Key(S("l.ID"), "LineID")};
+        RangeKey("l.ID", "LineID")};
     m.keys = {S("LineID")};
     m.groups = Groups({{"按费用收支汇总", "ExFlag"},
                        {"按日期汇总", "EDate"},
@@ -595,7 +602,7 @@ CollectionMode OpenLines() {
                  Amount(settled, "Settled", "已结金额"),
                  Amount(S("COALESCE(-d.TotMoney, 0) - ") + settled, "Open", "未经金额"),
                  C(S("m.ManName"), "ManName", "业务员"),
-                 Key(S("s.SaleID"), "BillID"),
+                 RangeKey("s.SaleID", "BillID"),
                  Key(S("COALESCE(d.ID, 0)"), "LineID")};
     m.keys = {S("BillID"), S("LineID")};
     m.groups = Groups({{"按商品名称汇总", "ProductName"},
