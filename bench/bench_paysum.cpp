@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
         });
         std::printf("%s: receivables ageing of %d clients: %.1f ms (goal < 1000 ms)\n", backend,
                     int(ids.size()), ms);
+        const double reads = millis([&] { analysis.Compute(); });
+        const double fill = millis([&] { analysis.FillGrid(); });
+        std::printf("%s: of which the two grouped reads %.1f ms, filling the table %.1f ms\n",
+                    backend, reads, fill);
     }
     return 0;
 }

@@ -28,15 +28,17 @@ constexpr int Buckets = 10;
 constexpr int TotalRow = 10;
 const QColor OddRow(206, 250, 245);
 
-// The age of an open amount in whole days before the cut-off, grouped by
-// party and age group in the database: one statement per source however
-// many parties are chosen.
-QString bucketed(const QString& rows, const QList<int>& limits, QVariantList& values,
-                 const QVariantList& rowValues) {
+// The age group of an open amount from its due date, grouped by party and
+// group in the database: one statement per source however many parties
+// are chosen. An age of at most L days before the cut-off is a due date on
+// or after the cut-off day less L days, so each group is one comparison
+// with a bound day.
+QString bucketed(const QString& rows, const QDate& cutOff, const QList<int>& limits,
+                 QVariantList& values, const QVariantList& rowValues) {
     QString cases = QStringLiteral("CASE");
     for (int i = 0; i < Buckets; ++i) {
-        cases += QStringLiteral(" WHEN Age <= ? THEN ") + QString::number(i);
-        values << limits.value(i);
+        cases += QStringLiteral(" WHEN Due >= ? THEN ") + QString::number(i);
+        values << ReportSql::dayStart(cutOff.addDays(-limits.value(i)));
     }
     values += rowValues;
     return QStringLiteral("SELECT K, B, SUM(Amount) FROM (SELECT K, ") + cases +
@@ -122,13 +124,6 @@ QString TfrmBillAnaly::BucketCaption(int bucket, const QList<int>& limits) {
     // first limit is.
     const int low = bucket == 1 ? 1 : limits.value(bucket - 1) + 1;
     return S("%1至%2天").arg(low).arg(limits.value(bucket));
-}
-
-int TfrmBillAnaly::BucketOf(int age, const QList<int>& limits) {
-    for (int i = 0; i < Buckets; ++i)
-        if (age <= limits.value(i))
-            return i;
-    return Buckets - 1;
 }
 
 void TfrmBillAnaly::ShowAnalysis(bool payable, const QList<qint64>& ids, const QStringList& ranges,
@@ -230,32 +225,31 @@ void TfrmBillAnaly::addAmounts(const QString& statement, const QVariantList& val
 bool TfrmBillAnaly::Compute() {
     // Open documents (not settled, not reversed) dated up to the cut-off day,
     // less every settlement line of them whatever its own date.
-    const QVariant cutDay = ReportSql::dayStart(m_cutOff.date());
     const QVariant after = ReportSql::dayAfter(m_cutOff.date());
     const QVariantList ids = ReportLists::bound(m_ids);
     QString documents;
     QString settled;
-    QVariantList documentValues{cutDay, after};
-    QVariantList settledValues{cutDay, after};
+    QVariantList documentValues{after};
+    QVariantList settledValues{after};
     if (m_payable) {
-        documents = QStringLiteral("SELECT c.SupplyID AS K, DaysBetween(c.PayDate, ?) AS Age, "
+        documents = QStringLiteral("SELECT c.SupplyID AS K, c.PayDate AS Due, "
                                    "c.PayNum AS Amount FROM tabComeIn c WHERE c.InDate < ? AND "
                                    "c.FinFlag = 0 AND ") +
                     ReportSql::counted(QStringLiteral("c")) +
                     PickerFilter::andIn(QStringLiteral("c.SupplyID"), ids, documentValues);
-        settled = QStringLiteral("SELECT p.SupplyID AS K, DaysBetween(c.PayDate, ?) AS Age, "
+        settled = QStringLiteral("SELECT p.SupplyID AS K, c.PayDate AS Due, "
                                  "b.PayIt AS Amount FROM tabPaySub b JOIN tabPay p ON p.ID = "
                                  "b.PayID JOIN tabComeIn c ON c.ComeInID = b.ComeInID WHERE "
                                  "c.InDate < ? AND c.FinFlag = 0 AND ") +
                   ReportSql::counted(QStringLiteral("c")) +
                   PickerFilter::andIn(QStringLiteral("p.SupplyID"), ids, settledValues);
     } else {
-        documents = QStringLiteral("SELECT s.ClientID AS K, DaysBetween(s.RecDate, ?) AS Age, "
+        documents = QStringLiteral("SELECT s.ClientID AS K, s.RecDate AS Due, "
                                    "s.RecNum AS Amount FROM tabSales s WHERE s.SaleTime < ? AND "
                                    "s.FinFlag = 0 AND ") +
                     ReportSql::counted(QStringLiteral("s")) +
                     PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, documentValues);
-        settled = QStringLiteral("SELECT r.ClientID AS K, DaysBetween(s.RecDate, ?) AS Age, "
+        settled = QStringLiteral("SELECT r.ClientID AS K, s.RecDate AS Due, "
                                  "b.ReceiveIt AS Amount FROM tabReceiveSub b JOIN tabReceive r ON "
                                  "r.ID = b.RecID JOIN tabSales s ON s.SaleID = b.SaleID WHERE "
                                  "s.SaleTime < ? AND s.FinFlag = 0 AND ") +
@@ -267,10 +261,10 @@ bool TfrmBillAnaly::Compute() {
         m_partyIndex.insert(m_ids[j], j);
     bool ok = true;
     QVariantList values;
-    const QString first = bucketed(documents, m_limits, values, documentValues);
+    const QString first = bucketed(documents, m_cutOff.date(), m_limits, values, documentValues);
     addAmounts(first, values, +1, &ok);
     values.clear();
-    const QString second = bucketed(settled, m_limits, values, settledValues);
+    const QString second = bucketed(settled, m_cutOff.date(), m_limits, values, settledValues);
     if (ok)
         addAmounts(second, values, -1, &ok);
     return ok;

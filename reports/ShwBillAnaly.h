@@ -26,7 +26,6 @@ public:
     void ShowAnalysis(bool payable, const QList<qint64>& ids, const QStringList& ranges,
                       const QStringList& limits, const QStringList& names, const QDateTime& cutOff);
     static QString BucketCaption(int bucket, const QList<int>& limits);
-    static int BucketOf(int age, const QList<int>& limits);
     // False when a read failed: the table then lists no parties.
     bool Compute();
     void FillGrid();

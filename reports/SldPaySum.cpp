@@ -263,17 +263,44 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
             QStringLiteral("x.WinFlag < 12 AND ") + ReportSql::counted(QStringLiteral("x")), start,
             after, {QStringLiteral("x.PlaceID"), QStringLiteral("x.DuctID")}, {places, products},
             inner);
-        v = inner;
+        // The list's pages read each product's figures from its own lines
+        // (through the product's index), so the first page does not wait for
+        // a pass over every stock line; the footers take that one pass.
+        const QString lines =
+            QStringLiteral("(SELECT COALESCE(SUM(x.SNumber), 0) FROM TabStoreDuct x WHERE "
+                           "x.DuctID = p.ID AND x.WinFlag < 12 AND ") +
+            ReportSql::counted(QStringLiteral("x"));
+        auto figure = [&](const char* when, const QVariantList& dates,
+                          const char* name) -> QString {
+            QString sql = lines + QLatin1String(when);
+            v += dates;
+            sql += PickerFilter::andIn(QStringLiteral("x.PlaceID"), places, v);
+            return sql + QStringLiteral(") AS ") + QLatin1String(name);
+        };
+        QString columns = figure(" AND x.RecDate < ?", {start}, "Opening") + QStringLiteral(", ");
+        columns += figure(" AND x.RecDate >= ? AND x.RecDate < ? AND x.SNumber > 0", {start, after},
+                          "Increase") +
+                   QStringLiteral(", ");
+        columns += figure(" AND x.RecDate >= ? AND x.RecDate < ? AND x.SNumber < 0", {start, after},
+                          "Decrease") +
+                   QStringLiteral(", ");
+        columns += figure(" AND x.RecDate < ?", {after}, "Closing");
+        const QString productsWhere = QStringLiteral(" WHERE 1 = 1");
         st.sql = QStringLiteral("SELECT p.ID AS ID, p.ProductNO AS ProductNo, p.ProductName AS "
                                 "ProductName, p.specs AS Specs, p.CUnit AS Unit, ") +
-                 z("m", "B") + QStringLiteral(" AS Opening, ") + z("m", "PI") +
-                 QStringLiteral(" AS Increase, ") + z("m", "PO") +
-                 QStringLiteral(" AS Decrease, ") + z("m", "U") +
-                 QStringLiteral(" AS Closing, p.TypeID AS TypeCode FROM tabProduct p LEFT JOIN ") +
-                 moved + QStringLiteral(" m ON m.K = p.ID WHERE 1 = 1") +
-                 PickerFilter::andIn(QStringLiteral("p.ID"), products, v) +
+                 columns + QStringLiteral(", p.TypeID AS TypeCode FROM tabProduct p") +
+                 productsWhere + PickerFilter::andIn(QStringLiteral("p.ID"), products, v) +
                  PickerFilter::andIn(QStringLiteral("p.TypeID"), types, v) +
                  QStringLiteral(" ORDER BY p.ProductNO, p.ID");
+        QVariantList& f = st.footerValues;
+        f = inner;
+        st.footerSql = QStringLiteral("SELECT ") + z("m", "B") + QStringLiteral(" AS Opening, ") +
+                       z("m", "PI") + QStringLiteral(" AS Increase, ") + z("m", "PO") +
+                       QStringLiteral(" AS Decrease, ") + z("m", "U") +
+                       QStringLiteral(" AS Closing FROM tabProduct p LEFT JOIN ") + moved +
+                       QStringLiteral(" m ON m.K = p.ID") + productsWhere +
+                       PickerFilter::andIn(QStringLiteral("p.ID"), products, f) +
+                       PickerFilter::andIn(QStringLiteral("p.TypeID"), types, f);
         break;
     }
     case 3: {
@@ -446,6 +473,7 @@ TfrmSldPaySum::TfrmSldPaySum(QWidget* parent) : LedgerWindow(LedgerLayout{}, par
     m_collectItem->setModel(m_levelModel);
     m_collectItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_collectItem->verticalHeader()->hide();
+    m_collectItem->verticalHeader()->setDefaultSectionSize(22);
     side->addWidget(m_collectItem, 1);
     m_plTotal->hide();
 
