@@ -144,6 +144,24 @@ void LedgerWindow::hideButton(const QString& name) {
         b->hide();
 }
 
+void LedgerWindow::SetLayout(LedgerLayout layout) {
+    const int lines = m_layout.panelLines;
+    m_layout = std::move(layout);
+    setWindowTitle(m_layout.caption);
+    m_model->clear();
+    m_model->clearFormats();
+    m_grid->clearSummaries();
+    m_grid->clearSummaryValues();
+    if (m_layout.panelLines != lines) {
+        auto* fresh = new ConditionPanel(m_layout.panelLines, this);
+        fresh->setVisible(m_panel->isVisibleTo(this));
+        delete this->layout()->replaceWidget(m_panel, fresh);
+        delete m_panel;
+        m_panel = fresh;
+    }
+    buildColumnMenu();
+}
+
 void LedgerWindow::buildColumnMenu() {
     m_columnMenu->clear();
     for (int column = 0; column < m_layout.columns.size(); ++column) {
@@ -193,6 +211,8 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
             m_model->setNumberKind(column, NumberKind::Money);
         else if (c.kind == LedgerColumn::Quantity)
             m_model->setNumberKind(column, NumberKind::Quantity);
+        else if (c.kind == LedgerColumn::Price)
+            m_model->setNumberKind(column, NumberKind::Price);
     }
     m_model->setCaptions(captions);
     for (int column = 0; column < m_layout.columns.size(); ++column) {
@@ -253,7 +273,7 @@ bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
     for (const LedgerFooter& footer : m_layout.footers) {
         QString text;
         if (footer.rule == LedgerFooter::Count)
-            text = S("合计: ") + QString::number(query.int64(0)) + S(" 项");
+            text = (footer.countText ? S(footer.countText) : S("合计: %1 项")).arg(query.int64(0));
         else
             // A footer without a format of its own sums quantities.
             text = DisplayFormat::format(footer.mask.isEmpty() ? QtyFormat : footer.mask,

@@ -17,7 +17,7 @@ class QToolButton;
 
 // One column of a ledger's statement, in result order.
 struct LedgerColumn {
-    enum Kind { Text, Money, Quantity, Hidden };
+    enum Kind { Text, Money, Quantity, Hidden, Price };
     const char* field;
     QString caption;
     int width = 80;
@@ -30,9 +30,10 @@ struct LedgerFooter {
     enum Rule { Count, Sum, Difference };
     int column;
     Rule rule;
-    QString mask;                // the figure's display format; empty: quantities'
-    const char* field = nullptr; // Sum: the summed column
-    const char* minus = nullptr; // Difference: field − minus
+    QString mask;                    // the figure's display format; empty: quantities'
+    const char* field = nullptr;     // Sum: the summed column
+    const char* minus = nullptr;     // Difference: field − minus
+    const char* countText = nullptr; // Count: the text with %1 for the number; empty: "合计: %1 项"
 };
 
 // The look of a ledger: its columns, which of them carry the signed amount
@@ -122,6 +123,9 @@ protected:
     // What a drill-down on a row opens (the right is checked there).
     virtual void Locate(int row) { Q_UNUSED(row); }
     void hideButton(const QString& name);
+    // A window whose columns follow a mode it learns after creation: the new
+    // caption, columns, footers and condition lines; no rows until it runs.
+    void SetLayout(LedgerLayout layout);
 
 private:
     void buildColumnMenu();
