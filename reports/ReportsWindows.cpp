@@ -1,6 +1,7 @@
 #include "reports/ReportsWindows.h"
 
 #include "core/shell/WindowRegistry.h"
+#include "reports/DealHistory.h"
 #include "reports/MoneyJournal.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
@@ -11,4 +12,5 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmSldRecSub>();
     WindowRegistry::add<TfrmStoreDuct>();
     WindowRegistry::add<TfrmMoney>();
+    WindowRegistry::add<TFrmDealHistory>();
 }

@@ -236,6 +236,9 @@ bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
     for (const LedgerFooter& footer : m_layout.footers) {
         if (footer.rule == LedgerFooter::Sum)
             parts << sumOf(footer.field);
+        else if (footer.rule == LedgerFooter::SumNotBelowZero)
+            parts << QStringLiteral("COALESCE(SUM(CASE WHEN %1 >= 0 THEN %1 END), 0)")
+                         .arg(QString::fromLatin1(footer.field));
         else if (footer.rule == LedgerFooter::Difference)
             parts << sumOf(footer.field) + QStringLiteral(" - ") + sumOf(footer.minus);
     }
@@ -253,7 +256,9 @@ bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
     for (const LedgerFooter& footer : m_layout.footers) {
         QString text;
         if (footer.rule == LedgerFooter::Count)
-            text = S("合计: ") + QString::number(query.int64(0)) + S(" 项");
+            text = footer.mask.isEmpty()
+                       ? QString(S("合计: ") + QString::number(query.int64(0)) + S(" 项"))
+                       : QString(footer.mask + QString::number(query.int64(0)));
         else
             // A footer without a format of its own sums quantities.
             text = DisplayFormat::format(footer.mask.isEmpty() ? QtyFormat : footer.mask,

@@ -27,11 +27,12 @@ struct LedgerColumn {
 
 // What a ledger shows under a column.
 struct LedgerFooter {
-    enum Rule { Count, Sum, Difference };
+    enum Rule { Count, Sum, Difference, SumNotBelowZero };
     int column;
     Rule rule;
     QString mask;                // the figure's display format; empty: quantities'
-    const char* field = nullptr; // Sum: the summed column
+                                 // (Count: the words before the number)
+    const char* field = nullptr; // Sum, SumNotBelowZero: the summed column
     const char* minus = nullptr; // Difference: field − minus
 };
 

@@ -97,7 +97,6 @@ const char* const StillToCome[] = {
     "菜单 > 管理分析(&G) > 智能图表分析",
     "菜单 > 帮助(&H) > New Item > 图表分析 > 帐单汇总图表分析...",
     "菜单 > 帮助(&H) > New Item > 图表分析 > 商品出入库频度分析...",
-    "菜单 > 帮助(&H) > New Item > 经营历程...",
 };
 
 } // namespace
