@@ -2,6 +2,7 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "reports/DealHistory.h"
+#include "reports/DuctInOut.h"
 #include "reports/MoneyJournal.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
@@ -13,4 +14,5 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmStoreDuct>();
     WindowRegistry::add<TfrmMoney>();
     WindowRegistry::add<TFrmDealHistory>();
+    WindowRegistry::add<TfrmDuctInOut>();
 }
