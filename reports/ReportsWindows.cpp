@@ -1,6 +1,7 @@
 #include "reports/ReportsWindows.h"
 
 #include "core/shell/WindowRegistry.h"
+#include "reports/ByQuarterCollect.h"
 #include "reports/DealHistory.h"
 #include "reports/DuctInOut.h"
 #include "reports/MoneyJournal.h"
@@ -15,4 +16,5 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmMoney>();
     WindowRegistry::add<TFrmDealHistory>();
     WindowRegistry::add<TfrmDuctInOut>();
+    WindowRegistry::add<TfrmByQuarterCollect>();
 }
