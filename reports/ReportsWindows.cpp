@@ -5,6 +5,7 @@
 #include "reports/DealHistory.h"
 #include "reports/DuctInOut.h"
 #include "reports/MoneyJournal.h"
+#include "reports/SaleDetail.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
 #include "reports/StoreDuct.h"
@@ -17,4 +18,5 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TFrmDealHistory>();
     WindowRegistry::add<TfrmDuctInOut>();
     WindowRegistry::add<TfrmByQuarterCollect>();
+    WindowRegistry::add<TFrmSaleDetail>();
 }
