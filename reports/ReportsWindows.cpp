@@ -6,6 +6,7 @@
 #include "reports/DuctInOut.h"
 #include "reports/MoneyJournal.h"
 #include "reports/SaleDetail.h"
+#include "reports/SaleSucess.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
 #include "reports/StoreDuct.h"
@@ -19,4 +20,5 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmDuctInOut>();
     WindowRegistry::add<TfrmByQuarterCollect>();
     WindowRegistry::add<TFrmSaleDetail>();
+    WindowRegistry::add<TfrmSaleSucess>();
 }
