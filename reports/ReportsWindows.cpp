@@ -5,8 +5,13 @@
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
 #include "reports/BillAges.h"
+#include "reports/ByQuarterCollect.h"
 #include "reports/Collection.h"
+#include "reports/DealHistory.h"
+#include "reports/DuctInOut.h"
 #include "reports/MoneyJournal.h"
+#include "reports/SaleDetail.h"
+#include "reports/SaleSucess.h"
 #include "reports/ShwBillAnaly.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldPaySum.h"
@@ -40,4 +45,9 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmCollection>();
     WindowRegistry::add<TfrmSldPaySum>();
     WindowRegistry::addHandler(QStringLiteral("naPayBillAgesClick"), RunBillAges);
+    WindowRegistry::add<TFrmDealHistory>();
+    WindowRegistry::add<TfrmDuctInOut>();
+    WindowRegistry::add<TfrmByQuarterCollect>();
+    WindowRegistry::add<TFrmSaleDetail>();
+    WindowRegistry::add<TfrmSaleSucess>();
 }

@@ -1966,6 +1966,8 @@ CREATE INDEX IX_TabStoreDuct_Free ON TabStoreDuct (ID)
 CREATE INDEX IX_TabStoreDuct_OpenBatchPlace ON TabStoreDuct (PlaceID)
     WHERE SNumber > 0 AND batrefID = -1 AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
 CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
+-- The return lines of a sale by its number: what came back of each bill.
+CREATE INDEX IX_TabStoreDuct_ReturnOf ON TabStoreDuct (PriorNo) WHERE WinFlag = 3;
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);
 CREATE INDEX IX_TabMoney_BankID ON TabMoney (BankID, RecDate);
 -- An account's balance is summed from the index alone.
@@ -2107,10 +2109,11 @@ LIMIT 10000) newest
 ORDER BY WholeNo;
 
 -- The business history: the audited documents with their person, remark and
--- reversal mark, the production bills and every sales return: the newest
--- 10,000 by serial, listed oldest first.
+-- reversal mark, the production bills, every sales return, and every receipt
+-- and payment (they are never audited). Uncapped: a reader that lists the
+-- newest documents does so after its own period and type, or an older period
+-- would list nothing.
 CREATE VIEW DealHistory AS
-SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeNo FROM (
 SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeNo FROM (
     SELECT d.OrderID AS mID, '进货订单' AS mType, d.OrderNO AS mNo, d.OrderTime AS mDate,
            c.ClientName AS mClient, d.RecNum AS mMoney, COALESCE(m.ManName, d.ManID) {nocase} AS mMan,
@@ -2126,7 +2129,6 @@ SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeN
     SELECT d.ID, '付款开单', d.PayNo, d.PayDate, '', d.TotPayIt, COALESCE(m.ManName, d.ManID) {nocase},
            d.Remark, CAST(NULL AS INTEGER), d.WholeNo
       FROM tabPay d LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.ComeInBackID, '进货退货开单', d.ComeInBackNo, d.ComeInBackTime, c.ClientName, d.RecNum,
            COALESCE(m.ManName, d.ManID) {nocase}, d.Remark, d.StrikeFlag, d.WholeNo
@@ -2146,7 +2148,6 @@ SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeN
     SELECT d.ID, '收款开单', d.RecNo, datetime(d.RecDate), '', d.TotReceiveIt, COALESCE(m.ManName, d.ManID) {nocase},
            d.Remark, CAST(NULL AS INTEGER), d.WholeNo
       FROM tabReceive d LEFT JOIN tabMan m ON m.ManID = d.ManID
-     WHERE d.AuditFlag IN (1, 2)
     UNION ALL
     SELECT d.WorkId, '生产开单', d.WorkNo, d.WrokData, '', d.WorkPay, COALESCE(m.ManName, d.ManId) {nocase},
            d.Remark, d.StrikeFlag, d.WholeNo
@@ -2155,10 +2156,7 @@ SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeN
     SELECT d.SaleBackID, '销售退货开单', d.SaleBackNo, d.SaleBackTime, c.ClientName, d.RecNum,
            COALESCE(m.ManName, d.ManID) {nocase}, d.Remark, d.StrikeFlag, d.WholeNo
       FROM tabSaleBack d LEFT JOIN tabClient c ON c.ID = d.ClientID LEFT JOIN tabMan m ON m.ManID = d.ManID
-) documents
-ORDER BY WholeNo DESC
-LIMIT 10000) newest
-ORDER BY WholeNo;
+) documents;
 
 -- Every organisation with its staff; one row with empty staff for an
 -- organisation without any.

@@ -91,7 +91,7 @@ const QList<RightsPage>& pages() {
              {520, QStringLiteral("应付汇总帐")},     {521, QStringLiteral("现金银行明细帐")},
              {522, QStringLiteral("现金银行汇总帐")}, {523, QStringLiteral("时间段流水帐"), true},
              {524, QStringLiteral("结余款明细帐")},   {525, QStringLiteral("结余款汇总帐")},
-             {530, QStringLiteral("经营历程"), true}, {531, QStringLiteral("红字反冲帐"), true},
+             {530, QStringLiteral("经营历程")},       {531, QStringLiteral("红字反冲帐"), true},
              {528, QStringLiteral("库存报废流水帐")}, {529, QStringLiteral("开票管理")},
              {533, QStringLiteral("采购发票流水")},   {532, QStringLiteral("销售发票流水")},
          }},

@@ -260,6 +260,33 @@ bool ensureProductFillFactor(DbConnection& connection, QString* error) {
     return batch.ok();
 }
 
+// Sets made while the business history kept only the newest 10,000
+// documents (and no unaudited receipt or payment) get the view of the script.
+bool ensureHistoryUncapped(DbConnection& connection, QString* error) {
+    StatementBatch batch(connection);
+    const QVariant definition = batch.value(
+        connection.backend() == Backend::PostgreSQL
+            ? QStringLiteral("SELECT pg_get_viewdef(CAST('dealhistory' AS regclass))")
+            : QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = "
+                             "'DealHistory'"));
+    if (batch.ok() && !definition.toString().contains(QStringLiteral("LIMIT"), Qt::CaseInsensitive))
+        return true;
+    QString script;
+    for (const QString& statement : statements(connection.backend()))
+        if (statement.contains(QStringLiteral("CREATE VIEW DealHistory")))
+            script = statement;
+    TransactionGuard guard(connection);
+    if (!guard.begun())
+        batch.fail(connection.lastErrorText());
+    batch.run(QStringLiteral("DROP VIEW IF EXISTS DealHistory"));
+    batch.run(script);
+    if (batch.ok() && !guard.commit())
+        batch.fail(connection.lastErrorText());
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
 } // namespace
 
 bool upgrade(DbConnection& connection, QString* error) {
@@ -267,7 +294,8 @@ bool upgrade(DbConnection& connection, QString* error) {
     return ProductValueTotals::ensure(connection, error) &&
            ensureAssembleHeadRow(connection, error) && ensureClaimEarningNo(connection, error) &&
            MonthlyQuantities::ensure(connection, error) &&
-           ensureProductFillFactor(connection, error) && ScriptIndexes::ensure(connection, error);
+           ensureProductFillFactor(connection, error) && ensureHistoryUncapped(connection, error) &&
+           ScriptIndexes::ensure(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

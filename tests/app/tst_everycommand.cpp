@@ -45,14 +45,10 @@ public slots:
 // lands the table is empty.
 const char* const StillToCome[] = {
     // reports: summaries, analyses and charts
-    "菜单 > 管理分析(&G) > 商品进销存表...",
-    "菜单 > 管理分析(&G) > 业务员销售业绩...",
-    "菜单 > 管理分析(&G) > 业务员销售明细...",
     "菜单 > 管理分析(&G) > 商品价格曲线...",
     "菜单 > 管理分析(&G) > 智能图表分析",
     "菜单 > 帮助(&H) > New Item > 图表分析 > 帐单汇总图表分析...",
     "菜单 > 帮助(&H) > New Item > 图表分析 > 商品出入库频度分析...",
-    "菜单 > 帮助(&H) > New Item > 经营历程...",
 };
 
 } // namespace

@@ -109,6 +109,36 @@ private slots:
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabTransport")));
     }
 
+    // The business history of an older set kept only the newest 10,000
+    // audited documents: receipts, never audited, were all left out. Its view
+    // becomes the script's, which lists them.
+    void historyOfAnOlderSetLosesItsCap() {
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP VIEW DealHistory")));
+        QVERIFY(dm.ExecSql(QStringLiteral(
+            "CREATE VIEW DealHistory AS SELECT ID AS mID, '收款开单' AS mType, RecNo AS mNo, "
+            "RecDate AS mDate, '' AS mClient, TotReceiveIt AS mMoney, '' AS mMan, Remark AS "
+            "remark, 0 AS strikeFlag, WholeNo FROM tabReceive WHERE AuditFlag IN (1, 2) ORDER BY "
+            "WholeNo DESC LIMIT 10000")));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabReceive (ID, RecNo, RecDate, "
+                                          "TotReceiveIt, WholeNo) VALUES (7001, 'SK-OLD', "
+                                          "'2024-01-08', 150, 7001)")));
+        auto listed = [this] {
+            DataQuery q(dm.acnDB);
+            return q.run(QStringLiteral("SELECT COUNT(*) FROM DealHistory WHERE mNo = 'SK-OLD'"),
+                         {}, 1)
+                       ? q.int64(0)
+                       : qint64(-1);
+        };
+        QCOMPARE(listed(), qint64(0));
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(listed(), qint64(1));
+        // Opening the set again changes nothing.
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(listed(), qint64(1));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabReceive WHERE ID = 7001")));
+    }
+
     // A set made before the later indexes (open batches by warehouse, free
     // rows, the bank balance, the unique transfer number, the pickers'
     // number key) gains every index of the script, partial ones as written.

@@ -1,0 +1,210 @@
+#include "reports/ByQuarterCollect.h"
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/CommonHelpers.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/reports/ReportSql.h"
+#include "core/widgets/ColumnFit.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/GridPrinter.h"
+#include "core/widgets/PagedQueryModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QStringList FixedCaptions{QStringLiteral("ID"), S("产品编号"), S("产品名称"), S("规格")};
+const int FixedWidths[] = {0, 70, 90, 90};
+
+// Quarter q of a year is the key year * 10 + q.
+QString quarterKey() {
+    return QStringLiteral("YearOf(s.SaleTime) * 10 + (MonthOf(s.SaleTime) + 2) / 3");
+}
+
+} // namespace
+
+TfrmByQuarterCollect::TfrmByQuarterCollect(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(S("frmByQuarterCollect"));
+    setWindowTitle(S("商品按季销售汇总"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(2, 2, 2, 2);
+    auto addButton = [&](const char* name, const char* text, const char* hint,
+                         std::function<void()> run, QKeySequence keys) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(S(name));
+        button->setText(S(text));
+        button->setToolTip(S(hint));
+        button->setAutoRaise(true);
+        bar->addWidget(button);
+        if (run) {
+            connect(button, &QToolButton::clicked, this, run);
+            auto* action = new QAction(S(hint), this);
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            connect(action, &QAction::triggered, this, run);
+            addAction(action);
+        }
+        return button;
+    };
+    addButton(
+        "tbRefresh", "重新计算", "重新计算(F5)", [this] { Recalculate(); }, Qt::Key_F5);
+    QToolButton* visible = addButton("tbVisible", "列可视选择", "列可视选择", nullptr, {});
+    PmVisible = new QMenu(this);
+    visible->setMenu(PmVisible);
+    visible->setPopupMode(QToolButton::InstantPopup);
+    addButton(
+        "tbPreview", "预览", "打印预览(Alt+P)", [this] { tbPreviewClick(); }, Qt::ALT | Qt::Key_P);
+    addButton(
+        "tbPrint", "打印", "打印(Ctrl+P)", [this] { tbPrintClick(); }, Qt::CTRL | Qt::Key_P);
+    const QString year = QString::number(QDate::currentDate().year());
+    auto yearField = [&](const char* name) {
+        auto* edit = new QLineEdit(year, this);
+        edit->setObjectName(S(name));
+        edit->setMaxLength(4);
+        edit->setFixedWidth(60);
+        edit->installEventFilter(this);
+        return edit;
+    };
+    bar->addWidget(new QLabel(S("　时间从："), this));
+    edtFrom = yearField("edtFrom");
+    bar->addWidget(edtFrom);
+    bar->addWidget(new QLabel(S("年　到"), this));
+    edtTo = yearField("edtTo");
+    bar->addWidget(edtTo);
+    bar->addWidget(new QLabel(S("年"), this));
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    m_model = new PagedQueryModel(dmPublic->acnDB, this);
+    // One row a product: read whole, so no scrolling runs the grouped
+    // statement again.
+    m_model->setPageSize(100000);
+    m_grid = new FooterGrid(this);
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    QPalette colours = m_grid->palette();
+    colours.setColor(QPalette::Base, QColor(255, 255, 236));
+    m_grid->setPalette(colours);
+    outer->addWidget(m_grid, 1);
+    resize(900, 520);
+    Recalculate();
+}
+
+bool TfrmByQuarterCollect::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == edtFrom || watched == edtTo) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Only digits are typed; other keys that type something, Backspace
+        // among them, are refused. Moving and selecting still work.
+        if (!text.isEmpty() &&
+            !(text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmByQuarterCollect::Recalculate() {
+    const QString fromText = edtFrom->text();
+    const QString toText = edtTo->text();
+    if (fromText.size() != 4 || toText.size() != 4 || toText < fromText)
+        return false;
+    const int first = fromText.toInt();
+    const int last = toText.toInt();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList captions = FixedCaptions;
+    QStringList sums;
+    QVariantList values;
+    for (int y = first; y <= last; ++y)
+        for (int q = 1; q <= 4; ++q) {
+            captions << QString::number(y) + S("年") + QString::number(q) + S("季度");
+            sums << QStringLiteral("COALESCE(SUM(CASE WHEN t.QKey = ? THEN t.Amount END), 0)");
+            values << y * 10 + q;
+        }
+    values << QDate(first, 1, 1) << QDate(last + 1, 1, 1);
+    // The lines of each counted bill of the years, summed per product and
+    // quarter, then laid out a column a quarter.
+    const QString sql =
+        QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName, p.specs, ") +
+        sums.join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM tabProduct p LEFT JOIN (SELECT l.ProductID, ") + quarterKey() +
+        QStringLiteral(" AS QKey, SUM(l.Amount) AS Amount FROM (") + ReportSql::saleLines() +
+        QStringLiteral(") l JOIN tabSales s ON s.SaleID = l.SaleID WHERE s.SaleTime >= ? AND "
+                       "s.SaleTime < ? AND ") +
+        ReportSql::counted(QStringLiteral("s")) + QStringLiteral(" GROUP BY l.ProductID, ") +
+        quarterKey() +
+        QStringLiteral(") t ON t.ProductID = p.ID GROUP BY p.ID, p.ProductNO, p.ProductName, "
+                       "p.specs ORDER BY p.ID");
+    m_model->clearFormats();
+    m_grid->clearSummaries();
+    const bool ran = m_model->setQuery(sql, values);
+    if (!ran) {
+        // An empty list, never figures that would read as true.
+        AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + sql);
+        m_model->clear();
+    } else {
+        m_model->setCaptions(captions);
+        for (int column = FixedCaptions.size(); column < captions.size(); ++column)
+            m_model->setNumberKind(column, NumberKind::Money);
+        for (int column = 0; column < captions.size(); ++column) {
+            m_grid->setColumnHidden(column, column == 0);
+            m_grid->setColumnWidth(column, column < 4 ? FixedWidths[column] : 80);
+        }
+        m_grid->setSummary(
+            1, ColumnSummary::fixed(S("合计: ") + QString::number(m_model->rowCount()) + S(" 项")));
+        m_grid->refreshFooter();
+        WidenColumnsToFit(m_grid, [this](int column) { return m_grid->footerText(column); });
+    }
+    buildChooser(ran ? captions : QStringList{});
+    QApplication::restoreOverrideCursor();
+    return ran;
+}
+
+void TfrmByQuarterCollect::buildChooser(const QStringList& captions) {
+    PmVisible->clear();
+    for (int column = 1; column < captions.size(); ++column) {
+        QAction* item = PmVisible->addAction(captions[column]);
+        item->setCheckable(true);
+        item->setChecked(true);
+        connect(item, &QAction::toggled, this,
+                [this, column](bool shown) { m_grid->setColumnHidden(column, !shown); });
+    }
+}
+
+int TfrmByQuarterCollect::columnOf(const QString& caption) const {
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (m_model->headerData(column, Qt::Horizontal).toString() == caption)
+            return column;
+    return -1;
+}
+
+void TfrmByQuarterCollect::tbPreviewClick() {
+    if (PrinterReady())
+        GridPrinter::previewCaptioned(*m_grid, windowTitle(), this);
+}
+
+void TfrmByQuarterCollect::tbPrintClick() {
+    if (PrinterReady())
+        GridPrinter::printCaptioned(*m_grid, windowTitle());
+}

@@ -1,0 +1,261 @@
+#include "reports/DuctInOut.h"
+
+#include "core/pickers/PickerFilter.h"
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
+#include "core/reports/ConditionPanel.h"
+#include "core/reports/QryCont.h"
+#include "core/reports/ReportSql.h"
+#include "core/widgets/ColSelect.h"
+#include "core/widgets/FooterGrid.h"
+#include "reports/ColumnBands.h"
+
+#include <QHeaderView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The figures of a product, in column order from column 4: field, caption,
+// and whether it is an amount (else a quantity).
+struct Figure {
+    const char* field;
+    const char* caption;
+    bool amount;
+};
+const Figure Figures[] = {
+    {"OpenQty", "数    量", false},         {"OpenAmt", "金  额", true},
+    {"BuyQty", "采购数量", false},          {"BuyAmt", "采购金额", true},
+    {"SaleBackQty", "销售退货数量", false}, {"SaleBackAmt", "销售退货金额", true},
+    {"OtherInQty", "其它入库数量", false},  {"OtherInAmt", "其它入库金额", true},
+    {"InQty", "数量合计", false},           {"InAmt", "金额合计", true},
+    {"SaleQty", "销售出库数量", false},     {"SaleAmt", "销售出库金额", true},
+    {"BuyBackQty", "采购退货数量", false},  {"BuyBackAmt", "采购退货金额", true},
+    {"OtherOutQty", "其它出库数量", false}, {"OtherOutAmt", "其它出库金额", true},
+    {"OutQty", "数量合计", false},          {"OutAmt", "金额合计", true},
+    {"CloseQty", " 数  量", false},         {"CloseAmt", "金  额", true},
+};
+constexpr int FirstFigure = 4;
+constexpr int ColumnCount = 24;
+
+LedgerLayout tableLayout() {
+    LedgerLayout layout;
+    layout.caption = S("商品存储进销存表");
+    layout.columns = {
+        {"ProductNo", S("商品编号"), 80, LedgerColumn::Text, {}},
+        {"ProductName", S("商品名称"), 110, LedgerColumn::Text, {}},
+        {"Specs", S("规格"), 70, LedgerColumn::Text, {}},
+        {"Unit", S("单位"), 40, LedgerColumn::Text, {}},
+    };
+    for (const Figure& f : Figures) {
+        const int column = int(layout.columns.size());
+        layout.columns.append({f.field,
+                               S(f.caption),
+                               80,
+                               f.amount ? LedgerColumn::Money : LedgerColumn::Quantity,
+                               {}});
+        // A negative figure (a closing stock below zero) shows, and stays
+        // out of the footer.
+        layout.footers.append({column, LedgerFooter::SumNotBelowZero,
+                               f.amount ? S("￥,0.00") : QString(), f.field, nullptr});
+    }
+    layout.columns.append({"ProductID", QStringLiteral("ProductID"), 0, LedgerColumn::Hidden, {}});
+    layout.cellRuleFrom = FirstFigure;
+    layout.panelLines = 3;
+    return layout;
+}
+
+// One period sum over the product's lines: `when` picks the lines, `value`
+// what is added.
+QString sumOf(const QString& when, const QString& value, const char* name) {
+    return QStringLiteral("SUM(CASE WHEN ") + when + QStringLiteral(" THEN ") + value +
+           QStringLiteral(" ELSE 0 END) AS ") + QString::fromLatin1(name);
+}
+
+} // namespace
+
+TfrmDuctInOut::TfrmDuctInOut(QWidget* parent) : LedgerWindow(tableLayout(), parent) {
+    setObjectName(S("frmDuctInOut"));
+    // Before any choice: the current month and a product list naming none.
+    m_c = ReportConditions::currentMonth();
+    m_c.productIds = {-1};
+    // One product a row, at most some ten thousand: read whole, so no
+    // scrolling runs the grouped statement again.
+    model()->setPageSize(100000);
+    hideButton(QStringLiteral("tbLocate"));
+    hideButton(QStringLiteral("tbPrint")); // Ctrl+P still prints
+    disconnect(grid(), &QAbstractItemView::doubleClicked, this, nullptr);
+    button(QStringLiteral("tbQuery"))->setText(S("条件"));
+    button(QStringLiteral("tbPreview"))->setText(S("打印"));
+    QToolButton* columns = button(QStringLiteral("tbVisible"));
+    columns->setMenu(nullptr);
+    columns->setPopupMode(QToolButton::DelayedPopup);
+    columns->setObjectName(QStringLiteral("btnVisi"));
+    connect(columns, &QToolButton::clicked, this, &TfrmDuctInOut::btnVisiClick);
+    panel()->hide();
+
+    QList<ColumnBands::Band> bands{{S("基 础 信 息"), 0, 3},         {S("期 初 合 计"), 4, 5},
+                                   {S("期 间 入 库 明 细"), 6, 11},  {S("入 库 合 计"), 12, 13},
+                                   {S("期 间 出 库 明 细"), 14, 19}, {S("出 库 合 计"), 20, 21},
+                                   {S("期 末 合 计"), 22, 23}};
+    m_bands = new ColumnBands(grid(), bands, this);
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->insertWidget(outer->indexOf(grid()), m_bands);
+    resize(1100, 560);
+}
+
+QStringList TfrmDuctInOut::Captions() {
+    QStringList captions{S("商品编号"), S("商品名称"), S("规格"), S("单位")};
+    for (const Figure& f : Figures)
+        captions << S(f.caption);
+    return captions;
+}
+
+void TfrmDuctInOut::SetMode(int mode) {
+    m_mode = mode;
+    tbCalMoneyClick();
+}
+
+void TfrmDuctInOut::ShowConditions(const ReportConditions& conditions) {
+    m_c = conditions;
+    m_chosen = true;
+    if (m_c.to < m_c.from)
+        std::swap(m_c.from, m_c.to);
+    tbCalMoneyClick();
+}
+
+void TfrmDuctInOut::tbQueryClick() {
+    TfrmQryCont dialog(this);
+    dialog.SetMode(2);
+    if (ModalRunner::exec(dialog) != QDialog::Accepted)
+        return;
+    ShowConditions(dialog.conditions());
+}
+
+void TfrmDuctInOut::btnVisiClick() {
+    TfrmColSelect chooser(this);
+    chooser.LoadColumns(m_mode, Captions());
+    ModalRunner::exec(chooser);
+    applyColumnChoice();
+}
+
+void TfrmDuctInOut::applyColumnChoice() {
+    const std::optional<QList<int>> shown = LoadVisibleColumnList(m_mode);
+    if (!shown || shown->isEmpty())
+        return;
+    for (int column = 0; column < ColumnCount; ++column)
+        grid()->setColumnHidden(column, !shown->contains(column));
+    m_bands->update();
+}
+
+void TfrmDuctInOut::showPanel() {
+    QString first;
+    if (!m_c.productTypeCodes.isEmpty() && m_c.productIds.isEmpty())
+        first = S("所选商品类别：") + m_c.typeNames;
+    else if (!m_c.productNames.isEmpty())
+        first = S("所选商品名称：") + m_c.productNames;
+    else
+        first = S("所选商品名称：(全部商品)");
+    const QString second = m_c.placeNames.isEmpty() ? S("所选仓库名称：(全部仓库)")
+                                                    : QString(S("所选仓库名称：") + m_c.placeNames);
+    const QString third = m_c.from.isValid() ? QString(S("所选时间范围：从 [") + m_c.fromText() +
+                                                       S("] 到 [") + m_c.toText() + S("]"))
+                                             : S("所选时间范围：(全部时间历程)");
+    panel()->setLines({first, second, third});
+    // The panel says what was chosen: nothing before a choice.
+    panel()->setVisible(m_chosen);
+}
+
+void TfrmDuctInOut::tbCalMoneyClick() {
+    showPanel();
+    RunLedger(Statement());
+    applyColumnChoice();
+}
+
+LedgerStatement TfrmDuctInOut::Statement() const {
+    LedgerStatement statement;
+    QVariantList& values = statement.values;
+    // Every line up to the end day, each marked as before the period (0)
+    // or in it (1): one pass gives opening, movements and closing.
+    values << ReportSql::dayStart(m_c.from) << ReportSql::dayAfter(m_c.to);
+    QString lines =
+        QStringLiteral("SELECT d.DuctID, d.WinFlag, COALESCE(d.SNumber, 0) AS SNumber, "
+                       "COALESCE(d.CostMoney, 0) AS CostMoney, CASE WHEN d.RecDate < ? THEN 0 "
+                       "ELSE 1 END AS Period FROM TabStoreDuct d WHERE d.RecDate < ? AND ") +
+        ReportSql::counted(QStringLiteral("d"));
+    lines +=
+        PickerFilter::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds), values);
+    if (!m_c.productIds.isEmpty())
+        lines += PickerFilter::andIn(QStringLiteral("d.DuctID"), ReportLists::bound(m_c.productIds),
+                                     values);
+    const QString in = QStringLiteral("l.Period = 1");
+    const QString other = QStringLiteral("l.Period = 1 AND l.WinFlag NOT IN (0, 1, 2, 3)");
+    const QString qty = QStringLiteral("l.SNumber");
+    const QString amt = QStringLiteral("l.CostMoney");
+    const QString absQty = QStringLiteral("ABS(l.SNumber)");
+    const QString absAmt = QStringLiteral("ABS(l.CostMoney)");
+    const QStringList sums{
+        sumOf(QStringLiteral("l.Period = 0"), qty, "OpenQty"),
+        sumOf(QStringLiteral("l.Period = 0"), amt, "OpenAmt"),
+        sumOf(in + QStringLiteral(" AND l.WinFlag = 0"), qty, "BuyQty"),
+        sumOf(in + QStringLiteral(" AND l.WinFlag = 0"), amt, "BuyAmt"),
+        sumOf(in + QStringLiteral(" AND l.WinFlag = 3"), qty, "SaleBackQty"),
+        sumOf(in + QStringLiteral(" AND l.WinFlag = 3"), amt, "SaleBackAmt"),
+        sumOf(other + QStringLiteral(" AND l.SNumber > 0"), qty, "OtherInQty"),
+        sumOf(other + QStringLiteral(" AND l.SNumber > 0"), amt, "OtherInAmt"),
+        sumOf(in + QStringLiteral(" AND l.WinFlag = 1"), absQty, "SaleQty"),
+        sumOf(in + QStringLiteral(" AND l.WinFlag = 1"), absAmt, "SaleAmt"),
+        sumOf(in + QStringLiteral(" AND l.WinFlag = 2"), absQty, "BuyBackQty"),
+        sumOf(in + QStringLiteral(" AND l.WinFlag = 2"), absAmt, "BuyBackAmt"),
+        sumOf(other + QStringLiteral(" AND l.SNumber < 0"), absQty, "OtherOutQty"),
+        sumOf(other + QStringLiteral(" AND l.SNumber < 0"), absAmt, "OtherOutAmt"),
+        QStringLiteral("SUM(l.SNumber) AS CloseQty"),
+        QStringLiteral("SUM(l.CostMoney) AS CloseAmt"),
+    };
+    auto figure = [](const char* name) -> QString {
+        return QStringLiteral("COALESCE(s.%1, 0)").arg(QString::fromLatin1(name));
+    };
+    auto total = [&figure](const char* a, const char* b, const char* c) -> QString {
+        return figure(a) + QStringLiteral(" + ") + figure(b) + QStringLiteral(" + ") + figure(c);
+    };
+    QStringList columns{QStringLiteral("p.ProductNO AS ProductNo"),
+                        QStringLiteral("p.ProductName AS ProductName"),
+                        QStringLiteral("p.specs AS Specs"), QStringLiteral("p.CUnit AS Unit")};
+    for (const Figure& f : Figures) {
+        const QString field = QString::fromLatin1(f.field);
+        QString value;
+        if (field == QStringLiteral("InQty"))
+            value = total("BuyQty", "SaleBackQty", "OtherInQty");
+        else if (field == QStringLiteral("InAmt"))
+            value = total("BuyAmt", "SaleBackAmt", "OtherInAmt");
+        else if (field == QStringLiteral("OutQty"))
+            value = total("SaleQty", "BuyBackQty", "OtherOutQty");
+        else if (field == QStringLiteral("OutAmt"))
+            value = total("SaleAmt", "BuyBackAmt", "OtherOutAmt");
+        else
+            value = figure(f.field);
+        columns << value + QStringLiteral(" AS ") + field;
+    }
+    columns << QStringLiteral("p.ID AS ProductID");
+    QString products;
+    if (!m_c.productIds.isEmpty())
+        products =
+            PickerFilter::andIn(QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), values);
+    else if (!m_c.productTypeCodes.isEmpty())
+        products = PickerFilter::andIn(QStringLiteral("p.TypeID"),
+                                       ReportLists::bound(m_c.productTypeCodes), values);
+    statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                    QStringLiteral(" FROM tabProduct p LEFT JOIN (SELECT l.DuctID, ") +
+                    sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + lines +
+                    QStringLiteral(") l GROUP BY l.DuctID) s ON s.DuctID = p.ID WHERE 1 = 1") +
+                    products + QStringLiteral(" ORDER BY p.ID");
+    return statement;
+}
+
+QString TfrmDuctInOut::ExportName() const {
+    return S("商品存储进销存表") + m_c.fromText() + S("到") + m_c.toText();
+}

@@ -1,0 +1,122 @@
+// The quarterly product sales on both backends: the quarter columns of a
+// range of years, the sales lines of bills saved through the sales bill
+// window and of imported bills holding only their sale lines (each once),
+// reversed bills left out, and the year fields' refusals.
+
+#include "LedgerCase.h"
+#include "LedgerDocuments.h"
+
+#include "core/widgets/FooterGrid.h"
+#include "reports/ByQuarterCollect.h"
+#include "support/TestMain.h"
+#include "support/TestRows.h"
+
+#include <QLineEdit>
+
+using namespace ReportFixture;
+
+class TestByQuarterCollect : public LedgerCase {
+    Q_OBJECT
+
+    TfrmByQuarterCollect* open(const QString& from, const QString& to) {
+        showMainWindow();
+        main->OpenHandler(S("dxBarButton9Click"));
+        auto* window = main->Get<TfrmByQuarterCollect>();
+        if (!window)
+            return nullptr;
+        window->edtFrom->setText(from);
+        window->edtTo->setText(to);
+        window->Recalculate();
+        return window;
+    }
+    static QStringList captions(const TfrmByQuarterCollect& window) {
+        QStringList out;
+        for (int column = 0; column < window.model()->columnCount(); ++column)
+            out << window.model()->headerData(column, Qt::Horizontal).toString();
+        return out;
+    }
+    static Money cell(const TfrmByQuarterCollect& window, int row, const char* caption) {
+        return Money::fromVariant(window.model()->cell(row, window.columnOf(S(caption))))
+            .value_or(Money::fromInt(-999));
+    }
+    // An imported bill: a header and tabSaleSub lines, no stock lines.
+    void importedSale(int id, const QDate& day, const char* amount31, int strike = 0) {
+        QVERIFY(run(dm,
+                    S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, WholeNo, "
+                      "SaleFlag, StrikeFlag, PlaceID) VALUES (?, ?, ?, 21, ?, ?, 0, ?, 1)"),
+                    {id, S("DR-%1").arg(id), day, amount(amount31), 900 + id, strike}));
+        QVERIFY(run(dm,
+                    S("INSERT INTO tabSaleSub (SaleID, ProductID, CurNumber, TolMoney) VALUES "
+                      "(?, 31, 1, ?)"),
+                    {id, amount(amount31)}));
+    }
+
+private slots:
+    void quartersOfTheYears() {
+        auto* window = open(S("2023"), S("2024"));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), S("商品按季销售汇总"));
+        QStringList expected{S("ID"), S("产品编号"), S("产品名称"), S("规格")};
+        for (int y : {2023, 2024})
+            for (int q = 1; q <= 4; ++q)
+                expected << S("%1年%2季度").arg(y).arg(q);
+        QCOMPARE(captions(*window), expected);
+        QVERIFY(window->grid()->isColumnHidden(0));
+        QCOMPARE(window->model()->rowCount(), 3);
+        QCOMPARE(window->grid()->footerText(1), S("合计: 3 项"));
+        // Every product, sold or not, with 0 where it sold nothing.
+        QCOMPARE(cell(*window, 2, "2024年4季度"), Money());
+        QCOMPARE(window->PmVisible->actions().size(), 11);
+    }
+
+    void savedAndImportedBillsCountOnce() {
+        using namespace LedgerDocuments;
+        QVERIFY(dm.ExecSql(S("UPDATE tabClient SET CreditDegree = 100000000")));
+        const auto receipt = stockBill(dm, ComeInBillKind(), QDate(2024, 1, 10), S("11"), S("1"),
+                                       {stockLine(31, 10, "5")});
+        QVERIFY(receipt);
+        auto bills = shown<TfrmSaleBill>();
+        // 3 at 10 in May: quarter 2 of 2024.
+        const auto sold =
+            sale(*bills, 21, 1, QDate(2024, 5, 3),
+                 {LedgerDocuments::saleLine(31, "3", rowOf(dm, receipt->number, 31))});
+        QVERIFY2(sold, qPrintable(prompt->texts().join(S(" | "))));
+        importedSale(801, QDate(2024, 5, 20), "70");
+        importedSale(802, QDate(2024, 12, 31), "15");
+        importedSale(803, QDate(2024, 6, 1), "1000", 1); // reversed
+        importedSale(804, QDate(2025, 1, 1), "500");     // after the range
+        auto* window = open(S("2024"), S("2024"));
+        QVERIFY(window);
+        QCOMPARE(window->model()->cell(0, 1).toString(), S("P31"));
+        QCOMPARE(cell(*window, 0, "2024年1季度"), Money());
+        QCOMPARE(cell(*window, 0, "2024年2季度"), Money::fromInt(100));
+        QCOMPARE(cell(*window, 0, "2024年4季度"), Money::fromInt(15));
+        QCOMPARE(cell(*window, 1, "2024年2季度"), Money());
+    }
+
+    void yearFieldsRefuseAndKeepTheList() {
+        importedSale(801, QDate(2024, 5, 20), "70");
+        auto* window = open(S("2024"), S("2024"));
+        QVERIFY(window);
+        QCOMPARE(window->model()->columnCount(), 8);
+        window->edtFrom->setText(S("202"));
+        QVERIFY(!window->Recalculate());
+        window->edtFrom->setText(S("2025"));
+        QVERIFY(!window->Recalculate());
+        QCOMPARE(window->model()->columnCount(), 8);
+        QCOMPARE(cell(*window, 0, "2024年2季度"), Money::fromInt(70));
+        // Typed keys: digits only; Backspace is refused too.
+        window->edtTo->setText(S("20"));
+        window->edtTo->setFocus();
+        window->edtTo->end(false);
+        QTest::keyClicks(window->edtTo, S("a2-"));
+        QTest::keyClick(window->edtTo, Qt::Key_Backspace);
+        QTest::keyClicks(window->edtTo, S("7"));
+        QCOMPARE(window->edtTo->text(), S("2027"));
+        QVERIFY(window->Recalculate());
+        QCOMPARE(window->model()->columnCount(), 4 + 4 * 3);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestByQuarterCollect)
+#include "tst_byquartercollect.moc"
