@@ -2,6 +2,7 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "reports/MoneyJournal.h"
+#include "reports/SaleDuct.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
 #include "reports/StoreDuct.h"
@@ -11,4 +12,5 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmSldRecSub>();
     WindowRegistry::add<TfrmStoreDuct>();
     WindowRegistry::add<TfrmMoney>();
+    WindowRegistry::add<TfrmSaleDuct>();
 }
