@@ -1,7 +1,9 @@
 #include "reports/ReportsWindows.h"
 
 #include "core/shell/WindowRegistry.h"
+#include "reports/BillCollect.h"
 #include "reports/MoneyJournal.h"
+#include "reports/PrdtInOut.h"
 #include "reports/SaleDuct.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
@@ -13,4 +15,6 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmStoreDuct>();
     WindowRegistry::add<TfrmMoney>();
     WindowRegistry::add<TfrmSaleDuct>();
+    WindowRegistry::add<TFrmBillCollect>();
+    WindowRegistry::add<TFrmPrdtInOut>();
 }
