@@ -2,6 +2,7 @@
 
 #include "core/shell/WindowRegistry.h"
 #include "reports/BillCollect.h"
+#include "reports/DuctPrice.h"
 #include "reports/MoneyJournal.h"
 #include "reports/PrdtInOut.h"
 #include "reports/SaleDuct.h"
@@ -17,4 +18,5 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmSaleDuct>();
     WindowRegistry::add<TFrmBillCollect>();
     WindowRegistry::add<TFrmPrdtInOut>();
+    WindowRegistry::add<TfrmDuctPrice>();
 }
