@@ -5,12 +5,16 @@
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
 #include "reports/BillAges.h"
+#include "reports/BillCollect.h"
 #include "reports/ByQuarterCollect.h"
 #include "reports/Collection.h"
 #include "reports/DealHistory.h"
 #include "reports/DuctInOut.h"
+#include "reports/DuctPrice.h"
 #include "reports/MoneyJournal.h"
+#include "reports/PrdtInOut.h"
 #include "reports/SaleDetail.h"
+#include "reports/SaleDuct.h"
 #include "reports/SaleSucess.h"
 #include "reports/ShwBillAnaly.h"
 #include "reports/SldPaySub.h"
@@ -50,4 +54,8 @@ void RegisterReportsWindows() {
     WindowRegistry::add<TfrmByQuarterCollect>();
     WindowRegistry::add<TFrmSaleDetail>();
     WindowRegistry::add<TfrmSaleSucess>();
+    WindowRegistry::add<TfrmSaleDuct>();
+    WindowRegistry::add<TFrmBillCollect>();
+    WindowRegistry::add<TFrmPrdtInOut>();
+    WindowRegistry::add<TfrmDuctPrice>();
 }

@@ -3,7 +3,7 @@
 # Sourced by run.sh and test.sh.
 SALES_PACKAGES=(
     cmake ninja-build g++ ccache pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev
     libsqlite3-dev libsodium-dev libcurl4-openssl-dev libfreexl-dev libxlsxwriter-dev
     fonts-noto-cjk qt6-translations-l10n
 )

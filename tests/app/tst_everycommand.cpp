@@ -1,7 +1,6 @@
 // Every command of the main window's command table, run by a user who holds
-// every right, with every window of the program registered: the commands
-// that still reach no window are exactly the ones whose windows are yet to
-// be built. A command that quietly stopped opening its window, or one whose
+// every right, with every window of the program registered: each reaches a
+// window. A command that quietly stopped opening its window, or one whose
 // window was built but never wired, fails here.
 
 #include "app/Program.h"
@@ -37,18 +36,6 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl& url) { opened << url; }
-};
-
-// Commands whose windows belong to subsystems not built yet: receipts,
-// payments, invoices, transport, claims, staff, production, wages, reports
-// and exchange. Each later subsystem deletes its rows; when the last one
-// lands the table is empty.
-const char* const StillToCome[] = {
-    // reports: summaries, analyses and charts
-    "菜单 > 管理分析(&G) > 商品价格曲线...",
-    "菜单 > 管理分析(&G) > 智能图表分析",
-    "菜单 > 帮助(&H) > New Item > 图表分析 > 帐单汇总图表分析...",
-    "菜单 > 帮助(&H) > New Item > 图表分析 > 商品出入库频度分析...",
 };
 
 } // namespace
@@ -108,7 +95,7 @@ class TestEveryCommand : public AccountSetCase {
     }
 
 private slots:
-    void everyCommandReachesAWindowOrIsStillToCome() {
+    void everyCommandReachesAWindow() {
         showMainWindow();
         QString everyRight = Rights::build([](int, int) { return true; });
         for (const Command& command : CommandTable::all())
@@ -147,25 +134,11 @@ private slots:
             QVERIFY2(main->isVisible(), qPrintable(pathOf(command)));
         }
 
-        QStringList expected;
-        for (const char* path : StillToCome)
-            expected << S(path);
-        QStringList unexpected, nowBuilt;
+        // The list may be long: each line also goes to the log whole.
         for (const QString& path : reachedNone)
-            if (!expected.contains(path))
-                unexpected << path;
-        for (const QString& path : expected)
-            if (!reachedNone.contains(path))
-                nowBuilt << path;
-        // The lists may be long: each line also goes to the log whole.
-        for (const QString& path : unexpected)
             qWarning("reaches no window: %s", qPrintable(path));
-        for (const QString& path : nowBuilt)
-            qWarning("reaches a window now: %s", qPrintable(path));
-        QVERIFY2(unexpected.isEmpty(),
-                 qPrintable(S("reach no window:\n  ") + unexpected.join(S("\n  "))));
-        QVERIFY2(nowBuilt.isEmpty(), qPrintable(S("reach a window now, delete their rows:\n  ") +
-                                                nowBuilt.join(S("\n  "))));
+        QVERIFY2(reachedNone.isEmpty(),
+                 qPrintable(S("reach no window:\n  ") + reachedNone.join(S("\n  "))));
     }
 };
 

@@ -1,0 +1,528 @@
+#include "reports/ChartKit.h"
+
+#include "core/platform/AppFolder.h"
+#include "core/platform/CommonHelpers.h"
+#include "core/platform/Prompt.h"
+#include "core/widgets/PagedOutput.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHorizontalBarSeries>
+#include <QImage>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+constexpr double ZoomStep = 1.1;
+constexpr double PieSize = 0.7;
+
+// A diamond the size of a line's point marks, in the line's colour.
+QImage diamond(const QColor& colour) {
+    QImage image(12, 12, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.moveTo(6, 0);
+    path.lineTo(12, 6);
+    path.lineTo(6, 12);
+    path.lineTo(0, 6);
+    path.closeSubpath();
+    painter.fillPath(path, colour.isValid() ? colour : QColor(Qt::darkBlue));
+    painter.setPen(QPen(Qt::black, 0.8));
+    painter.drawPath(path);
+    return image;
+}
+
+QPageLayout chartPage() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
+
+QString valueText(double value) {
+    return QString::number(value, 'f', value == std::floor(value) ? 0 : 2);
+}
+
+} // namespace
+
+ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), m_view(new QChartView(new QChart)) {
+    m_view->setRenderHint(QPainter::Antialiasing);
+    // White from edge to edge: saved pictures and printed pages show no window grey.
+    m_view->setBackgroundBrush(Qt::white);
+    m_view->setFrameShape(QFrame::NoFrame);
+    chart()->setBackgroundRoundness(0);
+    chart()->legend()->setAlignment(Qt::AlignBottom);
+    chart()->setBackgroundBrush(Qt::white);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+}
+
+QChart* ChartPanel::chart() const {
+    return m_view->chart();
+}
+
+void ChartPanel::setTitle(const QString& title) {
+    chart()->setTitle(title);
+}
+
+QString ChartPanel::title() const {
+    return chart()->title();
+}
+
+void ChartPanel::setKind(ChartKind kind) {
+    m_kind = kind;
+    rebuild();
+}
+
+void ChartPanel::setSeries(const QList<ChartSeriesData>& series) {
+    m_series = series;
+    rebuild();
+}
+
+QStringList ChartPanel::categories() const {
+    // A category axis keeps one entry per text: equal labels (two products of
+    // one name) get invisible marks to stay apart.
+    QStringList labels;
+    if (m_series.isEmpty())
+        return labels;
+    for (const ChartPoint& point : m_series.constFirst().points) {
+        QString label = point.label;
+        while (labels.contains(label))
+            label += QChar(0x200B);
+        labels << label;
+    }
+    return labels;
+}
+
+void ChartPanel::rebuild() {
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* axis : c->axes()) {
+        c->removeAxis(axis);
+        delete axis;
+    }
+    const bool anyPoint = std::any_of(m_series.cbegin(), m_series.cend(),
+                                      [](const ChartSeriesData& s) { return !s.points.isEmpty(); });
+    if (anyPoint) {
+        switch (m_kind) {
+        case ChartKind::VerticalBars:
+            addBars(false);
+            break;
+        case ChartKind::HorizontalBars:
+            addBars(true);
+            break;
+        case ChartKind::Line:
+            addLines(false);
+            break;
+        case ChartKind::DiamondLine:
+            addLines(true);
+            break;
+        case ChartKind::Band:
+            addBand();
+            break;
+        case ChartKind::Pie:
+            addPie();
+            break;
+        }
+    }
+    c->setDropShadowEnabled(m_3d);
+    applyZoom();
+}
+
+void ChartPanel::addBars(bool horizontal) {
+    QAbstractBarSeries* bars = horizontal
+                                   ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                   : static_cast<QAbstractBarSeries*>(new QBarSeries);
+    for (const ChartSeriesData& data : m_series) {
+        auto* set = new QBarSet(data.name);
+        for (const ChartPoint& point : data.points)
+            set->append(point.value);
+        if (data.colour.isValid())
+            set->setColor(data.colour);
+        bars->append(set);
+    }
+    bars->setLabelsVisible(true);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    chart()->addSeries(bars);
+    auto* labels = new QBarCategoryAxis;
+    labels->append(categories());
+    auto* values = new QValueAxis;
+    chart()->addAxis(labels, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart()->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    bars->attachAxis(labels);
+    bars->attachAxis(values);
+    values->applyNiceNumbers();
+}
+
+void ChartPanel::addLines(bool diamonds) {
+    auto* labels = new QBarCategoryAxis;
+    labels->append(categories());
+    auto* values = new QValueAxis;
+    chart()->addAxis(labels, Qt::AlignBottom);
+    chart()->addAxis(values, Qt::AlignLeft);
+    double low = 0;
+    double high = 0;
+    for (const ChartSeriesData& data : m_series) {
+        auto* line = new QLineSeries;
+        line->setName(data.name);
+        for (int i = 0; i < data.points.size(); ++i) {
+            line->append(i, data.points[i].value);
+            low = std::min(low, data.points[i].value);
+            high = std::max(high, data.points[i].value);
+        }
+        if (data.colour.isValid())
+            line->setColor(data.colour);
+        chart()->addSeries(line);
+        line->attachAxis(labels);
+        line->attachAxis(values);
+        if (diamonds) {
+            line->setMarkerSize(12);
+            line->setLightMarker(diamond(line->color()));
+        }
+    }
+    values->setRange(low, high > low ? high : low + 1);
+    values->applyNiceNumbers();
+}
+
+void ChartPanel::addBand() {
+    const ChartSeriesData& data = m_series.constFirst();
+    double lowest = 0;
+    for (int i = 0; i < data.points.size(); ++i)
+        lowest = i == 0 ? data.points[i].value : std::min(lowest, data.points[i].value);
+    auto* upper = new QLineSeries;
+    auto* lower = new QLineSeries;
+    for (int i = 0; i < data.points.size(); ++i) {
+        upper->append(i, data.points[i].value);
+        lower->append(i, lowest);
+    }
+    auto* band = new QAreaSeries(upper, lower);
+    band->setName(data.name);
+    if (data.colour.isValid())
+        band->setColor(data.colour);
+    chart()->addSeries(band);
+    auto* labels = new QBarCategoryAxis;
+    labels->append(categories());
+    auto* values = new QValueAxis;
+    chart()->addAxis(labels, Qt::AlignBottom);
+    chart()->addAxis(values, Qt::AlignLeft);
+    band->attachAxis(labels);
+    band->attachAxis(values);
+    values->applyNiceNumbers();
+}
+
+void ChartPanel::addPie() {
+    auto* pie = new QPieSeries;
+    const ChartSeriesData& data = m_series.constFirst();
+    pie->setName(data.name);
+    for (const ChartPoint& point : data.points) {
+        QPieSlice* slice = pie->append(point.label, point.value);
+        slice->setLabel(point.label + QLatin1Char(' ') + valueText(point.value));
+        slice->setLabelVisible(true);
+        if (point.colour.isValid())
+            slice->setColor(point.colour);
+    }
+    chart()->addSeries(pie);
+}
+
+void ChartPanel::applyZoom() {
+    QChart* c = chart();
+    for (QAbstractSeries* series : c->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series))
+            pie->setPieSize(std::min(1.0, PieSize * m_zoom));
+    c->zoomReset();
+    if (m_kind != ChartKind::Pie && m_zoom != 1.0)
+        c->zoom(m_zoom);
+}
+
+void ChartPanel::zoomIn() {
+    m_zoom *= ZoomStep;
+    applyZoom();
+}
+
+void ChartPanel::zoomOut() {
+    m_zoom *= 0.9;
+    applyZoom();
+}
+
+void ChartPanel::resetZoom() {
+    m_zoom = 1.0;
+    applyZoom();
+}
+
+void ChartPanel::set3D(bool on) {
+    m_3d = on;
+    chart()->setDropShadowEnabled(on);
+}
+
+int ChartPanel::setDepth(int percent) {
+    m_depth = std::clamp(percent, 1, 100);
+    return m_depth;
+}
+
+int ChartPanel::setRotation(int degrees) {
+    m_rotation = std::clamp(degrees, 0, 360);
+    return m_rotation;
+}
+
+QImage ChartPanel::image() const {
+    // A chart never laid out (a window not yet shown) still saves at a size
+    // that holds its labels.
+    if (m_view->width() < 320 || m_view->height() < 200)
+        m_view->resize(std::max(m_view->width(), 800), std::max(m_view->height(), 500));
+    const QImage shown = m_view->grab().toImage();
+    QImage flat(shown.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, shown);
+    return flat;
+}
+
+bool ChartPanel::saveBmp(const QString& path) const {
+    return image().save(path, "BMP");
+}
+
+QString ChartPanel::askAndSaveBmp() {
+    QFileDialog dialog(this, S("汇总图表另存为"), AppFolder(), S("BMP图片格式 (*.bmp)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    QString path = dialog.selectedFiles().constFirst();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".BMP");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Prompt::warning(S("图表保存失败：") + path + QLatin1Char('\n') + file.errorString());
+        return {};
+    }
+    if (!image().save(&file, "BMP")) {
+        file.remove();
+        Prompt::warning(S("图表保存失败：") + path);
+        return {};
+    }
+    return path;
+}
+
+int ChartPanel::drawnSeriesCount() const {
+    return int(chart()->series().size());
+}
+
+QString ChartPanel::drawnKind() const {
+    const QList<QAbstractSeries*> all = chart()->series();
+    if (all.isEmpty())
+        return {};
+    switch (all.constFirst()->type()) {
+    case QAbstractSeries::SeriesTypeBar:
+        return QStringLiteral("bar");
+    case QAbstractSeries::SeriesTypeHorizontalBar:
+        return QStringLiteral("horizontal bar");
+    case QAbstractSeries::SeriesTypeLine:
+        return QStringLiteral("line");
+    case QAbstractSeries::SeriesTypeArea:
+        return QStringLiteral("area");
+    case QAbstractSeries::SeriesTypePie:
+        return QStringLiteral("pie");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+QList<double> ChartPanel::drawnValues(int index) const {
+    QList<double> values;
+    const QList<QAbstractSeries*> all = chart()->series();
+    if (all.isEmpty())
+        return values;
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(all.constFirst())) {
+        if (index < bars->barSets().size())
+            for (int i = 0; i < bars->barSets().at(index)->count(); ++i)
+                values << bars->barSets().at(index)->at(i);
+        return values;
+    }
+    if (index >= all.size())
+        return values;
+    QAbstractSeries* series = all.at(index);
+    if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+        for (const QPointF& point : area->upperSeries()->points())
+            values << point.y();
+    } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+        for (const QPointF& point : line->points())
+            values << point.y();
+    } else if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+        for (const QPieSlice* slice : pie->slices())
+            values << slice->value();
+    }
+    return values;
+}
+
+QList<double> ChartPanel::bandFloor() const {
+    QList<double> values;
+    for (QAbstractSeries* series : chart()->series())
+        if (auto* area = qobject_cast<QAreaSeries*>(series); area && area->lowerSeries())
+            for (const QPointF& point : area->lowerSeries()->points())
+                values << point.y();
+    return values;
+}
+
+QStringList ChartPanel::drawnLabels() const {
+    QStringList labels;
+    for (QAbstractSeries* series : chart()->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+            for (const QPieSlice* slice : pie->slices())
+                labels << slice->label();
+            return labels;
+        }
+    for (QAbstractAxis* axis : chart()->axes())
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
+            return categories->categories();
+    return labels;
+}
+
+bool ChartPanel::pieLabelsVisible() const {
+    for (QAbstractSeries* series : chart()->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series))
+            return std::all_of(pie->slices().cbegin(), pie->slices().cend(),
+                               [](const QPieSlice* slice) { return slice->isLabelVisible(); });
+    return false;
+}
+
+Qt::Alignment ChartPanel::legendAlignment() const {
+    return chart()->legend()->alignment();
+}
+
+int ChartPanel::paintPages(const QList<const ChartPanel*>& charts, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (charts.isEmpty() || !painter.begin(&device))
+        return 0;
+    int pages = 0;
+    for (const ChartPanel* panel : charts) {
+        if (pages > 0 && !device.newPage())
+            break;
+        const QImage picture = panel->image();
+        const QRect page = painter.viewport();
+        const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+        panel->m_view->render(&painter, QRectF(page.x(), page.y(), size.width(), size.height()),
+                              panel->m_view->viewport()->rect(), Qt::KeepAspectRatio);
+        ++pages;
+    }
+    return pages;
+}
+
+void ChartPanel::preview(const QList<const ChartPanel*>& charts, QWidget* parent,
+                         const QString& documentName) {
+    if (!PrinterReady())
+        return;
+    PagedOutput::preview(
+        chartPage(), [charts](QPagedPaintDevice& device) { return paintPages(charts, device); },
+        parent, documentName);
+}
+
+bool ChartPanel::print(const QList<const ChartPanel*>& charts, const QString& documentName) {
+    if (!PrinterReady())
+        return false;
+    return PagedOutput::print(
+        chartPage(), [charts](QPagedPaintDevice& device) { return paintPages(charts, device); },
+        documentName);
+}
+
+bool ChartPanel::writePdf(const QList<const ChartPanel*>& charts, const QString& path) {
+    return PagedOutput::writePdf(path, chartPage(), [charts](QPagedPaintDevice& device) {
+        return paintPages(charts, device);
+    });
+}
+
+ChartControls::ChartControls(ChartPanel& chart, QWidget* parent)
+    : QWidget(parent), m_chart(chart), m_3d(new QCheckBox(S("3D:"))),
+      m_depthBar(new QScrollBar(Qt::Horizontal)), m_rotationBar(new QScrollBar(Qt::Horizontal)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    const struct {
+        const char* caption;
+        void (ChartPanel::*act)();
+    } buttons[] = {{"放大", &ChartPanel::zoomIn},
+                   {"缩小", &ChartPanel::zoomOut},
+                   {"还原", &ChartPanel::resetZoom}};
+    for (const auto& button : buttons) {
+        auto* push = new QPushButton(S(button.caption));
+        connect(push, &QPushButton::clicked, this, [this, act = button.act] { (m_chart.*act)(); });
+        layout->addWidget(push);
+    }
+    layout->addSpacing(12);
+    layout->addWidget(m_3d);
+    m_depthBar->setRange(1, 100);
+    m_depthBar->setValue(m_chart.depth());
+    m_depthBar->setMinimumWidth(90);
+    layout->addWidget(m_depthBar);
+    layout->addWidget(new QLabel(S("旋转:")));
+    m_rotationBar->setRange(0, 360);
+    m_rotationBar->setValue(m_chart.rotation());
+    m_rotationBar->setMinimumWidth(90);
+    layout->addWidget(m_rotationBar);
+    layout->addStretch();
+    auto enable = [this](bool on) {
+        m_chart.set3D(on);
+        m_depthBar->setEnabled(on);
+        m_rotationBar->setEnabled(on);
+    };
+    connect(m_3d, &QCheckBox::toggled, this, enable);
+    connect(m_depthBar, &QScrollBar::valueChanged, this,
+            [this](int value) { m_chart.setDepth(value); });
+    connect(m_rotationBar, &QScrollBar::valueChanged, this,
+            [this](int value) { m_chart.setRotation(value); });
+    enable(false);
+}
+
+QList<QToolButton*> addReportButtons(QWidget& window, QBoxLayout& bar,
+                                     const QList<ReportButton>& buttons) {
+    QList<QToolButton*> made;
+    for (const ReportButton& b : buttons) {
+        auto* button = new QToolButton(&window);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setText(S(b.text));
+        button->setToolTip(S(b.hint));
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar.addWidget(button);
+        made << button;
+        if (!b.run)
+            continue;
+        QObject::connect(button, &QToolButton::clicked, &window, b.run);
+        if (!b.keys.isEmpty()) {
+            auto* action = new QAction(S(b.hint), &window);
+            action->setShortcut(b.keys);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(action, &QAction::triggered, &window, b.run);
+            window.addAction(action);
+        }
+    }
+    return made;
+}

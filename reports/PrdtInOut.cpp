@@ -1,0 +1,294 @@
+#include "reports/PrdtInOut.h"
+
+#include "core/platform/DisplayFormats.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/reports/ReportSql.h"
+#include "core/widgets/DateInput.h"
+#include "core/widgets/FooterGrid.h"
+#include "reports/ChartKit.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const QColor Green(0x00, 0x80, 0x00);
+
+// Sums by product from a statement of (product ID, sum); false when it failed.
+bool sumsOf(const QString& sql, const QVariantList& values, QHash<qint64, Money>* sums) {
+    if (!dmPublic->ExecSql(sql, values, 1))
+        return false;
+    for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next())
+        sums->insert(dmPublic->qryCom1.int64(0), dmPublic->qryCom1.money(1));
+    dmPublic->qryCom1.close();
+    return true;
+}
+
+// A page of two charts, one above the other, each with its controls.
+QWidget* twoCharts(ChartPanel* upper, ChartPanel* lower) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (ChartPanel* chart : {upper, lower}) {
+        layout->addWidget(new ChartControls(*chart));
+        layout->addWidget(chart, 1);
+    }
+    return page;
+}
+
+QString quantityText(const Money& value) {
+    return DisplayFormat::format(QtyFormat, value);
+}
+
+} // namespace
+
+TFrmPrdtInOut::TFrmPrdtInOut(QWidget* parent)
+    : QWidget(parent), cbBill(new QComboBox), m_kindBox(new QComboBox), m_from(new DateInput),
+      m_to(new DateInput), m_rows(new QStandardItemModel(this)), dxTreeList1(new FooterGrid),
+      m_pages(new QStackedWidget), m_inBars(new ChartPanel), m_outBars(new ChartPanel),
+      m_inPie(new ChartPanel), m_outPie(new ChartPanel) {
+    setWindowTitle(S("商品出入库频度分析"));
+    setObjectName(QStringLiteral("FrmPrdtInOut"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    addReportButtons(
+        *this, *bar,
+        {{"tbRefresh", "刷新", "刷新 F5", [this] { LoadProducts(); }, Qt::Key_F5},
+         {"tbCount", "保存", "保存为bmp格式 Ctrl+B", [this] { tbCountClick(); },
+          Qt::CTRL | Qt::Key_B},
+         {"tbGrade", "预览", "打印预览 Alt+P", [this] { tbGradeClick(); }, Qt::ALT | Qt::Key_P},
+         {"tbPrint", "打印", "打印 Ctrl+P", [this] { tbPrintClick(); }, Qt::CTRL | Qt::Key_P}});
+    bar->addWidget(new QLabel(S("选择仓库")));
+    cbBill->setObjectName(QStringLiteral("cbBill"));
+    cbBill->setToolTip(S("选择仓库"));
+    bar->addWidget(cbBill);
+    bar->addWidget(new QLabel(S("　时间从：")));
+    const QDate today = QDate::currentDate();
+    m_from->setDate(today.addDays(-7));
+    m_to->setDate(today);
+    for (QDateEdit* date : {m_from, m_to})
+        date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    bar->addWidget(m_from);
+    bar->addWidget(new QLabel(S("　到")));
+    bar->addWidget(m_to);
+    bar->addWidget(new QLabel(S("图表类型")));
+    m_kindBox->setToolTip(S("选择图表类型"));
+    m_kindBox->addItems({S("柱形图"), S("饼状图")});
+    bar->addWidget(m_kindBox);
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    m_rows->setHorizontalHeaderLabels(
+        {S("编号"), S("品名规格"), S("单位"), S("进货合计"), S("销售合计")});
+    dxTreeList1->setModel(m_rows);
+    dxTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dxTreeList1->verticalHeader()->hide();
+    const int widths[] = {80, 160, 50, 90, 90};
+    for (int column = 0; column < 5; ++column)
+        dxTreeList1->setColumnWidth(column, widths[column]);
+    for (int column : {3, 4})
+        dxTreeList1->setSummary(column, ColumnSummary::formattedSum({}, [](const Money& value) {
+                                    return DisplayFormat::format(QStringLiteral("0.000"), value);
+                                }));
+
+    for (ChartPanel* chart : {m_inBars, m_outBars, m_inPie, m_outPie})
+        chart->setKind(chart == m_inPie || chart == m_outPie ? ChartKind::Pie
+                                                             : ChartKind::VerticalBars);
+    m_inBars->setTitle(S("进货合计"));
+    m_inPie->setTitle(S("进货合计"));
+    m_outBars->setTitle(S("销售合计"));
+    m_outPie->setTitle(S("销售合计"));
+    m_pages->addWidget(twoCharts(m_inBars, m_outBars));
+    m_pages->addWidget(twoCharts(m_inPie, m_outPie));
+    // The charts take a third of the screen's height at least.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_pages->setMinimumHeight(screen->availableGeometry().height() / 3);
+    auto* split = new QSplitter(Qt::Vertical);
+    split->addWidget(dxTreeList1);
+    split->addWidget(m_pages);
+    split->setStretchFactor(1, 2);
+    outer->addWidget(split, 1);
+
+    fillPlaces();
+    connect(cbBill, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_started)
+            LoadProducts();
+    });
+    for (QDateEdit* date : {m_from, m_to})
+        connect(date, &QDateEdit::dateChanged, this, [this] {
+            if (m_started)
+                LoadProducts();
+        });
+    connect(m_kindBox, &QComboBox::activated, this, &TFrmPrdtInOut::ChooseChart);
+    resize(900, 640);
+    m_started = true;
+    ChooseChart(0);
+    LoadProducts();
+}
+
+void TFrmPrdtInOut::fillPlaces() {
+    m_places.clear();
+    cbBill->clear();
+    if (dmPublic->ExecSql(QStringLiteral("SELECT ID, PlaceName FROM tabPlace ORDER BY ID"), {},
+                          1)) {
+        for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next())
+            m_places << mPlace{dmPublic->qryCom1.int64(0), dmPublic->qryCom1.text(1)};
+        dmPublic->qryCom1.close();
+    }
+    for (const mPlace& place : m_places)
+        cbBill->addItem(place.name, place.id);
+    cbBill->setCurrentIndex(m_places.isEmpty() ? -1 : 0);
+}
+
+void TFrmPrdtInOut::ChoosePlace(int index) {
+    cbBill->setCurrentIndex(index);
+}
+
+void TFrmPrdtInOut::SetPeriod(const QDate& from, const QDate& to) {
+    const bool started = m_started;
+    m_started = false;
+    m_from->setDate(from);
+    m_to->setDate(to);
+    m_started = started;
+    LoadProducts();
+}
+
+bool TFrmPrdtInOut::LoadProducts() {
+    m_products.clear();
+    const int index = cbBill->currentIndex();
+    bool ok = true;
+    if (index >= 0 && index < m_places.size()) {
+        const qint64 place = m_places[index].id;
+        const QVariant from = ReportSql::dayStart(m_from->date());
+        const QVariant after = ReportSql::dayAfter(m_to->date());
+        ok = dmPublic->ExecSql(
+            QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName, p.specs, p.CUnit FROM "
+                           "tabProduct p WHERE p.ID IN (SELECT s.ProductID FROM tabStorage s "
+                           "WHERE s.PlaceID = ?) ORDER BY p.ID"),
+            {place}, 1);
+        if (ok) {
+            for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next()) {
+                prdt product;
+                product.id = dmPublic->qryCom1.int64(0);
+                product.number = dmPublic->qryCom1.text(1);
+                product.nameSpec = dmPublic->qryCom1.text(2) + QStringLiteral(" (") +
+                                   dmPublic->qryCom1.text(3) + QLatin1Char(')');
+                product.unit = dmPublic->qryCom1.text(4);
+                m_products << product;
+            }
+            dmPublic->qryCom1.close();
+        }
+        // Received: the counted stock lines of the warehouse's tabComeIn
+        // documents; sold: the sales lines of its counted sales bills.
+        QHash<qint64, Money> received;
+        QHash<qint64, Money> sold;
+        ok =
+            ok &&
+            sumsOf(QStringLiteral("SELECT d.DuctID, SUM(COALESCE(d.SNumber, 0)) FROM tabComeIn c "
+                                  "JOIN TabStoreDuct d ON d.PID = c.ComeInID AND d.WinFlag = "
+                                  "c.WinFlag AND ") +
+                       ReportSql::counted(QStringLiteral("d")) +
+                       QStringLiteral(" WHERE c.PlaceID = ? AND c.InDate >= ? AND c.InDate < ? "
+                                      "AND COALESCE(c.StrikeFlag, 0) NOT IN (1, 2) GROUP BY "
+                                      "d.DuctID"),
+                   {place, from, after}, &received) &&
+            sumsOf(QStringLiteral("SELECT l.ProductID, SUM(l.Quantity) FROM (") +
+                       ReportSql::saleLines() +
+                       QStringLiteral(") l JOIN tabSales s ON s.SaleID = l.SaleID WHERE "
+                                      "s.PlaceID = ? AND s.SaleTime >= ? AND s.SaleTime < ? AND ") +
+                       ReportSql::counted(QStringLiteral("s")) +
+                       QStringLiteral(" GROUP BY l.ProductID"),
+                   {place, from, after}, &sold);
+        if (!ok)
+            m_products.clear();
+        for (prdt& product : m_products) {
+            product.received = received.value(product.id);
+            product.sold = sold.value(product.id);
+        }
+    }
+    fillList();
+    fillCharts();
+    return ok;
+}
+
+void TFrmPrdtInOut::fillList() {
+    m_rows->removeRows(0, m_rows->rowCount());
+    for (const prdt& product : m_products) {
+        QList<QStandardItem*> row{new QStandardItem(product.number),
+                                  new QStandardItem(product.nameSpec),
+                                  new QStandardItem(product.unit)};
+        for (const Money& figure : {product.received, product.sold}) {
+            auto* item = new QStandardItem;
+            item->setData(figure.toVariant(), Qt::EditRole);
+            item->setData(quantityText(figure), Qt::DisplayRole);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            row << item;
+        }
+        m_rows->appendRow(row);
+    }
+    for (int column : {3, 4}) {
+        Money sum;
+        for (const prdt& product : m_products)
+            sum += column == 3 ? product.received : product.sold;
+        dxTreeList1->setSummaryValue(column, sum.toVariant());
+    }
+}
+
+void TFrmPrdtInOut::fillCharts() {
+    ChartSeriesData inBars{S("进货合计"), Green, {}};
+    ChartSeriesData outBars{S("销售合计"), Green, {}};
+    ChartSeriesData inPie{S("进货合计"), {}, {}};
+    ChartSeriesData outPie{S("销售合计"), {}, {}};
+    for (const prdt& product : m_products) {
+        // One colour per product, the same in both pies.
+        const QColor colour(int(m_colours.bounded(255)), int(m_colours.bounded(255)),
+                            int(m_colours.bounded(255)));
+        inBars.points << ChartPoint{product.nameSpec, product.received.toDouble(), {}};
+        outBars.points << ChartPoint{product.nameSpec, product.sold.toDouble(), {}};
+        inPie.points << ChartPoint{product.nameSpec, product.received.toDouble(), colour};
+        outPie.points << ChartPoint{product.nameSpec, product.sold.toDouble(), colour};
+    }
+    m_inBars->setSeries({inBars});
+    m_outBars->setSeries({outBars});
+    m_inPie->setSeries({inPie});
+    m_outPie->setSeries({outPie});
+}
+
+void TFrmPrdtInOut::ChooseChart(int kind) {
+    if (kind < 0 || kind > 1)
+        return;
+    const QSignalBlocker quiet(m_kindBox);
+    m_kindBox->setCurrentIndex(kind);
+    m_pages->setCurrentIndex(kind);
+}
+
+QList<const ChartPanel*> TFrmPrdtInOut::shownCharts() const {
+    if (m_pages->currentIndex() == 1)
+        return {m_inPie, m_outPie};
+    return {m_inBars, m_outBars};
+}
+
+void TFrmPrdtInOut::tbCountClick() {
+    (m_pages->currentIndex() == 1 ? m_inPie : m_inBars)->askAndSaveBmp();
+}
+
+void TFrmPrdtInOut::tbGradeClick() {
+    ChartPanel::preview(shownCharts(), this, windowTitle());
+}
+
+void TFrmPrdtInOut::tbPrintClick() {
+    ChartPanel::print(shownCharts(), windowTitle());
+}

@@ -1,0 +1,225 @@
+// The chart kit under real Qt Charts widgets: what each kind draws, zoom,
+// the kept 3D state, bitmaps and PDFs; the column chooser against
+// tabVisiCol; the chart window's pages, depth field and save.
+
+#include "ChartCase.h"
+
+#include "reports/ChartKit.h"
+#include "reports/SelColumn.h"
+#include "reports/SelFengxi.h"
+#include "reports/ShwColeChart.h"
+#include "support/DialogScript.h"
+#include "support/TestMain.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class TestChartKit : public ChartCase {
+    Q_OBJECT
+
+    static ChartSeriesData months() {
+        return {S("销售单"),
+                {},
+                {{S("2024年1月"), 40, {}}, {S("2024年2月"), 10, {}}, {S("2024年3月"), 25, {}}}};
+    }
+
+private slots:
+    void eachKindDrawsThePoints_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("drawnAs");
+        QTest::newRow("vertical bars") << int(ChartKind::VerticalBars) << S("bar");
+        QTest::newRow("horizontal bars") << int(ChartKind::HorizontalBars) << S("horizontal bar");
+        QTest::newRow("line") << int(ChartKind::Line) << S("line");
+        QTest::newRow("diamond line") << int(ChartKind::DiamondLine) << S("line");
+        QTest::newRow("band") << int(ChartKind::Band) << S("area");
+        QTest::newRow("pie") << int(ChartKind::Pie) << S("pie");
+    }
+    void eachKindDrawsThePoints() {
+        QFETCH(int, kind);
+        QFETCH(QString, drawnAs);
+        ChartPanel panel;
+        panel.resize(600, 400);
+        panel.setSeries({months()});
+        panel.setKind(ChartKind(kind));
+        QCOMPARE(panel.drawnSeriesCount(), 1);
+        QCOMPARE(panel.drawnKind(), drawnAs);
+        QCOMPARE(panel.drawnValues(), (QList<double>{40, 10, 25}));
+        QCOMPARE(panel.legendAlignment(), Qt::AlignBottom);
+        if (ChartKind(kind) == ChartKind::Band) // from the lowest month up, not from zero
+            QCOMPARE(panel.bandFloor(), (QList<double>{10, 10, 10}));
+        if (ChartKind(kind) == ChartKind::Pie) {
+            QCOMPARE(panel.drawnLabels().value(0), S("2024年1月 40"));
+            QVERIFY(panel.pieLabelsVisible());
+        } else {
+            QCOMPARE(panel.drawnLabels(),
+                     (QStringList{S("2024年1月"), S("2024年2月"), S("2024年3月")}));
+        }
+        // No data draws nothing.
+        panel.clear();
+        QCOMPARE(panel.drawnSeriesCount(), 0);
+    }
+
+    void zoomAndThreeDStateAreKept() {
+        ChartPanel panel;
+        panel.setSeries({months()});
+        panel.zoomIn();
+        QCOMPARE(panel.zoomFactor(), 1.1);
+        panel.zoomOut();
+        QVERIFY(qAbs(panel.zoomFactor() - 0.99) < 1e-9);
+        panel.resetZoom();
+        QCOMPARE(panel.zoomFactor(), 1.0);
+
+        ChartControls controls(panel);
+        QVERIFY(!controls.depthBar()->isEnabled());
+        controls.threeD()->setChecked(true);
+        QVERIFY(panel.is3D());
+        QVERIFY(controls.depthBar()->isEnabled() && controls.rotationBar()->isEnabled());
+        controls.depthBar()->setValue(40);
+        QCOMPARE(panel.depth(), 40);
+        QCOMPARE(panel.setDepth(0), 1);
+        QCOMPARE(panel.setDepth(250), 100);
+        QCOMPARE(panel.setRotation(400), 360);
+    }
+
+    void savedBitmapReadsBackAndPdfHoldsTheChart() {
+        QTemporaryDir folder;
+        ChartPanel panel;
+        panel.resize(640, 420);
+        panel.setTitle(S("O'Neil \"图表\""));
+        panel.setSeries({months()});
+        panel.show();
+
+        // A name without an extension gets ".BMP"; the picture is the chart on white.
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(folder.filePath(S("月份")), &offered));
+        const QString saved = panel.askAndSaveBmp();
+        ModalRunner::setInterceptor({});
+        QCOMPARE(saved, folder.filePath(S("月份.BMP")));
+        QImage image(saved);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), panel.image().size());
+        QCOMPARE(QColor(image.pixel(2, 2)), QColor(Qt::white));
+        QVERIFY(prompt->requests().isEmpty());
+
+        // An unwritable place says why and writes nothing.
+        // (Root writes into any folder; the process table takes no new files.)
+        const QString missing = S("/proc/chart.bmp");
+        ModalRunner::setInterceptor(chooseFileAs(missing, &offered));
+        QVERIFY(panel.askAndSaveBmp().isEmpty());
+        ModalRunner::setInterceptor({});
+        QCOMPARE(prompt->requests().size(), 1);
+        QVERIFY2(prompt->lastText().startsWith(S("图表保存失败：") + missing),
+                 qPrintable(prompt->lastText()));
+        QVERIFY(!QFile::exists(missing));
+
+        const QString pdf = folder.filePath(S("chart.pdf"));
+        ChartPanel second;
+        second.setSeries({months()});
+        second.setKind(ChartKind::Pie);
+        QVERIFY(ChartPanel::writePdf({&panel, &second}, pdf));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(S("O'Neil\"图表\"")), qPrintable(text));
+        QVERIFY(text.contains(S("2024年1月40")));
+        QCOMPARE(text.count(QChar(0x0c)), 2); // one page per chart
+    }
+
+    void chooserStoresTheTickedPositions() {
+        const QStringList fields{S("manName"), S("PlaceName"), S("CltName")};
+        const QStringList positions{S("0"), S("1"), S("2")};
+        TfrmSelColumn chooser;
+        chooser.Init(50, fields, positions);
+        QCOMPARE(chooser.key(), S("SetCol_admin_50"));
+        // The first use ticks everything, and OK makes the row.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(chooser.list()->item(i)->checkState(), Qt::Checked);
+        chooser.btnOkClick();
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QCOMPARE(TestRows::column(dm, S("SELECT VisiCol FROM tabVisiCol WHERE mankey = ?"),
+                                  {chooser.key()}),
+                 QStringList{S("0,1,2")});
+
+        TfrmSelColumn second;
+        second.Init(50, fields, positions);
+        second.list()->item(1)->setCheckState(Qt::Unchecked);
+        second.btnOkClick();
+        TfrmSelColumn third;
+        third.Init(50, fields, positions);
+        QCOMPARE(third.list()->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(third.list()->item(1)->checkState(), Qt::Unchecked);
+
+        // None ticked stores an empty text, read as no choice: all ticked again.
+        for (int i = 0; i < 3; ++i)
+            third.list()->item(i)->setCheckState(Qt::Unchecked);
+        third.btnOkClick();
+        QCOMPARE(TestRows::column(dm, S("SELECT VisiCol FROM tabVisiCol WHERE mankey = ?"),
+                                  {third.key()}),
+                 QStringList{QString()});
+        QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM tabVisiCol")), 1);
+        TfrmSelColumn fourth;
+        fourth.Init(50, fields, positions);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(fourth.list()->item(i)->checkState(), Qt::Checked);
+    }
+
+    void analysisChoiceAnswersItsIndexes() {
+        TfrmSelFengxi choice;
+        QCOMPARE(choice.axis(), 0);
+        QCOMPARE(choice.value(), 0);
+        choice.choose(6, 4);
+        QCOMPARE(choice.axis(), 6);
+        QCOMPARE(choice.value(), 4);
+    }
+
+    void depthField_data() {
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("0 becomes 1") << 0.0 << 1;
+        QTest::newRow("250 becomes 100") << 250.0 << 100;
+        QTest::newRow("100") << 100.0 << 100;
+        QTest::newRow("rounded") << 42.6 << 43;
+    }
+    void depthField() {
+        QFETCH(double, typed);
+        QFETCH(int, kept);
+        TfrmShwColeChart chart;
+        chart.ShowPage(TfrmShwColeChart::BarPage);
+        QCOMPARE(chart.depthField()->value(), 10);
+        chart.ApplyDepth(typed);
+        QCOMPARE(chart.ChartBar->depth(), kept);
+        QCOMPARE(chart.depthField()->value(), kept);
+        QCOMPARE(chart.ChartLine->depth(), 1); // the other charts keep theirs
+        QCOMPARE(chart.ChartPie->depth(), 30);
+    }
+
+    void chartWindowCyclesItsPagesWithTheSamePoints() {
+        TfrmShwColeChart chart;
+        chart.ShowPage(TfrmShwColeChart::LinePage);
+        chart.SetTitles(S("销售月份--销售金额 图表分析图"));
+        chart.AddPoints({{S("2024-03 50.00%"), 10, {}}, {S("2024-04 50.00%"), 10, {}}});
+        QCOMPARE(chart.current(), chart.ChartLine);
+        QVERIFY(chart.threeDButton()->isChecked());
+        for (ChartPanel* panel : {chart.ChartLine, chart.ChartBar, chart.ChartPie}) {
+            QCOMPARE(panel->title(), S("销售月份--销售金额 图表分析图"));
+            QCOMPARE(panel->drawnValues(), (QList<double>{10, 10}));
+        }
+        const QList<int> pages{TfrmShwColeChart::BarPage, TfrmShwColeChart::PiePage,
+                               TfrmShwColeChart::LinePage};
+        for (int page : pages) {
+            chart.NextPage();
+            QCOMPARE(chart.page(), page);
+        }
+        // "是3D" off switches only the chart in front and disables the depth field.
+        chart.threeDButton()->setChecked(false);
+        QVERIFY(!chart.ChartLine->is3D());
+        QVERIFY(chart.ChartBar->is3D());
+        QVERIFY(!chart.depthField()->isEnabled());
+    }
+};
+
+SALES_DB_TEST_MAIN(TestChartKit)
+#include "tst_chartkit.moc"

@@ -1,0 +1,296 @@
+// The sales detail ledger on both backends: the table of sales lines it
+// makes for the conditions, the figures of a line, reversed and ten-digit-type
+// products, the column choice, and the analysis charts it draws from the table.
+
+#include "ChartCase.h"
+
+#include "core/reports/QryCont.h"
+#include "reports/ChartKit.h"
+#include "reports/SaleDuct.h"
+#include "reports/SelColumn.h"
+#include "reports/SelFengxi.h"
+#include "reports/ShwColeChart.h"
+#include "support/DialogScript.h"
+#include "support/TestMain.h"
+
+#include <QListWidget>
+
+class TestSaleDuct : public ChartCase {
+    Q_OBJECT
+
+    const QDate March5{2024, 3, 5};
+
+    // March: bill 1 (client 21) sells 5 of product 31 with 2 returned and 1
+    // of the ten-digit-type product 34; bill 2 (the odd-named supplier's
+    // twin: client 22) 4 of product 33; bill 3 is reversed. April: bill 4
+    // sells 3 of product 32.
+    void sales() {
+        TestRows::execOrFail(dm, S("UPDATE tabClient SET ClientName = ? WHERE ID = 22"),
+                             {ReportFixture::OddName});
+        saleBill(1, S("XS-1"), March5, 21, "47");
+        saleLine(1, S("XS-1"), March5, 31, -5, 2, 10, 15);
+        saleLine(1, S("XS-1"), March5, 34, -1, 0, 1, 2);
+        saleBill(2, S("XS-2"), QDate(2024, 3, 20), 22, "20");
+        saleLine(2, S("XS-2"), QDate(2024, 3, 20), 33, -4, 0, 3, 5);
+        saleBill(3, S("XS-3"), QDate(2024, 3, 6), 21, "70", 1);
+        saleLine(3, S("XS-3"), QDate(2024, 3, 6), 31, -7, 0, 10, 10, 1);
+        saleBill(4, S("XS-4"), QDate(2024, 4, 10), 21, "18");
+        saleLine(4, S("XS-4"), QDate(2024, 4, 10), 32, -3, 0, 4, 6);
+    }
+
+    static ReportConditions period(const QDate& from, const QDate& to) {
+        ReportConditions c;
+        c.from = from;
+        c.to = to;
+        return c;
+    }
+    static ReportConditions spring() { return period(QDate(2024, 3, 1), QDate(2024, 4, 30)); }
+
+    static QStringList columnTexts(const TfrmSaleDuct& ledger, const char* field) {
+        QStringList texts;
+        for (int row = 0; row < ledger.model()->rowCount(); ++row)
+            texts << ledger.model()->cellText(row, ledger.columnOf(S(field)));
+        return texts;
+    }
+    static Money cell(const TfrmSaleDuct& ledger, int row, const char* field) {
+        return Money::fromVariant(ledger.model()->cell(row, ledger.columnOf(S(field))))
+            .value_or(Money());
+    }
+
+private slots:
+    void aLineShowsNetFigures() {
+        sales();
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(spring()));
+        QCOMPARE(ledger.model()->columnCount(), 20);
+        // Reversed bill 3 is nowhere; the ten-digit type's product is listed.
+        QCOMPARE(columnTexts(ledger, "BillNo"),
+                 (QStringList{S("XS-1"), S("XS-1"), S("XS-2"), S("XS-4")}));
+        QCOMPARE(columnTexts(ledger, "ProductNO"),
+                 (QStringList{S("P31"), S("P34"), S("P33"), S("P32")}));
+        const int row = 0;
+        QCOMPARE(cell(ledger, row, "snumber"), Money::fromInt(5));
+        QCOMPARE(cell(ledger, row, "BackNum"), Money::fromInt(2));
+        QCOMPARE(cell(ledger, row, "CostMoney"), Money::fromInt(30));
+        QCOMPARE(cell(ledger, row, "salMoney"), Money::fromInt(45));
+        QCOMPARE(cell(ledger, row, "fitMoney"), Money::fromInt(15));
+        QCOMPARE(ledger.model()->cellText(row, ledger.columnOf(S("cBatch"))), S("B-01"));
+        QCOMPARE(ledger.model()->cellText(row, ledger.columnOf(S("manName"))), S("张三"));
+        QCOMPARE(ledger.model()->cellText(row, ledger.columnOf(S("CltName"))), S("批发客户"));
+        QCOMPARE(ledger.model()->cellText(1, ledger.columnOf(S("prdtName"))), S("十位分类"));
+        QCOMPARE(ledger.model()->cellText(2, ledger.columnOf(S("Clientname"))),
+                 ReportFixture::OddName);
+        // Footers sum the whole table: 45 + 2 + 20 + 18.
+        QCOMPARE(ledger.grid()->footerText(0), S("记录为: 4"));
+        QCOMPARE(ledger.grid()->footerText(ledger.columnOf(S("salMoney"))), S("￥85.00"));
+        QVERIFY(ledger.grid()->isColumnHidden(19)); // the paging key
+    }
+
+    void conditionsRestrictTheLines_data() {
+        QTest::addColumn<QList<qint64>>("products");
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QList<qint64>>("places");
+        QTest::addColumn<QStringList>("bills");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("everything") << QList<qint64>{} << QStringList{} << QList<qint64>{}
+                                    << QStringList{S("XS-1"), S("XS-1"), S("XS-2"), S("XS-4")}
+                                    << S("所选商品名称：(全部商品)");
+        QTest::newRow("products win over types")
+            << QList<qint64>{31} << QStringList{S("3")} << QList<qint64>{} << QStringList{S("XS-1")}
+            << S("所选商品类别：配件");
+        QTest::newRow("a type") << QList<qint64>{} << QStringList{S("2")} << QList<qint64>{}
+                                << QStringList{S("XS-1"), S("XS-4")} << S("所选商品类别：配件");
+        QTest::newRow("the ten-digit type")
+            << QList<qint64>{} << QStringList{S("1000000001")} << QList<qint64>{}
+            << QStringList{S("XS-1")} << S("所选商品类别：配件");
+        QTest::newRow("another warehouse") << QList<qint64>{} << QStringList{} << QList<qint64>{2}
+                                           << QStringList{} << S("所选商品名称：(全部商品)");
+    }
+    void conditionsRestrictTheLines() {
+        QFETCH(QList<qint64>, products);
+        QFETCH(QStringList, types);
+        QFETCH(QList<qint64>, places);
+        QFETCH(QStringList, bills);
+        QFETCH(QString, firstLine);
+        sales();
+        ReportConditions c = spring();
+        c.productIds = products;
+        c.productTypeCodes = types;
+        c.placeIds = places;
+        c.productNames = S("螺丝");
+        c.typeNames = S("配件");
+        c.placeNames = S("二号库");
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(c));
+        QCOMPARE(columnTexts(ledger, "BillNo"), bills);
+        QCOMPARE(ledger.panel()->line(0), firstLine);
+        QCOMPARE(ledger.panel()->line(2), S("所选时间范围：从 [2024-03-01] 到 [2024-04-30]"));
+        // The same conditions again make the table afresh.
+        ledger.tbRefreshClick();
+        QCOMPARE(columnTexts(ledger, "BillNo"), bills);
+    }
+
+    void openedFromItsCommandAsksItsRange() {
+        sales();
+        showMainWindow();
+        // Cancelled: an empty window without its panel.
+        {
+            ModalScript script({[](QDialog& dialog) { as<TfrmQryCont>(dialog).reject(); }});
+            main->OpenHandler(S("btnSalesDuctClick"));
+        }
+        auto* ledger = main->Get<TfrmSaleDuct>();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->model()->rowCount(), 0);
+        QVERIFY(ledger->panel()->isHidden());
+        // The next OK makes the table.
+        ModalScript script({[](QDialog& dialog) {
+            auto& range = as<TfrmQryCont>(dialog);
+            range.dpO_prior->setDate(QDate(2024, 3, 1));
+            range.dpO_Next->setDate(QDate(2024, 3, 31));
+            range.btnO_YesClick();
+        }});
+        ledger->tbQueryClick();
+        QCOMPARE(ledger->model()->rowCount(), 3);
+        QVERIFY(!ledger->panel()->isHidden());
+    }
+
+    void columnChoiceHidesAndEmptyShowsAll() {
+        sales();
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(spring()));
+        {
+            ModalScript script({[](QDialog& dialog) {
+                auto& chooser = as<TfrmSelColumn>(dialog);
+                QCOMPARE(chooser.list()->count(), 19);
+                for (int i = 0; i < chooser.list()->count(); ++i)
+                    chooser.list()->item(i)->setCheckState(i == 3 || i == 17 ? Qt::Checked
+                                                                             : Qt::Unchecked);
+                chooser.btnOkClick();
+            }});
+            ledger.tbVisibleClick();
+        }
+        QCOMPARE(TestRows::column(dm, S("SELECT VisiCol FROM tabVisiCol WHERE mankey = ?"),
+                                  {S("SetCol_admin_50")}),
+                 QStringList{S("3,17")});
+        for (int column = 0; column < 19; ++column)
+            QCOMPARE(ledger.grid()->isColumnHidden(column), column != 3 && column != 17);
+        // A new query keeps the choice.
+        QVERIFY(ledger.RunQuery(spring()));
+        QVERIFY(ledger.grid()->isColumnHidden(0));
+        ModalScript script({[](QDialog& dialog) {
+            auto& chooser = as<TfrmSelColumn>(dialog);
+            for (int i = 0; i < chooser.list()->count(); ++i)
+                chooser.list()->item(i)->setCheckState(Qt::Unchecked);
+            chooser.btnOkClick();
+        }});
+        ledger.tbVisibleClick();
+        for (int column = 0; column < 19; ++column)
+            QVERIFY(!ledger.grid()->isColumnHidden(column));
+    }
+
+    void monthsBySalesMoneyGiveSharedPoints() {
+        sales();
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(spring()));
+        QList<TfrmSaleDuct::AnalysisPoint> points;
+        QVERIFY(ledger.Analyse(6, 4, &points));
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points[0].axis, S("2024-03"));
+        QCOMPARE(points[0].value, 67);
+        QCOMPARE(points[1].value, 18);
+
+        // The analysis button through its dialogs: titles and labels with shares.
+        TfrmShwColeChart* shown = nullptr;
+        QList<double> values;
+        QStringList labels;
+        QString title;
+        ModalScript script({[](QDialog& dialog) {
+                                as<TfrmSelFengxi>(dialog).choose(6, 4);
+                                dialog.accept();
+                            },
+                            [&](QDialog& dialog) {
+                                shown = &as<TfrmShwColeChart>(dialog);
+                                QCOMPARE(shown->page(), int(TfrmShwColeChart::LinePage));
+                                title = shown->ChartPie->title();
+                                values = shown->ChartPie->drawnValues();
+                                for (const ChartPoint& point :
+                                     shown->ChartLine->seriesData().constFirst().points)
+                                    labels << point.label;
+                            }});
+        ledger.tbLocateClick();
+        QCOMPARE(title, S("销售月份--销售金额 图表分析图"));
+        QCOMPARE(values, (QList<double>{67, 18}));
+        QCOMPARE(labels, (QStringList{S("2024-03 78.82%"), S("2024-04 21.18%")}));
+    }
+
+    void analysisAxesAndValues_data() {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QStringList>("axes");
+        QTest::addColumn<QList<qint64>>("values");
+        // Averages divide net money by the quantity sold: (30 + 1 + 12 + 12) / 13.
+        QTest::newRow("salesman x cost price")
+            << 4 << 0 << QStringList{S("张三")} << QList<qint64>{4};
+        QTest::newRow("client type x quantity")
+            << 3 << 2 << QStringList{QString(), S("批发客户")} << QList<qint64>{4, 9};
+        QTest::newRow("client x returns")
+            << 2 << 3 << QStringList{ReportFixture::OddName, S("华东商贸")} << QList<qint64>{0, 2};
+        QTest::newRow("year x profit") << 5 << 5 << QStringList{S("2024")} << QList<qint64>{30};
+        QTest::newRow("product type x sale price")
+            << 1 << 1 << QStringList{S("五金"), S("十位分类"), S("配件")} << QList<qint64>{8, 2, 5};
+    }
+    void analysisAxesAndValues() {
+        QFETCH(int, axis);
+        QFETCH(int, value);
+        QFETCH(QStringList, axes);
+        QFETCH(QList<qint64>, values);
+        sales();
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(spring()));
+        QList<TfrmSaleDuct::AnalysisPoint> points;
+        QVERIFY(ledger.Analyse(axis, value, &points));
+        QStringList gotAxes;
+        QList<qint64> gotValues;
+        for (const auto& point : points) {
+            gotAxes << point.axis;
+            gotValues << point.value;
+        }
+        QCOMPARE(gotAxes, axes);
+        QCOMPARE(gotValues, values);
+    }
+
+    void emptyTableAndZeroQuantities() {
+        // A line whose whole quantity came back: its group averages 0, others draw.
+        saleBill(5, S("XS-5"), March5, 21, "0");
+        saleLine(5, S("XS-5"), March5, 31, 0, 0, 10, 15);
+        saleBill(6, S("XS-6"), March5, 21, "20");
+        saleLine(6, S("XS-6"), March5, 33, -2, 0, 3, 10);
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(spring()));
+        QList<TfrmSaleDuct::AnalysisPoint> points;
+        QVERIFY(ledger.Analyse(0, 1, &points));
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points[0].value + points[1].value, 10);
+
+        QVERIFY(ledger.RunQuery(period(QDate(2020, 1, 1), QDate(2020, 1, 31))));
+        QCOMPARE(ledger.model()->rowCount(), 0);
+        QVERIFY(ledger.Analyse(6, 4, &points));
+        QVERIFY(points.isEmpty());
+        TfrmShwColeChart chart;
+        TfrmSaleDuct::FillChart(chart, TfrmSaleDuct::AnalysisTitle(6, 4), points);
+        QVERIFY(chart.ChartBar->seriesData().constFirst().points.isEmpty());
+    }
+
+    void closingDropsTheTable() {
+        sales();
+        {
+            TfrmSaleDuct ledger;
+            QVERIFY(ledger.RunQuery(spring()));
+            QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM tablxc")), 4);
+        }
+        QVERIFY(!dm.ExecSql(S("SELECT COUNT(*) FROM tablxc"), {}, 1));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestSaleDuct)
+#include "tst_saleduct.moc"
