@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPageLayout>
 #include <QPageSize>
@@ -72,6 +73,26 @@ QString valueText(double value) {
     return QString::number(value, 'f', value == std::floor(value) ? 0 : 2);
 }
 
+// Category labels that would not fit side by side are drawn slanted, so
+// they show whole instead of cut to "…".
+void fitLabels(QBarCategoryAxis* axis, bool horizontal) {
+    axis->setTruncateLabels(false);
+    if (horizontal)
+        return;
+    int longest = 0;
+    for (const QString& label : axis->categories())
+        longest = std::max(longest, int(label.size()));
+    if (axis->count() * (longest + 2) > 60)
+        axis->setLabelsAngle(-45);
+}
+
+// Round axis steps; all-equal values (all zero) still get a span to round.
+void niceRange(QValueAxis* axis) {
+    if (!(axis->max() > axis->min()))
+        axis->setRange(axis->min(), axis->min() + 1);
+    axis->applyNiceNumbers();
+}
+
 } // namespace
 
 ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), m_view(new QChartView(new QChart)) {
@@ -81,6 +102,9 @@ ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), m_view(new QChartView
     m_view->setFrameShape(QFrame::NoFrame);
     chart()->setBackgroundRoundness(0);
     chart()->legend()->setAlignment(Qt::AlignBottom);
+    QFont legendFont = chart()->legend()->font();
+    legendFont.setPointSizeF(8);
+    chart()->legend()->setFont(legendFont);
     chart()->setBackgroundBrush(Qt::white);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -155,6 +179,11 @@ void ChartPanel::rebuild() {
             break;
         }
     }
+    // A pie's legend names its slices; other charts name their series, and
+    // one without a name needs no legend.
+    const bool named = std::any_of(m_series.cbegin(), m_series.cend(),
+                                   [](const ChartSeriesData& s) { return !s.name.isEmpty(); });
+    c->legend()->setVisible(m_kind == ChartKind::Pie || named);
     c->setDropShadowEnabled(m_3d);
     applyZoom();
 }
@@ -176,17 +205,19 @@ void ChartPanel::addBars(bool horizontal) {
     chart()->addSeries(bars);
     auto* labels = new QBarCategoryAxis;
     labels->append(categories());
+    fitLabels(labels, horizontal);
     auto* values = new QValueAxis;
     chart()->addAxis(labels, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart()->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     bars->attachAxis(labels);
     bars->attachAxis(values);
-    values->applyNiceNumbers();
+    niceRange(values);
 }
 
 void ChartPanel::addLines(bool diamonds) {
     auto* labels = new QBarCategoryAxis;
     labels->append(categories());
+    fitLabels(labels, false);
     auto* values = new QValueAxis;
     chart()->addAxis(labels, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
@@ -210,8 +241,8 @@ void ChartPanel::addLines(bool diamonds) {
             line->setLightMarker(diamond(line->color()));
         }
     }
-    values->setRange(low, high > low ? high : low + 1);
-    values->applyNiceNumbers();
+    values->setRange(low, high);
+    niceRange(values);
 }
 
 void ChartPanel::addBand() {
@@ -232,12 +263,13 @@ void ChartPanel::addBand() {
     chart()->addSeries(band);
     auto* labels = new QBarCategoryAxis;
     labels->append(categories());
+    fitLabels(labels, false);
     auto* values = new QValueAxis;
     chart()->addAxis(labels, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
     band->attachAxis(labels);
     band->attachAxis(values);
-    values->applyNiceNumbers();
+    niceRange(values);
 }
 
 void ChartPanel::addPie() {
@@ -252,6 +284,10 @@ void ChartPanel::addPie() {
             slice->setColor(point.colour);
     }
     chart()->addSeries(pie);
+    // The legend names the slices; their values stand beside them already.
+    const QList<QLegendMarker*> markers = chart()->legend()->markers(pie);
+    for (int i = 0; i < markers.size() && i < data.points.size(); ++i)
+        markers[i]->setLabel(data.points[i].label);
 }
 
 void ChartPanel::applyZoom() {

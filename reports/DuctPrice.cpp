@@ -54,6 +54,9 @@ TfrmDuctPrice::TfrmDuctPrice(QWidget* parent)
     tlPriceItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tlPriceItem->verticalHeader()->hide();
     tlPriceItem->setColumnWidth(0, 90);
+    tlPriceItem->setColumnWidth(1, 75);
+    tlPriceItem->setColumnWidth(2, 75);
+    tlPriceItem->verticalHeader()->setDefaultSectionSize(22);
     auto* list = new QGroupBox(S("商品价格列表"));
     auto* listLayout = new QVBoxLayout(list);
     listLayout->addWidget(tlPriceItem);

@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace {
 
 QString S(const char* text) {
@@ -113,13 +115,17 @@ TFrmPrdtInOut::TFrmPrdtInOut(QWidget* parent)
     m_outPie->setTitle(S("销售合计"));
     m_pages->addWidget(twoCharts(m_inBars, m_outBars));
     m_pages->addWidget(twoCharts(m_inPie, m_outPie));
-    // The charts take a third of the screen's height at least.
+    // The charts take a third of the screen's height at least, and room
+    // enough for two charts with their labels.
+    int chartsHeight = 440;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        m_pages->setMinimumHeight(screen->availableGeometry().height() / 3);
+        chartsHeight = std::max(chartsHeight, screen->availableGeometry().height() / 3);
+    m_pages->setMinimumHeight(chartsHeight);
     auto* split = new QSplitter(Qt::Vertical);
     split->addWidget(dxTreeList1);
     split->addWidget(m_pages);
     split->setStretchFactor(1, 2);
+    split->setSizes({170, chartsHeight});
     outer->addWidget(split, 1);
 
     fillPlaces();
@@ -133,7 +139,7 @@ TFrmPrdtInOut::TFrmPrdtInOut(QWidget* parent)
                 LoadProducts();
         });
     connect(m_kindBox, &QComboBox::activated, this, &TFrmPrdtInOut::ChooseChart);
-    resize(900, 640);
+    resize(900, 700);
     m_started = true;
     ChooseChart(0);
     LoadProducts();

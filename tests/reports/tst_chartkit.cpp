@@ -121,10 +121,11 @@ private slots:
         ChartPanel second;
         second.setSeries({months()});
         second.setKind(ChartKind::Pie);
+        second.setTitle(S("月份饼图"));
         QVERIFY(ChartPanel::writePdf({&panel, &second}, pdf));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(S("O'Neil\"图表\"")), qPrintable(text));
-        QVERIFY(text.contains(S("2024年1月40")));
+        QVERIFY2(text.contains(S("月份饼图")), qPrintable(text));
         QCOMPARE(text.count(QChar(0x0c)), 2); // one page per chart
     }
 
