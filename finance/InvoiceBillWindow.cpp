@@ -433,7 +433,7 @@ void InvoiceBillWindow::fillRow(QTreeWidgetItem* item, int doc, int line) {
     SettlementTree* t = tree();
     const tagRecDuctMon& d = m_doc.alloc.bills()[doc];
     if (line < 0) {
-        t->setCell(item, m_extra + Contract, d.ContractNo);
+        t->setCell(item, m_extra + Contract, d.ContractNo, Qt::AlignLeft | Qt::AlignVCenter);
         t->setCell(item, m_extra + Qty, quantity(d.Quantity));
         t->setCell(item, m_extra + Price, QString());
         t->setCell(item, m_extra + QtyBefore, fixedQuantity(d.QtyBefore));
@@ -443,7 +443,7 @@ void InvoiceBillWindow::fillRow(QTreeWidgetItem* item, int doc, int line) {
         return;
     }
     const TPayDuctRec& l = d.lines[line];
-    t->setCell(item, m_extra + Contract, d.ContractNo);
+    t->setCell(item, m_extra + Contract, d.ContractNo, Qt::AlignLeft | Qt::AlignVCenter);
     t->setCell(item, m_extra + Qty, quantity(l.Quantity));
     t->setCell(item, m_extra + Price, HeaderKit::priceText(l.UPrice));
     t->setCell(item, m_extra + QtyBefore, fixedQuantity(l.QtyBefore));

@@ -125,6 +125,7 @@ SettlementTree::SettlementTree(const QStringList& captions, QWidget* parent) : Q
                                  Qt::TextAlignmentRole);
     connect(header(), &QHeaderView::sectionResized, this, &SettlementTree::followHeader);
     connect(header(), &QHeaderView::geometriesChanged, this, &SettlementTree::followHeader);
+    connect(header(), &QHeaderView::sectionMoved, this, &SettlementTree::followHeader);
     connect(this, &QTreeWidget::itemChanged, this, &SettlementTree::onItemChanged);
     setFooter({}, {}, {}, {});
 }
@@ -222,10 +223,11 @@ int SettlementTree::addColumns(const QStringList& captions) {
     return first;
 }
 
-void SettlementTree::setCell(QTreeWidgetItem* item, int column, const QString& text) {
+void SettlementTree::setCell(QTreeWidgetItem* item, int column, const QString& text,
+                             Qt::Alignment align) {
     writing([&] {
         item->setText(column, text);
-        item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(column, align);
     });
 }
 
@@ -307,6 +309,12 @@ void SettlementTree::writing(const std::function<void()>& rewrite) {
 
 void SettlementTree::followHeader() {
     QHeaderView* top = header();
+    // A window that shows its columns in another order has the footer follow.
+    for (int v = 0; v < top->count() && v < m_footer->count(); ++v) {
+        const int logical = top->logicalIndex(v);
+        if (m_footer->visualIndex(logical) != v)
+            m_footer->moveSection(m_footer->visualIndex(logical), v);
+    }
     for (int c = 0; c < columnCount() && c < m_footer->count(); ++c) {
         const bool hidden = top->isSectionHidden(c);
         m_footer->setSectionHidden(c, hidden);

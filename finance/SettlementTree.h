@@ -59,7 +59,8 @@ public:
     // More columns after the hidden index (a window's own figures); their
     // first index. Their cells are written with setCell, right-aligned.
     int addColumns(const QStringList& captions);
-    void setCell(QTreeWidgetItem* item, int column, const QString& text);
+    void setCell(QTreeWidgetItem* item, int column, const QString& text,
+                 Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
     void setFooterText(int column, const QString& text);
 
     // The footer: "合计: n 项" and the sums of columns 2 to 5 as the window hands them in.

@@ -95,6 +95,10 @@ private slots:
         QCOMPARE(edit(*w, "CurrPayNum")->text(), S("1.00"));
         QCOMPARE(w->tree()->billItem(0)->checkState(SettlementTree::Tick), Qt::Checked);
         QCOMPARE(child<QLabel>(*w, "lblTotMon")->text(), S("开票总金额: ￥700.00"));
+        // The footer's sums stand under their columns, which this window reorders.
+        for (int column : {int(SettlementTree::Total), int(SettlementTree::Part)})
+            QCOMPARE(w->tree()->footer()->visualIndex(column),
+                     w->tree()->header()->visualIndex(column));
         const QString number = edit(*w, "edtNo")->text();
         QVERIFY2(w->Save(), qPrintable(prompt->texts().join(S("|"))));
         QCOMPARE(prompt->texts().last(), S("已完成开发票. "));

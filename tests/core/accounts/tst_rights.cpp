@@ -10,8 +10,9 @@ namespace {
 // them through the rights dialog.
 const QSet<int> CommandCodesWithoutBox{107, 201, 202, 413, 506, 707};
 // Codes with a box that no main-window command carries: the windows test them
-// before finer actions (creating and approving expense claims).
-const QSet<int> BoxCodesWithoutCommand{111, 112};
+// before finer actions (creating and approving expense claims, deleting an
+// invoice, changing a stored purchase invoice's supplier).
+const QSet<int> BoxCodesWithoutCommand{111, 112, 1043, 1045, 1057};
 
 QSet<int> commandCodes() {
     QSet<int> codes;
