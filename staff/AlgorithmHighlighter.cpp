@@ -2,14 +2,29 @@
 
 #include "staff/WageFormula.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
+
+namespace {
+// Marks a line that the last check refused.
+class ErrorMark : public QTextBlockUserData {};
+} // namespace
 
 AlgorithmHighlighter::AlgorithmHighlighter(QTextDocument* document)
     : QSyntaxHighlighter(document) {}
 
 void AlgorithmHighlighter::setErrorLines(const QSet<int>& lines) {
-    m_errorLines = lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        block.setUserData(lines.contains(block.blockNumber()) ? new ErrorMark : nullptr);
     rehighlight();
+}
+
+QSet<int> AlgorithmHighlighter::errorLines() const {
+    QSet<int> lines;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        if (dynamic_cast<ErrorMark*>(block.userData()))
+            lines.insert(block.blockNumber());
+    return lines;
 }
 
 QColor AlgorithmHighlighter::keywordColour() {
@@ -32,7 +47,7 @@ void AlgorithmHighlighter::highlightBlock(const QString& text) {
     const int code = comment < 0 ? int(text.size()) : comment;
     if (comment >= 0)
         setFormat(comment, int(text.size()) - comment, commentColour());
-    if (m_errorLines.contains(currentBlock().blockNumber())) {
+    if (dynamic_cast<ErrorMark*>(currentBlockUserData())) {
         setFormat(0, code, errorColour());
         return;
     }

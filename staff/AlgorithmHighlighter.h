@@ -12,8 +12,9 @@ public:
     explicit AlgorithmHighlighter(QTextDocument* document);
 
     // Lines (0-based) shown red until the next check or the next algorithm.
+    // The mark stays with its line while lines are added or removed above it.
     void setErrorLines(const QSet<int>& lines);
-    const QSet<int>& errorLines() const { return m_errorLines; }
+    QSet<int> errorLines() const;
 
     static QColor keywordColour();
     static QColor commentColour();
@@ -21,7 +22,4 @@ public:
 
 protected:
     void highlightBlock(const QString& text) override;
-
-private:
-    QSet<int> m_errorLines;
 };

@@ -91,6 +91,7 @@ CheckResult check(TdmPublic& dm, const QString& text);
 
 // Runs the statements against an empty temporary TabSalary with TabSalaryEx's
 // columns and rolls everything back; true per statement the database took.
+// Called outside any transaction: its rollback would doom the caller's.
 QList<bool> trialRun(TdmPublic& dm, const QStringList& statements);
 
 // Replaces the stored statements of an algorithm, in one transaction (or the

@@ -313,6 +313,12 @@ private slots:
                               S("UPDATE TabSalary  set 实发工资 = = 1")}));
         QCOMPARE(window.highlighter->errorLines(), QSet<int>{2});
         QCOMPARE(colourAt(window.memAlgorithm, 2, 4), AlgorithmHighlighter::errorColour());
+        // The red mark stays with its line when a line is typed above it.
+        window.memAlgorithm->moveCursor(QTextCursor::Start);
+        window.memAlgorithm->insertPlainText(S("// 说明\n"));
+        QCOMPARE(window.highlighter->errorLines(), QSet<int>{3});
+        QCOMPARE(colourAt(window.memAlgorithm, 3, 4), AlgorithmHighlighter::errorColour());
+        QCOMPARE(colourAt(window.memAlgorithm, 2, 0), AlgorithmHighlighter::keywordColour());
         QVERIFY(!scalar(dm, S("SELECT Remark FROM TabSomeOne WHERE ID = 598"))
                      .toString()
                      .contains(u'\''));
