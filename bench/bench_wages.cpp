@@ -111,6 +111,21 @@ int main(int argc, char** argv) {
     std::printf(
         "%s: wage run for %lld employees over %d sales bills in %.1f ms (goal < 2000 ms)%s\n",
         backend, static_cast<long long>(rows), Bills, run, ok ? "" : " FAILED");
+    // Each step alone, to see where the time goes.
+    const char* steps[] = {"1 (sheet filled)", "2 (sales summed)", "3 (algorithm)"};
+    for (int only = 0; only < 3; ++only) {
+        WageRange one = range;
+        one.initialise = only == 0;
+        one.salesAmount = only == 1;
+        one.algorithm = only == 2;
+        const double took = median(3, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            ok = WageSheet::run(*dm, one).ok && ok;
+            return timer.nsecsElapsed() / 1e6;
+        });
+        std::printf("%s:   step %s alone %.1f ms\n", backend, steps[only], took);
+    }
     const double saved = median(5, [&] {
         const qint64 report =
             WageSheet::createReport(*dm, QStringLiteral("全年"), QDate(2026, 12, 31));

@@ -74,8 +74,9 @@ bool WageSheetModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     // The sheet is the truth: read the rows again down to the edited one.
     const int row = index.row();
+    const int column = index.column();
     refresh();
     fetchTo(row);
-    emit written();
+    emit written(this->index(row, column));
     return true;
 }

@@ -29,8 +29,9 @@ public:
 signals:
     // A typed value the database refused or that was no value of its type.
     void refused(const QString& message);
-    // A typed value reached the sheet (footers and group sums change).
-    void written();
+    // A typed value reached the sheet (footers and group sums change); the
+    // rows were read again, so the view puts its cursor back on the cell.
+    void written(const QModelIndex& cell);
 
 private:
     const WageSheet::Item* itemAt(int column) const;

@@ -122,8 +122,11 @@ TfrmWages::TfrmWages(QWidget* parent) : QWidget(parent), m_dm(*dmPublic) {
     });
     connect(model, &WageSheetModel::refused, this,
             [](const QString& text) { Prompt::warning(text); });
-    connect(model, &WageSheetModel::written, this,
-            [this] { loadFigures(WageSheet::calculationView(m_dm.acnDB, m_items, scope())); });
+    connect(model, &WageSheetModel::written, this, [this](const QModelIndex& cell) {
+        loadFigures(WageSheet::calculationView(m_dm.acnDB, m_items, scope()));
+        grid->setCurrentIndex(cell);
+        grid->scrollTo(cell);
+    });
 
     reloadReportList();
     setButtons(false);

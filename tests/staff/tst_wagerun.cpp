@@ -207,11 +207,24 @@ private slots:
         QCOMPARE(window->grid->footerText(pay), S("￥17.50"));
         QVERIFY(!(model.flags(model.index(0, org)) & Qt::ItemIsEditable));
 
+        // A scope entry restricts the view; the status panel's double-click lifts it.
+        window->cbScope->setCurrentIndex(1); // 华东组 "00101"
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(window->grid->footerText(pay), S("￥10.00"));
+        window->ShowWholeView();
+        QCOMPARE(model.rowCount(), 3); // 王五's row of an earlier run too
+        QCOMPARE(window->cbScope->currentIndex(), 0);
+        window->cbScope->setCurrentIndex(0);
+        window->cbScope->setCurrentIndex(2); // 001001 张三 alone
+        window->cbScope->setCurrentIndex(0); // 销售部 again
+        QCOMPARE(model.rowCount(), 2);
+
         // A corrected figure reaches the sheet; a word does not.
         const int row = model.cellText(0, window->columnOf(S("人员编号"))) == S("001001") ? 0 : 1;
         QVERIFY(model.setData(model.index(row, basic), S("1,234.5")));
         QCOMPARE(sheetMoney(dm, "基本工资", S("001001")), M("1234.5"));
         QCOMPARE(window->grid->footerText(basic), S("￥1,234.50"));
+        QCOMPARE(window->grid->currentIndex(), model.index(row, basic));
         QVERIFY(!model.setData(model.index(row, basic), S("abc")));
         QCOMPARE(prompt->lastText(), S("数值非法!"));
         QCOMPARE(sheetMoney(dm, "基本工资", S("001001")), M("1234.5"));
