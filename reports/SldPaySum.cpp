@@ -425,6 +425,7 @@ TfrmSldPaySum::TfrmSldPaySum(QWidget* parent) : LedgerWindow(LedgerLayout{}, par
     m_cond.clientIds = {-1};
     m_cond.productIds = {-1};
     m_cond.accountIds = {-1};
+    m_cond.merchantIds = {-1};
     panel()->hide();
 
     // The drill-down goes to the detail ledgers, with its own refusals.
@@ -553,7 +554,7 @@ void TfrmSldPaySum::ApplyConditions(const ReportConditions& chosen) {
 
 void TfrmSldPaySum::RunQuery() {
     ShowConditions();
-    RunLedger(statementOf(m_mode, m_cond));
+    RunLedger(Statement(m_mode, m_cond));
 }
 
 void TfrmSldPaySum::ShowConditions() {
@@ -595,6 +596,10 @@ void TfrmSldPaySum::ShowConditions() {
     panel()->setLines(lines);
     // Hidden until the range has been chosen once.
     panel()->setVisible(m_panelShown);
+}
+
+LedgerStatement TfrmSldPaySum::Statement(int mode, const ReportConditions& conditions) {
+    return statementOf(mode, conditions);
 }
 
 int TfrmSldPaySum::DrillRight(int mode) {
