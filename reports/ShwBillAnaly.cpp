@@ -1,6 +1,7 @@
 #include "reports/ShwBillAnaly.h"
 
 #include "core/pickers/PickerFilter.h"
+#include "core/platform/AppFolder.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
@@ -210,6 +211,7 @@ void TfrmBillAnaly::addAmounts(const QString& statement, const QVariantList& val
                                bool* ok) {
     DataQuery query(dmPublic->acnDB);
     if (!TdmPublic::ExecQuery(query, statement, values, 1)) {
+        AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + statement);
         *ok = false;
         return;
     }

@@ -300,7 +300,10 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                        QStringLiteral(" AS Closing FROM tabProduct p LEFT JOIN ") + moved +
                        QStringLiteral(" m ON m.K = p.ID") + productsWhere +
                        PickerFilter::andIn(QStringLiteral("p.ID"), products, f) +
-                       PickerFilter::andIn(QStringLiteral("p.TypeID"), types, f);
+                       PickerFilter::andIn(QStringLiteral("p.TypeID"), types, f) +
+                       // Kept in list order: without it SQLite picks a plan several
+                       // times slower for this aggregate over a million lines.
+                       QStringLiteral(" ORDER BY p.ProductNO, p.ID");
         break;
     }
     case 3: {
