@@ -301,8 +301,8 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                        QStringLiteral(" m ON m.K = p.ID") + productsWhere +
                        PickerFilter::andIn(QStringLiteral("p.ID"), products, f) +
                        PickerFilter::andIn(QStringLiteral("p.TypeID"), types, f) +
-                       // Kept in list order: without it SQLite picks a plan several
-                       // times slower for this aggregate over a million lines.
+                       // In list order: on SQLite this aggregate over a million
+                       // lines measured faster this way than without.
                        QStringLiteral(" ORDER BY p.ProductNO, p.ID");
         break;
     }
