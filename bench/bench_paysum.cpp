@@ -5,6 +5,7 @@
 
 #include "BenchReports.h"
 #include "core/platform/DataQuery.h"
+#include "core/widgets/PagedQueryModel.h"
 #include "reports/ShwBillAnaly.h"
 #include "reports/SldPaySum.h"
 
@@ -70,6 +71,13 @@ int main(int argc, char** argv) {
     month.from = MonthFrom;
     month.to = MonthTo;
     for (const int mode : {1, 2, 0, 3}) {
+        // The first page alone, then the whole run with its footers.
+        const LedgerStatement statement = TfrmSldPaySum::Statement(mode, month);
+        PagedQueryModel page(dm.acnDB);
+        const double first = millis([&] { page.setQuery(statement.sql, statement.values); });
+        std::printf("%s: summary mode %d over a month: first page %.1f ms (%d rows; goal < 300 "
+                    "ms)\n",
+                    backend, mode, first, page.rowCount());
         TfrmSldPaySum summary;
         summary.SetMode(mode);
         const double ms = millis([&] { summary.ApplyConditions(month); });

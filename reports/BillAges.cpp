@@ -156,6 +156,15 @@ void TfrmBillAge::SetMode(bool payable) {
     gbParties->setTitle(payable ? S("选择供应商：") : S("选择客户："));
     LoadLimits();
     LoadTypes();
+    // The listed widths are the least: a date range or a caption is never cut.
+    const int least[3] = {26, 160, 52};
+    int total = 6;
+    for (int column = 0; column < 3; ++column) {
+        sgAgeDef->resizeColumnToContents(column);
+        sgAgeDef->setColumnWidth(column, qMax(least[column], sgAgeDef->columnWidth(column) + 4));
+        total += sgAgeDef->columnWidth(column);
+    }
+    sgAgeDef->setMinimumWidth(total);
 }
 
 void TfrmBillAge::SetCutOff(const QDate& day) {

@@ -1,6 +1,7 @@
 #include "reports/ShwBillAnaly.h"
 
 #include "core/pickers/PickerFilter.h"
+#include "core/platform/AppFolder.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
@@ -96,6 +97,7 @@ TfrmBillAnaly::TfrmBillAnaly(QWidget* parent) : QWidget(parent) {
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_columnMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
@@ -209,6 +211,7 @@ void TfrmBillAnaly::addAmounts(const QString& statement, const QVariantList& val
                                bool* ok) {
     DataQuery query(dmPublic->acnDB);
     if (!TdmPublic::ExecQuery(query, statement, values, 1)) {
+        AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + statement);
         *ok = false;
         return;
     }

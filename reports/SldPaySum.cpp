@@ -300,7 +300,10 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                        QStringLiteral(" AS Closing FROM tabProduct p LEFT JOIN ") + moved +
                        QStringLiteral(" m ON m.K = p.ID") + productsWhere +
                        PickerFilter::andIn(QStringLiteral("p.ID"), products, f) +
-                       PickerFilter::andIn(QStringLiteral("p.TypeID"), types, f);
+                       PickerFilter::andIn(QStringLiteral("p.TypeID"), types, f) +
+                       // In list order: on SQLite this aggregate over a million
+                       // lines measured faster this way than without.
+                       QStringLiteral(" ORDER BY p.ProductNO, p.ID");
         break;
     }
     case 3: {
@@ -425,6 +428,7 @@ TfrmSldPaySum::TfrmSldPaySum(QWidget* parent) : LedgerWindow(LedgerLayout{}, par
     m_cond.clientIds = {-1};
     m_cond.productIds = {-1};
     m_cond.accountIds = {-1};
+    m_cond.merchantIds = {-1};
     panel()->hide();
 
     // The drill-down goes to the detail ledgers, with its own refusals.
@@ -553,7 +557,7 @@ void TfrmSldPaySum::ApplyConditions(const ReportConditions& chosen) {
 
 void TfrmSldPaySum::RunQuery() {
     ShowConditions();
-    RunLedger(statementOf(m_mode, m_cond));
+    RunLedger(Statement(m_mode, m_cond));
 }
 
 void TfrmSldPaySum::ShowConditions() {
@@ -595,6 +599,10 @@ void TfrmSldPaySum::ShowConditions() {
     panel()->setLines(lines);
     // Hidden until the range has been chosen once.
     panel()->setVisible(m_panelShown);
+}
+
+LedgerStatement TfrmSldPaySum::Statement(int mode, const ReportConditions& conditions) {
+    return statementOf(mode, conditions);
 }
 
 int TfrmSldPaySum::DrillRight(int mode) {

@@ -44,6 +44,8 @@ public:
     // "选择查看范围": the filter dialog of the mode, then the query.
     void tbQueryClick();
     void RunQuery();
+    // The mode's statement over the conditions, as the list and its footers run it.
+    static LedgerStatement Statement(int mode, const ReportConditions& conditions);
     // "定位到明细帐" and double-click: the detail ledger of the current row.
     void tbToSubClick();
     // The right of the mode's detail ledger (0: none needed).

@@ -11,6 +11,7 @@
 #include "support/TestRows.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -252,6 +253,9 @@ private slots:
         QVERIFY(analysis);
         QCOMPARE(analysis->grid()->rowCount(), 0);
         QVERIFY(prompt->texts().isEmpty());
+        QFile log(TdmPublic::errorLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(S("tabReceiveSub b JOIN")));
     }
 };
 

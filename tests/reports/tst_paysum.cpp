@@ -184,10 +184,12 @@ private slots:
         QTest::newRow("accounts") << 3 << 2;
         QTest::newRow("advance receipts") << 4 << 5;
         QTest::newRow("prices") << 5 << 0;
+        QTest::newRow("other income and expenses") << 8 << 3;
     }
     void newSummaryListsNothingUntilTheRangeIsChosen() {
         QFETCH(int, mode);
         QFETCH(int, rows);
+        earnings();
         auto* summary = openSummary(mode);
         QVERIFY(summary);
         QCOMPARE(summary->rowCount(), 0);
