@@ -27,12 +27,12 @@ struct LedgerColumn {
 
 // What a ledger shows under a column.
 struct LedgerFooter {
-    enum Rule { Count, Sum, Difference, SumNotBelowZero };
+    enum Rule { Count, Sum, Difference };
     int column;
     Rule rule;
     QString mask;                // the figure's display format; empty: quantities'
                                  // (Count: the words before the number)
-    const char* field = nullptr; // Sum, SumNotBelowZero: the summed column
+    const char* field = nullptr; // Sum: the summed column
     const char* minus = nullptr; // Difference: field − minus
 };
 
