@@ -7,6 +7,7 @@
 #include "core/reports/QryCont.h"
 #include "core/reports/ReportSql.h"
 #include "core/widgets/ColSelect.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "reports/ColumnBands.h"
 
@@ -52,16 +53,11 @@ LedgerLayout tableLayout() {
         {"Unit", S("单位"), 40, LedgerColumn::Text, {}},
     };
     for (const Figure& f : Figures) {
-        const int column = int(layout.columns.size());
         layout.columns.append({f.field,
                                S(f.caption),
                                80,
                                f.amount ? LedgerColumn::Money : LedgerColumn::Quantity,
                                {}});
-        // A negative figure (a closing stock below zero) shows, and stays
-        // out of the footer.
-        layout.footers.append({column, LedgerFooter::SumNotBelowZero,
-                               f.amount ? S("￥,0.00") : QString(), f.field, nullptr});
     }
     layout.columns.append({"ProductID", QStringLiteral("ProductID"), 0, LedgerColumn::Hidden, {}});
     layout.cellRuleFrom = FirstFigure;
@@ -172,8 +168,28 @@ void TfrmDuctInOut::showPanel() {
 
 void TfrmDuctInOut::tbCalMoneyClick() {
     showPanel();
-    RunLedger(Statement());
+    if (RunLedger(Statement()))
+        showFooters();
     applyColumnChoice();
+}
+
+void TfrmDuctInOut::showFooters() {
+    // Every row is read already: the footers add its cells here rather than
+    // run the grouped pass a second time. A negative figure (a closing stock
+    // below zero) shows in its cell and stays out of the sum.
+    for (int column = FirstFigure; column < ColumnCount; ++column) {
+        Money sum;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const Money figure = Money::fromVariant(model()->cell(row, column)).value_or(Money());
+            if (!(figure < Money()))
+                sum += figure;
+        }
+        const bool amount = Figures[column - FirstFigure].amount;
+        grid()->setSummary(column, ColumnSummary::fixed(DisplayFormat::format(
+                                       amount ? S("￥,0.00") : QtyFormat, sum)));
+    }
+    grid()->refreshFooter();
+    WidenColumnsToFit(grid(), [this](int column) { return grid()->footerText(column); });
 }
 
 LedgerStatement TfrmDuctInOut::Statement() const {
@@ -248,6 +264,16 @@ LedgerStatement TfrmDuctInOut::Statement() const {
     else if (!m_c.productTypeCodes.isEmpty())
         products = PickerFilter::andIn(QStringLiteral("p.TypeID"),
                                        ReportLists::bound(m_c.productTypeCodes), values);
+    // The table's rows are its products: what the kit counts needs no pass
+    // over the stock lines.
+    statement.footerSql = QStringLiteral("SELECT p.ID FROM tabProduct p WHERE 1 = 1");
+    if (!m_c.productIds.isEmpty())
+        statement.footerSql += PickerFilter::andIn(
+            QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), statement.footerValues);
+    else if (!m_c.productTypeCodes.isEmpty())
+        statement.footerSql +=
+            PickerFilter::andIn(QStringLiteral("p.TypeID"),
+                                ReportLists::bound(m_c.productTypeCodes), statement.footerValues);
     statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                     QStringLiteral(" FROM tabProduct p LEFT JOIN (SELECT l.DuctID, ") +
                     sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + lines +

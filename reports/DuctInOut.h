@@ -40,6 +40,7 @@ private:
     LedgerStatement Statement() const;
     void showPanel();
     void applyColumnChoice();
+    void showFooters();
 
     ReportConditions m_c;
     bool m_chosen = false;

@@ -57,7 +57,7 @@ LedgerLayout detailLayout() {
 // The lines of one side: the sales of counted bills (amount −TotMoney
 // times the bill's rebate, none counting 1) or the counted returns (shown
 // negative, no rebate).
-QString sideOf(bool sales, const QString& manCondition) {
+QString sideOf(bool sales, const QString& manCondition, bool figuresOnly = false) {
     const QString header = sales ? QStringLiteral("s") : QStringLiteral("b");
     const QString amount =
         sales ? QStringLiteral("CASE WHEN s.Rebate IS NULL THEN -d.TotMoney ELSE CAST(-d.TotMoney "
@@ -72,6 +72,12 @@ QString sideOf(bool sales, const QString& manCondition) {
     const QString number = sales ? QStringLiteral("s.SaleNO") : QStringLiteral("b.SaleBackNo");
     const QString counted = sales ? ReportSql::counted(QStringLiteral("s"))
                                   : ReportSql::returnCounted(QStringLiteral("b"));
+    const QString where = QStringLiteral(" WHERE %1 >= ? AND %1 < ? AND ").arg(day) + counted +
+                          QStringLiteral(" AND ") + ReportSql::counted(QStringLiteral("d")) +
+                          manCondition;
+    if (figuresOnly)
+        return QStringLiteral("SELECT -d.SNumber AS Qty, ") + amount +
+               QStringLiteral(" AS Amount FROM ") + from + where;
     return QStringLiteral("SELECT CASE WHEN %1.ManID = '-1' THEN '' ELSE %1.ManID END AS ManID, "
                           "m.ManName AS ManName, CAST(DateText(%2) AS VARCHAR(10)) AS RowDate, "
                           "%3 AS BillNo, c.ClientName AS ClientName, p.ProductName AS "
@@ -80,11 +86,10 @@ QString sideOf(bool sales, const QString& manCondition) {
                           "Part, d.ID AS LineID FROM %6 LEFT JOIN tabMan m ON m.ManID = %1.ManID "
                           "LEFT JOIN tabClient c ON c.ID = %1.ClientID LEFT JOIN tabProduct p ON "
                           "p.ID = d.DuctID LEFT JOIN tabPrdtType t ON CAST(t.PrdtTypeId AS "
-                          "VARCHAR(20)) = p.TypeID WHERE %2 >= ? AND %2 < ? AND ")
+                          "VARCHAR(20)) = p.TypeID")
                .arg(header, day, number, amount, sales ? QStringLiteral("0") : QStringLiteral("1"),
                     from) +
-           counted + QStringLiteral(" AND ") + ReportSql::counted(QStringLiteral("d")) +
-           manCondition;
+           where;
 }
 
 } // namespace
@@ -222,7 +227,7 @@ void TFrmSaleDetail::ShowSalesman(const QString& name, const QString& from, cons
     LoadDetail();
 }
 
-QString TFrmSaleDetail::detailSql(QVariantList& values) const {
+QString TFrmSaleDetail::detailSql(QVariantList& values, bool figuresOnly) const {
     const QString man = pickedManId();
     for (int side = 0; side < 2; ++side) {
         values << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
@@ -234,8 +239,8 @@ QString TFrmSaleDetail::detailSql(QVariantList& values) const {
                              : QString(QStringLiteral(" AND ") + QString::fromLatin1(alias) +
                                        QStringLiteral(".ManID = ?"));
     };
-    return sideOf(true, manCondition("s")) + QStringLiteral(" UNION ALL ") +
-           sideOf(false, manCondition("b"));
+    return sideOf(true, manCondition("s"), figuresOnly) + QStringLiteral(" UNION ALL ") +
+           sideOf(false, manCondition("b"), figuresOnly);
 }
 
 void TFrmSaleDetail::LoadDetail() {
@@ -247,6 +252,8 @@ void TFrmSaleDetail::LoadDetail() {
         QStringLiteral("SELECT ManID, ManName, RowDate, BillNo, ClientName, ProductName, Specs, "
                        "TypeName, Unit, Qty, Amount, SalesmanID, Part, LineID FROM (") +
         detailSql(statement.values) + QStringLiteral(") r ORDER BY Part, LineID");
+    // The footers sum the same lines without reading names for them.
+    statement.footerSql = detailSql(statement.footerValues, true);
     m_totals->removeRows(0, m_totals->rowCount());
     totalsPanel->hide();
     RunLedger(statement);
@@ -296,8 +303,10 @@ void TFrmSaleDetail::ShowTotals(TotalKey key, int level) {
             row << new QStandardItem(query.text(0));
             for (int field : {1, 2}) {
                 const Money figure = query.money(field);
-                auto* item = new QStandardItem(FormatValue(
-                    field == 1 ? NumberKind::Quantity : NumberKind::Money, figure.toVariant()));
+                // Quantities are formatted from their number, amounts from Money.
+                auto* item = new QStandardItem(
+                    field == 1 ? FormatValue(NumberKind::Quantity, figure.toDouble())
+                               : FormatValue(NumberKind::Money, figure.toVariant()));
                 item->setData(figure.toVariant(), Qt::UserRole);
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 row << item;

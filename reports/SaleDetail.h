@@ -50,7 +50,8 @@ private:
     void fillTotals();
     QString pickedManId() const;
     // The detail's two sides over the period and pick; their values appended.
-    QString detailSql(QVariantList& values) const;
+    // Only quantity and amount with `figuresOnly`.
+    QString detailSql(QVariantList& values, bool figuresOnly = false) const;
 
     QStandardItemModel* m_totals = nullptr;
     QDate m_from;

@@ -256,9 +256,6 @@ bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
     for (const LedgerFooter& footer : m_layout.footers) {
         if (footer.rule == LedgerFooter::Sum)
             parts << sumOf(footer.field);
-        else if (footer.rule == LedgerFooter::SumNotBelowZero)
-            parts << QStringLiteral("COALESCE(SUM(CASE WHEN %1 >= 0 THEN %1 END), 0)")
-                         .arg(QString::fromLatin1(footer.field));
         else if (footer.rule == LedgerFooter::Difference)
             parts << sumOf(footer.field) + QStringLiteral(" - ") + sumOf(footer.minus);
     }

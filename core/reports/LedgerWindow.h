@@ -27,11 +27,11 @@ struct LedgerColumn {
 
 // What a ledger shows under a column.
 struct LedgerFooter {
-    enum Rule { Count, Sum, Difference, SumNotBelowZero };
+    enum Rule { Count, Sum, Difference };
     int column;
     Rule rule;
     QString mask;                    // the figure's display format; empty: quantities'
-    const char* field = nullptr;     // Sum, SumNotBelowZero: the summed column
+    const char* field = nullptr;     // Sum: the summed column
     const char* minus = nullptr;     // Difference: field − minus
     const char* countText = nullptr; // Count: the text with %1 for the number; empty: "合计: %1 项"
 };

@@ -162,6 +162,7 @@ private slots:
         QVERIFY(!detail->totalsPanel->isHidden());
         QCOMPARE(detail->totalsTitle->text(), S("客户销售统计表"));
         QCOMPARE(totals(*detail), (QStringList{S("华东商贸=100"), S("南方零售=20")}));
+        QCOMPARE(detail->totals()->item(0, 1)->text(), FormatValue(NumberKind::Quantity, 1.0));
         detail->ShowTotals(TFrmSaleDetail::TotalKey::Level, 1);
         QCOMPARE(detail->totalsTitle->text(), S("组织级别为(1)的统计表"));
         // The row of no salesman belongs to no unit.
