@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -55,17 +56,22 @@ int main(int argc, char** argv) {
     }
     const char* backend = session.backend();
     const QString file = session.filePath(S("bench.db"));
+    // CPU time beside the wall clock: on a machine shared with other work the
+    // wall clock also counts the time this process waited for a core.
     QElapsedTimer timer;
     timer.start();
+    std::clock_t cpu = std::clock();
     const auto made =
         CopyEngine::MakeBusinessFile(dm, file, QDate(2024, 3, 10), QDate(2024, 3, 10));
     const double makeSeconds = timer.nsecsElapsed() / 1e9;
+    const double makeCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     if (!made.ok) {
         std::fprintf(stderr, "making failed: %s\n", qPrintable(made.reason));
         return 1;
     }
-    std::printf("%s: %d bills with %d stock lines exported in %.2f s (%.1f MB; goal < 5 s)\n",
-                backend, bills, bills * 3, makeSeconds, QFileInfo(file).size() / 1e6);
+    std::printf("%s: %d bills with %d stock lines exported in %.2f s, CPU %.2f s (%.1f MB; goal "
+                "< 5 s)\n",
+                backend, bills, bills * 3, makeSeconds, makeCpu, QFileInfo(file).size() / 1e6);
     // The receiving branch lacks the bills.
     if (!dm.ExecSql(S("DELETE FROM TabStoreDuct")) || !dm.ExecSql(S("DELETE FROM tabSales")) ||
         !dm.ExecSql(S("DELETE FROM tabStorage"))) {
@@ -75,8 +81,10 @@ int main(int argc, char** argv) {
     if (!dm.ConnectAccessFile(file))
         return 1;
     timer.restart();
+    cpu = std::clock();
     const auto imported = CopyEngine::ImportBusinessFile(dm);
     const double importSeconds = timer.nsecsElapsed() / 1e9;
+    const double importCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     dm.acnLocal.close();
     if (!imported.ok) {
         std::fprintf(stderr, "import failed: %s\n", qPrintable(imported.reason));
@@ -84,7 +92,7 @@ int main(int argc, char** argv) {
     }
     DataQuery check(dm.acnDB);
     check.run(S("SELECT COUNT(*) FROM TabStoreDuct"), {}, 1);
-    std::printf("%s: imported in %.2f s, %lld stock lines now (goal < 10 s)\n", backend,
-                importSeconds, check.int64(0));
+    std::printf("%s: imported in %.2f s, CPU %.2f s, %lld stock lines now (goal < 10 s)\n", backend,
+                importSeconds, importCpu, check.int64(0));
     return 0;
 }

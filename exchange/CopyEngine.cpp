@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <cmath>
 #include <filesystem>
 
 using ExchangeFiles::ColumnType;
@@ -50,7 +51,7 @@ QString textOf(const QVariant& value) {
     }
 }
 
-std::optional<Money> numberOf(const QVariant& value, const QString& text) {
+bool isNumeric(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -58,10 +59,43 @@ std::optional<Money> numberOf(const QVariant& value, const QString& text) {
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<Money> numberOf(const QVariant& value, const QString& text) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
         return Money::fromVariant(value);
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Whole amounts (most quantities and many prices) without the
+        // decimal-text rounding a fraction needs.
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::fabs(number) < 1e14)
+            return Money::fromInt(qint64(number));
+        return Money::fromVariant(value);
+    }
     default:
         return Money::parse(text);
     }
+}
+
+// Two-digit (or four-digit) field of a date text; -1 when it is not all digits.
+int digitsAt(const QString& text, int from, int count) {
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
 }
 
 // A date or date-time in the dialect's text form ("yyyy-MM-dd", optionally
@@ -70,21 +104,27 @@ std::optional<Money> numberOf(const QVariant& value, const QString& text) {
 std::optional<QString> dialectDate(const QVariant& value, const QString& text) {
     if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
         return textOf(value);
-    if (text.size() < 10)
+    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
         return std::nullopt;
-    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid())
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
         return std::nullopt;
-    QTime time(0, 0);
-    if (text.size() > 10) {
-        if (text.size() < 19 || (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T')))
-            return std::nullopt;
-        time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
-        if (!time.isValid())
-            return std::nullopt;
-    }
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           time.toString(QStringLiteral("HH:mm:ss"));
+    if (text.size() == 10)
+        return text + QStringLiteral(" 00:00:00");
+    if (text.size() < 19 || (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T')) ||
+        text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':'))
+        return std::nullopt;
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    const int second = digitsAt(text, 17, 2);
+    if (hour < 0 || minute < 0 || second < 0 || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    // Most stored dates are already in the form written.
+    if (text.size() == 19 && text[10] == QLatin1Char(' '))
+        return text;
+    return text.left(10) + QLatin1Char(' ') + text.mid(11, 8);
 }
 
 QVariant nullOf(ColumnType type) {
@@ -536,6 +576,19 @@ template <class T> QList<QVariantList> chunks(const QList<T>& values, int size =
 std::optional<QVariant> ConvertValue(const QVariant& value, int kindNumber, ColumnType type,
                                      QString* why) {
     const Kind kind = Kind(kindNumber);
+    // A number read into a number column, the bulk of every file: no text
+    // is made unless the value is refused.
+    if ((type == ColumnType::Integer || type == ColumnType::Number) && kind != Kind::D &&
+        isNumeric(value) && !value.isNull()) {
+        const auto number = numberOf(value, QString());
+        if (number && type == ColumnType::Number)
+            return QVariant::fromValue(*number);
+        if (number && number->units() % Money::Scale == 0)
+            return QVariant(qint64(number->units() / Money::Scale));
+    }
+    // Text read into a text column as it stands.
+    if (type == ColumnType::Text && kind == Kind::T && value.typeId() == QMetaType::QString)
+        return QVariant(value.toString());
     QString text = textOf(value).trimmed();
     switch (kind) {
     case Kind::N: {

@@ -379,6 +379,7 @@ bool ProduceDocument::writeMovements(int count) {
         return false;
     const QString kindText = h.Dismantle ? ProduceText::DismantleText : ProduceText::AssembleText;
     const QString kindCode = h.Dismantle ? S("-6") : S("6");
+    QList<StoreDuctRec> movements;
     auto movement = [&](const QString& product, const QString& unit, Money price, Money quantity) {
         StoreDuctRec r;
         r.PlaceID = h.PlaceId;
@@ -393,12 +394,13 @@ bool ProduceDocument::writeMovements(int count) {
         // Signed like the quantity: the bill moves stock, not value.
         r.CostMoney = price.times(quantity.toDouble());
         r.CUnit = unit;
-        return StoreDuctHook(m_dm, r, h.WorkId.toLongLong());
+        movements << r;
     };
     const int materialSign = h.Dismantle ? 1 : -1;
+    QStringList products;
     for (const ProduceMaterial& m : materials) {
-        if (!movement(m.ProductId, m.CUnit, m.CostPrice, Money::fromInt(materialSign * m.Quantity)))
-            return false;
+        movement(m.ProductId, m.CUnit, m.CostPrice, Money::fromInt(materialSign * m.Quantity));
+        products << m.ProductId;
     }
     QString unit;
     if (m_dm.ExecSql(S("SELECT CUnit FROM tabProduct WHERE ID = ?"), {h.ProductId.toLongLong()},
@@ -407,13 +409,10 @@ bool ProduceDocument::writeMovements(int count) {
         unit = m_dm.qryCom1.text(0);
     m_dm.qryCom1.close();
     const Money unitCost = materialTotal().dividedBy(Money::fromInt(count)).value_or(Money());
-    if (!movement(h.ProductId, unit, unitCost, Money::fromInt(h.Dismantle ? -count : count)))
-        return false;
-    for (const ProduceMaterial& m : materials) {
-        if (!DuctChangedHook(m_dm, m.ProductId))
-            return false;
-    }
-    return DuctChangedHook(m_dm, h.ProductId);
+    movement(h.ProductId, unit, unitCost, Money::fromInt(h.Dismantle ? -count : count));
+    products << h.ProductId;
+    return StoreDuctHooks(m_dm, movements, h.WorkId.toLongLong()) &&
+           DuctChangedHooks(m_dm, products);
 }
 
 DocumentAction ProduceDocument::saveAction(DocumentController& controller,

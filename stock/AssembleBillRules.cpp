@@ -304,6 +304,7 @@ bool AssembleBillDocument::writeMovements() {
     const QString date = h.AssembleDate.toString(Qt::ISODate);
     const QString text =
         h.Assemble ? AssembleBillText::AssembleText : AssembleBillText::DismantleText;
+    QList<StoreDuctRec> movements;
     auto movement = [&](const QString& product, const QString& unit, Money price, Money quantity,
                         Money amount) {
         StoreDuctRec r;
@@ -318,26 +319,18 @@ bool AssembleBillDocument::writeMovements() {
         r.WholeNo = h.WholeNo;
         r.CostMoney = amount;
         r.CUnit = unit;
-        return StoreDuctHook(m_dm, r, 0);
+        movements << r;
     };
     QStringList products{h.ProductID};
     for (const tagRecPrdt& l : lines.rows()) {
         const Money quantity = Money::fromDouble(componentQuantity(l));
-        if (!movement(l.ProductID, l.CUnit, l.Uprice, quantity, l.Uprice.times(quantity)))
-            return false;
-        if (!products.contains(l.ProductID))
-            products << l.ProductID;
+        movement(l.ProductID, l.CUnit, l.Uprice, quantity, l.Uprice.times(quantity));
+        products << l.ProductID;
     }
     const Money headQuantity = Money::fromDouble(h.Assemble ? h.Quantity : -h.Quantity);
     const Money headTotal = total();
-    if (!movement(h.ProductID, h.CUnit, h.CostPrice, headQuantity,
-                  h.Assemble ? headTotal : -headTotal))
-        return false;
-    for (const QString& product : products) {
-        if (!DuctChangedHook(m_dm, product))
-            return false;
-    }
-    return true;
+    movement(h.ProductID, h.CUnit, h.CostPrice, headQuantity, h.Assemble ? headTotal : -headTotal);
+    return StoreDuctHooks(m_dm, movements, 0) && DuctChangedHooks(m_dm, products);
 }
 
 DocumentAction AssembleBillDocument::saveAction(DocumentController& controller,

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 using LedgerSupport::failed;
 using LedgerSupport::idValue;
@@ -36,34 +38,193 @@ struct BatchShare {
     Money quantity; // positive
 };
 
-// The open batches of the product in the warehouse, oldest first (the order
-// FindOpenBatch takes), drawn until `wanted` is covered. A batch gives what
-// it holds on hand: its free quantity, less what documents waiting for their
-// audit draw on it, plus what sales returns waiting for theirs give back to
-// it. So goods a return brought back are not written out unbatched, and
-// goods an unaudited bill has taken stay for its audit.
-bool drawBatches(TdmPublic& dm, const QString& productId, const QString& placeId, Money wanted,
-                 QList<BatchShare>& shares) {
-    DataQuery query(dm.acnDB);
-    const QString holds = QStringLiteral("b.SNumber - b.batrefNum + COALESCE(w.Pending, 0)");
-    if (!TdmPublic::ExecQuery(
-            query,
-            QStringLiteral("SELECT b.ID, %1 FROM TabStoreDuct b LEFT JOIN (SELECT r.batrefID AS "
-                           "BatchID, SUM(r.SNumber) AS Pending FROM TabStoreDuct r WHERE r.DuctID "
-                           "= ? AND r.PlaceID = ? AND r.batrefID <> -1 AND ((r.SNumber < 0 AND "
-                           "%2) OR (%3)) GROUP BY r.batrefID) w ON w.BatchID = b.ID WHERE "
-                           "b.DuctID = ? AND b.PlaceID = ? AND b.SNumber > 0 AND b.batrefID = -1 "
-                           "AND COALESCE(b.StrikeFlag, 0) = 0 AND %1 > 0 ORDER BY b.RecDate, b.ID")
-                .arg(holds, BatchRecount::waitingDrawingRow(QStringLiteral("r")),
-                     BatchRecount::waitingGiveBack(QStringLiteral("r"))),
-            {idValue(productId), idValue(placeId), idValue(productId), idValue(placeId)}, 1))
-        return false;
-    for (; !query.eof() && wanted > Money(); query.next()) {
-        const Money take = std::min(query.money(1), wanted);
-        shares << BatchShare{query.text(0), take};
-        wanted -= take;
+// Warehouse and product of a movement, as the batches are keyed.
+using StockKey = std::pair<QString, QString>;
+
+StockKey keyOf(const StoreDuctRec& movement) {
+    return {movement.PlaceID.trimmed(), movement.DuctID.trimmed()};
+}
+
+// Values bound into an IN list of this many marks at most per statement.
+constexpr qsizetype IdsPerStatement = 200;
+
+QString marks(qsizetype count) {
+    return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
+// What the open batches of products hold on hand, oldest first (the order
+// FindOpenBatch takes): each batch's free quantity, less what documents
+// waiting for their audit draw on it, plus what sales returns waiting for
+// theirs give back to it. So goods a return brought back are not written out
+// unbatched, and goods an unaudited bill has taken stay for its audit. The
+// draws of one save take from these figures in turn, so two movements of a
+// product share its batches as if written one after the other.
+class OpenBatches {
+public:
+    struct Batch {
+        QString id;
+        Money holds;
+    };
+
+    // Reads the batches of every (warehouse, product) of `keys`, a few
+    // hundred products per query.
+    bool read(TdmPublic& dm, const QList<StockKey>& keys) {
+        QList<QVariant> places;
+        QList<QVariant> products;
+        for (const StockKey& key : keys) {
+            if (!places.contains(idValue(key.first)))
+                places << idValue(key.first);
+            if (!products.contains(idValue(key.second)))
+                products << idValue(key.second);
+        }
+        const QString holds = QStringLiteral("b.SNumber - b.batrefNum + COALESCE(w.Pending, 0)");
+        DataQuery query(dm.acnDB);
+        for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
+            const QVariantList chunk = products.mid(first, IdsPerStatement);
+            const QString productMarks = marks(chunk.size());
+            const QString placeMarks = marks(places.size());
+            QVariantList values = chunk;
+            values << places << chunk << places;
+            if (!TdmPublic::ExecQuery(
+                    query,
+                    QStringLiteral(
+                        "SELECT b.ID, %1, b.PlaceID, b.DuctID FROM TabStoreDuct b LEFT JOIN "
+                        "(SELECT r.batrefID AS BatchID, SUM(r.SNumber) AS Pending FROM "
+                        "TabStoreDuct r WHERE r.DuctID IN (%4) AND r.PlaceID IN (%5) AND "
+                        "r.batrefID <> -1 AND ((r.SNumber < 0 AND %2) OR (%3)) GROUP BY "
+                        "r.batrefID) w ON w.BatchID = b.ID WHERE b.DuctID IN (%4) AND b.PlaceID "
+                        "IN (%5) AND b.SNumber > 0 AND b.batrefID = -1 AND "
+                        "COALESCE(b.StrikeFlag, 0) = 0 AND %1 > 0 ORDER BY b.RecDate, b.ID")
+                        .arg(holds, BatchRecount::waitingDrawingRow(QStringLiteral("r")),
+                             BatchRecount::waitingGiveBack(QStringLiteral("r")), productMarks,
+                             placeMarks),
+                    values, 1))
+                return false;
+            for (; !query.eof(); query.next())
+                m_batches[{query.text(2), query.text(3)}].append({query.text(0), query.money(1)});
+        }
+        return true;
+    }
+
+    // Draws `wanted` from the key's batches, oldest first; what they cannot
+    // cover is left out of the shares.
+    QList<BatchShare> draw(const StockKey& key, Money wanted) {
+        QList<BatchShare> shares;
+        for (Batch& batch : m_batches[key]) {
+            if (wanted <= Money())
+                break;
+            if (batch.holds <= Money())
+                continue;
+            const Money take = std::min(batch.holds, wanted);
+            shares << BatchShare{batch.id, take};
+            batch.holds -= take;
+            wanted -= take;
+        }
+        return shares;
+    }
+
+private:
+    std::map<StockKey, QList<Batch>> m_batches;
+};
+
+// The stock row of a movement, before any batch is drawn.
+StoreDuctRecord rowOf(const StoreDuctRec& movement, qint64 pid) {
+    StoreDuctRecord line;
+    line.EditState = LineState::New;
+    line.Pid = QString::number(pid);
+    line.PlaceId = movement.PlaceID;
+    line.Ductid = movement.DuctID;
+    line.RecDate = movement.RecDate;
+    line.Remark = movement.Remark;
+    line.BillNO = movement.BillNo;
+    line.CUnit = movement.CUnit;
+    line.Snumber = movement.SNumber.toDouble();
+    line.Uprice = movement.CostPrice;
+    line.CostPrice = movement.CostPrice;
+    line.Rebate = Money::fromInt(1);
+    const Money amount = movement.CostMoney.abs();
+    line.costMoney = movement.SNumber.isNegative() ? -amount
+                     : movement.SNumber.isZero()   ? movement.CostMoney
+                                                   : amount;
+    line.TotMoney = line.costMoney;
+    line.WinFlag = movement.WinFlag;
+    line.WholeNo = movement.WholeNo;
+    return line;
+}
+
+// Adds to the issued quantity of each batch in one statement per few hundred batches.
+bool bookBatches(TdmPublic& dm, const QList<BatchShare>& shares) {
+    std::map<qint64, Money> issued;
+    for (const BatchShare& share : shares)
+        issued[share.id.toLongLong()] += share.quantity;
+    std::vector<std::pair<qint64, Money>> rows(issued.begin(), issued.end());
+    for (size_t first = 0; first < rows.size(); first += IdsPerStatement) {
+        const size_t last = std::min(rows.size(), first + size_t(IdsPerStatement));
+        QString cases;
+        QVariantList values;
+        QVariantList ids;
+        for (size_t i = first; i < last; ++i) {
+            cases += QStringLiteral(" WHEN ? THEN CAST(? AS NUMERIC(19,4))");
+            values << rows[i].first << rows[i].second.toVariant();
+            ids << rows[i].first;
+        }
+        if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = COALESCE(batrefNum, "
+                                       "0) + CASE ID") +
+                            cases + QStringLiteral(" END WHERE ID IN (") + marks(ids.size()) +
+                            QStringLiteral(")"),
+                        values + ids))
+            return failed(dm.acnDB);
     }
     return true;
+}
+
+// The rows of movements none of which draws on a batch an earlier one of
+// them brings in: consumption draws on the batches as they stood before.
+bool writeMovements(TdmPublic& dm, const QList<StoreDuctRec>& movements, qint64 pid) {
+    QList<StockKey> drawing;
+    for (const StoreDuctRec& movement : movements) {
+        if (movement.SNumber.isNegative())
+            drawing << keyOf(movement);
+    }
+    OpenBatches batches;
+    if (!drawing.isEmpty() && !batches.read(dm, drawing))
+        return failed(dm.acnDB);
+    StoreDuctRecordList rows;
+    QList<BatchShare> booked;
+    for (const StoreDuctRec& movement : movements) {
+        const StoreDuctRecord line = rowOf(movement, pid);
+        if (!movement.SNumber.isNegative()) {
+            rows << line;
+            continue;
+        }
+        // Consumption draws on the open batches, oldest first, one row per
+        // batch with its share of quantity and amount, booked at once (these
+        // bills have no audit). What the batches cannot cover goes out unbatched.
+        const Money wanted = movement.SNumber.abs();
+        QList<BatchShare> shares = batches.draw(keyOf(movement), wanted);
+        Money covered;
+        for (const BatchShare& share : shares)
+            covered += share.quantity;
+        booked << shares;
+        if (covered < wanted)
+            shares << BatchShare{QStringLiteral("-1"), wanted - covered};
+        Money amountLeft = line.costMoney;
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            StoreDuctRecord part = line;
+            part.Snumber = -shares[i].quantity.toDouble();
+            part.batrefID = shares[i].id;
+            const bool lastShare = i + 1 == shares.size();
+            const Money partAmount =
+                lastShare
+                    ? amountLeft
+                    : line.costMoney.times(shares[i].quantity).dividedBy(wanted).value_or(Money());
+            amountLeft -= partAmount;
+            part.costMoney = partAmount;
+            part.TotMoney = partAmount;
+            rows << part;
+        }
+    }
+    return InsertStoreDucts(dm, rows) && bookBatches(dm, booked);
 }
 
 } // namespace
@@ -88,96 +249,79 @@ bool DelBillStoreDuct(TdmPublic& dm, const QString& wholeNo) {
             products.append(query.text(1));
     }
     dm.qryCom1.close();
-    if (!changes.apply(dm))
-        return false;
-    for (const QString& product : products) {
-        if (!DuctChangedHook(dm, product))
-            return false;
-    }
-    return guard.commit();
+    return changes.apply(dm) && DuctChangedHooks(dm, products) && guard.commit();
 }
 
 bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid) {
-    StoreDuctRecord line;
-    line.EditState = LineState::New;
-    line.Pid = QString::number(pid);
-    line.PlaceId = movement.PlaceID;
-    line.Ductid = movement.DuctID;
-    line.RecDate = movement.RecDate;
-    line.Remark = movement.Remark;
-    line.BillNO = movement.BillNo;
-    line.CUnit = movement.CUnit;
-    line.Snumber = movement.SNumber.toDouble();
-    line.Uprice = movement.CostPrice;
-    line.CostPrice = movement.CostPrice;
-    line.Rebate = Money::fromInt(1);
-    const Money amount = movement.CostMoney.abs();
-    line.costMoney = movement.SNumber.isNegative() ? -amount
-                     : movement.SNumber.isZero()   ? movement.CostMoney
-                                                   : amount;
-    line.TotMoney = line.costMoney;
-    line.WinFlag = movement.WinFlag;
-    line.WholeNo = movement.WholeNo;
-    if (!movement.SNumber.isNegative())
-        return InsertStoreDuct(dm, line);
+    return StoreDuctHooks(dm, {movement}, pid);
+}
 
-    // Consumption draws on the open batches, oldest first, one row per batch
-    // with its share of quantity and amount, booked at once (these bills
-    // have no audit). What the batches cannot cover goes out unbatched.
+bool StoreDuctHooks(TdmPublic& dm, const QList<StoreDuctRec>& movements, qint64 pid) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    const Money wanted = movement.SNumber.abs();
-    QList<BatchShare> shares;
-    if (!drawBatches(dm, movement.DuctID, movement.PlaceID, wanted, shares))
-        return failed(dm.acnDB);
-    Money covered;
-    for (const BatchShare& share : shares)
-        covered += share.quantity;
-    if (covered < wanted)
-        shares << BatchShare{QStringLiteral("-1"), wanted - covered};
-    Money amountLeft = line.costMoney;
-    StoreDuctRecordList rows;
-    for (qsizetype i = 0; i < shares.size(); ++i) {
-        StoreDuctRecord part = line;
-        part.Snumber = -shares[i].quantity.toDouble();
-        part.batrefID = shares[i].id;
-        const bool last = i + 1 == shares.size();
-        const Money partAmount =
-            last ? amountLeft
-                 : line.costMoney.times(shares[i].quantity).dividedBy(wanted).value_or(Money());
-        amountLeft -= partAmount;
-        part.costMoney = partAmount;
-        part.TotMoney = partAmount;
-        rows << part;
+    // A movement drawing on what an earlier one of the list brings in (the
+    // same product into the same warehouse) must see that batch: the list is
+    // cut there and the parts are written in turn.
+    qsizetype first = 0;
+    std::set<StockKey> broughtIn;
+    for (qsizetype i = 0; i < movements.size(); ++i) {
+        const StockKey key = keyOf(movements[i]);
+        if (movements[i].SNumber.isNegative() && broughtIn.count(key)) {
+            if (!writeMovements(dm, movements.mid(first, i - first), pid))
+                return false;
+            first = i;
+            broughtIn.clear();
+        }
+        if (!movements[i].SNumber.isNegative())
+            broughtIn.insert(key);
     }
-    if (!InsertStoreDucts(dm, rows))
-        return false;
-    for (const BatchShare& share : shares) {
-        if (share.id != QLatin1String("-1") &&
-            !AddBatchRefNum(dm, share.id, share.quantity.toDouble()))
-            return false;
-    }
-    return guard.commit();
+    return writeMovements(dm, movements.mid(first), pid) && guard.commit();
 }
 
 bool DuctChangedHook(TdmPublic& dm, const QString& productId) {
-    const QVariant product = idValue(productId);
-    // The product's running quantity and value, kept by the ledger's triggers
-    // in the writing transaction: one row, however long the history.
-    if (!dm.ExecSql(
-            QStringLiteral("SELECT CostMoney, SNumber FROM tabDuctValue WHERE ProductID = ?"),
-            {product}, 1))
-        return failed(dm.acnDB);
-    const Money value = dm.qryCom1.eof() ? Money() : dm.qryCom1.money(0);
-    const Money quantity = dm.qryCom1.eof() ? Money() : dm.qryCom1.money(1);
-    dm.qryCom1.close();
-    if (quantity <= Money())
-        return true;
-    const auto costPrice = value.dividedBy(quantity);
-    if (!dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = ? WHERE ID = ?"),
-                    {costPrice->toVariant(), product}))
-        return failed(dm.acnDB);
+    return DuctChangedHooks(dm, {productId});
+}
+
+bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds) {
+    QVariantList products;
+    for (const QString& id : productIds) {
+        const QVariant product = idValue(id);
+        if (!products.contains(product))
+            products << product;
+    }
+    for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
+        const QVariantList chunk = products.mid(first, IdsPerStatement);
+        // The products' running quantity and value, kept by the ledger's
+        // triggers in the writing transaction: one row each, however long the history.
+        if (!dm.ExecSql(QStringLiteral("SELECT ProductID, CostMoney, SNumber FROM tabDuctValue "
+                                       "WHERE ProductID IN (") +
+                            marks(chunk.size()) + QStringLiteral(")"),
+                        chunk, 1))
+            return failed(dm.acnDB);
+        QString cases;
+        QVariantList values;
+        QVariantList ids;
+        for (DataQuery& query = dm.qryCom1; !query.eof(); query.next()) {
+            const Money quantity = query.money(2);
+            if (quantity <= Money())
+                continue;
+            const auto costPrice = query.money(1).dividedBy(quantity);
+            if (!costPrice)
+                continue;
+            cases += QStringLiteral(" WHEN ? THEN CAST(? AS NUMERIC(19,4))");
+            values << query.int64(0) << costPrice->toVariant();
+            ids << query.int64(0);
+        }
+        dm.qryCom1.close();
+        if (ids.isEmpty())
+            continue;
+        if (!dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = CASE ID") + cases +
+                            QStringLiteral(" END WHERE ID IN (") + marks(ids.size()) +
+                            QStringLiteral(")"),
+                        values + ids))
+            return failed(dm.acnDB);
+    }
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "core/ledger/MyDataStruct.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -21,6 +23,11 @@ bool DelBillStoreDuct(TdmPublic& dm, const QString& wholeNo);
 // its kind (6 or -6) belonging to document `pid` (0 when the bill has no such
 // ID). Cost and total carry the sign of the quantity.
 bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid);
+// The movements of one bill at once, as StoreDuctHook writes each in turn:
+// one read of the batches they draw on, their rows inserted together and the
+// batches booked in one update, so a bill of many lines costs a few
+// statements rather than a few per line.
+bool StoreDuctHooks(TdmPublic& dm, const QList<StoreDuctRec>& movements, qint64 pid);
 
 // Sets the product's CostPrice to the value of its stock on hand over the
 // quantity on hand (cost lines of kinds 22 and 23 included) when that
@@ -28,6 +35,9 @@ bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid);
 // totals (tabDuctValue, kept by the ledger's triggers), so its time does not
 // grow with the product's history.
 bool DuctChangedHook(TdmPublic& dm, const QString& productId);
+// DuctChangedHook for several products: one read of their totals and one
+// update of the prices that follow, the division done in Money as there.
+bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds);
 
 // One line of a bill that its warehouse cannot serve.
 struct StockShortage {

@@ -10,7 +10,8 @@
 
 // A real FTP server (pyftpdlib) on a free loopback port for one test, stopped
 // by its own process when the test ends. With TLS it runs a small handler
-// script with a certificate made for 127.0.0.1.
+// script with a certificate made for 127.0.0.1; cutting, one whose downloads
+// stop half-way, as a dropped line leaves them.
 class FtpServer {
 public:
     FtpServer() = default;
@@ -20,7 +21,14 @@ public:
     int port() const { return m_port; }
     QString certificate() const { return m_files.filePath(QStringLiteral("cert.pem")); }
 
+    enum class Mode { Plain, Tls, Cutting };
+
     bool start(const QString& user, const QString& password, bool tls = false) {
+        return start(user, password, tls ? Mode::Tls : Mode::Plain);
+    }
+
+    bool start(const QString& user, const QString& password, Mode mode) {
+        const bool tls = mode == Mode::Tls;
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0))
             return false;
@@ -49,6 +57,29 @@ public:
             out.close();
             arguments << script << QString::number(m_port) << root() << user << password
                       << certificate() << m_files.filePath(QStringLiteral("key.pem"));
+        } else if (mode == Mode::Cutting) {
+            const QString script = m_files.filePath(QStringLiteral("cut_server.py"));
+            QFile out(script);
+            if (!out.open(QIODevice::WriteOnly))
+                return false;
+            out.write("import sys\n"
+                      "from pyftpdlib.authorizers import DummyAuthorizer\n"
+                      "from pyftpdlib.handlers import FTPHandler\n"
+                      "from pyftpdlib.servers import FTPServer\n"
+                      "port, root, user, password = sys.argv[1:5]\n"
+                      "class CutHandler(FTPHandler):\n"
+                      "    def ftp_RETR(self, file):\n"
+                      "        with open(file, 'rb') as f:\n"
+                      "            data = f.read()\n"
+                      "        self.push_dtp_data(data[:len(data) // 2], isproducer=False, "
+                      "cmd='RETR')\n"
+                      "        return file\n"
+                      "authorizer = DummyAuthorizer()\n"
+                      "authorizer.add_user(user, password, root, perm='elradfmwMT')\n"
+                      "CutHandler.authorizer = authorizer\n"
+                      "FTPServer(('127.0.0.1', int(port)), CutHandler).serve_forever()\n");
+            out.close();
+            arguments << script << QString::number(m_port) << root() << user << password;
         } else {
             arguments << QStringLiteral("-m") << QStringLiteral("pyftpdlib") << QStringLiteral("-i")
                       << QStringLiteral("127.0.0.1") << QStringLiteral("-p")

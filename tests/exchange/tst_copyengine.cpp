@@ -1,4 +1,5 @@
 #include "core/platform/AppFolder.h"
+#include "core/schema/AccountSetSchema.h"
 #include "exchange/CopyEngine.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeFixture.h"
@@ -26,8 +27,9 @@ protected:
 
     void resetRows() override {
         QVERIFY(TestRows::clearTables(dm, {"TabStoreDuct", "tabStorage", "tabSales", "tabSaleSub",
-                                           "tabComeIn", "tabSaleBack", "tabSaleBackSub", "tabCheck",
-                                           "TabSubCheck", "tabProduct", "tabRebate"}));
+                                           "tabComeIn", "tabComeInBack", "tabSaleBack",
+                                           "tabSaleBackSub", "tabCheck", "TabSubCheck",
+                                           "tabProduct", "tabRebate"}));
         QVERIFY(fill(dm, lines));
     }
     void tidyUp() override { dm.acnLocal.close(); }
@@ -137,6 +139,84 @@ private slots:
         QCOMPARE(TestRows::freeOf(dm, receipt), 10.0 - 3 + 1);
         QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 0")).toLongLong() >= 1004);
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSubCheck WHERE CheckID = 1004")), 2);
+    }
+
+    // Site A is a branch on an SQLite set, site B the set under test (on
+    // PostgreSQL in that run): A's file fills B, which lacks the documents,
+    // and B's file, after B changed a sale, replaces A's copies. Dates, links,
+    // stock and empty texts come through whatever backend wrote the file.
+    void documentsTravelFromAnSQLiteSiteAndBack() {
+        QTemporaryDir siteFolder;
+        ConnectionParams params;
+        params.backend = Backend::SQLite;
+        params.database = siteFolder.filePath(S("site-a.db"));
+        QString error;
+        QVERIFY2(AccountSetSchema::createDatabase(params, &error), qPrintable(error));
+        TdmPublic siteA;
+        siteA.ConnStr = params.toConnStr();
+        QVERIFY(siteA.ConnectMain(siteA.ConnStr));
+        Lines aLines;
+        QVERIFY(fill(siteA, aLines));
+        // A purchase return without a salesman, drawing one from the receipt.
+        execOrFail(siteA, S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, "
+                            "ComeInBackTime, ClientID, PlaceID, WholeNo, AuditFlag, RecNum, "
+                            "ManID) VALUES (1006, 'CT-1', '2024-03-10 00:00:00', 1, 1, 1006, 1, "
+                            "5, NULL)"));
+        QVERIFY(!stockLine(siteA, S("1006"), 2, S("1006"), S("CT-1"), -1, S("2024-03-10"),
+                           aLines.receipt)
+                     .isEmpty());
+        QVERIFY(RecalcBatchRefNums(siteA));
+
+        // B holds none of A's documents of the day, only the earlier sale.
+        for (const char* serial : {"1001", "1002", "1003", "1004"})
+            QVERIFY(DeleteBillStoreDucts(dm, QString::fromLatin1(serial)));
+        execOrFail(dm, S("DELETE FROM tabComeIn"));
+        execOrFail(dm, S("DELETE FROM tabSales WHERE SaleID = 1002"));
+        execOrFail(dm, S("DELETE FROM tabSaleBack"));
+        execOrFail(dm, S("DELETE FROM TabSubCheck"));
+        execOrFail(dm, S("DELETE FROM tabCheck"));
+        const QString aFile = path(S("site-a.db"));
+        const auto made = CopyEngine::MakeBusinessFile(siteA, aFile, Day, Day);
+        QVERIFY2(made.ok, qPrintable(made.reason));
+        auto result = importFile(aFile);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+
+        QCOMPARE(column(dm, S("SELECT BillNo FROM TabStoreDuct WHERE WholeNo > 1000 AND WholeNo "
+                              "<> 1005 ORDER BY WholeNo")),
+                 (QStringList{S("JH-1"), S("XS-1"), S("XT-1"), S("PD-1"), S("CT-1")}));
+        QCOMPARE(column(dm, S("SELECT COALESCE(ManID, '') || '|' || ComeInBackNo FROM "
+                              "tabComeInBack")),
+                 QStringList{S("|CT-1")});
+        QCOMPARE(
+            column(dm, S("SELECT SaleTime FROM tabSales WHERE SaleID = 1002")).value(0).left(10),
+            S("2024-03-10"));
+        const QString receipt =
+            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = 1001")).value(0);
+        QCOMPARE(column(dm, S("SELECT batrefID FROM TabStoreDuct WHERE WholeNo IN (1002, 1006) "
+                              "ORDER BY WholeNo")),
+                 (QStringList{receipt, receipt}));
+        QCOMPARE(TestRows::freeOf(dm, receipt), 10.0 - 3 + 1 - 1);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSubCheck WHERE CheckID = 1004")), 2);
+        expectStockInStep();
+
+        // B changes the sale; its file replaces A's copy and nothing else of A's.
+        execOrFail(dm, S("UPDATE tabSales SET Remark = '分店改' WHERE SaleID = 1002"));
+        const QString bFile = path(S("site-b.db"));
+        QVERIFY(!madeFile(S("site-b.db")).isEmpty());
+        const qint64 aLinesBefore = count(siteA, S("SELECT MAX(ID) FROM TabStoreDuct"));
+        QVERIFY(siteA.ConnectAccessFile(bFile));
+        result = CopyEngine::ImportBusinessFile(siteA);
+        siteA.acnLocal.close();
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(column(siteA, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{S("分店改")});
+        QCOMPARE(column(siteA, S("SELECT SaleNO FROM tabSales ORDER BY SaleID")),
+                 (QStringList{S("XS-1"), S("XS-2")}));
+        QVERIFY(count(siteA, S("SELECT MIN(ID) FROM TabStoreDuct WHERE WholeNo = 1002")) >
+                aLinesBefore);
+        QCOMPARE(TestRows::stockOf(siteA, S("1"), S("501")),
+                 TestRows::stockOf(dm, S("1"), S("501")));
+        siteA.CloseMain();
     }
 
     void noImportLeavesTheSetWhenAWriteFails() {
@@ -258,6 +338,22 @@ private slots:
         QTest::newRow("D day") << QVariant(S("2024-02-29")) << int(K::D) << date
                                << QVariant(S("2024-02-29 00:00:00"));
         QTest::newRow("D bad") << QVariant(S("2024-02-30")) << int(K::D) << date << QVariant();
+        QTest::newRow("D with T and seconds") << QVariant(S("2024-02-29T08:05:09.000")) << int(K::D)
+                                              << date << QVariant(S("2024-02-29 08:05:09"));
+        QTest::newRow("D bad hour")
+            << QVariant(S("2024-02-29 24:00:00")) << int(K::D) << date << QVariant();
+        QTest::newRow("D short time")
+            << QVariant(S("2024-02-29 08:05")) << int(K::D) << date << QVariant();
+        QTest::newRow("N whole double into integer")
+            << QVariant(-3.0) << int(K::N) << integer << QVariant(qint64(-3));
+        QTest::newRow("N fraction double into integer")
+            << QVariant(2.5) << int(K::N) << integer << QVariant();
+        QTest::newRow("N fraction double into number")
+            << QVariant(2.12345) << int(K::N) << number << QVariant(S("2.1235"));
+        QTest::newRow("T number into integer")
+            << QVariant(qint64(12)) << int(K::T) << integer << QVariant(qint64(12));
+        QTest::newRow("T0 spaced zero")
+            << QVariant(S(" 0 ")) << int(K::T0) << text << QVariant(S("0"));
     }
 
     void valuesConvertByKindAndColumn() {
@@ -277,7 +373,10 @@ private slots:
             return;
         }
         QVERIFY2(got, qPrintable(why));
-        QCOMPARE(got->toString(), expected.toString());
+        const QString gotText = got->typeId() == qMetaTypeId<Money>()
+                                    ? got->value<Money>().toString()
+                                    : got->toString();
+        QCOMPARE(gotText, expected.toString());
     }
 };
 

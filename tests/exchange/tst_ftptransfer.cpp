@@ -225,6 +225,23 @@ private slots:
             QVERIFY(!text.contains(Password) && !text.contains(User));
     }
 
+    // The server sends half of the file and closes the data connection.
+    void aFetchCutHalfWayKeepsBothCopies() {
+        FtpServer server;
+        QVERIFY2(server.start(User, Password, FtpServer::Mode::Cutting),
+                 qPrintable(server.output()));
+        const QString name = S("24-03-10.db");
+        const QByteArray whole = "whole" + QByteArray(70000, 'y');
+        QVERIFY(writeFile(server.root() + S("/") + name, whole));
+        const QString local = ExchangeFiles::downloadFolder() + S("/") + name;
+        QVERIFY(writeFile(local, "older copy"));
+        QVERIFY(writeIni(iniFor(server.port(), Password)));
+        QCOMPARE(download({name}), S("下载失败！"));
+        QCOMPARE(readFile(local), QByteArray("older copy"));
+        QVERIFY(!QFile::exists(local + S(".part")));
+        QCOMPARE(readFile(server.root() + S("/") + name), whole);
+    }
+
     void refusedLogins_data() {
         QTest::addColumn<bool>("tls");
         QTest::addColumn<bool>("trusted");

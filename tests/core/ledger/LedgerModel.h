@@ -234,7 +234,7 @@ private:
     bool assemblyMayDraw(qint64 place, const std::map<qint64, double>& moved) const;
     Outcome newProduction();
     Outcome changeProduction();
-    bool saveProduction(ProduceDocument& bill, Document& doc);
+    Outcome saveProduction(ProduceDocument& bill, Document& doc);
     Outcome newCount();
     Outcome auditCount();
     Outcome deleteCount();

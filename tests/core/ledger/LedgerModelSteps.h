@@ -781,8 +781,9 @@ inline Outcome Run::deleteAssembly() {
 }
 
 // Saves a production bill and takes the rows it wrote: the product one way,
-// its bill of materials times the quantity the other.
-inline bool Run::saveProduction(ProduceDocument& bill, Document& doc) {
+// its bill of materials times the quantity the other. Skipped where the
+// generator does not assemble (see assemblyMayDraw), as the assembly steps.
+inline Outcome Run::saveProduction(ProduceDocument& bill, Document& doc) {
     std::map<qint64, double> moved;
     const int quantity = bill.quantity().value_or(0);
     const double sign = bill.header.Dismantle ? -1 : 1;
@@ -790,7 +791,7 @@ inline bool Run::saveProduction(ProduceDocument& bill, Document& doc) {
     for (const ProduceMaterial& m : bill.materials)
         moved[m.ProductId.toLongLong()] -= sign * double(m.Quantity);
     if (!assemblyMayDraw(doc.place, moved))
-        return false;
+        return Outcome::Skipped;
     m_current += S(" (%1 %2 x product %3)")
                      .arg(bill.header.Dismantle ? S("dismantle") : S("assemble"))
                      .arg(quantity)
@@ -799,7 +800,7 @@ inline bool Run::saveProduction(ProduceDocument& bill, Document& doc) {
         return bill.saveAction(c, {}, [](const QList<ProduceStockMessage>&) {});
     });
     if (!saved)
-        return false;
+        return Outcome::Refused;
     doc.id = bill.header.WorkId;
     doc.number = bill.header.WorkNo;
     if (!takeAssemblyRows(doc, moved, bill.header.WholeNo))
@@ -808,11 +809,13 @@ inline bool Run::saveProduction(ProduceDocument& bill, Document& doc) {
     for (const auto& [product, q] : moved)
         touched << product;
     recost(touched, false);
-    return true;
+    return Outcome::Applied;
 }
 
-// A product made from (or taken apart into) the other two, by the bill of
-// materials the step writes for it when it has none yet.
+// A product made from (or taken apart into) one or two others, by the bill
+// of materials the step writes for it when it has none yet: a bill of every
+// other product would draw on every batch of the warehouse, and the
+// generator could rarely assemble it.
 inline Outcome Run::newProduction() {
     Document doc;
     doc.kind = DocKind::Production;
@@ -832,11 +835,14 @@ inline Outcome Run::newProduction() {
         }
         const qint64 billId = TestRows::count(
             m_dm, S("SELECT MaterialID FROM TabGroupMaterial WHERE ProductId = ?"), {headNo});
-        for (qint64 material : products)
+        const int materials = 1 + pick(2);
+        for (int i = 0; i < materials; ++i) {
+            const qint64 material = products.takeAt(pick(int(products.size())));
             if (!m_dm.ExecSql(S("INSERT INTO TabGroupMaterielGroup (MaterielGroupId, MaterielId, "
                                 "MaterielNumber, WholeNo) VALUES (?, ?, ?, ?)"),
                               {billId, material, 1 + pick(2), serial * 10 + material}))
                 m_stepFailure = S("a bill of materials cannot be written");
+        }
     }
     // The step pays a rate for the product, so a stored bill shows its step.
     if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM TabWorkProcedure WHERE ProductGroupId = ?"),
@@ -855,10 +861,10 @@ inline Outcome Run::newProduction() {
     bill.header.QuantityText = QString::number(1 + pick(3));
     if (!bill.takeProduct(headNo))
         return Outcome::Skipped;
-    if (!saveProduction(bill, doc))
-        return Outcome::Refused;
-    m_docs << doc;
-    return Outcome::Applied;
+    const Outcome saved = saveProduction(bill, doc);
+    if (saved == Outcome::Applied)
+        m_docs << doc;
+    return saved;
 }
 
 // Saved again with another quantity.
@@ -874,7 +880,7 @@ inline Outcome Run::changeProduction() {
     if (!bill.buildMaterials())
         return Outcome::Skipped;
     m_current += S(" (%1)").arg(doc->number);
-    return saveProduction(bill, *doc) ? Outcome::Applied : Outcome::Refused;
+    return saveProduction(bill, *doc);
 }
 
 // A count of one warehouse: some batches found as booked, some with more

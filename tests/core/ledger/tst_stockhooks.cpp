@@ -189,6 +189,125 @@ private slots:
         QCOMPARE(*StockOnHand(dm, QStringLiteral("2"), QStringLiteral("12")), 0.0);
     }
 
+    // Movements as "product:quantity:amount" over the same batches: 螺丝 (11)
+    // has A (3 free, oldest) and B (5 free) in warehouse 1 and D in warehouse
+    // 2; 螺母 (12) has C (2 free); 组件 (20) has none. Each line of the answer:
+    // a row of the bill (product, quantity, amount, batch drawn), then what
+    // the batches have issued, then the stock on hand.
+    QStringList writeMovements(const QStringList& movements, bool together, bool* ok) {
+        resetRows();
+        *ok = !addStockRow(dm, 1, 11, "5", "2", QStringLiteral("2024-01-01"), "A").isEmpty() &&
+              !addStockRow(dm, 1, 11, "5", "0", QStringLiteral("2024-02-01"), "B").isEmpty() &&
+              !addStockRow(dm, 1, 12, "2", "0", QStringLiteral("2024-01-15"), "C").isEmpty() &&
+              !addStockRow(dm, 2, 11, "50", "0", QStringLiteral("2023-01-01"), "D").isEmpty() &&
+              RebuildStockOnHand(dm);
+        QList<StoreDuctRec> list;
+        for (const QString& text : movements) {
+            const QStringList f = text.split(QLatin1Char(':'));
+            StoreDuctRec m;
+            m.PlaceID = QStringLiteral("1");
+            m.DuctID = f[0];
+            m.RecDate = QStringLiteral("2024-04-02");
+            m.Remark = QStringLiteral("商品组装");
+            m.BillNo = QStringLiteral("SC-1");
+            m.CostPrice = money("10");
+            m.SNumber = *Money::parse(f[1]);
+            m.WinFlag = QStringLiteral("6");
+            m.WholeNo = QStringLiteral("500");
+            m.CostMoney = *Money::parse(f[2]);
+            list << m;
+        }
+        if (together) {
+            *ok = *ok && StoreDuctHooks(dm, list, 7);
+        } else {
+            for (const StoreDuctRec& m : list)
+                *ok = *ok && StoreDuctHook(dm, m, 7);
+        }
+        QStringList seen;
+        DataQuery q(dm.acnDB);
+        *ok =
+            *ok && TdmPublic::ExecQuery(
+                       q,
+                       QStringLiteral("SELECT d.DuctID, d.SNumber, d.CostMoney, COALESCE(b.cBatch, "
+                                      "'-'), d.PID FROM TabStoreDuct d LEFT JOIN TabStoreDuct b ON "
+                                      "b.ID = d.batrefID WHERE d.WholeNo = 500 ORDER BY d.ID"),
+                       {}, 1);
+        for (; !q.eof(); q.next())
+            seen << QStringLiteral("%1 %2 %3 %4 pid %5")
+                        .arg(q.text(0), q.money(1).toString(), q.money(2).toString(), q.text(3),
+                             q.text(4));
+        *ok = *ok && TdmPublic::ExecQuery(q,
+                                          QStringLiteral("SELECT cBatch, batrefNum FROM "
+                                                         "TabStoreDuct WHERE WholeNo = 900 "
+                                                         "ORDER BY cBatch"),
+                                          {}, 1);
+        for (; !q.eof(); q.next())
+            seen << QStringLiteral("batch %1 issued %2").arg(q.text(0), q.money(1).toString());
+        *ok = *ok && TdmPublic::ExecQuery(q,
+                                          QStringLiteral("SELECT PlaceID, ProductID, SNumber FROM "
+                                                         "tabStorage ORDER BY PlaceID, ProductID"),
+                                          {}, 1);
+        for (; !q.eof(); q.next())
+            seen << QStringLiteral("stock %1/%2 %3")
+                        .arg(q.text(0), q.text(1), q.money(2).toString());
+        return seen;
+    }
+
+    void manyMovementsWriteWhatOneByOneWrites_data() {
+        QTest::addColumn<QStringList>("movements");
+        QTest::newRow("two products across their batches")
+            << QStringList{"11:-6:60", "12:-2:20", "20:1:80"};
+        QTest::newRow("one product twice shares its batches")
+            << QStringList{"11:-2:20", "11:-4:40"};
+        QTest::newRow("beyond the batches goes out unbatched")
+            << QStringList{"11:-9:90", "12:-3:30"};
+        QTest::newRow("drawing on what the list brought in")
+            << QStringList{"20:2:20", "20:-1:10", "11:-1:10"};
+        QTest::newRow("dismantling: the product out, the parts in")
+            << QStringList{"11:2:20", "12:1:10", "20:0:0", "11:-4:40"};
+    }
+    void manyMovementsWriteWhatOneByOneWrites() {
+        QFETCH(QStringList, movements);
+        bool ok = false;
+        const QStringList oneByOne = writeMovements(movements, false, &ok);
+        QVERIFY(ok);
+        const QStringList together = writeMovements(movements, true, &ok);
+        QVERIFY(ok);
+        QCOMPARE(together, oneByOne);
+    }
+
+    void movementsDrawOldestBatchesFirst() {
+        bool ok = false;
+        const QStringList rows = writeMovements({"11:-2:20", "11:-4:40", "12:-3:30"}, true, &ok);
+        QVERIFY(ok);
+        QCOMPARE(rows, (QStringList{"11 -2.0000 -20.0000 A pid 7", "11 -1.0000 -10.0000 A pid 7",
+                                    "11 -3.0000 -30.0000 B pid 7", "12 -2.0000 -20.0000 C pid 7",
+                                    "12 -1.0000 -10.0000 - pid 7", "batch A issued 5.0000",
+                                    "batch B issued 3.0000", "batch C issued 2.0000",
+                                    "batch D issued 0.0000", "stock 1/11 4.0000",
+                                    "stock 1/12 -1.0000", "stock 2/11 50.0000"}));
+    }
+
+    void ductChangedHooksPriceEachProductNamed() {
+        QVERIFY(
+            !addStockRow(dm, 1, 11, "4", "0", QStringLiteral("2024-01-01"), QString(), 0, -1, "10")
+                 .isEmpty());
+        QVERIFY(
+            !addStockRow(dm, 2, 11, "1", "0", QStringLiteral("2024-01-01"), QString(), 0, -1, "2")
+                 .isEmpty());
+        QVERIFY(
+            !addStockRow(dm, 1, 12, "3", "0", QStringLiteral("2024-01-01"), QString(), 0, -1, "10")
+                 .isEmpty());
+        QVERIFY(
+            !addStockRow(dm, 1, 20, "-1", "0", QStringLiteral("2024-01-01"), QString(), 1, -1, "-5")
+                 .isEmpty());
+        QVERIFY(DuctChangedHooks(dm, {QStringLiteral("11"), QStringLiteral("12"),
+                                      QStringLiteral("20"), QStringLiteral("11")}));
+        QCOMPARE(costPrice(11), money("2.4"));    // 12 / 5, both warehouses
+        QCOMPARE(costPrice(12), money("3.3333")); // rounded to 1/10000
+        QCOMPARE(costPrice(20), money("77"));     // nothing on hand keeps its price
+    }
+
     void unitRateIsOne() { QCOMPARE(GetUnitRate(QStringLiteral("11"), QStringLiteral("箱")), 1.0); }
 
     // One issuing line against a batch with 8 free; the line's quantity as
