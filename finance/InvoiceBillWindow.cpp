@@ -359,14 +359,7 @@ void InvoiceBillWindow::showLoaded() {
     controller().setState(DocumentState::Saved);
     // A party no longer listed is shown all the same and kept when saved again.
     m_filling = true;
-    if (pedtClnt->findData(h.ClientID) < 0) {
-        DataQuery query(dmPublic->acnDB);
-        if (TdmPublic::ExecQuery(query, S("SELECT ClientName FROM tabClient WHERE ID = ?"),
-                                 {h.ClientID.toLongLong()}, 1) &&
-            !query.eof())
-            pedtClnt->addItem(query.text(0), h.ClientID);
-    }
-    pedtClnt->setCurrentIndex(pedtClnt->findData(h.ClientID));
+    pedtClnt->setCurrentIndex(listStoredParty(*pedtClnt, h.ClientID));
     m_filling = false;
     showHeader(h);
     edtNo->setReadOnly(true);

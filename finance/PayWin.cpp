@@ -250,15 +250,8 @@ void TfrmPayWin::showLoaded() {
 void TfrmPayWin::showHeader() {
     const PayHeader& h = m_doc.header;
     m_filling = true;
-    if (pedtClnt->findData(h.SupplyID) < 0 && !h.SupplyID.isEmpty()) {
-        DataQuery query(dmPublic->acnDB);
-        if (TdmPublic::ExecQuery(query, S("SELECT ClientName FROM tabClient WHERE ID = ?"),
-                                 {h.SupplyID.toLongLong()}, 1) &&
-            !query.eof())
-            pedtClnt->addItem(query.text(0), h.SupplyID);
-    }
-    if (pedtClnt->findData(h.SupplyID) >= 0)
-        pedtClnt->setCurrentIndex(pedtClnt->findData(h.SupplyID));
+    if (const int row = listStoredParty(*pedtClnt, h.SupplyID); row >= 0)
+        pedtClnt->setCurrentIndex(row);
     edtNo->setText(h.PayNo);
     edtNo->setReadOnly(!m_doc.isNew);
     dateNo->setDate(h.PayDate);

@@ -4,8 +4,10 @@
 #include "core/documents/HeaderKit.h"
 #include "core/documents/LineGrid.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -158,4 +160,16 @@ bool SettlementBillWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return FinanceBillWindow::eventFilter(watched, event);
+}
+
+int SettlementBillWindow::listStoredParty(QComboBox& box, const QString& partyId) {
+    if (box.findData(partyId) < 0) {
+        DataQuery query(dmPublic->acnDB);
+        if (TdmPublic::ExecQuery(query,
+                                 QStringLiteral("SELECT ClientName FROM tabClient WHERE ID = ?"),
+                                 {partyId.toLongLong()}, 1) &&
+            !query.eof())
+            box.addItem(query.text(0), partyId);
+    }
+    return box.findData(partyId);
 }

@@ -3,6 +3,7 @@
 #include "core/documents/FinanceBillWindow.h"
 #include "finance/SettlementTree.h"
 
+class QComboBox;
 class QFrame;
 class QLabel;
 
@@ -53,6 +54,10 @@ protected:
     void setCurrentBill(const QString& billId, const QString& wholeNo);
     void showNewState();
     void showBrowseState();
+    // The party's row in the box; a stored party no longer listed (all
+    // settled, or since changed) is added so a loaded bill still shows it.
+    // -1 when the party is in neither the box nor the client table.
+    static int listStoredParty(QComboBox& box, const QString& partyId);
     // A label of the balance panel, one under the other.
     QLabel* panelLabel(const char* name);
     // The save with its success text ("已完成收款. ") instead of the finance bills' own.
