@@ -2154,7 +2154,12 @@ SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeN
       FROM TabWork d LEFT JOIN tabMan m ON m.ManID = d.ManId
     UNION ALL
     SELECT d.SaleBackID, '销售退货开单', d.SaleBackNo, d.SaleBackTime, c.ClientName, d.RecNum,
-           COALESCE(m.ManName, d.ManID) {nocase}, d.Remark, d.StrikeFlag, d.WholeNo
+           COALESCE(m.ManName, d.ManID) {nocase}, d.Remark,
+           -- A return's StrikeFlag 1 may only record a refund set off against
+           -- receivables; a red-ink reversal is what names it in TabStrike.
+           CASE WHEN EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = d.SaleBackNo) THEN 1
+                ELSE 0 END,
+           d.WholeNo
       FROM tabSaleBack d LEFT JOIN tabClient c ON c.ID = d.ClientID LEFT JOIN tabMan m ON m.ManID = d.ManID
 ) documents;
 

@@ -261,15 +261,18 @@ bool ensureProductFillFactor(DbConnection& connection, QString* error) {
 }
 
 // Sets made while the business history kept only the newest 10,000
-// documents (and no unaudited receipt or payment) get the view of the script.
-bool ensureHistoryUncapped(DbConnection& connection, QString* error) {
+// documents (and no unaudited receipt or payment), or read a return's
+// refund-offset flag as a reversal, get the view of the script.
+bool ensureHistoryCurrent(DbConnection& connection, QString* error) {
     StatementBatch batch(connection);
     const QVariant definition = batch.value(
         connection.backend() == Backend::PostgreSQL
             ? QStringLiteral("SELECT pg_get_viewdef(CAST('dealhistory' AS regclass))")
             : QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = "
                              "'DealHistory'"));
-    if (batch.ok() && !definition.toString().contains(QStringLiteral("LIMIT"), Qt::CaseInsensitive))
+    const QString text = definition.toString();
+    if (batch.ok() && !text.contains(QStringLiteral("LIMIT"), Qt::CaseInsensitive) &&
+        text.contains(QStringLiteral("TabStrike"), Qt::CaseInsensitive))
         return true;
     QString script;
     for (const QString& statement : statements(connection.backend()))
@@ -294,7 +297,7 @@ bool upgrade(DbConnection& connection, QString* error) {
     return ProductValueTotals::ensure(connection, error) &&
            ensureAssembleHeadRow(connection, error) && ensureClaimEarningNo(connection, error) &&
            MonthlyQuantities::ensure(connection, error) &&
-           ensureProductFillFactor(connection, error) && ensureHistoryUncapped(connection, error) &&
+           ensureProductFillFactor(connection, error) && ensureHistoryCurrent(connection, error) &&
            ScriptIndexes::ensure(connection, error);
 }
 

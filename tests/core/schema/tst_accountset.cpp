@@ -258,6 +258,26 @@ private slots:
                          QStringLiteral("生产开单|SC-1|2024-01-10||10.00|李四|急|0")}));
     }
 
+    // A return's StrikeFlag 1 also records a refund set off against
+    // receivables; only a red-ink reversal naming it makes it reversed.
+    void historyTellsAnOffsetReturnFromAReversedOne() {
+        const char* insert = "INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, SaleBackTime, "
+                             "ClientID, RecNum, StrikeFlag, WholeNo) VALUES (?, ?, ?, ?, ?, ?, ?)";
+        QVERIFY(dm.ExecSql(QString::fromUtf8(insert),
+                           {31, QStringLiteral("XT-OFF"), day(12), 2, money("5"), 1, 31}));
+        QVERIFY(dm.ExecSql(QString::fromUtf8(insert),
+                           {32, QStringLiteral("XT-RED"), day(12), 2, money("6"), 1, 32}));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO TabStrike (BillType, BillNo, WholeNo) "
+                                          "VALUES (?, ?, ?)"),
+                           {QStringLiteral("销售退货单"), QStringLiteral("XT-RED"), 33}));
+        const QStringList flags = select(QStringLiteral(
+            "SELECT mNo, strikeFlag FROM DealHistory WHERE mNo LIKE 'XT-%' ORDER BY WholeNo"));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM TabStrike WHERE BillNo = 'XT-RED'")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabSaleBack WHERE SaleBackID IN (31, 32)")));
+        QCOMPARE(flags, QStringList({QStringLiteral("XT-1|0"), QStringLiteral("XT-OFF|0"),
+                                     QStringLiteral("XT-RED|1")}));
+    }
+
     // The business history filters its view by bound dates and type; the
     // receipt's date, kept as text, takes part like the others.
     void historyFiltersByBoundDates_data() {

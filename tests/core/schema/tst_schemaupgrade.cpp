@@ -139,6 +139,31 @@ private slots:
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabReceive WHERE ID = 7001")));
     }
 
+    // A history view that took a return's StrikeFlag as is showed a refund
+    // set off against receivables as a reversed document.
+    void historyOfAnOlderSetTellsAnOffsetReturnFromAReversal() {
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP VIEW DealHistory")));
+        QVERIFY(dm.ExecSql(QStringLiteral(
+            "CREATE VIEW DealHistory AS SELECT SaleBackID AS mID, '销售退货开单' AS mType, "
+            "SaleBackNo AS mNo, SaleBackTime AS mDate, '' AS mClient, RecNum AS mMoney, '' AS "
+            "mMan, Remark AS remark, StrikeFlag AS strikeFlag, WholeNo FROM tabSaleBack")));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, "
+                                          "SaleBackTime, RecNum, StrikeFlag, WholeNo) VALUES "
+                                          "(7002, 'XT-OFF', '2024-01-09', 20, 1, 7002)")));
+        auto flag = [this] {
+            DataQuery q(dm.acnDB);
+            return q.run(QStringLiteral("SELECT strikeFlag FROM DealHistory WHERE mNo = 'XT-OFF'"),
+                         {}, 1)
+                       ? q.int64(0)
+                       : qint64(-1);
+        };
+        QCOMPARE(flag(), qint64(1));
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(flag(), qint64(0));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabSaleBack WHERE SaleBackID = 7002")));
+    }
+
     // A set made before the later indexes (open batches by warehouse, free
     // rows, the bank balance, the unique transfer number, the pickers'
     // number key) gains every index of the script, partial ones as written.
