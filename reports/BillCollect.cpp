@@ -34,8 +34,8 @@ const struct {
     {"采购退货单", "tabComeInBack", "ComeInBackTime", "RecNum", "COALESCE(b.StrikeFlag, 0) <> 1"},
     {"销售单", "tabSales", "SaleTime", "RecNum", "COALESCE(b.StrikeFlag, 0) <> 1"},
     {"销售退货单", "tabSaleBack", "SaleBackTime", "RecNum",
-     "COALESCE(b.StrikeFlag, 0) <> 1 AND NOT EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = "
-     "b.SaleBackNo)"},
+     // StrikeFlag 1 may only record a refund set off against receivables.
+     "NOT EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = b.SaleBackNo)"},
 };
 
 const struct {

@@ -116,18 +116,21 @@ private slots:
         QCOMPARE(prompt->requests().size(), 1);
     }
 
+    // A return's StrikeFlag 1 also records a refund set off against
+    // receivables (TH-3): only a reversal in TabStrike leaves it out.
     void returnsCountUnlessReversed() {
         TestRows::execOrFail(dm,
                              S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, SaleBackTime, "
-                               "ClientID, RecNum, PlaceID) VALUES (1, 'TH-1', ?, 21, 30, 1), "
-                               "(2, 'TH-2', ?, 21, 40, 1)"),
-                             {QDate(2024, 3, 2), QDate(2024, 3, 9)});
+                               "ClientID, RecNum, PlaceID, StrikeFlag) VALUES (1, 'TH-1', ?, 21, "
+                               "30, 1, 0), (2, 'TH-2', ?, 21, 40, 1, 1), (3, 'TH-3', ?, 21, 50, "
+                               "1, 1)"),
+                             {QDate(2024, 3, 2), QDate(2024, 3, 9), QDate(2024, 3, 10)});
         TestRows::execOrFail(dm, S("INSERT INTO TabStrike (BillType, BillNo, WholeNo) VALUES "
                                    "('销售退货', 'TH-2', 9)"));
         TFrmBillCollect window;
         window.SetPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
         window.ChooseBill(3);
-        QCOMPARE(values(*window.chart()), (QList<double>{30}));
+        QCOMPARE(values(*window.chart()), (QList<double>{80}));
     }
 
     // --- in/out frequency
