@@ -1974,6 +1974,9 @@ CREATE INDEX IX_TabMoney_BankID ON TabMoney (BankID, RecDate);
 CREATE INDEX IX_TabMoney_Balance ON TabMoney (BankID, WholeNo, SNumber);
 CREATE INDEX IX_tabRemain_WholeNo ON tabRemain (WholeNo);
 CREATE INDEX IX_tabRemain_Balance ON tabRemain (ClientID, RecDate, SNumber);
+-- The movements of a period by their day, with the party and the amount the
+-- advance ledger's footers sum.
+CREATE INDEX IX_tabRemain_Day ON tabRemain (RecDate, ClientID, SNumber);
 CREATE INDEX IX_TabInvoiceManage_wholeNo ON TabInvoiceManage (wholeNo);
 CREATE INDEX IX_TabInvoiceManage_BillNo ON TabInvoiceManage (BillNo);
 CREATE INDEX IX_TabInvoiceManage_iDate ON TabInvoiceManage (iDate, ID);
