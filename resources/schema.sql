@@ -1966,6 +1966,9 @@ CREATE INDEX IX_TabStoreDuct_Free ON TabStoreDuct (ID)
 CREATE INDEX IX_TabStoreDuct_OpenBatchPlace ON TabStoreDuct (PlaceID)
     WHERE SNumber > 0 AND batrefID = -1 AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
 CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
+-- A product's counted quantity before, within or up to a day, summed from the
+-- index alone (the stock summary's pages and footers).
+CREATE INDEX IX_TabStoreDuct_DuctDay ON TabStoreDuct (DuctID, RecDate, WinFlag, StrikeFlag, PlaceID, SNumber);
 -- The return lines of a sale by its number: what came back of each bill.
 CREATE INDEX IX_TabStoreDuct_ReturnOf ON TabStoreDuct (PriorNo) WHERE WinFlag = 3;
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);
