@@ -3,6 +3,7 @@
 // its sales spread over 2,000 clients, each sale due 30 days after it and
 // settled by a receipt line of half its amount.
 
+#include "BenchPlans.h"
 #include "BenchReports.h"
 #include "core/platform/DataQuery.h"
 #include "core/widgets/PagedQueryModel.h"
@@ -44,7 +45,11 @@ bool MoreClientsAndReceipts(TdmPublic& dm) {
                                "ClientID, 50, 50, 400000 + SaleID, 0 FROM tabSales")) &&
            Exec(dm, QStringLiteral("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID, WholeNo) "
                                    "SELECT SaleID, 50, SaleID, 400000 + SaleID FROM tabSales")) &&
-           sales > 0 && Exec(dm, QStringLiteral("ANALYZE"));
+           // As autovacuum would by the time anyone reads the summaries: the
+           // visibility map lets PostgreSQL sum from the indexes alone.
+           sales > 0 &&
+           Exec(dm, dm.acnDB.backend() == Backend::PostgreSQL ? QStringLiteral("VACUUM ANALYZE")
+                                                              : QStringLiteral("ANALYZE"));
 }
 
 double millis(const std::function<void()>& work) {
@@ -78,6 +83,10 @@ int main(int argc, char** argv) {
         std::printf("%s: summary mode %d over a month: first page %.1f ms (%d rows; goal < 300 "
                     "ms)\n",
                     backend, mode, first, page.rowCount());
+        BenchPlans::Print(dm, "first page", statement.sql + QStringLiteral(" LIMIT 201"),
+                          statement.values);
+        if (!statement.footerSql.isEmpty())
+            BenchPlans::Print(dm, "footers", statement.footerSql, statement.footerValues);
         TfrmSldPaySum summary;
         summary.SetMode(mode);
         const double ms = millis([&] { summary.ApplyConditions(month); });

@@ -4,6 +4,9 @@
 // the first page with its opening row and footers.
 
 #include "BenchFigures.h"
+#include "BenchPlans.h"
+#include "core/schema/RemainMonths.h"
+#include "core/widgets/PagedQueryModel.h"
 #include "finance/RemainDatil.h"
 
 #include <QElapsedTimer>
@@ -19,6 +22,13 @@ bool Fill(TdmPublic& dm) {
         dm.ExecSql(QStringLiteral("PRAGMA cache_size = -400000"));
     const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                                      "FROM n WHERE i < ?) ");
+    // The kept months are filled once after the million rows, as the upgrade
+    // of an older set fills them, instead of by a trigger per row.
+    const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
+    for (const char* op : {"Ins", "Del", "Upd"})
+        dm.ExecSql(QStringLiteral("DROP TRIGGER IF EXISTS TR_tabRemain_Month") +
+                   QString::fromLatin1(op) +
+                   (postgres ? QStringLiteral(" ON tabRemain") : QString()));
     // Parties 100-299 are customers, 300-499 suppliers; one movement in ten
     // takes money off the balance.
     return Exec(dm,
@@ -37,10 +47,10 @@ bool Fill(TdmPublic& dm) {
                                    "'预收款录入单[JYK-' || CAST(i AS TEXT) || ']' END, CASE WHEN "
                                    "i % 10 = 0 THEN -70 ELSE 20 END, 6, i FROM n"),
                 {Movements, QDate(2020, 1, 1)}) &&
+           RemainMonths::ensure(dm.acnDB) &&
            // As autovacuum would by the time anyone reads the ledger: the
-           // visibility map lets PostgreSQL sum the opening from the index alone.
-           Exec(dm, dm.acnDB.backend() == Backend::PostgreSQL ? QStringLiteral("VACUUM ANALYZE")
-                                                              : QStringLiteral("ANALYZE"));
+           // visibility map lets PostgreSQL sum the footers from the index alone.
+           Exec(dm, postgres ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
 struct Case {
@@ -108,6 +118,33 @@ int main(int argc, char** argv) {
         std::printf("%s: advance ledger, %s: %.1f ms to the first page with its opening row (%d "
                     "rows shown; goal < 100 ms)\n",
                     backend, c.name, ms, rows);
+    }
+    {
+        // Where the time goes: the opening, the first page, the footers.
+        TfrmRemainDatil ledger;
+        ledger.SetKind(0);
+        ledger.ShowClient(QList<qint64>{}, QString(), QDate(2022, 6, 1), QDate(2022, 6, 30), 0);
+        std::optional<Money> opening;
+        const double sum = millis([&] { opening = ledger.Opening(); });
+        const LedgerStatement statement = ledger.Statement(opening);
+        PagedQueryModel page(opened.dm.acnDB);
+        const double first = millis([&] { page.setQuery(statement.sql, statement.values); });
+        DataQuery footers(opened.dm.acnDB);
+        const double sums = millis([&] {
+            TdmPublic::ExecQuery(footers,
+                                 QStringLiteral("SELECT COUNT(*) FROM (") + statement.footerSql +
+                                     QStringLiteral(") q"),
+                                 statement.footerValues, 1);
+        });
+        std::printf("%s: advance ledger, all customers over a month: opening %.1f ms, first page "
+                    "%.1f ms, footer rows %.1f ms\n",
+                    backend, sum, first, sums);
+        BenchPlans::Print(opened.dm, "first page", statement.sql + QStringLiteral(" LIMIT 201"),
+                          statement.values);
+        BenchPlans::Print(opened.dm, "footers",
+                          QStringLiteral("SELECT COUNT(*) FROM (") + statement.footerSql +
+                              QStringLiteral(") q"),
+                          statement.footerValues);
     }
     {
         // Where the time goes: the window alone, then the ledger it loads.

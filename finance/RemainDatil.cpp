@@ -8,6 +8,7 @@
 #include "core/reports/QryCont.h"
 #include "core/reports/ReportConditions.h"
 #include "core/reports/ReportSql.h"
+#include "core/schema/RemainMonths.h"
 #include "core/shell/DocumentJump.h"
 
 namespace {
@@ -15,6 +16,8 @@ namespace {
 QString S(const char* text) {
     return QString::fromUtf8(text);
 }
+
+using RL = QVariantList;
 
 LedgerLayout remainLayout() {
     LedgerLayout layout;
@@ -122,11 +125,21 @@ void TfrmRemainDatil::Reload() {
 }
 
 std::optional<Money> TfrmRemainDatil::Opening() const {
-    QVariantList values{m_kind, ReportSql::dayStart(m_from)};
-    const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM(r.SNumber), 0) FROM tabRemain r JOIN tabClient c ON "
-                       "c.ID = r.ClientID WHERE c.CSFlag = ? AND r.RecDate < ?") +
-        PickerFilter::andIn(QStringLiteral("r.ClientID"), ReportLists::bound(m_ids), values);
+    // The kept months before the start's month, then the movements of that
+    // month before the start: a handful of rows per party however long the
+    // history.
+    const RL ids = ReportLists::bound(m_ids);
+    const QDate monthStart(m_from.year(), m_from.month(), 1);
+    QVariantList values{m_kind, RemainMonths::monthOf(m_from)};
+    QString sql = QStringLiteral("SELECT COALESCE(SUM(q.Amount), 0) FROM (SELECT m.SNumber AS "
+                                 "Amount FROM tabRemainMonth m JOIN tabClient c ON c.ID = "
+                                 "m.ClientID WHERE c.CSFlag = ? AND m.Month < ?");
+    sql += PickerFilter::andIn(QStringLiteral("m.ClientID"), ids, values);
+    values << m_kind << ReportSql::dayStart(monthStart) << ReportSql::dayStart(m_from);
+    sql += QStringLiteral(" UNION ALL SELECT r.SNumber FROM tabRemain r JOIN tabClient c ON c.ID "
+                          "= r.ClientID WHERE c.CSFlag = ? AND r.RecDate >= ? AND r.RecDate < ?");
+    sql += PickerFilter::andIn(QStringLiteral("r.ClientID"), ids, values);
+    sql += QStringLiteral(") q");
     DataQuery query(dmPublic->acnDB);
     if (!TdmPublic::ExecQuery(query, sql, values, 1) || query.eof())
         return std::nullopt;
@@ -146,13 +159,18 @@ LedgerStatement TfrmRemainDatil::Statement(const std::optional<Money>& opening) 
             "ClientName, CAST(? AS VARCHAR(255)) AS Summary, CAST(? AS NUMERIC(19,4)) AS Amount, 0 "
             "AS WholeNo, 0 AS RowKey UNION ALL ");
     }
-    values << m_kind << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
+    // The period's movements of the kind's parties, found by their day
+    // (IX_tabRemain_Day).
+    auto movements = [this](QVariantList& bound) -> QString {
+        bound << m_kind << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
+        return QStringLiteral(" FROM tabRemain r JOIN tabClient c ON c.ID = r.ClientID WHERE "
+                              "c.CSFlag = ? AND r.RecDate >= ? AND r.RecDate < ?") +
+               PickerFilter::andIn(QStringLiteral("r.ClientID"), ReportLists::bound(m_ids), bound);
+    };
     rows += QStringLiteral("SELECT 1, CAST(DateText(r.RecDate) AS VARCHAR(10)), CAST(c.ClientName "
                            "AS VARCHAR(4000)), CAST(r.Remark AS VARCHAR(255)), "
-                           "COALESCE(r.SNumber, 0), COALESCE(r.WholeNo, 0), r.ID FROM tabRemain r "
-                           "JOIN tabClient c ON c.ID = r.ClientID WHERE c.CSFlag = ? AND "
-                           "r.RecDate >= ? AND r.RecDate < ?") +
-            PickerFilter::andIn(QStringLiteral("r.ClientID"), ReportLists::bound(m_ids), values);
+                           "COALESCE(r.SNumber, 0), COALESCE(r.WholeNo, 0), r.ID");
+    rows += movements(values);
     // A movement goes by its sign: up under "收入金额", down under "支出金额"
     // without its sign; the opening row shows 0 in both and its amount as
     // the balance.
@@ -167,6 +185,17 @@ LedgerStatement TfrmRemainDatil::Statement(const std::optional<Money>& opening) 
         QStringLiteral(" ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS Balance, Amount, 1 "
                        "AS Counted, WholeNo, RowKey FROM (") +
         rows + QStringLiteral(") r ") + order;
+    // The footers count the rows and sum the two columns without the running
+    // balance and its order: one pass that reads no remark.
+    QVariantList& sums = statement.footerValues;
+    const QString amount = QStringLiteral("COALESCE(r.SNumber, 0)");
+    statement.footerSql =
+        (opening ? QStringLiteral("SELECT 1 AS Counted, 0 AS Income, 0 AS Expense UNION ALL ")
+                 : QString()) +
+        QStringLiteral("SELECT 1 AS Counted, CASE WHEN ") + amount + QStringLiteral(" > 0 THEN ") +
+        amount + QStringLiteral(" END AS Income, CASE WHEN ") + amount +
+        QStringLiteral(" > 0 THEN NULL ELSE -") + amount + QStringLiteral(" END AS Expense");
+    statement.footerSql += movements(sums);
     return statement;
 }
 

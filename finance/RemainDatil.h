@@ -37,14 +37,16 @@ public:
     QList<qint64> partyIds() const { return m_ids; }
     QString partyNames() const { return m_names; }
 
+    // The balance of the chosen parties before the period; none when the
+    // database refused the sum.
+    std::optional<Money> Opening() const;
+    // The list after that opening row, and its footers.
+    LedgerStatement Statement(const std::optional<Money>& opening) const;
+
 protected:
     void Locate(int row) override;
 
 private:
-    // The balance of the chosen parties before the period; none when the
-    // database refused the sum.
-    std::optional<Money> Opening() const;
-    LedgerStatement Statement(const std::optional<Money>& opening) const;
     QString fromText() const { return m_from.toString(QStringLiteral("yyyy-MM-dd")); }
     QString toText() const { return m_to.toString(QStringLiteral("yyyy-MM-dd")); }
 

@@ -256,16 +256,10 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
         const RL products = ReportLists::bound(c.productIds);
         const RL types = products.isEmpty() ? ReportLists::bound(c.productTypeCodes) : RL();
         const RL places = ReportLists::bound(c.placeIds);
-        QVariantList inner;
-        const QString moved = movements(
-            QStringLiteral("TabStoreDuct x"), QStringLiteral("x.DuctID"),
-            QStringLiteral("x.RecDate"), QStringLiteral("x.SNumber"),
-            QStringLiteral("x.WinFlag < 12 AND ") + ReportSql::counted(QStringLiteral("x")), start,
-            after, {QStringLiteral("x.PlaceID"), QStringLiteral("x.DuctID")}, {places, products},
-            inner);
         // The list's pages read each product's figures from its own lines
-        // (through the product's index), so the first page does not wait for
-        // a pass over every stock line; the footers take that one pass.
+        // through the product-and-day index (IX_TabStoreDuct_DuctDay), which
+        // holds every column the sums ask for: a page never waits for a pass
+        // over every stock line, nor for the table's rows.
         const QString lines =
             QStringLiteral("(SELECT COALESCE(SUM(x.SNumber), 0) FROM TabStoreDuct x WHERE "
                            "x.DuctID = p.ID AND x.WinFlag < 12 AND ") +
@@ -285,25 +279,39 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                           "Decrease") +
                    QStringLiteral(", ");
         columns += figure(" AND x.RecDate < ?", {after}, "Closing");
-        const QString productsWhere = QStringLiteral(" WHERE 1 = 1");
+        auto listed = [&](QVariantList& values) {
+            QString from = QStringLiteral(" FROM tabProduct p WHERE 1 = 1");
+            from += PickerFilter::andIn(QStringLiteral("p.ID"), products, values);
+            from += PickerFilter::andIn(QStringLiteral("p.TypeID"), types, values);
+            return from;
+        };
         st.sql = QStringLiteral("SELECT p.ID AS ID, p.ProductNO AS ProductNo, p.ProductName AS "
                                 "ProductName, p.specs AS Specs, p.CUnit AS Unit, ") +
-                 columns + QStringLiteral(", p.TypeID AS TypeCode FROM tabProduct p") +
-                 productsWhere + PickerFilter::andIn(QStringLiteral("p.ID"), products, v) +
-                 PickerFilter::andIn(QStringLiteral("p.TypeID"), types, v) +
-                 QStringLiteral(" ORDER BY p.ProductNO, p.ID");
+                 columns + QStringLiteral(", p.TypeID AS TypeCode");
+        st.sql += listed(v);
+        st.sql += QStringLiteral(" ORDER BY p.ProductNO, p.ID");
+        // The footers: every counted line of a listed product, summed in one
+        // pass without grouping (the sums of the rows are the sums of their
+        // lines); the same index serves it.
         QVariantList& f = st.footerValues;
-        f = inner;
-        st.footerSql = QStringLiteral("SELECT ") + z("m", "B") + QStringLiteral(" AS Opening, ") +
-                       z("m", "PI") + QStringLiteral(" AS Increase, ") + z("m", "PO") +
-                       QStringLiteral(" AS Decrease, ") + z("m", "U") +
-                       QStringLiteral(" AS Closing FROM tabProduct p LEFT JOIN ") + moved +
-                       QStringLiteral(" m ON m.K = p.ID") + productsWhere +
-                       PickerFilter::andIn(QStringLiteral("p.ID"), products, f) +
-                       PickerFilter::andIn(QStringLiteral("p.TypeID"), types, f) +
-                       // In list order: on SQLite this aggregate over a million
-                       // lines measured faster this way than without.
-                       QStringLiteral(" ORDER BY p.ProductNO, p.ID");
+        QString rows = QStringLiteral("SELECT COUNT(*)") + listed(f);
+        f << start << start << start << after;
+        // Built in the order of its markers: each filter appends its values.
+        QString footer =
+            QStringLiteral("SELECT (") + rows +
+            QStringLiteral(") AS Listed, SUM(CASE WHEN x.RecDate < ? THEN x.SNumber ELSE 0 END) "
+                           "AS Opening, SUM(CASE WHEN x.RecDate >= ? AND x.SNumber > 0 THEN "
+                           "x.SNumber ELSE 0 END) AS Increase, SUM(CASE WHEN x.RecDate >= ? AND "
+                           "x.SNumber < 0 THEN x.SNumber ELSE 0 END) AS Decrease, SUM(x.SNumber) "
+                           "AS Closing FROM TabStoreDuct x WHERE x.RecDate < ? AND x.WinFlag < 12 "
+                           "AND ") +
+            ReportSql::counted(QStringLiteral("x"));
+        footer += PickerFilter::andIn(QStringLiteral("x.PlaceID"), places, f);
+        footer += QStringLiteral(" AND x.DuctID IN (SELECT p.ID");
+        footer += listed(f);
+        footer += QStringLiteral(")");
+        st.footerSql = footer;
+        st.footerRowCount = QStringLiteral("Listed");
         break;
     }
     case 3: {
@@ -478,6 +486,8 @@ TfrmSldPaySum::TfrmSldPaySum(QWidget* parent) : LedgerWindow(LedgerLayout{}, par
     m_collectItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_collectItem->verticalHeader()->hide();
     m_collectItem->verticalHeader()->setDefaultSectionSize(22);
+    // Its footers in the list's blue.
+    m_collectItem->footer()->setPalette(grid()->footer()->palette());
     side->addWidget(m_collectItem, 1);
     m_plTotal->hide();
 

@@ -1966,6 +1966,9 @@ CREATE INDEX IX_TabStoreDuct_Free ON TabStoreDuct (ID)
 CREATE INDEX IX_TabStoreDuct_OpenBatchPlace ON TabStoreDuct (PlaceID)
     WHERE SNumber > 0 AND batrefID = -1 AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
 CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
+-- A product's counted quantity before, within or up to a day, summed from the
+-- index alone (the stock summary's pages and footers).
+CREATE INDEX IX_TabStoreDuct_DuctDay ON TabStoreDuct (DuctID, RecDate, WinFlag, StrikeFlag, PlaceID, SNumber);
 -- The return lines of a sale by its number: what came back of each bill.
 CREATE INDEX IX_TabStoreDuct_ReturnOf ON TabStoreDuct (PriorNo) WHERE WinFlag = 3;
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);
@@ -1974,6 +1977,9 @@ CREATE INDEX IX_TabMoney_BankID ON TabMoney (BankID, RecDate);
 CREATE INDEX IX_TabMoney_Balance ON TabMoney (BankID, WholeNo, SNumber);
 CREATE INDEX IX_tabRemain_WholeNo ON tabRemain (WholeNo);
 CREATE INDEX IX_tabRemain_Balance ON tabRemain (ClientID, RecDate, SNumber);
+-- The movements of a period by their day, with the party and the amount the
+-- advance ledger's footers sum.
+CREATE INDEX IX_tabRemain_Day ON tabRemain (RecDate, ClientID, SNumber);
 CREATE INDEX IX_TabInvoiceManage_wholeNo ON TabInvoiceManage (wholeNo);
 CREATE INDEX IX_TabInvoiceManage_BillNo ON TabInvoiceManage (BillNo);
 CREATE INDEX IX_TabInvoiceManage_iDate ON TabInvoiceManage (iDate, ID);

@@ -241,7 +241,10 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
 bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
     // Every figure of the footer from one aggregate over the whole ledger,
     // counting only the rows that count.
-    QStringList parts{QStringLiteral("COUNT(*)")};
+    QStringList parts{statement.footerRowCount.isEmpty()
+                          ? QStringLiteral("COUNT(*)")
+                          : QStringLiteral("COALESCE(SUM(") + statement.footerRowCount +
+                                QStringLiteral("), 0)")};
     const QString counted =
         m_layout.countedColumn >= 0
             ? QString::fromLatin1(m_layout.columns[m_layout.countedColumn].field)

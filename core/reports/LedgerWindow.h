@@ -72,6 +72,9 @@ struct LedgerStatement {
     // aggregate over a long list; empty: the footers sum `sql`.
     QString footerSql;
     QVariantList footerValues;
+    // When set, `footerSql` is already summed (one row of figures) and this
+    // column of it holds the number of rows the list shows.
+    QString footerRowCount;
 };
 
 // The frame every detail ledger shares: tool bar, condition panel, the list

@@ -32,7 +32,7 @@ const char* const clearedTables[] = {
     "tabOutSales", "tabOutSaleSub", "TabTempSaleSub", "TabBillAudit", "TabCounterMoney",
     "TabInOrderSubDetail", "TabOutOrderSubDetail",
     // The running totals of the ledger, emptied with it.
-    "tabDuctValue", "tabMonthQuantity"};
+    "tabDuctValue", "tabMonthQuantity", "tabRemainMonth"};
 
 // Counters that hand out IDs of rows that survive: they restart after the
 // largest surviving ID, so a new record never takes the ID of a kept one.

@@ -7,6 +7,7 @@
 #include "core/schema/AccountSetSeed.h"
 #include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
+#include "core/schema/RemainMonths.h"
 #include "core/schema/ScriptIndexes.h"
 
 #include <QFile>
@@ -83,6 +84,7 @@ QStringList statements(Backend backend) {
     all << SqlDialect::splitStatements(script(backend));
     all << ProductValueTotals::statements(backend);
     all << MonthlyQuantities::statements(backend);
+    all << RemainMonths::statements(backend);
     if (backend == Backend::PostgreSQL)
         all << ProductFillFactor;
     return all;
@@ -297,8 +299,8 @@ bool upgrade(DbConnection& connection, QString* error) {
     return ProductValueTotals::ensure(connection, error) &&
            ensureAssembleHeadRow(connection, error) && ensureClaimEarningNo(connection, error) &&
            MonthlyQuantities::ensure(connection, error) &&
-           ensureProductFillFactor(connection, error) && ensureHistoryCurrent(connection, error) &&
-           ScriptIndexes::ensure(connection, error);
+           RemainMonths::ensure(connection, error) && ensureProductFillFactor(connection, error) &&
+           ensureHistoryCurrent(connection, error) && ScriptIndexes::ensure(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

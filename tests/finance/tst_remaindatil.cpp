@@ -146,6 +146,38 @@ private slots:
                  S("所选时间范围：从 [") + from.toString(S("yyyy-MM-dd")) + S("] 到 [2024-03-31]"));
     }
 
+    // The opening takes whole months before the start's month and the days
+    // of that month before the start, of the kind's parties only.
+    void openingAcrossMonths_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QList<qint64>>("parties");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("before anything") << QDate(2023, 12, 1) << QList<qint64>{10} << "0";
+        QTest::newRow("first of a month") << March1 << QList<qint64>{10} << "40";
+        QTest::newRow("inside the month") << March5 << QList<qint64>{10} << "540";
+        QTest::newRow("next month's first") << QDate(2024, 4, 1) << QList<qint64>{10} << "340";
+        QTest::newRow("a day into it") << QDate(2024, 4, 2) << QList<qint64>{10} << "390";
+        QTest::newRow("the start day itself is out")
+            << QDate(2024, 4, 3) << QList<qint64>{10} << "390";
+        QTest::newRow("after everything") << QDate(2024, 6, 1) << QList<qint64>{10} << "385";
+        QTest::newRow("every customer") << QDate(2024, 4, 2) << QList<qint64>{} << "410";
+    }
+    void openingAcrossMonths() {
+        QFETCH(QDate, from);
+        QFETCH(QList<qint64>, parties);
+        QFETCH(QString, opening);
+        movements();
+        movement(10, "2024-01-15", S("预收款录入单[JYK-240115-0001]"), "40", 1);
+        movement(10, "2024-04-01", S("预收款录入单[JYK-240401-0001]"), "50", 9);
+        movement(10, "2024-04-03", S("收款单[SK-20240403-0001]减少"), "-5", 10);
+        movement(11, "2024-01-20", S("结余款录入单[JYK-240120-0002]"), "70", 11);
+        TfrmRemainDatil ledger;
+        ledger.SetKind(0);
+        ledger.ShowClient(parties, QString(), from, from.addMonths(1), 0);
+        QCOMPARE(ledger.cellText(0, "Summary"), S("『起初余额』"));
+        QCOMPARE(figure(ledger, 0, "Balance"), m(opening.toLatin1().constData()));
+    }
+
     void suppliersAreTheirOwnKind() {
         movements();
         movement(13, "2024-02-01", S("采购退货单[JT-1]收入"), "40", 9);

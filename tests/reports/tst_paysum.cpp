@@ -13,13 +13,20 @@
 #include "reports/SldPaySum.h"
 #include "reports/SldRecSub.h"
 #include "reports/StoreDuct.h"
+#include "support/DialogScript.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
+#include "support/XlsFixture.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QJsonArray>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace ReportFixture;
@@ -160,6 +167,18 @@ protected:
         });
         summary.tbQueryClick();
         ModalRunner::setInterceptor({});
+    }
+    // Whether any text of a footer strip comes out blue on screen.
+    static bool drawsBlue(QWidget& strip) {
+        QCoreApplication::processEvents(); // the panel just shown gets its geometry
+        const QImage image = strip.grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 90 && c.green() < 90)
+                    return true;
+            }
+        return false;
     }
     static int rowOf(const LedgerWindow& window, const char* field, const QString& text) {
         for (int row = 0; row < window.rowCount(); ++row)
@@ -405,6 +424,9 @@ private slots:
         QCOMPARE(summary->levelGrid()->footerText(1),
                  DisplayFormat::format(MoneyFormat, Money::fromInt(0)));
         QCOMPARE(summary->levelRows()->horizontalHeaderItem(1)->text(), S("期出应收"));
+        // The panel's footers are drawn in the list's blue, as the list's own are.
+        QVERIFY(drawsBlue(*summary->levelGrid()->footer()));
+        QVERIFY(drawsBlue(*summary->grid()->footer()));
 
         summary->ChooseLevel(0);
         QCOMPARE(summary->levels().size(), 1);
@@ -495,6 +517,57 @@ private slots:
         }
         TestRows::screenshot(*main, S("summary_drill_") + ledger);
         WindowRegistry::remove(S("TfrmRemainDatil"));
+    }
+
+    void exportWritesEveryRowShown_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("name"); // the field naming a row
+        QTest::newRow("payables") << 0 << "PartyName";
+        QTest::newRow("receivables") << 1 << "PartyName";
+        QTest::newRow("stock") << 2 << "ProductName";
+        QTest::newRow("accounts") << 3 << "BankName";
+        QTest::newRow("advance receipts") << 4 << "PartyName";
+        QTest::newRow("prices") << 5 << "ClientName";
+        QTest::newRow("advance payments") << 7 << "PartyName";
+        QTest::newRow("other income and expenses") << 8 << "TypeName";
+    }
+    void exportWritesEveryRowShown() {
+        QFETCH(int, mode);
+        QFETCH(QString, name);
+        purchases();
+        stock();
+        money();
+        remains();
+        prices();
+        earnings();
+        auto* summary = openSummary(mode);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(S("summary.xlsx"));
+        QString offered;
+        // A summary that lists nothing yet offers no file.
+        ModalRunner::setInterceptor(chooseFileAs(file, &offered));
+        summary->tbSaveToXlsClick();
+        QVERIFY(offered.isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
+
+        // Pages of one row: the export reads the rest of the list first.
+        summary->model()->setPageSize(1);
+        summary->ApplyConditions(march());
+        summary->tbSaveToXlsClick();
+        ModalRunner::setInterceptor({});
+        QVERIFY2(offered.contains(summary->ExportName()), qPrintable(offered));
+        const QJsonArray rows = ReadWorkbookRows(file);
+        const int shown = summary->rowCount();
+        QVERIFY(shown > 1);
+        QVERIFY2(rows.size() >= shown + 1, qPrintable(QString::number(rows.size())));
+        const QByteArray field = name.toLatin1();
+        for (int row = 0; row < shown; ++row) {
+            QStringList texts;
+            for (const QJsonValue& cell : rows.at(row + 1).toArray())
+                texts << cell.toVariant().toString();
+            QVERIFY2(texts.contains(summary->cellText(row, field.constData())),
+                     qPrintable(texts.join(S(" | "))));
+        }
     }
 
     void exportNameAndFailure() {
