@@ -13,6 +13,7 @@
 #include "reports/StoreDuct.h"
 
 #include <QElapsedTimer>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -140,12 +141,21 @@ int main(int argc, char** argv) {
         QString error;
         bool ok = false;
         // As "保存到Excel" does it: every row in large pages, then the workbook.
+        // This process's CPU time beside the wall time (PostgreSQL's share is
+        // the difference; on a busy machine the wall time waits for a core).
+        const std::clock_t cpu = std::clock();
         const double fetch = millis([&] { ledger.FetchAllRows(); });
+        const std::clock_t fetched = std::clock();
         const double write = millis(
             [&] { ok = GridExporter::write(*ledger.grid(), path, QStringLiteral("x"), &error); });
-        std::printf("%s: export of a %d-row product ledger: %.1f ms (rows read %.1f ms, workbook "
-                    "written %.1f ms)%s (goal < 5000 ms)\n",
-                    backend, ledger.rowCount(), fetch + write, fetch, write, ok ? "" : ", FAILED");
+        const auto cpuMillis = [](std::clock_t from, std::clock_t to) {
+            return double(to - from) * 1000.0 / CLOCKS_PER_SEC;
+        };
+        std::printf("%s: export of a %d-row product ledger: %.1f ms (CPU %.1f; rows read %.1f ms, "
+                    "CPU %.1f; workbook written %.1f ms, CPU %.1f)%s (goal < 5000 ms)\n",
+                    backend, ledger.rowCount(), fetch + write, cpuMillis(cpu, std::clock()), fetch,
+                    cpuMillis(cpu, fetched), write, cpuMillis(fetched, std::clock()),
+                    ok ? "" : ", FAILED");
     }
     for (int i = 0; i < cases().size(); ++i)
         benchmark::RegisterBenchmark(cases()[i].name, BM_Case, i)

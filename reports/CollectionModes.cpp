@@ -62,10 +62,13 @@ QString Counted(const char* alias) {
 }
 
 // The names every line report joins.
-// The type codes as text once, not cast again for every line.
+// The type codes as text once, not cast again for every line. Grouped, the
+// list is made once and looked up by code (SQLite indexes it for the join):
+// merged into the statement it was read whole for every line. A code listed
+// twice names one type, not two copies of each line.
 const QString ProductType =
-    S(" LEFT JOIN (SELECT CAST(PrdtTypeId AS VARCHAR(20)) AS TypeCode, prdtName FROM "
-      "tabPrdtType) pt ON pt.TypeCode = p.TypeID");
+    S(" LEFT JOIN (SELECT CAST(PrdtTypeId AS VARCHAR(20)) AS TypeCode, MIN(prdtName) AS "
+      "prdtName FROM tabPrdtType GROUP BY PrdtTypeId) pt ON pt.TypeCode = p.TypeID");
 const QString SupplierCategory =
     S(" LEFT JOIN tabGramCode sg ON sg.TypeID = 1 AND sg.RecordID = c.TypeID");
 const QString ClientClass = S(" LEFT JOIN tabCltType ct ON ct.id = c.classID");
@@ -686,48 +689,63 @@ CollectionMode OrdersAgainstSales() {
     m.title = S("商品订单－销售情况汇总");
     m.inputs = CollectionInputs::Dates;
     m.defaultWidth = 90;
-    m.source =
-        S("FROM (SELECT o.OrderNO, o.OrderTime, oc.ClientName AS OrderClient, op.ProductNO AS "
+    // Each side only what the range can reach: its own rows in the range,
+    // then, apart, the rows outside it that the other side's rows in the
+    // range point at. Two parts joined by UNION ALL read their own indexes;
+    // one condition with OR between them read every sale ever made.
+    const QString orderColumns =
+        S("SELECT o.OrderNO, o.OrderTime, oc.ClientName AS OrderClient, op.ProductNO AS "
           "OrderProductNO, op.ProductName AS OrderProduct, os.CurNumber, os.UPrice AS "
           "OrderPrice, os.ID AS OrderLine FROM TabOutOrderSub os JOIN TabOutOrder o ON o.OrderID "
           "= os.OrderID LEFT JOIN tabClient oc ON oc.ID = o.ClientID LEFT JOIN tabProduct op ON "
           "op.ID = os.ProductID WHERE ") +
-        Counted("o") +
-        // Each side only what the range can reach: its own rows in the range
-        // and the rows the other side's rows in the range point at.
-        S(" AND (o.OrderTime >= {from} AND o.OrderTime < {after} OR os.ID IN (SELECT "
-          "d.PriorSubID FROM tabSales s JOIN TabStoreDuct d ON ") +
-        Lines("s.SaleID", 1) + S(" WHERE ") + Counted("s") +
-        S(" AND s.SaleTime >= {from} AND s.SaleTime < {after}))") +
-        S(") oo FULL OUTER JOIN (SELECT s.SaleNO, s.SaleTime, sc.ClientName AS SaleClient, "
-          "sp.ProductNO AS SaleProductNO, sp.ProductName AS SaleProduct, ABS(d.SNumber) AS "
-          "SoldQuantity, d.UPrice AS SalePrice, d.PriorSubID, d.ID AS SaleLine FROM tabSales s "
-          "JOIN TabStoreDuct d ON ") +
+        Counted("o");
+    const QString saleColumns =
+        S("SELECT s.SaleNO, s.SaleTime, sc.ClientName AS SaleClient, sp.ProductNO AS "
+          "SaleProductNO, sp.ProductName AS SaleProduct, ABS(d.SNumber) AS SoldQuantity, "
+          "d.UPrice AS SalePrice, d.PriorSubID, d.ID AS SaleLine FROM tabSales s JOIN "
+          "TabStoreDuct d ON ") +
         Lines("s.SaleID", 1) +
         S(" LEFT JOIN tabClient sc ON sc.ID = s.ClientID LEFT JOIN tabProduct sp ON sp.ID = "
           "d.DuctID WHERE ") +
-        Counted("s") +
-        S(" AND (s.SaleTime >= {from} AND s.SaleTime < {after} OR d.PriorSubID IN (SELECT x.ID "
-          "FROM TabOutOrderSub x JOIN TabOutOrder y ON y.OrderID = x.OrderID WHERE ") +
-        Counted("y") + S(" AND y.OrderTime >= {from} AND y.OrderTime < {after}))") +
-        S(") ss ON ss.PriorSubID = oo.OrderLine WHERE (oo.OrderTime >= {from} AND oo.OrderTime < "
-          "{after}) OR (ss.SaleTime >= {from} AND ss.SaleTime < {after})");
-    m.columns = {C(S("oo.OrderNO"), "OrderNO", "订单号").widthOf(100),
-                 Day(S("oo.OrderTime"), "OrderTime", "开订单时间"),
-                 C(S("oo.OrderClient"), "OrderClient", "订单客户"),
-                 C(S("oo.OrderProductNO"), "OrderProductNO", "订单商品型号"),
-                 C(S("oo.OrderProduct"), "OrderProduct", "商品名称"),
-                 Qty(S("oo.CurNumber"), "OrderQuantity", "订单数量"),
-                 Qty(S("oo.OrderPrice"), "OrderPrice", "订单价格"),
-                 C(S("ss.SaleNO"), "SaleNO", "销售单号"),
-                 Day(S("ss.SaleTime"), "SaleTime", "销售时间"),
-                 C(S("ss.SaleClient"), "SaleClient", "销售客户"),
-                 C(S("ss.SaleProductNO"), "SaleProductNO", "销售商品型号"),
-                 C(S("ss.SaleProduct"), "SaleProduct", "销售商品名称"),
-                 Amount(S("ss.SoldQuantity"), "SoldQuantity", "销售数量"),
-                 Amount(S("ss.SalePrice"), "SalePrice", "销售价格"),
-                 Key(S("COALESCE(oo.OrderLine, 0)"), "OrderKey"),
-                 Key(S("COALESCE(ss.SaleLine, 0)"), "SaleKey")};
+        Counted("s");
+    // Every order line with the sales lines drawn from it, then the sales
+    // lines that draw from none of them: a full outer join, written as two
+    // outer joins so that SQLite looks the lines up by an index of its own
+    // rather than pairing every order line with every sales line.
+    m.source =
+        S("FROM (WITH oo AS (") + orderColumns +
+        S(" AND o.OrderTime >= {from} AND o.OrderTime < {after} UNION ALL ") + orderColumns +
+        S(" AND (o.OrderTime IS NULL OR o.OrderTime < {from} OR o.OrderTime >= {after}) AND "
+          "os.ID IN (SELECT d.PriorSubID FROM tabSales s JOIN TabStoreDuct d ON ") +
+        Lines("s.SaleID", 1) + S(" WHERE ") + Counted("s") +
+        S(" AND s.SaleTime >= {from} AND s.SaleTime < {after} AND d.PriorSubID > 0)") +
+        S("), ss AS (") + saleColumns +
+        S(" AND s.SaleTime >= {from} AND s.SaleTime < {after} UNION ALL ") + saleColumns +
+        S(" AND (s.SaleTime IS NULL OR s.SaleTime < {from} OR s.SaleTime >= {after}) AND "
+          "d.PriorSubID > 0 AND d.PriorSubID IN (SELECT x.ID FROM TabOutOrderSub x JOIN "
+          "TabOutOrder y ON y.OrderID = x.OrderID WHERE ") +
+        Counted("y") + S(" AND y.OrderTime >= {from} AND y.OrderTime < {after})") +
+        S(") SELECT oo.*, ss.* FROM oo LEFT JOIN ss ON ss.PriorSubID = oo.OrderLine UNION ALL "
+          "SELECT oo.*, ss.* FROM ss LEFT JOIN oo ON oo.OrderLine = ss.PriorSubID WHERE "
+          "oo.OrderLine IS NULL) j WHERE (j.OrderTime >= {from} AND j.OrderTime < {after}) OR "
+          "(j.SaleTime >= {from} AND j.SaleTime < {after})");
+    m.columns = {C(S("j.OrderNO"), "OrderNO", "订单号").widthOf(100),
+                 Day(S("j.OrderTime"), "OrderTime", "开订单时间"),
+                 C(S("j.OrderClient"), "OrderClient", "订单客户"),
+                 C(S("j.OrderProductNO"), "OrderProductNO", "订单商品型号"),
+                 C(S("j.OrderProduct"), "OrderProduct", "商品名称"),
+                 Qty(S("j.CurNumber"), "OrderQuantity", "订单数量"),
+                 Qty(S("j.OrderPrice"), "OrderPrice", "订单价格"),
+                 C(S("j.SaleNO"), "SaleNO", "销售单号"),
+                 Day(S("j.SaleTime"), "SaleTime", "销售时间"),
+                 C(S("j.SaleClient"), "SaleClient", "销售客户"),
+                 C(S("j.SaleProductNO"), "SaleProductNO", "销售商品型号"),
+                 C(S("j.SaleProduct"), "SaleProduct", "销售商品名称"),
+                 Amount(S("j.SoldQuantity"), "SoldQuantity", "销售数量"),
+                 Amount(S("j.SalePrice"), "SalePrice", "销售价格"),
+                 Key(S("COALESCE(j.OrderLine, 0)"), "OrderKey"),
+                 Key(S("COALESCE(j.SaleLine, 0)"), "SaleKey")};
     m.keys = {S("OrderKey"), S("SaleKey")};
     return m;
 }

@@ -1971,6 +1971,8 @@ CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFl
 CREATE INDEX IX_TabStoreDuct_DuctDay ON TabStoreDuct (DuctID, RecDate, WinFlag, StrikeFlag, PlaceID, SNumber);
 -- The return lines of a sale by its number: what came back of each bill.
 CREATE INDEX IX_TabStoreDuct_ReturnOf ON TabStoreDuct (PriorNo) WHERE WinFlag = 3;
+-- The sales lines drawn from an order line (orders against sales).
+CREATE INDEX IX_TabStoreDuct_PriorSubID ON TabStoreDuct (PriorSubID) WHERE PriorSubID > 0;
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);
 CREATE INDEX IX_TabMoney_BankID ON TabMoney (BankID, RecDate);
 -- An account's balance is summed from the index alone.
@@ -1993,6 +1995,7 @@ CREATE INDEX IX_tabQuoteSub_PID ON tabQuoteSub (PID);
 CREATE UNIQUE INDEX UX_TabOutOrder_OrderNO ON TabOutOrder (OrderNO) WHERE OrderNO <> '';
 CREATE INDEX IX_TabOutOrder_WholeNo ON TabOutOrder (WholeNo);
 CREATE INDEX IX_TabOutOrder_Client ON TabOutOrder (ClientID, OrderTime);
+CREATE INDEX IX_TabOutOrder_OrderTime ON TabOutOrder (OrderTime);
 CREATE INDEX IX_TabOutOrderSub_OrderID ON TabOutOrderSub (OrderID);
 CREATE UNIQUE INDEX UX_tabSales_SaleNO ON tabSales (SaleNO) WHERE SaleNO <> '';
 CREATE INDEX IX_tabSales_WholeNo ON tabSales (WholeNo);

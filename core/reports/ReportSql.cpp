@@ -19,7 +19,13 @@ QVariant dayText(const QDate& day) {
 }
 
 QString counted(const QString& alias) {
-    return QStringLiteral("COALESCE(") + alias + QStringLiteral(".StrikeFlag, 0) = 0");
+    // Not "COALESCE(flag, 0) = 0": PostgreSQL estimates a condition on the
+    // bare column from its statistics, but guesses one row in two hundred for
+    // one on an expression, and then joins a month of lines as if they were
+    // a handful (nested loops, a lookup list read whole for every line).
+    const QString flag = alias + QStringLiteral(".StrikeFlag");
+    return QLatin1Char('(') + flag + QStringLiteral(" = 0 OR ") + flag +
+           QStringLiteral(" IS NULL)");
 }
 
 QString returnCounted(const QString& alias) {

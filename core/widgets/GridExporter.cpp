@@ -3,6 +3,7 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/Money.h"
 #include "core/platform/Prompt.h"
+#include "core/widgets/CellStamp.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 
@@ -90,74 +91,6 @@ QString sheetNameOf(const QString& caption) {
     return name.isEmpty() ? QStringLiteral("Sheet1") : name;
 }
 
-// A stored date or date-time, read without a local-time lookup: the
-// workbook wants its fields, and building a QDateTime per cell asks the time
-// zone each time. Accepts what SqlDialect::storedDateTime accepts.
-struct StoredStamp {
-    QDate date;
-    QTime time;
-    bool midnight = true;
-    // The texts CellText::date and CellText::dateTime give for the value.
-    QString dateText() const { return date.toString(QStringLiteral("yyyy-MM-dd")); }
-    QString dateTimeText() const {
-        return midnight ? dateText()
-                        : dateText() + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
-    }
-};
-
-int digitsAt(QStringView text, qsizetype from, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-std::optional<StoredStamp> storedStamp(const QVariant& raw) {
-    StoredStamp stamp;
-    switch (raw.typeId()) {
-    case QMetaType::QDate:
-        stamp.date = raw.toDate();
-        stamp.time = QTime(0, 0);
-        break;
-    case QMetaType::QDateTime: {
-        const QDateTime when = raw.toDateTime();
-        if (!when.isValid())
-            return std::nullopt;
-        stamp.date = when.date();
-        stamp.time = when.time();
-        stamp.midnight = stamp.time == QTime(0, 0);
-        break;
-    }
-    case QMetaType::QString: {
-        // Exactly "yyyy-MM-dd HH:mm:ss", as the database stores it.
-        const QString text = raw.toString();
-        if (text.size() != 19 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
-            text[10] != QLatin1Char(' ') || text[13] != QLatin1Char(':') ||
-            text[16] != QLatin1Char(':'))
-            return std::nullopt;
-        const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2),
-                  day = digitsAt(text, 8, 2), hour = digitsAt(text, 11, 2),
-                  minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
-        if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 ||
-            !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
-            return std::nullopt;
-        stamp.date = QDate(year, month, day);
-        stamp.time = QTime(hour, minute, second);
-        stamp.midnight = stamp.time == QTime(0, 0);
-        break;
-    }
-    default:
-        return std::nullopt;
-    }
-    if (!stamp.date.isValid())
-        return std::nullopt;
-    return stamp;
-}
-
 // What a column holds, decided from its first non-empty cells so that a text
 // column is not read as dates cell by cell to its end.
 enum class ColumnKind { Undecided, Dates, Text };
@@ -206,7 +139,12 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
 
     Workbook workbook;
     const QByteArray file = QDir::toNativeSeparators(path).toUtf8();
-    workbook.book = workbook_new(file.constData());
+    // Rows go out as they are written, strings inline: a shared-string
+    // table of a hundred thousand rows costs more than the rows themselves.
+    // Every cell is written in row order, as this mode asks.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    workbook.book = workbook_new_opt(file.constData(), &options);
     if (!workbook.book) {
         if (error)
             *error = QStringLiteral("cannot create ") + path;
@@ -227,7 +165,14 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
         cellFormats.insert(excel, format);
         return format;
     };
-    auto numberFormat = [&](const QString& mask) { return cellFormat(excelFormat(mask)); };
+    // Every number cell names its mask: each mask is translated once.
+    QHash<QString, lxw_format*> maskFormats;
+    auto numberFormat = [&](const QString& mask) {
+        auto found = maskFormats.constFind(mask);
+        if (found == maskFormats.constEnd())
+            found = maskFormats.insert(mask, cellFormat(excelFormat(mask)));
+        return *found;
+    };
 
     QList<int> columns;
     const QHeaderView* header = grid.horizontalHeader();
@@ -270,7 +215,8 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
             // computes with it. Each cell of a date column is still checked:
             // a label or note among the dates stays text.
             if (kinds[c] != ColumnKind::Text) {
-                const std::optional<StoredStamp> stamp = storedStamp(index.data(Qt::EditRole));
+                const std::optional<CellText::Stamp> stamp =
+                    CellText::stamp(index.data(Qt::EditRole));
                 if (stamp && (text == stamp->dateText() || text == stamp->dateTimeText())) {
                     kinds[c] = ColumnKind::Dates;
                     lxw_datetime when{stamp->date.year(),   stamp->date.month(),

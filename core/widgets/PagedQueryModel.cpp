@@ -1,5 +1,7 @@
 #include "core/widgets/PagedQueryModel.h"
 
+#include "core/widgets/CellStamp.h"
+
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/Money.h"
@@ -23,6 +25,12 @@ QString groupDigits(const QString& plain) {
     return (negative ? QStringLiteral("-") : QString()) + whole + fraction;
 }
 
+// A column's format without copying it (and its formatter) for every cell.
+template <class Format> const Format& formatAt(const QList<Format>& formats, int column) {
+    static const Format plain;
+    return column >= 0 && column < formats.size() ? formats[column] : plain;
+}
+
 // One term as itself, several as a row value: "(a, b)".
 QString rowValue(const QStringList& terms) {
     if (terms.size() == 1)
@@ -37,6 +45,8 @@ namespace CellText {
 QString date(const QVariant& value) {
     if (value.isNull())
         return {};
+    if (const std::optional<Stamp> known = CellText::stamp(value))
+        return known->dateText();
     const QDateTime stamp = SqlDialect::parseDateTime(value);
     return stamp.isValid() ? stamp.date().toString(QStringLiteral("yyyy-MM-dd")) : value.toString();
 }
@@ -44,6 +54,8 @@ QString date(const QVariant& value) {
 QString dateTime(const QVariant& value) {
     if (value.isNull())
         return {};
+    if (const std::optional<Stamp> known = CellText::stamp(value))
+        return known->dateTimeText();
     const QDateTime stamp = SqlDialect::parseDateTime(value);
     if (!stamp.isValid())
         return value.toString();
@@ -269,11 +281,31 @@ bool PagedQueryModel::fetchAll() {
     if (m_failed)
         return false;
     if (!ordered()) {
-        while (!m_atEnd) {
-            if (!readPage())
-                return false;
+        if (m_atEnd)
+            return !m_failed;
+        if (m_pageBuilder) {
+            while (!m_atEnd) {
+                if (!readPage())
+                    return false;
+            }
+            return !m_failed;
         }
-        return !m_failed;
+        // The whole list in one statement, the rows held skipped: paging on
+        // by OFFSET would compute every row before each page again (a running
+        // balance from the first row for each).
+        QList<QVariantList> all;
+        if (!runRows(m_statement, m_values, -1, &all))
+            return false;
+        m_atEnd = true;
+        const qsizetype held = m_rows.size();
+        if (all.size() > held) {
+            beginInsertRows({}, static_cast<int>(held), static_cast<int>(all.size() - 1));
+            m_rows.reserve(all.size());
+            for (qsizetype i = held; i < all.size(); ++i)
+                m_rows.append(std::move(all[i]));
+            endInsertRows();
+        }
+        return true;
     }
     if (m_total < 0) {
         if (m_atEnd)
@@ -536,7 +568,7 @@ QString PagedQueryModel::cellText(int row, int column) const {
 }
 
 QString PagedQueryModel::display(int column, const QVariant& value) const {
-    const ColumnFormat format = m_formats.value(column);
+    const ColumnFormat& format = formatAt(m_formats, column);
     if (format.formatter)
         return format.formatter(value);
     switch (format.kind) {
@@ -552,8 +584,8 @@ QString PagedQueryModel::display(int column, const QVariant& value) const {
     }
     // A date shows alike whether the backend hands it back as a value or as
     // its stored text.
-    if (SqlDialect::storedDateTime(value).isValid())
-        return CellText::dateTime(value);
+    if (const std::optional<CellText::Stamp> known = CellText::stamp(value))
+        return known->dateTimeText();
     return value.toString();
 }
 
@@ -583,7 +615,7 @@ QVariant PagedQueryModel::data(const QModelIndex& index, int role) const {
         return colour.isValid() ? QVariant(colour) : QVariant();
     }
     case GridRole::NumberMask: {
-        const std::optional<NumberKind> number = m_formats.value(index.column()).number;
+        const std::optional<NumberKind>& number = formatAt(m_formats, index.column()).number;
         if (!number)
             return {};
         switch (*number) {
@@ -597,7 +629,7 @@ QVariant PagedQueryModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     case Qt::TextAlignmentRole: {
-        const CellKind kind = m_formats.value(index.column()).kind;
+        const CellKind kind = formatAt(m_formats, index.column()).kind;
         if (kind == CellKind::Money || kind == CellKind::Number)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);

@@ -355,6 +355,39 @@ private slots:
         QCOMPARE(reversed->model()->rowCount(), 0);
     }
 
+    // An order and a sale on either side of the range's edge still meet:
+    // each side lists its own rows in the range and the rows of the other
+    // side they point at.
+    void ordersAndSalesAcrossTheRange_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("pairs"); // "order|sale" per row
+        QTest::newRow("both inside") << March1 << March31
+                                     << QStringList{S("DD-60|XS-100"), S("DD-60|"), S("|XS-101"),
+                                                    S("|XS-104"), S("|XS-104")};
+        QTest::newRow("the order only")
+            << March1 << QDate(2024, 3, 2) << QStringList{S("DD-60|XS-100"), S("DD-60|")};
+        QTest::newRow("the sales only")
+            << QDate(2024, 3, 3) << March31
+            << QStringList{S("DD-60|XS-100"), S("|XS-101"), S("|XS-104"), S("|XS-104")};
+        QTest::newRow("neither") << QDate(2024, 4, 1) << QDate(2024, 4, 30) << QStringList{};
+    }
+    void ordersAndSalesAcrossTheRange() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, pairs);
+        documents();
+        auto w = open(21, {}, from, to);
+        const QStringList orders = texts(*w, S("订单号"));
+        const QStringList sales = texts(*w, S("销售单号"));
+        QStringList shown;
+        for (int row = 0; row < orders.size(); ++row)
+            shown << orders[row] + S("|") + sales[row];
+        shown.sort();
+        pairs.sort();
+        QCOMPARE(shown, pairs);
+    }
+
     void reversedDocumentsCountNowhere() {
         documents();
         QCOMPARE(texts(*open(9), S("退货单号")), QStringList{S("XT-400")});

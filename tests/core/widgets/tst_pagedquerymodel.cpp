@@ -73,14 +73,27 @@ private slots:
 
     void restReadInOneGo_data() {
         QTest::addColumn<int>("readFirst");
-        QTest::newRow("from the first page") << 0;
-        QTest::newRow("from row 300") << 300;
-        QTest::newRow("from the last row") << Rows - 1;
+        QTest::addColumn<bool>("byOrderColumns");
+        for (const bool byOrder : {true, false}) {
+            const char* kind = byOrder ? "by order columns" : "by offset";
+            QTest::addRow("%s, from the first page", kind) << 0 << byOrder;
+            QTest::addRow("%s, from row 300", kind) << 300 << byOrder;
+            QTest::addRow("%s, from the last row", kind) << Rows - 1 << byOrder;
+        }
     }
     void restReadInOneGo() {
         QFETCH(int, readFirst);
+        QFETCH(bool, byOrderColumns);
         PagedQueryModel model(dm.acnDB);
-        open(model);
+        if (byOrderColumns) {
+            open(model);
+        } else {
+            // A list paged by offset reads the rest in one statement and
+            // keeps the rows it held: none twice, none left out.
+            model.setPageSize(Page);
+            QVERIFY2(model.setQuery(QStringLiteral("SELECT id, grp, name FROM t ORDER BY grp, id")),
+                     qPrintable(model.lastErrorText()));
+        }
         QVERIFY(model.fetchTo(readFirst));
         QVERIFY(model.rowCount() > readFirst);
         QVERIFY(model.fetchAll());
@@ -164,6 +177,59 @@ private slots:
         QCOMPARE(model.locateLast(), int(all.size()) - 1);
         if (!all.isEmpty())
             QCOMPARE(shown(model, int(all.size()) - 1), all.last());
+    }
+
+    // Dates show as "yyyy-MM-dd", with the time only when it is not
+    // midnight, whether the backend hands back a value or its stored text;
+    // anything else shows as it is.
+    void dateTexts_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("asDate");
+        QTest::addColumn<QString>("asDateTime");
+        QTest::newRow("date") << QVariant(QDate(2021, 6, 3)) << "2021-06-03"
+                              << "2021-06-03";
+        QTest::newRow("date-time at midnight")
+            << QVariant(QDateTime(QDate(2021, 6, 3), QTime(0, 0))) << "2021-06-03"
+            << "2021-06-03";
+        QTest::newRow("date-time with a time")
+            << QVariant(QDateTime(QDate(2021, 6, 3), QTime(14, 5, 9))) << "2021-06-03"
+            << "2021-06-03 14:05:09";
+        QTest::newRow("stored text at midnight")
+            << QVariant(QStringLiteral("2020-02-29 00:00:00")) << "2020-02-29"
+            << "2020-02-29";
+        QTest::newRow("stored text with a time")
+            << QVariant(QStringLiteral("2020-12-31 23:59:59")) << "2020-12-31"
+            << "2020-12-31 23:59:59";
+        QTest::newRow("day as text") << QVariant(QStringLiteral("2021-06-03")) << "2021-06-03"
+                                     << "2021-06-03";
+        QTest::newRow("no such day")
+            << QVariant(QStringLiteral("2021-02-30 00:00:00")) << "2021-02-30 00:00:00"
+            << "2021-02-30 00:00:00";
+        QTest::newRow("text of that length")
+            << QVariant(QStringLiteral("ABCD-EF-GH IJ:KL:MN")) << "ABCD-EF-GH IJ:KL:MN"
+            << "ABCD-EF-GH IJ:KL:MN";
+        QTest::newRow("null") << QVariant() << ""
+                              << "";
+    }
+    void dateTexts() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, asDate);
+        QFETCH(QString, asDateTime);
+        QCOMPARE(CellText::date(value), asDate);
+        QCOMPARE(CellText::dateTime(value), asDateTime);
+    }
+
+    // A column without a format of its own shows a stored date-time as a
+    // date column would, and other texts as they are.
+    void plainColumnShowsStoredDates() {
+        PagedQueryModel model(dm.acnDB);
+        QVERIFY2(model.setQuery(QStringLiteral("SELECT '2021-06-03 00:00:00', '2021-06-03 "
+                                               "08:30:00', 'n1', 'X021-06-03 00:00:00'")),
+                 qPrintable(model.lastErrorText()));
+        QCOMPARE(model.cellText(0, 0), QStringLiteral("2021-06-03"));
+        QCOMPARE(model.cellText(0, 1), QStringLiteral("2021-06-03 08:30:00"));
+        QCOMPARE(model.cellText(0, 2), QStringLiteral("n1"));
+        QCOMPARE(model.cellText(0, 3), QStringLiteral("X021-06-03 00:00:00"));
     }
 
     void refusedStatementLeavesAnEmptyModelThatSaysWhy() {
