@@ -176,13 +176,27 @@ QStringList splitStatements(const QString& script) {
 namespace {
 
 // Stored date-times start with "yyyy-MM-dd"; the functions read that part.
+// Read digit by digit: these run once per row of a grouped report, where a
+// format parser per call cost more than the rest of the statement.
 bool readDate(sqlite3_value* value, QDate& date) {
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return false;
     const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    if (!raw)
+    if (!raw || sqlite3_value_bytes(value) < 10 || raw[4] != '-' || raw[7] != '-')
         return false;
-    date = QDate::fromString(QString::fromLatin1(raw).left(10), QStringLiteral("yyyy-MM-dd"));
+    auto number = [raw](int from, int to, int* out) {
+        *out = 0;
+        for (int i = from; i < to; ++i) {
+            if (raw[i] < '0' || raw[i] > '9')
+                return false;
+            *out = *out * 10 + (raw[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0;
+    if (!number(0, 4, &year) || !number(5, 7, &month) || !number(8, 10, &day))
+        return false;
+    date = QDate(year, month, day);
     return date.isValid();
 }
 
@@ -216,7 +230,9 @@ void dateAsText(sqlite3_context* context, int, sqlite3_value** args) {
     QDate d;
     if (!readDate(args[0], d))
         return sqlite3_result_null(context);
-    resultText(context, d.toString(QStringLiteral("yyyy-MM-dd")));
+    // A valid date's first ten characters are already its text.
+    sqlite3_result_text(context, reinterpret_cast<const char*>(sqlite3_value_text(args[0])), 10,
+                        SQLITE_TRANSIENT);
 }
 
 // Compares two UTF-8 texts by their case-folded code points. ASCII goes the
