@@ -30,6 +30,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QValueAxis>
@@ -87,10 +88,12 @@ void fitLabels(QBarCategoryAxis* axis, bool horizontal) {
 }
 
 // Round axis steps; all-equal values (all zero) still get a span to round.
+// A short chart keeps its numbers whole rather than cut to "…".
 void niceRange(QValueAxis* axis) {
     if (!(axis->max() > axis->min()))
         axis->setRange(axis->min(), axis->min() + 1);
     axis->applyNiceNumbers();
+    axis->setTruncateLabels(false);
 }
 
 } // namespace
@@ -100,6 +103,7 @@ ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), m_view(new QChartView
     // White from edge to edge: saved pictures and printed pages show no window grey.
     m_view->setBackgroundBrush(Qt::white);
     m_view->setFrameShape(QFrame::NoFrame);
+    m_view->installEventFilter(this);
     chart()->setBackgroundRoundness(0);
     chart()->legend()->setAlignment(Qt::AlignBottom);
     QFont legendFont = chart()->legend()->font();
@@ -186,6 +190,7 @@ void ChartPanel::rebuild() {
     c->legend()->setVisible(m_kind == ChartKind::Pie || named);
     c->setDropShadowEnabled(m_3d);
     applyZoom();
+    applyTurn();
 }
 
 void ChartPanel::addBars(bool horizontal) {
@@ -198,6 +203,8 @@ void ChartPanel::addBars(bool horizontal) {
             set->append(point.value);
         if (data.colour.isValid())
             set->setColor(data.colour);
+        // Values stand beside their bars, on the chart's white.
+        set->setLabelColor(Qt::black);
         bars->append(set);
     }
     bars->setLabelsVisible(true);
@@ -300,6 +307,51 @@ void ChartPanel::applyZoom() {
         c->zoom(m_zoom);
 }
 
+void ChartPanel::applyTurn() {
+    // Pies turn about their centre; other charts swing about their upright
+    // middle line in perspective, scaled to stay whole in the view. Flat
+    // again while 3D is off.
+    const int start = m_3d ? m_rotation : 0;
+    for (QAbstractSeries* series : chart()->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+            pie->setPieStartAngle(start);
+            pie->setPieEndAngle(start + 360);
+        }
+    m_view->setTransform(m_3d && m_kind != ChartKind::Pie
+                             ? swing(m_rotation, m_view->viewport()->size())
+                             : QTransform());
+}
+
+QTransform ChartPanel::swing(int rotation, const QSize& area) {
+    // 345 (the usual start) leans the chart 15° one way, 15 the other;
+    // beyond 35° either way a wide chart shrinks past reading.
+    const int angle = std::clamp(rotation <= 180 ? rotation : rotation - 360, -35, 35);
+    if (angle == 0 || area.isEmpty())
+        return {};
+    const QRectF whole(QPointF(0, 0), QSizeF(area));
+    QTransform turn;
+    turn.translate(whole.center().x(), whole.center().y());
+    turn.rotate(angle, Qt::YAxis);
+    turn.translate(-whole.center().x(), -whole.center().y());
+    const QRectF drawn = turn.mapRect(whole);
+    const double fit = std::min(whole.width() / drawn.width(), whole.height() / drawn.height());
+    return turn * QTransform::fromScale(fit, fit);
+}
+
+QTransform ChartPanel::drawnSwing() const {
+    return m_view->transform();
+}
+
+QSize ChartPanel::drawnArea() const {
+    return m_view->viewport()->size();
+}
+
+bool ChartPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Resize && m_3d && m_kind != ChartKind::Pie)
+        m_view->setTransform(swing(m_rotation, static_cast<QResizeEvent*>(event)->size()));
+    return QWidget::eventFilter(watched, event);
+}
+
 void ChartPanel::zoomIn() {
     m_zoom *= ZoomStep;
     applyZoom();
@@ -318,6 +370,7 @@ void ChartPanel::resetZoom() {
 void ChartPanel::set3D(bool on) {
     m_3d = on;
     chart()->setDropShadowEnabled(on);
+    applyTurn();
 }
 
 int ChartPanel::setDepth(int percent) {
@@ -327,6 +380,7 @@ int ChartPanel::setDepth(int percent) {
 
 int ChartPanel::setRotation(int degrees) {
     m_rotation = std::clamp(degrees, 0, 360);
+    applyTurn();
     return m_rotation;
 }
 

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 #include <functional>
 
@@ -45,8 +46,9 @@ struct ChartSeriesData {
 // through seriesData() and chart().
 //
 // The 3D state (on/off, depth 1..100 %, rotation 0..360°) is kept and clamped
-// for the controls that show it; the chart itself draws flat, with a shadow
-// while 3D is on.
+// for the controls that show it. Qt Charts draws flat: while 3D is on the
+// chart gets a shadow and the rotation turns it (a pie about its centre,
+// other charts swung in perspective about their upright middle line).
 class ChartPanel : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +76,12 @@ public:
     int depth() const { return m_depth; }
     int setRotation(int degrees);
     int rotation() const { return m_rotation; }
+    // The view's perspective swing for a rotation over a view of `area`:
+    // identity when the rotation leaves the chart square on.
+    static QTransform swing(int rotation, const QSize& area);
+    // The swing drawn now and the area it is fitted into (tests, checks).
+    QTransform drawnSwing() const;
+    QSize drawnArea() const;
 
     // The chart as shown, on white.
     QImage image() const;
@@ -108,9 +116,13 @@ public:
     bool pieLabelsVisible() const;
     Qt::Alignment legendAlignment() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
     void applyZoom();
+    void applyTurn();
     void addBars(bool horizontal);
     void addLines(bool diamonds);
     void addBand();

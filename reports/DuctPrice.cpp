@@ -105,48 +105,35 @@ bool TfrmDuctPrice::readDays(qint64 productId, const QString& typeCode, const QD
                                 "TRIM(p.TypeID) = ?)");
         chosen << typeCode.trimmed();
     }
-    const QString sums = QStringLiteral("SUM(ABS(COALESCE(d.SNumber, 0))), "
-                                        "SUM(ABS(COALESCE(d.CostMoney, 0))), "
-                                        "SUM(ABS(COALESCE(d.TotMoney, 0)))");
-    bool ok = true;
-    // Entry 0: every line up to the from date.
-    QVariantList values = chosen;
-    values << ReportSql::dayAfter(from);
-    if (dmPublic->ExecSql(QStringLiteral("SELECT ") + sums +
-                              QStringLiteral(" FROM TabStoreDuct d") + where +
-                              QStringLiteral(" AND d.RecDate < ?"),
-                          values, 1)) {
-        if (!dmPublic->qryCom1.eof())
-            m_days[0] = Day{from, dmPublic->qryCom1.money(0), dmPublic->qryCom1.money(1),
-                            dmPublic->qryCom1.money(2)};
-        dmPublic->qryCom1.close();
-    } else {
-        ok = false;
-    }
-    // The days after it, one row per day: lines of one day add up.
-    values = chosen;
-    values << ReportSql::dayAfter(from) << ReportSql::dayAfter(to);
-    if (to > from && dmPublic->ExecSql(QStringLiteral("SELECT DateText(d.RecDate), ") + sums +
-                                           QStringLiteral(" FROM TabStoreDuct d") + where +
-                                           QStringLiteral(" AND d.RecDate >= ? AND d.RecDate < ? "
-                                                          "GROUP BY DateText(d.RecDate)"),
-                                       values, 1)) {
-        for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next()) {
-            const QDate day =
-                QDate::fromString(dmPublic->qryCom1.text(0), QStringLiteral("yyyy-MM-dd"));
-            const qint64 index = from.daysTo(day);
+    // One pass over the lines up to the to date: entry 0 takes every line up
+    // to the from date, each later day its own lines; the days are filled
+    // in here, not by a statement each.
+    QVariantList values{ReportSql::dayAfter(from)};
+    values << chosen << ReportSql::dayAfter(to);
+    if (!dmPublic->ExecSql(
+            QStringLiteral("SELECT x.DayText, SUM(x.Quantity), SUM(x.Cost), SUM(x.Sales) FROM "
+                           "(SELECT CASE WHEN d.RecDate < ? THEN '' ELSE DateText(d.RecDate) "
+                           "END AS DayText, ABS(COALESCE(d.SNumber, 0)) AS Quantity, "
+                           "ABS(COALESCE(d.CostMoney, 0)) AS Cost, ABS(COALESCE(d.TotMoney, 0)) "
+                           "AS Sales FROM TabStoreDuct d") +
+                where + QStringLiteral(" AND d.RecDate < ?) x GROUP BY x.DayText"),
+            values, 1))
+        return false;
+    for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next()) {
+        const QString text = dmPublic->qryCom1.text(0);
+        qint64 index = 0;
+        if (!text.isEmpty()) {
+            index = from.daysTo(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
             if (index < 1 || index >= m_days.size())
                 continue;
-            Day& entry = m_days[int(index)];
-            entry.quantity += dmPublic->qryCom1.money(1);
-            entry.cost += dmPublic->qryCom1.money(2);
-            entry.sales += dmPublic->qryCom1.money(3);
         }
-        dmPublic->qryCom1.close();
-    } else if (to > from) {
-        ok = false;
+        Day& entry = m_days[int(index)];
+        entry.quantity += dmPublic->qryCom1.money(1);
+        entry.cost += dmPublic->qryCom1.money(2);
+        entry.sales += dmPublic->qryCom1.money(3);
     }
-    return ok;
+    dmPublic->qryCom1.close();
+    return true;
 }
 
 QList<TfrmDuctPrice::Point> TfrmDuctPrice::Walk(const QList<Day>& days, int period) {

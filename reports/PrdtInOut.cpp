@@ -27,6 +27,8 @@ QString S(const char* text) {
 }
 
 const QColor Green(0x00, 0x80, 0x00);
+// The folded rest of the products: a plain grey among the products' own colours.
+const QColor OtherColour(0xc0, 0xc0, 0xc0);
 
 // Sums by product from a statement of (product ID, sum); false when it failed.
 bool sumsOf(const QString& sql, const QVariantList& values, QHash<qint64, Money>* sums) {
@@ -232,6 +234,14 @@ bool TFrmPrdtInOut::LoadProducts() {
 
 void TFrmPrdtInOut::fillList() {
     m_rows->removeRows(0, m_rows->rowCount());
+    // The footers get their sums before the rows arrive: without them the
+    // grid would add up the whole column again for every row appended.
+    for (int column : {3, 4}) {
+        Money sum;
+        for (const prdt& product : m_products)
+            sum += column == 3 ? product.received : product.sold;
+        dxTreeList1->setSummaryValue(column, sum.toVariant());
+    }
     for (const prdt& product : m_products) {
         QList<QStandardItem*> row{new QStandardItem(product.number),
                                   new QStandardItem(product.nameSpec),
@@ -245,12 +255,20 @@ void TFrmPrdtInOut::fillList() {
         }
         m_rows->appendRow(row);
     }
-    for (int column : {3, 4}) {
-        Money sum;
-        for (const prdt& product : m_products)
-            sum += column == 3 ? product.received : product.sold;
-        dxTreeList1->setSummaryValue(column, sum.toVariant());
-    }
+}
+
+QList<int> TFrmPrdtInOut::chartedProducts() const {
+    QList<int> charted;
+    for (int i = 0; i < m_products.size(); ++i)
+        charted << i;
+    if (charted.size() <= ChartedProducts)
+        return charted;
+    // The products that moved most, largest first; ties keep the list's order.
+    auto moved = [this](int i) { return m_products[i].received.abs() + m_products[i].sold.abs(); };
+    std::stable_sort(charted.begin(), charted.end(),
+                     [&](int a, int b) { return moved(b) < moved(a); });
+    charted.resize(ChartedProducts);
+    return charted;
 }
 
 void TFrmPrdtInOut::fillCharts() {
@@ -258,7 +276,9 @@ void TFrmPrdtInOut::fillCharts() {
     ChartSeriesData outBars{S("销售合计"), Green, {}};
     ChartSeriesData inPie{S("进货合计"), {}, {}};
     ChartSeriesData outPie{S("销售合计"), {}, {}};
-    for (const prdt& product : m_products) {
+    const QList<int> charted = chartedProducts();
+    for (int i : charted) {
+        const prdt& product = m_products[i];
         // One colour per product, the same in both pies.
         const QColor colour(int(m_colours.bounded(255)), int(m_colours.bounded(255)),
                             int(m_colours.bounded(255)));
@@ -267,6 +287,32 @@ void TFrmPrdtInOut::fillCharts() {
         inPie.points << ChartPoint{product.nameSpec, product.received.toDouble(), colour};
         outPie.points << ChartPoint{product.nameSpec, product.sold.toDouble(), colour};
     }
+    // Thousands of bars or slices can neither be read nor laid out in time:
+    // the rest of the list is drawn as one "其它" bar and slice.
+    const qsizetype rest = m_products.size() - charted.size();
+    QString note;
+    if (rest > 0) {
+        QList<bool> shown(m_products.size(), false);
+        for (int i : charted)
+            shown[i] = true;
+        Money received;
+        Money sold;
+        for (int i = 0; i < m_products.size(); ++i)
+            if (!shown[i]) {
+                received += m_products[i].received;
+                sold += m_products[i].sold;
+            }
+        const QString other = S("其它");
+        inBars.points << ChartPoint{other, received.toDouble(), {}};
+        outBars.points << ChartPoint{other, sold.toDouble(), {}};
+        inPie.points << ChartPoint{other, received.toDouble(), OtherColour};
+        outPie.points << ChartPoint{other, sold.toDouble(), OtherColour};
+        note = S("（前%1种，其余%2种并入“其它”）").arg(charted.size()).arg(rest);
+    }
+    for (ChartPanel* chart : {m_inBars, m_inPie})
+        chart->setTitle(S("进货合计") + note);
+    for (ChartPanel* chart : {m_outBars, m_outPie})
+        chart->setTitle(S("销售合计") + note);
     m_inBars->setSeries({inBars});
     m_outBars->setSeries({outBars});
     m_inPie->setSeries({inPie});

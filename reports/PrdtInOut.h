@@ -41,6 +41,9 @@ public:
     // Products of the warehouse and their sums; false when a statement failed
     // (the list and charts then stay empty).
     bool LoadProducts();
+    // The charts draw at most this many products, the others folded into
+    // one "其它" bar and slice; the list keeps every product.
+    static constexpr int ChartedProducts = 20;
     // 0 柱形图 (received above, sold below), 1 饼状图.
     void ChooseChart(int kind);
 
@@ -63,6 +66,8 @@ private:
     void fillPlaces();
     void fillList();
     void fillCharts();
+    // Positions in products() of the charted products, in chart order.
+    QList<int> chartedProducts() const;
 
     bool m_started = false;
     QRandomGenerator m_colours;

@@ -12,6 +12,7 @@
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
+#include "core/widgets/GroupBands.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "reports/ChartKit.h"
 #include "reports/SelColumn.h"
@@ -20,6 +21,7 @@
 
 #include <QBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -118,11 +120,23 @@ Money wholeOf(Money value) {
     return value.rounded(0);
 }
 
+QString quantityText(const Money& value) {
+    return DisplayFormat::format(QtyFormat, value);
+}
+
+QString moneyText(const Money& value) {
+    return DisplayFormat::format(S("￥,0.00;-￥,0.00"), value);
+}
+
+std::function<QString(const Money&)> figureFormat(int column) {
+    return column < 14 ? quantityText : moneyText;
+}
+
 } // namespace
 
 TfrmSaleDuct::TfrmSaleDuct(QWidget* parent)
     : QWidget(parent), m_panel(new ConditionPanel(3, this)), tlMoneyItem(new FooterGrid(this)),
-      m_model(new PagedQueryModel(dmPublic->acnDB, this)) {
+      m_model(new PagedQueryModel(dmPublic->acnDB, this)), m_bands(new GroupBands(*tlMoneyItem)) {
     setWindowTitle(S("商品销售明细帐"));
     setObjectName(QStringLiteral("frmSaleDuct"));
     m_key = TfrmSelColumn::keyOf(WindowNumber);
@@ -154,6 +168,23 @@ TfrmSaleDuct::TfrmSaleDuct(QWidget* parent)
     tlMoneyItem->verticalHeader()->setDefaultSectionSize(22);
     tlMoneyItem->verticalHeader()->hide();
     tlMoneyItem->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    tlMoneyItem->setItemDelegate(m_bands);
+    tlMoneyItem->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tlMoneyItem->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                QHeaderView* header = tlMoneyItem->horizontalHeader();
+                const int column = header->logicalIndexAt(at);
+                QMenu menu;
+                QAction* group = menu.addAction(S("按此列分组"));
+                group->setEnabled(m_made && CanGroupBy(column));
+                QAction* none = menu.addAction(S("取消分组"));
+                none->setEnabled(m_groupColumn >= 0);
+                QAction* chosen = menu.exec(header->mapToGlobal(at));
+                if (chosen == group)
+                    GroupBy(column);
+                else if (chosen == none)
+                    GroupBy(-1);
+            });
     outer->addWidget(tlMoneyItem, 1);
     resize(900, 520);
 }
@@ -225,11 +256,55 @@ bool TfrmSaleDuct::RunQuery(const ReportConditions& conditions) {
                                               QString::fromLatin1(Joins) + where,
                                           values);
     if (filled)
-        m_model->setQuery(QStringLiteral("SELECT * FROM tablxc ORDER BY RecDate, LineID"));
+        showLines();
+    else
+        m_bands->setColumns({});
     rebuildGrid();
     if (filled)
         loadFooters();
     return filled;
+}
+
+bool TfrmSaleDuct::CanGroupBy(int column) {
+    // Text columns only: a group's key is its text, as the bands compare it.
+    return column >= 0 && column < FirstFigure && column != 4 && column != 11;
+}
+
+bool TfrmSaleDuct::GroupBy(int column) {
+    if (column >= 0 && !CanGroupBy(column))
+        return false;
+    m_groupColumn = column;
+    return !m_made || showLines();
+}
+
+bool TfrmSaleDuct::showLines() {
+    QString order = QStringLiteral(" ORDER BY ");
+    // An empty text and none are one group, in the same place on both backends.
+    if (m_groupColumn >= 0)
+        order += QStringLiteral("COALESCE(") + QString::fromLatin1(Columns[m_groupColumn].field) +
+                 QStringLiteral(", ''), ");
+    const bool ok = m_model->setQuery(QStringLiteral("SELECT * FROM tablxc") + order +
+                                      QStringLiteral("RecDate, LineID"));
+    m_bands->setColumns(ok && m_groupColumn >= 0 ? QList<int>{m_groupColumn} : QList<int>{});
+    if (ok && m_groupColumn >= 0)
+        loadGroupFigures();
+    return ok;
+}
+
+void TfrmSaleDuct::loadGroupFigures() {
+    // Every group's count and sums in one grouped statement over the table.
+    GroupFigures figures;
+    figures.countText = S("记录为: #;");
+    for (int column = FirstFigure; column < ShownColumns; ++column)
+        figures.sums.append({QString::fromLatin1(Columns[column].field),
+                             S(Columns[column].caption) + QStringLiteral(": "),
+                             figureFormat(column)});
+    QHash<QString, QString> texts;
+    figures.load(dmPublic->acnDB, QStringLiteral("SELECT * FROM tablxc"), {},
+                 {QStringLiteral("COALESCE(q.") +
+                  QString::fromLatin1(Columns[m_groupColumn].field) + QStringLiteral(", '')")},
+                 &texts);
+    m_bands->setFigures(texts);
 }
 
 void TfrmSaleDuct::showPanel() {
@@ -276,13 +351,8 @@ void TfrmSaleDuct::rebuildGrid() {
     }
     if (columns > 0) {
         tlMoneyItem->setSummary(0, ColumnSummary::count(S("记录为: ")));
-        auto quantity = [](const Money& value) { return DisplayFormat::format(QtyFormat, value); };
-        auto money = [](const Money& value) {
-            return DisplayFormat::format(S("￥,0.00;-￥,0.00"), value);
-        };
         for (int column = FirstFigure; column < ShownColumns; ++column)
-            tlMoneyItem->setSummary(
-                column, ColumnSummary::formattedSum({}, column < 14 ? quantity : money));
+            tlMoneyItem->setSummary(column, ColumnSummary::formattedSum({}, figureFormat(column)));
     }
     ApplyColumnChoice();
 }

@@ -7,6 +7,7 @@
 
 class ConditionPanel;
 class FooterGrid;
+class GroupBands;
 class PagedQueryModel;
 class QComboBox;
 class TfrmShwColeChart;
@@ -37,6 +38,12 @@ public:
     bool RunQuery(const ReportConditions& conditions);
     // Shows or hides columns as the stored choice says (none stored: all shown).
     void ApplyColumnChoice();
+    // Groups the lines by a text column (-1: no grouping): each group opens
+    // with a band naming it, its line count and its sums. False for a column
+    // that cannot group (dates, figures) or a failed read.
+    bool GroupBy(int column);
+    int groupColumn() const { return m_groupColumn; }
+    static bool CanGroupBy(int column);
 
     // The analysis points of axis h (0..7) and value v (0..5), in axis order:
     // the whole-number value labelled with the axis text and its share.
@@ -51,6 +58,7 @@ public:
                           const QList<AnalysisPoint>& points);
 
     FooterGrid* grid() const { return tlMoneyItem; }
+    GroupBands* bands() const { return m_bands; }
     PagedQueryModel* model() const { return m_model; }
     ConditionPanel* panel() const { return m_panel; }
     const ReportConditions& conditions() const { return m_c; }
@@ -62,15 +70,19 @@ public:
 private:
     void rebuildGrid();
     void loadFooters();
+    bool showLines();
+    void loadGroupFigures();
     void showPanel();
     bool dropTable();
 
     ReportConditions m_c;
     bool m_made = false;
+    int m_groupColumn = -1;
     QString m_key;
     QStringList m_fields;
     QStringList m_positions;
     ConditionPanel* m_panel;
     FooterGrid* tlMoneyItem;
     PagedQueryModel* m_model;
+    GroupBands* m_bands;
 };

@@ -177,36 +177,27 @@ QStringList splitStatements(const QString& script) {
 namespace {
 
 // Stored date-times start with "yyyy-MM-dd"; the functions read that part.
-// "yyyy-MM-dd" at the start of a stored text, read by hand: a report calls
-// these functions once per line, and QDate::fromString reads its format
-// again each time. Anything else goes the general way.
-bool leadingDate(const char* raw, int size, QDate& date) {
-    if (size < 10 || raw[4] != '-' || raw[7] != '-')
-        return false;
-    int fields[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int widths[3] = {4, 2, 2};
-    for (int f = 0; f < 3; ++f)
-        for (int i = starts[f]; i < starts[f] + widths[f]; ++i) {
-            if (raw[i] < '0' || raw[i] > '9')
-                return false;
-            fields[f] = fields[f] * 10 + (raw[i] - '0');
-        }
-    if (!QDate::isValid(fields[0], fields[1], fields[2]))
-        return false;
-    date = QDate(fields[0], fields[1], fields[2]);
-    return true;
-}
-
+// Read digit by digit: these run once per row of a grouped report, where a
+// format parser per call cost more than the rest of the statement.
 bool readDate(sqlite3_value* value, QDate& date) {
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return false;
     const auto* raw = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    if (!raw)
+    if (!raw || sqlite3_value_bytes(value) < 10 || raw[4] != '-' || raw[7] != '-')
         return false;
-    if (leadingDate(raw, sqlite3_value_bytes(value), date))
+    auto number = [raw](int from, int to, int* out) {
+        *out = 0;
+        for (int i = from; i < to; ++i) {
+            if (raw[i] < '0' || raw[i] > '9')
+                return false;
+            *out = *out * 10 + (raw[i] - '0');
+        }
         return true;
-    date = QDate::fromString(QString::fromLatin1(raw).left(10), QStringLiteral("yyyy-MM-dd"));
+    };
+    int year = 0, month = 0, day = 0;
+    if (!number(0, 4, &year) || !number(5, 7, &month) || !number(8, 10, &day))
+        return false;
+    date = QDate(year, month, day);
     return date.isValid();
 }
 
@@ -240,12 +231,9 @@ void dateAsText(sqlite3_context* context, int, sqlite3_value** args) {
     QDate d;
     if (!readDate(args[0], d))
         return sqlite3_result_null(context);
-    if (d.year() < 1 || d.year() > 9999)
-        return resultText(context, d.toString(QStringLiteral("yyyy-MM-dd")));
-    char text[16];
-    const int size =
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    sqlite3_result_text(context, text, size, SQLITE_TRANSIENT);
+    // A valid date's first ten characters are already its text.
+    sqlite3_result_text(context, reinterpret_cast<const char*>(sqlite3_value_text(args[0])), 10,
+                        SQLITE_TRANSIENT);
 }
 
 // Compares two UTF-8 texts by their case-folded code points. ASCII goes the

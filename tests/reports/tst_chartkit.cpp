@@ -86,6 +86,46 @@ private slots:
         QCOMPARE(panel.setRotation(400), 360);
     }
 
+    // While 3D is on the rotation turns what is drawn: other charts swing in
+    // perspective, whole inside the view, a pie turns about its centre; with
+    // 3D off the rotation is only kept.
+    void rotationTurnsTheChartWhile3D() {
+        ChartPanel panel;
+        panel.resize(640, 420);
+        panel.setSeries({months()});
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setRotation(330);
+        QVERIFY(panel.drawnSwing().isIdentity());
+        panel.set3D(true);
+        const QSize area = panel.drawnArea();
+        const QTransform swung = panel.drawnSwing();
+        QCOMPARE(swung.type(), QTransform::TxProject);
+        QCOMPARE(swung, ChartPanel::swing(330, area));
+        const QRectF drawn = swung.mapRect(QRectF(QPointF(0, 0), QSizeF(area)));
+        QVERIFY(drawn.width() <= area.width() + 1 && drawn.height() <= area.height() + 1);
+        const QImage turned = panel.image();
+        panel.setRotation(0);
+        QVERIFY(panel.drawnSwing().isIdentity());
+        QVERIFY(panel.image() != turned);
+        // 360 is square on again; past 35° either way the swing stops.
+        QVERIFY(ChartPanel::swing(360, area).isIdentity());
+        QCOMPARE(ChartPanel::swing(90, area), ChartPanel::swing(35, area));
+        QCOMPARE(ChartPanel::swing(200, area), ChartPanel::swing(325, area));
+
+        panel.setKind(ChartKind::Pie);
+        QVERIFY(panel.drawnSwing().isIdentity());
+        const QImage upright = panel.image();
+        panel.setRotation(90);
+        QVERIFY(panel.drawnSwing().isIdentity());
+        QVERIFY(panel.image() != upright);
+        panel.set3D(false);
+        QCOMPARE(panel.rotation(), 90);
+        const QImage flat = panel.image();
+        panel.setRotation(0);
+        QCOMPARE(panel.image(), flat);
+    }
+
     void savedBitmapReadsBackAndPdfHoldsTheChart() {
         QTemporaryDir folder;
         ChartPanel panel;

@@ -195,6 +195,74 @@ private slots:
         QVERIFY(values(*window.soldBars()).isEmpty());
     }
 
+    // Beyond the charted count the leading products by movement are drawn,
+    // largest first, and the rest as one "其它" bar and slice; the list keeps
+    // every product.
+    void inOutChartsTheLeadingProducts() {
+        const int count = TFrmPrdtInOut::ChartedProducts + 5;
+        const QDate day = QDate::currentDate().addDays(-1);
+        saleBill(10, S("XS-10"), day, 21, "1");
+        for (int i = 1; i <= count; ++i) {
+            const int id = 100 + i;
+            TestRows::execOrFail(dm,
+                                 S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
+                                   "specs, CUnit) VALUES (?, ?, ?, '2', 'S', '个')"),
+                                 {id, S("N%1").arg(id), S("品%1").arg(id)});
+            TestRows::execOrFail(
+                dm, S("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES (1, ?, 1)"),
+                {id});
+            // Product 100 + i sells i.
+            saleLine(10, S("XS-10"), day, id, -i, 0, 1, 2);
+        }
+        // Product 101 leads by what it received.
+        QVERIFY(ReportFixture::purchase(dm, 1, S("JH-1"), day.toString(Qt::ISODate), 11, "9", 1));
+        QVERIFY(ReportFixture::stockLine(dm, 1, 101, day.toString(Qt::ISODate), S("进货入库"),
+                                         "1000", 0, S("JH-1"), 1, 0, 1));
+
+        TFrmPrdtInOut window;
+        window.SetColourSeed(3);
+        window.ChoosePlace(0);
+        QCOMPARE(window.products().size(), count);
+        QCOMPARE(window.grid()->model()->rowCount(), count);
+        QCOMPARE(window.grid()->footerText(4), S("325.000")); // 1 + 2 + ... + 25
+
+        // 101 (1,001 moved), then 125 down to 107; 102..106 fold into "其它".
+        QStringList leading{S("品101 (S)")};
+        QList<double> sold{1};
+        for (int id = 100 + count; leading.size() < TFrmPrdtInOut::ChartedProducts; --id) {
+            leading << S("品%1 (S)").arg(id);
+            sold << id - 100;
+        }
+        leading << S("其它");
+        sold << 2 + 3 + 4 + 5 + 6;
+        QCOMPARE(labels(*window.soldBars()), leading);
+        QCOMPARE(values(*window.soldBars()), sold);
+        QCOMPARE(window.soldBars()->drawnValues(), sold);
+        QCOMPARE(values(*window.receivedBars()).constFirst(), 1000.0);
+        QCOMPARE(values(*window.receivedBars()).constLast(), 0.0);
+        const QString note = S("（前%1种，其余5种并入“其它”）").arg(TFrmPrdtInOut::ChartedProducts);
+        QCOMPARE(window.receivedBars()->title(), S("进货合计") + note);
+        QCOMPARE(window.soldPie()->title(), S("销售合计") + note);
+        const auto& in = window.receivedPie()->seriesData()[0].points;
+        const auto& out = window.soldPie()->seriesData()[0].points;
+        QCOMPARE(out.size(), TFrmPrdtInOut::ChartedProducts + 1);
+        QCOMPARE(window.soldPie()->drawnValues(), sold);
+        for (int i = 0; i < in.size(); ++i) {
+            QCOMPARE(in[i].label, leading[i]);
+            QCOMPARE(in[i].colour, out[i].colour);
+        }
+        QCOMPARE(out.constLast().colour, QColor(0xc0, 0xc0, 0xc0));
+
+        // Down to three stocked products: all charted in the list's order,
+        // the titles without a note.
+        TestRows::execOrFail(dm, S("DELETE FROM tabStorage WHERE ProductID > 103"));
+        window.ChoosePlace(1);
+        window.ChoosePlace(0);
+        QCOMPARE(labels(*window.soldBars()),
+                 (QStringList{S("品101 (S)"), S("品102 (S)"), S("品103 (S)")}));
+        QCOMPARE(window.soldBars()->title(), S("销售合计"));
+    }
+
     // --- price curves
 
     void walkOverTheDayTable_data() {

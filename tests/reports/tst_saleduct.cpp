@@ -4,7 +4,10 @@
 
 #include "ChartCase.h"
 
+#include "core/platform/DisplayFormats.h"
 #include "core/reports/QryCont.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/GroupBands.h"
 #include "reports/ChartKit.h"
 #include "reports/SaleDuct.h"
 #include "reports/SelColumn.h"
@@ -279,6 +282,70 @@ private slots:
         TfrmShwColeChart chart;
         TfrmSaleDuct::FillChart(chart, TfrmSaleDuct::AnalysisTitle(6, 4), points);
         QVERIFY(chart.ChartBar->seriesData().constFirst().points.isEmpty());
+    }
+
+    // Grouped by a text column: each group opens with a band naming it, its
+    // line count and its sums; a line without the text groups with the empty
+    // ones; a new query keeps the grouping, -1 ends it; dates and figures
+    // do not group.
+    void groupBandsCountAndSumEachGroup_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QStringList>("figures");
+        // The group line as the bands write it: each sum closes with "; " and
+        // the next opens with a space.
+        auto figures = [](int lines, int quantity, int back, const char* money) {
+            return S("记录为: %1; 数量: %2;  退货数量: %3;  %4")
+                .arg(lines)
+                .arg(DisplayFormat::format(QtyFormat, Money::fromInt(quantity)),
+                     DisplayFormat::format(QtyFormat, Money::fromInt(back)), S(money));
+        };
+        // Client 21: P31 5 (2 back) at 10/15, P34 1 at 1/2, P32 3 at 4/6;
+        // client 22: P33 4 at 3/5.
+        const QString first = figures(3, 9, 2,
+                                      "成本价: ￥15.00;  成本金额: ￥43.00;  销售价: ￥23.00;  "
+                                      "销售金额: ￥65.00;  利润: ￥22.00;");
+        const QString second = figures(1, 4, 0,
+                                       "成本价: ￥3.00;  成本金额: ￥12.00;  销售价: ￥5.00;  "
+                                       "销售金额: ￥20.00;  利润: ￥8.00;");
+        QTest::newRow("client type, one client without")
+            << 2 << QStringList{S("客户分类: "), S("客户分类: 批发客户")}
+            << QStringList{second, first};
+        QTest::newRow("client") << 3
+                                << QStringList{S("客户名称: ") + ReportFixture::OddName,
+                                               S("客户名称: 华东商贸")}
+                                << QStringList{second, first};
+    }
+    void groupBandsCountAndSumEachGroup() {
+        QFETCH(int, column);
+        QFETCH(QStringList, groups);
+        QFETCH(QStringList, figures);
+        sales();
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(spring()));
+        QVERIFY(ledger.GroupBy(column));
+        for (int pass = 0; pass < 2; ++pass) {
+            QStringList bands;
+            for (int row = 0; row < ledger.model()->rowCount(); ++row)
+                if (const QString band = ledger.bands()->bandText(row); !band.isEmpty())
+                    bands << band;
+            QStringList expected;
+            for (int i = 0; i < groups.size(); ++i)
+                expected << groups[i] + S("    ") + figures[i];
+            QCOMPARE(bands, expected);
+            // The grid's own footers still sum every line.
+            QCOMPARE(ledger.grid()->footerText(0), S("记录为: 4"));
+            ledger.tbRefreshClick();
+        }
+        QCOMPARE(ledger.groupColumn(), column);
+        QVERIFY(!ledger.GroupBy(4));
+        QVERIFY(!ledger.GroupBy(ledger.columnOf(S("salMoney"))));
+        QCOMPARE(ledger.groupColumn(), column);
+        QVERIFY(ledger.GroupBy(-1));
+        for (int row = 0; row < ledger.model()->rowCount(); ++row)
+            QVERIFY(ledger.bands()->bandText(row).isEmpty());
+        QCOMPARE(columnTexts(ledger, "BillNo"),
+                 (QStringList{S("XS-1"), S("XS-1"), S("XS-2"), S("XS-4")}));
     }
 
     void closingDropsTheTable() {

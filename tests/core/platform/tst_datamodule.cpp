@@ -9,6 +9,10 @@
 
 namespace {
 
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
 QStringList logLines() {
     QFile file(TdmPublic::errorLogPath());
     if (!file.open(QIODevice::ReadOnly))
@@ -172,6 +176,48 @@ private slots:
         QCOMPARE(dm.qryCom1.text(5), QStringLiteral("2026-03-01"));
         dm.qryCom1.next();
         QVERIFY(dm.qryCom1.eof());
+    }
+
+    // The date functions read the stored text's date part; on SQLite, where a
+    // hand-written text can be anything, a text that is no date reads as none.
+    void dateFunctionsReadTheDatePart_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("anyBackend");
+        QTest::addColumn<QVariant>("text");
+        QTest::addColumn<QVariant>("days");
+        QTest::newRow("leap day, late")
+            << S("2024-02-29 23:59:59") << true << QVariant(S("2024-02-29")) << QVariant(60);
+        QTest::newRow("year end") << S("2023-12-31 00:00:00") << true << QVariant(S("2023-12-31"))
+                                  << QVariant(0);
+        QTest::newRow("date alone")
+            << S("2024-01-09") << false << QVariant(S("2024-01-09")) << QVariant(9);
+        QTest::newRow("no such day")
+            << S("2023-02-29 00:00:00") << false << QVariant() << QVariant();
+        QTest::newRow("month of one digit")
+            << S("2024-3-01 00:00:00") << false << QVariant() << QVariant();
+        QTest::newRow("letters") << S("2024-0a-01") << false << QVariant() << QVariant();
+        QTest::newRow("too short") << S("2024-03") << false << QVariant() << QVariant();
+    }
+    void dateFunctionsReadTheDatePart() {
+        QFETCH(QString, stored);
+        QFETCH(bool, anyBackend);
+        QFETCH(QVariant, text);
+        QFETCH(QVariant, days);
+        if (!anyBackend && dm.acnDB.backend() != Backend::SQLite)
+            QSKIP("a date-time column of PostgreSQL holds dates only");
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID, At) VALUES (1, ?)"), {stored}));
+        QVERIFY(dm.ExecSql(QStringLiteral("SELECT DateText(At), DaysBetween(?, At), MonthOf(At) "
+                                          "FROM t"),
+                           {QDate(2023, 12, 31)}, 1));
+        QVERIFY(!dm.qryCom1.eof());
+        QCOMPARE(dm.qryCom1.isNull(0), !text.isValid());
+        QCOMPARE(dm.qryCom1.isNull(1), !days.isValid());
+        if (text.isValid()) {
+            QCOMPARE(dm.qryCom1.text(0), text.toString());
+            QCOMPARE(dm.qryCom1.integer(1), days.toInt());
+            QCOMPARE(dm.qryCom1.integer(2),
+                     QDate::fromString(text.toString(), Qt::ISODate).month());
+        }
     }
 
     void nullDatesStoreNull_data() {
