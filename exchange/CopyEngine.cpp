@@ -625,6 +625,13 @@ bool keptTotalsStepAside(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>
 // lines of the noted documents count in the kept totals: before the old
 // copies leave and after the file's rows came, the triggers' work by set.
 bool changeKeptTotals(TdmPublic& dm, int sign, QString* why) {
+    // After the rows came, PostgreSQL must know how many there are: planned
+    // with the counts of an emptier ledger, the sums below walk every line
+    // once per serial. ANALYZE counts this transaction's own rows.
+    if (sign > 0 && dm.acnDB.backend() == Backend::PostgreSQL)
+        for (const char* table : {"TabStoreDuct", "tabSales", "tabComeIn"})
+            if (!runOn(dm.acnDB, S("ANALYZE ") + S(table), {}, why))
+                return false;
     QStringList statements{ProductValueTotals::changeBy(
         S("d.WholeNo IN (SELECT WholeNo FROM ") + SerialsTable + S(")"), sign)};
     statements << MonthlyQuantities::changeBy(
