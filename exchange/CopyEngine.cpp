@@ -7,6 +7,8 @@
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
+#include "core/schema/MonthlyQuantities.h"
+#include "core/schema/ProductValueTotals.h"
 #include "exchange/ExchangeSteps.h"
 
 #include <QFile>
@@ -571,6 +573,84 @@ template <class T> QList<QVariantList> chunks(const QList<T>& values, int size =
     return out;
 }
 
+// The serials whose stock lines the import replaces and the sales bills and
+// goods receipts it writes, for the kept totals' statements.
+const QString SerialsTable = QStringLiteral("ExchangeSerials");
+const QString DocumentsTable = QStringLiteral("ExchangeDocuments");
+
+// Sets the kept totals' triggers aside for the import's transaction, after
+// noting what it replaces in two temporary tables.
+bool keptTotalsStepAside(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kinds,
+                         const QList<KindInFile>& found, const QList<qint64>& serials,
+                         QString* why) {
+    if (!runOn(dm.acnDB,
+               S("CREATE TEMP TABLE IF NOT EXISTS ") + SerialsTable + S(" (WholeNo BIGINT)"), {},
+               why) ||
+        !runOn(dm.acnDB,
+               S("CREATE TEMP TABLE IF NOT EXISTS ") + DocumentsTable +
+                   S(" (Source INTEGER, ID BIGINT)"),
+               {}, why) ||
+        !runOn(dm.acnDB, S("DELETE FROM ") + SerialsTable, {}, why) ||
+        !runOn(dm.acnDB, S("DELETE FROM ") + DocumentsTable, {}, why))
+        return false;
+    RowWriter serialRows(dm.acnDB, SerialsTable, {S("WholeNo")});
+    for (const qint64 serial : serials)
+        if (!serialRows.add({serial}))
+            return (*why = serialRows.error(), false);
+    RowWriter documentRows(dm.acnDB, DocumentsTable, {S("Source"), S("ID")});
+    for (int k = 0; k < kinds.size(); ++k) {
+        const int source = kinds[k].header == QLatin1String("tabSales") ? MonthlyQuantities::Sales
+                           : kinds[k].header == QLatin1String("tabComeIn")
+                               ? MonthlyQuantities::Purchases
+                               : 0;
+        if (source == 0 || !found[k].header)
+            continue;
+        for (const qint64 id : found[k].ids)
+            if (!documentRows.add({source, id}))
+                return (*why = documentRows.error(), false);
+    }
+    if (!serialRows.flush() || !documentRows.flush()) {
+        *why = serialRows.error() + documentRows.error();
+        return false;
+    }
+    if (dm.acnDB.backend() == Backend::PostgreSQL &&
+        (!runOn(dm.acnDB, S("ANALYZE ") + SerialsTable, {}, why) ||
+         !runOn(dm.acnDB, S("ANALYZE ") + DocumentsTable, {}, why)))
+        return false;
+    return ProductValueTotals::stepAside(dm.acnDB, why) &&
+           MonthlyQuantities::stepAside(dm.acnDB, why);
+}
+
+// Adds (1) or takes away (-1) what the lines of the noted serials and the
+// lines of the noted documents count in the kept totals: before the old
+// copies leave and after the file's rows came, the triggers' work by set.
+bool changeKeptTotals(TdmPublic& dm, int sign, QString* why) {
+    // After the rows came, PostgreSQL must know how many there are: planned
+    // with the counts of an emptier ledger, the sums below walk every line
+    // once per serial. ANALYZE counts this transaction's own rows.
+    if (sign > 0 && dm.acnDB.backend() == Backend::PostgreSQL)
+        for (const char* table : {"TabStoreDuct", "tabSales", "tabComeIn"})
+            if (!runOn(dm.acnDB, S("ANALYZE ") + S(table), {}, why))
+                return false;
+    QStringList statements{ProductValueTotals::changeBy(
+        S("d.WholeNo IN (SELECT WholeNo FROM ") + SerialsTable + S(")"), sign)};
+    statements << MonthlyQuantities::changeBy(
+        dm.acnDB.backend(), S("l.WholeNo IN (SELECT WholeNo FROM ") + SerialsTable + S(")"),
+        S("SELECT ID FROM ") + DocumentsTable + S(" WHERE Source = 1"),
+        S("SELECT ID FROM ") + DocumentsTable + S(" WHERE Source = 2"), sign);
+    for (const QString& statement : statements)
+        if (!runOn(dm.acnDB, statement, {}, why))
+            return false;
+    return true;
+}
+
+bool keptTotalsStepBack(TdmPublic& dm, QString* why) {
+    return ProductValueTotals::stepBack(dm.acnDB, why) &&
+           MonthlyQuantities::stepBack(dm.acnDB, why) &&
+           runOn(dm.acnDB, S("DROP TABLE ") + SerialsTable, {}, why) &&
+           runOn(dm.acnDB, S("DROP TABLE ") + DocumentsTable, {}, why);
+}
+
 } // namespace
 
 std::optional<QVariant> ConvertValue(const QVariant& value, int kindNumber, ColumnType type,
@@ -915,16 +995,28 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         !raiseSequence(dm, S("tabCheck"), S("ID"), largestCheck, &why))
         return {false, why};
 
+    // The kept totals follow by set when this connection may set their
+    // triggers aside, else row by row through the triggers.
+    const bool bySet =
+        ProductValueTotals::mayStepAside(dm.acnDB) && MonthlyQuantities::mayStepAside(dm.acnDB);
     // 4. One transaction: old copies out, the file's rows in.
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return {false, dm.acnDB.lastErrorText()};
+    // The writes are multi-row statements run many times: planning each run
+    // afresh for its thousands of values costs more than the write itself.
+    if (dm.acnDB.backend() == Backend::PostgreSQL &&
+        !runOn(dm.acnDB, S("SET LOCAL plan_cache_mode = force_generic_plan"), {}, &why))
+        return {false, why};
     StockOnHandChanges stock;
     DataQuery writer(dm.acnDB);
     QList<qint64> serialsToDrop = localSerialsToDrop;
     for (int k = 0; k < kinds.size(); ++k)
         if (found[k].stock)
             serialsToDrop << found[k].wholeNos;
+    if (bySet && (!keptTotalsStepAside(dm, kinds, found, serialsToDrop, &why) ||
+                  !changeKeptTotals(dm, -1, &why)))
+        return {false, why};
     for (const QVariantList& chunk : chunks(serialsToDrop)) {
         if (!writer.run(S("DELETE FROM TabStoreDuct WHERE WholeNo IN (") +
                             marks(int(chunk.size())) +
@@ -1038,6 +1130,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                 return {false, why.isEmpty() ? lines.error() : why};
         }
     }
+    if (bySet && (!changeKeptTotals(dm, +1, &why) || !keptTotalsStepBack(dm, &why)))
+        return {false, why};
     if (!stock.apply(dm))
         return {false, dm.qryCom1.lastErrorText()};
     if (!RecalcBatchRefNums(dm))

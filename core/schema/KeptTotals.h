@@ -27,4 +27,15 @@ bool present(DbConnection& connection, const KeptTable& kept);
 // Does nothing when they are in place.
 bool ensure(DbConnection& connection, const KeptTable& kept, QString* error = nullptr);
 
+// A load writing many rows at once may set the triggers aside inside its
+// transaction and bring the totals up to date itself, by set, from what it
+// wrote: row triggers would cost a statement per row. The triggers are back
+// when the transaction ends either way (SQLite drops and makes them again;
+// PostgreSQL disables them, holding the summed tables against other writers
+// until the end). `mayStepAside` says whether this connection may do it (it
+// must own the tables on PostgreSQL); the other two fail with `error`.
+bool mayStepAside(DbConnection& connection, const KeptTable& kept);
+bool stepAside(DbConnection& connection, const KeptTable& kept, QString* error);
+bool stepBack(DbConnection& connection, const KeptTable& kept, QString* error);
+
 } // namespace KeptTotals

@@ -317,4 +317,31 @@ bool ensure(DbConnection& connection, QString* error) {
     return KeptTotals::ensure(connection, kept(connection.backend()), error);
 }
 
+bool mayStepAside(DbConnection& connection) {
+    return KeptTotals::mayStepAside(connection, kept(connection.backend()));
+}
+
+bool stepAside(DbConnection& connection, QString* error) {
+    return KeptTotals::stepAside(connection, kept(connection.backend()), error);
+}
+
+bool stepBack(DbConnection& connection, QString* error) {
+    return KeptTotals::stepBack(connection, kept(connection.backend()), error);
+}
+
+QStringList changeBy(Backend backend, const QString& lines, const QString& salesBills,
+                     const QString& receipts, int sign) {
+    QStringList out;
+    for (const Document& doc : documents()) {
+        // Each line once, whether it came itself or with its document.
+        const QString chosen =
+            QStringLiteral("(SELECT * FROM TabStoreDuct l WHERE (%1) OR l.PID IN "
+                           "(%2))")
+                .arg(lines, doc.source == Sales ? salesBills : receipts);
+        out << addLines(doc, joinedLines(backend, doc, chosen),
+                        sign < 0 ? QStringLiteral("-") : QString());
+    }
+    return out;
+}
+
 } // namespace MonthlyQuantities

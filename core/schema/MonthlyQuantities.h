@@ -42,4 +42,16 @@ bool ensure(DbConnection& connection, QString* error = nullptr);
 // Whether the triggers are in place (false when the catalogue cannot be read).
 bool present(DbConnection& connection);
 
+// For a load writing many lines and documents in one transaction (see
+// KeptTotals): the triggers set aside and back, and the statements that add
+// (sign 1) or take away (-1) the months of the lines a condition on
+// TabStoreDuct l selects and of every line of the sales bills and goods
+// receipts whose IDs the two subqueries select. Run before deleting what
+// leaves and after writing what comes, over the same sets.
+bool mayStepAside(DbConnection& connection);
+bool stepAside(DbConnection& connection, QString* error);
+bool stepBack(DbConnection& connection, QString* error);
+QStringList changeBy(Backend backend, const QString& lines, const QString& salesBills,
+                     const QString& receipts, int sign);
+
 } // namespace MonthlyQuantities

@@ -124,4 +124,26 @@ bool ensure(DbConnection& connection, QString* error) {
     return KeptTotals::ensure(connection, kept(connection.backend()), error);
 }
 
+bool mayStepAside(DbConnection& connection) {
+    return KeptTotals::mayStepAside(connection, kept(connection.backend()));
+}
+
+bool stepAside(DbConnection& connection, QString* error) {
+    return KeptTotals::stepAside(connection, kept(connection.backend()), error);
+}
+
+bool stepBack(DbConnection& connection, QString* error) {
+    return KeptTotals::stepBack(connection, kept(connection.backend()), error);
+}
+
+QString changeBy(const QString& rows, int sign) {
+    const QString factor = sign < 0 ? QStringLiteral("-") : QString();
+    return QStringLiteral(
+               "INSERT INTO tabDuctValue (ProductID, SNumber, CostMoney) SELECT d.DuctID, "
+               "%1SUM(COALESCE(d.SNumber, 0)), %1SUM(COALESCE(d.CostMoney, 0)) FROM "
+               "TabStoreDuct d WHERE (%2) AND %3 GROUP BY d.DuctID ORDER BY d.DuctID")
+               .arg(factor, rows, counted(QStringLiteral("d"))) +
+           AddToTotals;
+}
+
 } // namespace ProductValueTotals

@@ -31,4 +31,12 @@ bool ensure(DbConnection& connection, QString* error = nullptr);
 // Whether the triggers are in place (false when the catalogue cannot be read).
 bool present(DbConnection& connection);
 
+// For a load writing many ledger rows in one transaction (see KeptTotals):
+// the triggers set aside and back, and the statement that adds (sign 1) or
+// takes away (-1) the rows a condition on TabStoreDuct d selects.
+bool mayStepAside(DbConnection& connection);
+bool stepAside(DbConnection& connection, QString* error);
+bool stepBack(DbConnection& connection, QString* error);
+QString changeBy(const QString& rows, int sign);
+
 } // namespace ProductValueTotals

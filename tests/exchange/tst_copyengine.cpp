@@ -1,11 +1,12 @@
 #include "core/platform/AppFolder.h"
 #include "core/schema/AccountSetSchema.h"
+#include "core/schema/MonthlyQuantities.h"
+#include "core/schema/ProductValueTotals.h"
 #include "exchange/CopyEngine.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/ExchangeSteps.h"
 #include "support/AccountSetCase.h"
-#include "support/FailingTrigger.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
@@ -60,6 +61,57 @@ protected:
                               "s.ProductID = 501 AND s.PlaceID = 1")),
                  column(dm, S("SELECT CAST(SUM(SNumber) AS INTEGER) FROM TabStoreDuct WHERE "
                               "DuctID = 501 AND PlaceID = 1 AND StrikeFlag = 0")));
+    }
+
+    // The import keeps the running product totals and the monthly quantities
+    // by set, with their triggers set aside: afterwards both must equal what
+    // the ledger gives afresh, and the triggers must be back for later saves.
+    static void expectKeptTotalsInStep(TdmPublic& set) {
+        QVERIFY(ProductValueTotals::present(set.acnDB));
+        QVERIFY(MonthlyQuantities::present(set.acnDB));
+        auto rows = [&](const QString& statement) {
+            QStringList out;
+            DataQuery q(set.acnDB);
+            if (!q.run(statement, {}, 1))
+                return QStringList{S("<failed> ") + q.lastErrorText()};
+            for (; !q.eof(); q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    values << (i < 3 ? q.text(i) : q.money(i).toString());
+                out << values.join(S("|"));
+            }
+            return out;
+        };
+        QCOMPARE(rows(S("SELECT Source, Year, ProductID, M1, M2, M3, M4, M5, M6, M7, M8, M9, M10, "
+                        "M11, M12, LineCount FROM tabMonthQuantity WHERE LineCount <> 0 ORDER BY "
+                        "1, 2, 3")),
+                 rows(S("SELECT * FROM (") + MonthlyQuantities::freshRows(set.acnDB.backend()) +
+                      S(") f ORDER BY 1, 2, 3")));
+        QCOMPARE(rows(S("SELECT ProductID, 0, 0, SNumber, CostMoney FROM tabDuctValue WHERE "
+                        "SNumber <> 0 OR CostMoney <> 0 ORDER BY 1")),
+                 rows(S("SELECT * FROM (SELECT DuctID, 0 AS a, 0 AS b, SUM(COALESCE(SNumber, 0)) "
+                        "AS q, SUM(COALESCE(CostMoney, 0)) AS v FROM TabStoreDuct WHERE DuctID IS "
+                        "NOT NULL AND (WinFlag < 12 OR WinFlag IN (22, 23)) AND "
+                        "COALESCE(StrikeFlag, 0) = 0 GROUP BY DuctID) f WHERE q <> 0 OR v <> 0 "
+                        "ORDER BY 1")));
+    }
+
+    // Makes inserts into `table` fail from the row `when` selects (all rows when empty).
+    bool failInsertsOn(const QString& table, const QString& when, bool on) {
+        const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+        const QString name = S("fail_import_") + table;
+        if (!on)
+            return dm.ExecSql(S("DROP TRIGGER IF EXISTS ") + name +
+                              (pg ? S(" ON ") + table : QString()));
+        const QString condition = when.isEmpty() ? QString() : S(" WHEN (") + when + S(")");
+        if (pg)
+            return dm.ExecSql(S("CREATE OR REPLACE FUNCTION forced_failure() RETURNS trigger AS "
+                                "$$ BEGIN RAISE EXCEPTION 'forced'; END $$ LANGUAGE plpgsql")) &&
+                   dm.ExecSql(S("CREATE TRIGGER ") + name + S(" BEFORE INSERT ON ") + table +
+                              S(" FOR EACH ROW") + condition +
+                              S(" EXECUTE FUNCTION forced_failure()"));
+        return dm.ExecSql(S("CREATE TRIGGER ") + name + S(" BEFORE INSERT ON ") + table +
+                          condition + S(" BEGIN SELECT RAISE(ABORT, 'forced'); END"));
     }
 
 private slots:
@@ -139,6 +191,21 @@ private slots:
         QCOMPARE(TestRows::freeOf(dm, receipt), 10.0 - 3 + 1);
         QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 0")).toLongLong() >= 1004);
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSubCheck WHERE CheckID = 1004")), 2);
+        expectKeptTotalsInStep(dm);
+
+        // The same file again replaces every document of the range with itself.
+        const QStringList ledger = column(dm, S("SELECT BillNo || ' ' || CAST(SNumber AS "
+                                                "INTEGER) FROM TabStoreDuct ORDER BY WholeNo"));
+        const auto again = importFile(file);
+        QVERIFY2(again.ok, qPrintable(again.reason));
+        QCOMPARE(column(dm, S("SELECT BillNo || ' ' || CAST(SNumber AS INTEGER) FROM "
+                              "TabStoreDuct ORDER BY WholeNo")),
+                 ledger);
+        QCOMPARE(TestRows::stockOf(dm, S("1"), S("501")), before + 10 + 4);
+        expectKeptTotalsInStep(dm);
+        // A later save still moves the totals through the triggers.
+        QVERIFY(!stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -2, S("2024-03-10")).isEmpty());
+        expectKeptTotalsInStep(dm);
     }
 
     // Site A is a branch on an SQLite set, site B the set under test (on
@@ -198,6 +265,7 @@ private slots:
         QCOMPARE(TestRows::freeOf(dm, receipt), 10.0 - 3 + 1 - 1);
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSubCheck WHERE CheckID = 1004")), 2);
         expectStockInStep();
+        expectKeptTotalsInStep(dm);
 
         // B changes the sale; its file replaces A's copy and nothing else of A's.
         execOrFail(dm, S("UPDATE tabSales SET Remark = '分店改' WHERE SaleID = 1002"));
@@ -216,18 +284,36 @@ private slots:
                 aLinesBefore);
         QCOMPARE(TestRows::stockOf(siteA, S("1"), S("501")),
                  TestRows::stockOf(dm, S("1"), S("501")));
+        expectKeptTotalsInStep(siteA);
         siteA.CloseMain();
     }
 
+    void noImportLeavesTheSetWhenAWriteFails_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("when");
+        QTest::newRow("count lines") << S("TabSubCheck") << QString();
+        // The count's stock line is the last row the import writes.
+        QTest::newRow("last stock line") << S("TabStoreDuct") << S("NEW.BillNo = 'PD-1'");
+    }
+
     void noImportLeavesTheSetWhenAWriteFails() {
+        QFETCH(QString, table);
+        QFETCH(QString, when);
         const QString file = madeFile();
         QVERIFY(!file.isEmpty());
-        const QStringList before = snapshot(dm.acnDB, BusinessTables);
-        QVERIFY(TestTriggers::failOn(dm, S("TabSubCheck"), S("INSERT"), true));
+        // This branch's older copy of the sale, which the import would replace.
+        QVERIFY(DeleteBillStoreDucts(dm, S("1002")));
+        QVERIFY(!stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -7, S("2024-03-10")).isEmpty());
+        const QStringList tables =
+            BusinessTables + QStringList{S("tabMonthQuantity"), S("tabDuctValue")};
+        const QStringList before = snapshot(dm.acnDB, tables);
+        QVERIFY(failInsertsOn(table, when, true));
         const auto result = importFile(file);
-        QVERIFY(TestTriggers::failOn(dm, S("TabSubCheck"), S("INSERT"), false));
+        QVERIFY(failInsertsOn(table, when, false));
         QVERIFY(!result.ok);
-        QCOMPARE(snapshot(dm.acnDB, BusinessTables), before);
+        QVERIFY2(result.reason.contains(S("forced")), qPrintable(result.reason));
+        QCOMPARE(snapshot(dm.acnDB, tables), before);
+        expectKeptTotalsInStep(dm);
     }
 
     void badFilesAreRefusedAndChangeNothing_data() {
