@@ -68,6 +68,11 @@ bool DbConnection::open(const ConnectionParams& params, OpenMode mode) {
     } else {
         QSqlQuery setup(db);
         setup.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // The server compiles costly statements to machine code first; for the
+        // reports' grouped reads that compile took longer than the reading
+        // itself (a summary's first page: 220 ms of compile for 100 ms of
+        // work). A server without the setting just refuses it.
+        setup.exec(QStringLiteral("SET jit = off"));
     }
     return true;
 }
