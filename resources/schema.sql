@@ -1961,11 +1961,13 @@ CREATE INDEX IX_TabStoreDuct_OpenBatch ON TabStoreDuct (DuctID, PlaceID, RecDate
 -- screen from them without walking the issued history.
 CREATE INDEX IX_TabStoreDuct_Free ON TabStoreDuct (ID)
     WHERE SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
--- A product's quantity and value read from the index alone (cost price).
 -- The open batches of one warehouse (a stock count builds its lines from them).
 CREATE INDEX IX_TabStoreDuct_OpenBatchPlace ON TabStoreDuct (PlaceID)
     WHERE SNumber > 0 AND batrefID = -1 AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
-CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
+-- A product's quantity and value read from the index alone (cost price); the
+-- in/out table adds up each product's history before a period from it too, in
+-- product order, with no sort.
+CREATE INDEX IX_TabStoreDuct_DuctMoves ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney, RecDate, PlaceID);
 -- The return lines of a sale by its number: what came back of each bill.
 CREATE INDEX IX_TabStoreDuct_ReturnOf ON TabStoreDuct (PriorNo) WHERE WinFlag = 3;
 CREATE INDEX IX_TabMoney_WholeNo ON TabMoney (WholeNo);
