@@ -1949,7 +1949,9 @@ CREATE INDEX IX_tabClient_NumberKey ON tabClient (ClientNO, ID);
 CREATE INDEX IX_tabClient_ClientName ON tabClient (ClientName);
 CREATE INDEX IX_TabStoreDuct_WholeNo ON TabStoreDuct (WholeNo);
 CREATE INDEX IX_TabStoreDuct_DuctPlace ON TabStoreDuct (DuctID, PlaceID);
-CREATE INDEX IX_TabStoreDuct_PID ON TabStoreDuct (PID);
+-- A document's lines; a sale's kind, product and figures come from the index
+-- alone, so the reports over a period's bills read no table rows for them.
+CREATE INDEX IX_TabStoreDuct_Lines ON TabStoreDuct (PID, WinFlag, StrikeFlag, DuctID, SNumber, TotMoney);
 CREATE INDEX IX_TabStoreDuct_BillNo ON TabStoreDuct (BillNo);
 CREATE INDEX IX_TabStoreDuct_RecDate ON TabStoreDuct (RecDate);
 CREATE INDEX IX_TabStoreDuct_batrefID ON TabStoreDuct (batrefID);

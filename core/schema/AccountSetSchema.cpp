@@ -89,7 +89,7 @@ QStringList countedStatistics() {
 
 // Indexes a wider one of the script has replaced: a set made before keeps
 // them until it is opened, so no save maintains both.
-const char* const RetiredIndexes[] = {"IX_TabStoreDuct_DuctCost"};
+const char* const RetiredIndexes[] = {"IX_TabStoreDuct_DuctCost", "IX_TabStoreDuct_PID"};
 
 } // namespace
 

@@ -162,11 +162,14 @@ private slots:
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabInOutBank")));
     }
 
-    // A set made while the product cost index was narrower gets the wider
-    // one and loses the old, so no save keeps both up; on PostgreSQL it also
-    // gets the statistics that tell the planner how many rows are counted.
+    // A set made while the product cost and document line indexes were
+    // narrower gets the wider ones and loses the old, so no save keeps both up; on PostgreSQL it
+    // also gets the statistics that tell the planner how many rows are counted.
     void replacedIndexIsDroppedAndStatisticsMade() {
         QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabStoreDuct_DuctMoves")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabStoreDuct_Lines")));
+        QVERIFY(
+            dm.ExecSql(QStringLiteral("CREATE INDEX IX_TabStoreDuct_PID ON TabStoreDuct (PID)")));
         QVERIFY(dm.ExecSql(QStringLiteral("CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct "
                                           "(DuctID, WinFlag, StrikeFlag, SNumber, CostMoney)")));
         const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
@@ -187,6 +190,8 @@ private slots:
         QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
         QVERIFY(indexNames().contains(QStringLiteral("ix_tabstoreduct_ductmoves")));
         QVERIFY(!indexNames().contains(QStringLiteral("ix_tabstoreduct_ductcost")));
+        QVERIFY(indexNames().contains(QStringLiteral("ix_tabstoreduct_lines")));
+        QVERIFY(!indexNames().contains(QStringLiteral("ix_tabstoreduct_pid")));
         QCOMPARE(missingIndexes(), QStringList());
         if (pg)
             QCOMPARE(statistics(), qint64(5));
