@@ -31,11 +31,6 @@ QString S(const char* text) {
 const QStringList FixedCaptions{QStringLiteral("ID"), S("产品编号"), S("产品名称"), S("规格")};
 const int FixedWidths[] = {0, 70, 90, 90};
 
-// Quarter q of a year is the key year * 10 + q.
-QString quarterKey() {
-    return QStringLiteral("YearOf(s.SaleTime) * 10 + (MonthOf(s.SaleTime) + 2) / 3");
-}
-
 } // namespace
 
 TfrmByQuarterCollect::TfrmByQuarterCollect(QWidget* parent) : QWidget(parent) {
@@ -136,26 +131,38 @@ bool TfrmByQuarterCollect::Recalculate() {
     QStringList captions = FixedCaptions;
     QStringList sums;
     QVariantList values;
+    // Each line's quarter from its bill's day against the bound quarter
+    // starts (no date function per line): 1 for the first quarter of the
+    // range, up to 4 a year.
+    QString quarterOf = QStringLiteral("CASE");
+    QVariantList starts;
+    int quarter = 0;
     for (int y = first; y <= last; ++y)
         for (int q = 1; q <= 4; ++q) {
+            ++quarter;
             captions << QString::number(y) + S("年") + QString::number(q) + S("季度");
-            sums << QStringLiteral("COALESCE(SUM(CASE WHEN t.QKey = ? THEN t.Amount END), 0)");
-            values << y * 10 + q;
+            sums << QStringLiteral("COALESCE(SUM(CASE WHEN t.Quarter = %1 THEN t.Amount END), 0)")
+                        .arg(quarter);
+            if (quarter > 1) {
+                quarterOf += QStringLiteral(" WHEN x.SaleTime < ? THEN %1").arg(quarter - 1);
+                starts << QDate(y, 3 * q - 2, 1);
+            }
         }
-    values << QDate(first, 1, 1) << QDate(last + 1, 1, 1);
-    // The lines of each counted bill of the years, summed per product and
+    quarterOf += QStringLiteral(" ELSE %1 END").arg(quarter);
+    values << starts;
+    // The lines of the counted bills of the years, summed per product and
     // quarter, then laid out a column a quarter.
+    const QString lines =
+        ReportSql::saleLinesOfBills(QStringLiteral("s.SaleTime >= ? AND s.SaleTime < ?"),
+                                    {QDate(first, 1, 1), QDate(last + 1, 1, 1)}, values);
     const QString sql =
         QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName, p.specs, ") +
         sums.join(QStringLiteral(", ")) +
-        QStringLiteral(" FROM tabProduct p LEFT JOIN (SELECT l.ProductID, ") + quarterKey() +
-        QStringLiteral(" AS QKey, SUM(l.Amount) AS Amount FROM (") + ReportSql::saleLines() +
-        QStringLiteral(") l JOIN tabSales s ON s.SaleID = l.SaleID WHERE s.SaleTime >= ? AND "
-                       "s.SaleTime < ? AND ") +
-        ReportSql::counted(QStringLiteral("s")) + QStringLiteral(" GROUP BY l.ProductID, ") +
-        quarterKey() +
-        QStringLiteral(") t ON t.ProductID = p.ID GROUP BY p.ID, p.ProductNO, p.ProductName, "
-                       "p.specs ORDER BY p.ID");
+        QStringLiteral(" FROM tabProduct p LEFT JOIN (SELECT l.ProductID, l.Quarter, "
+                       "SUM(l.Amount) AS Amount FROM (SELECT x.ProductID, ") +
+        quarterOf + QStringLiteral(" AS Quarter, x.Amount FROM (") + lines +
+        QStringLiteral(") x) l GROUP BY l.ProductID, l.Quarter) t ON t.ProductID = p.ID GROUP BY "
+                       "p.ID, p.ProductNO, p.ProductName, p.specs ORDER BY p.ID");
     m_model->clearFormats();
     m_grid->clearSummaries();
     const bool ran = m_model->setQuery(sql, values);

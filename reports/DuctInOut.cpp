@@ -66,10 +66,10 @@ LedgerLayout tableLayout() {
 }
 
 // One period sum over the product's lines: `when` picks the lines, `value`
-// what is added.
+// what is added (the others add nothing; the table reads an empty sum as 0).
 QString sumOf(const QString& when, const QString& value, const char* name) {
     return QStringLiteral("SUM(CASE WHEN ") + when + QStringLiteral(" THEN ") + value +
-           QStringLiteral(" ELSE 0 END) AS ") + QString::fromLatin1(name);
+           QStringLiteral(" END) AS ") + QString::fromLatin1(name);
 }
 
 } // namespace
@@ -195,45 +195,50 @@ void TfrmDuctInOut::showFooters() {
 LedgerStatement TfrmDuctInOut::Statement() const {
     LedgerStatement statement;
     QVariantList& values = statement.values;
-    // Every line up to the end day, each marked as before the period (0)
-    // or in it (1): one pass gives opening, movements and closing.
-    values << ReportSql::dayStart(m_c.from) << ReportSql::dayAfter(m_c.to);
-    QString lines =
-        QStringLiteral("SELECT d.DuctID, d.WinFlag, COALESCE(d.SNumber, 0) AS SNumber, "
-                       "COALESCE(d.CostMoney, 0) AS CostMoney, CASE WHEN d.RecDate < ? THEN 0 "
-                       "ELSE 1 END AS Period FROM TabStoreDuct d WHERE d.RecDate < ? AND ") +
-        ReportSql::counted(QStringLiteral("d"));
-    lines +=
-        PickerFilter::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds), values);
-    if (!m_c.productIds.isEmpty())
-        lines += PickerFilter::andIn(QStringLiteral("d.DuctID"), ReportLists::bound(m_c.productIds),
+    // Each line is read once: a line before the period only adds to the
+    // product's opening (two plain sums over most of the history), a line in
+    // it goes to the figures of its kind; the closing is the opening plus
+    // what the period moved.
+    auto linesWhere = [&](const QString& dates, const QVariantList& bounds) -> QString {
+        values << bounds;
+        QString where = QStringLiteral(" FROM TabStoreDuct d WHERE ") + dates +
+                        QStringLiteral(" AND ") + ReportSql::counted(QStringLiteral("d"));
+        where += PickerFilter::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds),
                                      values);
-    const QString in = QStringLiteral("l.Period = 1");
-    const QString other = QStringLiteral("l.Period = 1 AND l.WinFlag NOT IN (0, 1, 2, 3)");
-    const QString qty = QStringLiteral("l.SNumber");
-    const QString amt = QStringLiteral("l.CostMoney");
-    const QString absQty = QStringLiteral("ABS(l.SNumber)");
-    const QString absAmt = QStringLiteral("ABS(l.CostMoney)");
-    const QStringList sums{
-        sumOf(QStringLiteral("l.Period = 0"), qty, "OpenQty"),
-        sumOf(QStringLiteral("l.Period = 0"), amt, "OpenAmt"),
-        sumOf(in + QStringLiteral(" AND l.WinFlag = 0"), qty, "BuyQty"),
-        sumOf(in + QStringLiteral(" AND l.WinFlag = 0"), amt, "BuyAmt"),
-        sumOf(in + QStringLiteral(" AND l.WinFlag = 3"), qty, "SaleBackQty"),
-        sumOf(in + QStringLiteral(" AND l.WinFlag = 3"), amt, "SaleBackAmt"),
-        sumOf(other + QStringLiteral(" AND l.SNumber > 0"), qty, "OtherInQty"),
-        sumOf(other + QStringLiteral(" AND l.SNumber > 0"), amt, "OtherInAmt"),
-        sumOf(in + QStringLiteral(" AND l.WinFlag = 1"), absQty, "SaleQty"),
-        sumOf(in + QStringLiteral(" AND l.WinFlag = 1"), absAmt, "SaleAmt"),
-        sumOf(in + QStringLiteral(" AND l.WinFlag = 2"), absQty, "BuyBackQty"),
-        sumOf(in + QStringLiteral(" AND l.WinFlag = 2"), absAmt, "BuyBackAmt"),
-        sumOf(other + QStringLiteral(" AND l.SNumber < 0"), absQty, "OtherOutQty"),
-        sumOf(other + QStringLiteral(" AND l.SNumber < 0"), absAmt, "OtherOutAmt"),
-        QStringLiteral("SUM(l.SNumber) AS CloseQty"),
-        QStringLiteral("SUM(l.CostMoney) AS CloseAmt"),
+        if (!m_c.productIds.isEmpty())
+            where += PickerFilter::andIn(QStringLiteral("d.DuctID"),
+                                         ReportLists::bound(m_c.productIds), values);
+        return where + QStringLiteral(" GROUP BY d.DuctID");
     };
+    const QString opening =
+        QStringLiteral("SELECT d.DuctID, SUM(d.SNumber) AS Qty, SUM(d.CostMoney) AS Amt") +
+        linesWhere(QStringLiteral("d.RecDate < ?"), {ReportSql::dayStart(m_c.from)});
+    const QString other = QStringLiteral("d.WinFlag NOT IN (0, 1, 2, 3)");
+    const QString qty = QStringLiteral("d.SNumber");
+    const QString amt = QStringLiteral("d.CostMoney");
+    const QString absQty = QStringLiteral("ABS(d.SNumber)");
+    const QString absAmt = QStringLiteral("ABS(d.CostMoney)");
+    const QStringList sums{
+        sumOf(QStringLiteral("d.WinFlag = 0"), qty, "BuyQty"),
+        sumOf(QStringLiteral("d.WinFlag = 0"), amt, "BuyAmt"),
+        sumOf(QStringLiteral("d.WinFlag = 3"), qty, "SaleBackQty"),
+        sumOf(QStringLiteral("d.WinFlag = 3"), amt, "SaleBackAmt"),
+        sumOf(other + QStringLiteral(" AND d.SNumber > 0"), qty, "OtherInQty"),
+        sumOf(other + QStringLiteral(" AND d.SNumber > 0"), amt, "OtherInAmt"),
+        sumOf(QStringLiteral("d.WinFlag = 1"), absQty, "SaleQty"),
+        sumOf(QStringLiteral("d.WinFlag = 1"), absAmt, "SaleAmt"),
+        sumOf(QStringLiteral("d.WinFlag = 2"), absQty, "BuyBackQty"),
+        sumOf(QStringLiteral("d.WinFlag = 2"), absAmt, "BuyBackAmt"),
+        sumOf(other + QStringLiteral(" AND d.SNumber < 0"), absQty, "OtherOutQty"),
+        sumOf(other + QStringLiteral(" AND d.SNumber < 0"), absAmt, "OtherOutAmt"),
+        QStringLiteral("SUM(d.SNumber) AS NetQty"),
+        QStringLiteral("SUM(d.CostMoney) AS NetAmt"),
+    };
+    const QString period = QStringLiteral("SELECT d.DuctID, ") + sums.join(QStringLiteral(", ")) +
+                           linesWhere(QStringLiteral("d.RecDate >= ? AND d.RecDate < ?"),
+                                      {ReportSql::dayStart(m_c.from), ReportSql::dayAfter(m_c.to)});
     auto figure = [](const char* name) -> QString {
-        return QStringLiteral("COALESCE(s.%1, 0)").arg(QString::fromLatin1(name));
+        return QStringLiteral("COALESCE(m.%1, 0)").arg(QString::fromLatin1(name));
     };
     auto total = [&figure](const char* a, const char* b, const char* c) -> QString {
         return figure(a) + QStringLiteral(" + ") + figure(b) + QStringLiteral(" + ") + figure(c);
@@ -244,7 +249,15 @@ LedgerStatement TfrmDuctInOut::Statement() const {
     for (const Figure& f : Figures) {
         const QString field = QString::fromLatin1(f.field);
         QString value;
-        if (field == QStringLiteral("InQty"))
+        if (field == QStringLiteral("OpenQty"))
+            value = QStringLiteral("COALESCE(o.Qty, 0)");
+        else if (field == QStringLiteral("OpenAmt"))
+            value = QStringLiteral("COALESCE(o.Amt, 0)");
+        else if (field == QStringLiteral("CloseQty"))
+            value = QStringLiteral("COALESCE(o.Qty, 0) + COALESCE(m.NetQty, 0)");
+        else if (field == QStringLiteral("CloseAmt"))
+            value = QStringLiteral("COALESCE(o.Amt, 0) + COALESCE(m.NetAmt, 0)");
+        else if (field == QStringLiteral("InQty"))
             value = total("BuyQty", "SaleBackQty", "OtherInQty");
         else if (field == QStringLiteral("InAmt"))
             value = total("BuyAmt", "SaleBackAmt", "OtherInAmt");
@@ -275,10 +288,10 @@ LedgerStatement TfrmDuctInOut::Statement() const {
             PickerFilter::andIn(QStringLiteral("p.TypeID"),
                                 ReportLists::bound(m_c.productTypeCodes), statement.footerValues);
     statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM tabProduct p LEFT JOIN (SELECT l.DuctID, ") +
-                    sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + lines +
-                    QStringLiteral(") l GROUP BY l.DuctID) s ON s.DuctID = p.ID WHERE 1 = 1") +
-                    products + QStringLiteral(" ORDER BY p.ID");
+                    QStringLiteral(" FROM tabProduct p LEFT JOIN (") + opening +
+                    QStringLiteral(") o ON o.DuctID = p.ID LEFT JOIN (") + period +
+                    QStringLiteral(") m ON m.DuctID = p.ID WHERE 1 = 1") + products +
+                    QStringLiteral(" ORDER BY p.ID");
     return statement;
 }
 

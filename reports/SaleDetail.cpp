@@ -56,7 +56,7 @@ LedgerLayout detailLayout() {
 
 // The lines of one side: the sales of counted bills (amount −TotMoney
 // times the bill's rebate, none counting 1) or the counted returns (shown
-// negative, no rebate).
+// negative, no rebate), with the keys the names are read by.
 QString sideOf(bool sales, const QString& manCondition, bool figuresOnly = false) {
     const QString header = sales ? QStringLiteral("s") : QStringLiteral("b");
     const QString amount =
@@ -78,18 +78,27 @@ QString sideOf(bool sales, const QString& manCondition, bool figuresOnly = false
     if (figuresOnly)
         return QStringLiteral("SELECT -d.SNumber AS Qty, ") + amount +
                QStringLiteral(" AS Amount FROM ") + from + where;
-    return QStringLiteral("SELECT CASE WHEN %1.ManID = '-1' THEN '' ELSE %1.ManID END AS ManID, "
-                          "m.ManName AS ManName, CAST(DateText(%2) AS VARCHAR(10)) AS RowDate, "
-                          "%3 AS BillNo, c.ClientName AS ClientName, p.ProductName AS "
-                          "ProductName, p.specs AS Specs, t.prdtName AS TypeName, d.CUnit AS "
-                          "Unit, -d.SNumber AS Qty, %4 AS Amount, %1.ManID AS SalesmanID, %5 AS "
-                          "Part, d.ID AS LineID FROM %6 LEFT JOIN tabMan m ON m.ManID = %1.ManID "
-                          "LEFT JOIN tabClient c ON c.ID = %1.ClientID LEFT JOIN tabProduct p ON "
-                          "p.ID = d.DuctID LEFT JOIN tabPrdtType t ON CAST(t.PrdtTypeId AS "
-                          "VARCHAR(20)) = p.TypeID")
+    return QStringLiteral("SELECT %1.ManID AS ManID, %2 AS RowDay, %3 AS BillNo, %1.ClientID AS "
+                          "ClientID, d.DuctID AS DuctID, d.CUnit AS Unit, -d.SNumber AS Qty, %4 "
+                          "AS Amount, %5 AS Part, d.ID AS LineID FROM %6")
                .arg(header, day, number, amount, sales ? QStringLiteral("0") : QStringLiteral("1"),
                     from) +
            where;
+}
+
+// The lines of both sides with the names they show: the names are joined
+// once to the lines of the period, not inside each side.
+QString withNames(const QString& sides) {
+    return QStringLiteral(
+               "SELECT CASE WHEN l.ManID = '-1' THEN '' ELSE l.ManID END AS ManID, m.ManName AS "
+               "ManName, CAST(DateText(l.RowDay) AS VARCHAR(10)) AS RowDate, l.BillNo AS BillNo, "
+               "c.ClientName AS ClientName, p.ProductName AS ProductName, p.specs AS Specs, "
+               "t.prdtName AS TypeName, l.Unit AS Unit, l.Qty AS Qty, l.Amount AS Amount, "
+               "l.ManID AS SalesmanID, l.Part AS Part, l.LineID AS LineID FROM (") +
+           sides +
+           QStringLiteral(") l LEFT JOIN tabMan m ON m.ManID = l.ManID LEFT JOIN tabClient c ON "
+                          "c.ID = l.ClientID LEFT JOIN tabProduct p ON p.ID = l.DuctID LEFT JOIN "
+                          "tabPrdtType t ON CAST(t.PrdtTypeId AS VARCHAR(20)) = p.TypeID");
 }
 
 } // namespace
@@ -239,8 +248,10 @@ QString TFrmSaleDetail::detailSql(QVariantList& values, bool figuresOnly) const 
                              : QString(QStringLiteral(" AND ") + QString::fromLatin1(alias) +
                                        QStringLiteral(".ManID = ?"));
     };
-    return sideOf(true, manCondition("s"), figuresOnly) + QStringLiteral(" UNION ALL ") +
-           sideOf(false, manCondition("b"), figuresOnly);
+    const QString sides = sideOf(true, manCondition("s"), figuresOnly) +
+                          QStringLiteral(" UNION ALL ") +
+                          sideOf(false, manCondition("b"), figuresOnly);
+    return figuresOnly ? sides : withNames(sides);
 }
 
 void TFrmSaleDetail::LoadDetail() {

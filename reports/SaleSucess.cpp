@@ -359,12 +359,13 @@ void TfrmSaleSucess::SummariseByGrade(int level) {
         item->setChecked(item->data().toInt() == level);
     m_units.clear();
     DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(
-            query,
-            QStringLiteral("SELECT OrgID, OrgName FROM tabOrg WHERE GradeNo = ? ORDER BY OrgID"),
-            {level}, 1))
+    const QString units =
+        QStringLiteral("SELECT OrgID, OrgName FROM tabOrg WHERE GradeNo = ? ORDER BY OrgID");
+    if (TdmPublic::ExecQuery(query, units, {level}, 1))
         for (; !query.eof(); query.next())
             m_units.append({query.text(0), query.text(1), {}, {}, {}, 0});
+    else
+        AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + units);
     for (const SalerGrade& man : m_salesmen)
         for (SalerGrade& unit : m_units)
             if (man.id.startsWith(unit.id)) {

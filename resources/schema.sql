@@ -1949,7 +1949,9 @@ CREATE INDEX IX_tabClient_NumberKey ON tabClient (ClientNO, ID);
 CREATE INDEX IX_tabClient_ClientName ON tabClient (ClientName);
 CREATE INDEX IX_TabStoreDuct_WholeNo ON TabStoreDuct (WholeNo);
 CREATE INDEX IX_TabStoreDuct_DuctPlace ON TabStoreDuct (DuctID, PlaceID);
-CREATE INDEX IX_TabStoreDuct_PID ON TabStoreDuct (PID);
+-- A document's lines; a sale's kind, product and figures come from the index
+-- alone, so the reports over a period's bills read no table rows for them.
+CREATE INDEX IX_TabStoreDuct_Lines ON TabStoreDuct (PID, WinFlag, StrikeFlag, DuctID, SNumber, TotMoney);
 CREATE INDEX IX_TabStoreDuct_BillNo ON TabStoreDuct (BillNo);
 CREATE INDEX IX_TabStoreDuct_RecDate ON TabStoreDuct (RecDate);
 CREATE INDEX IX_TabStoreDuct_batrefID ON TabStoreDuct (batrefID);
@@ -1961,11 +1963,13 @@ CREATE INDEX IX_TabStoreDuct_OpenBatch ON TabStoreDuct (DuctID, PlaceID, RecDate
 -- screen from them without walking the issued history.
 CREATE INDEX IX_TabStoreDuct_Free ON TabStoreDuct (ID)
     WHERE SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
--- A product's quantity and value read from the index alone (cost price).
 -- The open batches of one warehouse (a stock count builds its lines from them).
 CREATE INDEX IX_TabStoreDuct_OpenBatchPlace ON TabStoreDuct (PlaceID)
     WHERE SNumber > 0 AND batrefID = -1 AND SNumber > batrefNum AND COALESCE(StrikeFlag, 0) = 0;
-CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney);
+-- A product's quantity and value read from the index alone (cost price); the
+-- in/out table adds up each product's history before a period from it too, in
+-- product order, with no sort.
+CREATE INDEX IX_TabStoreDuct_DuctMoves ON TabStoreDuct (DuctID, WinFlag, StrikeFlag, SNumber, CostMoney, RecDate, PlaceID);
 -- A product's counted quantity before, within or up to a day, summed from the
 -- index alone (the stock summary's pages and footers).
 CREATE INDEX IX_TabStoreDuct_DuctDay ON TabStoreDuct (DuctID, RecDate, WinFlag, StrikeFlag, PlaceID, SNumber);

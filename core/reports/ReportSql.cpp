@@ -49,6 +49,22 @@ QString saleLines() {
                "e.WinFlag = 1)");
 }
 
+QString saleLinesOfBills(const QString& billCondition, const QVariantList& conditionValues,
+                         QVariantList& values) {
+    const QString where = QStringLiteral(" WHERE ") + counted(QStringLiteral("s")) +
+                          QStringLiteral(" AND ") + billCondition;
+    values << conditionValues << conditionValues;
+    return QStringLiteral("SELECT s.SaleID, d.DuctID AS ProductID, -d.SNumber AS Quantity, "
+                          "-d.TotMoney AS Amount, s.SaleTime FROM tabSales s JOIN TabStoreDuct d "
+                          "ON d.PID = s.SaleID AND d.WinFlag = 1 AND ") +
+           counted(QStringLiteral("d")) + where +
+           QStringLiteral(" UNION ALL SELECT s.SaleID, b.ProductID, b.CurNumber, b.TolMoney, "
+                          "s.SaleTime FROM tabSaleSub b JOIN tabSales s ON s.SaleID = b.SaleID") +
+           where +
+           QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM TabStoreDuct e WHERE e.PID = s.SaleID "
+                          "AND e.WinFlag = 1)");
+}
+
 } // namespace ReportSql
 
 namespace ReportLists {

@@ -28,5 +28,11 @@ QString documentLines(const QString& lineAlias, const QString& documentKey, int 
 // kind-1 stock lines (quantities out of stock shown positive), or, for an
 // older imported sale that has none, its tabSaleSub lines.
 QString saleLines();
+// The same lines, only of the counted bills `billCondition` (over alias s,
+// its markers bound by `conditionValues`) picks, with the bill's SaleTime as
+// a fifth column: each branch starts from the bills, so a period reads its
+// own bills' lines and no others. Appends the bound values to `values`.
+QString saleLinesOfBills(const QString& billCondition, const QVariantList& conditionValues,
+                         QVariantList& values);
 
 } // namespace ReportSql

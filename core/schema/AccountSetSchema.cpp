@@ -67,6 +67,31 @@ QString quotedIdentifier(const QString& name) {
 // fifth of each page is kept free for that.
 const QString ProductFillFactor = QStringLiteral("ALTER TABLE tabProduct SET (fillfactor = 80)");
 
+// Every report keeps reversed documents out with "COALESCE(StrikeFlag, 0) =
+// 0". PostgreSQL has no statistics for such an expression and guesses that
+// one row in two hundred passes, so a month's 20,000 stock lines are planned
+// as a hundred and joined row by row; statistics on the expression give it
+// the true share. The tables the reports read that way.
+const char* const CountedTables[] = {"TabStoreDuct", "tabSales", "tabSaleBack", "tabComeIn",
+                                     "tabComeInBack"};
+
+QString countedStatisticsName(const char* table) {
+    return QStringLiteral("ST_") + QString::fromLatin1(table) + QStringLiteral("_Counted");
+}
+
+QStringList countedStatistics() {
+    QStringList out;
+    for (const char* table : CountedTables)
+        out << QStringLiteral("CREATE STATISTICS IF NOT EXISTS %1 ON (COALESCE(StrikeFlag, 0)) "
+                              "FROM %2")
+                   .arg(countedStatisticsName(table), QString::fromLatin1(table));
+    return out;
+}
+
+// Indexes a wider one of the script has replaced: a set made before keeps
+// them until it is opened, so no save maintains both.
+const char* const RetiredIndexes[] = {"IX_TabStoreDuct_DuctCost", "IX_TabStoreDuct_PID"};
+
 } // namespace
 
 QString script(Backend backend) {
@@ -86,7 +111,7 @@ QStringList statements(Backend backend) {
     all << MonthlyQuantities::statements(backend);
     all << RemainMonths::statements(backend);
     if (backend == Backend::PostgreSQL)
-        all << ProductFillFactor;
+        all << ProductFillFactor << countedStatistics();
     return all;
 }
 
@@ -292,6 +317,34 @@ bool ensureHistoryCurrent(DbConnection& connection, QString* error) {
     return batch.ok();
 }
 
+bool ensureCountedStatistics(DbConnection& connection, QString* error) {
+    if (connection.backend() != Backend::PostgreSQL)
+        return true;
+    StatementBatch batch(connection);
+    QStringList names;
+    for (const char* table : CountedTables)
+        names << countedStatisticsName(table).toLower();
+    // Only what is missing: making one locks its table against others' upkeep.
+    const QVariant made = batch.value(
+        QStringLiteral("SELECT COUNT(*) FROM pg_statistic_ext WHERE stxname IN (?, ?, ?, ?, ?)"),
+        {names[0], names[1], names[2], names[3], names[4]});
+    if (batch.ok() && made.toInt() < names.size())
+        for (const QString& statement : countedStatistics())
+            batch.run(statement);
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
+bool dropRetiredIndexes(DbConnection& connection, QString* error) {
+    StatementBatch batch(connection);
+    for (const char* name : RetiredIndexes)
+        batch.run(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromLatin1(name));
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
 } // namespace
 
 bool upgrade(DbConnection& connection, QString* error) {
@@ -300,7 +353,8 @@ bool upgrade(DbConnection& connection, QString* error) {
            ensureAssembleHeadRow(connection, error) && ensureClaimEarningNo(connection, error) &&
            MonthlyQuantities::ensure(connection, error) &&
            RemainMonths::ensure(connection, error) && ensureProductFillFactor(connection, error) &&
-           ensureHistoryCurrent(connection, error) && ScriptIndexes::ensure(connection, error);
+           ensureHistoryCurrent(connection, error) && ensureCountedStatistics(connection, error) &&
+           ScriptIndexes::ensure(connection, error) && dropRetiredIndexes(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

@@ -13,8 +13,10 @@
 #include "support/ReportFixture.h"
 
 #include <QColor>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 
 // The frame of the ledger tests: the report, sales and stock windows known
 // to the main window, the display formats read, fixture rows reset.
@@ -85,6 +87,21 @@ protected:
                 return match.captured(2).toDouble() - match.captured(1).toDouble();
         }
         return -1;
+    }
+    // What the error log (Bak.Txt) gained while `work` ran with `table`
+    // renamed away, so that every statement reading it fails. Empty when the
+    // rename could not be made or undone.
+    QString loggedWithout(const char* table, const std::function<void()>& work) {
+        const QString name = QString::fromLatin1(table);
+        const QString away = name + QStringLiteral("Away");
+        QFile::remove(TdmPublic::errorLogPath());
+        if (!dm.ExecSql(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(name, away)))
+            return {};
+        work();
+        if (!dm.ExecSql(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(away, name)))
+            return {};
+        QFile log(TdmPublic::errorLogPath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
     static QString pdfText(const QString& pdf) {
         QProcess text;

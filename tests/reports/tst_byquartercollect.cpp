@@ -116,6 +116,22 @@ private slots:
         QVERIFY(window->Recalculate());
         QCOMPARE(window->model()->columnCount(), 4 + 4 * 3);
     }
+
+    // A failing statement leaves no figures and its line in Bak.Txt, with
+    // nothing said on screen.
+    void failingStatementLeavesNoFigures() {
+        importedSale(801, QDate(2024, 5, 20), "70");
+        auto* window = open(S("2024"), S("2024"));
+        QVERIFY(window);
+        QCOMPARE(window->model()->rowCount(), 3);
+        bool ran = true;
+        const QString logged = loggedWithout("tabSaleSub", [&] { ran = window->Recalculate(); });
+        QVERIFY(!ran);
+        QCOMPARE(window->model()->rowCount(), 0);
+        QVERIFY(window->PmVisible->actions().isEmpty());
+        QVERIFY2(logged.contains(S("F: SELECT p.ID, p.ProductNO")), qPrintable(logged));
+        QVERIFY(prompt->texts().isEmpty());
+    }
 };
 
 SALES_DB_TEST_MAIN(TestByQuarterCollect)

@@ -6,6 +6,7 @@
 #include "LedgerCase.h"
 
 #include "core/accounts/UserSetupDetail.h"
+#include "core/schema/AccountSetSchema.h"
 #include "core/widgets/DateInput.h"
 #include "finance/FinanceWindows.h"
 #include "finance/PayWin.h"
@@ -13,12 +14,16 @@
 #include "finance/SettlementTree.h"
 #include "production/ProductionWindows.h"
 #include "reports/DealHistory.h"
+#include "support/DialogScript.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
+#include "support/XlsFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace ReportFixture;
@@ -275,6 +280,66 @@ private slots:
         // The newest 10,000 of the two months, oldest first.
         QCOMPARE(footer(*history, "RowDate"), S("记录数：10000"));
         QCOMPARE(history->cellText(0, "BillNo"), S("XS-51"));
+    }
+
+    // Printed, the window's title heads every page above the period; the
+    // export holds the rows as listed, the reversed one marked.
+    void printedAndExported() {
+        for (int i = 0; i < 80; ++i)
+            add(Docs[5], 500 + i, S("XS-%1").arg(i, 3, 10, QLatin1Char('0')),
+                QDate(2024, 3, 1 + i % 28), "10", 101 + i, i == 0 ? 1 : 0);
+        auto* history = open({S("530")}, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QVERIFY(history);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(S("history.pdf"));
+        QVERIFY(history->SavePdf(pdf));
+        QStringList pages;
+        for (const QString& page : pdfText(pdf).split(QLatin1Char('\f')))
+            if (!page.trimmed().isEmpty())
+                pages << page;
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        for (const QString& page : pages)
+            QVERIFY2(page.contains(S("经营历程")), qPrintable(page.left(200)));
+        QVERIFY2(pages.first().contains(S("起始日期:2024-03-01终止日期:2024-03-31")),
+                 qPrintable(pages.first().left(300)));
+        QVERIFY(pages.first().indexOf(S("经营历程")) < pages.first().indexOf(S("起始日期")));
+
+        const QString file = folder.filePath(S("history.xlsx"));
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(file, &offered));
+        history->tbSaveToXlsClick();
+        ModalRunner::setInterceptor({});
+        QVERIFY2(offered.contains(S("经营历程2024-03-01到2024-03-31")), qPrintable(offered));
+        const QJsonArray rows = ReadWorkbookRows(file);
+        QVERIFY(rows.size() >= 81);
+        QCOMPARE(rows.at(0).toArray().at(1).toString(), S("单据编号"));
+        QCOMPARE(rows.at(1).toArray().at(1).toString(), S("XS-000"));
+        QCOMPARE(rows.at(1).toArray().at(6).toString(), S("★"));
+        QCOMPARE(rows.at(80).toArray().at(5).toDouble(), 10.0);
+    }
+
+    // A failing statement leaves the history empty and its line in Bak.Txt,
+    // with nothing said on screen.
+    void failingStatementLeavesTheHistoryEmpty() {
+        everyType();
+        auto* history = open({S("530")}, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QCOMPARE(history->rowCount(), 9);
+        QString view;
+        for (const QString& statement : AccountSetSchema::statements(dm.acnDB.backend()))
+            if (statement.contains(S("CREATE VIEW DealHistory")))
+                view = statement;
+        QVERIFY(!view.isEmpty());
+        QFile::remove(TdmPublic::errorLogPath());
+        QVERIFY(run(dm, S("DROP VIEW DealHistory")));
+        history->LoadHistory();
+        QVERIFY(run(dm, view));
+        QCOMPARE(history->rowCount(), 0);
+        QFile log(TdmPublic::errorLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(S("FROM DealHistory WHERE")));
+        QVERIFY(prompt->texts().isEmpty());
+        history->LoadHistory();
+        QCOMPARE(history->rowCount(), 9);
     }
 
     // The box of the rights dialog grants 530; the home-page link then opens it.

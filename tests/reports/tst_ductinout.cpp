@@ -152,6 +152,20 @@ private slots:
         QCOMPARE(table.cellText(0, "ProductNo"), S("P32"));
     }
 
+    // A failing statement leaves the table empty and its line in Bak.Txt,
+    // with nothing said on screen.
+    void failingStatementLeavesTheTableEmpty() {
+        movements();
+        TfrmDuctInOut table;
+        table.ShowConditions(march());
+        QCOMPARE(table.rowCount(), 3);
+        const QString logged =
+            loggedWithout("TabStoreDuct", [&] { table.ShowConditions(march()); });
+        QCOMPARE(table.rowCount(), 0);
+        QVERIFY2(logged.contains(S("F: SELECT p.ProductNO")), qPrintable(logged));
+        QVERIFY(prompt->texts().isEmpty());
+    }
+
     void columnChoiceSurvivesReopening() {
         auto* table = openLedger<TfrmDuctInOut>("btnInOutStoreClick", {S("626")});
         ModalRunner::setInterceptor([](QDialog& dialog) {

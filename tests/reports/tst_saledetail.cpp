@@ -213,6 +213,24 @@ private slots:
         QCOMPARE(rows.at(1).toArray().at(10).toDouble(), 30.0);
     }
 
+    // A failing statement leaves the detail, or the totals, empty and its
+    // line in Bak.Txt, with nothing said on screen.
+    void failingStatementsLeaveTheListsEmpty() {
+        sale(1, "2024-03-02", "01001", 21, "-3", "-300");
+        auto* detail = open();
+        QCOMPARE(detail->rowCount(), 1);
+        const QString lines = loggedWithout("tabSaleBack", [&] { detail->LoadDetail(); });
+        QCOMPARE(detail->rowCount(), 0);
+        QVERIFY2(lines.contains(S("F: SELECT ManID, ManName")), qPrintable(lines));
+        detail->LoadDetail();
+        QCOMPARE(detail->rowCount(), 1);
+        const QString totals = loggedWithout(
+            "tabSaleBack", [&] { detail->ShowTotals(TFrmSaleDetail::TotalKey::Client); });
+        QCOMPARE(detail->totals()->rowCount(), 0);
+        QVERIFY2(totals.contains(S("F: SELECT r.ClientName")), qPrintable(totals));
+        QVERIFY(prompt->texts().isEmpty());
+    }
+
     void emptyOrganisationGivesNoLevels() {
         QVERIFY(run(dm, S("DELETE FROM tabOrg")));
         auto* detail = open();

@@ -147,6 +147,24 @@ private slots:
         QCOMPARE(window.sgSaler->item(0, 1)->text(), S("0101001"));
     }
 
+    // A failing read leaves its list empty and its statement in Bak.Txt,
+    // with nothing said on screen.
+    void failingReadsLeaveTheListsEmpty() {
+        march();
+        TfrmSaleSucess window;
+        choose(window, S("0"));
+        QCOMPARE(window.salesmen().size(), 3);
+        const QString salesmen = loggedWithout("tabReceiveSub", [&] { choose(window, S("0")); });
+        QVERIFY(window.salesmen().isEmpty());
+        QVERIFY(!window.sgSaler->item(0, 1));
+        QVERIFY2(salesmen.contains(S("F: SELECT m.ManID, m.ManName")), qPrintable(salesmen));
+        choose(window, S("0"));
+        const QString units = loggedWithout("tabOrg", [&] { window.SummariseByGrade(1); });
+        QVERIFY(window.units().isEmpty());
+        QVERIFY2(units.contains(S("F: SELECT OrgID, OrgName FROM tabOrg")), qPrintable(units));
+        QVERIFY(prompt->texts().isEmpty());
+    }
+
     void emptyOrganisationGivesNoLevels() {
         QVERIFY(run(dm, S("DELETE FROM tabOrg")));
         TfrmSaleSucess window;

@@ -364,6 +364,29 @@ private slots:
             rows << query.text(0) + S(":") + query.text(1) + S(":") +
                         QString::number(query.money(2).toDouble());
         QCOMPARE(rows, (QStringList{S("1:31:2"), S("2:33:4")}));
+        // The same lines of the bills a condition picks, with the bill's day;
+        // its values bound once for each branch.
+        auto ofBills = [&](const QString& condition, const QVariantList& conditionValues) {
+            QVariantList values;
+            const QString sql = S("SELECT SaleID, ProductID, Quantity, DateText(SaleTime) FROM (") +
+                                ReportSql::saleLinesOfBills(condition, conditionValues, values) +
+                                S(") q ORDER BY SaleID, ProductID");
+            QStringList out;
+            if (!TdmPublic::ExecQuery(query, sql, values, 1))
+                return QStringList{query.lastErrorText()};
+            for (; !query.eof(); query.next())
+                out << query.text(0) + S(":") + query.text(1) + S(":") +
+                           QString::number(query.money(2).toDouble()) + S(":") + query.text(3);
+            return out;
+        };
+        QCOMPARE(ofBills(S("s.SaleTime >= ? AND s.SaleTime < ?"),
+                         {QDate(2024, 3, 1), QDate(2024, 3, 3)}),
+                 (QStringList{S("1:31:2:2024-03-01"), S("2:33:4:2024-03-02")}));
+        QCOMPARE(ofBills(S("s.SaleTime >= ?"), {QDate(2024, 3, 2)}),
+                 QStringList{S("2:33:4:2024-03-02")});
+        QCOMPARE(ofBills(S("s.SaleID = ?"), {1}), QStringList{S("1:31:2:2024-03-01")});
+        QVERIFY(run(dm, S("UPDATE tabSales SET StrikeFlag = 1 WHERE SaleID = 2")));
+        QCOMPARE(ofBills(S("s.SaleID > ?"), {0}), QStringList{S("1:31:2:2024-03-01")});
         QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM TabStoreDuct d WHERE ") +
                                          ReportSql::documentLines(S("d"), S("1"), 1)),
                  qint64(1));

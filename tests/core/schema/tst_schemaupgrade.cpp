@@ -187,6 +187,45 @@ private slots:
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabInOutBank")));
     }
 
+    // A set made while the product cost and document line indexes were
+    // narrower gets the wider ones and loses the old, so no save keeps both up; on PostgreSQL it
+    // also gets the statistics that tell the planner how many rows are counted.
+    void replacedIndexIsDroppedAndStatisticsMade() {
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabStoreDuct_DuctMoves")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabStoreDuct_Lines")));
+        QVERIFY(
+            dm.ExecSql(QStringLiteral("CREATE INDEX IX_TabStoreDuct_PID ON TabStoreDuct (PID)")));
+        QVERIFY(dm.ExecSql(QStringLiteral("CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct "
+                                          "(DuctID, WinFlag, StrikeFlag, SNumber, CostMoney)")));
+        const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+        auto statistics = [&] {
+            DataQuery q(dm.acnDB);
+            if (!q.run(QStringLiteral("SELECT COUNT(*) FROM pg_statistic_ext WHERE stxname LIKE "
+                                      "'st\\_%\\_counted'"),
+                       {}, 1))
+                return qint64(-1);
+            return q.int64(0);
+        };
+        if (pg) {
+            QCOMPARE(statistics(), qint64(5));
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP STATISTICS ST_tabSales_Counted")));
+            QCOMPARE(statistics(), qint64(4));
+        }
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QVERIFY(indexNames().contains(QStringLiteral("ix_tabstoreduct_ductmoves")));
+        QVERIFY(!indexNames().contains(QStringLiteral("ix_tabstoreduct_ductcost")));
+        QVERIFY(indexNames().contains(QStringLiteral("ix_tabstoreduct_lines")));
+        QVERIFY(!indexNames().contains(QStringLiteral("ix_tabstoreduct_pid")));
+        QCOMPARE(missingIndexes(), QStringList());
+        if (pg)
+            QCOMPARE(statistics(), qint64(5));
+        // A second opening finds nothing to do.
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        if (pg)
+            QCOMPARE(statistics(), qint64(5));
+    }
+
     // Old transfers that repeat a number keep the unique index from being
     // made. The set still opens with the rows as they were, the log names the
     // index and the numbers, the other indexes are made, and the next opening
