@@ -38,6 +38,8 @@ public:
                 m_micros[run.benchmark_name()] = run.GetAdjustedRealTime() * scale;
                 m_byFunction[run.run_name.function_name] = {run.GetAdjustedRealTime() * scale,
                                                             run.GetAdjustedCPUTime() * scale};
+                for (const auto& [name, counter] : run.counters)
+                    m_counters[run.run_name.function_name + "/" + name] = counter.value;
             }
         }
         ConsoleReporter::ReportRuns(reports);
@@ -47,6 +49,11 @@ public:
     Times timesOf(const std::string& function) const {
         const auto it = m_byFunction.find(function);
         return it == m_byFunction.end() ? Times{} : it->second;
+    }
+    // A counter the benchmark function set (its last run); -1 when none.
+    double counter(const std::string& function, const std::string& name) const {
+        const auto it = m_counters.find(function + "/" + name);
+        return it == m_counters.end() ? -1.0 : it->second;
     }
     // Wall time in microseconds of the first run whose name starts with
     // `name`; -1 when none ran.
@@ -61,6 +68,7 @@ public:
 private:
     std::map<std::string, double> m_micros;
     std::map<std::string, Times> m_byFunction;
+    std::map<std::string, double> m_counters;
 };
 
 // Runs a fixture statement; says on stderr what the database refused.

@@ -64,6 +64,10 @@ StoreDuctRecord saleLine(TdmPublic& own, int product) {
     return r;
 }
 
+// What the clerk's saves asked of the database (the batch look-ups that
+// build the lines are left out).
+DbConnection::Traffic savesTraffic;
+
 // One sales bill of 50 lines over products the clerk picks at random (each
 // once), saved as the window saves it.
 bool saveBill(TdmPublic& own, DocumentController& controller, SaleBillDocument& bill,
@@ -81,7 +85,11 @@ bool saveBill(TdmPublic& own, DocumentController& controller, SaleBillDocument& 
         }
     }
     bill.header.RecNum = bill.total();
+    const DbConnection::Traffic before = own.acnDB.traffic();
     const bool saved = controller.save();
+    savesTraffic.executed += own.acnDB.traffic().executed - before.executed;
+    savesTraffic.prepared += own.acnDB.traffic().prepared - before.prepared;
+    savesTraffic.released += own.acnDB.traffic().released - before.released;
     *number = bill.header.SaleNO;
     return saved;
 }
@@ -111,6 +119,8 @@ int runClerk() {
                          qPrintable(own.qryCom1.lastErrorText()));
         std::printf("%s %s\n", saved ? "SAVED" : "FAILED", qPrintable(number));
     }
+    std::printf("TRAFFIC %lld %lld\n", static_cast<long long>(savesTraffic.executed),
+                static_cast<long long>(savesTraffic.roundTrips()));
     std::printf("END %lld\n", QDateTime::currentMSecsSinceEpoch());
     std::fflush(stdout);
     return 0;
@@ -145,6 +155,8 @@ struct Outcome {
     int saved = 0;
     int failed = 0;
     int clerkFailures = 0;
+    qint64 statements = 0; // of the saves, over all clerks
+    qint64 roundTrips = 0;
 };
 
 Outcome runClerks() {
@@ -173,7 +185,11 @@ Outcome runClerks() {
                 ++outcome.saved;
             else if (line.startsWith("FAILED"))
                 ++outcome.failed;
-            else if (line.startsWith("END "))
+            else if (line.startsWith("TRAFFIC ")) {
+                const QList<QByteArray> figures = line.mid(8).trimmed().split(' ');
+                outcome.statements += figures.value(0).toLongLong();
+                outcome.roundTrips += figures.value(1).toLongLong();
+            } else if (line.startsWith("END "))
                 outcome.end = std::max(outcome.end, line.mid(4).trimmed().toLongLong());
         }
     }
@@ -229,9 +245,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (documentsPerSecond >= 0)
         std::printf("%s: %d clerks saving %d-line bills: %.0f documents/s (aim 400), %d saved, "
-                    "%d failed, %d clerks failed, %lld duplicate numbers\n",
+                    "%d failed, %d clerks failed, %lld duplicate numbers; %.1f statements, "
+                    "%.1f round trips per document\n",
                     backend, Clerks, DocumentLines, documentsPerSecond, lastOutcome.saved,
                     lastOutcome.failed, lastOutcome.clerkFailures,
-                    static_cast<long long>(duplicateNumbers));
+                    static_cast<long long>(duplicateNumbers),
+                    double(lastOutcome.statements) / std::max(lastOutcome.saved, 1),
+                    double(lastOutcome.roundTrips) / std::max(lastOutcome.saved, 1));
     return 0;
 }

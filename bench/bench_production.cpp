@@ -82,7 +82,12 @@ void BM_ProductionSave(benchmark::State& state) {
         state.SkipWithError("no ledger");
         return;
     }
+    qint64 roundTrips = 0;
+    qint64 statements = 0;
     for (auto _ : state) {
+        // The bill as the clerk leaves it before pressing save: product
+        // chosen, its materials read.
+        state.PauseTiming();
         ProduceDocument bill(*dm);
         prepare(bill);
         if (bill.materials.size() != Materials) {
@@ -90,11 +95,19 @@ void BM_ProductionSave(benchmark::State& state) {
             return;
         }
         DocumentController controller(*dm);
+        const DbConnection::Traffic before = dm->acnDB.traffic();
+        state.ResumeTiming();
         if (!controller.run(bill.saveAction(controller, {}, {}))) {
             state.SkipWithError("the save failed");
             return;
         }
+        state.PauseTiming();
+        roundTrips += dm->acnDB.traffic().roundTrips() - before.roundTrips();
+        statements += dm->acnDB.traffic().executed - before.executed;
+        state.ResumeTiming();
     }
+    state.counters["round_trips"] = double(roundTrips) / double(state.iterations());
+    state.counters["statements"] = double(statements) / double(state.iterations());
 }
 BENCHMARK(BM_ProductionSave)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
@@ -160,8 +173,13 @@ int main(int argc, char** argv) {
             const double materials = reporter.figure("BM_BillOfMaterialsSave");
             if (save > 0 && floor > 0)
                 std::printf("%s: production bill of a 50-material product %.2f ms, floor of its "
-                            "51 stock rows %.2f ms, ratio %.2f (goal <= 2)\n",
-                            backend, save / 1000, floor / 1000, save / floor);
+                            "51 stock rows %.2f ms, ratio %.2f (goal <= 2); CPU %.2f ms, floor "
+                            "%.2f ms; %.0f statements, %.0f round trips per save (floor 3)\n",
+                            backend, save / 1000, floor / 1000, save / floor,
+                            reporter.timesOf("BM_ProductionSave").cpu / 1000,
+                            reporter.timesOf("BM_ProductionFloor").cpu / 1000,
+                            reporter.counter("BM_ProductionSave", "statements"),
+                            reporter.counter("BM_ProductionSave", "round_trips"));
             if (check > 0)
                 std::printf("%s: its stock check over 1,000,000 stock lines %.2f ms (goal < 20 "
                             "ms)\n",

@@ -62,6 +62,9 @@ void BM_SaveReceipt_Controller(benchmark::State& state) {
     ReceiptDocument receipt(*dm);
     receipt.isChanged = [] { return true; };
     controller.setSaveAction(receipt.saveAction(controller, {}));
+    // Only the save counts: the listing of each round is left out.
+    qint64 roundTrips = 0;
+    qint64 statements = 0;
     for (auto _ : state) {
         state.PauseTiming();
         receipt.startNew(QString::number(Client), QDate(2024, 3, 1));
@@ -73,12 +76,19 @@ void BM_SaveReceipt_Controller(benchmark::State& state) {
         receipt.header.TotReceiveIt = Money::fromInt(PaidBills);
         receipt.header.BankID = QStringLiteral("1");
         receipt.alloc.amount = receipt.header.TotReceiveIt;
+        const DbConnection::Traffic before = dm->acnDB.traffic();
         state.ResumeTiming();
         if (!controller.save()) {
             state.SkipWithError("the receipt was not saved");
             return;
         }
+        state.PauseTiming();
+        roundTrips += dm->acnDB.traffic().roundTrips() - before.roundTrips();
+        statements += dm->acnDB.traffic().executed - before.executed;
+        state.ResumeTiming();
     }
+    state.counters["round_trips"] = double(roundTrips) / double(state.iterations());
+    state.counters["statements"] = double(statements) / double(state.iterations());
 }
 BENCHMARK(BM_SaveReceipt_Controller)->Unit(benchmark::kMicrosecond)->Iterations(30);
 
@@ -107,6 +117,8 @@ void BM_SaveReceipt_Floor(benchmark::State& state) {
                                  "VALUES ") +
                   lineRows.join(QStringLiteral(", ")));
     qlonglong id = 8000000;
+    // The floor's own statements run past the data module: BEGIN, three
+    // inserts, COMMIT.
     for (auto _ : state) {
         ++id;
         bool ok = dm->acnDB.beginTransaction();
@@ -150,10 +162,16 @@ int main(int argc, char** argv) {
     const double floor = reporter.figure("BM_SaveReceipt_Floor");
     std::printf("[%s] listing of 1,000 open bills with 10,000 lines: %.1f ms (goal 500)\n",
                 session.backend(), list / 1000.0);
-    if (save > 0 && floor > 0)
+    if (save > 0 && floor > 0) {
+        const auto saveTimes = reporter.timesOf("BM_SaveReceipt_Controller");
+        const auto floorTimes = reporter.timesOf("BM_SaveReceipt_Floor");
         std::printf("[%s] receipt over 50 bills of 10 lines: %.0f us, floor %.0f us, ratio %.2f "
-                    "(goal <= 2)\n",
-                    session.backend(), save, floor, save / floor);
+                    "(goal <= 2); CPU %.0f us, floor %.0f us; %.0f statements, %.0f round trips "
+                    "per save (floor 5)\n",
+                    session.backend(), save, floor, save / floor, saveTimes.cpu, floorTimes.cpu,
+                    reporter.counter("BM_SaveReceipt_Controller", "statements"),
+                    reporter.counter("BM_SaveReceipt_Controller", "round_trips"));
+    }
     benchmark::Shutdown();
     return 0;
 }

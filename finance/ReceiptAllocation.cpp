@@ -69,6 +69,7 @@ bool ReceiptAllocation::listOpenBills(TdmPublic& dm, const QString& clientId) {
         bill.SaleDate = query.date(2).toString(Qt::ISODate);
         bill.TotMoney = query.money(3);
         bill.Received = query.money(4);
+        bill.FinFlag = 0;
         bills.append(bill);
     }
     if (bills.isEmpty())
@@ -100,7 +101,8 @@ bool ReceiptAllocation::listReceipt(TdmPublic& dm, const QString& receiptId) {
             query,
             S("SELECT s.SaleID, s.SaleNO, s.SaleTime, s.RecNum, sub.ID, sub.ReceiveIt, (SELECT "
               "COALESCE(SUM(x.ReceiveIt), 0) FROM tabReceiveSub x JOIN tabReceive xr ON xr.ID = "
-              "x.RecID WHERE x.SaleID = s.SaleID AND xr.RecDate <= r.RecDate) FROM "
+              "x.RecID WHERE x.SaleID = s.SaleID AND xr.RecDate <= r.RecDate), "
+              "COALESCE(s.FinFlag, 0) FROM "
               "tabReceiveSub sub JOIN tabReceive r ON r.ID = sub.RecID JOIN tabSales s ON "
               "s.SaleID = sub.SaleID WHERE sub.RecID = ? ORDER BY s.SaleTime, s.SaleNO"),
             {receipt}, 1))
@@ -114,6 +116,7 @@ bool ReceiptAllocation::listReceipt(TdmPublic& dm, const QString& receiptId) {
         bill.SubID = query.text(4);
         bill.Part = query.money(5);
         bill.Received = query.money(6) - bill.Part;
+        bill.FinFlag = query.integer(7) == 1 ? 1 : 0;
         bills.append(bill);
     }
     if (bills.isEmpty())
@@ -341,7 +344,7 @@ QString markers(qsizetype count, const QString& one = QStringLiteral("?")) {
 }
 
 // Rows per multi-row statement: well inside either backend's bound-value limit.
-constexpr int RowsPerStatement = 300;
+constexpr int RowsPerStatement = 1000;
 
 } // namespace
 
@@ -420,22 +423,31 @@ bool ReceiptAllocation::writeParts(TdmPublic& dm, const QString& receiptId, qint
     return true;
 }
 
+bool ReceiptAllocation::settled(const tagRecDuctMon& bill) {
+    return (bill.TotMoney - bill.Received - bill.Part).abs() < Cent;
+}
+
 bool ReceiptAllocation::settle(TdmPublic& dm) const {
-    QVariantList settled;
-    QVariantList open;
-    for (const tagRecDuctMon& b : bills)
-        ((b.TotMoney - b.Received - b.Part).abs() < Cent ? settled : open) << idValue(b.SaleID);
-    for (const auto& [flag, ids] : {std::pair{1, settled}, std::pair{0, open}}) {
-        if (ids.isEmpty())
-            continue;
-        // Bills already flagged so are left alone: a client's long list of
-        // open bills is not rewritten by every receipt.
-        QVariantList values{flag};
-        values << ids << flag;
-        if (!dm.ExecSql(S("UPDATE tabSales SET FinFlag = ? WHERE SaleID IN (") +
-                            markers(ids.size()) + S(") AND COALESCE(FinFlag, 0) <> ?"),
-                        values))
-            return false;
+    QVariantList settledIds;
+    QVariantList openIds;
+    for (const tagRecDuctMon& b : bills) {
+        const int flag = settled(b) ? 1 : 0;
+        // A bill read with the flag it keeps is not written: a client's long
+        // list of open bills is not rewritten by every receipt.
+        if (b.FinFlag != flag)
+            (flag == 1 ? settledIds : openIds) << idValue(b.SaleID);
+    }
+    for (const auto& [flag, ids] : {std::pair{1, settledIds}, std::pair{0, openIds}}) {
+        for (qsizetype first = 0; first < ids.size(); first += RowsPerStatement) {
+            const QVariantList chunk = ids.mid(first, RowsPerStatement);
+            // Bills already flagged so (by another clerk meanwhile) are left alone.
+            QVariantList values{flag};
+            values << chunk << flag;
+            if (!dm.ExecSql(S("UPDATE tabSales SET FinFlag = ? WHERE SaleID IN (") +
+                                markers(chunk.size()) + S(") AND COALESCE(FinFlag, 0) <> ?"),
+                            values))
+                return false;
+        }
     }
     return true;
 }
@@ -445,4 +457,7 @@ void ReceiptAllocation::keepWritten() {
         for (int i = 0; i < bills.size(); ++i)
             bills[i].SubID = m_written[i];
     m_written.clear();
+    for (tagRecDuctMon& b : bills)
+        if (b.FinFlag >= 0)
+            b.FinFlag = settled(b) ? 1 : 0;
 }

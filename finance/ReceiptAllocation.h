@@ -49,6 +49,9 @@ struct tagRecDuctMon {
     Money TotMoney;
     Money Received; // received before this receipt
     Money Part;
+    // The bill's FinFlag as it was read (-1 when not read); settle() leaves
+    // a bill alone whose flag it would not change.
+    int FinFlag = -1;
     QList<TPayDuctRec> lines;
     // Invoices: 0 a sales bill or purchase receipt, 1 a sales return; the
     // contract number and the quantities of sales mode.
@@ -124,12 +127,14 @@ public:
     // Inside the same transaction: a bill within 0.01 of its total is settled
     // (FinFlag 1), any other listed bill open (0).
     bool settle(TdmPublic& dm) const;
-    // After the commit: the rows writeParts inserted belong to the bills now.
+    // After the commit: the rows writeParts inserted and the flags settle()
+    // wrote belong to the bills now.
     void keepWritten();
     // A failed save: forget the rows it inserted.
     void dropWritten() { m_written.clear(); }
 
 private:
+    static bool settled(const tagRecDuctMon& bill);
     Money billLinesSum(int bill) const;
     Money othersSum(int bill) const;
     void partFromLines(int bill);

@@ -152,23 +152,29 @@ bool ReceiptDocument::checkSave() {
 bool ReceiptDocument::prepareSave() {
     m_saving = header;
     m_drawnId.clear();
-    if (isNew) {
-        // Serial, number row and ID in one short transaction of their own.
-        const QList<qint64> drawn =
-            AdvanceCounters(m_dm, {WholeNoCounter, ReceiptNumberCounter, ReceiptIdCounter});
-        if (drawn.size() != 3) {
-            Prompt::warning(FinanceBillText::SaveFailed);
-            return false;
-        }
-        m_saving.WholeNo = QString::number(drawn[0]);
-        m_saving.ID = QString::number(drawn[2]);
-    }
+    // Serial, number row, ID and the keys of the new sub rows in one short
+    // transaction of their own.
     const int keys = alloc.newSubRows();
-    m_firstKey = keys > 0 ? ReserveAuthorNums(m_dm, ReceiptSubKeyCounter, keys) : 0;
-    if (m_firstKey < 0) {
+    QList<CounterDraw> draws;
+    if (isNew)
+        draws << CounterDraw{WholeNoCounter} << CounterDraw{ReceiptNumberCounter}
+              << CounterDraw{ReceiptIdCounter};
+    if (keys > 0)
+        draws << CounterDraw{ReceiptSubKeyCounter, keys};
+    m_firstKey = 0;
+    if (draws.isEmpty())
+        return true;
+    const QList<qint64> drawn = DrawCounters(m_dm, draws);
+    if (drawn.size() != draws.size()) {
         Prompt::warning(FinanceBillText::SaveFailed);
         return false;
     }
+    if (isNew) {
+        m_saving.WholeNo = QString::number(drawn[0]);
+        m_saving.ID = QString::number(drawn[2]);
+    }
+    if (keys > 0)
+        m_firstKey = drawn.last() - keys + 1;
     return true;
 }
 
@@ -176,17 +182,19 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
     ReceiptHeader& h = m_saving;
     const Money parts = alloc.partsSum();
     const QString date = h.RecDate.toString(Qt::ISODate);
-    if (!DelRemainsOf(m_dm, h.WholeNo))
+    // A new receipt's serial was drawn for it: no rows carry it yet.
+    if (!isNew && !DelRemainsOf(m_dm, h.WholeNo))
         return false;
     MoneyRec rec;
     rec.ID = h.ClientID;
     rec.RecDate = date;
     rec.WinFlag = S("1");
     rec.WholeNo = h.WholeNo;
+    // The document's balance rows are gone (above): each writes its row.
     if (h.UserFlag && h.TotReceiveIt - parts > Money()) {
         rec.Remark = remark("增加");
         rec.SNumber = h.TotReceiveIt - parts;
-        if (!SaveRemain(m_dm, rec, true, true))
+        if (!SaveRemain(m_dm, rec, true, false))
             return false;
     }
     if (h.UsrFlag) {
@@ -210,7 +218,7 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
     cash.SNumber = h.UserFlag ? parts : h.TotReceiveIt;
     cash.WinFlag = S("1");
     cash.WholeNo = h.WholeNo;
-    if (!SaveMoney(m_dm, cash))
+    if (!(isNew ? AddMoney(m_dm, cash) : SaveMoney(m_dm, cash)))
         return false;
     if (isNew) {
         bool duplicate = false;

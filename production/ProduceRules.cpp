@@ -358,24 +358,30 @@ bool ProduceDocument::writeSave(DocumentController& controller) {
         return false;
     }
     h.WholeNo = wholeNo;
-    // The employee's name as the staff table holds it.
+    // The employee's name as the staff table holds it, and the product's unit.
     QString manName;
-    if (!m_dm.ExecSql(S("SELECT ManName FROM tabMan WHERE ManID = ?"), {h.ManId}, 1))
+    QString unit;
+    if (!m_dm.ExecSql(S("SELECT (SELECT ManName FROM tabMan WHERE ManID = ?), (SELECT CUnit FROM "
+                        "tabProduct WHERE ID = ?)"),
+                      {h.ManId, h.ProductId.toLongLong()}, 1))
         return false;
-    if (!m_dm.qryCom1.eof())
+    if (!m_dm.qryCom1.eof()) {
         manName = m_dm.qryCom1.text(0);
+        unit = m_dm.qryCom1.text(1);
+    }
     m_dm.qryCom1.close();
-    // A bill saved again keeps one invoicing row.
-    if (!DelInvoiceManage(m_dm, wholeNo) ||
+    // A bill saved again keeps one invoicing row; a new bill's serial was
+    // just drawn, so no row carries it yet.
+    if ((!isNew && !DelInvoiceManage(m_dm, wholeNo)) ||
         !AddInvoiceManage(m_dm, number, h.WorkDate.toString(Qt::ISODate), S("-1"), h.ProductId, pay,
                           S("员工 【") + manName + S("】生产商品"), wholeNo, S("5")))
         return false;
-    return writeMovements(count);
+    return writeMovements(count, unit);
 }
 
-bool ProduceDocument::writeMovements(int count) {
+bool ProduceDocument::writeMovements(int count, const QString& unit) {
     const ProduceHeader& h = header;
-    if (!DelBillStoreDuct(m_dm, h.WholeNo))
+    if (!isNew && !DelBillStoreDuct(m_dm, h.WholeNo))
         return false;
     const QString kindText = h.Dismantle ? ProduceText::DismantleText : ProduceText::AssembleText;
     const QString kindCode = h.Dismantle ? S("-6") : S("6");
@@ -402,12 +408,6 @@ bool ProduceDocument::writeMovements(int count) {
         movement(m.ProductId, m.CUnit, m.CostPrice, Money::fromInt(materialSign * m.Quantity));
         products << m.ProductId;
     }
-    QString unit;
-    if (m_dm.ExecSql(S("SELECT CUnit FROM tabProduct WHERE ID = ?"), {h.ProductId.toLongLong()},
-                     1) &&
-        !m_dm.qryCom1.eof())
-        unit = m_dm.qryCom1.text(0);
-    m_dm.qryCom1.close();
     const Money unitCost = materialTotal().dividedBy(Money::fromInt(count)).value_or(Money());
     movement(h.ProductId, unit, unitCost, Money::fromInt(h.Dismantle ? -count : count));
     products << h.ProductId;

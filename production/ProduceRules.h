@@ -113,7 +113,7 @@ private:
     bool checkSave(const ShowMessages& show);
     bool prepareSave();
     bool writeSave(DocumentController& controller);
-    bool writeMovements(int quantity);
+    bool writeMovements(int quantity, const QString& unit);
     QMap<QString, qint64> savedMaterials() const;
 
     TdmPublic& m_dm;

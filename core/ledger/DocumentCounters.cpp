@@ -94,30 +94,54 @@ bool AdvanceCounter(TdmPublic& dm, int counter) {
 }
 
 QList<qint64> AdvanceCounters(TdmPublic& dm, const QList<int>& counters) {
+    QList<CounterDraw> draws;
+    for (int counter : counters) {
+        if (std::none_of(draws.cbegin(), draws.cend(),
+                         [counter](const CounterDraw& d) { return d.counter == counter; }))
+            draws << CounterDraw{counter, 1};
+    }
+    const QList<qint64> drawn = DrawCounters(dm, draws);
+    if (drawn.isEmpty())
+        return {};
+    QList<qint64> values;
+    for (int counter : counters) {
+        for (qsizetype i = 0; i < draws.size(); ++i) {
+            if (draws[i].counter == counter)
+                values << drawn[i];
+        }
+    }
+    return values;
+}
+
+QList<qint64> DrawCounters(TdmPublic& dm, const QList<CounterDraw>& draws) {
     if (dm.acnDB.inTransaction()) {
         dm.acnDB.markFailed();
         return {};
     }
-    QList<int> order = counters;
-    std::sort(order.begin(), order.end());
-    order.erase(std::unique(order.begin(), order.end()), order.end());
+    QList<CounterDraw> order = draws;
+    std::sort(order.begin(), order.end(),
+              [](const CounterDraw& a, const CounterDraw& b) { return a.counter < b.counter; });
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (order[i].count < 1 || (i > 0 && order[i].counter == order[i - 1].counter))
+            return {};
+    }
     QHash<int, qint64> drawn;
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun() || !skipDiskWait(dm))
         return {};
-    for (int counter : order) {
-        const qint64 value = advanceRow(dm, counter, 1);
+    for (const CounterDraw& draw : order) {
+        const qint64 value = advanceRow(dm, draw.counter, draw.count);
         if (value < 0) {
             guard.rollback();
             return {};
         }
-        drawn.insert(counter, value);
+        drawn.insert(draw.counter, value);
     }
     if (!guard.commit())
         return {};
     QList<qint64> values;
-    for (int counter : counters)
-        values << drawn.value(counter);
+    for (const CounterDraw& draw : draws)
+        values << drawn.value(draw.counter);
     return values;
 }
 

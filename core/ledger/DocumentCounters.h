@@ -42,6 +42,15 @@ bool AdvanceCounter(TdmPublic& dm, int counter);
 // crosswise. The new values in the order asked; empty when refused, and then
 // nothing is advanced.
 QList<qint64> AdvanceCounters(TdmPublic& dm, const QList<int>& counters);
+// The same with a count per row: a save drawing its serial, number and ID
+// and reserving the keys of its new sub rows commits once. Each row is
+// advanced by its count and answers its new value (the last of the values it
+// hands out). The rows must differ; empty when refused.
+struct CounterDraw {
+    int counter = 0;
+    int count = 1;
+};
+QList<qint64> DrawCounters(TdmPublic& dm, const QList<CounterDraw>& draws);
 
 // A new document's serial and one advance of its number's row, drawn
 // together by AdvanceCounters (one commit instead of two); the serial, or

@@ -88,14 +88,15 @@ bool SaveMoney(TdmPublic& dm, const MoneyRec& rec) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    if (!deleteByWholeNo(dm, QStringLiteral("TabMoney"), rec.WholeNo))
-        return false;
-    if (!dm.ExecSql(QStringLiteral(
-                        "INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WinFlag, WholeNo) "
-                        "VALUES (?, ?, ?, ?, ?, ?)"),
-                    postingValues(rec)))
+    if (!deleteByWholeNo(dm, QStringLiteral("TabMoney"), rec.WholeNo) || !AddMoney(dm, rec))
         return false;
     return guard.commit();
+}
+
+bool AddMoney(TdmPublic& dm, const MoneyRec& rec) {
+    return dm.ExecSql(QStringLiteral("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, "
+                                     "WinFlag, WholeNo) VALUES (?, ?, ?, ?, ?, ?)"),
+                      postingValues(rec));
 }
 
 bool DelMoney(TdmPublic& dm, const QString& wholeNo) {

@@ -27,6 +27,8 @@ bool DelRemain(TdmPublic& dm, const QString& partyId, const QString& wholeNo);
 bool DelRemainsOf(TdmPublic& dm, const QString& wholeNo);
 // Replaces the document's TabMoney rows by one row from the record.
 bool SaveMoney(TdmPublic& dm, const MoneyRec& rec);
+// The row of a document whose serial was just drawn, so none is there to replace.
+bool AddMoney(TdmPublic& dm, const MoneyRec& rec);
 bool DelMoney(TdmPublic& dm, const QString& wholeNo);
 // True when the account's balance (sum of its TabMoney amounts) is not below
 // the amount; false when it is, and when it cannot be read.

@@ -1,6 +1,7 @@
 #include "core/platform/DataQuery.h"
 
 #include "core/platform/DbConnection.h"
+#include "core/platform/PreparedStatements.h"
 #include "core/platform/SqlDialect.h"
 
 #include <QSqlError>
@@ -14,24 +15,27 @@ DataQuery::DataQuery(DbConnection& connection) : m_connection(connection) {
 
 DataQuery::~DataQuery() {
     m_connection.detach(this);
-    reset();
 }
+
+namespace {
+
+// A statement that changes tables or views: plans kept from before it may no
+// longer fit.
+bool changesSchema(const QString& statement) {
+    qsizetype i = 0;
+    while (i < statement.size() && statement.at(i).isSpace())
+        ++i;
+    const QStringView head = QStringView(statement).mid(i);
+    for (const char* word : {"CREATE", "ALTER", "DROP"}) {
+        if (head.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void DataQuery::reset() {
-    m_query = nullptr;
-    m_direct.reset();
-    m_prepared.clear();
-    m_open = false;
-    m_rows.clear();
-    m_record.clear();
-    m_rowsAffected = -1;
-}
-
-void DataQuery::finishCurrent() {
-    if (m_query && m_query->isActive())
-        m_query->finish();
-    m_query = nullptr;
-    m_direct.reset();
     m_open = false;
     m_rows.clear();
     m_record.clear();
@@ -40,61 +44,62 @@ void DataQuery::finishCurrent() {
 }
 
 void DataQuery::close() {
-    finishCurrent();
-}
-
-QSqlQuery* DataQuery::newQuery() const {
-    auto* query = new QSqlQuery(m_connection.database());
-    // PostgreSQL hands NUMERIC over as exact text only under high precision.
-    query->setNumericalPrecisionPolicy(m_connection.backend() == Backend::PostgreSQL
-                                           ? QSql::HighPrecision
-                                           : QSql::LowPrecisionDouble);
-    if (m_connection.backend() == Backend::SQLite)
-        query->setForwardOnly(true);
-    return query;
-}
-
-QSqlQuery* DataQuery::takePrepared(const QString& statement, bool& reused) {
-    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
-        if (it->statement == statement) {
-            std::rotate(it, it + 1, m_prepared.end());
-            reused = true;
-            return m_prepared.back().query.get();
-        }
-    }
-    reused = false;
-    std::unique_ptr<QSqlQuery> query(newQuery());
-    if (!query->prepare(statement)) {
-        m_lastError = query->lastError().text();
-        return nullptr;
-    }
-    if (m_prepared.size() >= PreparedKept)
-        m_prepared.erase(m_prepared.begin());
-    m_prepared.push_back({statement, std::move(query)});
-    return m_prepared.back().query.get();
-}
-
-void DataQuery::forget(const QSqlQuery* query) {
-    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
-        if (it->query.get() == query) {
-            m_prepared.erase(it);
-            return;
-        }
-    }
+    reset();
 }
 
 bool DataQuery::execBound(QSqlQuery& query, const QVariantList& values) {
     const Backend backend = m_connection.backend();
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, SqlDialect::bindable(values[i], backend));
+    ++m_connection.countTraffic().executed;
     if (query.exec())
         return true;
     m_lastError = query.lastError().text();
     return false;
 }
 
+bool DataQuery::runBound(const QString& statement, const QVariantList& values, QSqlQuery*& ran) {
+    PreparedStatements& kept = m_connection.prepared();
+    bool reused = false;
+    ran = kept.take(statement, reused, m_lastError);
+    bool ok = ran && execBound(*ran, values);
+    // A statement kept from before a change of its tables (made by another
+    // session) may be refused for that alone; outside a transaction it is
+    // prepared afresh once. Inside one the refusal has already failed it.
+    if (!ok && ran && reused && m_connection.transactionDepth() == 0) {
+        kept.drop(ran);
+        ran = kept.take(statement, reused, m_lastError);
+        ok = ran && execBound(*ran, values);
+    }
+    if (!ok && ran) {
+        kept.drop(ran);
+        ran = nullptr;
+    }
+    return ok;
+}
+
+void DataQuery::readResult(QSqlQuery& query, int mode) {
+    m_rowsAffected = query.numRowsAffected();
+    if (mode == 1) {
+        m_record = query.record();
+        const int columns = m_record.count();
+        while (query.next()) {
+            std::vector<QVariant> row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.push_back(query.value(i));
+            m_rows.push_back(std::move(row));
+        }
+        m_open = true;
+    }
+    // The statement holds no cursor once its rows are read, so the next
+    // query may take it.
+    if (query.isActive())
+        query.finish();
+}
+
 bool DataQuery::run(const QString& statement, const QVariantList& values, int mode) {
-    finishCurrent();
+    reset();
     m_lastError.clear();
     if (!m_connection.isOpen()) {
         m_lastError = QStringLiteral("connection not open");
@@ -108,47 +113,25 @@ bool DataQuery::run(const QString& statement, const QVariantList& values, int mo
     if (values.isEmpty()) {
         // PostgreSQL prepares only plain DML, so statements without values
         // (the schema, CREATE DATABASE) run directly.
-        m_direct.reset(newQuery());
-        ok = m_direct->exec(statement);
-        if (!ok)
-            m_lastError = m_direct->lastError().text();
-        m_query = m_direct.get();
+        const std::unique_ptr<QSqlQuery> direct = m_connection.newQuery();
+        ++m_connection.countTraffic().executed;
+        ok = direct->exec(statement);
+        if (ok)
+            readResult(*direct, mode);
+        else
+            m_lastError = direct->lastError().text();
     } else {
-        bool reused = false;
-        m_query = takePrepared(statement, reused);
-        ok = m_query && execBound(*m_query, values);
-        // A statement kept from before a change of its tables may be refused
-        // for that alone; outside a transaction it is prepared afresh once.
-        if (!ok && reused && m_connection.transactionDepth() == 0) {
-            forget(m_query);
-            m_query = takePrepared(statement, reused);
-            ok = m_query && execBound(*m_query, values);
-        }
-        if (!ok && m_query)
-            forget(m_query);
+        QSqlQuery* kept = nullptr;
+        ok = runBound(statement, values, kept);
+        if (ok)
+            readResult(*kept, mode);
     }
     if (!ok) {
-        m_query = nullptr;
-        m_direct.reset();
         m_connection.markFailed();
         return false;
     }
-    m_rowsAffected = m_query->numRowsAffected();
-    if (mode == 1) {
-        m_record = m_query->record();
-        const int columns = m_record.count();
-        while (m_query->next()) {
-            std::vector<QVariant> row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row.push_back(m_query->value(i));
-            m_rows.push_back(std::move(row));
-        }
-        m_open = true;
-    }
-    // The statement holds no cursor once its rows are read.
-    if (m_query->isActive())
-        m_query->finish();
+    if (changesSchema(statement))
+        m_connection.schemaChanged();
     return true;
 }
 

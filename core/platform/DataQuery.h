@@ -25,9 +25,10 @@ class QSqlQuery;
 // transaction (see DbConnection); a doomed transaction refuses every later
 // statement until it ends.
 //
-// Statements with bound values stay prepared for their next run (the most
-// recent few per query), so a document saving fifty lines prepares its line
-// statement once, not fifty times.
+// Statements with bound values stay prepared on the connection for their next
+// run by any query (PreparedStatements), so a document saving fifty lines
+// prepares its line statement once, and a routine making a query of its own
+// for each call does not prepare its statements again on every call.
 class DataQuery {
 public:
     explicit DataQuery(DbConnection& connection);
@@ -63,25 +64,13 @@ public:
 
 private:
     friend class DbConnection;
-    // Drops the result and every prepared statement (the connection is closing).
+    // Drops the result (the connection is closing).
     void reset();
-    // Discards the current result; prepared statements stay.
-    void finishCurrent();
-    QSqlQuery* newQuery() const;
-    QSqlQuery* takePrepared(const QString& statement, bool& reused);
-    void forget(const QSqlQuery* query);
     bool execBound(QSqlQuery& query, const QVariantList& values);
-
-    struct Prepared {
-        QString statement;
-        std::unique_ptr<QSqlQuery> query;
-    };
-    static constexpr size_t PreparedKept = 16;
+    bool runBound(const QString& statement, const QVariantList& values, QSqlQuery*& ran);
+    void readResult(QSqlQuery& query, int mode);
 
     DbConnection& m_connection;
-    std::vector<Prepared> m_prepared; // least recently used first
-    std::unique_ptr<QSqlQuery> m_direct;
-    QSqlQuery* m_query = nullptr; // the statement last run
     QString m_lastError;
     bool m_open = false;
     QSqlRecord m_record;

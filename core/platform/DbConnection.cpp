@@ -1,13 +1,15 @@
 #include "core/platform/DbConnection.h"
 
 #include "core/platform/DataQuery.h"
+#include "core/platform/PreparedStatements.h"
 #include "core/platform/SqlDialect.h"
 
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
-DbConnection::DbConnection(QString name) : m_name(std::move(name)) {}
+DbConnection::DbConnection(QString name)
+    : m_name(std::move(name)), m_prepared(std::make_unique<PreparedStatements>(*this)) {}
 
 DbConnection::~DbConnection() {
     close();
@@ -19,6 +21,22 @@ DbConnection::~DbConnection() {
 
 QSqlDatabase DbConnection::database() const {
     return QSqlDatabase::database(m_name, false);
+}
+
+std::unique_ptr<QSqlQuery> DbConnection::newQuery() const {
+    auto query = std::make_unique<QSqlQuery>(database());
+    // PostgreSQL hands NUMERIC over as exact text only under high precision.
+    query->setNumericalPrecisionPolicy(backend() == Backend::PostgreSQL ? QSql::HighPrecision
+                                                                        : QSql::LowPrecisionDouble);
+    if (backend() == Backend::SQLite)
+        query->setForwardOnly(true);
+    return query;
+}
+
+void DbConnection::schemaChanged() {
+    m_prepared->markStale();
+    if (m_depth > 0)
+        m_schemaChangedInTransaction = true;
 }
 
 bool DbConnection::isOpen() const {
@@ -79,6 +97,8 @@ bool DbConnection::open(const ConnectionParams& params, OpenMode mode) {
 
 void DbConnection::close() {
     resetQueries();
+    // Kept statements are released while the connection can still take it.
+    m_prepared->clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = database();
         if (db.isOpen())
@@ -89,6 +109,7 @@ void DbConnection::close() {
     m_begunOnServer = false;
     m_shielded = 0;
     m_shieldFailed = false;
+    m_schemaChangedInTransaction = false;
 }
 
 void DbConnection::attach(DataQuery* query) {
@@ -105,6 +126,7 @@ void DbConnection::resetQueries() {
 }
 
 bool DbConnection::runControl(const QString& statement) {
+    ++m_traffic.executed;
     QSqlQuery query(database());
     if (!query.exec(statement)) {
         m_lastError = query.lastError().text();
@@ -147,14 +169,17 @@ void DbConnection::endOutermost(bool commit, bool& committed) {
     m_shieldFailed = false;
     const bool doomed = m_doomed;
     m_doomed = false;
-    if (!onServer)
-        return;
-    if (commit && !doomed) {
-        committed = runControl(QStringLiteral("COMMIT"));
-        if (committed)
-            return;
+    if (onServer) {
+        if (commit && !doomed)
+            committed = runControl(QStringLiteral("COMMIT"));
+        if (!committed)
+            runControl(QStringLiteral("ROLLBACK"));
     }
-    runControl(QStringLiteral("ROLLBACK"));
+    m_prepared->releaseRetired();
+    if (m_schemaChangedInTransaction) {
+        m_schemaChangedInTransaction = false;
+        m_prepared->markStale();
+    }
 }
 
 bool DbConnection::commitTransaction() {

@@ -4,9 +4,12 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 #include <set>
 
 class DataQuery;
+class PreparedStatements;
+class QSqlQuery;
 
 // One named database connection of the data module (acnDB, acnLocal). It owns
 // the Qt connection, applies the dialect's settings when it opens, and keeps
@@ -58,6 +61,28 @@ public:
     void attach(DataQuery* query);
     void detach(DataQuery* query);
 
+    // A query on the connection set up the way every runner reads results.
+    std::unique_ptr<QSqlQuery> newQuery() const;
+    // The statements kept prepared on this connection for every runner.
+    PreparedStatements& prepared() { return *m_prepared; }
+    // The schema changed through this connection: kept statements are
+    // prepared afresh, and again once the transaction ends (a rollback undoes
+    // the change, a temporary table vanishes).
+    void schemaChanged();
+
+    // What this connection asked of the database since it was made: every
+    // statement run (BEGIN, COMMIT and savepoints included), every statement
+    // prepared and every prepared one released. On PostgreSQL each is one
+    // round trip; benchmarks read the figures to count them per document.
+    struct Traffic {
+        qint64 executed = 0;
+        qint64 prepared = 0;
+        qint64 released = 0;
+        qint64 roundTrips() const { return executed + prepared + released; }
+    };
+    const Traffic& traffic() const { return m_traffic; }
+    Traffic& countTraffic() { return m_traffic; }
+
 private:
     bool runControl(const QString& statement);
     void resetQueries();
@@ -74,7 +99,10 @@ private:
     int m_shielded = 0;          // open savepoint scopes
     bool m_shieldFailed = false; // a statement failed under the innermost scope
     int m_savepoints = 0;        // names savepoints uniquely per transaction
+    bool m_schemaChangedInTransaction = false;
     std::set<DataQuery*> m_queries;
+    Traffic m_traffic;
+    std::unique_ptr<PreparedStatements> m_prepared;
 };
 
 // Work whose failure must not doom the surrounding transaction (the operation

@@ -1,6 +1,7 @@
 #include "core/platform/PublicDBUnit.h"
 
 #include "core/platform/AppFolder.h"
+#include "core/platform/PreparedStatements.h"
 #include "core/platform/Session.h"
 #include "core/platform/SqlDialect.h"
 #include "core/platform/SystemInfo.h"
@@ -140,12 +141,22 @@ void TdmPublic::CloseMain() {
 
 void TdmPublic::LogOperation(const QString& operType, const QString& winFlag,
                              const QString& remark) {
-    // The log is a by-product: its failure must not undo the document being saved.
+    const QString statement = QStringLiteral(
+        "INSERT INTO TabOperRecord (ManID, OperDate, IpAddress, OperType, WinFlag, Remark) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
+    const QVariantList values{CurAcct,   SqlDialect::dateTimeText(QDateTime::currentDateTime()),
+                              MachineIP, operType,
+                              winFlag,   remark};
+    // The log is a by-product: its failure must not undo the document being
+    // saved, so it runs under a savepoint, unless it cannot fail: every value
+    // fits its column, and the same row was written here since the schema
+    // last changed (the table is there and takes it).
+    const bool fits = CurAcct.size() <= 50 && MachineIP.size() <= 50 && operType.size() <= 50 &&
+                      winFlag.size() <= 50 && remark.size() <= 255;
+    if (fits && acnDB.isOpen() && acnDB.prepared().ranFresh(statement)) {
+        ExecSysExt(statement, values);
+        return;
+    }
     SavepointScope keepDocument(acnDB);
-    ExecSysExt(
-        QStringLiteral(
-            "INSERT INTO TabOperRecord (ManID, OperDate, IpAddress, OperType, WinFlag, Remark) "
-            "VALUES (?, ?, ?, ?, ?, ?)"),
-        {CurAcct, SqlDialect::dateTimeText(QDateTime::currentDateTime()), MachineIP, operType,
-         winFlag, remark});
+    ExecSysExt(statement, values);
 }

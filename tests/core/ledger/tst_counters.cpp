@@ -141,6 +141,20 @@ private slots:
         QCOMPARE(held(43), 10);
     }
 
+    void countsPerRowInOneDraw() {
+        QVERIFY(setCounter(45, 100));
+        const qint64 serial = held(WholeNoCounter);
+        // Each row moves by its count and answers the last value it hands out.
+        QCOMPARE(DrawCounters(dm, {{45, 50}, {WholeNoCounter, 1}, {80, 4}}),
+                 (QList<qint64>{150, serial + 1, 6}));
+        QCOMPARE(held(80), 6);
+        // A row named twice or a count below one is refused, and nothing moves.
+        QVERIFY(DrawCounters(dm, {{45, 1}, {WholeNoCounter, 1}, {45, 2}}).isEmpty());
+        QVERIFY(DrawCounters(dm, {{45, 0}}).isEmpty());
+        QCOMPARE(held(45), 150);
+        QCOMPARE(held(WholeNoCounter), serial + 1);
+    }
+
     void reserveManyAtOnce() {
         QVERIFY(setCounter(44, 41));
         QCOMPARE(ReserveAuthorNums(dm, 44, 5), qint64(42));
