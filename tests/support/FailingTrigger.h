@@ -27,4 +27,11 @@ inline bool failOn(TdmPublic& dm, const QString& table, const QString& event, bo
                       QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'forced'); END"));
 }
 
+// Drops a trigger by name; PostgreSQL names triggers per table.
+inline bool dropTrigger(TdmPublic& dm, const QString& name, const QString& table) {
+    const bool pg = TestDatabase::backendUnderTest() == Backend::PostgreSQL;
+    return dm.ExecSql(QStringLiteral("DROP TRIGGER ") + name +
+                      (pg ? QStringLiteral(" ON ") + table : QString()));
+}
+
 } // namespace TestTriggers

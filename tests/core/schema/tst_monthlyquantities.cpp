@@ -2,6 +2,8 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
 #include "core/schema/MonthlyQuantities.h"
+#include "support/FailingTrigger.h"
+#include "support/KeptTotals.h"
 #include "support/TestMain.h"
 
 // The summaries read each product's quantities per month of their document's
@@ -18,40 +20,23 @@ class TestMonthlyQuantities : public QObject {
     bool run(const char* sql, const QVariantList& values = {}) {
         return dm.ExecSql(QString::fromUtf8(sql), values);
     }
-    // Rows of a statement with columns Source, Year, ProductID, M1 to M12,
-    // LineCount, one text line each.
-    QStringList rows(const QString& statement) {
-        DataQuery q(dm.acnDB);
-        if (!q.run(statement, {}, 1))
-            return {QStringLiteral("unreadable: ") + q.lastErrorText()};
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList months;
-            for (int month = 1; month <= 12; ++month)
-                months << q.money(2 + month).toString();
-            out << QStringLiteral("%1 %2 %3: %4 in %5")
-                       .arg(q.text(0), q.text(1), q.text(2), months.join(QLatin1Char('/')),
-                            q.text(15));
-        }
-        return out;
-    }
-    QStringList kept() {
-        return rows(QStringLiteral("SELECT Source, Year, ProductID, M1, M2, M3, M4, M5, M6, M7, "
-                                   "M8, M9, M10, M11, M12, LineCount FROM tabMonthQuantity "
-                                   "WHERE LineCount <> 0 ORDER BY 1, 2, 3"));
-    }
-    QStringList fresh() {
-        return rows(QStringLiteral("SELECT * FROM (") +
-                    MonthlyQuantities::freshRows(dm.acnDB.backend()) +
-                    QStringLiteral(") f ORDER BY 1, 2, 3"));
-    }
     void expectInStep(const char* step) {
-        const QStringList actual = kept();
-        const QStringList expected = fresh();
-        QVERIFY2(actual == expected,
-                 qPrintable(QStringLiteral("%1:\nkept  %2\nfresh %3")
-                                .arg(QString::fromLatin1(step), actual.join(QStringLiteral("; ")),
-                                     expected.join(QStringLiteral("; ")))));
+        KeptTotalsCheck(
+            dm,
+            QStringLiteral("SELECT Source, Year, ProductID, M1, M2, M3, M4, M5, M6, M7, M8, M9, "
+                           "M10, M11, M12, LineCount FROM tabMonthQuantity WHERE LineCount <> 0 "
+                           "ORDER BY 1, 2, 3"),
+            QStringLiteral("SELECT * FROM (") + MonthlyQuantities::freshRows(dm.acnDB.backend()) +
+                QStringLiteral(") f ORDER BY 1, 2, 3"),
+            [](const DataQuery& q) {
+                QStringList months;
+                for (int month = 1; month <= 12; ++month)
+                    months << q.money(2 + month).toString();
+                return QStringLiteral("%1 %2 %3: %4 in %5")
+                    .arg(q.text(0), q.text(1), q.text(2), months.join(QLatin1Char('/')),
+                         q.text(15));
+            })
+            .expectInStep(step);
     }
     // The kept quantity of one product in one month of one source; "none"
     // when the product has no line of that year.
@@ -176,14 +161,13 @@ private slots:
                     {at(5, 5), at(6, 6)}));
         QVERIFY(run("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate) VALUES (711, 'C11', ?)",
                     {at(7, 7)}));
-        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
         for (const char* table : {"TabStoreDuct", "tabSales", "tabComeIn"})
             for (const char* op : {"Ins", "Del", "Upd"})
-                QVERIFY(dm.ExecSql(
-                    QStringLiteral("DROP TRIGGER TR_%1_Month%2%3")
-                        .arg(QString::fromLatin1(table), QString::fromLatin1(op),
-                             postgres ? QStringLiteral(" ON ") + QString::fromLatin1(table)
-                                      : QString())));
+                QVERIFY(TestTriggers::dropTrigger(
+                    dm,
+                    QStringLiteral("TR_%1_Month%2")
+                        .arg(QString::fromLatin1(table), QString::fromLatin1(op)),
+                    QString::fromLatin1(table)));
         QVERIFY(run("DROP TABLE tabMonthQuantity"));
         QVERIFY(!MonthlyQuantities::present(dm.acnDB));
         QVERIFY(run("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber, WinFlag) VALUES "
@@ -211,9 +195,8 @@ private slots:
                     "(621, 1, 11, -1)"));
         QVERIFY(run("INSERT INTO tabMonthQuantity (Source, Year, ProductID, M9, LineCount) VALUES "
                     "(1, 2025, 12, 99, 3)"));
-        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
-        QVERIFY(dm.ExecSql(QStringLiteral("DROP TRIGGER TR_tabSales_MonthUpd") +
-                           (postgres ? QStringLiteral(" ON tabSales") : QString())));
+        QVERIFY(TestTriggers::dropTrigger(dm, QStringLiteral("TR_tabSales_MonthUpd"),
+                                          QStringLiteral("tabSales")));
         QVERIFY(!MonthlyQuantities::present(dm.acnDB));
         QString error;
         QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));

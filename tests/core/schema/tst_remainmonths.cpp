@@ -2,6 +2,8 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
 #include "core/schema/RemainMonths.h"
+#include "support/FailingTrigger.h"
+#include "support/KeptTotals.h"
 #include "support/TestMain.h"
 
 // The advance ledger's opening reads each party's balance movements summed
@@ -17,32 +19,18 @@ class TestRemainMonths : public QObject {
     bool run(const char* sql, const QVariantList& values = {}) {
         return dm.ExecSql(QString::fromUtf8(sql), values);
     }
-    QStringList rows(const QString& statement) {
-        DataQuery q(dm.acnDB);
-        if (!q.run(statement, {}, 1))
-            return {QStringLiteral("unreadable: ") + q.lastErrorText()};
-        QStringList out;
-        for (; !q.eof(); q.next())
-            out << QStringLiteral("%1 %2: %3 in %4")
-                       .arg(q.text(0), q.text(1), q.money(2).toString(), q.text(3));
-        return out;
-    }
-    QStringList kept() {
-        return rows(QStringLiteral("SELECT ClientID, Month, SNumber, LineCount FROM "
-                                   "tabRemainMonth WHERE LineCount <> 0 ORDER BY 1, 2"));
-    }
-    QStringList fresh() {
-        return rows(QStringLiteral("SELECT * FROM (") +
-                    RemainMonths::freshRows(dm.acnDB.backend()) +
-                    QStringLiteral(") f ORDER BY 1, 2"));
-    }
     void expectInStep(const char* step) {
-        const QStringList actual = kept();
-        const QStringList expected = fresh();
-        QVERIFY2(actual == expected,
-                 qPrintable(QStringLiteral("%1:\nkept  %2\nfresh %3")
-                                .arg(QString::fromLatin1(step), actual.join(QStringLiteral("; ")),
-                                     expected.join(QStringLiteral("; ")))));
+        KeptTotalsCheck(
+            dm,
+            QStringLiteral("SELECT ClientID, Month, SNumber, LineCount FROM tabRemainMonth "
+                           "WHERE LineCount <> 0 ORDER BY 1, 2"),
+            QStringLiteral("SELECT * FROM (") + RemainMonths::freshRows(dm.acnDB.backend()) +
+                QStringLiteral(") f ORDER BY 1, 2"),
+            [](const DataQuery& q) {
+                return QStringLiteral("%1 %2: %3 in %4")
+                    .arg(q.text(0), q.text(1), q.money(2).toString(), q.text(3));
+            })
+            .expectInStep(step);
     }
     // The kept sum of one party's month; "none" when it holds no movement.
     QString month(int client, int yearMonth) {
@@ -60,11 +48,10 @@ class TestRemainMonths : public QObject {
         return QDateTime(QDate(2025, month, day), QTime(10, 30));
     }
     void dropTriggers() {
-        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
         for (const char* op : {"Ins", "Del", "Upd"})
-            QVERIFY(dm.ExecSql(QStringLiteral("DROP TRIGGER TR_tabRemain_Month") +
-                               QString::fromLatin1(op) +
-                               (postgres ? QStringLiteral(" ON tabRemain") : QString())));
+            QVERIFY(TestTriggers::dropTrigger(
+                dm, QStringLiteral("TR_tabRemain_Month") + QString::fromLatin1(op),
+                QStringLiteral("tabRemain")));
     }
 
 private slots:
@@ -157,9 +144,8 @@ private slots:
         expectInStep("second upgrade");
 
         QVERIFY(run("UPDATE tabRemainMonth SET SNumber = 999 WHERE ClientID = 32"));
-        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
-        QVERIFY(dm.ExecSql(QStringLiteral("DROP TRIGGER TR_tabRemain_MonthUpd") +
-                           (postgres ? QStringLiteral(" ON tabRemain") : QString())));
+        QVERIFY(TestTriggers::dropTrigger(dm, QStringLiteral("TR_tabRemain_MonthUpd"),
+                                          QStringLiteral("tabRemain")));
         QVERIFY(!RemainMonths::present(dm.acnDB));
         QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
         expectInStep("recounted");
