@@ -16,7 +16,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-using HeaderKit::S;
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 namespace {
 

@@ -10,7 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-using HeaderKit::S;
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 TfrmInOutBank::TfrmInOutBank(QWidget* parent)
     : FinanceBillWindow(S("银行存取款"), S("银行存取款.frf"), parent), m_doc(*dmPublic) {

@@ -13,7 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-using HeaderKit::S;
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 namespace {
 

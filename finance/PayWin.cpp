@@ -21,7 +21,11 @@
 #include <QMenu>
 #include <QToolButton>
 
-using HeaderKit::S;
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 namespace {
 

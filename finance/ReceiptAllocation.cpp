@@ -15,7 +15,7 @@ QString S(const char* text) {
 }
 
 // A settled bill is within a cent of its total.
-const Money Cent = Money::fromUnits(100);
+const Money ReceiptCent = Money::fromUnits(100);
 
 Money smaller(Money a, Money b) {
     return a < b ? a : b;
@@ -424,7 +424,7 @@ bool ReceiptAllocation::writeParts(TdmPublic& dm, const QString& receiptId, qint
 }
 
 bool ReceiptAllocation::settled(const tagRecDuctMon& bill) {
-    return (bill.TotMoney - bill.Received - bill.Part).abs() < Cent;
+    return (bill.TotMoney - bill.Received - bill.Part).abs() < ReceiptCent;
 }
 
 bool ReceiptAllocation::settle(TdmPublic& dm) const {

@@ -15,7 +15,11 @@
 
 #include <algorithm>
 
-using HeaderKit::S;
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 SettlementBillWindow::SettlementBillWindow(const QString& caption, const QString& printTemplate,
                                            const QStringList& treeCaptions,

@@ -9,7 +9,11 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
-using HeaderKit::S;
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 namespace {
 

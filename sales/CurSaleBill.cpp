@@ -17,6 +17,12 @@
 using namespace HeaderKit;
 
 namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+namespace {
 
 SalesFrameDesign cashSaleDesign() {
     SalesFrameDesign d;

@@ -18,6 +18,12 @@
 using namespace HeaderKit;
 
 namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+namespace {
 
 const QString OrderTemplate = QStringLiteral("销售订单.frf");
 const QString ContractTemplate = QStringLiteral("合同.frf");

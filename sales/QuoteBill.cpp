@@ -10,6 +10,12 @@
 using namespace HeaderKit;
 
 namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+namespace {
 
 enum Column { ColNo, ColName, ColSpecs, ColUnit, ColQty, ColPrice, ColTax, ColMoney, ColRemark };
 

@@ -23,6 +23,12 @@
 using namespace HeaderKit;
 
 namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+namespace {
 
 SalesFrameDesign saleBackDesign() {
     SalesFrameDesign d;

@@ -32,6 +32,12 @@
 using namespace HeaderKit;
 
 namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+namespace {
 
 const QColor HeaderColour(255, 248, 226);
 const QString AmountMask = QStringLiteral("￥,0.00;-￥,0.00");

@@ -17,7 +17,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-using HeaderKit::S;
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 namespace {
 

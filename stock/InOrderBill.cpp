@@ -12,6 +12,12 @@
 using namespace HeaderKit;
 
 namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+namespace {
 
 enum Column { ColNo, ColName, ColUnit, ColQty, ColPrice, ColTax, ColMoney, ColReceived };
 

@@ -11,7 +11,11 @@
 #include <QLineEdit>
 #include <memory>
 
-using HeaderKit::S;
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
 
 namespace {
 

@@ -14,6 +14,12 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
 FinanceBillWindow::FinanceBillWindow(const QString& caption, const QString& printTemplate,
                                      QWidget* parent)
     : DocumentWindow(*dmPublic, parent), m_printTemplate(printTemplate) {
@@ -91,7 +97,6 @@ void FinanceBillWindow::chooseKey(QComboBox* box, const QString& key) {
 }
 
 void FinanceBillWindow::buildCommands(const FinanceCommandNames& names) {
-    using HeaderKit::S;
     addCommand(names.newBill, S("新建"), S("新建单据(Ctrl+N)"), QKeySequence(S("Ctrl+N")),
                CommandUse::Always, [this] {
                    if (AskSaveChanges())

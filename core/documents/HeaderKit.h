@@ -17,13 +17,15 @@
 // the database, and the type-ahead of the client and salesman boxes.
 namespace HeaderKit {
 
-inline QString S(const char* text) {
+// Not named S: the sources that include this keep their own file-local S,
+// and a unity batch renames each of those per file.
+inline QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
 inline QComboBox* combo(QObject* filter, const char* name, bool editable, int maxLength = 50) {
     auto* box = new QComboBox;
-    box->setObjectName(S(name));
+    box->setObjectName(utf8(name));
     box->setEditable(editable);
     if (editable) {
         box->setInsertPolicy(QComboBox::NoInsert);
@@ -36,7 +38,7 @@ inline QComboBox* combo(QObject* filter, const char* name, bool editable, int ma
 
 inline QLineEdit* edit(QObject* filter, const char* name, int maxLength) {
     auto* line = new QLineEdit;
-    line->setObjectName(S(name));
+    line->setObjectName(utf8(name));
     line->setMaxLength(maxLength);
     line->installEventFilter(filter);
     return line;
@@ -44,9 +46,9 @@ inline QLineEdit* edit(QObject* filter, const char* name, int maxLength) {
 
 inline QDateEdit* date(QObject* filter, const char* name) {
     auto* d = new DateInput;
-    d->setObjectName(S(name));
+    d->setObjectName(utf8(name));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(S("yyyy-MM-dd"));
+    d->setDisplayFormat(utf8("yyyy-MM-dd"));
     d->installEventFilter(filter);
     return d;
 }
@@ -61,7 +63,7 @@ inline QLabel* title(const QString& text) {
     return label;
 }
 inline QLabel* title(const char* text) {
-    return title(S(text));
+    return title(utf8(text));
 }
 
 // Items of a code list (tabGramCode) in their order.
@@ -70,9 +72,9 @@ inline void fillCodes(QComboBox* box, int typeId, bool emptyFirst) {
     if (emptyFirst)
         box->addItem(QString());
     DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(query,
-                             S("SELECT MyCode FROM tabGramCode WHERE TypeID = ? ORDER BY RecordID"),
-                             {typeId}, 1))
+    if (TdmPublic::ExecQuery(
+            query, utf8("SELECT MyCode FROM tabGramCode WHERE TypeID = ? ORDER BY RecordID"),
+            {typeId}, 1))
         for (; !query.eof(); query.next())
             box->addItem(query.text(0));
 }
@@ -83,8 +85,8 @@ inline void fillParties(QComboBox* box, int csFlag) {
     box->clear();
     DataQuery query(dmPublic->acnDB);
     if (TdmPublic::ExecQuery(query,
-                             S("SELECT ID, ClientName, CreditDegree FROM tabClient "
-                               "WHERE CSFlag = ? ORDER BY ID"),
+                             utf8("SELECT ID, ClientName, CreditDegree FROM tabClient "
+                                  "WHERE CSFlag = ? ORDER BY ID"),
                              {csFlag}, 1))
         for (; !query.eof(); query.next()) {
             box->addItem(query.text(1), query.text(0));
@@ -98,7 +100,8 @@ inline void fillParties(QComboBox* box, int csFlag) {
 inline void fillMen(QComboBox* box) {
     box->clear();
     DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(query, S("SELECT ManID, ManName FROM tabMan ORDER BY ManName"), {}, 1))
+    if (TdmPublic::ExecQuery(query, utf8("SELECT ManID, ManName FROM tabMan ORDER BY ManName"), {},
+                             1))
         for (; !query.eof(); query.next())
             box->addItem(query.text(1), query.text(0));
 }
@@ -125,7 +128,7 @@ inline bool searchList(QComboBox* box) {
 }
 
 inline QString moneyText(Money amount) {
-    return S("￥") + FooterGrid::groupedText(amount, 2);
+    return utf8("￥") + FooterGrid::groupedText(amount, 2);
 }
 inline QString priceText(Money value) {
     return FormatValue(NumberKind::Price, QVariant::fromValue(value));
@@ -137,25 +140,26 @@ inline QString amountText(Money value) {
     return FormatValue(NumberKind::Money, QVariant::fromValue(value));
 }
 inline QString signedMoney(Money value) {
-    return DisplayFormat::format(S("￥,0.00;-￥,0.00"), value);
+    return DisplayFormat::format(utf8("￥,0.00;-￥,0.00"), value);
 }
 
 // The contact values of a client or supplier for printing.
 inline QHash<QString, QString> partyContacts(const QString& partyId) {
     QHash<QString, QString> v;
     DataQuery query(dmPublic->acnDB);
-    if (TdmPublic::ExecQuery(query,
-                             S("SELECT Phone, Fax, ManName, Mobile, impInfo, accountNo, Commerce "
-                               "FROM tabClient WHERE ID = ?"),
-                             {partyId.toLongLong()}, 1) &&
+    if (TdmPublic::ExecQuery(
+            query,
+            utf8("SELECT Phone, Fax, ManName, Mobile, impInfo, accountNo, Commerce "
+                 "FROM tabClient WHERE ID = ?"),
+            {partyId.toLongLong()}, 1) &&
         !query.eof()) {
-        v[S("Tel")] = query.text(0);
-        v[S("Fax")] = query.text(1);
-        v[S("Who")] = query.text(2);
-        v[S("Zip")] = query.text(3);
-        v[S("Bank")] = query.text(4);
-        v[S("BankNo")] = query.text(5);
-        v[S("ClientAdd")] = query.text(6);
+        v[utf8("Tel")] = query.text(0);
+        v[utf8("Fax")] = query.text(1);
+        v[utf8("Who")] = query.text(2);
+        v[utf8("Zip")] = query.text(3);
+        v[utf8("Bank")] = query.text(4);
+        v[utf8("BankNo")] = query.text(5);
+        v[utf8("ClientAdd")] = query.text(6);
     }
     return v;
 }

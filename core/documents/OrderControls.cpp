@@ -10,6 +10,12 @@
 using namespace HeaderKit;
 
 namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+namespace {
 
 QLineEdit* amountEdit(QObject* filter) {
     QLineEdit* amount = edit(filter, "CurreyEdt", 30);

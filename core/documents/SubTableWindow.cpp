@@ -15,6 +15,12 @@
 
 using namespace HeaderKit;
 
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
 TemplateData MakeTemplateData(const QHash<QString, QString>& common,
                               const QList<QHash<QString, QString>>& rows) {
     TemplateData data;

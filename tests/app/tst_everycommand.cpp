@@ -13,6 +13,7 @@
 #include "core/shell/Main.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -25,9 +26,7 @@
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 // Takes the links the program hands to the desktop, so no browser starts.
 class UrlCatcher : public QObject {

@@ -9,6 +9,7 @@
 #include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -20,9 +21,7 @@
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 const QString User = S("branch");
 const QString Password = S("p@ss, word");

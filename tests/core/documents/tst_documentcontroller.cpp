@@ -8,14 +8,13 @@
 #include "core/ledger/LedgerFixture.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 using namespace LedgerFixture;
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 struct Line {
     QString name;

@@ -2,12 +2,11 @@
 #include "core/platform/Money.h"
 #include "core/platform/PublicDBUnit.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 } // namespace
 

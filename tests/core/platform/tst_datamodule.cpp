@@ -4,14 +4,13 @@
 #include "core/platform/SqlDialect.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QFile>
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 QStringList logLines() {
     QFile file(TdmPublic::errorLogPath());

@@ -410,7 +410,7 @@ const char* const ledgerTables[] = {
     "Warehouse",      "dsign",        "dsigns",        "fitem",          "fitemgrademode",
     "fitemstructure", "fitemstrumode"};
 
-QVariant money(const char* text) {
+QVariant schemaMoney(const char* text) {
     return Money::parse(QString::fromLatin1(text)).value().toVariant();
 }
 
@@ -801,8 +801,8 @@ private slots:
             QStringLiteral(
                 "INSERT INTO TabSalary (人员编号, 人员姓名, 月份, 销售金额, 基本工资, 预扣待发) "
                 "VALUES (?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("00101"), QStringLiteral("张三"), 9, money("10000"), money("1500.5"),
-             money("100")}));
+            {QStringLiteral("00101"), QStringLiteral("张三"), 9, schemaMoney("10000"),
+             schemaMoney("1500.5"), schemaMoney("100")}));
         DataQuery statements(dm.acnDB);
         QVERIFY(statements.run(
             QStringLiteral("SELECT Remark FROM TabSalCount WHERE SalCntID = 598 ORDER BY ID"), {},
@@ -926,11 +926,11 @@ private slots:
         QVERIFY(dm.ExecSql(
             QStringLiteral(
                 "INSERT INTO TabMoney (BankID, RecDate, SNumber, WholeNo) VALUES (?, ?, ?, ?)"),
-            {1, QDate(2024, 3, 5), money("1"), 7002}));
+            {1, QDate(2024, 3, 5), schemaMoney("1"), 7002}));
         QVERIFY(dm.ExecSql(
             QStringLiteral(
                 "INSERT INTO TabMoney (BankID, RecDate, SNumber, WholeNo) VALUES (?, ?, ?, ?)"),
-            {1, QDateTime(QDate(2024, 3, 6), QTime(23, 59, 1)), money("1"), 7002}));
+            {1, QDateTime(QDate(2024, 3, 6), QTime(23, 59, 1)), schemaMoney("1"), 7002}));
         QCOMPARE(count(QStringLiteral(
                            "SELECT COUNT(*) FROM TabMoney WHERE RecDate >= ? AND RecDate < ?"),
                        {QDate(2024, 3, 5), QDate(2024, 3, 7)}),

@@ -4,6 +4,7 @@
 #include "core/widgets/GridPrinter.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QHeaderView>
 #include <QJsonArray>
@@ -15,9 +16,7 @@
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 // A small list with a raw value and a shown text per cell, like the lists of
 // the program: column 1 holds amounts shown in a mask, column 3 is hidden.

@@ -4,6 +4,7 @@
 #include "core/widgets/NumberInput.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -13,9 +14,7 @@ using NumberInput::Sign;
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using TestRows::S;
 
 } // namespace
 
