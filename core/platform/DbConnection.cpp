@@ -91,6 +91,13 @@ bool DbConnection::open(const ConnectionParams& params, OpenMode mode) {
         // itself (a summary's first page: 220 ms of compile for 100 ms of
         // work). A server without the setting just refuses it.
         setup.exec(QStringLiteral("SET jit = off"));
+        // The server prices a jump to another page at four sequential reads,
+        // as for a spinning disk; an account set's working pages sit in
+        // memory. At that price a month's 2,000 bills fetching their lines
+        // by the line table's document index looked as dear as reading all
+        // million lines, and the summaries read the whole table: 400-700 ms
+        // for what the index gives in 20-40.
+        setup.exec(QStringLiteral("SET random_page_cost = 1.1"));
     }
     return true;
 }
