@@ -86,16 +86,16 @@ QString sideOf(bool sales, const QString& manCondition, bool figuresOnly = false
            where;
 }
 
-// The lines of both sides with the names they show: the names are joined
-// once to the lines of the period, not inside each side.
-QString withNames(const QString& sides) {
+// The lines of `lines` with the names they show: the names are joined only
+// to the lines given, not inside each side.
+QString withNames(const QString& lines) {
     return QStringLiteral(
                "SELECT CASE WHEN l.ManID = '-1' THEN '' ELSE l.ManID END AS ManID, m.ManName AS "
                "ManName, CAST(DateText(l.RowDay) AS VARCHAR(10)) AS RowDate, l.BillNo AS BillNo, "
                "c.ClientName AS ClientName, p.ProductName AS ProductName, p.specs AS Specs, "
                "t.prdtName AS TypeName, l.Unit AS Unit, l.Qty AS Qty, l.Amount AS Amount, "
                "l.ManID AS SalesmanID, l.Part AS Part, l.LineID AS LineID FROM (") +
-           sides +
+           lines +
            QStringLiteral(") l LEFT JOIN tabMan m ON m.ManID = l.ManID LEFT JOIN tabClient c ON "
                           "c.ID = l.ClientID LEFT JOIN tabProduct p ON p.ID = l.DuctID LEFT JOIN "
                           "tabPrdtType t ON CAST(t.PrdtTypeId AS VARCHAR(20)) = p.TypeID");
@@ -236,7 +236,7 @@ void TFrmSaleDetail::ShowSalesman(const QString& name, const QString& from, cons
     LoadDetail();
 }
 
-QString TFrmSaleDetail::detailSql(QVariantList& values, bool figuresOnly) const {
+QString TFrmSaleDetail::sidesSql(QVariantList& values, bool figuresOnly) const {
     const QString man = pickedManId();
     for (int side = 0; side < 2; ++side) {
         values << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
@@ -248,23 +248,39 @@ QString TFrmSaleDetail::detailSql(QVariantList& values, bool figuresOnly) const 
                              : QString(QStringLiteral(" AND ") + QString::fromLatin1(alias) +
                                        QStringLiteral(".ManID = ?"));
     };
-    const QString sides = sideOf(true, manCondition("s"), figuresOnly) +
-                          QStringLiteral(" UNION ALL ") +
-                          sideOf(false, manCondition("b"), figuresOnly);
-    return figuresOnly ? sides : withNames(sides);
+    return sideOf(true, manCondition("s"), figuresOnly) + QStringLiteral(" UNION ALL ") +
+           sideOf(false, manCondition("b"), figuresOnly);
+}
+
+QString TFrmSaleDetail::detailSql(QVariantList& values) const {
+    return withNames(sidesSql(values));
+}
+
+PagedQueryModel::KeyedPage TFrmSaleDetail::detailPage(int offset, int limit) const {
+    // The page's lines are picked and ordered before any name is joined: a
+    // month holds tens of thousands of lines, a page a few hundred, and a
+    // planner does not carry the page's limit through the name joins. Each
+    // page sorts the period's lines again, as the first does: a key after the
+    // last line read would let a planner walk the lines' whole key range.
+    PagedQueryModel::KeyedPage page;
+    const QString lines = QStringLiteral("SELECT * FROM (") + sidesSql(page.values) +
+                          QStringLiteral(") u ORDER BY u.Part, u.LineID LIMIT ? OFFSET ?");
+    page.values << limit << offset;
+    // Sales first, then returns, each in the order of its lines.
+    page.statement =
+        QStringLiteral("SELECT ManID, ManName, RowDate, BillNo, ClientName, ProductName, Specs, "
+                       "TypeName, Unit, Qty, Amount, SalesmanID, Part, LineID FROM (") +
+        withNames(lines) + QStringLiteral(") r ORDER BY Part, LineID");
+    return page;
 }
 
 void TFrmSaleDetail::LoadDetail() {
     m_from = dtpFrom->date();
     m_to = dtpTo->date();
     LedgerStatement statement;
-    // Sales first, then returns, each in the order of its lines.
-    statement.sql =
-        QStringLiteral("SELECT ManID, ManName, RowDate, BillNo, ClientName, ProductName, Specs, "
-                       "TypeName, Unit, Qty, Amount, SalesmanID, Part, LineID FROM (") +
-        detailSql(statement.values) + QStringLiteral(") r ORDER BY Part, LineID");
+    statement.pages = [this](int offset, int limit) { return detailPage(offset, limit); };
     // The footers sum the same lines without reading names for them.
-    statement.footerSql = detailSql(statement.footerValues, true);
+    statement.footerSql = sidesSql(statement.footerValues, true);
     m_totals->removeRows(0, m_totals->rowCount());
     totalsPanel->hide();
     RunLedger(statement);

@@ -51,7 +51,11 @@ private:
     QString pickedManId() const;
     // The detail's two sides over the period and pick; their values appended.
     // Only quantity and amount with `figuresOnly`.
-    QString detailSql(QVariantList& values, bool figuresOnly = false) const;
+    QString sidesSql(QVariantList& values, bool figuresOnly = false) const;
+    // Every line of the detail with its names, in no order.
+    QString detailSql(QVariantList& values) const;
+    // At most `limit` lines of the detail from line `offset` on.
+    PagedQueryModel::KeyedPage detailPage(int offset, int limit) const;
 
     QStandardItemModel* m_totals = nullptr;
     QDate m_from;

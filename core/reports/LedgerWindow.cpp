@@ -196,10 +196,17 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
     m_grid->clearSummaries();
     m_grid->clearSummaryValues();
     m_model->clearFormats();
-    const bool ran = m_model->setQuery(statement.sql, statement.values);
+    const bool ran =
+        statement.pages
+            ? m_model->setKeyedQuery([this, pages = statement.pages](const QVariantList& last) {
+                  // Pages follow the rows held; the model reads one row past
+                  // a page to know whether more follow.
+                  return pages(last.isEmpty() ? 0 : m_model->rowCount(), m_model->pageSize() + 1);
+              })
+            : m_model->setQuery(statement.sql, statement.values);
     if (!ran) {
         // An empty ledger, never a partial one that would read as true figures.
-        AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + statement.sql);
+        AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + m_model->statement());
         m_model->clear();
         return false;
     }
@@ -228,7 +235,7 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
             m_grid->setColumnWidth(column, c.width);
     }
     if (!loadFooters(statement)) {
-        AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + statement.sql);
+        AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + m_model->statement());
         m_model->clear();
         m_grid->clearSummaries();
         return false;

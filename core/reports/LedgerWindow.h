@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
+#include <functional>
 
 class ConditionPanel;
 class FooterGrid;
@@ -75,6 +76,11 @@ struct LedgerStatement {
     // When set, `footerSql` is already summed (one row of figures) and this
     // column of it holds the number of rows the list shows.
     QString footerRowCount;
+    // When set, the rows come page by page from the statements it makes: at
+    // most `limit` rows from row `offset` on, so a page can be picked before
+    // the columns it shows are joined; `sql` is then unused and the footers
+    // need `footerSql`.
+    std::function<PagedQueryModel::KeyedPage(int offset, int limit)> pages;
 };
 
 // The frame every detail ledger shares: tool bar, condition panel, the list

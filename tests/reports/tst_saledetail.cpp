@@ -129,6 +129,30 @@ private slots:
                  DisplayFormat::format(S("￥,0.00;-￥,0.00"), amount - Money::fromInt(200)));
     }
 
+    // Pages follow one another without a gap or a repeat, sales before
+    // returns and each side in the order of its lines (not of its days);
+    // the footers sum every line, not the page read.
+    void pagesFollowInOrder() {
+        sale(1, "2024-03-05", "01001", 21, "-1", "-100");
+        sale(2, "2024-03-02", "01002", 21, "-2", "-200");
+        saleReturn(3, "2024-03-01", "01001", 21, "1", "100");
+        sale(4, "2024-03-03", "02001", 21, "-4", "-400");
+        saleReturn(5, "2024-03-04", "01001", 21, "1", "50");
+        auto* detail = open();
+        QVERIFY(detail);
+        detail->model()->setPageSize(2);
+        detail->LoadDetail();
+        QCOMPARE(detail->rowCount(), 2);
+        QCOMPARE(footer(*detail, "Qty"), S("5.000"));
+        QCOMPARE(footer(*detail, "Amount"),
+                 DisplayFormat::format(S("￥,0.00;-￥,0.00"), Money::fromInt(550)));
+        QVERIFY(detail->model()->fetchAll());
+        QCOMPARE(column(*detail, "BillNo"),
+                 (QStringList{S("XS-1"), S("XS-2"), S("XS-4"), S("XT-3"), S("XT-5")}));
+        QCOMPARE(column(*detail, "ManName"),
+                 (QStringList{S("张三"), S("O'Neil 李"), S("王五"), S("张三"), S("张三")}));
+    }
+
     void pickAndShowSalesman() {
         sale(1, "2024-03-02", "01001", 21, "-1", "-10");
         sale(2, "2024-03-03", "01002", 22, "-1", "-20");
