@@ -105,18 +105,24 @@ bool TfrmDuctPrice::readDays(qint64 productId, const QString& typeCode, const QD
                                 "TRIM(p.TypeID) = ?)");
         chosen << typeCode.trimmed();
     }
-    // One pass over the lines up to the to date: entry 0 takes every line up
-    // to the from date, each later day its own lines; the days are filled
-    // in here, not by a statement each.
-    QVariantList values{ReportSql::dayAfter(from)};
-    values << chosen << ReportSql::dayAfter(to);
+    // Entry 0 takes every line up to the from date as one plain sum; the
+    // period's lines are summed by their stored time first, in the order of
+    // the date index, and those few rows then by day. The days are filled in
+    // here, not by a statement each.
+    const QString sums = QStringLiteral(
+        "SUM(ABS(COALESCE(d.SNumber, 0))) AS Quantity, SUM(ABS(COALESCE(d.CostMoney, 0))) AS "
+        "Cost, SUM(ABS(COALESCE(d.TotMoney, 0))) AS Sales FROM TabStoreDuct d");
+    const QVariant fromAfter = ReportSql::dayAfter(from);
+    QVariantList values = chosen;
+    values << fromAfter << chosen << fromAfter << ReportSql::dayAfter(to);
     if (!dmPublic->ExecSql(
-            QStringLiteral("SELECT x.DayText, SUM(x.Quantity), SUM(x.Cost), SUM(x.Sales) FROM "
-                           "(SELECT CASE WHEN d.RecDate < ? THEN '' ELSE DateText(d.RecDate) "
-                           "END AS DayText, ABS(COALESCE(d.SNumber, 0)) AS Quantity, "
-                           "ABS(COALESCE(d.CostMoney, 0)) AS Cost, ABS(COALESCE(d.TotMoney, 0)) "
-                           "AS Sales FROM TabStoreDuct d") +
-                where + QStringLiteral(" AND d.RecDate < ?) x GROUP BY x.DayText"),
+            QStringLiteral("SELECT '', ") + sums + where +
+                QStringLiteral(" AND d.RecDate < ? UNION ALL SELECT DateText(t.RecDate), "
+                               "SUM(t.Quantity), SUM(t.Cost), SUM(t.Sales) FROM (SELECT "
+                               "d.RecDate, ") +
+                sums + where +
+                QStringLiteral(" AND d.RecDate >= ? AND d.RecDate < ? GROUP BY d.RecDate) t GROUP "
+                               "BY DateText(t.RecDate)"),
             values, 1))
         return false;
     for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next()) {

@@ -7,6 +7,7 @@
 #include "core/widgets/FooterGrid.h"
 #include "reports/ChartKit.h"
 
+#include <QAbstractTableModel>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 
 #include <algorithm>
 
@@ -29,16 +29,6 @@ QString S(const char* text) {
 const QColor Green(0x00, 0x80, 0x00);
 // The folded rest of the products: a plain grey among the products' own colours.
 const QColor OtherColour(0xc0, 0xc0, 0xc0);
-
-// Sums by product from a statement of (product ID, sum); false when it failed.
-bool sumsOf(const QString& sql, const QVariantList& values, QHash<qint64, Money>* sums) {
-    if (!dmPublic->ExecSql(sql, values, 1))
-        return false;
-    for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next())
-        sums->insert(dmPublic->qryCom1.int64(0), dmPublic->qryCom1.money(1));
-    dmPublic->qryCom1.close();
-    return true;
-}
 
 // A page of two charts, one above the other, each with its controls.
 QWidget* twoCharts(ChartPanel* upper, ChartPanel* lower) {
@@ -58,9 +48,58 @@ QString quantityText(const Money& value) {
 
 } // namespace
 
+// The list's rows read straight from the window's products: a warehouse of
+// ten thousand products would otherwise build fifty thousand items, one
+// inserted row at a time, on every load.
+class PrdtInOutRows : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setProducts(const QList<TFrmPrdtInOut::prdt>& products) {
+        beginResetModel();
+        m_products = products;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_products.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 5;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= m_products.size())
+            return {};
+        const TFrmPrdtInOut::prdt& product = m_products[index.row()];
+        const int column = index.column();
+        if (column >= 3) {
+            const Money& figure = column == 3 ? product.received : product.sold;
+            if (role == Qt::DisplayRole)
+                return quantityText(figure);
+            if (role == Qt::EditRole)
+                return figure.toVariant();
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        }
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return column == 0 ? product.number : column == 1 ? product.nameSpec : product.unit;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 5)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        static const char* const titles[] = {"编号", "品名规格", "单位", "进货合计", "销售合计"};
+        return S(titles[section]);
+    }
+
+private:
+    QList<TFrmPrdtInOut::prdt> m_products;
+};
+
 TFrmPrdtInOut::TFrmPrdtInOut(QWidget* parent)
     : QWidget(parent), cbBill(new QComboBox), m_kindBox(new QComboBox), m_from(new DateInput),
-      m_to(new DateInput), m_rows(new QStandardItemModel(this)), dxTreeList1(new FooterGrid),
+      m_to(new DateInput), m_rows(new PrdtInOutRows(this)), dxTreeList1(new FooterGrid),
       m_pages(new QStackedWidget), m_inBars(new ChartPanel), m_outBars(new ChartPanel),
       m_inPie(new ChartPanel), m_outPie(new ChartPanel) {
     setWindowTitle(S("商品出入库频度分析"));
@@ -95,8 +134,6 @@ TFrmPrdtInOut::TFrmPrdtInOut(QWidget* parent)
     bar->addStretch(1);
     outer->addLayout(bar);
 
-    m_rows->setHorizontalHeaderLabels(
-        {S("编号"), S("品名规格"), S("单位"), S("进货合计"), S("销售合计")});
     dxTreeList1->setModel(m_rows);
     dxTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dxTreeList1->verticalHeader()->hide();
@@ -180,81 +217,81 @@ bool TFrmPrdtInOut::LoadProducts() {
     bool ok = true;
     if (index >= 0 && index < m_places.size()) {
         const qint64 place = m_places[index].id;
-        const QVariant from = ReportSql::dayStart(m_from->date());
-        const QVariant after = ReportSql::dayAfter(m_to->date());
-        ok = dmPublic->ExecSql(
-            QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName, p.specs, p.CUnit FROM "
-                           "tabProduct p WHERE p.ID IN (SELECT s.ProductID FROM tabStorage s "
-                           "WHERE s.PlaceID = ?) ORDER BY p.ID"),
-            {place}, 1);
-        if (ok) {
-            for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next()) {
-                prdt product;
-                product.id = dmPublic->qryCom1.int64(0);
-                product.number = dmPublic->qryCom1.text(1);
-                product.nameSpec = dmPublic->qryCom1.text(2) + QStringLiteral(" (") +
-                                   dmPublic->qryCom1.text(3) + QLatin1Char(')');
-                product.unit = dmPublic->qryCom1.text(4);
-                m_products << product;
-            }
-            dmPublic->qryCom1.close();
-        }
-        // Received: the counted stock lines of the warehouse's tabComeIn
-        // documents; sold: the sales lines of its counted sales bills.
-        QHash<qint64, Money> received;
-        QHash<qint64, Money> sold;
-        ok =
-            ok &&
-            sumsOf(QStringLiteral("SELECT d.DuctID, SUM(COALESCE(d.SNumber, 0)) FROM tabComeIn c "
-                                  "JOIN TabStoreDuct d ON d.PID = c.ComeInID AND d.WinFlag = "
-                                  "c.WinFlag AND ") +
-                       ReportSql::counted(QStringLiteral("d")) +
-                       QStringLiteral(" WHERE c.PlaceID = ? AND c.InDate >= ? AND c.InDate < ? "
-                                      "AND COALESCE(c.StrikeFlag, 0) NOT IN (1, 2) GROUP BY "
-                                      "d.DuctID"),
-                   {place, from, after}, &received) &&
-            sumsOf(QStringLiteral("SELECT l.ProductID, SUM(l.Quantity) FROM (") +
-                       ReportSql::saleLines() +
-                       QStringLiteral(") l JOIN tabSales s ON s.SaleID = l.SaleID WHERE "
-                                      "s.PlaceID = ? AND s.SaleTime >= ? AND s.SaleTime < ? AND ") +
-                       ReportSql::counted(QStringLiteral("s")) +
-                       QStringLiteral(" GROUP BY l.ProductID"),
-                   {place, from, after}, &sold);
+        ok = readProducts(place) && readSums(place);
         if (!ok)
             m_products.clear();
-        for (prdt& product : m_products) {
-            product.received = received.value(product.id);
-            product.sold = sold.value(product.id);
-        }
     }
     fillList();
     fillCharts();
     return ok;
 }
 
+bool TFrmPrdtInOut::readProducts(qint64 place) {
+    if (!dmPublic->ExecSql(QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName, p.specs, "
+                                          "p.CUnit FROM tabStorage s JOIN tabProduct p ON p.ID = "
+                                          "s.ProductID WHERE s.PlaceID = ? ORDER BY p.ID"),
+                           {place}, 1))
+        return false;
+    for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next()) {
+        prdt product;
+        product.id = dmPublic->qryCom1.int64(0);
+        product.number = dmPublic->qryCom1.text(1);
+        product.nameSpec = dmPublic->qryCom1.text(2) + QStringLiteral(" (") +
+                           dmPublic->qryCom1.text(3) + QLatin1Char(')');
+        product.unit = dmPublic->qryCom1.text(4);
+        m_products << product;
+    }
+    dmPublic->qryCom1.close();
+    return true;
+}
+
+bool TFrmPrdtInOut::readSums(qint64 place) {
+    // One grouped statement, each half starting from the period's documents
+    // of the warehouse and reaching their lines by index. Received: the
+    // counted stock lines of its tabComeIn documents; sold: the sales lines
+    // of its counted sales bills.
+    const QVariant from = ReportSql::dayStart(m_from->date());
+    const QVariant after = ReportSql::dayAfter(m_to->date());
+    QVariantList values{place, from, after};
+    const QString sold = ReportSql::saleLinesOfBills(
+        QStringLiteral("s.PlaceID = ? AND s.SaleTime >= ? AND s.SaleTime < ?"),
+        {place, from, after}, values);
+    if (!dmPublic->ExecSql(
+            QStringLiteral("SELECT 0, d.DuctID, SUM(COALESCE(d.SNumber, 0)) FROM tabComeIn c JOIN "
+                           "TabStoreDuct d ON d.PID = c.ComeInID AND d.WinFlag = c.WinFlag AND ") +
+                ReportSql::counted(QStringLiteral("d")) +
+                QStringLiteral(" WHERE c.PlaceID = ? AND c.InDate >= ? AND c.InDate < ? AND "
+                               "COALESCE(c.StrikeFlag, 0) NOT IN (1, 2) GROUP BY d.DuctID "
+                               "UNION ALL SELECT 1, l.ProductID, SUM(l.Quantity) FROM (") +
+                sold + QStringLiteral(") l GROUP BY l.ProductID"),
+            values, 1))
+        return false;
+    QHash<qint64, int> positions;
+    positions.reserve(m_products.size());
+    for (int i = 0; i < m_products.size(); ++i)
+        positions.insert(m_products[i].id, i);
+    for (; !dmPublic->qryCom1.eof(); dmPublic->qryCom1.next()) {
+        const auto found = positions.constFind(dmPublic->qryCom1.int64(1));
+        if (found == positions.cend())
+            continue;
+        prdt& product = m_products[*found];
+        (dmPublic->qryCom1.int64(0) == 0 ? product.received : product.sold) =
+            dmPublic->qryCom1.money(2);
+    }
+    dmPublic->qryCom1.close();
+    return true;
+}
+
 void TFrmPrdtInOut::fillList() {
-    m_rows->removeRows(0, m_rows->rowCount());
-    // The footers get their sums before the rows arrive: without them the
-    // grid would add up the whole column again for every row appended.
+    // The footers get their sums from here: the grid need not add up ten
+    // thousand rows it was just handed.
     for (int column : {3, 4}) {
         Money sum;
         for (const prdt& product : m_products)
             sum += column == 3 ? product.received : product.sold;
         dxTreeList1->setSummaryValue(column, sum.toVariant());
     }
-    for (const prdt& product : m_products) {
-        QList<QStandardItem*> row{new QStandardItem(product.number),
-                                  new QStandardItem(product.nameSpec),
-                                  new QStandardItem(product.unit)};
-        for (const Money& figure : {product.received, product.sold}) {
-            auto* item = new QStandardItem;
-            item->setData(figure.toVariant(), Qt::EditRole);
-            item->setData(quantityText(figure), Qt::DisplayRole);
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row << item;
-        }
-        m_rows->appendRow(row);
-    }
+    m_rows->setProducts(m_products);
 }
 
 QList<int> TFrmPrdtInOut::chartedProducts() const {

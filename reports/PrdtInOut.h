@@ -9,10 +9,10 @@
 
 class ChartPanel;
 class FooterGrid;
+class PrdtInOutRows;
 class QComboBox;
 class QDateEdit;
 class QStackedWidget;
-class QStandardItemModel;
 
 // "商品出入库频度分析": for one warehouse and a period, what each product
 // stocked there received and sold, as a list and as two bar or two pie charts.
@@ -64,6 +64,10 @@ public:
 
 private:
     void fillPlaces();
+    // The warehouse's stocked products, then what each received and sold
+    // over the period; false when the statement failed.
+    bool readProducts(qint64 place);
+    bool readSums(qint64 place);
     void fillList();
     void fillCharts();
     // Positions in products() of the charted products, in chart order.
@@ -77,7 +81,7 @@ private:
     QComboBox* m_kindBox;
     QDateEdit* m_from;
     QDateEdit* m_to;
-    QStandardItemModel* m_rows;
+    PrdtInOutRows* m_rows;
     FooterGrid* dxTreeList1;
     QStackedWidget* m_pages;
     ChartPanel* m_inBars;

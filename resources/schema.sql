@@ -1953,7 +1953,10 @@ CREATE INDEX IX_TabStoreDuct_DuctPlace ON TabStoreDuct (DuctID, PlaceID);
 -- alone, so the reports over a period's bills read no table rows for them.
 CREATE INDEX IX_TabStoreDuct_Lines ON TabStoreDuct (PID, WinFlag, StrikeFlag, DuctID, SNumber, TotMoney);
 CREATE INDEX IX_TabStoreDuct_BillNo ON TabStoreDuct (BillNo);
-CREATE INDEX IX_TabStoreDuct_RecDate ON TabStoreDuct (RecDate);
+-- Lines by day with their kind and figures: the price curves add up a long
+-- history of sales lines from the index alone, and the period's in the order
+-- of their days, with no sort.
+CREATE INDEX IX_TabStoreDuct_DaySums ON TabStoreDuct (RecDate, WinFlag, StrikeFlag, SNumber, CostMoney, TotMoney);
 CREATE INDEX IX_TabStoreDuct_batrefID ON TabStoreDuct (batrefID);
 -- The open batches alone, oldest first per product and warehouse: finding one
 -- never walks the closed batches of a long history.

@@ -90,7 +90,8 @@ QStringList countedStatistics() {
 
 // Indexes a wider one of the script has replaced: a set made before keeps
 // them until it is opened, so no save maintains both.
-const char* const RetiredIndexes[] = {"IX_TabStoreDuct_DuctCost", "IX_TabStoreDuct_PID"};
+const char* const RetiredIndexes[] = {"IX_TabStoreDuct_DuctCost", "IX_TabStoreDuct_PID",
+                                      "IX_TabStoreDuct_RecDate"};
 
 } // namespace
 

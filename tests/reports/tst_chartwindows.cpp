@@ -155,6 +155,12 @@ private slots:
         TestRows::execOrFail(dm,
                              S("INSERT INTO tabSaleSub (SaleID, ProductID, CurNumber, TolMoney) "
                                "VALUES (11, 33, 2, 20)"));
+        // Outside the week and of the other warehouse: neither counts.
+        saleBill(12, S("XS-12"), day.addDays(-30), 21, "50");
+        saleLine(12, S("XS-12"), day.addDays(-30), 31, -50, 0, 1, 10);
+        saleBill(13, S("XS-13"), day, 21, "70");
+        TestRows::execOrFail(dm, S("UPDATE tabSales SET PlaceID = 2 WHERE SaleID = 13"));
+        saleLine(13, S("XS-13"), day, 33, -70, 0, 1, 10, 0, 2);
 
         TFrmPrdtInOut window;
         window.SetColourSeed(7);
@@ -343,6 +349,34 @@ private slots:
         QCOMPARE(texts(window.points()), QStringList{S("2024-03-11 14.40/22.80")});
         window.Analyse(0, {}, 1, QDate(2024, 3, 13), QDate(2024, 3, 11));
         QCOMPARE(window.points().size(), 1);
+    }
+
+    // Lines keep the time they were saved: each counts on its own day, and a
+    // late line of the from date still belongs to entry 0.
+    void priceCurvesCountEachLineOnItsDay() {
+        const QDate from(2024, 3, 10);
+        saleLine(1, S("XS-1"), from, 31, -2, 0, 5, 10);
+        saleLine(2, S("XS-2"), from, 31, -1, 0, 8, 20);
+        saleLine(3, S("XS-3"), from, 31, -3, 0, 8, 16);
+        saleLine(4, S("XS-4"), from, 31, -1, 0, 1, 1);
+        const QDate next = from.addDays(1);
+        const QList<std::pair<int, QDateTime>> times{{1, QDateTime(from, QTime(23, 30))},
+                                                     {2, QDateTime(next, QTime(0, 0))},
+                                                     {3, QDateTime(next, QTime(18, 45))},
+                                                     {4, QDateTime(next.addDays(1), QTime(7, 5))}};
+        for (const auto& [bill, when] : times)
+            TestRows::execOrFail(dm, S("UPDATE TabStoreDuct SET RecDate = ? WHERE PID = ?"),
+                                 {when, bill});
+        TfrmDuctPrice window;
+        window.Analyse(0, {}, 1, from, from.addDays(2));
+        QCOMPARE(window.days().size(), 3);
+        QCOMPARE(window.days()[0].quantity, Money::fromInt(2));
+        QCOMPARE(window.days()[1].quantity, Money::fromInt(4));
+        QCOMPARE(window.days()[1].sales, Money::fromInt(68));
+        QCOMPARE(window.days()[2].quantity, Money::fromInt(1));
+        QCOMPARE(texts(window.points()),
+                 (QStringList{S("2024-03-10 5.00/10.00"), S("2024-03-11 8.00/17.00"),
+                              S("2024-03-12 1.00/1.00")}));
     }
 
     void conditionsDialogBoxesExcludeEachOther() {

@@ -193,8 +193,11 @@ private slots:
     void replacedIndexIsDroppedAndStatisticsMade() {
         QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabStoreDuct_DuctMoves")));
         QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabStoreDuct_Lines")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabStoreDuct_DaySums")));
         QVERIFY(
             dm.ExecSql(QStringLiteral("CREATE INDEX IX_TabStoreDuct_PID ON TabStoreDuct (PID)")));
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("CREATE INDEX IX_TabStoreDuct_RecDate ON TabStoreDuct (RecDate)")));
         QVERIFY(dm.ExecSql(QStringLiteral("CREATE INDEX IX_TabStoreDuct_DuctCost ON TabStoreDuct "
                                           "(DuctID, WinFlag, StrikeFlag, SNumber, CostMoney)")));
         const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
@@ -217,6 +220,8 @@ private slots:
         QVERIFY(!indexNames().contains(QStringLiteral("ix_tabstoreduct_ductcost")));
         QVERIFY(indexNames().contains(QStringLiteral("ix_tabstoreduct_lines")));
         QVERIFY(!indexNames().contains(QStringLiteral("ix_tabstoreduct_pid")));
+        QVERIFY(indexNames().contains(QStringLiteral("ix_tabstoreduct_daysums")));
+        QVERIFY(!indexNames().contains(QStringLiteral("ix_tabstoreduct_recdate")));
         QCOMPARE(missingIndexes(), QStringList());
         if (pg)
             QCOMPARE(statistics(), qint64(5));
