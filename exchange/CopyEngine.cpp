@@ -812,9 +812,12 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
     };
     if (!dm.ConnectAccessFile(part))
         return fail(S("未能成功连接 ") + part);
+    // The copy is new and thrown away on failure: its pages are written once,
+    // not first to a write-ahead log; the log is back before it is put in place.
+    QString ignored;
+    runOn(dm.acnLocal, S("PRAGMA journal_mode = MEMORY"), {}, &ignored);
     // An SQLite set is read by the file's own connection (ATTACH works only
     // outside a transaction); when it cannot be attached, rows go through Qt.
-    QString ignored;
     const QString setFile =
         dm.acnDB.backend() == Backend::SQLite ? dm.acnDB.params().database : QString();
     const bool setAttached =
@@ -843,6 +846,8 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
         if (!guard.commit())
             return fail(dm.acnLocal.lastErrorText());
     }
+    if (!runOn(dm.acnLocal, S("PRAGMA journal_mode = WAL"), {}, &error))
+        return fail(error);
     dm.acnLocal.close();
     std::error_code code;
     std::filesystem::rename(QFile::encodeName(part).constData(),
