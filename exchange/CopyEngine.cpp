@@ -15,8 +15,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <cmath>
 #include <filesystem>
+#include <sqlite3.h>
 
 using ExchangeFiles::ColumnType;
 using ExchangeFiles::FileKind;
@@ -68,6 +70,9 @@ bool isNumeric(const QVariant& value) {
 }
 
 std::optional<Money> numberOf(const QVariant& value, const QString& text) {
+    // An empty number column (PostgreSQL types its nulls) reads as its text.
+    if (value.isNull())
+        return Money::parse(text);
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -104,7 +109,9 @@ int digitsAt(const QString& text, int from, int count) {
 // " HH:mm:ss" or "THH:mm:ss..."), read without the time zone: the engine reads
 // one per line, and a local-time conversion would cost a zone lookup each.
 std::optional<QString> dialectDate(const QVariant& value, const QString& text) {
-    if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate)
+    // An empty date column (PostgreSQL types its nulls) reads as its text.
+    if ((value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate) &&
+        !value.isNull())
         return textOf(value);
     if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
         return std::nullopt;
@@ -366,10 +373,386 @@ void finishStep(const Progress& progress) {
 
 // ---------------------------------------------------------------- making a file
 
+// The account set's own file, attached to the exchange file's connection when
+// the set is an SQLite one: a step then copies by one INSERT ... SELECT inside
+// SQLite instead of reading and writing every value through Qt.
+const QString AttachedSet = QStringLiteral("exchange_source");
+
+// How the in-database copy treats a column, by the row path's kind and the
+// column's type: one letter each, read by the classifying function below.
+//   i  whole number, empty becoming 0 (N or T0 into an integer column)
+//   I  whole number, empty staying empty (T into an integer column)
+//   r  amount, empty becoming 0 (N into a number column)
+//   R  amount, empty staying empty (T into a number column)
+//   t  text as read (T into a text column)
+//   n  a number kept as text (N into a text column)
+//   d  a date kept as text (D into a text column)
+//   D  a date, empty becoming 1999-01-01 (D into a date column)
+//   T  a date, empty staying empty (T into a date column)
+char insideCode(Kind kind, ColumnType type) {
+    switch (type) {
+    case ColumnType::Integer:
+        return kind == Kind::T ? 'I' : kind == Kind::D ? 0 : 'i';
+    case ColumnType::Number:
+        return kind == Kind::N ? 'r' : kind == Kind::T ? 'R' : 0;
+    case ColumnType::Text:
+        return kind == Kind::T ? 't' : kind == Kind::N ? 'n' : kind == Kind::D ? 'd' : 0;
+    case ColumnType::DateTime:
+        return kind == Kind::D ? 'D' : kind == Kind::T ? 'T' : 0;
+    default:
+        return 0;
+    }
+}
+
+// The expression writing a column of the code as the row path would, for a
+// column whose values are all regular (see insideValueAsks).
+QString insideExpression(const QString& c, char code) {
+    const QString withTime = S("CASE WHEN length(") + c + S(") = 10 THEN ") + c +
+                             S(" || ' 00:00:00' ELSE ") + c + S(" END");
+    switch (code) {
+    case 'i':
+    case 'r':
+        return S("COALESCE(") + c + S(", 0)");
+    case 'n':
+        return S("CASE WHEN ") + c + S(" IS NULL OR ") + c + S(" = '' THEN '0' ELSE ") + c +
+               S(" END");
+    case 'D':
+        return S("CASE WHEN ") + c + S(" IS NULL OR ") + c +
+               S(" = '' THEN '1999-01-01 00:00:00' ELSE ") + withTime + S(" END");
+    case 'T':
+        return S("CASE WHEN ") + c + S(" = '' THEN NULL ELSE ") + withTime + S(" END");
+    default:
+        return c;
+    }
+}
+
+// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" naming a real day and time, the
+// forms the row path writes as they stand (a bare day gains a midnight).
+bool insidePlainDate(const unsigned char* text, int size) {
+    if (size != 10 && size != 19)
+        return false;
+    auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text[4] != '-' || text[7] != '-' ||
+        !QDate::isValid(digits(0, 4), digits(5, 2), digits(8, 2)))
+        return false;
+    return size == 10 || (text[10] == ' ' && text[13] == ':' && text[16] == ':' &&
+                          QTime::isValid(digits(11, 2), digits(14, 2), digits(17, 2)));
+}
+
+// What one value asks of the in-database copy: 0 written as it stands, 1
+// through the column's expression (empty, or a bare day), 2 only the row
+// path converts it as it must be (or refuses it).
+int insideValueAsks(char code, sqlite3_value* value) {
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL)
+        return code == 'd' ? 2 : code == 't' || code == 'T' || code == 'I' || code == 'R' ? 0 : 1;
+    if (code == 'i' || code == 'I')
+        return type == SQLITE_INTEGER && std::llabs(sqlite3_value_int64(value)) < 100000000000000
+                   ? 0
+                   : 2;
+    if (code == 'r' || code == 'R') {
+        // Money keeps four places: an amount is regular when it is exactly
+        // the double of a whole number of ten-thousandths.
+        const double amount = sqlite3_value_double(value);
+        return type == SQLITE_FLOAT && std::fabs(amount) < 1e11 &&
+                       std::round(amount * 10000) / 10000.0 == amount
+                   ? 0
+                   : 2;
+    }
+    if (type != SQLITE_TEXT)
+        return 2;
+    const auto* text = sqlite3_value_text(value);
+    const int size = sqlite3_value_bytes(value);
+    switch (code) {
+    case 't': {
+        // Qt would mend bytes that are not UTF-8; the copy would not.
+        for (int i = 0; i < size; ++i)
+            if (text[i] >= 0x80)
+                return QtPrivate::isValidUtf8(
+                           QByteArrayView(reinterpret_cast<const char*>(text), size))
+                           ? 0
+                           : 2;
+        return 0;
+    }
+    case 'n': {
+        if (size == 0)
+            return 1;
+        if (size > 13 || (text[0] == '0' && size > 1))
+            return 2;
+        for (int i = 0; i < size; ++i)
+            if (text[i] < '0' || text[i] > '9')
+                return 2;
+        return 0;
+    }
+    case 'd':
+        return insidePlainDate(text, size) ? 0 : 2;
+    default: // 'D', 'T'
+        if (size == 0)
+            return 1;
+        return insidePlainDate(text, size) ? (size == 10 ? 1 : 0) : 2;
+    }
+}
+
+// exchange_shape(codes, v1, ..., vn), an aggregate over a step's rows: per
+// column the most any of its values asks ('0', '1' or '2'); NULL for no rows.
+struct InsideShapeState {
+    int columns; // 0 until the first row
+    char asks[128];
+};
+
+void insideShapeStep(sqlite3_context* context, int count, sqlite3_value** values) {
+    auto* state = static_cast<InsideShapeState*>(
+        sqlite3_aggregate_context(context, sizeof(InsideShapeState)));
+    const auto* codes = sqlite3_value_text(values[0]);
+    const int columns = count - 1;
+    if (!state || !codes || columns > int(sizeof(state->asks)) ||
+        sqlite3_value_bytes(values[0]) != columns) {
+        sqlite3_result_error(context, "exchange_shape: bad call", -1);
+        return;
+    }
+    if (state->columns == 0) {
+        state->columns = columns;
+        std::fill(state->asks, state->asks + columns, char(0));
+    }
+    for (int i = 0; i < columns; ++i)
+        if (state->asks[i] < 2)
+            state->asks[i] =
+                char(std::max(int(state->asks[i]), insideValueAsks(char(codes[i]), values[i + 1])));
+}
+
+void insideShapeFinal(sqlite3_context* context) {
+    auto* state = static_cast<InsideShapeState*>(sqlite3_aggregate_context(context, 0));
+    if (!state || state->columns == 0) {
+        sqlite3_result_null(context);
+        return;
+    }
+    char text[sizeof(state->asks)];
+    for (int i = 0; i < state->columns; ++i)
+        text[i] = char('0' + state->asks[i]);
+    sqlite3_result_text(context, text, state->columns, SQLITE_TRANSIENT);
+}
+
+// Adds exchange_shape to an SQLite connection; false when it cannot.
+bool addShapeFunction(DbConnection& connection) {
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+    return raw && sqlite3_create_function_v2(
+                      raw, "exchange_shape", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                      nullptr, insideShapeStep, insideShapeFinal, nullptr) == SQLITE_OK;
+}
+
+// How a PostgreSQL set sends a column, whose typed columns hold only numbers
+// and times: the server gives each value in the form the row path would
+// write (amounts as doubles, times as text), so rows are only written here.
+// The test finds a value only the row path converts as it must be.
+struct ConvertedColumn {
+    QString expression;
+    QString irregular;
+};
+
+std::optional<ConvertedColumn> convertedColumn(const QString& c, Kind kind, ColumnType type) {
+    const QString time = S("to_char(") + c + S(", 'YYYY-MM-DD HH24:MI:SS')");
+    // Years of four digits only: others print otherwise through Qt.
+    const QString oddTime = S("(") + c + S(" < '1000-01-01' OR ") + c + S(" >= '9999-12-31')");
+    const QString wholeNumber = S("abs(") + c + S(") >= 100000000000000");
+    // A double keeps an amount exactly as money would only to four places.
+    const QString amount = S("(abs(") + c + S(") >= 100000000000 OR ") + c + S(" <> round(CAST(") +
+                           c + S(" AS NUMERIC), 4))");
+    switch (type) {
+    case ColumnType::Integer:
+        if (kind == Kind::N || kind == Kind::T0)
+            return ConvertedColumn{S("COALESCE(") + c + S(", 0)"), wholeNumber};
+        if (kind == Kind::T)
+            return ConvertedColumn{c, wholeNumber};
+        return std::nullopt;
+    case ColumnType::Number:
+        if (kind == Kind::N)
+            return ConvertedColumn{S("CAST(COALESCE(") + c + S(", 0) AS DOUBLE PRECISION)"),
+                                   amount};
+        if (kind == Kind::T)
+            return ConvertedColumn{S("CAST(") + c + S(" AS DOUBLE PRECISION)"), amount};
+        return std::nullopt;
+    case ColumnType::Text:
+        if (kind == Kind::T)
+            return ConvertedColumn{S("CAST(") + c + S(" AS TEXT)"), S("FALSE")};
+        if (kind == Kind::N)
+            return ConvertedColumn{S("CASE WHEN ") + c + S(" IS NULL OR ") + c +
+                                       S(" = '' THEN '0' ELSE CAST(") + c + S(" AS TEXT) END"),
+                                   S("NOT (") + c + S(" IS NULL OR ") + c + S(" = '' OR ") + c +
+                                       S(" ~ '^(0|[1-9][0-9]{0,12})$')")};
+        return std::nullopt;
+    case ColumnType::DateTime:
+        if (kind == Kind::D)
+            return ConvertedColumn{S("COALESCE(") + time + S(", '1999-01-01 00:00:00')"), oddTime};
+        if (kind == Kind::T)
+            return ConvertedColumn{time, oddTime};
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 struct FileMaker {
     TdmPublic& dm;
     const Progress& progress;
     QString why;
+    bool setAttached = false;    // the set's file is attached as AttachedSet
+    bool serverConverts = false; // a PostgreSQL set sends values as written
+
+    // Copies one step inside SQLite: the rows of `from` (tables of the
+    // attached set) that meet `condition`, in `order`. Nullopt when the step
+    // must go row by row: no set attached, or a value the row path converts
+    // otherwise than as it stands.
+    std::optional<bool> copyInside(const QString& caption, const StepShape& shape,
+                                   const QString& alias, const QString& from,
+                                   const QString& condition, const QVariantList& values,
+                                   const QString& order) {
+        if (!setAttached)
+            return std::nullopt;
+        QString codes;
+        QStringList columns;
+        for (int i = 0; i < shape.written.size(); ++i) {
+            const char code = insideCode(shape.kinds[i], shape.types[i]);
+            if (code == 0)
+                return std::nullopt;
+            codes += QLatin1Char(code);
+            columns << alias + QLatin1Char('.') + shape.written[i];
+        }
+        // First what the step's values ask: NULL for no rows (an INSERT of
+        // none would still note the table in sqlite_sequence, which the row
+        // path does not), else per column '0' as it stands, '1' through its
+        // expression, '2' row by row.
+        DataQuery query(dm.acnLocal);
+        if (!query.run(S("SELECT exchange_shape('") + codes + S("', ") + columns.join(S(", ")) +
+                           S(") FROM ") + from + S(" WHERE ") + condition,
+                       values, 1)) {
+            why = query.lastErrorText();
+            return false;
+        }
+        if (query.isNull(0)) {
+            startStep(progress, 0, caption);
+            finishStep(progress);
+            return true;
+        }
+        const QString asks = query.text(0);
+        if (asks.contains(QLatin1Char('2')))
+            return std::nullopt;
+        QStringList expressions;
+        for (int i = 0; i < columns.size(); ++i)
+            expressions << (asks[i] == QLatin1Char('0')
+                                ? columns[i]
+                                : insideExpression(columns[i], codes[i].toLatin1()));
+        startStep(progress, 0, caption);
+        const bool ok = query.run(
+            S("INSERT INTO main.") + shape.table + S(" (") + shape.written.join(S(", ")) +
+                S(") SELECT ") + expressions.join(S(", ")) + S(" FROM ") + from + S(" WHERE ") +
+                condition + (order.isEmpty() ? QString() : S(" ORDER BY ") + order),
+            values, 0);
+        finishStep(progress);
+        if (!ok)
+            why = query.lastErrorText();
+        return ok;
+    }
+
+    // Copies the rows of `from` (its tables named "{set}table") meeting
+    // `condition` in the order of `key` (a whole-number column): inside SQLite
+    // when it can, else row by row (a line walk when `linesOf` names the header).
+    bool copyStep(const QString& caption, const StepShape& shape, const QString& alias,
+                  const QString& from, const QString& condition, const QVariantList& values,
+                  const QString& key, const QStringList& linesOf = {}) {
+        // Rows written with their own key land in its order whatever the
+        // order of writing; others take their row IDs from it.
+        QString order;
+        if (key.section(QLatin1Char('.'), 1).compare(shape.written.value(0), Qt::CaseInsensitive) !=
+            0)
+            order = linesOf.size() == 3 ? S("h.") + linesOf[1] + S(", ") + key : key;
+        const auto inside = copyInside(caption, shape, alias,
+                                       QString(from).replace(S("{set}"), AttachedSet + S(".")),
+                                       condition, values, order);
+        if (inside)
+            return *inside;
+        const auto converted =
+            copyConverted(caption, shape, alias, QString(from).remove(S("{set}")), condition,
+                          values, key, linesOf);
+        if (converted)
+            return *converted;
+        return copy(caption, shape,
+                    S("SELECT ") + prefixed(alias, shape.written) + S(", ") + key + S(" FROM ") +
+                        QString(from).remove(S("{set}")) + S(" WHERE ") + condition,
+                    values, key, -1, linesOf);
+    }
+
+    // Copies one step from a PostgreSQL set that converts every value itself;
+    // nullopt when the step must go row by row (as copyInside).
+    std::optional<bool> copyConverted(const QString& caption, const StepShape& shape,
+                                      const QString& alias, const QString& from,
+                                      const QString& condition, const QVariantList& values,
+                                      const QString& key, const QStringList& linesOf) {
+        if (!serverConverts)
+            return std::nullopt;
+        QStringList expressions;
+        QStringList irregular;
+        QList<int> amounts; // columns read as doubles
+        for (int i = 0; i < shape.written.size(); ++i) {
+            const auto column = convertedColumn(alias + QLatin1Char('.') + shape.written[i],
+                                                shape.kinds[i], shape.types[i]);
+            if (!column)
+                return std::nullopt;
+            expressions << column->expression;
+            irregular << column->irregular;
+            if (shape.types[i] == ColumnType::Number)
+                amounts << i;
+        }
+        DataQuery query(dm.acnDB);
+        if (!query.run(S("SELECT 1 FROM ") + from + S(" WHERE ") + condition + S(" AND (") +
+                           irregular.join(S(" OR ")) + S(") LIMIT 1"),
+                       values, 1)) {
+            why = query.lastErrorText();
+            return false;
+        }
+        if (!query.eof())
+            return std::nullopt;
+        startStep(progress, 0, caption);
+        RowWriter writer(dm.acnLocal, shape.table, shape.written);
+        QVariantList row;
+        const int columns = int(shape.written.size());
+        const bool ok = walkAny(
+            dm.acnDB,
+            S("SELECT ") + expressions.join(S(", ")) + S(", ") + key + S(" FROM ") + from +
+                S(" WHERE ") + condition,
+            values, key, linesOf,
+            [&](const DataQuery& read) {
+                row.clear();
+                for (int i = 0; i < columns; ++i)
+                    row << read.value(i);
+                // Under high precision the driver may hand a double over as text.
+                for (const int i : amounts)
+                    if (row[i].typeId() == QMetaType::QString && !row[i].toString().isEmpty())
+                        row[i] = row[i].toString().toDouble();
+                if (!writer.add(row)) {
+                    why = writer.error();
+                    return false;
+                }
+                return true;
+            },
+            &why);
+        finishStep(progress);
+        if (ok && !writer.flush()) {
+            why = writer.error();
+            return false;
+        }
+        return ok;
+    }
 
     // Copies the rows of `select` (source expressions in written order, then
     // the chunk key when `key` is given) into the file's table.
@@ -409,7 +792,8 @@ struct FileMaker {
 };
 
 Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progress& progress,
-                const std::function<bool(FileMaker&)>& fill, const QVariantList& marker) {
+                const std::function<bool(FileMaker&)>& fill, const QVariantList& marker,
+                Filling filling = Filling::Fastest) {
     QString error;
     if (!ExchangeFiles::ensureTemplate(kind, &error))
         return {false, error};
@@ -428,11 +812,27 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
     };
     if (!dm.ConnectAccessFile(part))
         return fail(S("未能成功连接 ") + part);
+    // The copy is new and thrown away on failure: its pages are written once,
+    // not first to a write-ahead log; the log is back before it is put in place.
+    QString ignored;
+    runOn(dm.acnLocal, S("PRAGMA journal_mode = MEMORY"), {}, &ignored);
+    // An SQLite set is read by the file's own connection (ATTACH works only
+    // outside a transaction); when it cannot be attached, rows go through Qt.
+    const QString setFile =
+        dm.acnDB.backend() == Backend::SQLite ? dm.acnDB.params().database : QString();
+    const bool setAttached =
+        filling == Filling::Fastest && !setFile.isEmpty() && QFileInfo(setFile).isFile() &&
+        addShapeFunction(dm.acnLocal) &&
+        runOn(dm.acnLocal, S("ATTACH DATABASE ? AS ") + AttachedSet, {setFile}, &ignored);
     {
         TransactionGuard guard(dm.acnLocal);
         if (!guard.begun())
             return fail(dm.acnLocal.lastErrorText());
-        FileMaker maker{dm, progress, {}};
+        FileMaker maker{dm,
+                        progress,
+                        {},
+                        setAttached,
+                        filling == Filling::Fastest && dm.acnDB.backend() == Backend::PostgreSQL};
         if (!fill(maker))
             return fail(maker.why);
         QString why;
@@ -446,6 +846,8 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
         if (!guard.commit())
             return fail(dm.acnLocal.lastErrorText());
     }
+    if (!runOn(dm.acnLocal, S("PRAGMA journal_mode = WAL"), {}, &error))
+        return fail(error);
     dm.acnLocal.close();
     std::error_code code;
     std::filesystem::rename(QFile::encodeName(part).constData(),
@@ -732,7 +1134,7 @@ std::optional<QVariant> ConvertValue(const QVariant& value, int kindNumber, Colu
 }
 
 Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to,
-                        const Progress& progress) {
+                        const Progress& progress, Filling filling) {
     if (to < from)
         std::swap(from, to);
     const QString fromText = from.toString(S("yyyy-MM-dd"));
@@ -749,42 +1151,33 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
                                {}, QString(), 0))
                     return done(false);
             }
+            const QVariantList range{fromText, untilText};
             for (const auto& kind : ExchangeSteps::documentKinds()) {
-                const QString range = rangeCondition(S("h.") + kind.dateColumn);
-                const StepShape header = shapeOf(kind.header, kind.headerColumns);
-                if (!live.copy(kind.headerCaption, header,
-                               S("SELECT ") + prefixed(S("h"), header.written) + S(", h.") +
-                                   kind.idColumn + S(" FROM ") + kind.header + S(" h WHERE ") +
-                                   range,
-                               {fromText, untilText}, S("h.") + kind.idColumn))
+                const QString inRange = rangeCondition(S("h.") + kind.dateColumn);
+                const QStringList linesOf{kind.header, kind.idColumn, inRange};
+                if (!live.copyStep(kind.headerCaption, shapeOf(kind.header, kind.headerColumns),
+                                   S("h"), S("{set}") + kind.header + S(" h"), inRange, range,
+                                   S("h.") + kind.idColumn))
                     return done(false);
-                if (!kind.subTable.isEmpty()) {
-                    const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
-                    if (!live.copy(kind.linesCaption, sub,
-                                   S("SELECT ") + prefixed(S("s"), sub.written) +
-                                       S(", s.ID FROM ") + kind.subTable + S(" s JOIN ") +
-                                       kind.header + S(" h ON h.") + kind.idColumn + S(" = s.") +
-                                       kind.subLink + S(" WHERE ") + range,
-                                   {fromText, untilText}, S("s.ID"), -1,
-                                   {kind.header, kind.idColumn, range}))
-                        return done(false);
-                }
-                if (!kind.stockKinds.isEmpty()) {
-                    const StepShape stock =
-                        shapeOf(S("TabStoreDuct"), ExchangeSteps::stockColumns());
-                    if (!live.copy(S(" 正在进行—复制") + kind.title + S("库存明细记录"), stock,
-                                   S("SELECT ") + prefixed(S("d"), stock.written) +
-                                       S(", d.ID FROM TabStoreDuct d JOIN ") + kind.header +
-                                       S(" h ON h.WholeNo = d.WholeNo WHERE ") +
-                                       stockCondition(kind) + S(" AND ") + range,
-                                   {fromText, untilText}, S("d.ID"), -1,
-                                   {kind.header, kind.idColumn, range}))
-                        return done(false);
-                }
+                if (!kind.subTable.isEmpty() &&
+                    !live.copyStep(kind.linesCaption, shapeOf(kind.subTable, kind.subColumns),
+                                   S("s"),
+                                   S("{set}") + kind.subTable + S(" s JOIN {set}") + kind.header +
+                                       S(" h ON h.") + kind.idColumn + S(" = s.") + kind.subLink,
+                                   inRange, range, S("s.ID"), linesOf))
+                    return done(false);
+                if (!kind.stockKinds.isEmpty() &&
+                    !live.copyStep(
+                        S(" 正在进行—复制") + kind.title + S("库存明细记录"),
+                        shapeOf(S("TabStoreDuct"), ExchangeSteps::stockColumns()), S("d"),
+                        S("{set}TabStoreDuct d JOIN {set}") + kind.header +
+                            S(" h ON h.WholeNo = d.WholeNo"),
+                        stockCondition(kind) + S(" AND ") + inRange, range, S("d.ID"), linesOf))
+                    return done(false);
             }
             return done(true);
         },
-        {fromText, to.toString(S("yyyy-MM-dd"))});
+        {fromText, to.toString(S("yyyy-MM-dd"))}, filling);
 }
 
 Result MakeBaseFile(TdmPublic& dm, const QString& path, const Progress& progress) {

@@ -40,10 +40,16 @@ struct Progress {
     std::function<void()> finish;
 };
 
+// How a file is filled. From an SQLite set the documents are copied inside
+// SQLite wherever every value of a step is one the row-by-row copy would
+// write unchanged; RowByRow reads and writes every row through Qt, as a
+// PostgreSQL set always does. Both give the same file.
+enum class Filling { Fastest, RowByRow };
+
 // Business data of the days from..to (swapped when reversed) and every
 // product, client, salesman and warehouse into a new file at `path`.
 Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to,
-                        const Progress& progress = {});
+                        const Progress& progress = {}, Filling filling = Filling::Fastest);
 Result MakeBaseFile(TdmPublic& dm, const QString& path, const Progress& progress = {});
 
 // Checks the file open on dm.acnLocal; empty when it may be imported.

@@ -134,6 +134,26 @@ private slots:
                  QStringList{S("business 2024-03-10 2024-03-11")});
     }
 
+    // Every value of every table of a file with its storage class, in the
+    // order the rows were written.
+    static QStringList fileDump(const QString& file) {
+        QStringList out;
+        const QStringList tables = fileColumn(
+            file, S("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        for (const QString& table : tables) {
+            const QStringList names =
+                fileColumn(file, S("SELECT name FROM pragma_table_info('") + table + S("')"));
+            QStringList values;
+            for (const QString& name : names)
+                values << S("typeof(") + name + S(") || ':' || quote(") + name + S(")");
+            for (const QString& row :
+                 fileColumn(file, S("SELECT ") + values.join(S(" || '|' || ")) + S(" FROM ") +
+                                      table + S(" ORDER BY rowid")))
+                out << table + S(": ") + row;
+        }
+        return out;
+    }
+
     void makingAFileThatFailsKeepsTheEarlierOne() {
         const QString file = madeFile();
         QVERIFY(!file.isEmpty());
@@ -149,6 +169,72 @@ private slots:
         QCOMPARE(QFileInfo(file).size(), size);
         QCOMPARE(fileColumn(file, S("SELECT ChkNo FROM tabCheck")), QStringList{S("PD-1")});
         QVERIFY(!QFile::exists(file + S(".part")));
+    }
+
+    // The copy inside SQLite writes what the row-by-row copy writes, and
+    // leaves a value only the latter converts (or refuses) to it.
+    void aFileIsTheSameWhicheverWayItIsFilled_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("sqliteOnly"); // values PostgreSQL's types refuse
+        QTest::addColumn<QString>("refused"); // the reason's text when making fails
+        QTest::newRow("as entered") << QStringList() << false << QString();
+        QTest::newRow("empty values")
+            << QStringList{S("UPDATE TabStoreDuct SET itemNo = NULL, Remark = '', RecDate = NULL, "
+                             "UPrice = NULL, cDefine = NULL, BatDate = NULL, batrefNum = NULL, "
+                             "isFinish = NULL, PriorNo = '', Number1 = NULL"),
+                           S("UPDATE tabSales SET RecDate = NULL, ManID = NULL, Rebate = NULL, "
+                             "PayModeID = NULL, BillNo = ''"),
+                           S("UPDATE tabSaleBack SET ClientID = NULL, ManID = NULL"),
+                           S("UPDATE TabSubCheck SET WholeNo = NULL, CostPrice = NULL")}
+            << false << QString();
+        QTest::newRow("amounts and times")
+            << QStringList{S("UPDATE TabStoreDuct SET UPrice = 5.125, CostPrice = 0.3333, "
+                             "TotMoney = -15.375, BatDate = '2024-03-09 08:05:09'"),
+                           S("UPDATE tabSales SET RecDate = '2024-02-29 23:59:59', Rebate = "
+                             "123456789012.5"),
+                           S("UPDATE tabSaleBack SET ManID = '7'")}
+            << false << QString();
+        QTest::newRow("values only the row copy converts")
+            << QStringList{S("UPDATE TabStoreDuct SET UPrice = 5.123456, BatDate = '2024-03-09', "
+                             "RecDate = '2024-03-10T08:00:00', PlaceID = 1.0"),
+                           S("UPDATE tabSales SET RecDate = '', ClientID = ' 2 '"),
+                           S("UPDATE tabSaleBack SET ManID = ' 07 '"),
+                           S("UPDATE tabCheck SET CostPrice = '12'")}
+            << true << QString();
+        QTest::newRow("a word in an amount")
+            << QStringList{S("UPDATE TabStoreDuct SET TotMoney = 'abc' WHERE BillNo = 'XS-1'")}
+            << true << S("abc");
+        QTest::newRow("a day that does not exist")
+            << QStringList{S("UPDATE tabSales SET RecDate = '2024-02-30'")} << true
+            << S("2024-02-30");
+    }
+
+    void aFileIsTheSameWhicheverWayItIsFilled() {
+        QFETCH(QStringList, changes);
+        QFETCH(bool, sqliteOnly);
+        QFETCH(QString, refused);
+        if (sqliteOnly && dm.acnDB.backend() != Backend::SQLite)
+            QSKIP("values an SQLite set alone can hold");
+        for (const QString& change : changes)
+            execOrFail(dm, change);
+        QFile::remove(path(S("fast.db")));
+        QFile::remove(path(S("rows.db")));
+        const auto fast = CopyEngine::MakeBusinessFile(dm, path(S("fast.db")), Day, Day, {},
+                                                       CopyEngine::Filling::Fastest);
+        const auto byRows = CopyEngine::MakeBusinessFile(dm, path(S("rows.db")), Day, Day, {},
+                                                         CopyEngine::Filling::RowByRow);
+        QCOMPARE(fast.ok, byRows.ok);
+        QCOMPARE(fast.reason, byRows.reason);
+        if (!refused.isEmpty()) {
+            QVERIFY(!fast.ok);
+            QVERIFY2(fast.reason.contains(refused), qPrintable(fast.reason));
+            QVERIFY(!QFile::exists(path(S("fast.db"))));
+            return;
+        }
+        QVERIFY2(fast.ok, qPrintable(fast.reason));
+        const QStringList dump = fileDump(path(S("fast.db")));
+        QVERIFY(dump.filter(S("TabStoreDuct: ")).size() == 4);
+        QCOMPARE(dump, fileDump(path(S("rows.db"))));
     }
 
     void importReplacesDocumentsAndRelinksTheirLines() {
@@ -440,6 +526,14 @@ private slots:
             << QVariant(qint64(12)) << int(K::T) << integer << QVariant(qint64(12));
         QTest::newRow("T0 spaced zero")
             << QVariant(S(" 0 ")) << int(K::T0) << text << QVariant(S("0"));
+        // PostgreSQL hands empty columns over typed by the column.
+        QTest::newRow("D empty date-time column")
+            << QVariant(QMetaType(QMetaType::QDateTime)) << int(K::D) << date
+            << QVariant(S("1999-01-01 00:00:00"));
+        QTest::newRow("T0 empty integer column")
+            << QVariant(QMetaType(QMetaType::Int)) << int(K::T0) << integer << QVariant(qint64(0));
+        QTest::newRow("N empty amount column") << QVariant(QMetaType(QMetaType::QString))
+                                               << int(K::N) << number << QVariant(S("0.0000"));
     }
 
     void valuesConvertByKindAndColumn() {
