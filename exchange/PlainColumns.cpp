@@ -33,7 +33,7 @@ QString wholeRealOf(const QString& x) {
 // ten-thousandths exactly: the amount read is the amount written.
 QString amountOf(const QString& x) {
     return onColumn("(typeof(%1) IN ('integer', 'real') AND abs(%1) < 100000000000 AND "
-                    "%1 = round(%1, 4))",
+                    "(%1 = CAST(%1 AS INTEGER) OR %1 = round(%1, 4)))",
                     x);
 }
 
@@ -55,6 +55,7 @@ QString filledTextOf(const QString& x) {
                     x);
 }
 
+// The checks stop at the first that holds, so the usual value comes first.
 QString either(const QStringList& parts) {
     return QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QStringLiteral(")");
 }
@@ -73,11 +74,11 @@ QString condition(const FileColumn& column) {
     case Kind::N:
         switch (column.type) {
         case ColumnType::Integer:
-            return either({emptyOf(x), wholeOf(x), wholeRealOf(x)});
+            return either({wholeOf(x), emptyOf(x), wholeRealOf(x)});
         case ColumnType::Number:
-            return either({emptyOf(x), amountOf(x)});
+            return either({amountOf(x), emptyOf(x)});
         case ColumnType::Text:
-            return either({emptyOf(x), wholeOf(x)});
+            return either({wholeOf(x), emptyOf(x)});
         default:
             return {};
         }
@@ -85,9 +86,9 @@ QString condition(const FileColumn& column) {
     case Kind::T0:
         switch (column.type) {
         case ColumnType::Integer:
-            return either({emptyOf(x), wholeOf(x)});
+            return either({wholeOf(x), emptyOf(x)});
         case ColumnType::Number:
-            return either({emptyOf(x), amountOf(x)});
+            return either({amountOf(x), emptyOf(x)});
         case ColumnType::Text:
             return column.kind == Kind::T ? onColumn("(%1 IS NULL OR typeof(%1) = 'text')", x)
                                           : either({emptyOf(x), filledTextOf(x)});
