@@ -10,6 +10,8 @@
 #include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
 #include "exchange/ExchangeSteps.h"
+#include "exchange/LedgerIndexes.h"
+#include "exchange/PlainColumns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -878,7 +880,20 @@ struct KindInFile {
     QList<QString> numbers;
     QList<qint64> wholeNos;
     QList<int> winFlags; // per header: its own kind of stock line (purchase-in)
+    // Every value of the table is plain (PlainColumns): SQL may copy it.
+    bool headerPlain = false;
+    bool subPlain = false;
+    bool stockPlain = false;
+    int stockLines = 0;
 };
+
+QList<PlainColumns::FileColumn> plainColumnsOf(const QString& alias, const StepShape& shape) {
+    QList<PlainColumns::FileColumn> out;
+    for (int i = 0; i < shape.written.size(); ++i)
+        out << PlainColumns::FileColumn{alias + QLatin1Char('.') + shape.written[i], shape.kinds[i],
+                                        shape.types[i]};
+    return out;
+}
 
 int indexOf(const QList<Column>& columns, const QString& name) {
     for (int i = 0; i < columns.size(); ++i)
@@ -1051,6 +1066,309 @@ bool keptTotalsStepBack(TdmPublic& dm, QString* why) {
            MonthlyQuantities::stepBack(dm.acnDB, why) &&
            runOn(dm.acnDB, S("DROP TABLE ") + SerialsTable, {}, why) &&
            runOn(dm.acnDB, S("DROP TABLE ") + DocumentsTable, {}, why);
+}
+
+// The file attached to an SQLite set's own connection, so that SQL copies its
+// rows straight across; detached when the import is over, committed or not.
+class AttachedExchangeFile {
+public:
+    static constexpr const char* Name = "ExchangeFile";
+
+    AttachedExchangeFile(DbConnection& connection, const QString& path) : m_connection(connection) {
+        m_attached = runOn(connection, S("ATTACH DATABASE ? AS ") + S(Name), {path}, &m_error);
+        // Each file has its own page cache, and this one is read whole.
+        QString ignored;
+        if (m_attached)
+            runOn(connection, S("PRAGMA ") + S(Name) + S(".cache_size = -131072"), {}, &ignored);
+    }
+    ~AttachedExchangeFile() {
+        QString ignored;
+        if (m_attached)
+            runOn(m_connection, S("DETACH DATABASE ") + S(Name), {}, &ignored);
+    }
+    AttachedExchangeFile(const AttachedExchangeFile&) = delete;
+    AttachedExchangeFile& operator=(const AttachedExchangeFile&) = delete;
+
+    bool attached() const { return m_attached; }
+    const QString& error() const { return m_error; }
+    static QString table(const QString& name) { return S(Name) + QLatin1Char('.') + name; }
+
+private:
+    DbConnection& m_connection;
+    bool m_attached = false;
+    QString m_error;
+};
+
+// SQLite's page cache for the length of an import: the ledger's indexes are
+// keyed by product, date and serial, so a large import writes each of them
+// out of order, and the default cache of 2 MB sends most steps to the disk.
+class ImportPageCache {
+public:
+    explicit ImportPageCache(DbConnection& connection) : m_connection(connection) {
+        DataQuery query(connection);
+        if (query.run(S("PRAGMA cache_size"), {}, 1) && !query.eof())
+            m_previous = query.value(0);
+        QString ignored;
+        if (m_previous.isValid())
+            runOn(connection, S("PRAGMA cache_size = -262144"), {}, &ignored); // 256 MB
+    }
+    ~ImportPageCache() {
+        QString ignored;
+        if (m_previous.isValid())
+            runOn(m_connection,
+                  S("PRAGMA cache_size = ") + QString::number(m_previous.toLongLong()), {},
+                  &ignored);
+    }
+    ImportPageCache(const ImportPageCache&) = delete;
+    ImportPageCache& operator=(const ImportPageCache&) = delete;
+
+private:
+    DbConnection& m_connection;
+    QVariant m_previous;
+};
+
+// Old stock-line IDs of the file and the new ones the import gives them.
+const QString LineMapTable = QStringLiteral("ExchangeLineMap");
+
+// Numbers the file's stock lines from `firstId` on, kind after kind, each
+// kind's by its header and then by line, as the value-by-value copy does.
+bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& kinds,
+                   const QList<KindInFile>& found, qint64 firstId, QString* why) {
+    if (!runOn(db,
+               S("CREATE TEMP TABLE IF NOT EXISTS ") + LineMapTable +
+                   S(" (Old INTEGER PRIMARY KEY, New INTEGER)"),
+               {}, why) ||
+        !runOn(db, S("DELETE FROM ") + LineMapTable, {}, why))
+        return false;
+    qint64 next = firstId;
+    for (int k = 0; k < kinds.size(); ++k) {
+        if (!found[k].stock || found[k].stockLines == 0)
+            continue;
+        const auto& kind = kinds[k];
+        if (!runOn(db,
+                   S("INSERT INTO ") + LineMapTable +
+                       S(" (Old, New) SELECT d.ID, ? - 1 + ROW_NUMBER() OVER (ORDER BY h.") +
+                       kind.idColumn + S(", d.ID) FROM ") +
+                       AttachedExchangeFile::table(S("TabStoreDuct")) + S(" d JOIN ") +
+                       AttachedExchangeFile::table(kind.header) +
+                       S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind),
+                   {next}, why))
+            return false;
+        next += found[k].stockLines;
+    }
+    return true;
+}
+
+// One kind's headers, sub-table lines and stock lines copied from the
+// attached file by three statements; every value of them is plain.
+bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, const KindInFile& in,
+                   const StepShape& stockShape, const Progress& progress, QString* why) {
+    auto valuesOf = [](const QList<PlainColumns::FileColumn>& columns) {
+        QStringList out;
+        for (const auto& column : columns)
+            out << PlainColumns::value(column);
+        return out;
+    };
+    const StepShape header = shapeOf(kind.header, kind.headerColumns);
+    const QString fileHeader = AttachedExchangeFile::table(kind.header) + S(" h");
+    startStep(progress, int(in.ids.size()), kind.headerCaption);
+    bool ok = runOn(db,
+                    S("INSERT INTO ") + kind.header + S(" (") + header.written.join(S(", ")) +
+                        S(") SELECT ") + valuesOf(plainColumnsOf(S("h"), header)).join(S(", ")) +
+                        S(" FROM ") + fileHeader,
+                    {}, why);
+    finishStep(progress);
+    if (ok && in.sub) {
+        const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
+        startStep(progress, 0, kind.linesCaption);
+        ok = runOn(db,
+                   S("INSERT INTO ") + kind.subTable + S(" (") + sub.written.join(S(", ")) +
+                       S(") SELECT ") + valuesOf(plainColumnsOf(S("s"), sub)).join(S(", ")) +
+                       S(" FROM ") + AttachedExchangeFile::table(kind.subTable) + S(" s JOIN ") +
+                       fileHeader + S(" ON h.") + kind.idColumn + S(" = s.") + kind.subLink +
+                       S(" ORDER BY h.") + kind.idColumn + S(", s.ID"),
+                   {}, why);
+        finishStep(progress);
+    }
+    if (ok && in.stock && in.stockLines > 0) {
+        startStep(progress, in.stockLines, S(" 正在进行—复制") + kind.title + S("库存明细记录"));
+        QStringList values = valuesOf(plainColumnsOf(S("d"), stockShape));
+        values[0] = S("m.New");
+        // A link to a line of the file follows that line; any other is cleared.
+        for (const char* link : {"batrefID", "PriorSubID"}) {
+            const int at = int(stockShape.written.indexOf(S(link)));
+            const QString old = values[at];
+            values[at] = S("CASE WHEN ") + old + S(" > 0 THEN COALESCE((SELECT l.New FROM ") +
+                         LineMapTable + S(" l WHERE l.Old = ") + old + S("), -1) ELSE -1 END");
+        }
+        ok = runOn(db,
+                   S("INSERT INTO TabStoreDuct (") + stockShape.written.join(S(", ")) +
+                       S(") SELECT ") + values.join(S(", ")) + S(" FROM ") +
+                       AttachedExchangeFile::table(S("TabStoreDuct")) + S(" d JOIN ") + fileHeader +
+                       S(" ON h.WholeNo = d.WholeNo JOIN ") + LineMapTable +
+                       S(" m ON m.Old = d.ID WHERE ") + stockCondition(kind) + S(" ORDER BY m.New"),
+                   {}, why);
+        finishStep(progress);
+    }
+    return ok;
+}
+
+// What the stock lines from `firstId` on add to the stock on hand.
+bool noteNewLines(DbConnection& db, qint64 firstId, StockOnHandChanges& stock, QString* why) {
+    DataQuery query(db);
+    if (!query.run(S("SELECT PlaceID, DuctID, WinFlag, SUM(SNumber) FROM TabStoreDuct WHERE ID >= "
+                     "? AND COALESCE(StrikeFlag, 0) <> 1 GROUP BY PlaceID, DuctID, WinFlag"),
+                   {firstId}, 1)) {
+        *why = query.lastErrorText();
+        return false;
+    }
+    for (; !query.eof(); query.next())
+        stock.add(query.value(0), query.value(1), query.value(2), query.money(3), +1);
+    return true;
+}
+
+// The same copy into PostgreSQL: the file's own SQL turns a chunk of plain
+// rows into one JSON text, which one statement spreads over the table's
+// columns; the program handles a text per chunk instead of every value.
+class JsonChunkSender {
+public:
+    static constexpr int ChunkLines = 2000;
+
+    JsonChunkSender(DbConnection& file, DbConnection& db) : m_file(file), m_db(db) {}
+
+    // Sends what `values` (file SQL, one per written column) give for the rows
+    // of `from` (tables, joins and a WHERE clause), chunk by chunk on `key`.
+    bool send(const QString& table, const QStringList& written, const QStringList& values,
+              const QString& from, const QString& key, QString* why) {
+        QStringList pairs;
+        for (int i = 0; i < written.size(); ++i)
+            pairs << S("'") + written[i].toLower() + S("', ") + values[i];
+        const QString read = S("SELECT '[' || group_concat(o, ',') || ']', MAX(k), COUNT(*) FROM "
+                               "(SELECT json_object(") +
+                             pairs.join(S(", ")) + S(") AS o, ") + key + S(" AS k FROM ") + from +
+                             S(" AND ") + key + S(" > ? ORDER BY ") + key + S(" LIMIT ") +
+                             QString::number(ChunkLines) + S(")");
+        const QString write = S("INSERT INTO ") + table + S(" (") + written.join(S(", ")) +
+                              S(") SELECT ") + written.join(S(", ")) +
+                              S(" FROM json_populate_recordset(CAST(NULL AS ") + table +
+                              S("), CAST(? AS json))");
+        DataQuery chunk(m_file);
+        DataQuery writer(m_db);
+        QVariant last = std::numeric_limits<qint64>::min();
+        for (;;) {
+            if (!chunk.run(read, {last}, 1)) {
+                *why = chunk.lastErrorText();
+                return false;
+            }
+            if (chunk.eof() || chunk.int64(2) == 0)
+                return true;
+            if (!writer.run(write, {chunk.text(0)}, 0)) {
+                *why = writer.lastErrorText();
+                return false;
+            }
+            if (chunk.int64(2) < ChunkLines)
+                return true;
+            last = chunk.value(1);
+        }
+    }
+
+private:
+    DbConnection& m_file;
+    DbConnection& m_db;
+};
+
+QStringList plainValuesOf(const QList<PlainColumns::FileColumn>& columns) {
+    QStringList out;
+    for (const auto& column : columns)
+        out << PlainColumns::value(column);
+    return out;
+}
+
+// The file's stock lines with their new IDs, in a temporary table of the
+// file's connection, for the copy into PostgreSQL.
+bool mapLinesOnFile(DbConnection& file, const QList<qint64>& oldIds, const QList<qint64>& newIds,
+                    QString* why) {
+    if (!runOn(file,
+               S("CREATE TEMP TABLE IF NOT EXISTS ") + LineMapTable +
+                   S(" (Old INTEGER PRIMARY KEY, New INTEGER)"),
+               {}, why) ||
+        !runOn(file, S("DELETE FROM ") + LineMapTable, {}, why))
+        return false;
+    RowWriter pairs(file, LineMapTable, {S("Old"), S("New")});
+    for (int i = 0; i < oldIds.size(); ++i)
+        if (!pairs.add({oldIds[i], newIds[i]}))
+            return (*why = pairs.error(), false);
+    return pairs.flush() || (*why = pairs.error(), false);
+}
+
+// Every kind's headers, sub-table lines and stock lines into PostgreSQL; the
+// stock lines' new IDs and links come from the file's line map.
+bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kinds,
+                   const QList<KindInFile>& found, const StepShape& stockShape,
+                   const Progress& progress, QString* why) {
+    JsonChunkSender sender(dm.acnLocal, dm.acnDB);
+    for (int k = 0; k < kinds.size(); ++k) {
+        const auto& kind = kinds[k];
+        const KindInFile& in = found[k];
+        if (!in.header)
+            continue;
+        const StepShape header = shapeOf(kind.header, kind.headerColumns);
+        startStep(progress, int(in.ids.size()), kind.headerCaption);
+        bool ok =
+            sender.send(kind.header, header.written, plainValuesOf(plainColumnsOf(S("h"), header)),
+                        kind.header + S(" h WHERE 1 = 1"), S("h.") + kind.idColumn, why);
+        finishStep(progress);
+        if (ok && in.sub) {
+            const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
+            startStep(progress, 0, kind.linesCaption);
+            ok = sender.send(kind.subTable, sub.written, plainValuesOf(plainColumnsOf(S("s"), sub)),
+                             kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
+                                 kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
+                             S("s.ID"), why);
+            finishStep(progress);
+        }
+        if (!ok)
+            return false;
+    }
+    // The map holds exactly the lines the import writes, each once.
+    QStringList values = plainValuesOf(plainColumnsOf(S("d"), stockShape));
+    values[0] = S("m.New");
+    for (const char* link : {"batrefID", "PriorSubID"}) {
+        const int at = int(stockShape.written.indexOf(S(link)));
+        const QString old = values[at];
+        values[at] = S("CASE WHEN ") + old + S(" > 0 THEN COALESCE((SELECT l.New FROM ") +
+                     LineMapTable + S(" l WHERE l.Old = ") + old + S("), -1) ELSE -1 END");
+    }
+    startStep(progress, 0, S(" 正在进行—复制库存明细记录"));
+    const bool ok = sender.send(
+        S("TabStoreDuct"), stockShape.written, values,
+        LineMapTable + S(" m JOIN TabStoreDuct d ON d.ID = m.Old WHERE 1 = 1"), S("m.Old"), why);
+    finishStep(progress);
+    return ok;
+}
+
+// What the file's mapped stock lines add to the stock on hand, summed on the file.
+bool noteMappedLines(DbConnection& file, const StepShape& stockShape, StockOnHandChanges& stock,
+                     QString* why) {
+    const auto columns = plainColumnsOf(S("d"), stockShape);
+    auto valueOf = [&](const char* name) {
+        return PlainColumns::value(columns[int(stockShape.written.indexOf(S(name)))]);
+    };
+    const QString place = valueOf("PlaceID");
+    const QString product = valueOf("DuctID");
+    const QString flag = valueOf("WinFlag");
+    DataQuery query(file);
+    if (!query.run(S("SELECT ") + place + S(", ") + product + S(", ") + flag + S(", SUM(") +
+                       valueOf("SNumber") + S(") FROM ") + LineMapTable +
+                       S(" m JOIN TabStoreDuct d ON d.ID = m.Old WHERE ") + valueOf("StrikeFlag") +
+                       S(" <> 1 GROUP BY 1, 2, 3"),
+                   {}, 1)) {
+        *why = query.lastErrorText();
+        return false;
+    }
+    for (; !query.eof(); query.next())
+        stock.add(query.value(0), query.value(1), query.value(2), query.money(3), +1);
+    return true;
 }
 
 } // namespace
@@ -1227,6 +1545,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const int stockPrior = indexOf(ExchangeSteps::stockColumns(), S("PriorSubID"));
     QString why;
 
+    // The file is read several times over: its pages stay in memory.
+    ImportPageCache fileCache(dm.acnLocal);
+
     // 1. The file: every step's table whole or absent, every value of its kind.
     QList<KindInFile> found(kinds.size());
     QList<qint64> oldStockIds;
@@ -1249,25 +1570,48 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         const int numberAt = indexOf(kind.headerColumns, kind.numberColumn);
         const int wholeAt = indexOf(kind.headerColumns, S("WholeNo"));
         const int flagAt = indexOf(kind.headerColumns, S("WinFlag"));
-        if (!walk(
-                dm.acnLocal,
-                S("SELECT ") + prefixed(S("h"), header.written) + S(", h.") + kind.idColumn +
-                    S(" FROM ") + kind.header + S(" h WHERE 1 = 1"),
-                {}, S("h.") + kind.idColumn,
-                [&](const DataQuery& query) {
-                    if (!convertRow(query, header, row, &why))
-                        return false;
-                    in.ids << row[0].toLongLong();
-                    in.numbers << row[numberAt].toString();
-                    in.wholeNos << row[wholeAt].toLongLong();
-                    in.winFlags << (flagAt >= 0 ? row[flagAt].toInt() : 0);
-                    largestSerial =
-                        std::max({largestSerial, row[0].toLongLong(), row[wholeAt].toLongLong()});
-                    if (kind.header == QLatin1String("tabCheck"))
-                        largestCheck = std::max(largestCheck, row[0].toLongLong());
-                    return true;
-                },
-                &why))
+        auto noteHeader = [&](qint64 id, const QString& number, qint64 serial, int flag) {
+            in.ids << id;
+            in.numbers << number;
+            in.wholeNos << serial;
+            in.winFlags << flag;
+            largestSerial = std::max({largestSerial, id, serial});
+            if (kind.header == QLatin1String("tabCheck"))
+                largestCheck = std::max(largestCheck, id);
+        };
+        const auto headerColumns = plainColumnsOf(S("h"), header);
+        const QString headerFrom = kind.header + S(" h WHERE 1 = 1");
+        const auto headerPlain =
+            PlainColumns::allPlain(dm.acnLocal, headerFrom, headerColumns, &why);
+        if (!headerPlain)
+            return {false, why};
+        in.headerPlain = *headerPlain;
+        // A plain table is read for its keys alone; any other value by value.
+        if (in.headerPlain) {
+            DataQuery keys(dm.acnLocal);
+            if (!keys.run(S("SELECT ") + PlainColumns::value(headerColumns[0]) + S(", ") +
+                              PlainColumns::value(headerColumns[numberAt]) + S(", ") +
+                              PlainColumns::value(headerColumns[wholeAt]) + S(", ") +
+                              (flagAt >= 0 ? PlainColumns::value(headerColumns[flagAt]) : S("0")) +
+                              S(" FROM ") + headerFrom + S(" ORDER BY h.") + kind.idColumn,
+                          {}, 1))
+                return {false, keys.lastErrorText()};
+            for (; !keys.eof(); keys.next())
+                noteHeader(keys.int64(0), keys.text(1), keys.int64(2), keys.integer(3));
+        } else if (!walk(
+                       dm.acnLocal,
+                       S("SELECT ") + prefixed(S("h"), header.written) + S(", h.") + kind.idColumn +
+                           S(" FROM ") + headerFrom,
+                       {}, S("h.") + kind.idColumn,
+                       [&](const DataQuery& query) {
+                           if (!convertRow(query, header, row, &why))
+                               return false;
+                           noteHeader(row[0].toLongLong(), row[numberAt].toString(),
+                                      row[wholeAt].toLongLong(),
+                                      flagAt >= 0 ? row[flagAt].toInt() : 0);
+                           return true;
+                       },
+                       &why))
             return {false, why};
         if (!kind.subTable.isEmpty()) {
             const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
@@ -1275,32 +1619,56 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             if (!subPresent)
                 return {false, why};
             in.sub = *subPresent;
-            if (in.sub &&
+            const QString subFrom = kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
+                                    kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1");
+            if (in.sub) {
+                const auto subPlain =
+                    PlainColumns::allPlain(dm.acnLocal, subFrom, plainColumnsOf(S("s"), sub), &why);
+                if (!subPlain)
+                    return {false, why};
+                in.subPlain = *subPlain;
+            }
+            if (in.sub && !in.subPlain &&
                 !walkAny(
                     dm.acnLocal,
-                    S("SELECT ") + prefixed(S("s"), sub.written) + S(", s.ID FROM ") +
-                        kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
-                        kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
-                    {}, S("s.ID"), {kind.header, kind.idColumn, S("1 = 1")},
+                    S("SELECT ") + prefixed(S("s"), sub.written) + S(", s.ID FROM ") + subFrom, {},
+                    S("s.ID"), {kind.header, kind.idColumn, S("1 = 1")},
                     [&](const DataQuery& query) { return convertRow(query, sub, row, &why); },
                     &why))
                 return {false, why};
         }
         in.stock = !kind.stockKinds.isEmpty() && *stockPresent;
-        if (in.stock && !walkAny(
-                            dm.acnLocal,
-                            S("SELECT ") + prefixed(S("d"), stockNames) +
-                                S(", d.ID FROM TabStoreDuct d JOIN ") + kind.header +
-                                S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind),
-                            {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
-                            [&](const DataQuery& query) {
-                                if (!convertRow(query, stockShape, row, &why))
-                                    return false;
-                                oldStockIds << row[stockId].toLongLong();
-                                return true;
-                            },
-                            &why))
+        if (!in.stock)
+            continue;
+        const QString stockFrom = S("TabStoreDuct d JOIN ") + kind.header +
+                                  S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind);
+        const auto stockPlain = PlainColumns::allPlain(dm.acnLocal, stockFrom,
+                                                       plainColumnsOf(S("d"), stockShape), &why);
+        if (!stockPlain)
             return {false, why};
+        in.stockPlain = *stockPlain;
+        const qsizetype linesBefore = oldStockIds.size();
+        if (in.stockPlain) {
+            DataQuery lineIds(dm.acnLocal);
+            if (!lineIds.run(S("SELECT d.ID FROM ") + stockFrom + S(" ORDER BY h.") +
+                                 kind.idColumn + S(", d.ID"),
+                             {}, 1))
+                return {false, lineIds.lastErrorText()};
+            for (; !lineIds.eof(); lineIds.next())
+                oldStockIds << lineIds.int64(0);
+        } else if (!walkAny(
+                       dm.acnLocal,
+                       S("SELECT ") + prefixed(S("d"), stockNames) + S(", d.ID FROM ") + stockFrom,
+                       {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
+                       [&](const DataQuery& query) {
+                           if (!convertRow(query, stockShape, row, &why))
+                               return false;
+                           oldStockIds << row[stockId].toLongLong();
+                           return true;
+                       },
+                       &why))
+            return {false, why};
+        in.stockLines = int(oldStockIds.size() - linesBefore);
     }
 
     // 2. This branch's own documents: the file's may only replace themselves.
@@ -1392,6 +1760,25 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     // triggers aside, else row by row through the triggers.
     const bool bySet =
         ProductValueTotals::mayStepAside(dm.acnDB) && MonthlyQuantities::mayStepAside(dm.acnDB);
+    // A file of plain values is copied by SQL: into an SQLite set attached to
+    // the set's connection (outside a transaction, as SQLite asks), into
+    // PostgreSQL a chunk of rows per statement.
+    bool plain = true;
+    for (const KindInFile& in : found)
+        if ((in.header && !in.headerPlain) || (in.sub && !in.subPlain) ||
+            (in.stock && !in.stockPlain))
+            plain = false;
+    const bool bySql = plain && dm.acnDB.backend() == Backend::SQLite;
+    const bool asJson = plain && dm.acnDB.backend() == Backend::PostgreSQL;
+    std::optional<AttachedExchangeFile> attached;
+    std::optional<ImportPageCache> cache;
+    if (dm.acnDB.backend() == Backend::SQLite)
+        cache.emplace(dm.acnDB);
+    if (bySql) {
+        attached.emplace(dm.acnDB, dm.acnLocal.params().database);
+        if (!attached->attached())
+            return {false, attached->error()};
+    }
     // 4. One transaction: old copies out, the file's rows in.
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
@@ -1440,16 +1827,36 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const auto newIds = reserveIds(dm, S("TabStoreDuct"), int(oldStockIds.size()), &why);
     if (!newIds)
         return {false, why};
+    LedgerIndexesAside indexes;
+    if (!indexes.setAside(dm.acnDB, oldStockIds.size(), &why))
+        return {false, why};
+    if (bySql) {
+        const qint64 firstId = newIds->isEmpty() ? 0 : newIds->first();
+        if (!mapLinesBySql(dm.acnDB, kinds, found, firstId, &why))
+            return {false, why};
+        for (int k = 0; k < kinds.size(); ++k)
+            if (found[k].header &&
+                !copyKindBySql(dm.acnDB, kinds[k], found[k], stockShape, progress, &why))
+                return {false, why};
+        if (!newIds->isEmpty() && !noteNewLines(dm.acnDB, firstId, stock, &why))
+            return {false, why};
+        if (!runOn(dm.acnDB, S("DROP TABLE ") + LineMapTable, {}, &why))
+            return {false, why};
+    }
+    if (asJson && (!mapLinesOnFile(dm.acnLocal, oldStockIds, *newIds, &why) ||
+                   !copyAllAsJson(dm, kinds, found, stockShape, progress, &why) ||
+                   !noteMappedLines(dm.acnLocal, stockShape, stock, &why)))
+        return {false, why};
     QHash<qint64, qint64> remap;
     remap.reserve(oldStockIds.size());
-    for (int i = 0; i < oldStockIds.size(); ++i)
+    for (int i = 0; i < oldStockIds.size() && !plain; ++i)
         remap.insert(oldStockIds[i], newIds->at(i));
     int nextStock = 0;
     auto relink = [&](QVariant& link) {
         const qint64 old = link.isNull() ? -1 : link.toLongLong();
         link = old > 0 && remap.contains(old) ? remap.value(old) : qint64(-1);
     };
-    for (int k = 0; k < kinds.size(); ++k) {
+    for (int k = 0; k < kinds.size() && !plain; ++k) {
         const auto& kind = kinds[k];
         if (!found[k].header)
             continue;
@@ -1523,6 +1930,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                 return {false, why.isEmpty() ? lines.error() : why};
         }
     }
+    if (!indexes.buildAgain(dm.acnDB, &why))
+        return {false, why};
     if (bySet && (!changeKeptTotals(dm, +1, &why) || !keptTotalsStepBack(dm, &why)))
         return {false, why};
     if (!stock.apply(dm))

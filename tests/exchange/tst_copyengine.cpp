@@ -6,6 +6,8 @@
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/ExchangeSteps.h"
+#include "exchange/LedgerIndexes.h"
+#include "exchange/PlainColumns.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
@@ -237,9 +239,23 @@ private slots:
         QCOMPARE(dump, fileDump(path(S("rows.db"))));
     }
 
+    // A file as made here is copied by SQL; one with values that are valid
+    // but not in the form written here (a day without its time, a "T" in a
+    // date-time) goes value by value. Both must land the same rows.
+    void importReplacesDocumentsAndRelinksTheirLines_data() {
+        QTest::addColumn<QStringList>("fileChanges");
+        QTest::newRow("as made") << QStringList();
+        QTest::newRow("odd but valid values")
+            << QStringList{S("UPDATE tabSales SET SaleTime = substr(SaleTime, 1, 10)"),
+                           S("UPDATE TabStoreDuct SET RecDate = replace(RecDate, ' ', 'T')")};
+    }
+
     void importReplacesDocumentsAndRelinksTheirLines() {
+        QFETCH(QStringList, fileChanges);
         const QString file = madeFile();
         QVERIFY(!file.isEmpty());
+        if (!fileChanges.isEmpty())
+            QVERIFY(onFile(file, fileChanges));
         // This branch's older state: the receipt is missing, the sale has other lines.
         QVERIFY(DeleteBillStoreDucts(dm, S("1001")));
         execOrFail(dm, S("DELETE FROM tabComeIn WHERE ComeInID = 1001"));
@@ -377,16 +393,24 @@ private slots:
     void noImportLeavesTheSetWhenAWriteFails_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("when");
-        QTest::newRow("count lines") << S("TabSubCheck") << QString();
+        QTest::addColumn<QStringList>("fileChanges");
+        QTest::newRow("count lines") << S("TabSubCheck") << QString() << QStringList();
         // The count's stock line is the last row the import writes.
-        QTest::newRow("last stock line") << S("TabStoreDuct") << S("NEW.BillNo = 'PD-1'");
+        QTest::newRow("last stock line")
+            << S("TabStoreDuct") << S("NEW.BillNo = 'PD-1'") << QStringList();
+        QTest::newRow("last stock line, odd values")
+            << S("TabStoreDuct") << S("NEW.BillNo = 'PD-1'")
+            << QStringList{S("UPDATE TabStoreDuct SET RecDate = substr(RecDate, 1, 10)")};
     }
 
     void noImportLeavesTheSetWhenAWriteFails() {
         QFETCH(QString, table);
         QFETCH(QString, when);
+        QFETCH(QStringList, fileChanges);
         const QString file = madeFile();
         QVERIFY(!file.isEmpty());
+        if (!fileChanges.isEmpty())
+            QVERIFY(onFile(file, fileChanges));
         // This branch's older copy of the sale, which the import would replace.
         QVERIFY(DeleteBillStoreDucts(dm, S("1002")));
         QVERIFY(!stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -7, S("2024-03-10")).isEmpty());
@@ -478,6 +502,140 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabRebate WHERE ID = 9")), 1);
         QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 42")).toLongLong() >= 950);
         QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 41")).toLongLong() >= 502);
+    }
+
+    // A mass import builds the ledger's indexes again from the finished
+    // table; a rollback brings them back as well.
+    void ledgerIndexesComeBackAfterAMassWrite() {
+        const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+        auto indexes = [&] {
+            return column(dm, pg ? S("SELECT indexname || ' ' || indexdef FROM pg_indexes WHERE "
+                                     "tablename = 'tabstoreduct' ORDER BY 1")
+                                 : S("SELECT name || ' ' || sql FROM sqlite_master WHERE type = "
+                                     "'index' AND tbl_name = 'TabStoreDuct' AND sql IS NOT NULL "
+                                     "ORDER BY 1"));
+        };
+        const QStringList before = indexes();
+        QVERIFY(before.size() > 3);
+        QString why;
+        for (const bool commit : {true, false}) {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(guard.begun());
+            LedgerIndexesAside aside;
+            QVERIFY2(aside.setAside(dm.acnDB, 5000, &why), qPrintable(why));
+            QVERIFY(aside.isAside());
+            QCOMPARE(indexes().size(), pg ? 1 : 0); // the key alone
+            if (commit) {
+                QVERIFY2(aside.buildAgain(dm.acnDB, &why), qPrintable(why));
+                QVERIFY(guard.commit());
+            } else {
+                guard.rollback();
+            }
+            QCOMPARE(indexes(), before);
+        }
+        LedgerIndexesAside few;
+        QVERIFY(few.setAside(dm.acnDB, 10, &why));
+        QVERIFY(!few.isAside());
+        QCOMPARE(indexes(), before);
+    }
+
+    // A value SQL finds plain must come out of SQL as converting it would
+    // write it; any other must be left to the conversion.
+    void plainValuesWriteWhatConvertingWrites_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("plain");
+        using K = ExchangeSteps::Kind;
+        const int integer = int(ColumnType::Integer), text = int(ColumnType::Text),
+                  date = int(ColumnType::DateTime), number = int(ColumnType::Number);
+        QTest::newRow("whole") << QVariant(qint64(42)) << int(K::N) << integer << true;
+        QTest::newRow("whole double") << QVariant(-3.0) << int(K::N) << integer << true;
+        QTest::newRow("fraction into integer") << QVariant(2.5) << int(K::N) << integer << false;
+        QTest::newRow("empty number") << QVariant(S("")) << int(K::N) << integer << true;
+        QTest::newRow("null number") << QVariant() << int(K::N) << integer << true;
+        QTest::newRow("digits as text") << QVariant(S("42")) << int(K::N) << integer << false;
+        QTest::newRow("amount") << QVariant(12.3456) << int(K::N) << number << true;
+        QTest::newRow("five decimals") << QVariant(2.12345) << int(K::N) << number << false;
+        QTest::newRow("whole amount") << QVariant(qint64(10)) << int(K::N) << number << true;
+        QTest::newRow("empty amount") << QVariant(S("")) << int(K::N) << number << true;
+        QTest::newRow("huge amount") << QVariant(1e12) << int(K::N) << number << false;
+        QTest::newRow("number into text") << QVariant(qint64(7)) << int(K::N) << text << true;
+        QTest::newRow("text") << QVariant(S(" a b ")) << int(K::T) << text << true;
+        QTest::newRow("null text") << QVariant() << int(K::T) << text << true;
+        QTest::newRow("number in text") << QVariant(qint64(5)) << int(K::T) << text << false;
+        QTest::newRow("T0 empty") << QVariant(S("")) << int(K::T0) << text << true;
+        QTest::newRow("T0 spaces") << QVariant(S("  ")) << int(K::T0) << text << false;
+        QTest::newRow("T0 Chinese") << QVariant(S("张三")) << int(K::T0) << text << true;
+        QTest::newRow("T0 wide space first")
+            << QVariant(S("\u3000张")) << int(K::T0) << text << false;
+        QTest::newRow("T0 empty into integer") << QVariant(S("")) << int(K::T0) << integer << true;
+        QTest::newRow("T empty into integer") << QVariant(S("")) << int(K::T) << integer << true;
+        QTest::newRow("T amount") << QVariant(1.25) << int(K::T) << number << true;
+        QTest::newRow("date-time")
+            << QVariant(S("2024-02-29 08:05:09")) << int(K::D) << date << true;
+        QTest::newRow("empty date") << QVariant(S("")) << int(K::D) << date << true;
+        QTest::newRow("null date") << QVariant() << int(K::D) << date << true;
+        QTest::newRow("day alone") << QVariant(S("2024-02-29")) << int(K::D) << date << false;
+        QTest::newRow("no such day")
+            << QVariant(S("2024-02-30 00:00:00")) << int(K::D) << date << false;
+        QTest::newRow("hour 24") << QVariant(S("2024-02-29 24:00:00")) << int(K::D) << date
+                                 << false;
+        QTest::newRow("year 0") << QVariant(S("0000-01-01 00:00:00")) << int(K::D) << date << false;
+        QTest::newRow("T date-time")
+            << QVariant(S("2024-03-01 08:05:00")) << int(K::T) << date << true;
+        QTest::newRow("T empty date") << QVariant(S("")) << int(K::T) << date << true;
+        QTest::newRow("date into text")
+            << QVariant(S("2024-03-01 08:05:00")) << int(K::D) << text << true;
+        QTest::newRow("empty date into text") << QVariant(S("")) << int(K::D) << text << false;
+    }
+
+    void plainValuesWriteWhatConvertingWrites() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, kind);
+        QFETCH(int, type);
+        QFETCH(bool, plain);
+        DbConnection file(S("plain_values"));
+        ConnectionParams params;
+        params.backend = Backend::SQLite;
+        params.database = path(S("plain.db"));
+        QVERIFY(file.open(params, DbConnection::OpenMode::CreateIfMissing));
+        DataQuery query(file);
+        // A column without a type keeps each value as it was stored.
+        QVERIFY(query.run(S("DROP TABLE IF EXISTS v"), {}, 0));
+        QVERIFY(query.run(S("CREATE TABLE v (x)"), {}, 0));
+        QVERIFY(query.run(S("INSERT INTO v (x) VALUES (?)"), {stored}, 0));
+        const PlainColumns::FileColumn column{S("v.x"), ExchangeSteps::Kind(kind),
+                                              ColumnType(type)};
+        const QString condition = PlainColumns::condition(column);
+        QVERIFY(!condition.isEmpty());
+        QVERIFY(query.run(S("SELECT (") + condition + S(") IS 1 FROM v"), {}, 1));
+        QCOMPARE(query.integer(0) == 1, plain);
+        if (!plain)
+            return;
+        QVERIFY(query.run(S("SELECT x FROM v"), {}, 1));
+        QString why;
+        const auto converted =
+            CopyEngine::ConvertValue(query.value(0), kind, ColumnType(type), &why);
+        QVERIFY2(converted, qPrintable(why));
+        // Both written into a column of the destination's type, as the import writes.
+        const QString declared = type == int(ColumnType::Integer)  ? S("INTEGER")
+                                 : type == int(ColumnType::Number) ? S("NUMERIC REAL(19,4)")
+                                 : type == int(ColumnType::Text)   ? S("TEXT")
+                                                                   : S("DATETIME");
+        QVERIFY(query.run(S("DROP TABLE IF EXISTS w"), {}, 0));
+        QVERIFY(query.run(
+            S("CREATE TABLE w (converted ") + declared + S(", bySql ") + declared + S(")"), {}, 0));
+        QVERIFY2(
+            query.run(S("INSERT INTO w SELECT ?, ") + PlainColumns::value(column) + S(" FROM v"),
+                      {*converted}, 0),
+            qPrintable(query.lastErrorText()));
+        QVERIFY(query.run(S("SELECT quote(bySql), typeof(bySql), quote(converted), "
+                            "typeof(converted) FROM w"),
+                          {}, 1));
+        QCOMPARE(query.text(0) + S(" ") + query.text(1), query.text(2) + S(" ") + query.text(3));
+        query.close();
+        file.close();
     }
 
     void valuesConvertByKindAndColumn_data() {
