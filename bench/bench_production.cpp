@@ -1,16 +1,18 @@
 // Speed of the production windows' rules on the backend named by
 // SALES_TEST_BACKEND ("sqlite" or "postgresql"), over 1,000,000 stock lines
 // of 10,000 products in 5 warehouses: a production bill of a product whose
-// bill of materials has 50 materials (its save against the floor of its 51
-// stock rows in one bare insert, and its stock check alone), and a bill of
-// materials of 50 lines saved.
+// bill of materials has 50 materials (its save against the floor of the same
+// rows written bare, one statement per table, and its stock check alone), and
+// a bill of materials of 50 lines saved.
 
 #include "BenchFigures.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/StockOnHand.h"
+#include "core/platform/DbConnection.h"
 #include "production/PMBillRules.h"
 #include "production/ProduceRules.h"
 
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -116,7 +118,105 @@ void BM_ProductionFloor(benchmark::State& state) {
         state.SkipWithError("no ledger");
         return;
     }
-    BenchFigures::SaveFloor(state, *dm, Materials + 1);
+    // The rows the save writes, the bare way: counters, bill, invoicing row,
+    // the 51 stock rows (each material out of its oldest batch), the batches'
+    // issued quantities, stock on hand and cost prices, one statement each.
+    DataQuery batches(dm->acnDB);
+    if (!TdmPublic::ExecQuery(batches,
+                              QStringLiteral("SELECT DuctID, MIN(ID) FROM TabStoreDuct WHERE "
+                                             "PlaceID = 1 AND DuctID BETWEEN 2 AND ? AND "
+                                             "batrefID = -1 GROUP BY DuctID ORDER BY DuctID"),
+                              {Materials + 1}, 1)) {
+        state.SkipWithError("no batches");
+        return;
+    }
+    QList<std::pair<qlonglong, qlonglong>> drawn; // material, batch
+    for (; !batches.eof(); batches.next())
+        drawn.append({batches.int64(0), batches.int64(1)});
+    batches.close();
+    if (drawn.size() != Materials) {
+        state.SkipWithError("no batches");
+        return;
+    }
+    const QSqlDatabase db = dm->acnDB.database();
+    QSqlQuery counters(db);
+    counters.prepare(
+        QStringLiteral("UPDATE TabAuthor SET AuthorNum = AuthorNum + 1 WHERE ID IN (0, 27)"));
+    QSqlQuery work(db);
+    work.prepare(QStringLiteral(
+        "INSERT INTO TabWork (WorkNo, WrokData, WorkProduceId, ProductId, ColorStr, WNumber, "
+        "ManId, WorkPay, PlaceId, Remark, IsWork, WholeNo, StrikeFlag) VALUES (?, '2024-03-01', "
+        "1, 'P1', '', 1, 'M1', 1.5, 1, '', 0, ?, 0)"));
+    QSqlQuery invoicing(db);
+    invoicing.prepare(QStringLiteral(
+        "INSERT INTO TabInvoiceManage (BillNo, iDate, iClient, iProduct, iMoney, remark, "
+        "wholeNo, formFlag) VALUES (?, '2024-03-01', -1, 1, 1.5, '员工 【李四】生产商品', ?, 5)"));
+    QStringList stockRows;
+    for (int i = 0; i <= Materials; ++i)
+        stockRows << QStringLiteral("(?, 6, 1, ?, '2024-03-01', '商品组装', ?, 3, 1, 0, 3, ?, ?, "
+                                    "-1, ?, ?, '个', ?)");
+    QSqlQuery stock(db);
+    stock.prepare(QStringLiteral("INSERT INTO TabStoreDuct (PID, WinFlag, PlaceID, DuctID, "
+                                 "RecDate, Remark, SNumber, UPrice, Rebate, TaxRate, CostPrice, "
+                                 "CostMoney, TotMoney, PriorSubID, WholeNo, BillNo, CUnit, "
+                                 "batrefID) VALUES ") +
+                  stockRows.join(QStringLiteral(", ")));
+    QString issuedCases;
+    QString storageRows;
+    QString costCases;
+    QStringList ids;
+    for (const auto& [material, batch] : drawn) {
+        issuedCases += QStringLiteral(" WHEN %1 THEN 1").arg(batch);
+        ids << QString::number(batch);
+        storageRows += QStringLiteral("(1, %1, -1), ").arg(material);
+        costCases += QStringLiteral(" WHEN %1 THEN 3").arg(material);
+    }
+    QSqlQuery issued(db);
+    issued.prepare(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = batrefNum + CASE ID") +
+                   issuedCases + QStringLiteral(" END WHERE ID IN (") +
+                   ids.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    QSqlQuery storage(db);
+    storage.prepare(QStringLiteral("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES ") +
+                    storageRows +
+                    QStringLiteral("(1, 1, 1) ON CONFLICT (PlaceID, ProductID) DO "
+                                   "UPDATE SET SNumber = tabStorage.SNumber + "
+                                   "excluded.SNumber"));
+    QSqlQuery cost(db);
+    cost.prepare(QStringLiteral("UPDATE tabProduct SET CostPrice = CASE ID WHEN 1 THEN 150") +
+                 costCases + QStringLiteral(" END WHERE ID BETWEEN 1 AND %1").arg(Materials + 1));
+    const Backend backend = dm->acnDB.backend();
+    qlonglong wholeNo = 900000000;
+    for (auto _ : state) {
+        ++wholeNo;
+        const QString number = QStringLiteral("FLOOR-%1").arg(wholeNo);
+        bool ok = dm->acnDB.beginTransaction() && counters.exec();
+        work.bindValue(0, number);
+        work.bindValue(1, SqlDialect::bindable(wholeNo, backend));
+        ok = ok && work.exec();
+        invoicing.bindValue(0, number);
+        invoicing.bindValue(1, SqlDialect::bindable(wholeNo, backend));
+        ok = ok && invoicing.exec();
+        int position = 0;
+        for (int i = 0; i <= Materials; ++i) {
+            const bool product = i == Materials;
+            const QVariantList values{SqlDialect::bindable(wholeNo, backend),
+                                      product ? 1 : drawn[i].first,
+                                      product ? 1 : -1,
+                                      product ? 150 : -3,
+                                      product ? 150 : -3,
+                                      SqlDialect::bindable(wholeNo, backend),
+                                      number,
+                                      product ? -1 : drawn[i].second};
+            for (const QVariant& value : values)
+                stock.bindValue(position++, value);
+        }
+        ok = ok && stock.exec() && issued.exec() && storage.exec() && cost.exec();
+        ok = dm->acnDB.commitTransaction() && ok;
+        if (!ok) {
+            state.SkipWithError("the floor rows were not written");
+            return;
+        }
+    }
 }
 BENCHMARK(BM_ProductionFloor)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
@@ -172,9 +272,9 @@ int main(int argc, char** argv) {
             const double check = reporter.figure("BM_ProductionStockCheck");
             const double materials = reporter.figure("BM_BillOfMaterialsSave");
             if (save > 0 && floor > 0)
-                std::printf("%s: production bill of a 50-material product %.2f ms, floor of its "
-                            "51 stock rows %.2f ms, ratio %.2f (goal <= 2); CPU %.2f ms, floor "
-                            "%.2f ms; %.0f statements, %.0f round trips per save (floor 3)\n",
+                std::printf("%s: production bill of a 50-material product %.2f ms, floor of the "
+                            "same rows %.2f ms, ratio %.2f (goal <= 2); CPU %.2f ms, floor "
+                            "%.2f ms; %.0f statements, %.0f round trips per save (floor 9)\n",
                             backend, save / 1000, floor / 1000, save / floor,
                             reporter.timesOf("BM_ProductionSave").cpu / 1000,
                             reporter.timesOf("BM_ProductionFloor").cpu / 1000,

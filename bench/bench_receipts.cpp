@@ -4,7 +4,8 @@
 // their lines, and a receipt giving parts to 50 bills of 10 lines saved end to
 // end through the document controller (checks, counters, receipt row, parts,
 // line parts, settled flags, cash row, log) against its floor: the same rows
-// in three bare multi-row inserts in one transaction.
+// (counters, cash row, receipt, parts and line parts of the same bills, log
+// row) in bare statements, one per table, in one transaction.
 
 #include "BenchFigures.h"
 #include "BenchReports.h"
@@ -12,6 +13,7 @@
 #include "core/platform/DbConnection.h"
 #include "finance/ReceiveRules.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 
 namespace {
@@ -97,47 +99,86 @@ void BM_SaveReceipt_Floor(benchmark::State& state) {
         state.SkipWithError("not filled");
         return;
     }
+    // The rows the save writes, for the same bills and lines: the receipt
+    // gives its parts to the first 50 open bills of the client.
+    ReceiptAllocation open;
+    if (!open.listOpenBills(*dm, QString::number(Client)) || open.bills.size() < PaidBills) {
+        state.SkipWithError("the bills were not listed");
+        return;
+    }
+    QVariantList saleIds;
+    QList<QVariantList> lineIds;
+    int lineCount = 0;
+    for (int b = 0; b < PaidBills; ++b) {
+        saleIds << open.bills[b].SaleID.toLongLong();
+        QVariantList ids;
+        for (const TPayDuctRec& line : open.bills[b].lines)
+            ids << line.ID.toLongLong();
+        lineCount += int(ids.size());
+        lineIds << ids;
+    }
     const Backend backend = dm->acnDB.backend();
-    QSqlQuery head(dm->acnDB.database());
+    const QSqlDatabase db = dm->acnDB.database();
+    // The counters the save draws: serial, number, receipt ID and one key per part.
+    QSqlQuery counters(db);
+    counters.prepare(QStringLiteral("UPDATE TabAuthor SET AuthorNum = AuthorNum + CASE ID WHEN 23 "
+                                    "THEN 50 ELSE 1 END WHERE ID IN (0, 7, 23, 57)"));
+    QSqlQuery cash(db);
+    cash.prepare(QStringLiteral("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WinFlag, "
+                                "WholeNo) VALUES (1, '2024-03-01', ?, 50, '1', ?)"));
+    QSqlQuery head(db);
     head.prepare(QStringLiteral("INSERT INTO tabReceive (ID, RecNo, RecDate, ClientID, "
                                 "TotReceiveIt, ReceiveIt, WholeNo, TypeFlag) VALUES (?, ?, "
                                 "'2024-03-01', ?, 50, 50, ?, 0)"));
     QStringList subRows;
     for (int b = 0; b < PaidBills; ++b)
         subRows << QStringLiteral("(?, ?, 1, ?)");
-    QSqlQuery subs(dm->acnDB.database());
+    QSqlQuery subs(db);
     subs.prepare(QStringLiteral("INSERT INTO tabReceiveSub (RecID, SaleID, ReceiveIt, WholeNo) "
                                 "VALUES ") +
                  subRows.join(QStringLiteral(", ")));
     QStringList lineRows;
-    for (int l = 0; l < PaidBills * BenchReports::LinesPerSale; ++l)
+    for (int l = 0; l < lineCount; ++l)
         lineRows << QStringLiteral("(?, ?, 0.1)");
-    QSqlQuery lines(dm->acnDB.database());
+    QSqlQuery lines(db);
     lines.prepare(QStringLiteral("INSERT INTO TabDuctReceive (RecSubID, SaleSubID, ReceiveIt) "
                                  "VALUES ") +
                   lineRows.join(QStringLiteral(", ")));
+    QSqlQuery log(db);
+    log.prepare(QStringLiteral("INSERT INTO TabOperRecord (ManID, OperDate, IpAddress, OperType, "
+                               "WinFlag, Remark) VALUES ('admin', ?, '', '新增', '收款单', ?)"));
     qlonglong id = 8000000;
-    // The floor's own statements run past the data module: BEGIN, three
-    // inserts, COMMIT.
+    // The floor's own statements run past the data module: BEGIN, the
+    // counters, cash row, receipt, parts, line parts, log row, COMMIT.
     for (auto _ : state) {
         ++id;
-        bool ok = dm->acnDB.beginTransaction();
+        const QString number = QStringLiteral("FLOOR-%1").arg(id);
+        bool ok = dm->acnDB.beginTransaction() && counters.exec();
+        cash.bindValue(0, QString(QStringLiteral("收款单[") + number + QStringLiteral("]收入")));
+        cash.bindValue(1, id);
+        ok = ok && cash.exec();
         head.bindValue(0, id);
-        head.bindValue(1, QStringLiteral("FLOOR-%1").arg(id));
+        head.bindValue(1, number);
         head.bindValue(2, Client);
         head.bindValue(3, id);
         ok = ok && head.exec();
         for (int b = 0; b < PaidBills; ++b) {
             subs.bindValue(b * 3, id);
-            subs.bindValue(b * 3 + 1, b + 1);
+            subs.bindValue(b * 3 + 1, saleIds[b]);
             subs.bindValue(b * 3 + 2, SqlDialect::bindable(id * 100 + b, backend));
         }
         ok = ok && subs.exec();
-        for (int l = 0; l < PaidBills * BenchReports::LinesPerSale; ++l) {
-            lines.bindValue(l * 2, id);
-            lines.bindValue(l * 2 + 1, l + 1);
+        int position = 0;
+        for (int b = 0; b < PaidBills; ++b) {
+            for (const QVariant& line : lineIds[b]) {
+                lines.bindValue(position++, SqlDialect::bindable(id * 100 + b, backend));
+                lines.bindValue(position++, line);
+            }
         }
         ok = ok && lines.exec();
+        log.bindValue(0, QDateTime::currentDateTime().toString(Qt::ISODate));
+        log.bindValue(1, QString(QStringLiteral("新增收款单[") + number + QStringLiteral("]")));
+        ok = ok && log.exec();
         ok = dm->acnDB.commitTransaction() && ok;
         if (!ok) {
             state.SkipWithError("the floor rows were not written");
@@ -167,7 +208,7 @@ int main(int argc, char** argv) {
         const auto floorTimes = reporter.timesOf("BM_SaveReceipt_Floor");
         std::printf("[%s] receipt over 50 bills of 10 lines: %.0f us, floor %.0f us, ratio %.2f "
                     "(goal <= 2); CPU %.0f us, floor %.0f us; %.0f statements, %.0f round trips "
-                    "per save (floor 5)\n",
+                    "per save (floor 8)\n",
                     session.backend(), save, floor, save / floor, saveTimes.cpu, floorTimes.cpu,
                     reporter.counter("BM_SaveReceipt_Controller", "statements"),
                     reporter.counter("BM_SaveReceipt_Controller", "round_trips"));

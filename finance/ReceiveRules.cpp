@@ -26,8 +26,10 @@ QString ReceiptRows::ProposeNumber(TdmPublic& dm, const QString& prefix, const Q
 
 bool ReceiptRows::NumberFree(TdmPublic& dm, const QString& number) {
     DataQuery query(dm.acnDB);
-    return TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabReceive WHERE RecNo = ? LIMIT 1"),
-                                {number}, 1) &&
+    // The number index leaves empty numbers out: the condition lets it be read.
+    return TdmPublic::ExecQuery(
+               query, S("SELECT 1 FROM tabReceive WHERE RecNo = ? AND RecNo <> '' LIMIT 1"),
+               {number}, 1) &&
            query.eof();
 }
 

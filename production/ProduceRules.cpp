@@ -337,16 +337,18 @@ bool ProduceDocument::writeSave(DocumentController& controller) {
                               h.Dismantle ? 1 : 0,
                               wholeNo.toLongLong()};
     if (isNew) {
-        if (!BillNoFree(m_dm, S("TabWork"), S("WorkNo"), number)) {
-            controller.setFailureText(ProduceText::Duplicate);
-            return false;
-        }
+        // The number's unique index refuses a number another clerk took since
+        // the check.
         if (!m_dm.ExecSql(S("INSERT INTO TabWork (WorkNo, WrokData, WorkProduceId, ProductId, "
                             "ColorStr, WNumber, ManId, WorkPay, PlaceId, Remark, IsWork, "
                             "WholeNo, StrikeFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                             "0) RETURNING WorkId"),
-                          values, 1) ||
-            m_dm.qryCom1.eof())
+                          values, 1)) {
+            if (m_dm.qryCom1.lastErrorText().contains(S("unique"), Qt::CaseInsensitive))
+                controller.setFailureText(ProduceText::Duplicate);
+            return false;
+        }
+        if (m_dm.qryCom1.eof())
             return false;
         h.WorkId = m_dm.qryCom1.text(0);
         m_dm.qryCom1.close();

@@ -45,6 +45,68 @@ bool skipDiskWait(TdmPublic& dm) {
            dm.ExecSql(QStringLiteral("SET LOCAL synchronous_commit TO OFF"), {}, 0);
 }
 
+// Advances several rows (ascending, distinct) in one statement and puts the
+// new value of each in `drawn`; a row not there yet is left out, for
+// advanceRow to create.
+bool advanceRows(TdmPublic& dm, const QList<CounterDraw>& order, QHash<int, qint64>& drawn) {
+    QString cases;
+    QStringList marks;
+    QVariantList values;
+    QVariantList ids;
+    for (const CounterDraw& draw : order) {
+        cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
+        values << draw.counter << draw.count;
+        marks << QStringLiteral("?");
+        ids << draw.counter;
+    }
+    const QString in = marks.join(QStringLiteral(", "));
+    // On PostgreSQL the rows are locked in ascending order before any is
+    // changed, so two draws sharing rows queue one behind the other instead of
+    // each holding a row the other waits for. SQLite locks the whole file.
+    const QString statement =
+        dm.acnDB.backend() == Backend::PostgreSQL
+            ? QStringLiteral("UPDATE TabAuthor SET AuthorNum = COALESCE(TabAuthor.AuthorNum, 0) + "
+                             "CASE TabAuthor.ID") +
+                  cases + QStringLiteral(" END FROM (SELECT ID FROM TabAuthor WHERE ID IN (") + in +
+                  QStringLiteral(") ORDER BY ID FOR UPDATE) l WHERE TabAuthor.ID = l.ID "
+                                 "RETURNING TabAuthor.ID, TabAuthor.AuthorNum")
+            : QStringLiteral("UPDATE TabAuthor SET AuthorNum = COALESCE(AuthorNum, 0) + CASE ID") +
+                  cases + QStringLiteral(" END WHERE ID IN (") + in +
+                  QStringLiteral(") RETURNING ID, AuthorNum");
+    if (!dm.ExecSql(statement, values + ids, 1))
+        return false;
+    for (DataQuery& query = dm.qryCom1; !query.eof(); query.next())
+        drawn.insert(int(query.int64(0)), query.int64(1));
+    dm.qryCom1.close();
+    return true;
+}
+
+// SQLite's counterpart of skipDiskWait: while alive, this connection's
+// commits do not wait for the disk. The write-ahead log is written in order,
+// so the save that follows (and waits for the disk again) keeps the advance
+// too; a crash before it loses only a value no document holds.
+class SqliteCommitsWithoutDiskWait {
+public:
+    explicit SqliteCommitsWithoutDiskWait(TdmPublic& dm) : m_dm(dm) {
+        if (dm.acnDB.backend() != Backend::SQLite || dm.acnDB.inTransaction() ||
+            !dm.ExecSql(QStringLiteral("PRAGMA synchronous"), {}, 1) || dm.qryCom1.eof())
+            return;
+        m_level = dm.qryCom1.int64(0);
+        dm.qryCom1.close();
+        // NORMAL (1) keeps the file sound after a crash; only FULL and above wait.
+        if (m_level > 1 && !dm.ExecSql(QStringLiteral("PRAGMA synchronous = NORMAL")))
+            m_level = -1;
+    }
+    ~SqliteCommitsWithoutDiskWait() {
+        if (m_level > 1)
+            m_dm.ExecSql(QStringLiteral("PRAGMA synchronous = ") + QString::number(m_level));
+    }
+
+private:
+    TdmPublic& m_dm;
+    qint64 m_level = -1;
+};
+
 // Advances a row by `count` in one statement committed at once and answers
 // the new value; -1 when refused or failed.
 qint64 advance(TdmPublic& dm, int counter, int count) {
@@ -126,10 +188,18 @@ QList<qint64> DrawCounters(TdmPublic& dm, const QList<CounterDraw>& draws) {
             return {};
     }
     QHash<int, qint64> drawn;
+    const SqliteCommitsWithoutDiskWait noDiskWait(dm);
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun() || !skipDiskWait(dm))
         return {};
+    // Every row in one statement; a row not there yet is then created.
+    if (order.size() > 1 && !advanceRows(dm, order, drawn)) {
+        guard.rollback();
+        return {};
+    }
     for (const CounterDraw& draw : order) {
+        if (drawn.contains(draw.counter))
+            continue;
         const qint64 value = advanceRow(dm, draw.counter, draw.count);
         if (value < 0) {
             guard.rollback();
@@ -191,6 +261,10 @@ bool BillNoFree(TdmPublic& dm, const QString& table, const QString& column, cons
                 const QString& idColumn, const QVariant& ownId) {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") +
                   column + QStringLiteral(" = ?");
+    // The number indexes leave empty numbers out; saying so lets either
+    // backend read the index instead of every bill of the table.
+    if (!number.isEmpty())
+        sql += QStringLiteral(" AND ") + column + QStringLiteral(" <> ''");
     QVariantList values{number};
     if (!idColumn.isEmpty() && ownId.isValid()) {
         sql += QStringLiteral(" AND ") + idColumn + QStringLiteral(" <> ?");

@@ -36,7 +36,29 @@ class TestProduce : public AccountSetCase {
         resetProduction(dm);
         addBillOfMaterials(dm);
     }
-    void tidyUp() override { TestTriggers::failOn(dm, S("TabStoreDuct"), S("INSERT"), false); }
+    void tidyUp() override {
+        TestTriggers::failOn(dm, S("TabStoreDuct"), S("INSERT"), false);
+        takeNumberOnDraw(QString(), false);
+    }
+
+    // While on, drawing the production counter also stores a bill numbered `number`.
+    bool takeNumberOnDraw(const QString& number, bool on) {
+        const bool pg = TestDatabase::backendUnderTest() == Backend::PostgreSQL;
+        if (!on)
+            return dm.ExecSql(S("DROP TRIGGER IF EXISTS take_number") +
+                              (pg ? S(" ON TabAuthor") : QString()));
+        const QString insert =
+            S("INSERT INTO TabWork (WorkNo, WNumber, StrikeFlag) VALUES ('%1', 1, 0);").arg(number);
+        if (pg)
+            return dm.ExecSql(S("CREATE OR REPLACE FUNCTION take_number() RETURNS trigger AS $$ "
+                                "BEGIN ") +
+                              insert + S(" RETURN NEW; END $$ LANGUAGE plpgsql")) &&
+                   dm.ExecSql(S("CREATE TRIGGER take_number AFTER UPDATE ON TabAuthor FOR EACH "
+                                "ROW WHEN (NEW.ID = 27) EXECUTE FUNCTION take_number()"));
+        return dm.ExecSql(S("CREATE TRIGGER take_number AFTER UPDATE ON TabAuthor WHEN NEW.ID = "
+                            "27 BEGIN ") +
+                          insert + S(" END"));
+    }
 
     std::unique_ptr<TFrmProduce> openBill() { return shown<TFrmProduce>(1000, 560); }
     // Step 装配, product A, employee 李四, the quantity typed.
@@ -298,6 +320,28 @@ private slots:
         // The same bill saves once the failure is gone.
         QVERIFY(bill->Save());
         QCOMPARE(stockOf(dm, W1, C), 2.0);
+    }
+
+    // Another clerk saves a bill of the same number between this bill's
+    // check and its write (played by a trigger on the counter it draws in
+    // between): the number's index refuses the second bill, which says why
+    // and leaves no row of its own.
+    void numberTakenAfterTheCheckIsRefused() {
+        stockMaterials();
+        auto bill = openBill();
+        fillBill(*bill, S("3"));
+        const QString number = bill->edtNo->text();
+        QVERIFY(!number.isEmpty());
+        QVERIFY(takeNumberOnDraw(number, true));
+        QVERIFY(!bill->Save());
+        QVERIFY(takeNumberOnDraw(number, false));
+        QCOMPARE(prompt->lastText(), S("已有相同的生产单号，请重输！"));
+        QVERIFY(!prompt->said(S("数据保存完毕!")));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabWork")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabInvoiceManage")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag IN (6, -6)")),
+                 qint64(0));
+        QCOMPARE(stockOf(dm, W1, C), 8.0);
     }
 
     void journalAndLedgerRowsOpenTheBill() {

@@ -2,6 +2,7 @@
 #include "core/ledger/LedgerFixture.h"
 #include "support/TestMain.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <cstdio>
@@ -44,6 +45,53 @@ QStringList drawInParallel(const QString& connStr, int users, int calls, int cou
     for (std::thread& thread : threads)
         thread.join();
     return values;
+}
+
+// Users drawing several rows at once, each its own set of rows with a count
+// per row, from their own threads; what each row handed out, and how many
+// draws failed.
+struct SharedDraws {
+    QMap<int, QList<qint64>> handedOut;
+    int failed = 0;
+};
+SharedDraws drawSetsInParallel(const QString& connStr, const QList<QList<CounterDraw>>& users,
+                               int calls) {
+    std::mutex lock;
+    SharedDraws result;
+    std::vector<std::thread> threads;
+    for (const QList<CounterDraw>& draws : users) {
+        threads.emplace_back([&, draws] {
+            std::unique_ptr<TdmPublic> dm;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                dm = std::make_unique<TdmPublic>();
+            }
+            SharedDraws mine;
+            if (dm->ConnectMain(connStr)) {
+                for (int i = 0; i < calls; ++i) {
+                    const QList<qint64> last = DrawCounters(*dm, draws);
+                    if (last.size() != draws.size()) {
+                        ++mine.failed;
+                        continue;
+                    }
+                    for (qsizetype d = 0; d < draws.size(); ++d)
+                        for (int k = draws[d].count - 1; k >= 0; --k)
+                            mine.handedOut[draws[d].counter] << last[d] - k;
+                }
+            } else {
+                mine.failed = calls;
+            }
+            dm->CloseMain();
+            std::lock_guard<std::mutex> guard(lock);
+            result.failed += mine.failed;
+            for (auto it = mine.handedOut.cbegin(); it != mine.handedOut.cend(); ++it)
+                result.handedOut[it.key()] << it.value();
+            dm.reset();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return result;
 }
 
 } // namespace
@@ -181,6 +229,29 @@ private slots:
         QCOMPARE(distinct.size(), 1000);
         // A missing row starts at 3: 1000 values end at 1002.
         QCOMPARE(held(counter), counter == WholeNoCounter ? before + 1000 : 1002);
+    }
+
+    // Draws of overlapping sets of rows (asked in any order, one row not there
+    // yet) neither wait on each other for ever nor hand out a value twice.
+    void overlappingDrawsNeverShareAValue() {
+        QVERIFY(setCounter(61, 10));
+        QVERIFY(setCounter(62, 20));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM TabAuthor WHERE ID = 63")));
+        const qint64 serial = held(WholeNoCounter);
+        const SharedDraws drawn = drawSetsInParallel(dm.ConnStr,
+                                                     {{{WholeNoCounter, 1}, {61, 1}, {62, 3}},
+                                                      {{62, 2}, {61, 1}, {63, 1}},
+                                                      {{63, 2}, {WholeNoCounter, 1}}},
+                                                     150);
+        QCOMPARE(drawn.failed, 0);
+        const QMap<int, qint64> start{{WholeNoCounter, serial}, {61, 10}, {62, 20}, {63, 2}};
+        for (auto it = start.cbegin(); it != start.cend(); ++it) {
+            const QList<qint64>& values = drawn.handedOut.value(it.key());
+            const QSet<qint64> distinct(values.begin(), values.end());
+            QCOMPARE(distinct.size(), values.size());
+            QCOMPARE(held(it.key()), it.value() + values.size());
+        }
+        QCOMPARE(drawn.handedOut.value(62).size(), 150 * 5);
     }
 
     void concurrentProcessesNeverShareAValue() {
