@@ -815,7 +815,7 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
     // The copy is new and thrown away on failure: its pages are written once,
     // not first to a write-ahead log; the log is back before it is put in place.
     QString ignored;
-    runOn(dm.acnLocal, S("PRAGMA journal_mode = MEMORY"), {}, &ignored);
+    runOn(dm.acnLocal, S("PRAGMA main.journal_mode = MEMORY"), {}, &ignored);
     // An SQLite set is read by the file's own connection (ATTACH works only
     // outside a transaction); when it cannot be attached, rows go through Qt.
     const QString setFile =
@@ -846,7 +846,7 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
         if (!guard.commit())
             return fail(dm.acnLocal.lastErrorText());
     }
-    if (!runOn(dm.acnLocal, S("PRAGMA journal_mode = WAL"), {}, &error))
+    if (!runOn(dm.acnLocal, S("PRAGMA main.journal_mode = WAL"), {}, &error))
         return fail(error);
     dm.acnLocal.close();
     std::error_code code;
