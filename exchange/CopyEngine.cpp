@@ -817,7 +817,7 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
     // The copy is new and thrown away on failure: its pages are written once,
     // not first to a write-ahead log; the log is back before it is put in place.
     QString ignored;
-    runOn(dm.acnLocal, S("PRAGMA journal_mode = MEMORY"), {}, &ignored);
+    runOn(dm.acnLocal, S("PRAGMA main.journal_mode = MEMORY"), {}, &ignored);
     // An SQLite set is read by the file's own connection (ATTACH works only
     // outside a transaction); when it cannot be attached, rows go through Qt.
     const QString setFile =
@@ -848,7 +848,7 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
         if (!guard.commit())
             return fail(dm.acnLocal.lastErrorText());
     }
-    if (!runOn(dm.acnLocal, S("PRAGMA journal_mode = WAL"), {}, &error))
+    if (!runOn(dm.acnLocal, S("PRAGMA main.journal_mode = WAL"), {}, &error))
         return fail(error);
     dm.acnLocal.close();
     std::error_code code;
@@ -1068,6 +1068,31 @@ bool keptTotalsStepBack(TdmPublic& dm, QString* why) {
            runOn(dm.acnDB, S("DROP TABLE ") + DocumentsTable, {}, why);
 }
 
+QStringList plainValuesOf(const QList<PlainColumns::FileColumn>& columns) {
+    QStringList out;
+    for (const auto& column : columns)
+        out << PlainColumns::value(column);
+    return out;
+}
+
+// Old stock-line IDs of the file and the new ones the import gives them.
+const QString LineMapTable = QStringLiteral("ExchangeLineMap");
+
+// What SQL writes for the file's stock lines (alias d, joined to the line map
+// as m): the new ID, and links that follow a linked line of the file, -1
+// for any other.
+QStringList mappedStockValues(const StepShape& stockShape) {
+    QStringList values = plainValuesOf(plainColumnsOf(S("d"), stockShape));
+    values[0] = S("m.New");
+    for (const char* link : {"batrefID", "PriorSubID"}) {
+        const int at = int(stockShape.written.indexOf(S(link)));
+        const QString old = values[at];
+        values[at] = S("CASE WHEN ") + old + S(" > 0 THEN COALESCE((SELECT l.New FROM ") +
+                     LineMapTable + S(" l WHERE l.Old = ") + old + S("), -1) ELSE -1 END");
+    }
+    return values;
+}
+
 // The file attached to an SQLite set's own connection, so that SQL copies its
 // rows straight across; detached when the import is over, committed or not.
 class AttachedExchangeFile {
@@ -1127,9 +1152,6 @@ private:
     QVariant m_previous;
 };
 
-// Old stock-line IDs of the file and the new ones the import gives them.
-const QString LineMapTable = QStringLiteral("ExchangeLineMap");
-
 // Numbers the file's stock lines from `firstId` on, kind after kind, each
 // kind's by its header and then by line, as the value-by-value copy does.
 bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& kinds,
@@ -1163,27 +1185,21 @@ bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& k
 // attached file by three statements; every value of them is plain.
 bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, const KindInFile& in,
                    const StepShape& stockShape, const Progress& progress, QString* why) {
-    auto valuesOf = [](const QList<PlainColumns::FileColumn>& columns) {
-        QStringList out;
-        for (const auto& column : columns)
-            out << PlainColumns::value(column);
-        return out;
-    };
     const StepShape header = shapeOf(kind.header, kind.headerColumns);
     const QString fileHeader = AttachedExchangeFile::table(kind.header) + S(" h");
     startStep(progress, int(in.ids.size()), kind.headerCaption);
-    bool ok = runOn(db,
-                    S("INSERT INTO ") + kind.header + S(" (") + header.written.join(S(", ")) +
-                        S(") SELECT ") + valuesOf(plainColumnsOf(S("h"), header)).join(S(", ")) +
-                        S(" FROM ") + fileHeader,
-                    {}, why);
+    bool ok = runOn(
+        db,
+        S("INSERT INTO ") + kind.header + S(" (") + header.written.join(S(", ")) + S(") SELECT ") +
+            plainValuesOf(plainColumnsOf(S("h"), header)).join(S(", ")) + S(" FROM ") + fileHeader,
+        {}, why);
     finishStep(progress);
     if (ok && in.sub) {
         const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
         startStep(progress, 0, kind.linesCaption);
         ok = runOn(db,
                    S("INSERT INTO ") + kind.subTable + S(" (") + sub.written.join(S(", ")) +
-                       S(") SELECT ") + valuesOf(plainColumnsOf(S("s"), sub)).join(S(", ")) +
+                       S(") SELECT ") + plainValuesOf(plainColumnsOf(S("s"), sub)).join(S(", ")) +
                        S(" FROM ") + AttachedExchangeFile::table(kind.subTable) + S(" s JOIN ") +
                        fileHeader + S(" ON h.") + kind.idColumn + S(" = s.") + kind.subLink +
                        S(" ORDER BY h.") + kind.idColumn + S(", s.ID"),
@@ -1192,15 +1208,7 @@ bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, co
     }
     if (ok && in.stock && in.stockLines > 0) {
         startStep(progress, in.stockLines, S(" 正在进行—复制") + kind.title + S("库存明细记录"));
-        QStringList values = valuesOf(plainColumnsOf(S("d"), stockShape));
-        values[0] = S("m.New");
-        // A link to a line of the file follows that line; any other is cleared.
-        for (const char* link : {"batrefID", "PriorSubID"}) {
-            const int at = int(stockShape.written.indexOf(S(link)));
-            const QString old = values[at];
-            values[at] = S("CASE WHEN ") + old + S(" > 0 THEN COALESCE((SELECT l.New FROM ") +
-                         LineMapTable + S(" l WHERE l.Old = ") + old + S("), -1) ELSE -1 END");
-        }
+        const QStringList values = mappedStockValues(stockShape);
         ok = runOn(db,
                    S("INSERT INTO TabStoreDuct (") + stockShape.written.join(S(", ")) +
                        S(") SELECT ") + values.join(S(", ")) + S(" FROM ") +
@@ -1277,13 +1285,6 @@ private:
     DbConnection& m_db;
 };
 
-QStringList plainValuesOf(const QList<PlainColumns::FileColumn>& columns) {
-    QStringList out;
-    for (const auto& column : columns)
-        out << PlainColumns::value(column);
-    return out;
-}
-
 // The file's stock lines with their new IDs, in a temporary table of the
 // file's connection, for the copy into PostgreSQL.
 bool mapLinesOnFile(DbConnection& file, const QList<qint64>& oldIds, const QList<qint64>& newIds,
@@ -1331,14 +1332,7 @@ bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
             return false;
     }
     // The map holds exactly the lines the import writes, each once.
-    QStringList values = plainValuesOf(plainColumnsOf(S("d"), stockShape));
-    values[0] = S("m.New");
-    for (const char* link : {"batrefID", "PriorSubID"}) {
-        const int at = int(stockShape.written.indexOf(S(link)));
-        const QString old = values[at];
-        values[at] = S("CASE WHEN ") + old + S(" > 0 THEN COALESCE((SELECT l.New FROM ") +
-                     LineMapTable + S(" l WHERE l.Old = ") + old + S("), -1) ELSE -1 END");
-    }
+    const QStringList values = mappedStockValues(stockShape);
     startStep(progress, 0, S(" 正在进行—复制库存明细记录"));
     const bool ok = sender.send(
         S("TabStoreDuct"), stockShape.written, values,

@@ -40,10 +40,11 @@ struct Progress {
     std::function<void()> finish;
 };
 
-// How a file is filled. From an SQLite set the documents are copied inside
-// SQLite wherever every value of a step is one the row-by-row copy would
-// write unchanged; RowByRow reads and writes every row through Qt, as a
-// PostgreSQL set always does. Both give the same file.
+// How a file is filled. Fastest copies a document step inside SQLite (an
+// SQLite set) or has the server send its values already in the file's form
+// (a PostgreSQL set) wherever every value of the step is one the row-by-row
+// copy writes so; other steps, and every step under RowByRow, convert each
+// value here. Both give the same file.
 enum class Filling { Fastest, RowByRow };
 
 // Business data of the days from..to (swapped when reversed) and every

@@ -237,6 +237,13 @@ private slots:
         const QStringList dump = fileDump(path(S("fast.db")));
         QVERIFY(dump.filter(S("TabStoreDuct: ")).size() == 4);
         QCOMPARE(dump, fileDump(path(S("rows.db"))));
+        // Both keep the template's write-ahead log (the file format's bytes 18 and 19).
+        auto logMode = [&](const QString& name) {
+            QFile file(path(name));
+            return file.open(QIODevice::ReadOnly) ? file.read(20).mid(18) : QByteArray();
+        };
+        QCOMPARE(logMode(S("fast.db")), QByteArray("\x02\x02", 2));
+        QCOMPARE(logMode(S("rows.db")), QByteArray("\x02\x02", 2));
     }
 
     // A file as made here is copied by SQL; one with values that are valid
