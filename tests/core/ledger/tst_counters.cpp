@@ -108,9 +108,11 @@ class TestCounters : public QObject {
     qint64 held(int counter) {
         return count(dm, QStringLiteral("SELECT AuthorNum FROM TabAuthor WHERE ID = ?"), {counter});
     }
+    // Sets a counter row, making it when the set has none yet.
     bool setCounter(int counter, qint64 value) {
-        return dm.ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = ? WHERE ID = ?"),
-                          {value, counter});
+        return dm.ExecSql(QStringLiteral("DELETE FROM TabAuthor WHERE ID = ?"), {counter}) &&
+               dm.ExecSql(QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, ?)"),
+                          {counter, value});
     }
 
 private slots:
