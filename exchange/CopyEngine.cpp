@@ -724,23 +724,39 @@ struct FileMaker {
         }
         if (!query.eof())
             return std::nullopt;
+        const int columns = int(shape.written.size());
+        return writeRows(caption, shape,
+                         S("SELECT ") + expressions.join(S(", ")) + S(", ") + key + S(" FROM ") +
+                             from + S(" WHERE ") + condition,
+                         values, key, linesOf, [&](const DataQuery& read, QVariantList& row) {
+                             for (int i = 0; i < columns; ++i)
+                                 row << read.value(i);
+                             // Under high precision the driver may hand a double over as text.
+                             for (const int i : amounts)
+                                 if (row[i].typeId() == QMetaType::QString &&
+                                     !row[i].toString().isEmpty())
+                                     row[i] = row[i].toString().toDouble();
+                             return true;
+                         });
+    }
+
+    // Walks `select` and writes into the file's table each row `fill` makes;
+    // `fill` answers false to stop (with `why` said) and may leave the row
+    // empty to skip it.
+    bool writeRows(const QString& caption, const StepShape& shape, const QString& select,
+                   const QVariantList& values, const QString& key, const QStringList& linesOf,
+                   const std::function<bool(const DataQuery&, QVariantList&)>& fill) {
         startStep(progress, 0, caption);
         RowWriter writer(dm.acnLocal, shape.table, shape.written);
         QVariantList row;
-        const int columns = int(shape.written.size());
         const bool ok = walkAny(
-            dm.acnDB,
-            S("SELECT ") + expressions.join(S(", ")) + S(", ") + key + S(" FROM ") + from +
-                S(" WHERE ") + condition,
-            values, key, linesOf,
+            dm.acnDB, select, values, key, linesOf,
             [&](const DataQuery& read) {
                 row.clear();
-                for (int i = 0; i < columns; ++i)
-                    row << read.value(i);
-                // Under high precision the driver may hand a double over as text.
-                for (const int i : amounts)
-                    if (row[i].typeId() == QMetaType::QString && !row[i].toString().isEmpty())
-                        row[i] = row[i].toString().toDouble();
+                if (!fill(read, row))
+                    return false;
+                if (row.isEmpty())
+                    return true;
                 if (!writer.add(row)) {
                     why = writer.error();
                     return false;
@@ -761,35 +777,22 @@ struct FileMaker {
     bool copy(const QString& caption, const StepShape& shape, const QString& select,
               const QVariantList& values, const QString& key, int uniqueColumn = -1,
               const QStringList& linesOf = {}) {
-        startStep(progress, 0, caption);
-        RowWriter writer(dm.acnLocal, shape.table, shape.written);
         QSet<QString> seen;
-        QVariantList row;
-        const bool ok = walkAny(
-            dm.acnDB, select, values, key, linesOf,
-            [&](const DataQuery& query) {
-                if (!convertRow(query, shape, row, &why))
-                    return false;
-                if (uniqueColumn >= 0) {
-                    const QString keyText = row[uniqueColumn].toString();
-                    if (seen.contains(keyText))
-                        return true;
-                    seen.insert(keyText);
-                }
-                stepRow(progress);
-                if (!writer.add(row)) {
-                    why = writer.error();
-                    return false;
-                }
-                return true;
-            },
-            &why);
-        finishStep(progress);
-        if (ok && !writer.flush()) {
-            why = writer.error();
-            return false;
-        }
-        return ok;
+        return writeRows(caption, shape, select, values, key, linesOf,
+                         [&](const DataQuery& query, QVariantList& row) {
+                             if (!convertRow(query, shape, row, &why))
+                                 return false;
+                             if (uniqueColumn >= 0) {
+                                 const QString keyText = row[uniqueColumn].toString();
+                                 if (seen.contains(keyText)) {
+                                     row.clear();
+                                     return true;
+                                 }
+                                 seen.insert(keyText);
+                             }
+                             stepRow(progress);
+                             return true;
+                         });
     }
 };
 
