@@ -84,8 +84,11 @@ const QList<DocumentKind>& documentKinds() {
         {S("销售退货单"), S(" 正在进行—4、复制销售退货主表记录"),
          S(" 正在进行— 4、复制销售退货明细表记录"), S("tabSaleBack"), S("SaleBackID"),
          S("SaleBackNo"), S("SaleBackTime"),
+         // The salesman is a staff code, text as in every other header: read
+         // as a number, "0001" (codes start with the top organisation's "0")
+         // would travel as "1" and name nobody.
          cols("SaleBackID N, SaleBackNo T, SaleBackTime D, ClientID T0, PayModeID N, RecNum N, "
-              "ManID N, Remark T, SndFlag N, Terminal T, ConTractNo T, PlaceId N, BankID N, "
+              "ManID T, Remark T, SndFlag N, Terminal T, ConTractNo T, PlaceId N, BankID N, "
               "WholeNo N, StrikeFlag N, AuditFlag N"),
          S("tabSaleBackSub"), S("SaleBackId"),
          cols("SaleBackId N, ProductID N, Cunit T, CurNumber N, Uprice N, ReBate N, TaxRate N, "

@@ -342,6 +342,8 @@ private slots:
                            aLines.receipt)
                      .isEmpty());
         QVERIFY(RecalcBatchRefNums(siteA));
+        // Staff codes keep their leading zeros on the way.
+        execOrFail(siteA, S("UPDATE tabSaleBack SET ManID = '0001'"));
 
         // B holds none of A's documents of the day, only the earlier sale.
         for (const char* serial : {"1001", "1002", "1003", "1004"})
@@ -363,6 +365,7 @@ private slots:
         QCOMPARE(column(dm, S("SELECT COALESCE(ManID, '') || '|' || ComeInBackNo FROM "
                               "tabComeInBack")),
                  QStringList{S("|CT-1")});
+        QCOMPARE(column(dm, S("SELECT ManID FROM tabSaleBack")), QStringList{S("0001")});
         QCOMPARE(
             column(dm, S("SELECT SaleTime FROM tabSales WHERE SaleID = 1002")).value(0).left(10),
             S("2024-03-10"));
