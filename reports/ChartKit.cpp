@@ -10,12 +10,16 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QBoxLayout>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsPathItem>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QImage>
 #include <QLabel>
@@ -45,7 +49,13 @@ QString S(const char* text) {
 }
 
 constexpr double ZoomStep = 1.1;
+// The pie's diameter over the plot's shorter side when its labels leave room.
 constexpr double PieSize = 0.7;
+// A pie label's arm: out from the rim, then across to the label's column.
+constexpr double PieArmOut = 10;
+constexpr double PieArmAcross = 12;
+constexpr double PieLabelGap = 3;
+constexpr double SmallestPieRadius = 12;
 
 // A diamond the size of a line's point marks, in the line's colour.
 QImage diamond(const QColor& colour) {
@@ -96,7 +106,87 @@ void niceRange(QValueAxis* axis) {
     axis->setTruncateLabels(false);
 }
 
+// One slice's label while the pie's labels are laid out.
+struct PieLabelSpot {
+    int slice = 0;
+    double value = 0;
+    QPointF rim;     // where the arm leaves the slice
+    QPointF out;     // the arm's bend
+    double want = 0; // the label's middle, level with the bend
+    double top = 0;  // the label's top as placed
+    QString lines;   // the text, broken into lines that fit the column
+    QSizeF size;
+};
+
+// Breaks a label into lines no wider than `width`, after a space where one
+// is near (names and values), anywhere else (Chinese runs on unbroken).
+QString wrapPieLabel(const QString& text, const QFontMetricsF& metrics, double width) {
+    QStringList lines;
+    QString rest = text;
+    while (metrics.horizontalAdvance(rest) > width && rest.size() > 1) {
+        int fits = 1;
+        while (fits < rest.size() && metrics.horizontalAdvance(rest.left(fits + 1)) <= width)
+            ++fits;
+        const int space = int(rest.lastIndexOf(QLatin1Char(' '), fits));
+        const int cut = space > fits / 2 ? space : fits;
+        lines << rest.left(cut);
+        rest = rest.mid(cut).trimmed();
+    }
+    lines << rest;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QSizeF pieLabelSize(const QString& lines, const QFontMetricsF& metrics) {
+    double width = 0;
+    const QStringList each = lines.split(QLatin1Char('\n'));
+    for (const QString& line : each)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return {width, metrics.height() * each.size()};
+}
+
+// Places one side's labels top to bottom, each clear of the last by `gap`,
+// all between top and bottom, each as near its bend as that allows. When
+// the side cannot hold them all, the smallest slices' labels give way.
+// Answers those kept.
+QList<PieLabelSpot> stackPieSide(QList<PieLabelSpot> side, double top, double bottom, double gap) {
+    auto height = [gap](const QList<PieLabelSpot>& spots) {
+        double sum = 0;
+        for (const PieLabelSpot& spot : spots)
+            sum += spot.size.height() + gap;
+        return sum - gap;
+    };
+    if (height(side) > bottom - top) {
+        std::stable_sort(
+            side.begin(), side.end(),
+            [](const PieLabelSpot& a, const PieLabelSpot& b) { return a.value > b.value; });
+        while (!side.isEmpty() && height(side) > bottom - top)
+            side.removeLast();
+    }
+    std::sort(side.begin(), side.end(),
+              [](const PieLabelSpot& a, const PieLabelSpot& b) { return a.want < b.want; });
+    for (int i = 0; i < side.size(); ++i) {
+        const double wanted = side[i].want - side[i].size.height() / 2;
+        side[i].top =
+            std::max(wanted, i == 0 ? top : side[i - 1].top + side[i - 1].size.height() + gap);
+    }
+    for (qsizetype i = side.size() - 1; i >= 0; --i)
+        side[i].top = std::min(side[i].top, i == side.size() - 1
+                                                ? bottom - side[i].size.height()
+                                                : side[i + 1].top - gap - side[i].size.height());
+    return side;
+}
+
 } // namespace
+
+QColor chartColour(int position) {
+    // Twenty hues told apart at a glance, none near the grey of "其它".
+    static const QRgb colours[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
+                                   0x8c564b, 0xe377c2, 0xbcbd22, 0x17becf, 0x393b79,
+                                   0xaec7e8, 0xffbb78, 0x98df8a, 0xff9896, 0xc5b0d5,
+                                   0xc49c94, 0xf7b6d2, 0xdbdb8d, 0x9edae5, 0x637939};
+    constexpr int count = int(sizeof colours / sizeof colours[0]);
+    return QColor(colours[((position % count) + count) % count]);
+}
 
 ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), m_view(new QChartView(new QChart)) {
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -110,6 +200,7 @@ ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), m_view(new QChartView
     legendFont.setPointSizeF(8);
     chart()->legend()->setFont(legendFont);
     chart()->setBackgroundBrush(Qt::white);
+    connect(chart(), &QChart::plotAreaChanged, this, &ChartPanel::onPlotArea);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -154,6 +245,11 @@ QStringList ChartPanel::categories() const {
 
 void ChartPanel::rebuild() {
     QChart* c = chart();
+    qDeleteAll(m_pieMarks);
+    m_pieMarks.clear();
+    m_pieLabels.clear();
+    m_pointLabels.clear();
+    m_shownPoints.clear();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes()) {
         c->removeAxis(axis);
@@ -222,12 +318,9 @@ void ChartPanel::addBars(bool horizontal) {
 }
 
 void ChartPanel::addLines(bool diamonds) {
-    auto* labels = new QBarCategoryAxis;
-    labels->append(categories());
-    fitLabels(labels, false);
     auto* values = new QValueAxis;
-    chart()->addAxis(labels, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
+    QList<QAbstractSeries*> drawn;
     double low = 0;
     double high = 0;
     for (const ChartSeriesData& data : m_series) {
@@ -241,15 +334,82 @@ void ChartPanel::addLines(bool diamonds) {
         if (data.colour.isValid())
             line->setColor(data.colour);
         chart()->addSeries(line);
-        line->attachAxis(labels);
         line->attachAxis(values);
+        drawn << line;
         if (diamonds) {
             line->setMarkerSize(12);
             line->setLightMarker(diamond(line->color()));
         }
     }
+    addPointAxis(drawn);
     values->setRange(low, high);
     niceRange(values);
+}
+
+void ChartPanel::addPointAxis(QList<QAbstractSeries*> drawn) {
+    // A category axis of bars would put the first and last points on the
+    // plot's edges and drop their labels: these labels stand on the points,
+    // half a step in from either edge.
+    auto* labels = new QCategoryAxis;
+    labels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    labels->setTruncateLabels(false);
+    m_pointLabels = categories();
+    chart()->addAxis(labels, Qt::AlignBottom);
+    for (QAbstractSeries* series : drawn)
+        series->attachAxis(labels);
+    labels->setStartValue(-0.5);
+    labels->setRange(-0.5, m_pointLabels.size() - 0.5);
+    thinPointLabels();
+}
+
+void ChartPanel::thinPointLabels() {
+    QCategoryAxis* axis = nullptr;
+    for (QAbstractAxis* each : chart()->axes(Qt::Horizontal))
+        if ((axis = qobject_cast<QCategoryAxis*>(each)))
+            break;
+    if (!axis || m_pointLabels.isEmpty())
+        return;
+    const int count = int(m_pointLabels.size());
+    const QFontMetricsF metrics(axis->labelsFont());
+    double widest = 0;
+    for (const QString& label : m_pointLabels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    // Labels read level when they fit side by side, else slanted; either way
+    // as many as keep apart, spread evenly from the first to the last. Before
+    // the chart is laid out every label is shown.
+    const double width = chart()->plotArea().width();
+    auto fitting = [&](double each) {
+        if (width <= 0 || count < 2)
+            return count;
+        const double perPoint = width / count;
+        return std::clamp(int(std::floor(perPoint * (count - 1) / each)) + 1, 2, count);
+    };
+    int shown = fitting(widest + metrics.height());
+    const bool slanted = shown < count;
+    if (slanted)
+        shown = fitting(metrics.height() * 1.6);
+    QList<int> positions;
+    for (int i = 0; i < shown; ++i)
+        positions << (shown == 1 ? 0 : int(std::lround(double(i) * (count - 1) / (shown - 1))));
+    const int angle = slanted ? -45 : 0;
+    if (positions == m_shownPoints && axis->labelsAngle() == angle)
+        return;
+    m_shownPoints = positions;
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    for (int position : positions)
+        axis->append(m_pointLabels[position], position);
+    axis->setLabelsAngle(angle);
+}
+
+void ChartPanel::onPlotArea() {
+    // Laying out moves the plot area again; the second call finds nothing to do.
+    if (m_laying)
+        return;
+    m_laying = true;
+    thinPointLabels();
+    placePieLabels();
+    m_laying = false;
 }
 
 void ChartPanel::addBand() {
@@ -268,14 +428,10 @@ void ChartPanel::addBand() {
     if (data.colour.isValid())
         band->setColor(data.colour);
     chart()->addSeries(band);
-    auto* labels = new QBarCategoryAxis;
-    labels->append(categories());
-    fitLabels(labels, false);
     auto* values = new QValueAxis;
-    chart()->addAxis(labels, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
-    band->attachAxis(labels);
     band->attachAxis(values);
+    addPointAxis({band});
     niceRange(values);
 }
 
@@ -283,12 +439,14 @@ void ChartPanel::addPie() {
     auto* pie = new QPieSeries;
     const ChartSeriesData& data = m_series.constFirst();
     pie->setName(data.name);
-    for (const ChartPoint& point : data.points) {
+    for (int i = 0; i < data.points.size(); ++i) {
+        const ChartPoint& point = data.points[i];
         QPieSlice* slice = pie->append(point.label, point.value);
         slice->setLabel(point.label + QLatin1Char(' ') + valueText(point.value));
-        slice->setLabelVisible(true);
-        if (point.colour.isValid())
-            slice->setColor(point.colour);
+        // The labels are laid out here (placePieLabels), in columns that keep
+        // them apart and inside the chart.
+        slice->setLabelVisible(false);
+        slice->setColor(point.colour.isValid() ? point.colour : chartColour(i));
     }
     chart()->addSeries(pie);
     // The legend names the slices; their values stand beside them already.
@@ -297,11 +455,90 @@ void ChartPanel::addPie() {
         markers[i]->setLabel(data.points[i].label);
 }
 
+void ChartPanel::placePieLabels() {
+    qDeleteAll(m_pieMarks);
+    m_pieMarks.clear();
+    m_pieLabels.clear();
+    QPieSeries* pie = nullptr;
+    for (QAbstractSeries* series : chart()->series())
+        if ((pie = qobject_cast<QPieSeries*>(series)))
+            break;
+    const QRectF plot = chart()->plotArea();
+    if (!pie || pie->slices().isEmpty() || plot.isEmpty())
+        return;
+    const QList<QPieSlice*> slices = pie->slices();
+    const QFont font = slices.constFirst()->labelFont();
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const QPieSlice* slice : slices)
+        widest = std::max(widest, metrics.horizontalAdvance(slice->label()));
+    // The radius leaves the widest label and its arm on either side; zoom
+    // grows or shrinks the pie within that. Where even a small pie leaves
+    // too little room, the labels break into lines as wide as the room.
+    const double shorter = std::min(plot.width(), plot.height());
+    const double arms = PieArmOut + PieArmAcross + PieLabelGap;
+    const double smallest = std::max(SmallestPieRadius, shorter / 5);
+    double radius = std::min(plot.width() / 2 - arms - widest, plot.height() / 2 - 2);
+    radius = std::min(radius, PieSize * shorter / 2 * m_zoom);
+    radius = std::max(radius, std::min(smallest, plot.height() / 2 - 2));
+    radius = std::max(radius, 1.0);
+    const double column = std::max(metrics.height(), plot.width() / 2 - arms - radius);
+    pie->setPieSize(std::min(1.0, 2 * radius / shorter));
+    const QPointF centre = plot.center();
+
+    // Slices run clockwise from the start angle, 0° at twelve o'clock.
+    double sum = 0;
+    for (const QPieSlice* slice : slices)
+        sum += std::max(0.0, slice->value());
+    if (sum <= 0)
+        return;
+    QList<PieLabelSpot> left;
+    QList<PieLabelSpot> right;
+    double angle = pie->pieStartAngle();
+    const double span = pie->pieEndAngle() - pie->pieStartAngle();
+    for (int i = 0; i < slices.size(); ++i) {
+        const double share = std::max(0.0, slices[i]->value()) / sum * span;
+        const double middle = qDegreesToRadians(angle + share / 2);
+        angle += share;
+        const QPointF way(std::sin(middle), -std::cos(middle));
+        PieLabelSpot spot;
+        spot.slice = i;
+        spot.value = slices[i]->value();
+        spot.rim = centre + way * radius;
+        spot.out = centre + way * (radius + PieArmOut);
+        spot.want = spot.out.y();
+        spot.lines = wrapPieLabel(slices[i]->label(), metrics, column);
+        spot.size = pieLabelSize(spot.lines, metrics);
+        (way.x() >= 0 ? right : left) << spot;
+    }
+    const double across = radius + PieArmOut + PieArmAcross;
+    const QPen armPen(QColor(0x60, 0x60, 0x60), 1);
+    for (const bool onRight : {false, true}) {
+        for (const PieLabelSpot& spot :
+             stackPieSide(onRight ? right : left, plot.top(), plot.bottom(), 1)) {
+            const double end = centre.x() + (onRight ? across : -across);
+            const double middle = spot.top + spot.size.height() / 2;
+            QPainterPath arm(spot.rim);
+            arm.lineTo(spot.out);
+            arm.lineTo(end, middle);
+            auto* armItem = new QGraphicsPathItem(arm, chart());
+            armItem->setPen(armPen);
+            armItem->setZValue(10);
+            auto* label = new QGraphicsSimpleTextItem(spot.lines, chart());
+            label->setFont(font);
+            label->setZValue(11);
+            const double x = onRight ? end + PieLabelGap : end - PieLabelGap - spot.size.width();
+            label->setPos(x, spot.top);
+            m_pieMarks << armItem << label;
+            m_pieLabels << DrawnPieLabel{slices[spot.slice]->label(),
+                                         QRectF(QPointF(x, spot.top), spot.size)};
+        }
+    }
+}
+
 void ChartPanel::applyZoom() {
     QChart* c = chart();
-    for (QAbstractSeries* series : c->series())
-        if (auto* pie = qobject_cast<QPieSeries*>(series))
-            pie->setPieSize(std::min(1.0, PieSize * m_zoom));
+    placePieLabels();
     c->zoomReset();
     if (m_kind != ChartKind::Pie && m_zoom != 1.0)
         c->zoom(m_zoom);
@@ -316,6 +553,7 @@ void ChartPanel::applyTurn() {
         if (auto* pie = qobject_cast<QPieSeries*>(series)) {
             pie->setPieStartAngle(start);
             pie->setPieEndAngle(start + 360);
+            placePieLabels();
         }
     m_view->setTransform(m_3d && m_kind != ChartKind::Pie
                              ? swing(m_rotation, m_view->viewport()->size())
@@ -491,18 +729,50 @@ QStringList ChartPanel::drawnLabels() const {
                 labels << slice->label();
             return labels;
         }
-    for (QAbstractAxis* axis : chart()->axes())
+    for (QAbstractAxis* axis : chart()->axes()) {
         if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
             return categories->categories();
+        if (auto* points = qobject_cast<QCategoryAxis*>(axis))
+            return points->categoriesLabels();
+    }
     return labels;
 }
 
 bool ChartPanel::pieLabelsVisible() const {
     for (QAbstractSeries* series : chart()->series())
         if (auto* pie = qobject_cast<QPieSeries*>(series))
-            return std::all_of(pie->slices().cbegin(), pie->slices().cend(),
-                               [](const QPieSlice* slice) { return slice->isLabelVisible(); });
+            return !m_pieLabels.isEmpty() && m_pieLabels.size() == pie->slices().size();
     return false;
+}
+
+QList<DrawnPieLabel> ChartPanel::drawnPieLabels() const {
+    return m_pieLabels;
+}
+
+QRectF ChartPanel::plotArea() const {
+    return chart()->plotArea();
+}
+
+double ChartPanel::drawnPieRadius() const {
+    const QRectF plot = chart()->plotArea();
+    for (QAbstractSeries* series : chart()->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series))
+            return pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
+    return 0;
+}
+
+ChartPanel::PointAxis ChartPanel::drawnPointAxis() const {
+    PointAxis drawn;
+    for (QAbstractAxis* each : chart()->axes(Qt::Horizontal))
+        if (auto* axis = qobject_cast<QCategoryAxis*>(each)) {
+            drawn.min = axis->min();
+            drawn.max = axis->max();
+            for (const QString& label : axis->categoriesLabels())
+                drawn.positions << int(std::lround(axis->endValue(label)));
+            drawn.angle = axis->labelsAngle();
+            drawn.font = axis->labelsFont();
+        }
+    return drawn;
 }
 
 Qt::Alignment ChartPanel::legendAlignment() const {
