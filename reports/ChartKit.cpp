@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -120,7 +121,7 @@ struct PieLabelSpot {
 
 // Breaks a label into lines no wider than `width`, after a space where one
 // is near (names and values), anywhere else (Chinese runs on unbroken).
-QString wrapPieLabel(const QString& text, const QFontMetricsF& metrics, double width) {
+QString wrapChartLabel(const QString& text, const QFontMetricsF& metrics, double width) {
     QStringList lines;
     QString rest = text;
     while (metrics.horizontalAdvance(rest) > width && rest.size() > 1) {
@@ -134,6 +135,20 @@ QString wrapPieLabel(const QString& text, const QFontMetricsF& metrics, double w
     }
     lines << rest;
     return lines.join(QLatin1Char('\n'));
+}
+
+// Qt Charts reads titles, legend names and axis labels as HTML: a name
+// holding "<" or "&" would lose text. These hand it text as text, line
+// breaks as breaks.
+QString chartHtml(const QString& text) {
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+// What a reader sees of a text handed to Qt Charts, lines split by "\n".
+QString shownText(const QString& html) {
+    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return plain;
 }
 
 QSizeF pieLabelSize(const QString& lines, const QFontMetricsF& metrics) {
@@ -211,11 +226,21 @@ QChart* ChartPanel::chart() const {
 }
 
 void ChartPanel::setTitle(const QString& title) {
-    chart()->setTitle(title);
+    chart()->setTitle(chartHtml(title));
+    showLegend();
+}
+
+void ChartPanel::showLegend() {
+    // A pie's legend names its slices; other charts name their series, and
+    // one without a name, or one series named as the title says, needs none.
+    const bool named = std::any_of(m_series.cbegin(), m_series.cend(),
+                                   [](const ChartSeriesData& s) { return !s.name.isEmpty(); });
+    const bool saidByTitle = m_series.size() == 1 && m_series.constFirst().name == title();
+    chart()->legend()->setVisible(m_kind == ChartKind::Pie || (named && !saidByTitle));
 }
 
 QString ChartPanel::title() const {
-    return chart()->title();
+    return shownText(chart()->title());
 }
 
 void ChartPanel::setKind(ChartKind kind) {
@@ -250,6 +275,7 @@ void ChartPanel::rebuild() {
     m_pieLabels.clear();
     m_pointLabels.clear();
     m_shownPoints.clear();
+    m_barLabels.clear();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes()) {
         c->removeAxis(axis);
@@ -279,11 +305,7 @@ void ChartPanel::rebuild() {
             break;
         }
     }
-    // A pie's legend names its slices; other charts name their series, and
-    // one without a name needs no legend.
-    const bool named = std::any_of(m_series.cbegin(), m_series.cend(),
-                                   [](const ChartSeriesData& s) { return !s.name.isEmpty(); });
-    c->legend()->setVisible(m_kind == ChartKind::Pie || named);
+    showLegend();
     c->setDropShadowEnabled(m_3d);
     applyZoom();
     applyTurn();
@@ -294,7 +316,7 @@ void ChartPanel::addBars(bool horizontal) {
                                    ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                    : static_cast<QAbstractBarSeries*>(new QBarSeries);
     for (const ChartSeriesData& data : m_series) {
-        auto* set = new QBarSet(data.name);
+        auto* set = new QBarSet(chartHtml(data.name));
         for (const ChartPoint& point : data.points)
             set->append(point.value);
         if (data.colour.isValid())
@@ -307,7 +329,9 @@ void ChartPanel::addBars(bool horizontal) {
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart()->addSeries(bars);
     auto* labels = new QBarCategoryAxis;
-    labels->append(categories());
+    m_barLabels = categories();
+    for (const QString& label : m_barLabels)
+        labels->append(chartHtml(label));
     fitLabels(labels, horizontal);
     auto* values = new QValueAxis;
     chart()->addAxis(labels, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
@@ -325,7 +349,7 @@ void ChartPanel::addLines(bool diamonds) {
     double high = 0;
     for (const ChartSeriesData& data : m_series) {
         auto* line = new QLineSeries;
-        line->setName(data.name);
+        line->setName(chartHtml(data.name));
         for (int i = 0; i < data.points.size(); ++i) {
             line->append(i, data.points[i].value);
             low = std::min(low, data.points[i].value);
@@ -398,7 +422,54 @@ void ChartPanel::thinPointLabels() {
     for (const QString& label : axis->categoriesLabels())
         axis->remove(label);
     for (int position : positions)
-        axis->append(m_pointLabels[position], position);
+        axis->append(chartHtml(m_pointLabels[position]), position);
+    axis->setLabelsAngle(angle);
+}
+
+void ChartPanel::levelBarLabels() {
+    // Labels under upright bars read level when each fits its bar's width,
+    // on up to three lines; otherwise slanted, on one line (Qt Charts cuts
+    // the second line of a slanted label at the chart's edge).
+    if (m_kind != ChartKind::VerticalBars || m_barLabels.isEmpty())
+        return;
+    QBarCategoryAxis* axis = nullptr;
+    for (QAbstractAxis* each : chart()->axes(Qt::Horizontal))
+        if ((axis = qobject_cast<QBarCategoryAxis*>(each)))
+            break;
+    const double width = chart()->plotArea().width();
+    if (!axis || axis->count() != m_barLabels.size() || width <= 0)
+        return;
+    const QFontMetricsF metrics(axis->labelsFont());
+    const double room = width / axis->count() - metrics.height();
+    double widest = 0;
+    for (const QString& label : m_barLabels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    auto wrapped = [&](double lineWidth, int* most) {
+        QStringList lines;
+        for (const QString& label : m_barLabels) {
+            lines << wrapChartLabel(label, metrics, lineWidth);
+            *most = std::max(*most, int(lines.constLast().count(QLatin1Char('\n'))) + 1);
+        }
+        return lines;
+    };
+    int most = 1;
+    QStringList shown = m_barLabels;
+    int angle = 0;
+    if (widest > room) {
+        shown = wrapped(std::max(room, metrics.height()), &most);
+        if (most > 3) {
+            shown = m_barLabels;
+            angle = -45;
+        }
+    }
+    QStringList html;
+    for (const QString& label : shown)
+        html << chartHtml(label);
+    if (axis->categories() == html && axis->labelsAngle() == angle)
+        return;
+    for (int i = 0; i < html.size(); ++i)
+        if (axis->categories().at(i) != html[i])
+            axis->replace(axis->categories().at(i), html[i]);
     axis->setLabelsAngle(angle);
 }
 
@@ -407,6 +478,7 @@ void ChartPanel::onPlotArea() {
     if (m_laying)
         return;
     m_laying = true;
+    levelBarLabels();
     thinPointLabels();
     placePieLabels();
     m_laying = false;
@@ -424,7 +496,7 @@ void ChartPanel::addBand() {
         lower->append(i, lowest);
     }
     auto* band = new QAreaSeries(upper, lower);
-    band->setName(data.name);
+    band->setName(chartHtml(data.name));
     if (data.colour.isValid())
         band->setColor(data.colour);
     chart()->addSeries(band);
@@ -452,7 +524,7 @@ void ChartPanel::addPie() {
     // The legend names the slices; their values stand beside them already.
     const QList<QLegendMarker*> markers = chart()->legend()->markers(pie);
     for (int i = 0; i < markers.size() && i < data.points.size(); ++i)
-        markers[i]->setLabel(data.points[i].label);
+        markers[i]->setLabel(chartHtml(data.points[i].label));
 }
 
 void ChartPanel::placePieLabels() {
@@ -507,7 +579,7 @@ void ChartPanel::placePieLabels() {
         spot.rim = centre + way * radius;
         spot.out = centre + way * (radius + PieArmOut);
         spot.want = spot.out.y();
-        spot.lines = wrapPieLabel(slices[i]->label(), metrics, column);
+        spot.lines = wrapChartLabel(slices[i]->label(), metrics, column);
         spot.size = pieLabelSize(spot.lines, metrics);
         (way.x() >= 0 ? right : left) << spot;
     }
@@ -730,10 +802,16 @@ QStringList ChartPanel::drawnLabels() const {
             return labels;
         }
     for (QAbstractAxis* axis : chart()->axes()) {
-        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
-            return categories->categories();
-        if (auto* points = qobject_cast<QCategoryAxis*>(axis))
-            return points->categoriesLabels();
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
+            for (const QString& label : categories->categories())
+                labels << shownText(label);
+            return labels;
+        }
+        if (auto* points = qobject_cast<QCategoryAxis*>(axis)) {
+            for (const QString& label : points->categoriesLabels())
+                labels << shownText(label);
+            return labels;
+        }
     }
     return labels;
 }
@@ -771,6 +849,13 @@ ChartPanel::PointAxis ChartPanel::drawnPointAxis() const {
                 drawn.positions << int(std::lround(axis->endValue(label)));
             drawn.angle = axis->labelsAngle();
             drawn.font = axis->labelsFont();
+        } else if (auto* bars = qobject_cast<QBarCategoryAxis*>(each)) {
+            drawn.min = -0.5;
+            drawn.max = bars->count() - 0.5;
+            for (int i = 0; i < bars->count(); ++i)
+                drawn.positions << i;
+            drawn.angle = bars->labelsAngle();
+            drawn.font = bars->labelsFont();
         }
     return drawn;
 }

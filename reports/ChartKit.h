@@ -169,6 +169,8 @@ private:
     // Sizes the pie to leave room for its labels beside it and lays the
     // labels out in two columns, arms from their slices.
     void placePieLabels();
+    void levelBarLabels();
+    void showLegend();
     void onPlotArea();
 
     QChartView* m_view;
@@ -180,6 +182,7 @@ private:
     int m_rotation = 345;
     QStringList m_pointLabels;        // every label of the point axis
     QList<int> m_shownPoints;         // positions of the labels shown
+    QStringList m_barLabels;          // the labels of bars as given
     QList<QGraphicsItem*> m_pieMarks; // labels and arms drawn beside the pie
     QList<DrawnPieLabel> m_pieLabels;
     bool m_laying = false;

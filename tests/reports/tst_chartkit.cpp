@@ -217,6 +217,80 @@ private slots:
             QVERIFY(pixels >= metrics.horizontalAdvance(all.constFirst()));
     }
 
+    // Names reach Qt Charts as text: "<", "&" and quotes show as typed in
+    // the title and on the axes.
+    void namesShowVerbatim_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("bars") << int(ChartKind::VerticalBars);
+        QTest::newRow("line") << int(ChartKind::Line);
+        QTest::newRow("band") << int(ChartKind::Band);
+    }
+    void namesShowVerbatim() {
+        QFETCH(int, kind);
+        const QStringList names{S("A<B>C"), S("O'Neil & \"钢\""), S("<b>粗</b>")};
+        ChartSeriesData data{S("x<y"), {}, {}};
+        for (const QString& name : names)
+            data.points << ChartPoint{name, 3, {}};
+        ChartPanel panel;
+        panel.resize(900, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setTitle(S("销售 <合计> & 其它"));
+        panel.setKind(ChartKind(kind));
+        panel.setSeries({data});
+        QTest::qWait(50);
+        QCOMPARE(panel.title(), S("销售 <合计> & 其它"));
+        QCOMPARE(panel.drawnLabels(), names);
+    }
+
+    // Labels under bars read level, on up to three lines, when they fit the
+    // bars' width; else slanted on one line. Either way no text is lost.
+    void barLabelsStayWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("level");
+        QTest::newRow("short, wide") << S("2024年1月") << 3 << QSize(900, 400) << true;
+        QTest::newRow("long, few")
+            << S("不锈钢内六角圆柱头螺钉 (M8x40)") << 4 << QSize(900, 300) << true;
+        QTest::newRow("long, many")
+            << S("不锈钢内六角圆柱头螺钉 (M8x40)") << 21 << QSize(880, 300) << false;
+    }
+    void barLabelsStayWhole() {
+        QFETCH(QString, name);
+        QFETCH(int, bars);
+        QFETCH(QSize, size);
+        QFETCH(bool, level);
+        ChartSeriesData data{S("销售合计"), {}, {}};
+        QStringList given;
+        for (int i = 0; i < bars; ++i) {
+            given << name + QString::number(i);
+            data.points << ChartPoint{given.constLast(), double(i), {}};
+        }
+        ChartPanel panel;
+        panel.resize(size);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setKind(ChartKind::VerticalBars);
+        panel.setSeries({data});
+        QTest::qWait(50);
+        const ChartPanel::PointAxis axis = panel.drawnPointAxis();
+        QCOMPARE(axis.angle == 0, level);
+        const QStringList shown = panel.drawnLabels();
+        QCOMPARE(shown.size(), given.size());
+        const QFontMetricsF metrics(axis.font);
+        for (int i = 0; i < shown.size(); ++i) {
+            // A break may take the place of a space.
+            QCOMPARE(QString(shown[i]).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                     QString(given[i]).remove(QLatin1Char(' ')));
+            const QStringList lines = shown[i].split(QLatin1Char('\n'));
+            QVERIFY(lines.size() <= (level ? 3 : 1));
+            if (level)
+                for (const QString& line : lines)
+                    QVERIFY(metrics.horizontalAdvance(line) <= panel.plotArea().width() / bars);
+        }
+    }
+
     void zoomAndThreeDStateAreKept() {
         ChartPanel panel;
         panel.setSeries({months()});
