@@ -119,8 +119,8 @@ struct PieLabelSpot {
     QSizeF size;
 };
 
-// Breaks a label into lines no wider than `width`, after a space where one
-// is near (names and values), anywhere else (Chinese runs on unbroken).
+// Breaks a label into lines no wider than `width`, at the last space that
+// fits (names, sizes and values), else anywhere (Chinese runs on unbroken).
 QString wrapChartLabel(const QString& text, const QFontMetricsF& metrics, double width) {
     QStringList lines;
     QString rest = text;
@@ -129,7 +129,7 @@ QString wrapChartLabel(const QString& text, const QFontMetricsF& metrics, double
         while (fits < rest.size() && metrics.horizontalAdvance(rest.left(fits + 1)) <= width)
             ++fits;
         const int space = int(rest.lastIndexOf(QLatin1Char(' '), fits));
-        const int cut = space > fits / 2 ? space : fits;
+        const int cut = space > 0 ? space : fits;
         lines << rest.left(cut);
         rest = rest.mid(cut).trimmed();
     }
