@@ -10,12 +10,16 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QBoxLayout>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsPathItem>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QImage>
 #include <QLabel>
@@ -32,6 +36,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QValueAxis>
 
@@ -45,7 +50,13 @@ QString S(const char* text) {
 }
 
 constexpr double ZoomStep = 1.1;
+// The pie's diameter over the plot's shorter side when its labels leave room.
 constexpr double PieSize = 0.7;
+// A pie label's arm: out from the rim, then across to the label's column.
+constexpr double PieArmOut = 10;
+constexpr double PieArmAcross = 12;
+constexpr double PieLabelGap = 3;
+constexpr double SmallestPieRadius = 12;
 
 // A diamond the size of a line's point marks, in the line's colour.
 QImage diamond(const QColor& colour) {
@@ -96,7 +107,101 @@ void niceRange(QValueAxis* axis) {
     axis->setTruncateLabels(false);
 }
 
+// One slice's label while the pie's labels are laid out.
+struct PieLabelSpot {
+    int slice = 0;
+    double value = 0;
+    QPointF rim;     // where the arm leaves the slice
+    QPointF out;     // the arm's bend
+    double want = 0; // the label's middle, level with the bend
+    double top = 0;  // the label's top as placed
+    QString lines;   // the text, broken into lines that fit the column
+    QSizeF size;
+};
+
+// Breaks a label into lines no wider than `width`, at the last space that
+// fits (names, sizes and values), else anywhere (Chinese runs on unbroken).
+QString wrapChartLabel(const QString& text, const QFontMetricsF& metrics, double width) {
+    QStringList lines;
+    QString rest = text;
+    while (metrics.horizontalAdvance(rest) > width && rest.size() > 1) {
+        int fits = 1;
+        while (fits < rest.size() && metrics.horizontalAdvance(rest.left(fits + 1)) <= width)
+            ++fits;
+        const int space = int(rest.lastIndexOf(QLatin1Char(' '), fits));
+        const int cut = space > 0 ? space : fits;
+        lines << rest.left(cut);
+        rest = rest.mid(cut).trimmed();
+    }
+    lines << rest;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Qt Charts reads titles, legend names and axis labels as HTML: a name
+// holding "<" or "&" would lose text. These hand it text as text, line
+// breaks as breaks.
+QString chartHtml(const QString& text) {
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+// What a reader sees of a text handed to Qt Charts, lines split by "\n".
+QString shownText(const QString& html) {
+    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return plain;
+}
+
+QSizeF pieLabelSize(const QString& lines, const QFontMetricsF& metrics) {
+    double width = 0;
+    const QStringList each = lines.split(QLatin1Char('\n'));
+    for (const QString& line : each)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return {width, metrics.height() * each.size()};
+}
+
+// Places one side's labels top to bottom, each clear of the last by `gap`,
+// all between top and bottom, each as near its bend as that allows. When
+// the side cannot hold them all, the smallest slices' labels give way.
+// Answers those kept.
+QList<PieLabelSpot> stackPieSide(QList<PieLabelSpot> side, double top, double bottom, double gap) {
+    auto height = [gap](const QList<PieLabelSpot>& spots) {
+        double sum = 0;
+        for (const PieLabelSpot& spot : spots)
+            sum += spot.size.height() + gap;
+        return sum - gap;
+    };
+    if (height(side) > bottom - top) {
+        std::stable_sort(
+            side.begin(), side.end(),
+            [](const PieLabelSpot& a, const PieLabelSpot& b) { return a.value > b.value; });
+        while (!side.isEmpty() && height(side) > bottom - top)
+            side.removeLast();
+    }
+    std::sort(side.begin(), side.end(),
+              [](const PieLabelSpot& a, const PieLabelSpot& b) { return a.want < b.want; });
+    for (int i = 0; i < side.size(); ++i) {
+        const double wanted = side[i].want - side[i].size.height() / 2;
+        side[i].top =
+            std::max(wanted, i == 0 ? top : side[i - 1].top + side[i - 1].size.height() + gap);
+    }
+    for (qsizetype i = side.size() - 1; i >= 0; --i)
+        side[i].top = std::min(side[i].top, i == side.size() - 1
+                                                ? bottom - side[i].size.height()
+                                                : side[i + 1].top - gap - side[i].size.height());
+    return side;
+}
+
 } // namespace
+
+QColor chartColour(int position) {
+    // Twenty hues told apart at a glance, none near the grey of "其它".
+    static const QRgb colours[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
+                                   0x8c564b, 0xe377c2, 0xbcbd22, 0x17becf, 0x393b79,
+                                   0xaec7e8, 0xffbb78, 0x98df8a, 0xff9896, 0xc5b0d5,
+                                   0xc49c94, 0xf7b6d2, 0xdbdb8d, 0x9edae5, 0x637939};
+    constexpr int count = int(sizeof colours / sizeof colours[0]);
+    return QColor(colours[((position % count) + count) % count]);
+}
 
 ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), m_view(new QChartView(new QChart)) {
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -110,6 +215,7 @@ ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent), m_view(new QChartView
     legendFont.setPointSizeF(8);
     chart()->legend()->setFont(legendFont);
     chart()->setBackgroundBrush(Qt::white);
+    connect(chart(), &QChart::plotAreaChanged, this, &ChartPanel::onPlotArea);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -120,11 +226,21 @@ QChart* ChartPanel::chart() const {
 }
 
 void ChartPanel::setTitle(const QString& title) {
-    chart()->setTitle(title);
+    chart()->setTitle(chartHtml(title));
+    showLegend();
+}
+
+void ChartPanel::showLegend() {
+    // A pie's legend names its slices; other charts name their series, and
+    // one without a name, or one series named as the title says, needs none.
+    const bool named = std::any_of(m_series.cbegin(), m_series.cend(),
+                                   [](const ChartSeriesData& s) { return !s.name.isEmpty(); });
+    const bool saidByTitle = m_series.size() == 1 && m_series.constFirst().name == title();
+    chart()->legend()->setVisible(m_kind == ChartKind::Pie || (named && !saidByTitle));
 }
 
 QString ChartPanel::title() const {
-    return chart()->title();
+    return shownText(chart()->title());
 }
 
 void ChartPanel::setKind(ChartKind kind) {
@@ -154,6 +270,12 @@ QStringList ChartPanel::categories() const {
 
 void ChartPanel::rebuild() {
     QChart* c = chart();
+    qDeleteAll(m_pieMarks);
+    m_pieMarks.clear();
+    m_pieLabels.clear();
+    m_pointLabels.clear();
+    m_shownPoints.clear();
+    m_barLabels.clear();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes()) {
         c->removeAxis(axis);
@@ -183,11 +305,7 @@ void ChartPanel::rebuild() {
             break;
         }
     }
-    // A pie's legend names its slices; other charts name their series, and
-    // one without a name needs no legend.
-    const bool named = std::any_of(m_series.cbegin(), m_series.cend(),
-                                   [](const ChartSeriesData& s) { return !s.name.isEmpty(); });
-    c->legend()->setVisible(m_kind == ChartKind::Pie || named);
+    showLegend();
     c->setDropShadowEnabled(m_3d);
     applyZoom();
     applyTurn();
@@ -198,7 +316,7 @@ void ChartPanel::addBars(bool horizontal) {
                                    ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                    : static_cast<QAbstractBarSeries*>(new QBarSeries);
     for (const ChartSeriesData& data : m_series) {
-        auto* set = new QBarSet(data.name);
+        auto* set = new QBarSet(chartHtml(data.name));
         for (const ChartPoint& point : data.points)
             set->append(point.value);
         if (data.colour.isValid())
@@ -211,7 +329,9 @@ void ChartPanel::addBars(bool horizontal) {
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart()->addSeries(bars);
     auto* labels = new QBarCategoryAxis;
-    labels->append(categories());
+    m_barLabels = categories();
+    for (const QString& label : m_barLabels)
+        labels->append(chartHtml(label));
     fitLabels(labels, horizontal);
     auto* values = new QValueAxis;
     chart()->addAxis(labels, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
@@ -222,17 +342,14 @@ void ChartPanel::addBars(bool horizontal) {
 }
 
 void ChartPanel::addLines(bool diamonds) {
-    auto* labels = new QBarCategoryAxis;
-    labels->append(categories());
-    fitLabels(labels, false);
     auto* values = new QValueAxis;
-    chart()->addAxis(labels, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
+    QList<QAbstractSeries*> drawn;
     double low = 0;
     double high = 0;
     for (const ChartSeriesData& data : m_series) {
         auto* line = new QLineSeries;
-        line->setName(data.name);
+        line->setName(chartHtml(data.name));
         for (int i = 0; i < data.points.size(); ++i) {
             line->append(i, data.points[i].value);
             low = std::min(low, data.points[i].value);
@@ -241,15 +358,130 @@ void ChartPanel::addLines(bool diamonds) {
         if (data.colour.isValid())
             line->setColor(data.colour);
         chart()->addSeries(line);
-        line->attachAxis(labels);
         line->attachAxis(values);
+        drawn << line;
         if (diamonds) {
             line->setMarkerSize(12);
             line->setLightMarker(diamond(line->color()));
         }
     }
+    addPointAxis(drawn);
     values->setRange(low, high);
     niceRange(values);
+}
+
+void ChartPanel::addPointAxis(QList<QAbstractSeries*> drawn) {
+    // A category axis of bars would put the first and last points on the
+    // plot's edges and drop their labels: these labels stand on the points,
+    // half a step in from either edge.
+    auto* labels = new QCategoryAxis;
+    labels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    labels->setTruncateLabels(false);
+    m_pointLabels = categories();
+    chart()->addAxis(labels, Qt::AlignBottom);
+    for (QAbstractSeries* series : drawn)
+        series->attachAxis(labels);
+    labels->setStartValue(-0.5);
+    labels->setRange(-0.5, m_pointLabels.size() - 0.5);
+    thinPointLabels();
+}
+
+void ChartPanel::thinPointLabels() {
+    QCategoryAxis* axis = nullptr;
+    for (QAbstractAxis* each : chart()->axes(Qt::Horizontal))
+        if ((axis = qobject_cast<QCategoryAxis*>(each)))
+            break;
+    if (!axis || m_pointLabels.isEmpty())
+        return;
+    const int count = int(m_pointLabels.size());
+    const QFontMetricsF metrics(axis->labelsFont());
+    double widest = 0;
+    for (const QString& label : m_pointLabels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    // Labels read level when they fit side by side, else slanted; either way
+    // as many as keep apart, spread evenly from the first to the last. Before
+    // the chart is laid out every label is shown.
+    const double width = chart()->plotArea().width();
+    auto fitting = [&](double each) {
+        if (width <= 0 || count < 2)
+            return count;
+        const double perPoint = width / count;
+        return std::clamp(int(std::floor(perPoint * (count - 1) / each)) + 1, 2, count);
+    };
+    int shown = fitting(widest + metrics.height());
+    const bool slanted = shown < count;
+    if (slanted)
+        shown = fitting(metrics.height() * 1.6);
+    QList<int> positions;
+    for (int i = 0; i < shown; ++i)
+        positions << (shown == 1 ? 0 : int(std::lround(double(i) * (count - 1) / (shown - 1))));
+    const int angle = slanted ? -45 : 0;
+    if (positions == m_shownPoints && axis->labelsAngle() == angle)
+        return;
+    m_shownPoints = positions;
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    for (int position : positions)
+        axis->append(chartHtml(m_pointLabels[position]), position);
+    axis->setLabelsAngle(angle);
+}
+
+void ChartPanel::levelBarLabels() {
+    // Labels under upright bars read level when each fits its bar's width,
+    // on up to three lines; otherwise slanted, on one line (Qt Charts cuts
+    // the second line of a slanted label at the chart's edge).
+    if (m_kind != ChartKind::VerticalBars || m_barLabels.isEmpty())
+        return;
+    QBarCategoryAxis* axis = nullptr;
+    for (QAbstractAxis* each : chart()->axes(Qt::Horizontal))
+        if ((axis = qobject_cast<QBarCategoryAxis*>(each)))
+            break;
+    const double width = chart()->plotArea().width();
+    if (!axis || axis->count() != m_barLabels.size() || width <= 0)
+        return;
+    const QFontMetricsF metrics(axis->labelsFont());
+    const double room = width / axis->count() - metrics.height();
+    double widest = 0;
+    for (const QString& label : m_barLabels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    auto wrapped = [&](double lineWidth, int* most) {
+        QStringList lines;
+        for (const QString& label : m_barLabels) {
+            lines << wrapChartLabel(label, metrics, lineWidth);
+            *most = std::max(*most, int(lines.constLast().count(QLatin1Char('\n'))) + 1);
+        }
+        return lines;
+    };
+    int most = 1;
+    QStringList shown = m_barLabels;
+    int angle = 0;
+    if (widest > room) {
+        shown = wrapped(std::max(room, metrics.height()), &most);
+        if (most > 3) {
+            shown = m_barLabels;
+            angle = -45;
+        }
+    }
+    QStringList html;
+    for (const QString& label : shown)
+        html << chartHtml(label);
+    if (axis->categories() == html && axis->labelsAngle() == angle)
+        return;
+    for (int i = 0; i < html.size(); ++i)
+        if (axis->categories().at(i) != html[i])
+            axis->replace(axis->categories().at(i), html[i]);
+    axis->setLabelsAngle(angle);
+}
+
+void ChartPanel::onPlotArea() {
+    // Laying out moves the plot area again; the second call finds nothing to do.
+    if (m_laying)
+        return;
+    m_laying = true;
+    levelBarLabels();
+    thinPointLabels();
+    placePieLabels();
+    m_laying = false;
 }
 
 void ChartPanel::addBand() {
@@ -264,18 +496,14 @@ void ChartPanel::addBand() {
         lower->append(i, lowest);
     }
     auto* band = new QAreaSeries(upper, lower);
-    band->setName(data.name);
+    band->setName(chartHtml(data.name));
     if (data.colour.isValid())
         band->setColor(data.colour);
     chart()->addSeries(band);
-    auto* labels = new QBarCategoryAxis;
-    labels->append(categories());
-    fitLabels(labels, false);
     auto* values = new QValueAxis;
-    chart()->addAxis(labels, Qt::AlignBottom);
     chart()->addAxis(values, Qt::AlignLeft);
-    band->attachAxis(labels);
     band->attachAxis(values);
+    addPointAxis({band});
     niceRange(values);
 }
 
@@ -283,25 +511,106 @@ void ChartPanel::addPie() {
     auto* pie = new QPieSeries;
     const ChartSeriesData& data = m_series.constFirst();
     pie->setName(data.name);
-    for (const ChartPoint& point : data.points) {
+    for (int i = 0; i < data.points.size(); ++i) {
+        const ChartPoint& point = data.points[i];
         QPieSlice* slice = pie->append(point.label, point.value);
         slice->setLabel(point.label + QLatin1Char(' ') + valueText(point.value));
-        slice->setLabelVisible(true);
-        if (point.colour.isValid())
-            slice->setColor(point.colour);
+        // The labels are laid out here (placePieLabels), in columns that keep
+        // them apart and inside the chart.
+        slice->setLabelVisible(false);
+        slice->setColor(point.colour.isValid() ? point.colour : chartColour(i));
     }
     chart()->addSeries(pie);
     // The legend names the slices; their values stand beside them already.
     const QList<QLegendMarker*> markers = chart()->legend()->markers(pie);
     for (int i = 0; i < markers.size() && i < data.points.size(); ++i)
-        markers[i]->setLabel(data.points[i].label);
+        markers[i]->setLabel(chartHtml(data.points[i].label));
+}
+
+void ChartPanel::placePieLabels() {
+    qDeleteAll(m_pieMarks);
+    m_pieMarks.clear();
+    m_pieLabels.clear();
+    QPieSeries* pie = nullptr;
+    for (QAbstractSeries* series : chart()->series())
+        if ((pie = qobject_cast<QPieSeries*>(series)))
+            break;
+    const QRectF plot = chart()->plotArea();
+    if (!pie || pie->slices().isEmpty() || plot.isEmpty())
+        return;
+    const QList<QPieSlice*> slices = pie->slices();
+    const QFont font = slices.constFirst()->labelFont();
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const QPieSlice* slice : slices)
+        widest = std::max(widest, metrics.horizontalAdvance(slice->label()));
+    // The radius leaves the widest label and its arm on either side; zoom
+    // grows or shrinks the pie within that. Where even a small pie leaves
+    // too little room, the labels break into lines as wide as the room.
+    const double shorter = std::min(plot.width(), plot.height());
+    const double arms = PieArmOut + PieArmAcross + PieLabelGap;
+    const double smallest = std::max(SmallestPieRadius, shorter / 5);
+    double radius = std::min(plot.width() / 2 - arms - widest, plot.height() / 2 - 2);
+    radius = std::min(radius, PieSize * shorter / 2 * m_zoom);
+    radius = std::max(radius, std::min(smallest, plot.height() / 2 - 2));
+    radius = std::max(radius, 1.0);
+    const double column = std::max(metrics.height(), plot.width() / 2 - arms - radius);
+    pie->setPieSize(std::min(1.0, 2 * radius / shorter));
+    const QPointF centre = plot.center();
+
+    // Slices run clockwise from the start angle, 0° at twelve o'clock.
+    double sum = 0;
+    for (const QPieSlice* slice : slices)
+        sum += std::max(0.0, slice->value());
+    if (sum <= 0)
+        return;
+    QList<PieLabelSpot> left;
+    QList<PieLabelSpot> right;
+    double angle = pie->pieStartAngle();
+    const double span = pie->pieEndAngle() - pie->pieStartAngle();
+    for (int i = 0; i < slices.size(); ++i) {
+        const double share = std::max(0.0, slices[i]->value()) / sum * span;
+        const double middle = qDegreesToRadians(angle + share / 2);
+        angle += share;
+        const QPointF way(std::sin(middle), -std::cos(middle));
+        PieLabelSpot spot;
+        spot.slice = i;
+        spot.value = slices[i]->value();
+        spot.rim = centre + way * radius;
+        spot.out = centre + way * (radius + PieArmOut);
+        spot.want = spot.out.y();
+        spot.lines = wrapChartLabel(slices[i]->label(), metrics, column);
+        spot.size = pieLabelSize(spot.lines, metrics);
+        (way.x() >= 0 ? right : left) << spot;
+    }
+    const double across = radius + PieArmOut + PieArmAcross;
+    const QPen armPen(QColor(0x60, 0x60, 0x60), 1);
+    for (const bool onRight : {false, true}) {
+        for (const PieLabelSpot& spot :
+             stackPieSide(onRight ? right : left, plot.top(), plot.bottom(), 1)) {
+            const double end = centre.x() + (onRight ? across : -across);
+            const double middle = spot.top + spot.size.height() / 2;
+            QPainterPath arm(spot.rim);
+            arm.lineTo(spot.out);
+            arm.lineTo(end, middle);
+            auto* armItem = new QGraphicsPathItem(arm, chart());
+            armItem->setPen(armPen);
+            armItem->setZValue(10);
+            auto* label = new QGraphicsSimpleTextItem(spot.lines, chart());
+            label->setFont(font);
+            label->setZValue(11);
+            const double x = onRight ? end + PieLabelGap : end - PieLabelGap - spot.size.width();
+            label->setPos(x, spot.top);
+            m_pieMarks << armItem << label;
+            m_pieLabels << DrawnPieLabel{slices[spot.slice]->label(),
+                                         QRectF(QPointF(x, spot.top), spot.size)};
+        }
+    }
 }
 
 void ChartPanel::applyZoom() {
     QChart* c = chart();
-    for (QAbstractSeries* series : c->series())
-        if (auto* pie = qobject_cast<QPieSeries*>(series))
-            pie->setPieSize(std::min(1.0, PieSize * m_zoom));
+    placePieLabels();
     c->zoomReset();
     if (m_kind != ChartKind::Pie && m_zoom != 1.0)
         c->zoom(m_zoom);
@@ -316,6 +625,7 @@ void ChartPanel::applyTurn() {
         if (auto* pie = qobject_cast<QPieSeries*>(series)) {
             pie->setPieStartAngle(start);
             pie->setPieEndAngle(start + 360);
+            placePieLabels();
         }
     m_view->setTransform(m_3d && m_kind != ChartKind::Pie
                              ? swing(m_rotation, m_view->viewport()->size())
@@ -491,18 +801,63 @@ QStringList ChartPanel::drawnLabels() const {
                 labels << slice->label();
             return labels;
         }
-    for (QAbstractAxis* axis : chart()->axes())
-        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
-            return categories->categories();
+    for (QAbstractAxis* axis : chart()->axes()) {
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
+            for (const QString& label : categories->categories())
+                labels << shownText(label);
+            return labels;
+        }
+        if (auto* points = qobject_cast<QCategoryAxis*>(axis)) {
+            for (const QString& label : points->categoriesLabels())
+                labels << shownText(label);
+            return labels;
+        }
+    }
     return labels;
 }
 
 bool ChartPanel::pieLabelsVisible() const {
     for (QAbstractSeries* series : chart()->series())
         if (auto* pie = qobject_cast<QPieSeries*>(series))
-            return std::all_of(pie->slices().cbegin(), pie->slices().cend(),
-                               [](const QPieSlice* slice) { return slice->isLabelVisible(); });
+            return !m_pieLabels.isEmpty() && m_pieLabels.size() == pie->slices().size();
     return false;
+}
+
+QList<DrawnPieLabel> ChartPanel::drawnPieLabels() const {
+    return m_pieLabels;
+}
+
+QRectF ChartPanel::plotArea() const {
+    return chart()->plotArea();
+}
+
+double ChartPanel::drawnPieRadius() const {
+    const QRectF plot = chart()->plotArea();
+    for (QAbstractSeries* series : chart()->series())
+        if (auto* pie = qobject_cast<QPieSeries*>(series))
+            return pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
+    return 0;
+}
+
+ChartPanel::PointAxis ChartPanel::drawnPointAxis() const {
+    PointAxis drawn;
+    for (QAbstractAxis* each : chart()->axes(Qt::Horizontal))
+        if (auto* axis = qobject_cast<QCategoryAxis*>(each)) {
+            drawn.min = axis->min();
+            drawn.max = axis->max();
+            for (const QString& label : axis->categoriesLabels())
+                drawn.positions << int(std::lround(axis->endValue(label)));
+            drawn.angle = axis->labelsAngle();
+            drawn.font = axis->labelsFont();
+        } else if (auto* bars = qobject_cast<QBarCategoryAxis*>(each)) {
+            drawn.min = -0.5;
+            drawn.max = bars->count() - 0.5;
+            for (int i = 0; i < bars->count(); ++i)
+                drawn.positions << i;
+            drawn.angle = bars->labelsAngle();
+            drawn.font = bars->labelsFont();
+        }
+    return drawn;
 }
 
 Qt::Alignment ChartPanel::legendAlignment() const {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QKeySequence>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QTransform>
 #include <QWidget>
@@ -11,8 +13,10 @@
 class QBoxLayout;
 class QCheckBox;
 class QToolButton;
+class QAbstractSeries;
 class QChart;
 class QChartView;
+class QGraphicsItem;
 class QImage;
 class QPagedPaintDevice;
 class QScrollBar;
@@ -30,7 +34,18 @@ enum class ChartKind {
 struct ChartPoint {
     QString label;
     double value = 0;
-    QColor colour; // pies: the slice's colour; invalid takes the theme's
+    QColor colour; // pies: the slice's colour; invalid takes chartColour(position)
+};
+
+// The colour of the slice at `position` (from 0): twenty well-apart colours,
+// then round again. The same list draws the same colours on every load.
+QColor chartColour(int position);
+
+// A pie slice's value label as drawn: its text and its box in the chart's
+// coordinates.
+struct DrawnPieLabel {
+    QString text;
+    QRectF box;
 };
 
 // One row of labelled values; bars and lines take its colour when valid.
@@ -114,6 +129,24 @@ public:
     QList<double> bandFloor() const;
     QStringList drawnLabels() const;
     bool pieLabelsVisible() const;
+    // The value labels beside the pie's slices, largest slice first when
+    // some had no room (those are named by the legend alone).
+    QList<DrawnPieLabel> drawnPieLabels() const;
+    // Where the chart may draw: its plot area.
+    QRectF plotArea() const;
+    // The pie's radius as drawn, in the chart's pixels.
+    double drawnPieRadius() const;
+    // The x axis of lines and bands as drawn: its range in point positions
+    // (point i stands at i), the positions of the labels shown, their slant
+    // and font.
+    struct PointAxis {
+        double min = 0;
+        double max = 0;
+        QList<int> positions;
+        int angle = 0;
+        QFont font;
+    };
+    PointAxis drawnPointAxis() const;
     Qt::Alignment legendAlignment() const;
 
 protected:
@@ -128,6 +161,17 @@ private:
     void addBand();
     void addPie();
     QStringList categories() const;
+    // The x axis of lines and bands: the points sit at category centres and
+    // as many labels show, evenly spread, as fit the plot's width; the first
+    // and last always among them.
+    void addPointAxis(QList<QAbstractSeries*> drawn);
+    void thinPointLabels();
+    // Sizes the pie to leave room for its labels beside it and lays the
+    // labels out in two columns, arms from their slices.
+    void placePieLabels();
+    void levelBarLabels();
+    void showLegend();
+    void onPlotArea();
 
     QChartView* m_view;
     QList<ChartSeriesData> m_series;
@@ -136,6 +180,12 @@ private:
     bool m_3d = false;
     int m_depth = 15;
     int m_rotation = 345;
+    QStringList m_pointLabels;        // every label of the point axis
+    QList<int> m_shownPoints;         // positions of the labels shown
+    QStringList m_barLabels;          // the labels of bars as given
+    QList<QGraphicsItem*> m_pieMarks; // labels and arms drawn beside the pie
+    QList<DrawnPieLabel> m_pieLabels;
+    bool m_laying = false;
 };
 
 // The controls beside a chart: "放大", "缩小", "还原", the check box "3D:",

@@ -316,9 +316,9 @@ void TFrmPrdtInOut::fillCharts() {
     const QList<int> charted = chartedProducts();
     for (int i : charted) {
         const prdt& product = m_products[i];
-        // One colour per product, the same in both pies.
-        const QColor colour(int(m_colours.bounded(255)), int(m_colours.bounded(255)),
-                            int(m_colours.bounded(255)));
+        // One colour per product, the same in both pies and on every load
+        // of the same figures.
+        const QColor colour = chartColour(int(inPie.points.size()));
         inBars.points << ChartPoint{product.nameSpec, product.received.toDouble(), {}};
         outBars.points << ChartPoint{product.nameSpec, product.sold.toDouble(), {}};
         inPie.points << ChartPoint{product.nameSpec, product.received.toDouble(), colour};

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QList>
-#include <QRandomGenerator>
 #include <QWidget>
 
 class ChartPanel;
@@ -34,8 +33,6 @@ public:
         QString unit;
     };
 
-    // The pie colours come from here; tests seed it.
-    void SetColourSeed(quint32 seed) { m_colours.seed(seed); }
     void ChoosePlace(int index);
     void SetPeriod(const QDate& from, const QDate& to);
     // Products of the warehouse and their sums; false when a statement failed
@@ -74,7 +71,6 @@ private:
     QList<int> chartedProducts() const;
 
     bool m_started = false;
-    QRandomGenerator m_colours;
     QList<mPlace> m_places;
     QList<prdt> m_products;
     QComboBox* cbBill;

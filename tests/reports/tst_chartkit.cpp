@@ -12,6 +12,7 @@
 #include "support/TestMain.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QListWidget>
 #include <QScrollBar>
@@ -44,6 +45,8 @@ private slots:
         QFETCH(QString, drawnAs);
         ChartPanel panel;
         panel.resize(600, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
         panel.setSeries({months()});
         panel.setKind(ChartKind(kind));
         QCOMPARE(panel.drawnSeriesCount(), 1);
@@ -54,7 +57,7 @@ private slots:
             QCOMPARE(panel.bandFloor(), (QList<double>{10, 10, 10}));
         if (ChartKind(kind) == ChartKind::Pie) {
             QCOMPARE(panel.drawnLabels().value(0), S("2024年1月 40"));
-            QVERIFY(panel.pieLabelsVisible());
+            QTRY_VERIFY(panel.pieLabelsVisible());
         } else {
             QCOMPARE(panel.drawnLabels(),
                      (QStringList{S("2024年1月"), S("2024年2月"), S("2024年3月")}));
@@ -62,6 +65,230 @@ private slots:
         // No data draws nothing.
         panel.clear();
         QCOMPARE(panel.drawnSeriesCount(), 0);
+    }
+
+    // Slices of every size, crowded or few, in small and large charts: each
+    // value label lies whole inside the plot, clear of the pie and of the
+    // other labels; where the plot is too short for all of them the largest
+    // slices keep theirs.
+    void pieLabelsStayWholeAndApart_data() {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<bool>("allFit");
+        const QList<double> crowded{1000, 1, 2, 1, 3, 2, 1, 4, 1, 2};
+        QTest::newRow("small slices together")
+            << crowded << S("螺丝 \"M3\" (钢)") << QSize(620, 300) << 0 << true;
+        QTest::newRow("small slices turned")
+            << crowded << S("垫片 O'Neil (大)") << QSize(620, 300) << 200 << true;
+        QTest::newRow("long names, small chart")
+            << QList<double>{40, 25, 5, 3} << S("非常长的商品名称规格型号说明") << QSize(460, 260)
+            << 0 << true;
+        QTest::newRow("maximised") << crowded << S("扳手 (12寸)") << QSize(1380, 760) << 0 << true;
+        QList<double> many;
+        for (int i = 0; i < 40; ++i)
+            many << (i == 0 ? 500 : i);
+        QTest::newRow("more than the plot holds")
+            << many << S("品") << QSize(700, 220) << 0 << false;
+    }
+    void pieLabelsStayWholeAndApart() {
+        QFETCH(QList<double>, values);
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(int, rotation);
+        QFETCH(bool, allFit);
+        ChartSeriesData data{S("销售合计"), {}, {}};
+        for (int i = 0; i < values.size(); ++i)
+            data.points << ChartPoint{name + QString::number(i + 1), values[i], {}};
+        ChartPanel panel;
+        panel.setTitle(S("销售合计"));
+        panel.resize(size);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setKind(ChartKind::Pie);
+        panel.setSeries({data});
+        if (rotation) {
+            panel.setRotation(rotation);
+            panel.set3D(true);
+        }
+        QTRY_VERIFY(!panel.drawnPieLabels().isEmpty());
+        QTest::qWait(50); // the legend's layout settles the plot area
+
+        const QRectF plot = panel.plotArea();
+        const double radius = panel.drawnPieRadius();
+        QVERIFY(radius >= 12);
+        const QList<DrawnPieLabel> drawn = panel.drawnPieLabels();
+        const QStringList sliceLabels = panel.drawnLabels();
+        QCOMPARE(panel.pieLabelsVisible(), allFit);
+        if (allFit)
+            QCOMPARE(drawn.size(), values.size());
+        else
+            QVERIFY(drawn.size() >= 4);
+        // The largest slice is always labelled.
+        QVERIFY(std::any_of(drawn.cbegin(), drawn.cend(), [&](const DrawnPieLabel& label) {
+            return label.text == sliceLabels.constFirst();
+        }));
+        for (int i = 0; i < drawn.size(); ++i) {
+            const QRectF box = drawn[i].box;
+            QVERIFY2(sliceLabels.contains(drawn[i].text), qPrintable(drawn[i].text));
+            QVERIFY2(plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box), qPrintable(drawn[i].text));
+            QVERIFY2(box.left() >= plot.center().x() + radius ||
+                         box.right() <= plot.center().x() - radius,
+                     qPrintable(drawn[i].text));
+            for (int j = i + 1; j < drawn.size(); ++j)
+                QVERIFY2(!box.intersects(drawn[j].box),
+                         qPrintable(drawn[i].text + S(" / ") + drawn[j].text));
+        }
+        // Zoomed out and back the labels are laid out again in the same places.
+        panel.zoomOut();
+        panel.resetZoom();
+        QCOMPARE(panel.drawnPieLabels().size(), drawn.size());
+        for (int i = 0; i < drawn.size(); ++i)
+            QCOMPARE(panel.drawnPieLabels()[i].box, drawn[i].box);
+    }
+
+    // Lines and bands put their points at the middle of their categories:
+    // the first and last labels show, and when there are too many the
+    // labels are thinned evenly, never so close they run into each other.
+    void pointAxisShowsItsEnds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("everyLabel");
+        QTest::newRow("line, a fortnight, wide")
+            << int(ChartKind::DiamondLine) << 15 << QSize(1200, 500) << true;
+        QTest::newRow("line, a fortnight")
+            << int(ChartKind::DiamondLine) << 15 << QSize(600, 400) << true;
+        QTest::newRow("line, a day") << int(ChartKind::Line) << 1 << QSize(600, 400) << true;
+        QTest::newRow("line, a year") << int(ChartKind::Line) << 366 << QSize(900, 500) << false;
+        QTest::newRow("band, two months") << int(ChartKind::Band) << 61 << QSize(640, 420) << false;
+    }
+    void pointAxisShowsItsEnds() {
+        QFETCH(int, kind);
+        QFETCH(int, days);
+        QFETCH(QSize, size);
+        QFETCH(bool, everyLabel);
+        ChartSeriesData data{S("销售价"), {}, {}};
+        const QDate first(2024, 12, 1);
+        QStringList all;
+        for (int i = 0; i < days; ++i) {
+            all << first.addDays(i).toString(Qt::ISODate);
+            data.points << ChartPoint{all.constLast(), double(i % 7), {}};
+        }
+        ChartPanel panel;
+        panel.resize(size);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setKind(ChartKind(kind));
+        panel.setSeries({data});
+        QTest::qWait(50);
+
+        const QStringList shown = panel.drawnLabels();
+        QCOMPARE(shown.constFirst(), all.constFirst());
+        QCOMPARE(shown.constLast(), all.constLast());
+        if (everyLabel)
+            QCOMPARE(shown, all);
+        else
+            QVERIFY(shown.size() < all.size());
+        const ChartPanel::PointAxis axis = panel.drawnPointAxis();
+        // The ends stand half a step inside the plot.
+        QCOMPARE(axis.min, -0.5);
+        QCOMPARE(axis.max, days - 0.5);
+        QCOMPARE(axis.positions.size(), shown.size());
+        QList<double> at;
+        for (int i = 0; i < shown.size(); ++i) {
+            QCOMPARE(shown[i], all.value(axis.positions[i]));
+            at << axis.positions[i];
+        }
+        if (at.size() < 2)
+            return;
+        double narrowest = days;
+        double widest = 0;
+        for (int i = 1; i < at.size(); ++i) {
+            narrowest = std::min(narrowest, at[i] - at[i - 1]);
+            widest = std::max(widest, at[i] - at[i - 1]);
+        }
+        QVERIFY(widest - narrowest <= 1);
+        const double pixels = panel.plotArea().width() / days * narrowest;
+        const QFontMetricsF metrics(axis.font);
+        QVERIFY2(pixels >= metrics.height(), qPrintable(QString::number(pixels)));
+        if (axis.angle == 0)
+            QVERIFY(pixels >= metrics.horizontalAdvance(all.constFirst()));
+    }
+
+    // Names reach Qt Charts as text: "<", "&" and quotes show as typed in
+    // the title and on the axes.
+    void namesShowVerbatim_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("bars") << int(ChartKind::VerticalBars);
+        QTest::newRow("line") << int(ChartKind::Line);
+        QTest::newRow("band") << int(ChartKind::Band);
+    }
+    void namesShowVerbatim() {
+        QFETCH(int, kind);
+        const QStringList names{S("A<B>C"), S("O'Neil & \"钢\""), S("<b>粗</b>")};
+        ChartSeriesData data{S("x<y"), {}, {}};
+        for (const QString& name : names)
+            data.points << ChartPoint{name, 3, {}};
+        ChartPanel panel;
+        panel.resize(900, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setTitle(S("销售 <合计> & 其它"));
+        panel.setKind(ChartKind(kind));
+        panel.setSeries({data});
+        QTest::qWait(50);
+        QCOMPARE(panel.title(), S("销售 <合计> & 其它"));
+        QCOMPARE(panel.drawnLabels(), names);
+    }
+
+    // Labels under bars read level, on up to three lines, when they fit the
+    // bars' width; else slanted on one line. Either way no text is lost.
+    void barLabelsStayWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("level");
+        QTest::newRow("short, wide") << S("2024年1月") << 3 << QSize(900, 400) << true;
+        QTest::newRow("long, few")
+            << S("不锈钢内六角圆柱头螺钉 (M8x40)") << 4 << QSize(900, 300) << true;
+        QTest::newRow("long, many")
+            << S("不锈钢内六角圆柱头螺钉 (M8x40)") << 21 << QSize(880, 300) << false;
+    }
+    void barLabelsStayWhole() {
+        QFETCH(QString, name);
+        QFETCH(int, bars);
+        QFETCH(QSize, size);
+        QFETCH(bool, level);
+        ChartSeriesData data{S("销售合计"), {}, {}};
+        QStringList given;
+        for (int i = 0; i < bars; ++i) {
+            given << name + QString::number(i);
+            data.points << ChartPoint{given.constLast(), double(i), {}};
+        }
+        ChartPanel panel;
+        panel.resize(size);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setKind(ChartKind::VerticalBars);
+        panel.setSeries({data});
+        QTest::qWait(50);
+        const ChartPanel::PointAxis axis = panel.drawnPointAxis();
+        QCOMPARE(axis.angle == 0, level);
+        const QStringList shown = panel.drawnLabels();
+        QCOMPARE(shown.size(), given.size());
+        const QFontMetricsF metrics(axis.font);
+        for (int i = 0; i < shown.size(); ++i) {
+            // A break may take the place of a space.
+            QCOMPARE(QString(shown[i]).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                     QString(given[i]).remove(QLatin1Char(' ')));
+            const QStringList lines = shown[i].split(QLatin1Char('\n'));
+            QVERIFY(lines.size() <= (level ? 3 : 1));
+            if (level)
+                for (const QString& line : lines)
+                    QVERIFY(metrics.horizontalAdvance(line) <= panel.plotArea().width() / bars);
+        }
     }
 
     void zoomAndThreeDStateAreKept() {

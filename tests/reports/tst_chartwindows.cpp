@@ -163,7 +163,6 @@ private slots:
         saleLine(13, S("XS-13"), day, 33, -70, 0, 1, 10, 0, 2);
 
         TFrmPrdtInOut window;
-        window.SetColourSeed(7);
         QCOMPARE(window.places().size(), 2);
         window.ChoosePlace(0);
         QCOMPARE(window.products().size(), 3);
@@ -188,6 +187,13 @@ private slots:
             QCOMPARE(in[i].colour, out[i].colour);
         }
         QVERIFY(in[0].colour != in[1].colour);
+        // The same figures loaded again keep their colours.
+        const QList<ChartPoint> before = in;
+        QVERIFY(window.LoadProducts());
+        const auto& again = window.receivedPie()->seriesData()[0].points;
+        QCOMPARE(again.size(), before.size());
+        for (int i = 0; i < again.size(); ++i)
+            QCOMPARE(again[i].colour, before[i].colour);
         window.ChooseChart(1);
         QCOMPARE(window.shownCharts(),
                  (QList<const ChartPanel*>{window.receivedPie(), window.soldPie()}));
@@ -226,7 +232,6 @@ private slots:
                                          "1000", 0, S("JH-1"), 1, 0, 1));
 
         TFrmPrdtInOut window;
-        window.SetColourSeed(3);
         window.ChoosePlace(0);
         QCOMPARE(window.products().size(), count);
         QCOMPARE(window.grid()->model()->rowCount(), count);
