@@ -79,6 +79,23 @@ void prepare(ProduceDocument& bill) {
     bill.takeProduct(QStringLiteral("P1"));
 }
 
+// Run before the saves, which draw the warehouse's materials down.
+void BM_ProductionStockCheck(benchmark::State& state) {
+    if (!fill()) {
+        state.SkipWithError("no ledger");
+        return;
+    }
+    ProduceDocument bill(*dm);
+    prepare(bill);
+    for (auto _ : state) {
+        if (!bill.CheckStock().isEmpty()) {
+            state.SkipWithError("the warehouse was short");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ProductionStockCheck)->Unit(benchmark::kMicrosecond);
+
 void BM_ProductionSave(benchmark::State& state) {
     if (!fill()) {
         state.SkipWithError("no ledger");
@@ -219,22 +236,6 @@ void BM_ProductionFloor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProductionFloor)->Unit(benchmark::kMicrosecond)->Iterations(100);
-
-void BM_ProductionStockCheck(benchmark::State& state) {
-    if (!fill()) {
-        state.SkipWithError("no ledger");
-        return;
-    }
-    ProduceDocument bill(*dm);
-    prepare(bill);
-    for (auto _ : state) {
-        if (!bill.CheckStock().isEmpty()) {
-            state.SkipWithError("the warehouse was short");
-            return;
-        }
-    }
-}
-BENCHMARK(BM_ProductionStockCheck)->Unit(benchmark::kMicrosecond);
 
 void BM_BillOfMaterialsSave(benchmark::State& state) {
     if (!fill()) {

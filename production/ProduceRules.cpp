@@ -51,6 +51,10 @@ void ProduceDocument::clear(const QDate& today) {
 }
 
 bool ProduceDocument::loadById(const QString& workId) {
+    return readHeader(workId) && buildMaterials();
+}
+
+bool ProduceDocument::readHeader(const QString& workId) {
     DataQuery query(m_dm.acnDB);
     if (!TdmPublic::ExecQuery(
             query,
@@ -85,7 +89,7 @@ bool ProduceDocument::loadById(const QString& workId) {
     h.PlaceName = query.text(17);
     header = h;
     isNew = false;
-    return buildMaterials();
+    return true;
 }
 
 bool ProduceDocument::takeProduct(const QString& productNo) {
@@ -124,9 +128,13 @@ bool ProduceDocument::buildMaterials() {
     DataQuery query(m_dm.acnDB);
     if (!TdmPublic::ExecQuery(
             query,
-            S("SELECT p.ID, m.ProductNO, m.ProductName, m.CUnit, m.specs, m.CostPrice, "
-              "m.MaterielNumber FROM TabProductMaterie m JOIN tabProduct p ON p.ProductNO = "
-              "m.ProductNO WHERE m.DuctNo = ? ORDER BY p.ProductNO"),
+            // The bill of materials' own tables rather than its view: the
+            // material's ID comes with its row, not from a second lookup by number.
+            S("SELECT p.ID, p.ProductNO, p.ProductName, p.CUnit, p.specs, p.CostPrice, "
+              "g.MaterielNumber FROM TabGroupMaterial b JOIN tabProduct f ON f.ProductNO = "
+              "b.ProductId JOIN TabGroupMaterielGroup g ON g.MaterielGroupId = b.MaterialID "
+              "JOIN tabProduct p ON p.ID = g.MaterielId WHERE b.ProductId = ? ORDER BY "
+              "p.ProductNO"),
             {header.ProductNo}, 1))
         return false;
     for (; !query.eof(); query.next()) {
@@ -336,42 +344,44 @@ bool ProduceDocument::writeSave(DocumentController& controller) {
                               h.Remark,
                               h.Dismantle ? 1 : 0,
                               wholeNo.toLongLong()};
+    // The row written brings back the employee's name as the staff table
+    // holds it and the product's unit, which the invoicing and stock rows carry.
+    const QString written = S(" RETURNING WorkId, (SELECT ManName FROM tabMan WHERE ManID = "
+                              "TabWork.ManId), (SELECT CUnit FROM tabProduct WHERE ID = ?)");
+    const qlonglong productId = h.ProductId.toLongLong();
     if (isNew) {
         // The number's unique index refuses a number another clerk took since
         // the check.
         if (!m_dm.ExecSql(S("INSERT INTO TabWork (WorkNo, WrokData, WorkProduceId, ProductId, "
                             "ColorStr, WNumber, ManId, WorkPay, PlaceId, Remark, IsWork, "
                             "WholeNo, StrikeFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                            "0) RETURNING WorkId"),
-                          values, 1)) {
+                            "0)") +
+                              written,
+                          QVariantList(values) << productId, 1)) {
             if (m_dm.qryCom1.lastErrorText().contains(S("unique"), Qt::CaseInsensitive))
                 controller.setFailureText(ProduceText::Duplicate);
             return false;
         }
         if (m_dm.qryCom1.eof())
             return false;
-        h.WorkId = m_dm.qryCom1.text(0);
-        m_dm.qryCom1.close();
     } else if (!m_dm.ExecSql(S("UPDATE TabWork SET WorkNo = ?, WrokData = ?, WorkProduceId = ?, "
                                "ProductId = ?, ColorStr = ?, WNumber = ?, ManId = ?, WorkPay = "
                                "?, PlaceId = ?, Remark = ?, IsWork = ?, WholeNo = ? WHERE "
-                               "WorkId = ?"),
-                             QVariantList(values) << h.WorkId.toLongLong())) {
+                               "WorkId = ?") +
+                                 written,
+                             QVariantList(values) << h.WorkId.toLongLong() << productId, 1)) {
         return false;
     }
-    h.WholeNo = wholeNo;
-    // The employee's name as the staff table holds it, and the product's unit.
     QString manName;
     QString unit;
-    if (!m_dm.ExecSql(S("SELECT (SELECT ManName FROM tabMan WHERE ManID = ?), (SELECT CUnit FROM "
-                        "tabProduct WHERE ID = ?)"),
-                      {h.ManId, h.ProductId.toLongLong()}, 1))
-        return false;
     if (!m_dm.qryCom1.eof()) {
-        manName = m_dm.qryCom1.text(0);
-        unit = m_dm.qryCom1.text(1);
+        if (isNew)
+            h.WorkId = m_dm.qryCom1.text(0);
+        manName = m_dm.qryCom1.text(1);
+        unit = m_dm.qryCom1.text(2);
     }
     m_dm.qryCom1.close();
+    h.WholeNo = wholeNo;
     // A bill saved again keeps one invoicing row; a new bill's serial was
     // just drawn, so no row carries it yet.
     if ((!isNew && !DelInvoiceManage(m_dm, wholeNo)) ||
@@ -424,7 +434,9 @@ DocumentAction ProduceDocument::saveAction(DocumentController& controller,
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] { return writeSave(controller); };
     action.done = [this, reload = std::move(reload)] {
-        loadById(header.WorkId);
+        // The stored header as the tables give it back; the materials are
+        // those the check built and the save wrote.
+        readHeader(header.WorkId);
         if (reload)
             reload();
     };

@@ -110,6 +110,7 @@ public:
                               ShowMessages show);
 
 private:
+    bool readHeader(const QString& workId);
     bool checkSave(const ShowMessages& show);
     bool prepareSave();
     bool writeSave(DocumentController& controller);

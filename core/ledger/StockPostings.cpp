@@ -77,27 +77,38 @@ public:
             if (!products.contains(idValue(key.second)))
                 products << idValue(key.second);
         }
-        const QString holds = QStringLiteral("b.SNumber - b.batrefNum + COALESCE(w.Pending, 0)");
+        // What documents waiting for their audit draw on each batch (less)
+        // or give back to it (more), found from those documents' rows alone.
+        const QString pending = QStringLiteral(
+            "WITH w AS (SELECT r.batrefID AS BatchID, SUM(r.SNumber) AS Pending FROM "
+            "TabStoreDuct r WHERE r.DuctID IN (%1) AND r.PlaceID IN (%2) AND r.batrefID <> -1 "
+            "AND (r.SNumber < 0 OR (r.WinFlag = 3 AND r.SNumber > 0)) AND %3 GROUP BY "
+            "r.batrefID) ");
+        // The batches with quantity free come through the open-batch index;
+        // one issued in full still holds what a return waiting for its audit
+        // gives back to it, and is found from those rows.
+        const QString batches = QStringLiteral(
+            "SELECT o.ID, o.Holds, o.PlaceID, o.DuctID FROM (SELECT b.ID, b.SNumber - "
+            "b.batrefNum + COALESCE(w.Pending, 0) AS Holds, b.PlaceID, b.DuctID, b.RecDate FROM "
+            "TabStoreDuct b LEFT JOIN w ON w.BatchID = b.ID WHERE %1 AND b.SNumber > b.batrefNum "
+            "UNION ALL SELECT b.ID, b.SNumber - b.batrefNum + w.Pending AS Holds, b.PlaceID, "
+            "b.DuctID, b.RecDate FROM w JOIN TabStoreDuct b ON b.ID = w.BatchID WHERE %1 AND "
+            "b.SNumber <= b.batrefNum) o WHERE o.Holds > 0 ORDER BY o.RecDate, o.ID");
+        const QString batch =
+            QStringLiteral("b.DuctID IN (%1) AND b.PlaceID IN (%2) AND b.SNumber > 0 AND "
+                           "b.batrefID = -1 AND COALESCE(b.StrikeFlag, 0) = 0");
         DataQuery query(dm.acnDB);
         for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
             const QVariantList chunk = products.mid(first, IdsPerStatement);
             const QString productMarks = marks(chunk.size());
             const QString placeMarks = marks(places.size());
             QVariantList values = chunk;
-            values << places << chunk << places;
+            values << places << chunk << places << chunk << places;
             if (!TdmPublic::ExecQuery(
                     query,
-                    QStringLiteral(
-                        "SELECT b.ID, %1, b.PlaceID, b.DuctID FROM TabStoreDuct b LEFT JOIN "
-                        "(SELECT r.batrefID AS BatchID, SUM(r.SNumber) AS Pending FROM "
-                        "TabStoreDuct r WHERE r.DuctID IN (%4) AND r.PlaceID IN (%5) AND "
-                        "r.batrefID <> -1 AND ((r.SNumber < 0 AND %2) OR (%3)) GROUP BY "
-                        "r.batrefID) w ON w.BatchID = b.ID WHERE b.DuctID IN (%4) AND b.PlaceID "
-                        "IN (%5) AND b.SNumber > 0 AND b.batrefID = -1 AND "
-                        "COALESCE(b.StrikeFlag, 0) = 0 AND %1 > 0 ORDER BY b.RecDate, b.ID")
-                        .arg(holds, BatchRecount::waitingDrawingRow(QStringLiteral("r")),
-                             BatchRecount::waitingGiveBack(QStringLiteral("r")), productMarks,
-                             placeMarks),
+                    pending.arg(productMarks, placeMarks,
+                                BatchRecount::waitingDrawingRow(QStringLiteral("r"))) +
+                        batches.arg(batch.arg(productMarks, placeMarks)),
                     values, 1))
                 return false;
             for (; !query.eof(); query.next())

@@ -288,6 +288,71 @@ private slots:
                                     "stock 1/12 -1.0000", "stock 2/11 50.0000"}));
     }
 
+    // Documents waiting for their audit change what 螺丝's batches hold: a
+    // waiting sale's draw is kept for its audit, a waiting return's goods are
+    // there already, even on a batch issued in full (E, between A and B).
+    void movementsCountWhatWaitsForAnAudit_data() {
+        QTest::addColumn<int>("saleAudit");
+        QTest::addColumn<int>("returnAudit");
+        QTest::addColumn<int>("struck");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::newRow("both waiting") << 0 << 0 << 0 << QStringList{"-1 A", "-3 E", "-2 B"};
+        QTest::newRow("both audited") << 1 << 1 << 0 << QStringList{"-3 A", "-3 B"};
+        QTest::newRow("sale waiting, return audited") << 0 << 2 << 0 << QStringList{"-1 A", "-5 B"};
+        QTest::newRow("sale audited, return waiting") << 1 << 0 << 0 << QStringList{"-3 A", "-3 E"};
+        QTest::newRow("waiting but struck") << 0 << 0 << 1 << QStringList{"-3 A", "-3 B"};
+    }
+    void movementsCountWhatWaitsForAnAudit() {
+        QFETCH(int, saleAudit);
+        QFETCH(int, returnAudit);
+        QFETCH(int, struck);
+        QFETCH(QStringList, drawn);
+        for (const char* table : {"tabSales", "tabSaleBack"})
+            QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo, AuditFlag) VALUES "
+                           "(1, 'S1', 810, ?)"),
+            {saleAudit}));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, "
+                                          "WholeNo, AuditFlag) VALUES (1, 'T1', 811, ?)"),
+                           {returnAudit}));
+        const QString a = addStockRow(dm, 1, 11, "5", "2", QStringLiteral("2024-01-01"), "A");
+        const QString e = addStockRow(dm, 1, 11, "5", "5", QStringLiteral("2024-01-20"), "E");
+        QVERIFY(!addStockRow(dm, 1, 11, "5", "0", QStringLiteral("2024-02-01"), "B").isEmpty());
+        QVERIFY(!a.isEmpty() && !e.isEmpty());
+        // The waiting rows: the sale's draw on A and the return's goods back to E.
+        QVERIFY(dm.ExecSql(
+            QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, "
+                           "batrefNum, WinFlag, batrefID, StrikeFlag, CostMoney, BackNum, "
+                           "hasOutNo, WholeNo) VALUES (1, 1, 11, ?, -2, 0, 1, ?, ?, 0, 0, 0, "
+                           "810), (1, 1, 11, ?, 3, 0, 3, ?, ?, 0, 0, 0, 811)"),
+            {QDate(2024, 3, 1), a.toLongLong(), struck, QDate(2024, 3, 2), e.toLongLong(),
+             struck}));
+        QVERIFY(RebuildStockOnHand(dm));
+        StoreDuctRec m;
+        m.PlaceID = QStringLiteral("1");
+        m.DuctID = QStringLiteral("11");
+        m.RecDate = QStringLiteral("2024-04-02");
+        m.Remark = QStringLiteral("商品组装");
+        m.BillNo = QStringLiteral("SC-1");
+        m.SNumber = money("-6");
+        m.WinFlag = QStringLiteral("6");
+        m.WholeNo = QStringLiteral("500");
+        QVERIFY(StoreDuctHooks(dm, {m}, 7));
+        DataQuery q(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(
+            q,
+            QStringLiteral(
+                "SELECT d.SNumber, COALESCE(b.cBatch, '-') FROM TabStoreDuct d LEFT JOIN "
+                "TabStoreDuct b ON b.ID = d.batrefID WHERE d.WholeNo = 500 ORDER BY "
+                "d.ID"),
+            {}, 1));
+        QStringList seen;
+        for (; !q.eof(); q.next())
+            seen << q.money(0).toString(0) + QLatin1Char(' ') + q.text(1);
+        QCOMPARE(seen, drawn);
+    }
+
     void ductChangedHooksPriceEachProductNamed() {
         QVERIFY(
             !addStockRow(dm, 1, 11, "4", "0", QStringLiteral("2024-01-01"), QString(), 0, -1, "10")
