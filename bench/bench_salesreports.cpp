@@ -19,17 +19,33 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <functional>
+#include <time.h>
 
 namespace {
 
 const QDate MonthFrom(2022, 6, 1);
 const QDate MonthTo(2022, 6, 30);
 
-double millis(const std::function<void()>& work) {
+// Wall and this process's CPU time of a piece of work (on PostgreSQL the
+// server's share is in the difference; on a busy machine the wall time also
+// waits for a core).
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuNow() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+Spent millis(const std::function<void()>& work) {
     QElapsedTimer timer;
+    const double cpu = cpuNow();
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, cpuNow() - cpu};
 }
 
 // 100 salesmen under the company ("0"), the bills spread over them and
@@ -64,47 +80,51 @@ int main(int argc, char** argv) {
             TFrmDealHistory history;
             history.dtpFrom->setDate(MonthFrom);
             history.dtpTo->setDate(MonthTo);
-            const double ms = millis([&] { history.LoadHistory(); });
-            std::printf("%s: history, one month: %.1f ms for the first page and footers (%d rows "
+            const Spent ms = millis([&] { history.LoadHistory(); });
+            std::printf("%s: history, one month: %.1f ms (CPU %.1f) for the first page and footers "
+                        "(%d rows "
                         "read; goal < 300 ms) [%s]\n",
-                        backend, ms, history.rowCount(), when);
+                        backend, ms.wall, ms.cpu, history.rowCount(), when);
         }
         {
             TFrmSaleDetail detail;
             detail.dtpFrom->setDate(MonthFrom);
             detail.dtpTo->setDate(MonthTo);
-            const double ms = millis([&] { detail.LoadDetail(); });
-            std::printf("%s: sales detail, one month: %.1f ms for the first page and footers (%d "
+            const Spent ms = millis([&] { detail.LoadDetail(); });
+            std::printf("%s: sales detail, one month: %.1f ms (CPU %.1f) for the first page and "
+                        "footers (%d "
                         "rows read; goal < 300 ms) [%s]\n",
-                        backend, ms, detail.rowCount(), when);
+                        backend, ms.wall, ms.cpu, detail.rowCount(), when);
         }
         {
             TfrmDuctInOut table;
             ReportConditions c;
             c.from = MonthFrom;
             c.to = MonthTo;
-            const double ms = millis([&] { table.ShowConditions(c); });
-            std::printf("%s: in/out table, one month, every product: %.1f ms (%d rows; goal < "
-                        "1000 ms) [%s]\n",
-                        backend, ms, table.rowCount(), when);
+            const Spent ms = millis([&] { table.ShowConditions(c); });
+            std::printf(
+                "%s: in/out table, one month, every product: %.1f ms (CPU %.1f; %d rows; goal < "
+                "1000 ms) [%s]\n",
+                backend, ms.wall, ms.cpu, table.rowCount(), when);
         }
         {
             TfrmByQuarterCollect quarters;
             quarters.edtFrom->setText(QStringLiteral("2021"));
             quarters.edtTo->setText(QStringLiteral("2022"));
-            const double ms = millis([&] { quarters.Recalculate(); });
-            std::printf("%s: quarterly sales, two years: %.1f ms (goal < 1000 ms) [%s]\n", backend,
-                        ms, when);
+            const Spent ms = millis([&] { quarters.Recalculate(); });
+            std::printf("%s: quarterly sales, two years: %.1f ms (CPU %.1f; goal < 1000 ms) [%s]\n",
+                        backend, ms.wall, ms.cpu, when);
         }
         {
             TfrmSaleSucess performance;
             performance.cbPost->setCurrentIndex(0);
             performance.dtpFrom->setDate(MonthFrom);
             performance.dtpTo->setDate(MonthTo);
-            const double ms = millis([&] { performance.Recalculate(); });
-            std::printf("%s: performance, whole organisation, one month: %.1f ms (%d salesmen; "
-                        "goal < 1000 ms) [%s]\n",
-                        backend, ms, int(performance.salesmen().size()), when);
+            const Spent ms = millis([&] { performance.Recalculate(); });
+            std::printf(
+                "%s: performance, whole organisation, one month: %.1f ms (CPU %.1f; %d salesmen; "
+                "goal < 1000 ms) [%s]\n",
+                backend, ms.wall, ms.cpu, int(performance.salesmen().size()), when);
         }
     }
     return 0;

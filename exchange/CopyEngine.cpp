@@ -7,6 +7,7 @@
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
+#include "core/platform/SqliteRowInserter.h"
 #include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
 #include "exchange/ExchangeSteps.h"
@@ -610,6 +611,7 @@ struct FileMaker {
     QString why;
     bool setAttached = false;    // the set's file is attached as AttachedSet
     bool serverConverts = false; // a PostgreSQL set sends values as written
+    bool directWrites = false;   // rows go to the file through SqliteRowInserter
 
     // Copies one step inside SQLite: the rows of `from` (tables of the
     // attached set) that meet `condition`, in `order`. Nullopt when the step
@@ -671,7 +673,8 @@ struct FileMaker {
     // when it can, else row by row (a line walk when `linesOf` names the header).
     bool copyStep(const QString& caption, const StepShape& shape, const QString& alias,
                   const QString& from, const QString& condition, const QVariantList& values,
-                  const QString& key, const QStringList& linesOf = {}) {
+                  const QString& key, const QStringList& linesOf = {},
+                  const QString& linesOfOneHeader = {}) {
         // Rows written with their own key land in its order whatever the
         // order of writing; others take their row IDs from it.
         QString order;
@@ -685,7 +688,7 @@ struct FileMaker {
             return *inside;
         const auto converted =
             copyConverted(caption, shape, alias, QString(from).remove(S("{set}")), condition,
-                          values, key, linesOf);
+                          values, key, linesOf, QString(linesOfOneHeader).remove(S("{set}")));
         if (converted)
             return *converted;
         return copy(caption, shape,
@@ -699,7 +702,8 @@ struct FileMaker {
     std::optional<bool> copyConverted(const QString& caption, const StepShape& shape,
                                       const QString& alias, const QString& from,
                                       const QString& condition, const QVariantList& values,
-                                      const QString& key, const QStringList& linesOf) {
+                                      const QString& key, const QStringList& linesOf,
+                                      const QString& linesOfOneHeader) {
         if (!serverConverts)
             return std::nullopt;
         QStringList expressions;
@@ -716,6 +720,18 @@ struct FileMaker {
                 amounts << i;
         }
         DataQuery query(dm.acnDB);
+        // An empty step (a kind without documents in the range, a sub-table
+        // no longer written) is done at once instead of block by block.
+        if (!query.run(S("SELECT 1 FROM ") + from + S(" WHERE ") + condition + S(" LIMIT 1"),
+                       values, 1)) {
+            why = query.lastErrorText();
+            return false;
+        }
+        if (query.eof()) {
+            startStep(progress, 0, caption);
+            finishStep(progress);
+            return true;
+        }
         if (!query.run(S("SELECT 1 FROM ") + from + S(" WHERE ") + condition + S(" AND (") +
                            irregular.join(S(" OR ")) + S(") LIMIT 1"),
                        values, 1)) {
@@ -724,10 +740,21 @@ struct FileMaker {
         }
         if (!query.eof())
             return std::nullopt;
+        // A block of headers' lines: the planner would rather scan the whole
+        // line table once per block than look each header's lines up by its
+        // index, so each header's lines are asked for on their own (OFFSET 0
+        // keeps the subquery from being merged back into a join).
+        QString readFrom = from;
+        QString readCondition = condition;
+        if (linesOf.size() == 3 && !linesOfOneHeader.isEmpty()) {
+            readFrom = linesOf[0] + S(" h CROSS JOIN LATERAL (SELECT * FROM ") + linesOfOneHeader +
+                       S(" OFFSET 0) ") + alias;
+            readCondition = linesOf[2];
+        }
         const int columns = int(shape.written.size());
         return writeRows(caption, shape,
                          S("SELECT ") + expressions.join(S(", ")) + S(", ") + key + S(" FROM ") +
-                             from + S(" WHERE ") + condition,
+                             readFrom + S(" WHERE ") + readCondition,
                          values, key, linesOf, [&](const DataQuery& read, QVariantList& row) {
                              for (int i = 0; i < columns; ++i)
                                  row << read.value(i);
@@ -747,6 +774,17 @@ struct FileMaker {
                    const QVariantList& values, const QString& key, const QStringList& linesOf,
                    const std::function<bool(const DataQuery&, QVariantList&)>& fill) {
         startStep(progress, 0, caption);
+        // The fastest filling hands each row straight to SQLite; the other
+        // keeps the driver's multi-row inserts, the way the first must equal.
+        std::optional<SqliteRowInserter> direct;
+        if (directWrites) {
+            direct.emplace(dm.acnLocal, shape.table, shape.written);
+            if (!direct->isReady()) {
+                why = direct->lastErrorText();
+                finishStep(progress);
+                return false;
+            }
+        }
         RowWriter writer(dm.acnLocal, shape.table, shape.written);
         QVariantList row;
         const bool ok = walkAny(
@@ -757,8 +795,8 @@ struct FileMaker {
                     return false;
                 if (row.isEmpty())
                     return true;
-                if (!writer.add(row)) {
-                    why = writer.error();
+                if (direct ? !direct->insert(row) : !writer.add(row)) {
+                    why = direct ? direct->lastErrorText() : writer.error();
                     return false;
                 }
                 return true;
@@ -837,7 +875,8 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
                         progress,
                         {},
                         setAttached,
-                        filling == Filling::Fastest && dm.acnDB.backend() == Backend::PostgreSQL};
+                        filling == Filling::Fastest && dm.acnDB.backend() == Backend::PostgreSQL,
+                        filling == Filling::Fastest};
         if (!fill(maker))
             return fail(maker.why);
         QString why;
@@ -1474,12 +1513,14 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
                                    S("h"), S("{set}") + kind.header + S(" h"), inRange, range,
                                    S("h.") + kind.idColumn))
                     return done(false);
+                const QString subLink = S("h.") + kind.idColumn + S(" = s.") + kind.subLink;
                 if (!kind.subTable.isEmpty() &&
                     !live.copyStep(kind.linesCaption, shapeOf(kind.subTable, kind.subColumns),
                                    S("s"),
                                    S("{set}") + kind.subTable + S(" s JOIN {set}") + kind.header +
-                                       S(" h ON h.") + kind.idColumn + S(" = s.") + kind.subLink,
-                                   inRange, range, S("s.ID"), linesOf))
+                                       S(" h ON ") + subLink,
+                                   inRange, range, S("s.ID"), linesOf,
+                                   S("{set}") + kind.subTable + S(" s WHERE ") + subLink))
                     return done(false);
                 if (!kind.stockKinds.isEmpty() &&
                     !live.copyStep(
@@ -1487,7 +1528,9 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
                         shapeOf(S("TabStoreDuct"), ExchangeSteps::stockColumns()), S("d"),
                         S("{set}TabStoreDuct d JOIN {set}") + kind.header +
                             S(" h ON h.WholeNo = d.WholeNo"),
-                        stockCondition(kind) + S(" AND ") + inRange, range, S("d.ID"), linesOf))
+                        stockCondition(kind) + S(" AND ") + inRange, range, S("d.ID"), linesOf,
+                        S("{set}TabStoreDuct d WHERE h.WholeNo = d.WholeNo AND ") +
+                            stockCondition(kind)))
                     return done(false);
             }
             return done(true);

@@ -44,7 +44,9 @@ struct Progress {
 // SQLite set) or has the server send its values already in the file's form
 // (a PostgreSQL set) wherever every value of the step is one the row-by-row
 // copy writes so; other steps, and every step under RowByRow, convert each
-// value here. Both give the same file.
+// value here. Rows read here go to the file one prepared row at a time under
+// Fastest, in the driver's multi-row inserts under RowByRow. Both give the
+// same file.
 enum class Filling { Fastest, RowByRow };
 
 // Business data of the days from..to (swapped when reversed) and every

@@ -129,40 +129,48 @@ bool TfrmByQuarterCollect::Recalculate() {
     const int last = toText.toInt();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList captions = FixedCaptions;
-    QStringList sums;
-    QVariantList values;
-    // Each line's quarter from its bill's day against the bound quarter
-    // starts (no date function per line): 1 for the first quarter of the
-    // range, up to 4 a year.
+    QStringList pivot;
+    QStringList columns;
+    // Each bill's quarter from its day against the bound quarter starts: 1
+    // for the first quarter of the range, up to 4 a year. Plain comparisons,
+    // no function per row, so PostgreSQL may share the work among workers.
     QString quarterOf = QStringLiteral("CASE");
-    QVariantList starts;
+    QVariantList billValues;
     int quarter = 0;
     for (int y = first; y <= last; ++y)
         for (int q = 1; q <= 4; ++q) {
             ++quarter;
             captions << QString::number(y) + S("年") + QString::number(q) + S("季度");
-            sums << QStringLiteral("COALESCE(SUM(CASE WHEN t.Quarter = %1 THEN t.Amount END), 0)")
-                        .arg(quarter);
+            pivot << QStringLiteral("SUM(CASE WHEN g.Quarter = %1 THEN g.Amount END) AS Q%1")
+                         .arg(quarter);
+            columns << QStringLiteral("COALESCE(t.Q%1, 0)").arg(quarter);
             if (quarter > 1) {
-                quarterOf += QStringLiteral(" WHEN x.SaleTime < ? THEN %1").arg(quarter - 1);
-                starts << QDate(y, 3 * q - 2, 1);
+                quarterOf += QStringLiteral(" WHEN s.SaleTime < ? THEN %1").arg(quarter - 1);
+                billValues << QDate(y, 3 * q - 2, 1);
             }
         }
     quarterOf += QStringLiteral(" ELSE %1 END").arg(quarter);
-    values << starts;
-    // The lines of the counted bills of the years, summed per product and
-    // quarter, then laid out a column a quarter.
+    billValues << QDate(first, 1, 1) << QDate(last + 1, 1, 1);
+    const QString bills = QStringLiteral("SELECT s.SaleID, ") + quarterOf +
+                          QStringLiteral(" AS Quarter FROM tabSales s WHERE ") +
+                          ReportSql::counted(QStringLiteral("s")) +
+                          QStringLiteral(" AND s.SaleTime >= ? AND s.SaleTime < ?");
+    // The counted bills of the years and their lines by the line index,
+    // summed per product and quarter (one sort of the lines), then laid out a
+    // column a quarter over that small result, every product listed by its
+    // key.
+    QVariantList values;
     const QString lines =
-        ReportSql::saleLinesOfBills(QStringLiteral("s.SaleTime >= ? AND s.SaleTime < ?"),
-                                    {QDate(first, 1, 1), QDate(last + 1, 1, 1)}, values);
+        ReportSql::saleLinesOfBillRows(bills, billValues, {QStringLiteral("Quarter")}, values);
     const QString sql =
         QStringLiteral("SELECT p.ID, p.ProductNO, p.ProductName, p.specs, ") +
-        sums.join(QStringLiteral(", ")) +
-        QStringLiteral(" FROM tabProduct p LEFT JOIN (SELECT l.ProductID, l.Quarter, "
-                       "SUM(l.Amount) AS Amount FROM (SELECT x.ProductID, ") +
-        quarterOf + QStringLiteral(" AS Quarter, x.Amount FROM (") + lines +
-        QStringLiteral(") x) l GROUP BY l.ProductID, l.Quarter) t ON t.ProductID = p.ID GROUP BY "
-                       "p.ID, p.ProductNO, p.ProductName, p.specs ORDER BY p.ID");
+        columns.join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM tabProduct p LEFT JOIN (SELECT g.ProductID, ") +
+        pivot.join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM (SELECT l.ProductID, l.Quarter, SUM(l.Amount) AS Amount FROM (") +
+        lines +
+        QStringLiteral(") l GROUP BY l.ProductID, l.Quarter) g GROUP BY g.ProductID) t ON "
+                       "t.ProductID = p.ID ORDER BY p.ID");
     m_model->clearFormats();
     m_grid->clearSummaries();
     const bool ran = m_model->setQuery(sql, values);

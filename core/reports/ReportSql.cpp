@@ -65,6 +65,24 @@ QString saleLinesOfBills(const QString& billCondition, const QVariantList& condi
                           "AND e.WinFlag = 1)");
 }
 
+QString saleLinesOfBillRows(const QString& billRows, const QVariantList& billValues,
+                            const QStringList& carried, QVariantList& values) {
+    QString columns;
+    for (const QString& column : carried)
+        columns += QStringLiteral(", b.") + column;
+    const QString bills = QStringLiteral(" FROM (") + billRows + QStringLiteral(") b");
+    values << billValues << billValues;
+    return QStringLiteral("SELECT d.DuctID AS ProductID, -d.SNumber AS Quantity, -d.TotMoney AS "
+                          "Amount") +
+           columns + bills +
+           QStringLiteral(" JOIN TabStoreDuct d ON d.PID = b.SaleID AND d.WinFlag = 1 AND ") +
+           counted(QStringLiteral("d")) +
+           QStringLiteral(" UNION ALL SELECT u.ProductID, u.CurNumber, u.TolMoney") + columns +
+           bills +
+           QStringLiteral(" JOIN tabSaleSub u ON u.SaleID = b.SaleID WHERE NOT EXISTS (SELECT 1 "
+                          "FROM TabStoreDuct e WHERE e.PID = u.SaleID AND e.WinFlag = 1)");
+}
+
 } // namespace ReportSql
 
 namespace ReportLists {

@@ -34,5 +34,14 @@ QString saleLines();
 // own bills' lines and no others. Appends the bound values to `values`.
 QString saleLinesOfBills(const QString& billCondition, const QVariantList& conditionValues,
                          QVariantList& values);
+// The same lines as (ProductID, Quantity, Amount, then the `carried` columns
+// of the bill) of the bills `billRows` selects: a statement over tabSales
+// giving one row a counted bill, its key as SaleID, its markers bound by
+// `billValues`. Each branch reads its own copy of the bills, so that
+// PostgreSQL plans each as a plain (parallel) join, and an older bill's check
+// for stock lines runs only for bills that have tabSaleSub lines. Appends the
+// bound values to `values`.
+QString saleLinesOfBillRows(const QString& billRows, const QVariantList& billValues,
+                            const QStringList& carried, QVariantList& values);
 
 } // namespace ReportSql

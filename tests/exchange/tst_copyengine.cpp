@@ -196,6 +196,12 @@ private slots:
                              "123456789012.5"),
                            S("UPDATE tabSaleBack SET ManID = '7'")}
             << false << QString();
+        QTest::newRow("texts and amounts at their edges")
+            << QStringList{S("UPDATE TabStoreDuct SET Remark = 'say \"hi\" \\ back\n\t\x01', "
+                             "cBatch = '批次 😀 ''x''', UPrice = 0.0001, CostPrice = "
+                             "-99999999999.9999, TotMoney = 0"),
+                           S("UPDATE tabSales SET Remark = '{\"a\": [1]}', BillNo = ' '")}
+            << false << QString();
         QTest::newRow("values only the row copy converts")
             << QStringList{S("UPDATE TabStoreDuct SET UPrice = 5.123456, BatDate = '2024-03-09', "
                              "RecDate = '2024-03-10T08:00:00', PlaceID = 1.0"),
@@ -244,6 +250,52 @@ private slots:
         };
         QCOMPARE(logMode(S("fast.db")), QByteArray("\x02\x02", 2));
         QCOMPARE(logMode(S("rows.db")), QByteArray("\x02\x02", 2));
+    }
+
+    // A range of many documents is read in pieces (headers by their key,
+    // lines by blocks of headers): every row must come once, in the order the
+    // row-by-row copy writes it, across every boundary between pieces.
+    void aLargeRangeComesWholeAndInOrder() {
+        const int bills = 5001;
+        const QVariantList count{bills};
+        // Sub lines and stock lines are written out of their headers' order,
+        // so a copy ordered by the line's key alone would differ.
+        execOrFail(dm,
+                   S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, WholeNo, "
+                     "AuditFlag, RecNum, Remark) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                     "i + 1 FROM n WHERE i < ?) SELECT 20000 + i, 'DX-' || CAST(i AS TEXT), "
+                     "'2024-03-10 00:00:00', 2, 1, 20000 + i, 1, 3, '' FROM n"),
+                   count);
+        execOrFail(dm,
+                   S("INSERT INTO tabSaleSub (SaleID, ProductID, CUnit, CurNumber, UPrice, "
+                     "TolMoney) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < ?) SELECT 20000 + ? + 1 - i, 501, '个', 3, 2.5, 7.5 FROM n"),
+                   {bills, bills});
+        execOrFail(dm,
+                   S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, Remark, CUnit, "
+                     "SNumber, UPrice, TotMoney, PriorSubID, WinFlag, WholeNo, BillNo, batrefID, "
+                     "batrefNum, StrikeFlag) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i "
+                     "+ 1 FROM n WHERE i < ? * 3 - 1) SELECT 20000 + ? - i / 3, 1, 501 + i % 2, "
+                     "'2024-03-10 00:00:00', '销售出货', '个', -1, 2.5, -2.5, -1, 1, "
+                     "20000 + ? - i / 3, 'XS', -1, 0, 0 FROM n"),
+                   {bills, bills, bills});
+        QFile::remove(path(S("fast.db")));
+        QFile::remove(path(S("rows.db")));
+        const auto fast = CopyEngine::MakeBusinessFile(dm, path(S("fast.db")), Day, Day, {},
+                                                       CopyEngine::Filling::Fastest);
+        QVERIFY2(fast.ok, qPrintable(fast.reason));
+        const auto byRows = CopyEngine::MakeBusinessFile(dm, path(S("rows.db")), Day, Day, {},
+                                                         CopyEngine::Filling::RowByRow);
+        QVERIFY2(byRows.ok, qPrintable(byRows.reason));
+        QCOMPARE(fileColumn(path(S("fast.db")),
+                            S("SELECT COUNT(*) || ' ' || COUNT(DISTINCT SaleID) FROM tabSales")),
+                 QStringList{QString::number(bills + 1) + S(" ") + QString::number(bills + 1)});
+        QCOMPARE(fileColumn(path(S("fast.db")),
+                            S("SELECT COUNT(*) FROM TabStoreDuct WHERE BillNo = 'XS'")),
+                 QStringList{QString::number(bills * 3)});
+        QCOMPARE(fileColumn(path(S("fast.db")), S("SELECT COUNT(*) FROM tabSaleSub")),
+                 QStringList{QString::number(bills)});
+        QCOMPARE(fileDump(path(S("fast.db"))), fileDump(path(S("rows.db"))));
     }
 
     // A file as made here is copied by SQL; one with values that are valid

@@ -40,7 +40,7 @@ class TestByQuarterCollect : public LedgerCase {
             .value_or(Money::fromInt(-999));
     }
     // An imported bill: a header and tabSaleSub lines, no stock lines.
-    void importedSale(int id, const QDate& day, const char* amount31, int strike = 0) {
+    void importedSale(int id, const QVariant& day, const char* amount31, int strike = 0) {
         QVERIFY(run(dm,
                     S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, WholeNo, "
                       "SaleFlag, StrikeFlag, PlaceID) VALUES (?, ?, ?, 21, ?, ?, 0, ?, 1)"),
@@ -92,6 +92,37 @@ private slots:
         QCOMPARE(cell(*window, 0, "2024年2季度"), Money::fromInt(100));
         QCOMPARE(cell(*window, 0, "2024年4季度"), Money::fromInt(15));
         QCOMPARE(cell(*window, 1, "2024年2季度"), Money());
+    }
+
+    // A bill lands in the quarter of its day, whatever its time, in the right
+    // year of a range; a day outside the range counts nowhere.
+    void eachBillInItsQuarter_data() {
+        QTest::addColumn<QVariant>("when");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("first day") << QVariant(QDate(2023, 1, 1)) << S("2023年1季度");
+        QTest::newRow("last moment of a quarter")
+            << QVariant(QDateTime(QDate(2023, 3, 31), QTime(23, 59, 59))) << S("2023年1季度");
+        QTest::newRow("next quarter") << QVariant(QDate(2023, 4, 1)) << S("2023年2季度");
+        QTest::newRow("third") << QVariant(QDate(2023, 9, 30)) << S("2023年3季度");
+        QTest::newRow("second year") << QVariant(QDate(2024, 1, 1)) << S("2024年1季度");
+        QTest::newRow("second year, fourth") << QVariant(QDate(2024, 10, 1)) << S("2024年4季度");
+        QTest::newRow("last day") << QVariant(QDateTime(QDate(2024, 12, 31), QTime(18, 0)))
+                                  << S("2024年4季度");
+        QTest::newRow("day before") << QVariant(QDate(2022, 12, 31)) << QString();
+        QTest::newRow("day after") << QVariant(QDate(2025, 1, 1)) << QString();
+    }
+    void eachBillInItsQuarter() {
+        QFETCH(QVariant, when);
+        QFETCH(QString, caption);
+        importedSale(801, when, "70");
+        auto* window = open(S("2023"), S("2024"));
+        QVERIFY(window);
+        for (int y : {2023, 2024})
+            for (int q = 1; q <= 4; ++q) {
+                const QString column = S("%1年%2季度").arg(y).arg(q);
+                QCOMPARE(cell(*window, 0, column.toUtf8().constData()),
+                         column == caption ? Money::fromInt(70) : Money());
+            }
     }
 
     void yearFieldsRefuseAndKeepTheList() {

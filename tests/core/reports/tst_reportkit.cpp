@@ -385,6 +385,26 @@ private slots:
         QCOMPARE(ofBills(S("s.SaleTime >= ?"), {QDate(2024, 3, 2)}),
                  QStringList{S("2:33:4:2024-03-02")});
         QCOMPARE(ofBills(S("s.SaleID = ?"), {1}), QStringList{S("1:31:2:2024-03-01")});
+        // The same lines of the bills a row set lists, its columns carried.
+        auto ofRows = [&](const QString& bills, const QVariantList& billValues) {
+            QVariantList values;
+            const QString sql =
+                S("SELECT SaleID, ProductID, Quantity, Amount FROM (") +
+                ReportSql::saleLinesOfBillRows(bills, billValues, {S("SaleID")}, values) +
+                S(") q ORDER BY SaleID, ProductID");
+            QStringList out;
+            if (!TdmPublic::ExecQuery(query, sql, values, 1))
+                return QStringList{query.lastErrorText()};
+            for (; !query.eof(); query.next())
+                out << query.text(0) + S(":") + query.text(1) + S(":") +
+                           QString::number(query.money(2).toDouble()) + S(":") +
+                           QString::number(query.money(3).toDouble());
+            return out;
+        };
+        QCOMPARE(ofRows(S("SELECT SaleID FROM tabSales"), {}),
+                 (QStringList{S("1:31:2:2"), S("2:33:4:40")}));
+        QCOMPARE(ofRows(S("SELECT SaleID FROM tabSales WHERE SaleID = ?"), {2}),
+                 QStringList{S("2:33:4:40")});
         QVERIFY(run(dm, S("UPDATE tabSales SET StrikeFlag = 1 WHERE SaleID = 2")));
         QCOMPARE(ofBills(S("s.SaleID > ?"), {0}), QStringList{S("1:31:2:2024-03-01")});
         QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM TabStoreDuct d WHERE ") +

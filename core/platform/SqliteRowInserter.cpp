@@ -1,0 +1,110 @@
+#include "core/platform/SqliteRowInserter.h"
+
+#include "core/platform/DbConnection.h"
+#include "core/platform/SqlDialect.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+SqliteRowInserter::SqliteRowInserter(DbConnection& connection, const QString& table,
+                                     const QStringList& columns)
+    : m_connection(connection), m_columns(int(columns.size())) {
+    if (connection.backend() != Backend::SQLite || !connection.acceptsWork() || columns.isEmpty()) {
+        m_error = QStringLiteral("connection not open");
+        return;
+    }
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        m_error = QStringLiteral("no SQLite handle");
+        return;
+    }
+    m_db = *static_cast<sqlite3* const*>(handle.data());
+    const QByteArray statement =
+        (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+         columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+         QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+         QStringLiteral(")"))
+            .toUtf8();
+    ++connection.countTraffic().prepared;
+    if (!m_db || sqlite3_prepare_v2(m_db, statement.constData(), int(statement.size()),
+                                    &m_statement, nullptr) != SQLITE_OK) {
+        m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no handle");
+        m_statement = nullptr;
+        connection.markFailed();
+    }
+}
+
+SqliteRowInserter::~SqliteRowInserter() {
+    if (m_statement) {
+        sqlite3_finalize(m_statement);
+        ++m_connection.countTraffic().released;
+    }
+}
+
+bool SqliteRowInserter::fail() {
+    m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_statement);
+    m_connection.markFailed();
+    return false;
+}
+
+// As the Qt driver binds: an empty variant, a typed null and a null string
+// or date-time bind NULL; integers and doubles as such; anything else as its
+// text (after the runner's own conversion of money and times).
+bool SqliteRowInserter::bind(int position, const QVariant& given) {
+    const QVariant value = SqlDialect::bindable(given, Backend::SQLite);
+    if (value.isNull())
+        return sqlite3_bind_null(m_statement, position) == SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const auto* text = static_cast<const QString*>(value.constData());
+        if (text->isNull())
+            return sqlite3_bind_null(m_statement, position) == SQLITE_OK;
+        return sqlite3_bind_text16(m_statement, position, text->utf16(),
+                                   int(text->size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(m_statement, position, value.toInt()) == SQLITE_OK;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(m_statement, position, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+        return sqlite3_bind_double(m_statement, position, value.toDouble()) == SQLITE_OK;
+    case QMetaType::QByteArray: {
+        const auto* bytes = static_cast<const QByteArray*>(value.constData());
+        if (bytes->isNull())
+            return sqlite3_bind_null(m_statement, position) == SQLITE_OK;
+        return sqlite3_bind_blob(m_statement, position, bytes->constData(), int(bytes->size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(m_statement, position, text.utf16(),
+                                   int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    }
+}
+
+bool SqliteRowInserter::insert(const QVariantList& row) {
+    if (!m_statement)
+        return false;
+    if (!m_connection.acceptsWork()) {
+        m_error = QStringLiteral("the transaction has already failed");
+        return false;
+    }
+    if (row.size() != m_columns) {
+        m_error = QStringLiteral("%1 values for %2 columns").arg(row.size()).arg(m_columns);
+        m_connection.markFailed();
+        return false;
+    }
+    for (int i = 0; i < m_columns; ++i)
+        if (!bind(i + 1, row[i]))
+            return fail();
+    ++m_connection.countTraffic().executed;
+    if (sqlite3_step(m_statement) != SQLITE_DONE)
+        return fail();
+    sqlite3_reset(m_statement);
+    return true;
+}
