@@ -558,6 +558,9 @@ private slots:
                   date = int(ColumnType::DateTime), number = int(ColumnType::Number);
         QTest::newRow("whole") << QVariant(qint64(42)) << int(K::N) << integer << true;
         QTest::newRow("whole double") << QVariant(-3.0) << int(K::N) << integer << true;
+        QTest::newRow("whole at the limit")
+            << QVariant(qint64(100000000000000)) << int(K::N) << integer << false;
+        QTest::newRow("negative whole") << QVariant(qint64(-99)) << int(K::N) << integer << true;
         QTest::newRow("fraction into integer") << QVariant(2.5) << int(K::N) << integer << false;
         QTest::newRow("empty number") << QVariant(S("")) << int(K::N) << integer << true;
         QTest::newRow("null number") << QVariant() << int(K::N) << integer << true;
@@ -570,10 +573,13 @@ private slots:
         QTest::newRow("number into text") << QVariant(qint64(7)) << int(K::N) << text << true;
         QTest::newRow("text") << QVariant(S(" a b ")) << int(K::T) << text << true;
         QTest::newRow("null text") << QVariant() << int(K::T) << text << true;
+        QTest::newRow("bytes in text") << QVariant(QByteArray("ab")) << int(K::T) << text << false;
         QTest::newRow("number in text") << QVariant(qint64(5)) << int(K::T) << text << false;
         QTest::newRow("T0 empty") << QVariant(S("")) << int(K::T0) << text << true;
         QTest::newRow("T0 spaces") << QVariant(S("  ")) << int(K::T0) << text << false;
         QTest::newRow("T0 Chinese") << QVariant(S("张三")) << int(K::T0) << text << true;
+        QTest::newRow("T0 tab first") << QVariant(S("\tx")) << int(K::T0) << text << false;
+        QTest::newRow("T0 accent first") << QVariant(S("é")) << int(K::T0) << text << false;
         QTest::newRow("T0 wide space first")
             << QVariant(S("\u3000张")) << int(K::T0) << text << false;
         QTest::newRow("T0 empty into integer") << QVariant(S("")) << int(K::T0) << integer << true;
@@ -587,6 +593,12 @@ private slots:
         QTest::newRow("no such day")
             << QVariant(S("2024-02-30 00:00:00")) << int(K::D) << date << false;
         QTest::newRow("hour 24") << QVariant(S("2024-02-29 24:00:00")) << int(K::D) << date
+                                 << false;
+        QTest::newRow("minute 60")
+            << QVariant(S("2024-02-29 08:60:00")) << int(K::D) << date << false;
+        QTest::newRow("month 13") << QVariant(S("2024-13-01 08:00:00")) << int(K::D) << date
+                                  << false;
+        QTest::newRow("slashes") << QVariant(S("2024/02/29 08:05:09")) << int(K::D) << date
                                  << false;
         QTest::newRow("year 0") << QVariant(S("0000-01-01 00:00:00")) << int(K::D) << date << false;
         QTest::newRow("T date-time")
@@ -617,6 +629,11 @@ private slots:
         const QString condition = PlainColumns::condition(column);
         QVERIFY(!condition.isEmpty());
         QVERIFY(query.run(S("SELECT (") + condition + S(") IS 1 FROM v"), {}, 1));
+        QCOMPARE(query.integer(0) == 1, plain);
+        // The whole-table check in C says the same.
+        QVERIFY(PlainColumns::addRowCheck(file));
+        QVERIFY2(query.run(S("SELECT ") + PlainColumns::rowCheck({column}) + S(" FROM v"), {}, 1),
+                 qPrintable(query.lastErrorText()));
         QCOMPARE(query.integer(0) == 1, plain);
         if (!plain)
             return;
