@@ -317,6 +317,41 @@ private slots:
         expectKeptTotalsInStep(dm);
     }
 
+    // Texts reach the set as the file holds them, signs of the bulk copy's
+    // own format included.
+    void textsArriveAsWritten_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tab and newlines")
+            << S("'a' || char(9) || 'b' || char(10) || 'c' || char(13) || 'd'") << S("a\tb\nc\rd");
+        QTest::newRow("backslashes") << S("'\\N \\t \\'") << S("\\N \\t \\");
+        QTest::newRow("backslash N alone") << S("'\\N'") << S("\\N");
+        QTest::newRow("empty") << S("''") << S("");
+        QTest::newRow("Chinese and quotes") << S("'备注 \"x\" ''y'''") << S("备注 \"x\" 'y'");
+    }
+
+    void textsArriveAsWritten() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        // Without the return, which holds values only the conversion takes,
+        // the file is copied in bulk.
+        QVERIFY(
+            onFile(file, {S("UPDATE tabSales SET Remark = ") + sql + S(" WHERE SaleID = 1002"),
+                          S("UPDATE TabStoreDuct SET Remark = ") + sql + S(" WHERE WholeNo = 1002"),
+                          S("DELETE FROM tabSaleBack")}));
+        const auto result = importFile(file);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{expected});
+        const QStringList lines =
+            column(dm, S("SELECT Remark FROM TabStoreDuct WHERE WholeNo = 1002"));
+        QVERIFY(!lines.isEmpty());
+        for (const QString& remark : lines)
+            QCOMPARE(remark, expected);
+    }
+
     // Site A is a branch on an SQLite set, site B the set under test (on
     // PostgreSQL in that run): A's file fills B, which lacks the documents,
     // and B's file, after B changed a sale, replaces A's copies. Dates, links,
