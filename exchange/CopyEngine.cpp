@@ -13,6 +13,7 @@
 #include "exchange/ExchangeSteps.h"
 #include "exchange/LedgerIndexes.h"
 #include "exchange/PlainColumns.h"
+#include "exchange/PostgresCopyIn.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -997,13 +998,28 @@ std::optional<QList<qint64>> reserveIds(TdmPublic& dm, const QString& table, int
         return ids;
     DataQuery query(dm.acnDB);
     if (dm.acnDB.backend() == Backend::PostgreSQL) {
+        // Drawn in one statement the values are consecutive unless another
+        // session drew at the same time: then the values themselves, instead
+        // of their first and last, cross the network.
+        if (!query.run(S("SELECT MIN(v), MAX(v) FROM (SELECT nextval(pg_get_serial_sequence(?, "
+                         "'id')) AS v FROM generate_series(1, ?)) t"),
+                       {table.toLower(), count}, 1)) {
+            *why = query.lastErrorText();
+            return std::nullopt;
+        }
+        const qint64 first = query.int64(0);
+        ids.reserve(count);
+        if (query.int64(1) - first + 1 == count) {
+            for (int i = 0; i < count; ++i)
+                ids << first + i;
+            return ids;
+        }
         if (!query.run(S("SELECT nextval(pg_get_serial_sequence(?, 'id')) FROM "
                          "generate_series(1, ?)"),
                        {table.toLower(), count}, 1)) {
             *why = query.lastErrorText();
             return std::nullopt;
         }
-        ids.reserve(count);
         for (; !query.eof(); query.next())
             ids << query.int64(0);
         return ids;
@@ -1278,53 +1294,79 @@ bool noteNewLines(DbConnection& db, qint64 firstId, StockOnHandChanges& stock, Q
 }
 
 // The same copy into PostgreSQL: the file's own SQL turns a chunk of plain
-// rows into one JSON text, which one statement spreads over the table's
-// columns; the program handles a text per chunk instead of every value.
-class JsonChunkSender {
+// rows into one text, which the server takes in one go: lines of COPY's text
+// format when the driver hands out its libpq connection, else one JSON text
+// that one statement spreads over the table's columns. The program handles a
+// text per chunk instead of every value.
+class ChunkSender {
 public:
-    static constexpr int ChunkLines = 2000;
+    ChunkSender(DbConnection& file, DbConnection& db) : m_file(file), m_db(db), m_copy(db) {}
 
-    JsonChunkSender(DbConnection& file, DbConnection& db) : m_file(file), m_db(db) {}
-
-    // Sends what `values` (file SQL, one per written column) give for the rows
-    // of `from` (tables, joins and a WHERE clause), chunk by chunk on `key`.
-    bool send(const QString& table, const QStringList& written, const QStringList& values,
-              const QString& from, const QString& key, QString* why) {
-        QStringList pairs;
-        for (int i = 0; i < written.size(); ++i)
-            pairs << S("'") + written[i].toLower() + S("', ") + values[i];
-        const QString read = S("SELECT '[' || group_concat(o, ',') || ']', MAX(k), COUNT(*) FROM "
-                               "(SELECT json_object(") +
-                             pairs.join(S(", ")) + S(") AS o, ") + key + S(" AS k FROM ") + from +
-                             S(" AND ") + key + S(" > ? ORDER BY ") + key + S(" LIMIT ") +
-                             QString::number(ChunkLines) + S(")");
-        const QString write = S("INSERT INTO ") + table + S(" (") + written.join(S(", ")) +
+    // Sends what `values` (file SQL, one per written column of the shape)
+    // give for the rows of `from` (tables, joins and a WHERE clause), chunk
+    // by chunk on `key`.
+    bool send(const StepShape& shape, const QStringList& values, const QString& from,
+              const QString& key, QString* why) {
+        const QStringList& written = shape.written;
+        const bool copying = m_copy.available();
+        QString read;
+        if (copying) {
+            QStringList fields;
+            for (int i = 0; i < written.size(); ++i)
+                fields << PostgresCopyIn::field(values[i], shape.types[i] == ColumnType::Text);
+            read =
+                S("SELECT group_concat(o, char(10)) || char(10), MAX(k), COUNT(*) FROM (SELECT ") +
+                fields.join(S(" || char(9) || ")) + S(" AS o, ");
+        } else {
+            QStringList pairs;
+            for (int i = 0; i < written.size(); ++i)
+                pairs << S("'") + written[i].toLower() + S("', ") + values[i];
+            read = S("SELECT '[' || group_concat(o, ',') || ']', MAX(k), COUNT(*) FROM (SELECT "
+                     "json_object(") +
+                   pairs.join(S(", ")) + S(") AS o, ");
+        }
+        const int size = copying ? CopyLines : JsonLines;
+        read += key + S(" AS k FROM ") + from + S(" AND ") + key + S(" > ? ORDER BY ") + key +
+                S(" LIMIT ") + QString::number(size) + S(")");
+        const QString write = S("INSERT INTO ") + shape.table + S(" (") + written.join(S(", ")) +
                               S(") SELECT ") + written.join(S(", ")) +
-                              S(" FROM json_populate_recordset(CAST(NULL AS ") + table +
+                              S(" FROM json_populate_recordset(CAST(NULL AS ") + shape.table +
                               S("), CAST(? AS json))");
         DataQuery chunk(m_file);
         DataQuery writer(m_db);
         QVariant last = std::numeric_limits<qint64>::min();
+        bool started = false;
         for (;;) {
             if (!chunk.run(read, {last}, 1)) {
                 *why = chunk.lastErrorText();
                 return false;
             }
             if (chunk.eof() || chunk.int64(2) == 0)
-                return true;
-            if (!writer.run(write, {chunk.text(0)}, 0)) {
+                break;
+            if (copying) {
+                if (!started && !m_copy.start(shape.table, written, why))
+                    return false;
+                started = true;
+                if (!m_copy.put(chunk.text(0).toUtf8(), why))
+                    return false;
+            } else if (!writer.run(write, {chunk.text(0)}, 0)) {
                 *why = writer.lastErrorText();
                 return false;
             }
-            if (chunk.int64(2) < ChunkLines)
-                return true;
+            if (chunk.int64(2) < size)
+                break;
             last = chunk.value(1);
         }
+        return !started || m_copy.finish(why);
     }
 
 private:
+    static constexpr int JsonLines = 2000;
+    static constexpr int CopyLines = 10000;
+
     DbConnection& m_file;
     DbConnection& m_db;
+    PostgresCopyIn m_copy;
 };
 
 // The file's stock lines with their new IDs, in a temporary table of the
@@ -1349,7 +1391,7 @@ bool mapLinesOnFile(DbConnection& file, const QList<qint64>& oldIds, const QList
 bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kinds,
                    const QList<KindInFile>& found, const StepShape& stockShape,
                    const Progress& progress, QString* why) {
-    JsonChunkSender sender(dm.acnLocal, dm.acnDB);
+    ChunkSender sender(dm.acnLocal, dm.acnDB);
     for (int k = 0; k < kinds.size(); ++k) {
         const auto& kind = kinds[k];
         const KindInFile& in = found[k];
@@ -1357,14 +1399,13 @@ bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
             continue;
         const StepShape header = shapeOf(kind.header, kind.headerColumns);
         startStep(progress, int(in.ids.size()), kind.headerCaption);
-        bool ok =
-            sender.send(kind.header, header.written, plainValuesOf(plainColumnsOf(S("h"), header)),
-                        kind.header + S(" h WHERE 1 = 1"), S("h.") + kind.idColumn, why);
+        bool ok = sender.send(header, plainValuesOf(plainColumnsOf(S("h"), header)),
+                              kind.header + S(" h WHERE 1 = 1"), S("h.") + kind.idColumn, why);
         finishStep(progress);
         if (ok && in.sub) {
             const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
             startStep(progress, 0, kind.linesCaption);
-            ok = sender.send(kind.subTable, sub.written, plainValuesOf(plainColumnsOf(S("s"), sub)),
+            ok = sender.send(sub, plainValuesOf(plainColumnsOf(S("s"), sub)),
                              kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
                                  kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
                              S("s.ID"), why);
@@ -1377,8 +1418,8 @@ bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
     const QStringList values = mappedStockValues(stockShape);
     startStep(progress, 0, S(" 正在进行—复制库存明细记录"));
     const bool ok = sender.send(
-        S("TabStoreDuct"), stockShape.written, values,
-        LineMapTable + S(" m JOIN TabStoreDuct d ON d.ID = m.Old WHERE 1 = 1"), S("m.Old"), why);
+        stockShape, values, LineMapTable + S(" m JOIN TabStoreDuct d ON d.ID = m.Old WHERE 1 = 1"),
+        S("m.Old"), why);
     finishStep(progress);
     return ok;
 }

@@ -31,6 +31,12 @@ QString condition(const FileColumn& column);
 // it value by value would.
 QString value(const FileColumn& column);
 
+// SQLite giving 1 when every column of the row is plain and 0 when one is not,
+// through a function of ours that addRowCheck adds to the file's connection
+// (the conditions above, evaluated in C instead of by SQLite).
+QString rowCheck(const QList<FileColumn>& columns);
+bool addRowCheck(DbConnection& file);
+
 // Whether every row of `from` (tables and joins of the file, then a WHERE
 // clause) holds only plain values in the columns; nullopt with the reason when
 // the file cannot be read.

@@ -2,9 +2,9 @@
 # Installs the Debian packages the program and its tests need, when missing.
 # Sourced by run.sh and test.sh.
 SALES_PACKAGES=(
-    cmake ninja-build g++ ccache pkg-config
+    cmake ninja-build g++ ccache pkg-config lld
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev
-    libsqlite3-dev libsodium-dev libcurl4-openssl-dev libfreexl-dev libxlsxwriter-dev
+    libsqlite3-dev libsodium-dev libcurl4-openssl-dev libfreexl-dev libxlsxwriter-dev libpq-dev
     fonts-noto-cjk qt6-translations-l10n
 )
 SALES_TEST_PACKAGES=(postgresql postgresql-contrib postgresql-client python3-pyftpdlib python3-openssl libbenchmark-dev python3-xlwt python3-openpyxl poppler-utils)

@@ -369,6 +369,41 @@ private slots:
         expectKeptTotalsInStep(dm);
     }
 
+    // Texts reach the set as the file holds them, signs of the bulk copy's
+    // own format included.
+    void textsArriveAsWritten_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tab and newlines")
+            << S("'a' || char(9) || 'b' || char(10) || 'c' || char(13) || 'd'") << S("a\tb\nc\rd");
+        QTest::newRow("backslashes") << S("'\\N \\t \\'") << S("\\N \\t \\");
+        QTest::newRow("backslash N alone") << S("'\\N'") << S("\\N");
+        QTest::newRow("empty") << S("''") << S("");
+        QTest::newRow("Chinese and quotes") << S("'备注 \"x\" ''y'''") << S("备注 \"x\" 'y'");
+    }
+
+    void textsArriveAsWritten() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        // Without the return, which holds values only the conversion takes,
+        // the file is copied in bulk.
+        QVERIFY(
+            onFile(file, {S("UPDATE tabSales SET Remark = ") + sql + S(" WHERE SaleID = 1002"),
+                          S("UPDATE TabStoreDuct SET Remark = ") + sql + S(" WHERE WholeNo = 1002"),
+                          S("DELETE FROM tabSaleBack")}));
+        const auto result = importFile(file);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{expected});
+        const QStringList lines =
+            column(dm, S("SELECT Remark FROM TabStoreDuct WHERE WholeNo = 1002"));
+        QVERIFY(!lines.isEmpty());
+        for (const QString& remark : lines)
+            QCOMPARE(remark, expected);
+    }
+
     // Site A is a branch on an SQLite set, site B the set under test (on
     // PostgreSQL in that run): A's file fills B, which lacks the documents,
     // and B's file, after B changed a sale, replaces A's copies. Dates, links,
@@ -613,6 +648,9 @@ private slots:
                   date = int(ColumnType::DateTime), number = int(ColumnType::Number);
         QTest::newRow("whole") << QVariant(qint64(42)) << int(K::N) << integer << true;
         QTest::newRow("whole double") << QVariant(-3.0) << int(K::N) << integer << true;
+        QTest::newRow("whole at the limit")
+            << QVariant(qint64(100000000000000)) << int(K::N) << integer << false;
+        QTest::newRow("negative whole") << QVariant(qint64(-99)) << int(K::N) << integer << true;
         QTest::newRow("fraction into integer") << QVariant(2.5) << int(K::N) << integer << false;
         QTest::newRow("empty number") << QVariant(S("")) << int(K::N) << integer << true;
         QTest::newRow("null number") << QVariant() << int(K::N) << integer << true;
@@ -625,10 +663,13 @@ private slots:
         QTest::newRow("number into text") << QVariant(qint64(7)) << int(K::N) << text << true;
         QTest::newRow("text") << QVariant(S(" a b ")) << int(K::T) << text << true;
         QTest::newRow("null text") << QVariant() << int(K::T) << text << true;
+        QTest::newRow("bytes in text") << QVariant(QByteArray("ab")) << int(K::T) << text << false;
         QTest::newRow("number in text") << QVariant(qint64(5)) << int(K::T) << text << false;
         QTest::newRow("T0 empty") << QVariant(S("")) << int(K::T0) << text << true;
         QTest::newRow("T0 spaces") << QVariant(S("  ")) << int(K::T0) << text << false;
         QTest::newRow("T0 Chinese") << QVariant(S("张三")) << int(K::T0) << text << true;
+        QTest::newRow("T0 tab first") << QVariant(S("\tx")) << int(K::T0) << text << false;
+        QTest::newRow("T0 accent first") << QVariant(S("é")) << int(K::T0) << text << false;
         QTest::newRow("T0 wide space first")
             << QVariant(S("\u3000张")) << int(K::T0) << text << false;
         QTest::newRow("T0 empty into integer") << QVariant(S("")) << int(K::T0) << integer << true;
@@ -642,6 +683,12 @@ private slots:
         QTest::newRow("no such day")
             << QVariant(S("2024-02-30 00:00:00")) << int(K::D) << date << false;
         QTest::newRow("hour 24") << QVariant(S("2024-02-29 24:00:00")) << int(K::D) << date
+                                 << false;
+        QTest::newRow("minute 60")
+            << QVariant(S("2024-02-29 08:60:00")) << int(K::D) << date << false;
+        QTest::newRow("month 13") << QVariant(S("2024-13-01 08:00:00")) << int(K::D) << date
+                                  << false;
+        QTest::newRow("slashes") << QVariant(S("2024/02/29 08:05:09")) << int(K::D) << date
                                  << false;
         QTest::newRow("year 0") << QVariant(S("0000-01-01 00:00:00")) << int(K::D) << date << false;
         QTest::newRow("T date-time")
@@ -672,6 +719,11 @@ private slots:
         const QString condition = PlainColumns::condition(column);
         QVERIFY(!condition.isEmpty());
         QVERIFY(query.run(S("SELECT (") + condition + S(") IS 1 FROM v"), {}, 1));
+        QCOMPARE(query.integer(0) == 1, plain);
+        // The whole-table check in C says the same.
+        QVERIFY(PlainColumns::addRowCheck(file));
+        QVERIFY2(query.run(S("SELECT ") + PlainColumns::rowCheck({column}) + S(" FROM v"), {}, 1),
+                 qPrintable(query.lastErrorText()));
         QCOMPARE(query.integer(0) == 1, plain);
         if (!plain)
             return;

@@ -12,6 +12,10 @@ using TestRows::column;
 using TestRows::count;
 using TestRows::scalar;
 
+// What both stores say when a sheet cannot be imported.
+inline const QString ImportFailed =
+    QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
+
 inline bool addClient(TdmPublic& dm, int id, int classId, const QString& name = {}) {
     return dm.ExecSql(QStringLiteral("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, "
                                      "classID, Commerce, Address, ManName, Mobile) "

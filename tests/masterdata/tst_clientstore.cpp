@@ -6,12 +6,6 @@
 
 using namespace StoreFixture;
 
-namespace {
-
-const QString ImportFailed = QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
-
-} // namespace
-
 class TestClientStore : public QObject {
     Q_OBJECT
 

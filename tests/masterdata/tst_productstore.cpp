@@ -8,8 +8,6 @@ using namespace StoreFixture;
 
 namespace {
 
-const QString ImportFailed = QStringLiteral("数据导入失败！请检查数据格式或Excel是否安装...");
-
 bool addType(TdmPublic& dm, qint64 code, qint64 parent, const QString& name) {
     return dm.ExecSql(QStringLiteral("INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName) "
                                      "VALUES (?, ?, ?)"),

@@ -11,7 +11,7 @@
 #include <thread>
 
 using namespace StockFixture;
-using PriceChangeStore::SaveResult;
+using PriceSaveResult = PriceChangeStore::SaveResult;
 
 namespace {
 
@@ -68,9 +68,9 @@ private slots:
     void saveWritesCostLines() {
         PriceBillHeader h = header(S("PC-260305-0003"));
         const qint64 counter = ReadCounter(dm, 29);
-        const SaveResult result = PriceChangeStore::Save(
+        const PriceSaveResult result = PriceChangeStore::Save(
             dm, h, true, {priceLine(10, "10", "5", "6"), priceLine(11, "0", "2", "6")});
-        QCOMPARE(result, SaveResult::Saved);
+        QCOMPARE(result, PriceSaveResult::Saved);
         QVERIFY(!h.wholeNo.isEmpty());
         QCOMPARE(ReadCounter(dm, 29), counter + 2);
         QCOMPARE(costLines(), 2);
@@ -107,14 +107,14 @@ private slots:
     void refusals() {
         PriceBillHeader empty = header(QString());
         QCOMPARE(PriceChangeStore::Save(dm, empty, true, {priceLine(10, "10", "5", "6")}),
-                 SaveResult::EmptyNumber);
+                 PriceSaveResult::EmptyNumber);
         PriceBillHeader first = header(S("PC-1"));
         QCOMPARE(PriceChangeStore::Save(dm, first, true, {priceLine(10, "10", "5", "6")}),
-                 SaveResult::Saved);
+                 PriceSaveResult::Saved);
         PriceBillHeader again = header(S("pc-1")); // numbers compare without case
         const qint64 counter = ReadCounter(dm, 29);
         QCOMPARE(PriceChangeStore::Save(dm, again, true, {priceLine(11, "0", "2", "3")}),
-                 SaveResult::NumberTaken);
+                 PriceSaveResult::NumberTaken);
         QCOMPARE(ReadCounter(dm, 29), counter);
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabPriceControl")), 1);
         QCOMPARE(costOf(11), money("2"));
@@ -125,12 +125,12 @@ private slots:
     void changeAndDeleteLines() {
         PriceBillHeader older = header(S("PC-1"));
         QCOMPARE(PriceChangeStore::Save(dm, older, true, {priceLine(10, "10", "5", "6")}),
-                 SaveResult::Saved);
+                 PriceSaveResult::Saved);
         PriceBillHeader newer = header(S("PC-2"));
         QCOMPARE(
             PriceChangeStore::Save(dm, newer, true,
                                    {priceLine(10, "10", "6", "7"), priceLine(11, "0", "2", "4")}),
-            SaveResult::Saved);
+            PriceSaveResult::Saved);
         QCOMPARE(costOf(10), money("7"));
         auto first = PriceChangeStore::Load(dm, S("PC-1"));
         auto second = PriceChangeStore::Load(dm, S("PC-2"));
@@ -142,7 +142,7 @@ private slots:
         second->lines[0].NewCost = money("8");
         second->lines[1].EditState = 3;
         QCOMPARE(PriceChangeStore::Save(dm, second->header, false, second->lines),
-                 SaveResult::Saved);
+                 PriceSaveResult::Saved);
         QCOMPARE(costOf(10), money("8")); // (50 + 10 + 20) / 10
         QCOMPARE(costOf(11), money("2")); // the deleted line's price is taken back
         QCOMPARE(costLines(S("WholeNo = ") + second->header.wholeNo), 1);
@@ -160,7 +160,7 @@ private slots:
         h.remark = S("引号'\"--%_\\") + QString(246, QLatin1Char('x'));
         QCOMPARE(h.remark.size(), 255);
         QCOMPARE(PriceChangeStore::Save(dm, h, true, {priceLine(11, "0", "2", "3")}),
-                 SaveResult::Saved);
+                 PriceSaveResult::Saved);
         const auto bill = PriceChangeStore::Load(dm, h.prcNo);
         QVERIFY(bill);
         QCOMPARE(bill->header.remark, h.remark);
@@ -216,14 +216,14 @@ private slots:
                     PriceBillHeader h =
                         header(ProposeBillNo(*own, PriceChangeStore::NumberCounter, S("PC"),
                                              QDate(2026, 3, 5), BillNoStyle{true, true}));
-                    const SaveResult result = PriceChangeStore::Save(
+                    const PriceSaveResult result = PriceChangeStore::Save(
                         *own, h, true,
                         {priceLine(first, "0", "2", "3"), priceLine(second, "0", "2", "4")});
-                    if (result == SaveResult::Saved) {
+                    if (result == PriceSaveResult::Saved) {
                         mine << h.prcNo;
                         break;
                     }
-                    if (result != SaveResult::NumberTaken) {
+                    if (result != PriceSaveResult::NumberTaken) {
                         failure = S("save failed: ") + own->qryCom1.lastErrorText();
                         break;
                     }

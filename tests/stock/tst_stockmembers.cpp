@@ -35,8 +35,8 @@ using namespace StockDocFixture;
 
 namespace {
 
-tagComeInSub stockLine(const QString& product, double quantity, const QString& batch = {},
-                       const char* price = "2") {
+tagComeInSub memberLine(const QString& product, double quantity, const QString& batch = {},
+                        const char* price = "2") {
     tagComeInSub l = ComeInFixture::receiptLine(product, quantity, price);
     l.ValidDate = S("2025-12-31");
     if (!batch.isEmpty())
@@ -44,7 +44,7 @@ tagComeInSub stockLine(const QString& product, double quantity, const QString& b
     return l;
 }
 
-template <class Window> std::unique_ptr<Window> open() {
+template <class Window> std::unique_ptr<Window> openMemberWindow() {
     auto window = std::make_unique<Window>();
     window->resize(1200, 600);
     window->show();
@@ -84,25 +84,25 @@ class TestStockMembers : public AccountSetCase {
 private slots:
     void numbersOnTheSharedCounters() {
         const QString day = today("yyyyMMdd");
-        auto in = open<TfrminStoreBill>();
+        auto in = openMemberWindow<TfrminStoreBill>();
         QCOMPARE(in->edtNo->text(), S("RK-") + day + S("-0003"));
-        QVERIFY(in->AddLine(stockLine(P, 3)));
+        QVERIFY(in->AddLine(memberLine(P, 3)));
         QVERIFY(in->Save());
         QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 4")).toString(),
                  S("商品入库"));
-        auto loss = open<TfrmRejectBill>();
+        auto loss = openMemberWindow<TfrmRejectBill>();
         QCOMPARE(loss->edtNo->text(), S("BS-") + day + S("-0004"));
-        QVERIFY(loss->AddLine(stockLine(P, 1, batch)));
+        QVERIFY(loss->AddLine(memberLine(P, 1, batch)));
         QVERIFY(loss->Save());
-        auto draw = open<TfrmDrawBill>();
+        auto draw = openMemberWindow<TfrmDrawBill>();
         QCOMPARE(draw->windowTitle(), S("商品入库单"));
         QCOMPARE(draw->lblTitle->text(), S("领料单"));
         QCOMPARE(draw->edtNo->text(), S("LL-") + day + S("-0005"));
-        QVERIFY(draw->AddLine(stockLine(P, 1, batch)));
+        QVERIFY(draw->AddLine(memberLine(P, 1, batch)));
         QVERIFY(draw->Save());
-        auto move = open<TfrmMoveBill>();
+        auto move = openMemberWindow<TfrmMoveBill>();
         QCOMPARE(move->edtNo->text(), S("DB-") + day + S("-0006"));
-        auto back = open<TfrmSendDrawbackBill>();
+        auto back = openMemberWindow<TfrmSendDrawbackBill>();
         QCOMPARE(back->edtNo->text(), S("TL-") + day + S("-0003"));
         QVERIFY(!back->dateNo->isVisible());
         QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 9")), qint64(5));
@@ -117,8 +117,8 @@ private slots:
 
     void lossChecksItsStockAndBooksAtAudit() {
         dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 6 WHERE ID = ?"), {batch.toLongLong()});
-        auto loss = open<TfrmRejectBill>();
-        QVERIFY(loss->AddLine(stockLine(P, 10, batch)));
+        auto loss = openMemberWindow<TfrmRejectBill>();
+        QVERIFY(loss->AddLine(memberLine(P, 10, batch)));
         QVERIFY(!loss->Save());
         QCOMPARE(shortagePrompts, 1);
         QCOMPARE(rows(11), qint64(0));
@@ -151,12 +151,12 @@ private slots:
     }
 
     void requisitionAndReturnBookTheBatch() {
-        auto draw = open<TfrmDrawBill>();
-        QVERIFY(draw->AddLine(stockLine(P, 12, batch)));
+        auto draw = openMemberWindow<TfrmDrawBill>();
+        QVERIFY(draw->AddLine(memberLine(P, 12, batch)));
         QVERIFY(!draw->Save());
         QCOMPARE(shortagePrompts, 1);
         draw->NewBill();
-        QVERIFY(draw->AddLine(stockLine(P, 5, batch)));
+        QVERIFY(draw->AddLine(memberLine(P, 5, batch)));
         QVERIFY(draw->Save());
         draw->Audit();
         QCOMPARE(batrefNum(batch), 5.0);
@@ -165,8 +165,8 @@ private slots:
         QCOMPARE(prompt->texts(), QStringList{S("此报废单已审核！")});
 
         // A material return of 2 drawing on the batch gives it back at a rebuild.
-        auto back = open<TfrmSendDrawbackBill>();
-        QVERIFY(back->AddLine(stockLine(P, 2, batch)));
+        auto back = openMemberWindow<TfrmSendDrawbackBill>();
+        QVERIFY(back->AddLine(memberLine(P, 2, batch)));
         QVERIFY(back->Save());
         QCOMPARE(scalar(dm, S("SELECT Remark FROM TabStoreDuct WHERE WinFlag = 9")).toString(),
                  S("退料入库"));
@@ -182,8 +182,8 @@ private slots:
 
     void deleteGuards() {
         // A material return of 5 after the stock fell to 3.
-        auto back = open<TfrmSendDrawbackBill>();
-        QVERIFY(back->AddLine(stockLine(P, 5)));
+        auto back = openMemberWindow<TfrmSendDrawbackBill>();
+        QVERIFY(back->AddLine(memberLine(P, 5)));
         QVERIFY(back->Save());
         dm.ExecSql(S("UPDATE tabStorage SET SNumber = 3"));
         prompt->clear();
@@ -199,13 +199,13 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabComeIn")), qint64(0));
 
         // A goods-in whose batch a loss drew on.
-        auto in = open<TfrminStoreBill>();
-        QVERIFY(in->AddLine(stockLine(P, 4)));
+        auto in = openMemberWindow<TfrminStoreBill>();
+        QVERIFY(in->AddLine(memberLine(P, 4)));
         QVERIFY(in->Save());
         const QString inBatch =
             scalar(dm, S("SELECT ID FROM TabStoreDuct WHERE WinFlag = 4")).toString();
-        auto loss = open<TfrmRejectBill>();
-        QVERIFY(loss->AddLine(stockLine(P, 1, inBatch)));
+        auto loss = openMemberWindow<TfrmRejectBill>();
+        QVERIFY(loss->AddLine(memberLine(P, 1, inBatch)));
         QVERIFY(loss->Save());
         prompt->clear();
         prompt->queue(PromptAnswer::Yes);
@@ -238,14 +238,14 @@ private slots:
         QFETCH(bool, dropped);
         std::unique_ptr<StockBillFrame> bill;
         if (winFlag == 9)
-            bill = open<TfrmSendDrawbackBill>();
+            bill = openMemberWindow<TfrmSendDrawbackBill>();
         else if (winFlag == 11)
-            bill = open<TfrmRejectBill>();
+            bill = openMemberWindow<TfrmRejectBill>();
         else if (winFlag == 8)
-            bill = open<TfrmDrawBill>();
+            bill = openMemberWindow<TfrmDrawBill>();
         else
-            bill = open<TfrminStoreBill>();
-        QVERIFY(bill->AddLine(stockLine(P, 2, batch)));
+            bill = openMemberWindow<TfrminStoreBill>();
+        QVERIFY(bill->AddLine(memberLine(P, 2, batch)));
         QVERIFY(bill->Save());
         const QString wholeNo = bill->document().header.WholeNo;
         QVERIFY(!wholeNo.isEmpty());
@@ -269,10 +269,10 @@ private slots:
     }
 
     void transferWritesTwoRowsPerLine() {
-        auto move = open<TfrmMoveBill>();
+        auto move = openMemberWindow<TfrmMoveBill>();
         choosePlace(*move, W1);
         move->pedtCltType->setCurrentIndex(move->pedtCltType->findData(W2));
-        QVERIFY(move->AddLine(stockLine(P, 5, batch)));
+        QVERIFY(move->AddLine(memberLine(P, 5, batch)));
         QVERIFY(move->Save());
         screenshot(*move, S("transfer_saved"));
         const QString id = scalar(dm, S("SELECT ComeInID FROM tabComeIn")).toString();
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(stockOf(dm, W1, P), 5.0);
         QCOMPARE(stockOf(dm, W2, P), 5.0);
 
-        auto reloaded = open<TfrmMoveBill>();
+        auto reloaded = openMemberWindow<TfrmMoveBill>();
         QVERIFY(reloaded->LoadBillByNo(move->edtNo->text()));
         QCOMPARE(reloaded->LineCount(), 1);
         QCOMPARE(reloaded->lineGrid()->cellText(0, ColQuantity), S("5"));
@@ -328,10 +328,10 @@ private slots:
     }
 
     void transferWithinOneWarehouse() {
-        auto move = open<TfrmMoveBill>();
+        auto move = openMemberWindow<TfrmMoveBill>();
         choosePlace(*move, W1);
         move->pedtCltType->setCurrentIndex(move->pedtCltType->findData(W1));
-        QVERIFY(move->AddLine(stockLine(P, 5, batch)));
+        QVERIFY(move->AddLine(memberLine(P, 5, batch)));
         QVERIFY(move->Save());
         QCOMPARE(rows(7), qint64(2));
         QCOMPARE(stockOf(dm, W1, P), 10.0);
@@ -349,11 +349,11 @@ private slots:
     // a shown field on any header row.
     void memberHeadersLeaveNoHoles() {
         const QList<std::pair<const char*, std::function<std::unique_ptr<StockBillFrame>()>>>
-            members{{"goods-in", [] { return open<TfrminStoreBill>(); }},
-                    {"material return", [] { return open<TfrmSendDrawbackBill>(); }},
-                    {"loss", [] { return open<TfrmRejectBill>(); }},
-                    {"requisition", [] { return open<TfrmDrawBill>(); }},
-                    {"transfer", [] { return open<TfrmMoveBill>(); }}};
+            members{{"goods-in", [] { return openMemberWindow<TfrminStoreBill>(); }},
+                    {"material return", [] { return openMemberWindow<TfrmSendDrawbackBill>(); }},
+                    {"loss", [] { return openMemberWindow<TfrmRejectBill>(); }},
+                    {"requisition", [] { return openMemberWindow<TfrmDrawBill>(); }},
+                    {"transfer", [] { return openMemberWindow<TfrmMoveBill>(); }}};
         for (const auto& [name, make] : members) {
             std::unique_ptr<StockBillFrame> bill = make();
             auto* header = bill->findChild<QWidget*>(S("PaintBox"));
