@@ -13,7 +13,7 @@
 #include "exchange/ExchangeSteps.h"
 #include "exchange/LedgerIndexes.h"
 #include "exchange/PlainColumns.h"
-#include "exchange/PostgresCopyIn.h"
+#include "core/platform/PostgresCopyIn.h"
 
 #include <QFile>
 #include <QFileInfo>

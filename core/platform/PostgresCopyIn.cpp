@@ -1,4 +1,4 @@
-#include "exchange/PostgresCopyIn.h"
+#include "core/platform/PostgresCopyIn.h"
 
 #include "core/platform/DbConnection.h"
 
