@@ -73,6 +73,11 @@ QString SaleBillDocument::largestId() const {
 }
 
 bool SaleBillDocument::load(BillFind find, const QString& key) {
+    return loadWith(find, key, nullptr);
+}
+
+bool SaleBillDocument::loadWith(BillFind find, const QString& key,
+                                const StoreDuctRecordList* written) {
     DataQuery query(m_dm.acnDB);
     if (!BillLookup::Open(query, LoadSelect, Paging, find, key))
         return false;
@@ -100,11 +105,14 @@ bool SaleBillDocument::load(BillFind find, const QString& key) {
     query.close();
 
     StoreDuctRecordList stored;
-    if (!LoadBillStoreDucts(m_dm, h.SaleID, S("1"), stored))
+    if (written)
+        stored = *written;
+    else if (!LoadBillStoreDucts(m_dm, h.SaleID, S("1"), stored))
         return false;
     header = h;
     lines.assign(stored);
-    received = ReceivedAgainst(m_dm, h.SaleID);
+    // No receipt can name a bill before its save.
+    received = written ? Money() : ReceivedAgainst(m_dm, h.SaleID);
     isNew = false;
     loadedFinFlag = h.FinFlag;
     drawnOrderNo.clear();
@@ -220,7 +228,9 @@ StoreDuctRecordList SaleBillDocument::completedLines() const {
 }
 
 bool SaleBillDocument::writeSave(DocumentController& controller) {
-    return writeHeader(controller) && WriteStoreDucts(m_dm, completedLines());
+    m_writtenLines.clear();
+    return writeHeader(controller) &&
+           WriteStoreDucts(m_dm, completedLines(), isNew ? &m_writtenLines : nullptr);
 }
 
 DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
@@ -231,7 +241,10 @@ DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
     action.write = [this, &controller] { return writeSave(controller); };
     action.done = [this, reload = std::move(reload)] {
         const QString id = isNew ? m_drawnWholeNo : header.SaleID;
-        loadById(id);
+        // A new bill's lines are the rows its save just wrote.
+        const bool keep = isNew && !m_writtenLines.isEmpty();
+        loadWith(BillFind::ById, id, keep ? &m_writtenLines : nullptr);
+        m_writtenLines.clear();
         if (reload)
             reload();
     };

@@ -135,9 +135,13 @@ private:
     bool writeSave(DocumentController& controller);
     bool writeHeader(DocumentController& controller);
     StoreDuctRecordList completedLines() const;
+    // A load whose lines, when `written` is given, are those the save just
+    // wrote instead of a second reading of them.
+    bool loadWith(BillFind find, const QString& key, const StoreDuctRecordList* written);
 
     TdmPublic& m_dm;
-    QString m_drawnWholeNo; // serial of a new bill, drawn before its transaction
+    QString m_drawnWholeNo;             // serial of a new bill, drawn before its transaction
+    StoreDuctRecordList m_writtenLines; // a new bill's lines as its save wrote them
     // The number a fresh bill proposed, and the date it was composed with.
     QString m_proposedNumber;
     QDate m_proposedNumberDate;

@@ -93,6 +93,11 @@ void StockBillDocument::clear(const QDate& today) {
 }
 
 bool StockBillDocument::load(StockBillFind find, const QString& key) {
+    return loadWith(find, key, nullptr);
+}
+
+bool StockBillDocument::loadWith(StockBillFind find, const QString& key,
+                                 const StoreDuctRecordList* written) {
     DataQuery query(m_dm.acnDB);
     if (!BillLookup::Open(query, LoadSelect, Paging, find, key, {m_kind.winFlag}))
         return false;
@@ -123,7 +128,9 @@ bool StockBillDocument::load(StockBillFind find, const QString& key) {
     }
 
     StoreDuctRecordList stored;
-    if (!LoadBillStoreDucts(m_dm, h.ComeInID, QString::number(m_kind.winFlag), stored))
+    if (written)
+        stored = *written;
+    else if (!LoadBillStoreDucts(m_dm, h.ComeInID, QString::number(m_kind.winFlag), stored))
         return false;
     header = h;
     lines.assign(stored);
@@ -356,15 +363,20 @@ DocumentAction StockBillDocument::saveAction(DocumentController& controller,
     action.write = [this, &controller] {
         if (!writeHeader(controller))
             return false;
+        m_writtenLines.clear();
         if (!m_kind.transfer)
-            return WriteStoreDucts(m_dm, completedLines());
+            return WriteStoreDucts(m_dm, completedLines(), isNew ? &m_writtenLines : nullptr);
         // Every save replaces the transfer's rows.
         return DeleteBillStoreDucts(m_dm, isNew ? m_drawnWholeNo : header.WholeNo) &&
                InsertStoreDucts(m_dm, transferRows());
     };
     action.done = [this, reload = std::move(reload)] {
         const QString id = isNew ? m_drawnWholeNo : header.ComeInID;
-        const bool found = load(StockBillFind::ById, id);
+        // A new document's lines are the rows its save just wrote.
+        const bool keep = isNew && !m_writtenLines.isEmpty();
+        const bool found = keep ? loadWith(StockBillFind::ById, id, &m_writtenLines)
+                                : load(StockBillFind::ById, id);
+        m_writtenLines.clear();
         if (reload)
             reload();
         if (found)

@@ -149,6 +149,9 @@ private:
     bool prepareSave();
     bool writeHeader(DocumentController& controller);
     StoreDuctRecordList completedLines() const;
+    // A load whose lines, when `written` is given, are those the save just
+    // wrote instead of a second reading of them.
+    bool loadWith(StockBillFind find, const QString& key, const StoreDuctRecordList* written);
     // The transfer's two rows per line.
     StoreDuctRecordList transferRows() const;
     QString targetPlaceId() const;
@@ -164,4 +167,5 @@ private:
     TdmPublic& m_dm;
     const StockBillKind& m_kind;
     QString m_drawnWholeNo;
+    StoreDuctRecordList m_writtenLines; // a new document's lines as its save wrote them
 };

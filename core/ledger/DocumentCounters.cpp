@@ -47,8 +47,12 @@ bool skipDiskWait(TdmPublic& dm) {
 
 // Advances several rows (ascending, distinct) in one statement and puts the
 // new value of each in `drawn`; a row not there yet is left out, for
-// advanceRow to create.
-bool advanceRows(TdmPublic& dm, const QList<CounterDraw>& order, QHash<int, qint64>& drawn) {
+// advanceRow to create. `ownCommit`: on PostgreSQL the statement runs outside
+// a transaction and commits by itself without waiting for the disk (as
+// skipDiskWait would have it), so a draw whose rows all exist costs one round
+// trip instead of four.
+bool advanceRows(TdmPublic& dm, const QList<CounterDraw>& order, QHash<int, qint64>& drawn,
+                 bool ownCommit = false) {
     QString cases;
     QStringList marks;
     QVariantList values;
@@ -63,16 +67,21 @@ bool advanceRows(TdmPublic& dm, const QList<CounterDraw>& order, QHash<int, qint
     // On PostgreSQL the rows are locked in ascending order before any is
     // changed, so two draws sharing rows queue one behind the other instead of
     // each holding a row the other waits for. SQLite locks the whole file.
+    const QString noDiskWait =
+        ownCommit ? QStringLiteral(" AND set_config('synchronous_commit', 'off', true) IS NOT NULL")
+                  : QString();
     const QString statement =
         dm.acnDB.backend() == Backend::PostgreSQL
-            ? QStringLiteral("UPDATE TabAuthor SET AuthorNum = COALESCE(TabAuthor.AuthorNum, 0) + "
-                             "CASE TabAuthor.ID") +
-                  cases + QStringLiteral(" END FROM (SELECT ID FROM TabAuthor WHERE ID IN (") + in +
-                  QStringLiteral(") ORDER BY ID FOR UPDATE) l WHERE TabAuthor.ID = l.ID "
-                                 "RETURNING TabAuthor.ID, TabAuthor.AuthorNum")
-            : QStringLiteral("UPDATE TabAuthor SET AuthorNum = COALESCE(AuthorNum, 0) + CASE ID") +
-                  cases + QStringLiteral(" END WHERE ID IN (") + in +
-                  QStringLiteral(") RETURNING ID, AuthorNum");
+            ? QString(QStringLiteral(
+                          "UPDATE TabAuthor SET AuthorNum = COALESCE(TabAuthor.AuthorNum, 0) + "
+                          "CASE TabAuthor.ID") +
+                      cases + QStringLiteral(" END FROM (SELECT ID FROM TabAuthor WHERE ID IN (") +
+                      in + QStringLiteral(") ORDER BY ID FOR UPDATE) l WHERE TabAuthor.ID = l.ID") +
+                      noDiskWait + QStringLiteral(" RETURNING TabAuthor.ID, TabAuthor.AuthorNum"))
+            : QString(QStringLiteral("UPDATE TabAuthor SET AuthorNum = COALESCE(AuthorNum, 0) + "
+                                     "CASE ID") +
+                      cases + QStringLiteral(" END WHERE ID IN (") + in +
+                      QStringLiteral(") RETURNING ID, AuthorNum"));
     if (!dm.ExecSql(statement, values + ids, 1))
         return false;
     for (DataQuery& query = dm.qryCom1; !query.eof(); query.next())
@@ -124,6 +133,13 @@ qint64 advance(TdmPublic& dm, int counter, int count) {
         return -1;
     const qint64 value = advanceRow(dm, counter, count);
     return draw.commit() ? value : -1;
+}
+
+QList<qint64> valuesInAskedOrder(const QList<CounterDraw>& draws, const QHash<int, qint64>& drawn) {
+    QList<qint64> values;
+    for (const CounterDraw& draw : draws)
+        values << drawn.value(draw.counter);
+    return values;
 }
 
 } // namespace
@@ -188,6 +204,18 @@ QList<qint64> DrawCounters(TdmPublic& dm, const QList<CounterDraw>& draws) {
             return {};
     }
     QHash<int, qint64> drawn;
+    if (dm.acnDB.backend() == Backend::PostgreSQL) {
+        // Rows that exist are drawn at once; only missing ones (a new set)
+        // take the transaction below, which creates them.
+        if (!advanceRows(dm, order, drawn, true))
+            return {};
+        if (drawn.size() == order.size())
+            return valuesInAskedOrder(draws, drawn);
+        order.erase(
+            std::remove_if(order.begin(), order.end(),
+                           [&drawn](const CounterDraw& d) { return drawn.contains(d.counter); }),
+            order.end());
+    }
     const SqliteCommitsWithoutDiskWait noDiskWait(dm);
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun() || !skipDiskWait(dm))
@@ -209,10 +237,7 @@ QList<qint64> DrawCounters(TdmPublic& dm, const QList<CounterDraw>& draws) {
     }
     if (!guard.commit())
         return {};
-    QList<qint64> values;
-    for (const CounterDraw& draw : draws)
-        values << drawn.value(draw.counter);
-    return values;
+    return valuesInAskedOrder(draws, drawn);
 }
 
 QString DrawWholeNoWithCounter(TdmPublic& dm, int counter) {

@@ -8,6 +8,7 @@
 #include "core/platform/PublicDBUnit.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -30,6 +31,13 @@ const QString InsertColumns =
                    "VALUES ");
 const QString InsertValues = QStringLiteral(
     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)");
+
+// What an insert returns for the rows it wrote, in the columns of a load
+// (the product's own columns are left to the lines, which hold them).
+const QString WrittenColumns = QStringLiteral(
+    " RETURNING ID, PID, PlaceID, DuctID, NULL, NULL, NULL, CUnit, itemNo, RecDate, Remark, "
+    "SNumber, UPrice, Rebate, TaxRate, CostPrice, CostMoney, TotMoney, cDefine, PriorSubID, "
+    "PriorNo, WinFlag, WholeNo, BillNo, batrefNum, cBatch, BatDate, batrefID, Number1, BackNum");
 
 // Rows per INSERT when a list is written: one statement for a usual
 // document, well inside both backends' limits of bound values.
@@ -174,6 +182,8 @@ bool writeExisting(TdmPublic& dm, const StoreDuctRecord& record, StockOnHandChan
     }
 }
 
+void fillLoaded(const DataQuery& q, StoreDuctRecord& r);
+
 // New lines of a list, written by a few multi-row INSERTs in list order (so
 // their IDs follow the list) instead of one statement per line. Every line
 // is checked before any is written.
@@ -185,7 +195,8 @@ public:
         m_records << record;
         return true;
     }
-    bool write(TdmPublic& dm, StockOnHandChanges& changes) {
+    // `stored`, when given, gets the rows as written, as a load would read them.
+    bool write(TdmPublic& dm, StockOnHandChanges& changes, StoreDuctRecordList* stored = nullptr) {
         for (qsizetype first = 0; first < m_records.size(); first += RowsPerInsert) {
             const qsizetype last = std::min(m_records.size(), first + RowsPerInsert);
             QString statement = InsertColumns;
@@ -197,8 +208,12 @@ public:
                 statement += InsertValues;
                 values << rowValues(m_records[i]);
             }
-            if (!dm.ExecSql(statement, values))
+            if (stored)
+                statement += WrittenColumns;
+            if (!dm.ExecSql(statement, values, stored ? 1 : 0))
                 return false;
+            if (stored && !takeWritten(dm.qryCom1, first, last, *stored))
+                return failed(dm.acnDB);
         }
         for (const StoreDuctRecord& record : m_records)
             addRecord(changes, record, +1);
@@ -206,6 +221,32 @@ public:
     }
 
 private:
+    // The rows of records [first, last) as the insert returned them, in ID
+    // order, which is list order: their products' names are the lines' own.
+    bool takeWritten(DataQuery& query, qsizetype first, qsizetype last,
+                     StoreDuctRecordList& stored) const {
+        StoreDuctRecordList rows;
+        for (; !query.eof(); query.next()) {
+            StoreDuctRecord record;
+            fillLoaded(query, record);
+            rows.append(record);
+        }
+        query.close();
+        if (rows.size() != last - first)
+            return false;
+        std::sort(rows.begin(), rows.end(), [](const StoreDuctRecord& a, const StoreDuctRecord& b) {
+            return a.ID.toLongLong() < b.ID.toLongLong();
+        });
+        for (qsizetype i = first; i < last; ++i) {
+            StoreDuctRecord& row = rows[i - first];
+            row.ProductNO = m_records[i].ProductNO;
+            row.ProductName = m_records[i].ProductName;
+            row.specs = m_records[i].specs;
+            stored.append(row);
+        }
+        return true;
+    }
+
     StoreDuctRecordList m_records;
 };
 
@@ -294,6 +335,26 @@ void fillShared(const DataQuery& q, StoreDuctRecord& r) {
     r.BatDate = LedgerSupport::dateText(q.value(fBatDate));
 }
 
+// A stored row as the windows hold it, state Loaded.
+void fillLoaded(const DataQuery& q, StoreDuctRecord& r) {
+    fillShared(q, r);
+    r.ID = q.text(fID);
+    r.EditState = LineState::Loaded;
+    r.Pid = q.text(fPID);
+    r.Snumber = quantityAt(q, fSNumber);
+    r.costMoney = q.money(fCostMoney);
+    r.TotMoney = q.money(fTotMoney);
+    r.PriorSubID = q.text(fPriorSubID);
+    r.PriorNo = q.text(fPriorNo);
+    // The returned-quantity columns of the windows show what was returned so far.
+    r.ReturnedNum = quantityAt(q, fBackNum);
+    r.WinFlag = q.text(fWinFlag);
+    r.batrefNum = quantityAt(q, fbatrefNum);
+    r.batrefID = q.text(fbatrefID);
+    r.Number1 = q.money(fNumber1);
+    r.LoadedSnumber = r.Snumber;
+}
+
 bool addToColumn(TdmPublic& dm, const QString& column, const QString& rowId, double quantity) {
     if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET ") + column +
                         QStringLiteral(" = COALESCE(") + column +
@@ -366,6 +427,17 @@ bool WriteStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
 }
 
 bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
+    return WriteStoreDucts(dm, list, nullptr);
+}
+
+bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list, StoreDuctRecordList* stored) {
+    if (stored) {
+        stored->clear();
+        // Only a list of new lines is wholly what the inserts write.
+        if (std::any_of(list.cbegin(), list.cend(),
+                        [](const StoreDuctRecord& r) { return r.EditState != LineState::New; }))
+            stored = nullptr;
+    }
     NewLines added;
     for (const StoreDuctRecord& record : list) {
         if (record.EditState == LineState::New &&
@@ -385,7 +457,12 @@ bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
         if (!writeExisting(dm, record, changes))
             return false;
     }
-    return added.write(dm, changes) && changes.apply(dm) && guard.commit();
+    if (!added.write(dm, changes, stored) || !changes.apply(dm) || !guard.commit()) {
+        if (stored)
+            stored->clear();
+        return false;
+    }
+    return true;
 }
 
 bool InsertStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
@@ -422,24 +499,7 @@ bool DeleteBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
 
 bool LoadBillStoreDucts(TdmPublic& dm, const QString& pid, const QString& winFlag,
                         StoreDuctRecordList& list) {
-    return loadRows(dm, pid, winFlag, list, [](const DataQuery& q, StoreDuctRecord& r) {
-        fillShared(q, r);
-        r.ID = q.text(fID);
-        r.EditState = LineState::Loaded;
-        r.Pid = q.text(fPID);
-        r.Snumber = quantityAt(q, fSNumber);
-        r.costMoney = q.money(fCostMoney);
-        r.TotMoney = q.money(fTotMoney);
-        r.PriorSubID = q.text(fPriorSubID);
-        r.PriorNo = q.text(fPriorNo);
-        // The returned-quantity columns of the windows show what was returned so far.
-        r.ReturnedNum = quantityAt(q, fBackNum);
-        r.WinFlag = q.text(fWinFlag);
-        r.batrefNum = quantityAt(q, fbatrefNum);
-        r.batrefID = q.text(fbatrefID);
-        r.Number1 = q.money(fNumber1);
-        r.LoadedSnumber = r.Snumber;
-    });
+    return loadRows(dm, pid, winFlag, list, fillLoaded);
 }
 
 bool LoadBillStoreDuctsBasic(TdmPublic& dm, const QString& pid, const QString& winFlag,

@@ -29,6 +29,10 @@ bool WriteStoreDuct(TdmPublic& dm, const StoreDuctRecord& record);
 // Every line of a window's list as WriteStoreDuct, with one stock-on-hand
 // update for the whole list: the way a document saves its lines.
 bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list);
+// The same; when every line is new, `stored` gets the rows as written, as
+// LoadBillStoreDucts would read them back (so a save need not re-read them),
+// and is left empty otherwise.
+bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list, StoreDuctRecordList* stored);
 // Inserts a row whatever the state; an empty BatDate becomes "3000-01-01".
 bool InsertStoreDuct(TdmPublic& dm, const StoreDuctRecord& record);
 bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list);

@@ -276,6 +276,79 @@ private slots:
         QCOMPARE(r.Number1, money("8.1235"));
     }
 
+    // A save keeps the rows its inserts return instead of reading them again,
+    // so they must be what a load reads: every field, in load order, across
+    // more than one insert statement.
+    void writtenRowsAreWhatALoadReads_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("two inserts") << 150;
+    }
+    void writtenRowsAreWhatALoadReads() {
+        QFETCH(int, count);
+        const QString batch = addStockRow(dm, 2, 13, "500", "0", QStringLiteral("2024-01-01"),
+                                          QStringLiteral("B-77"), 0, -1);
+        QVERIFY(!batch.isEmpty());
+        StoreDuctRecordList lines;
+        for (int i = 0; i < count; ++i) {
+            const int product = 11 + i % 3;
+            StoreDuctRecord r =
+                line("2", QString::number(product), -(1.23456 + i), QStringLiteral("1"));
+            r.ProductNO = QStringLiteral("P%1").arg(product);
+            r.ProductName = product == 11   ? QStringLiteral("螺丝")
+                            : product == 12 ? QStringLiteral("螺母")
+                                            : QStringLiteral("垫片");
+            r.specs = QStringLiteral("S%1").arg(product);
+            r.itemNo = QStringLiteral("item-%1").arg(i);
+            r.cDefine = QStringLiteral("它's \"%1\"").arg(i);
+            r.TaxRate = money("0.17");
+            r.Number1 = money("8.12345");
+            if (product == 13) {
+                r.batrefID = batch;
+                r.cBatch = QStringLiteral("B-77");
+                r.BatDate = QStringLiteral("2026-02-28");
+            }
+            lines << r;
+        }
+        StoreDuctRecordList written{line("9", "9", 1)}; // emptied first
+        QVERIFY(WriteStoreDucts(dm, lines, &written));
+        StoreDuctRecordList loaded;
+        QVERIFY(LoadBillStoreDucts(dm, QStringLiteral("70"), QStringLiteral("1"), loaded));
+        QCOMPARE(written.size(), qsizetype(count));
+        QCOMPARE(loaded.size(), written.size());
+        for (qsizetype i = 0; i < loaded.size(); ++i) {
+            const StoreDuctRecord& w = written[i];
+            const StoreDuctRecord& l = loaded[i];
+            const QString at = QStringLiteral("row %1").arg(i);
+            QVERIFY2(w.ID == l.ID && w.EditState == l.EditState && w.Pid == l.Pid &&
+                         w.PlaceId == l.PlaceId && w.Ductid == l.Ductid &&
+                         w.ProductNO == l.ProductNO && w.ProductName == l.ProductName &&
+                         w.specs == l.specs && w.CUnit == l.CUnit && w.itemNo == l.itemNo,
+                     qPrintable(at));
+            QVERIFY2(w.RecDate == l.RecDate && w.Remark == l.Remark && w.Snumber == l.Snumber &&
+                         w.LoadedSnumber == l.LoadedSnumber && w.Uprice == l.Uprice &&
+                         w.Rebate == l.Rebate && w.TaxRate == l.TaxRate &&
+                         w.CostPrice == l.CostPrice && w.costMoney == l.costMoney &&
+                         w.TotMoney == l.TotMoney && w.cDefine == l.cDefine,
+                     qPrintable(at));
+            QVERIFY2(w.PriorSubID == l.PriorSubID && w.PriorNo == l.PriorNo &&
+                         w.WinFlag == l.WinFlag && w.WholeNo == l.WholeNo && w.BillNO == l.BillNO &&
+                         w.batrefNum == l.batrefNum && w.ReturnedNum == l.ReturnedNum &&
+                         w.cBatch == l.cBatch && w.BatDate == l.BatDate &&
+                         w.batrefID == l.batrefID && w.Number1 == l.Number1,
+                     qPrintable(at));
+        }
+        // Stored to 1/10000, as a load reads it.
+        QCOMPARE(written[0].Snumber, -1.2346);
+
+        // A list holding a line that is not new leaves nothing to keep.
+        StoreDuctRecordList changed = loaded;
+        changed[0].EditState = LineState::Changed;
+        changed << line("2", "11", -1, QStringLiteral("1"));
+        QVERIFY(WriteStoreDucts(dm, changed, &written));
+        QVERIFY(written.isEmpty());
+    }
+
     void loadingSourceLinesAsReturnLines() {
         QVERIFY(WriteStoreDuct(dm, line("1", "11", -3, QStringLiteral("1"))));
         const QString saleLine = lastStockRowId(dm);
