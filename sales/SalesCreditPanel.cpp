@@ -16,18 +16,28 @@ using LedgerSupport::idValue;
 
 namespace SalesCredit {
 
+namespace {
+
+// What the client owes: unsettled sales that are not reversed, less what was
+// received against unsettled sales. As the warnings window counts it: money
+// received against a sale that was reversed since is still money the client
+// paid. `extra` goes first in the select list.
+QString creditDebtSelect(const QString& extra) {
+    return QStringLiteral("SELECT ") + extra +
+           QStringLiteral(
+               "COALESCE(SUM(s.RecNum), 0), "
+               "COALESCE((SELECT SUM(rs.ReceiveIt) FROM tabReceiveSub rs "
+               "JOIN tabReceive r ON r.ID = rs.RecID JOIN tabSales o ON o.SaleID = rs.SaleID "
+               "WHERE o.ClientID = ? AND o.FinFlag = 0), 0) "
+               "FROM tabSales s WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.ClientID = ?");
+}
+
+} // namespace
+
 Money ClientDebt(TdmPublic& dm, const QString& clientId) {
     DataQuery query(dm.acnDB);
-    // As the warnings window counts it: money received against a sale that
-    // was reversed since is still money the client paid.
-    const QString statement = QStringLiteral(
-        "SELECT COALESCE(SUM(s.RecNum), 0), "
-        "COALESCE((SELECT SUM(rs.ReceiveIt) FROM tabReceiveSub rs "
-        "JOIN tabReceive r ON r.ID = rs.RecID JOIN tabSales o ON o.SaleID = rs.SaleID "
-        "WHERE o.ClientID = ? AND o.FinFlag = 0), 0) "
-        "FROM tabSales s WHERE s.FinFlag = 0 AND s.StrikeFlag = 0 AND s.ClientID = ?");
     const QVariant id = idValue(clientId);
-    if (!TdmPublic::ExecQuery(query, statement, {id, id}, 1) || query.eof())
+    if (!TdmPublic::ExecQuery(query, creditDebtSelect(QString()), {id, id}, 1) || query.eof())
         return Money();
     return query.money(0) - query.money(1);
 }
@@ -43,7 +53,20 @@ Money CreditLimit(TdmPublic& dm, const QString& clientId) {
 }
 
 bool ConfirmOverLimit(TdmPublic& dm, const QString& clientId) {
-    return ClientDebt(dm, clientId) <= CreditLimit(dm, clientId) ||
+    // Limit and debt in one read: the save asks this of every bill.
+    DataQuery query(dm.acnDB);
+    const QVariant id = idValue(clientId);
+    Money debt;
+    Money limit;
+    if (TdmPublic::ExecQuery(
+            query,
+            creditDebtSelect(QStringLiteral("(SELECT CreditDegree FROM tabClient WHERE ID = ?), ")),
+            {id, id, id}, 1) &&
+        !query.eof()) {
+        limit = query.money(0);
+        debt = query.money(1) - query.money(2);
+    }
+    return debt <= limit ||
            Prompt::askOkCancel(SaleBillText::CreditQuestion, QStringLiteral("警告"));
 }
 

@@ -55,13 +55,22 @@ bool Open(DataQuery& query, const QString& select, const BillPaging& paging, Bil
 bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numberColumn,
                        const QString& number, const QString& insert, const QVariantList& values,
                        bool* taken) {
-    *taken = !BillNoFree(dm, table, numberColumn, number);
-    if (*taken)
-        return false;
-    const bool ok = dm.ExecSql(insert, values);
-    if (!ok && dm.qryCom1.lastErrorText().contains(QStringLiteral("unique"), Qt::CaseInsensitive))
-        *taken = true;
-    return ok;
+    // The table's unique index on the number is the check: a number saved
+    // since the window checked it is refused by the insert itself, inside
+    // the save's transaction, without a read before it. Only a refusal by
+    // that index means the number is taken (SQLite names the column,
+    // PostgreSQL the index); any other failure is said as it is.
+    Q_UNUSED(number);
+    *taken = false;
+    if (dm.ExecSql(insert, values))
+        return true;
+    const QString error = dm.qryCom1.lastErrorText();
+    const bool byNumberIndex =
+        error.contains(table + QLatin1Char('.') + numberColumn, Qt::CaseInsensitive) ||
+        error.contains(QStringLiteral("UX_") + table + QLatin1Char('_') + numberColumn,
+                       Qt::CaseInsensitive);
+    *taken = byNumberIndex && error.contains(QStringLiteral("unique"), Qt::CaseInsensitive);
+    return false;
 }
 
 std::function<bool()> RefusalCheck(std::function<QString()> refusal) {

@@ -36,9 +36,9 @@ QVariant Key(BillFind find, const QString& key);
 bool Open(DataQuery& query, const QString& select, const BillPaging& paging, BillFind find,
           const QString& key, const QVariantList& leading = {});
 // Inserts a new document's header row (`insert` with `values`) under its
-// number, which is checked again inside the save's transaction; the
-// table's unique index turns away the other user who saves the same
-// number between the two. False with `taken` set when the number was.
+// `number`; the table's unique index on the number turns away the other
+// user who saved the same number since the window checked it. False with
+// `taken` set when the number was.
 bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numberColumn,
                        const QString& number, const QString& insert, const QVariantList& values,
                        bool* taken);

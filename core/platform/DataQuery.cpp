@@ -4,10 +4,12 @@
 #include "core/platform/PreparedStatements.h"
 #include "core/platform/SqlDialect.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cstdio>
 
 DataQuery::DataQuery(DbConnection& connection) : m_connection(connection) {
     m_connection.attach(this);
@@ -18,6 +20,18 @@ DataQuery::~DataQuery() {
 }
 
 namespace {
+
+// SALES_SQL_TRACE=1 writes each statement's wall time to stderr: which
+// statement of a save waits on the server, read without the server's log.
+bool traceStatements() {
+    static const bool on = qEnvironmentVariableIsSet("SALES_SQL_TRACE");
+    return on;
+}
+
+void traceStatement(const QElapsedTimer& timer, const QString& statement, bool ok) {
+    std::fprintf(stderr, "sql %8.3f ms%s %s\n", double(timer.nsecsElapsed()) / 1e6,
+                 ok ? "" : " FAILED", qPrintable(statement.simplified().left(160)));
+}
 
 // A statement that changes tables or views: plans kept from before it may no
 // longer fit.
@@ -110,6 +124,9 @@ bool DataQuery::run(const QString& statement, const QVariantList& values, int mo
         return false;
     }
     bool ok = false;
+    QElapsedTimer timer;
+    if (traceStatements())
+        timer.start();
     if (values.isEmpty()) {
         // PostgreSQL prepares only plain DML, so statements without values
         // (the schema, CREATE DATABASE) run directly.
@@ -126,6 +143,8 @@ bool DataQuery::run(const QString& statement, const QVariantList& values, int mo
         if (ok)
             readResult(*kept, mode);
     }
+    if (timer.isValid())
+        traceStatement(timer, statement, ok);
     if (!ok) {
         m_connection.markFailed();
         return false;

@@ -4,9 +4,11 @@
 #include "core/platform/PreparedStatements.h"
 #include "core/platform/SqlDialect.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cstdio>
 
 DbConnection::DbConnection(QString name)
     : m_name(std::move(name)), m_prepared(std::make_unique<PreparedStatements>(*this)) {}
@@ -134,8 +136,17 @@ void DbConnection::resetQueries() {
 
 bool DbConnection::runControl(const QString& statement) {
     ++m_traffic.executed;
+    // Begin, commit and rollback in the statement trace (SALES_SQL_TRACE) too.
+    static const bool trace = qEnvironmentVariableIsSet("SALES_SQL_TRACE");
+    QElapsedTimer timer;
+    if (trace)
+        timer.start();
     QSqlQuery query(database());
-    if (!query.exec(statement)) {
+    const bool ok = query.exec(statement);
+    if (trace)
+        std::fprintf(stderr, "sql %8.3f ms %s\n", double(timer.nsecsElapsed()) / 1e6,
+                     qPrintable(statement));
+    if (!ok) {
         m_lastError = query.lastError().text();
         return false;
     }
