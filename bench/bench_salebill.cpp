@@ -180,7 +180,12 @@ void BM_SaveAndAuditSaleBill_Recheck(benchmark::State& state) {
     double without = 0;
     int rounds = 0;
     for (auto _ : state) {
-        if (!saveAndAudit(true, &with) || !saveAndAudit(false, &without)) {
+        // Which of the two goes first alternates: work that comes round at a
+        // fixed period (SQLite folds its write-ahead log into the file every
+        // so many pages) would otherwise land on the same one each time.
+        const bool withFirst = rounds % 2 == 0;
+        if (!saveAndAudit(withFirst, withFirst ? &with : &without) ||
+            !saveAndAudit(!withFirst, withFirst ? &without : &with)) {
             std::fprintf(stderr, "not saved or audited: %s | %s\n",
                          qPrintable(BenchFigures::Said->texts().join(QStringLiteral(" / "))),
                          qPrintable(dm->qryCom1.lastErrorText()));

@@ -73,11 +73,6 @@ QString SaleBillDocument::largestId() const {
 }
 
 bool SaleBillDocument::load(BillFind find, const QString& key) {
-    return loadWith(find, key, nullptr);
-}
-
-bool SaleBillDocument::loadWith(BillFind find, const QString& key,
-                                const StoreDuctRecordList* written) {
     DataQuery query(m_dm.acnDB);
     if (!BillLookup::Open(query, LoadSelect, Paging, find, key))
         return false;
@@ -105,18 +100,30 @@ bool SaleBillDocument::loadWith(BillFind find, const QString& key,
     query.close();
 
     StoreDuctRecordList stored;
-    if (written)
-        stored = *written;
-    else if (!LoadBillStoreDucts(m_dm, h.SaleID, S("1"), stored))
+    if (!LoadBillStoreDucts(m_dm, h.SaleID, S("1"), stored))
         return false;
     header = h;
     lines.assign(stored);
-    // No receipt can name a bill before its save.
-    received = written ? Money() : ReceivedAgainst(m_dm, h.SaleID);
+    received = ReceivedAgainst(m_dm, h.SaleID);
     isNew = false;
     loadedFinFlag = h.FinFlag;
     drawnOrderNo.clear();
     return true;
+}
+
+void SaleBillDocument::takeSaved() {
+    // The header row was inserted from this very header in the save's
+    // transaction, which has committed: only the serial drawn for it is new,
+    // and no audit or receipt can name the bill yet. Reading the row back
+    // would tell nothing more.
+    header.SaleID = m_drawnWholeNo;
+    header.WholeNo = m_drawnWholeNo;
+    header.Audited = false;
+    lines.assign(m_writtenLines);
+    received = Money();
+    isNew = false;
+    loadedFinFlag = header.FinFlag;
+    drawnOrderNo.clear();
 }
 
 Money SaleBillDocument::clientDebt(const QString& clientId) const {
@@ -240,10 +247,12 @@ DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] { return writeSave(controller); };
     action.done = [this, reload = std::move(reload)] {
-        const QString id = isNew ? m_drawnWholeNo : header.SaleID;
-        // A new bill's lines are the rows its save just wrote.
-        const bool keep = isNew && !m_writtenLines.isEmpty();
-        loadWith(BillFind::ById, id, keep ? &m_writtenLines : nullptr);
+        // A new bill is what its save just wrote: its header as it stands and
+        // the lines as their insert returned them.
+        if (isNew && !m_writtenLines.isEmpty())
+            takeSaved();
+        else
+            load(BillFind::ById, isNew ? m_drawnWholeNo : header.SaleID);
         m_writtenLines.clear();
         if (reload)
             reload();

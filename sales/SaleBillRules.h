@@ -135,9 +135,8 @@ private:
     bool writeSave(DocumentController& controller);
     bool writeHeader(DocumentController& controller);
     StoreDuctRecordList completedLines() const;
-    // A load whose lines, when `written` is given, are those the save just
-    // wrote instead of a second reading of them.
-    bool loadWith(BillFind find, const QString& key, const StoreDuctRecordList* written);
+    // After a new bill's save: the document is the bill as just written.
+    void takeSaved();
 
     TdmPublic& m_dm;
     QString m_drawnWholeNo;             // serial of a new bill, drawn before its transaction
