@@ -93,11 +93,6 @@ void StockBillDocument::clear(const QDate& today) {
 }
 
 bool StockBillDocument::load(StockBillFind find, const QString& key) {
-    return loadWith(find, key, nullptr);
-}
-
-bool StockBillDocument::loadWith(StockBillFind find, const QString& key,
-                                 const StoreDuctRecordList* written) {
     DataQuery query(m_dm.acnDB);
     if (!BillLookup::Open(query, LoadSelect, Paging, find, key, {m_kind.winFlag}))
         return false;
@@ -128,15 +123,33 @@ bool StockBillDocument::loadWith(StockBillFind find, const QString& key,
     }
 
     StoreDuctRecordList stored;
-    if (written)
-        stored = *written;
-    else if (!LoadBillStoreDucts(m_dm, h.ComeInID, QString::number(m_kind.winFlag), stored))
+    if (!LoadBillStoreDucts(m_dm, h.ComeInID, QString::number(m_kind.winFlag), stored))
         return false;
     header = h;
     lines.assign(stored);
     isNew = false;
     loadedFinFlag = h.FinFlag;
     return true;
+}
+
+void StockBillDocument::takeSaved() {
+    // The header row was inserted from this header in the save's committed
+    // transaction: the serial drawn for it, the amount of its lines and the
+    // stand-ins for no supplier or staff member are what it holds beyond it.
+    // Reading the row back would tell nothing more.
+    header.ComeInID = m_drawnWholeNo;
+    header.WholeNo = m_drawnWholeNo;
+    header.PayNum = total();
+    if (header.SupplyID.isEmpty())
+        header.SupplyID = S("1");
+    if (header.ManID.isEmpty()) {
+        header.ManID = S("-1");
+        header.ManName.clear();
+    }
+    header.Audited = false;
+    lines.assign(m_writtenLines);
+    isNew = false;
+    loadedFinFlag = header.FinFlag;
 }
 
 bool StockBillDocument::numberExists(const QString& number) const {
@@ -371,11 +384,13 @@ DocumentAction StockBillDocument::saveAction(DocumentController& controller,
                InsertStoreDucts(m_dm, transferRows());
     };
     action.done = [this, reload = std::move(reload)] {
-        const QString id = isNew ? m_drawnWholeNo : header.ComeInID;
-        // A new document's lines are the rows its save just wrote.
+        // A new document is what its save just wrote: its header as it
+        // stands and the lines as their insert returned them.
         const bool keep = isNew && !m_writtenLines.isEmpty();
-        const bool found = keep ? loadWith(StockBillFind::ById, id, &m_writtenLines)
-                                : load(StockBillFind::ById, id);
+        if (keep)
+            takeSaved();
+        const bool found =
+            keep || load(StockBillFind::ById, isNew ? m_drawnWholeNo : header.ComeInID);
         m_writtenLines.clear();
         if (reload)
             reload();

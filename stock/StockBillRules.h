@@ -149,9 +149,8 @@ private:
     bool prepareSave();
     bool writeHeader(DocumentController& controller);
     StoreDuctRecordList completedLines() const;
-    // A load whose lines, when `written` is given, are those the save just
-    // wrote instead of a second reading of them.
-    bool loadWith(StockBillFind find, const QString& key, const StoreDuctRecordList* written);
+    // After a new document's save: the document is the one just written.
+    void takeSaved();
     // The transfer's two rows per line.
     StoreDuctRecordList transferRows() const;
     QString targetPlaceId() const;
