@@ -256,14 +256,28 @@ private slots:
         QCOMPARE(count(dm, S("SELECT AuditFlag FROM tabComeIn")), qint64(0));
     }
 
+    void failedHeaderInsertWritesNothing_data() {
+        QTest::addColumn<bool>("byTrigger");
+        QTest::newRow("the database refuses the row") << true;
+        // Another unique key than the number: no "number taken" for it.
+        QTest::newRow("another row holds the drawn serial") << false;
+    }
     void failedHeaderInsertWritesNothing() {
-        setInsertTrigger(true);
+        QFETCH(bool, byTrigger);
+        if (byTrigger)
+            setInsertTrigger(true);
+        else
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, WinFlag) VALUES (?, "
+                                 "'OTHER', 4)"),
+                               {count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 0")) + 1}));
+        const qint64 before = headers();
         QVERIFY(doc->addLine(receiptLine(P, 10, "5")));
         const bool saved = save();
-        setInsertTrigger(false);
+        if (byTrigger)
+            setInsertTrigger(false);
         QVERIFY(!saved);
         QCOMPARE(prompt->lastText(), StockBillText::Failed);
-        QCOMPARE(headers(), qint64(0));
+        QCOMPARE(headers(), before);
         QCOMPARE(stockLines(), qint64(0));
         QCOMPARE(stockOf(dm, W1, P), 0.0);
         QVERIFY(doc->isNew);
