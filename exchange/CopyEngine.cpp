@@ -1926,6 +1926,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const auto newIds = reserveIds(dm, S("TabStoreDuct"), int(oldStockIds.size()), &why);
     if (!newIds)
         return {false, why};
+    phases.lap("line IDs drawn");
     LedgerIndexesAside indexes;
     if (!indexes.setAside(dm.acnDB, oldStockIds.size(), &why))
         return {false, why};
@@ -1942,7 +1943,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (!runOn(dm.acnDB, S("DROP TABLE ") + LineMapTable, {}, &why))
             return {false, why};
     }
-    phases.lap("ids, indexes aside");
+    phases.lap("indexes aside");
     if (asJson) {
         if (!mapLinesOnFile(dm.acnLocal, oldStockIds, *newIds, &why))
             return {false, why};
@@ -2053,7 +2054,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     if (!guard.commit())
         return {false, dm.acnDB.lastErrorText()};
     phases.lap("commit");
-    if (dm.acnDB.backend() == Backend::PostgreSQL)
+    // The kept totals' recount analysed the ledger inside the transaction,
+    // and those counts came with the commit.
+    if (dm.acnDB.backend() == Backend::PostgreSQL && !bySet)
         runOn(dm.acnDB, S("ANALYZE TabStoreDuct"), {}, &why);
     phases.lap("analyze");
     return {true, {}};
