@@ -5,6 +5,7 @@
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
+#include "core/platform/PostgresCopyIn.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
 #include "core/platform/SqliteRowInserter.h"
@@ -13,14 +14,16 @@
 #include "exchange/ExchangeSteps.h"
 #include "exchange/LedgerIndexes.h"
 #include "exchange/PlainColumns.h"
-#include "core/platform/PostgresCopyIn.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -1293,41 +1296,33 @@ bool noteNewLines(DbConnection& db, qint64 firstId, StockOnHandChanges& stock, Q
     return true;
 }
 
-// The same copy into PostgreSQL: the file's own SQL turns a chunk of plain
-// rows into one text, which the server takes in one go: lines of COPY's text
-// format when the driver hands out its libpq connection, else one JSON text
-// that one statement spreads over the table's columns. The program handles a
-// text per chunk instead of every value.
+// The same copy into PostgreSQL: by COPY when the driver hands out its libpq
+// connection, the file's rows read one by one and their lines made in C;
+// else the file's own SQL turns a chunk of rows into one JSON text that one
+// statement spreads over the table's columns.
 class ChunkSender {
 public:
     ChunkSender(DbConnection& file, DbConnection& db) : m_file(file), m_db(db), m_copy(db) {}
 
     // Sends what `values` (file SQL, one per written column of the shape)
-    // give for the rows of `from` (tables, joins and a WHERE clause), chunk
-    // by chunk on `key`.
+    // give for the rows of `from` (tables, joins and a WHERE clause), in the
+    // order of `key`.
     bool send(const StepShape& shape, const QStringList& values, const QString& from,
               const QString& key, QString* why) {
         const QStringList& written = shape.written;
-        const bool copying = m_copy.available();
-        QString read;
-        if (copying) {
-            QStringList fields;
-            for (int i = 0; i < written.size(); ++i)
-                fields << PostgresCopyIn::field(values[i], shape.types[i] == ColumnType::Text);
-            read =
-                S("SELECT group_concat(o, char(10)) || char(10), MAX(k), COUNT(*) FROM (SELECT ") +
-                fields.join(S(" || char(9) || ")) + S(" AS o, ");
-        } else {
-            QStringList pairs;
-            for (int i = 0; i < written.size(); ++i)
-                pairs << S("'") + written[i].toLower() + S("', ") + values[i];
-            read = S("SELECT '[' || group_concat(o, ',') || ']', MAX(k), COUNT(*) FROM (SELECT "
-                     "json_object(") +
-                   pairs.join(S(", ")) + S(") AS o, ");
-        }
-        const int size = copying ? CopyLines : JsonLines;
+        if (m_copy.available())
+            return m_copy.copyRowsOf(m_file,
+                                     S("SELECT ") + values.join(S(", ")) + S(" FROM ") + from +
+                                         S(" ORDER BY ") + key,
+                                     shape.table, written, why);
+        QStringList pairs;
+        for (int i = 0; i < written.size(); ++i)
+            pairs << S("'") + written[i].toLower() + S("', ") + values[i];
+        QString read = S("SELECT '[' || group_concat(o, ',') || ']', MAX(k), COUNT(*) FROM (SELECT "
+                         "json_object(") +
+                       pairs.join(S(", ")) + S(") AS o, ");
         read += key + S(" AS k FROM ") + from + S(" AND ") + key + S(" > ? ORDER BY ") + key +
-                S(" LIMIT ") + QString::number(size) + S(")");
+                S(" LIMIT ") + QString::number(JsonLines) + S(")");
         const QString write = S("INSERT INTO ") + shape.table + S(" (") + written.join(S(", ")) +
                               S(") SELECT ") + written.join(S(", ")) +
                               S(" FROM json_populate_recordset(CAST(NULL AS ") + shape.table +
@@ -1335,7 +1330,6 @@ public:
         DataQuery chunk(m_file);
         DataQuery writer(m_db);
         QVariant last = std::numeric_limits<qint64>::min();
-        bool started = false;
         for (;;) {
             if (!chunk.run(read, {last}, 1)) {
                 *why = chunk.lastErrorText();
@@ -1343,26 +1337,19 @@ public:
             }
             if (chunk.eof() || chunk.int64(2) == 0)
                 break;
-            if (copying) {
-                if (!started && !m_copy.start(shape.table, written, why))
-                    return false;
-                started = true;
-                if (!m_copy.put(chunk.text(0).toUtf8(), why))
-                    return false;
-            } else if (!writer.run(write, {chunk.text(0)}, 0)) {
+            if (!writer.run(write, {chunk.text(0)}, 0)) {
                 *why = writer.lastErrorText();
                 return false;
             }
-            if (chunk.int64(2) < size)
+            if (chunk.int64(2) < JsonLines)
                 break;
             last = chunk.value(1);
         }
-        return !started || m_copy.finish(why);
+        return true;
     }
 
 private:
     static constexpr int JsonLines = 2000;
-    static constexpr int CopyLines = 10000;
 
     DbConnection& m_file;
     DbConnection& m_db;
@@ -1423,6 +1410,31 @@ bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
     finishStep(progress);
     return ok;
 }
+
+// Wall and CPU time of each phase of an import, written to the standard error
+// when SALES_IMPORT_PHASES is set: where a slow import spends its time.
+class ImportPhaseClock {
+public:
+    ImportPhaseClock() : m_on(qEnvironmentVariableIsSet("SALES_IMPORT_PHASES")) {
+        if (m_on) {
+            m_wall.start();
+            m_cpu = std::clock();
+        }
+    }
+    void lap(const char* phase) {
+        if (!m_on)
+            return;
+        const std::clock_t now = std::clock();
+        std::fprintf(stderr, "import phase %-22s %7.3f s wall %7.3f s CPU\n", phase,
+                     m_wall.restart() / 1000.0, double(now - m_cpu) / CLOCKS_PER_SEC);
+        m_cpu = now;
+    }
+
+private:
+    bool m_on;
+    QElapsedTimer m_wall;
+    std::clock_t m_cpu = 0;
+};
 
 // What the file's mapped stock lines add to the stock on hand, summed on the file.
 bool noteMappedLines(DbConnection& file, const StepShape& stockShape, StockOnHandChanges& stock,
@@ -1625,6 +1637,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const int stockBatch = indexOf(ExchangeSteps::stockColumns(), S("batrefID"));
     const int stockPrior = indexOf(ExchangeSteps::stockColumns(), S("PriorSubID"));
     QString why;
+    ImportPhaseClock phases;
 
     // The file is read several times over: its pages stay in memory.
     ImportPageCache fileCache(dm.acnLocal);
@@ -1752,6 +1765,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         in.stockLines = int(oldStockIds.size() - linesBefore);
     }
 
+    phases.lap("file checked");
     // 2. This branch's own documents: the file's may only replace themselves.
     QStringList clashes;
     QHash<qint64, QString> fileSerials; // serial -> document
@@ -1832,6 +1846,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         return {false, text};
     }
 
+    phases.lap("local clashes");
     // 3. Counters past what the file brings, before the transaction.
     if (!raiseCounter(dm, WholeNoCounter, largestSerial, &why) ||
         !raiseSequence(dm, S("tabCheck"), S("ID"), largestCheck, &why))
@@ -1875,9 +1890,11 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     for (int k = 0; k < kinds.size(); ++k)
         if (found[k].stock)
             serialsToDrop << found[k].wholeNos;
+    phases.lap("counters, begin");
     if (bySet && (!keptTotalsStepAside(dm, kinds, found, serialsToDrop, &why) ||
                   !changeKeptTotals(dm, -1, &why)))
         return {false, why};
+    phases.lap("kept totals aside");
     for (const QVariantList& chunk : chunks(serialsToDrop)) {
         if (!writer.run(S("DELETE FROM TabStoreDuct WHERE WholeNo IN (") +
                             marks(int(chunk.size())) +
@@ -1905,9 +1922,11 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                 return {false, why};
         }
     }
+    phases.lap("old copies out");
     const auto newIds = reserveIds(dm, S("TabStoreDuct"), int(oldStockIds.size()), &why);
     if (!newIds)
         return {false, why};
+    phases.lap("line IDs drawn");
     LedgerIndexesAside indexes;
     if (!indexes.setAside(dm.acnDB, oldStockIds.size(), &why))
         return {false, why};
@@ -1924,10 +1943,18 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (!runOn(dm.acnDB, S("DROP TABLE ") + LineMapTable, {}, &why))
             return {false, why};
     }
-    if (asJson && (!mapLinesOnFile(dm.acnLocal, oldStockIds, *newIds, &why) ||
-                   !copyAllAsJson(dm, kinds, found, stockShape, progress, &why) ||
-                   !noteMappedLines(dm.acnLocal, stockShape, stock, &why)))
-        return {false, why};
+    phases.lap("indexes aside");
+    if (asJson) {
+        if (!mapLinesOnFile(dm.acnLocal, oldStockIds, *newIds, &why))
+            return {false, why};
+        phases.lap("line map");
+        if (!copyAllAsJson(dm, kinds, found, stockShape, progress, &why))
+            return {false, why};
+        phases.lap("rows copied");
+        if (!noteMappedLines(dm.acnLocal, stockShape, stock, &why))
+            return {false, why};
+        phases.lap("stock sums read");
+    }
     QHash<qint64, qint64> remap;
     remap.reserve(oldStockIds.size());
     for (int i = 0; i < oldStockIds.size() && !plain; ++i)
@@ -2011,18 +2038,27 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                 return {false, why.isEmpty() ? lines.error() : why};
         }
     }
+    phases.lap("value by value");
     if (!indexes.buildAgain(dm.acnDB, &why))
         return {false, why};
+    phases.lap("indexes built");
     if (bySet && (!changeKeptTotals(dm, +1, &why) || !keptTotalsStepBack(dm, &why)))
         return {false, why};
+    phases.lap("kept totals");
     if (!stock.apply(dm))
         return {false, dm.qryCom1.lastErrorText()};
+    phases.lap("stock on hand");
     if (!RecalcBatchRefNums(dm))
         return {false, S("批次数量重算失败")};
+    phases.lap("batch counts");
     if (!guard.commit())
         return {false, dm.acnDB.lastErrorText()};
-    if (dm.acnDB.backend() == Backend::PostgreSQL)
+    phases.lap("commit");
+    // The kept totals' recount analysed the ledger inside the transaction,
+    // and those counts came with the commit.
+    if (dm.acnDB.backend() == Backend::PostgreSQL && !bySet)
         runOn(dm.acnDB, S("ANALYZE TabStoreDuct"), {}, &why);
+    phases.lap("analyze");
     return {true, {}};
 }
 

@@ -382,6 +382,7 @@ bool ProduceDocument::writeSave(DocumentController& controller) {
     }
     m_dm.qryCom1.close();
     h.WholeNo = wholeNo;
+    m_written = {number, count, manName};
     // A bill saved again keeps one invoicing row; a new bill's serial was
     // just drawn, so no row carries it yet.
     if ((!isNew && !DelInvoiceManage(m_dm, wholeNo)) ||
@@ -434,9 +435,14 @@ DocumentAction ProduceDocument::saveAction(DocumentController& controller,
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] { return writeSave(controller); };
     action.done = [this, reload = std::move(reload)] {
-        // The stored header as the tables give it back; the materials are
-        // those the check built and the save wrote.
-        readHeader(header.WorkId);
+        // The header as stored: what the save wrote, the employee's name as
+        // the write gave it back; the materials are those the check built
+        // and the save wrote.
+        header.WorkNo = m_written.number;
+        header.SavedQuantity = m_written.quantity;
+        header.QuantityText = QString::number(m_written.quantity);
+        header.ManName = m_written.manName;
+        isNew = false;
         if (reload)
             reload();
     };

@@ -119,4 +119,9 @@ private:
 
     TdmPublic& m_dm;
     QString m_drawn;
+    struct Written {
+        QString number;
+        int quantity = 0;
+        QString manName;
+    } m_written;
 };

@@ -293,23 +293,6 @@ bool eachProduct(TdmPublic& dm, const std::function<bool(qint64)>& work,
 
 } // namespace
 
-namespace {
-
-// Value over quantity of a tabDuctValue row `v`, to 1/10000 rounded half away
-// from zero as Money divides: worked in whole 1/10000 units, so SQLite's
-// floating point gives the same price as PostgreSQL's NUMERIC. Values too
-// large for the units to stay exact fall back to ROUND.
-QString costPriceOf() {
-    const QString value = QStringLiteral("CAST(ROUND(v.CostMoney * 10000) AS BIGINT)");
-    const QString quantity = QStringLiteral("CAST(ROUND(v.SNumber * 10000) AS BIGINT)");
-    return QStringLiteral("CASE WHEN ABS(v.CostMoney) < 10000000000 THEN "
-                          "((20000 * %1 + CASE WHEN %1 < 0 THEN -%2 ELSE %2 END) / (2 * %2)) "
-                          "* 0.0001 ELSE ROUND(v.CostMoney / v.SNumber, 4) END")
-        .arg(value, quantity);
-}
-
-} // namespace
-
 bool RecalcCosts(TdmPublic& dm) {
     // One statement for every product, as DuctChangedHook prices one; only
     // prices that change are written.
@@ -317,7 +300,7 @@ bool RecalcCosts(TdmPublic& dm) {
     return guard.begun() &&
            dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = c.Cost FROM (SELECT "
                                      "v.ProductID, ") +
-                      costPriceOf() +
+                      DuctValueCostPrice() +
                       QStringLiteral(" AS Cost FROM tabDuctValue v WHERE v.SNumber > 0) c "
                                      "WHERE tabProduct.ID = c.ProductID AND "
                                      "(tabProduct.CostPrice IS NULL OR tabProduct.CostPrice <> "

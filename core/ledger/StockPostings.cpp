@@ -67,8 +67,9 @@ public:
     };
 
     // Reads the batches of every (warehouse, product) of `keys`, a few
-    // hundred products per query.
-    bool read(TdmPublic& dm, const QList<StockKey>& keys) {
+    // hundred products per query: of each, only the oldest ones until they
+    // hold `wanted` (what the key draws most), as the draws take no more.
+    bool read(TdmPublic& dm, const QList<StockKey>& keys, Money wanted) {
         QList<QVariant> places;
         QList<QVariant> products;
         for (const StockKey& key : keys) {
@@ -87,13 +88,18 @@ public:
         // The batches with quantity free come through the open-batch index;
         // one issued in full still holds what a return waiting for its audit
         // gives back to it, and is found from those rows.
+        // Each batch comes with what the key's older batches hold before it;
+        // one whose older batches already hold the most drawn is not needed.
         const QString batches = QStringLiteral(
-            "SELECT o.ID, o.Holds, o.PlaceID, o.DuctID FROM (SELECT b.ID, b.SNumber - "
-            "b.batrefNum + COALESCE(w.Pending, 0) AS Holds, b.PlaceID, b.DuctID, b.RecDate FROM "
-            "TabStoreDuct b LEFT JOIN w ON w.BatchID = b.ID WHERE %1 AND b.SNumber > b.batrefNum "
-            "UNION ALL SELECT b.ID, b.SNumber - b.batrefNum + w.Pending AS Holds, b.PlaceID, "
-            "b.DuctID, b.RecDate FROM w JOIN TabStoreDuct b ON b.ID = w.BatchID WHERE %1 AND "
-            "b.SNumber <= b.batrefNum) o WHERE o.Holds > 0 ORDER BY o.RecDate, o.ID");
+            "SELECT s.ID, s.Holds, s.PlaceID, s.DuctID FROM (SELECT o.ID, o.Holds, o.PlaceID, "
+            "o.DuctID, o.RecDate, SUM(o.Holds) OVER (PARTITION BY o.PlaceID, o.DuctID ORDER BY "
+            "o.RecDate, o.ID ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS Before FROM "
+            "(SELECT b.ID, b.SNumber - b.batrefNum + COALESCE(w.Pending, 0) AS Holds, b.PlaceID, "
+            "b.DuctID, b.RecDate FROM TabStoreDuct b LEFT JOIN w ON w.BatchID = b.ID WHERE %1 AND "
+            "b.SNumber > b.batrefNum UNION ALL SELECT b.ID, b.SNumber - b.batrefNum + w.Pending "
+            "AS Holds, b.PlaceID, b.DuctID, b.RecDate FROM w JOIN TabStoreDuct b ON b.ID = "
+            "w.BatchID WHERE %1 AND b.SNumber <= b.batrefNum) o WHERE o.Holds > 0) s WHERE "
+            "COALESCE(s.Before, 0) < CAST(? AS NUMERIC(19,4)) ORDER BY s.RecDate, s.ID");
         const QString batch =
             QStringLiteral("b.DuctID IN (%1) AND b.PlaceID IN (%2) AND b.SNumber > 0 AND "
                            "b.batrefID = -1 AND COALESCE(b.StrikeFlag, 0) = 0");
@@ -103,7 +109,7 @@ public:
             const QString productMarks = marks(chunk.size());
             const QString placeMarks = marks(places.size());
             QVariantList values = chunk;
-            values << places << chunk << places << chunk << places;
+            values << places << chunk << places << chunk << places << wanted.toVariant();
             if (!TdmPublic::ExecQuery(
                     query,
                     pending.arg(productMarks, placeMarks,
@@ -193,12 +199,18 @@ bool bookBatches(TdmPublic& dm, const QList<BatchShare>& shares) {
 // them brings in: consumption draws on the batches as they stood before.
 bool writeMovements(TdmPublic& dm, const QList<StoreDuctRec>& movements, qint64 pid) {
     QList<StockKey> drawing;
+    std::map<StockKey, Money> drawn;
+    Money most;
     for (const StoreDuctRec& movement : movements) {
-        if (movement.SNumber.isNegative())
-            drawing << keyOf(movement);
+        if (!movement.SNumber.isNegative())
+            continue;
+        drawing << keyOf(movement);
+        Money& key = drawn[keyOf(movement)];
+        key += movement.SNumber.abs();
+        most = std::max(most, key);
     }
     OpenBatches batches;
-    if (!drawing.isEmpty() && !batches.read(dm, drawing))
+    if (!drawing.isEmpty() && !batches.read(dm, drawing, most))
         return failed(dm.acnDB);
     StoreDuctRecordList rows;
     QList<BatchShare> booked;
@@ -235,7 +247,9 @@ bool writeMovements(TdmPublic& dm, const QList<StoreDuctRec>& movements, qint64 
             rows << part;
         }
     }
-    return InsertStoreDucts(dm, rows) && bookBatches(dm, booked);
+    // Every batch drawn came from the read above, keyed by its own warehouse
+    // and product, so it belongs to the row that names it.
+    return InsertStoreDuctsOnOwnBatches(dm, rows) && bookBatches(dm, booked);
 }
 
 } // namespace
@@ -294,6 +308,19 @@ bool DuctChangedHook(TdmPublic& dm, const QString& productId) {
     return DuctChangedHooks(dm, {productId});
 }
 
+QString DuctValueCostPrice() {
+    // Worked in whole 1/10000 units, so SQLite's floating point gives the
+    // same price as PostgreSQL's NUMERIC. Values too large for the units to
+    // stay exact fall back to ROUND (in floating point on SQLite, where two
+    // whole numbers would otherwise divide as integers).
+    const QString value = QStringLiteral("CAST(ROUND(v.CostMoney * 10000) AS BIGINT)");
+    const QString quantity = QStringLiteral("CAST(ROUND(v.SNumber * 10000) AS BIGINT)");
+    return QStringLiteral("CASE WHEN ABS(v.CostMoney) < 10000000000 THEN "
+                          "((20000 * %1 + CASE WHEN %1 < 0 THEN -%2 ELSE %2 END) / (2 * %2)) "
+                          "* 0.0001 ELSE ROUND(v.CostMoney * 1.0 / v.SNumber, 4) END")
+        .arg(value, quantity);
+}
+
 bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds) {
     QVariantList products;
     for (const QString& id : productIds) {
@@ -304,33 +331,19 @@ bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds) {
     for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
         const QVariantList chunk = products.mid(first, IdsPerStatement);
         // The products' running quantity and value, kept by the ledger's
-        // triggers in the writing transaction: one row each, however long the history.
-        if (!dm.ExecSql(QStringLiteral("SELECT ProductID, CostMoney, SNumber FROM tabDuctValue "
-                                       "WHERE ProductID IN (") +
-                            marks(chunk.size()) + QStringLiteral(")"),
-                        chunk, 1))
-            return failed(dm.acnDB);
-        QString cases;
-        QVariantList values;
-        QVariantList ids;
-        for (DataQuery& query = dm.qryCom1; !query.eof(); query.next()) {
-            const Money quantity = query.money(2);
-            if (quantity <= Money())
-                continue;
-            const auto costPrice = query.money(1).dividedBy(quantity);
-            if (!costPrice)
-                continue;
-            cases += QStringLiteral(" WHEN ? THEN CAST(? AS NUMERIC(19,4))");
-            values << query.int64(0) << costPrice->toVariant();
-            ids << query.int64(0);
-        }
-        dm.qryCom1.close();
-        if (ids.isEmpty())
-            continue;
-        if (!dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = CASE ID") + cases +
-                            QStringLiteral(" END WHERE ID IN (") + marks(ids.size()) +
-                            QStringLiteral(")"),
-                        values + ids))
+        // triggers in the writing transaction: one row each, however long the
+        // history, read by the update itself. A quantity that is not above 0
+        // (in whole 1/10000) leaves the price alone.
+        if (!dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = c.Cost FROM (SELECT "
+                                       "v.ProductID, ") +
+                            DuctValueCostPrice() +
+                            QStringLiteral(" AS Cost FROM tabDuctValue v WHERE v.ProductID IN (") +
+                            marks(chunk.size()) +
+                            QStringLiteral(") AND CAST(ROUND(v.SNumber * 10000) AS BIGINT) > 0) "
+                                           "c WHERE tabProduct.ID = c.ProductID AND "
+                                           "(tabProduct.CostPrice IS NULL OR "
+                                           "tabProduct.CostPrice <> c.Cost)"),
+                        chunk))
             return failed(dm.acnDB);
     }
     return true;

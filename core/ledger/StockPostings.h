@@ -35,9 +35,12 @@ bool StoreDuctHooks(TdmPublic& dm, const QList<StoreDuctRec>& movements, qint64 
 // totals (tabDuctValue, kept by the ledger's triggers), so its time does not
 // grow with the product's history.
 bool DuctChangedHook(TdmPublic& dm, const QString& productId);
-// DuctChangedHook for several products: one read of their totals and one
-// update of the prices that follow, the division done in Money as there.
+// DuctChangedHook for several products: one update that reads their totals
+// and writes the prices that change.
 bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds);
+// SQL for the value over the quantity of a tabDuctValue row aliased `v`, to
+// 1/10000 rounded half away from zero as Money divides.
+QString DuctValueCostPrice();
 
 // One line of a bill that its warehouse cannot serve.
 struct StockShortage {

@@ -469,7 +469,9 @@ bool InsertStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
     return InsertStoreDucts(dm, {record});
 }
 
-bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
+namespace {
+
+bool insertNewLines(TdmPublic& dm, const StoreDuctRecordList& list, bool checkOwners) {
     NewLines added;
     for (const StoreDuctRecord& record : list) {
         if (!added.add(withDefaults(record, QStringLiteral("3000-01-01"))))
@@ -478,10 +480,20 @@ bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    if (!batchesBelongToLines(dm, list, true))
+    if (checkOwners && !batchesBelongToLines(dm, list, true))
         return failed(dm.acnDB);
     StockOnHandChanges changes;
     return added.write(dm, changes) && changes.apply(dm) && guard.commit();
+}
+
+} // namespace
+
+bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list) {
+    return insertNewLines(dm, list, true);
+}
+
+bool InsertStoreDuctsOnOwnBatches(TdmPublic& dm, const StoreDuctRecordList& list) {
+    return insertNewLines(dm, list, false);
 }
 
 bool DeleteBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {

@@ -36,6 +36,10 @@ bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list, StoreDuctRe
 // Inserts a row whatever the state; an empty BatDate becomes "3000-01-01".
 bool InsertStoreDuct(TdmPublic& dm, const StoreDuctRecord& record);
 bool InsertStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list);
+// The same for rows whose batches the caller read for the rows' own product
+// and warehouse in this transaction (the stock hooks' draws): their owners
+// are not read again.
+bool InsertStoreDuctsOnOwnBatches(TdmPublic& dm, const StoreDuctRecordList& list);
 // Deletes every row of the document serial.
 bool DeleteBillStoreDucts(TdmPublic& dm, const QString& wholeNo);
 

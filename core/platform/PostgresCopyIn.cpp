@@ -4,6 +4,7 @@
 
 #include <QSqlDriver>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 PostgresCopyIn::PostgresCopyIn(DbConnection& connection) {
     if (connection.backend() != Backend::PostgreSQL)
@@ -68,11 +69,80 @@ bool PostgresCopyIn::finish(QString* why) {
     return ok;
 }
 
-QString PostgresCopyIn::field(const QString& value, bool text) {
-    const QString shown =
-        text ? QStringLiteral("replace(replace(replace(replace(%1, '\\', '\\\\'), char(9), "
-                              "'\\t'), char(10), '\\n'), char(13), '\\r')")
-                   .arg(value)
-             : QStringLiteral("CAST(%1 AS TEXT)").arg(value);
-    return QStringLiteral("COALESCE(") + shown + QStringLiteral(", '\\N')");
+namespace {
+
+// One SQLite value as a field of COPY's text format.
+void appendCopyField(QByteArray& out, sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+        out.append("\\N", 2);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    const char* end = text + size;
+    const char* from = text;
+    for (const char* at = text; at < end; ++at) {
+        const char c = *at;
+        const char* escape = c == '\\'   ? "\\\\"
+                             : c == '\t' ? "\\t"
+                             : c == '\n' ? "\\n"
+                             : c == '\r' ? "\\r"
+                                         : nullptr;
+        if (!escape)
+            continue;
+        out.append(from, at - from);
+        out.append(escape, 2);
+        from = at + 1;
+    }
+    out.append(from, end - from);
+}
+
+} // namespace
+
+bool PostgresCopyIn::copyRowsOf(DbConnection& source, const QString& select, const QString& table,
+                                const QStringList& columns, QString* why) {
+    const QVariant handle = source.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        *why = QStringLiteral("the source is not an SQLite connection");
+        return false;
+    }
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = select.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        *why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const int count = sqlite3_column_count(statement);
+    // Sent in pieces of about a megabyte: large enough that each call
+    // carries many rows, small enough to stay in the cache.
+    constexpr qsizetype Piece = 1 << 20;
+    QByteArray lines;
+    lines.reserve(Piece + 4096);
+    bool ok = true;
+    int step = SQLITE_DONE;
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                lines.append('\t');
+            appendCopyField(lines, statement, i);
+        }
+        lines.append('\n');
+        if (lines.size() >= Piece) {
+            ok = (m_copying || start(table, columns, why)) && put(lines, why);
+            lines.clear();
+        }
+    }
+    if (ok && step != SQLITE_DONE) {
+        *why = QString::fromUtf8(sqlite3_errmsg(db));
+        ok = false;
+    }
+    sqlite3_finalize(statement);
+    if (ok && !lines.isEmpty())
+        ok = (m_copying || start(table, columns, why)) && put(lines, why);
+    if (ok && m_copying)
+        ok = finish(why);
+    return ok;
 }

@@ -28,9 +28,12 @@ public:
     // Ends the copy; false with the server's reason when it refused a row.
     bool finish(QString* why);
 
-    // SQLite text of one field of the format: \N for NULL, and for a text
-    // the backslash, tab, newline and carriage return escaped.
-    static QString field(const QString& value, bool text);
+    // Copies every row of `select`, a statement on the SQLite connection
+    // `source`, into `table`'s `columns`: each value as SQLite turns it into
+    // text, NULL as \N, the lines made here rather than by SQL. Starts and
+    // ends the copy itself; starts none when no row comes.
+    bool copyRowsOf(DbConnection& source, const QString& select, const QString& table,
+                    const QStringList& columns, QString* why);
 
 private:
     bool fail(QString* why);

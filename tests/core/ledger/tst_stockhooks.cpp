@@ -148,6 +148,8 @@ private slots:
             << QStringList{"6:2:30", "-6:-1:-15", "5:1:15", "-5:-1:-15", "7:3:45", "7:-3:-45"}
             << "15.0000";
         QTest::newRow("rounded to 1/10000") << QStringList{"0:3:100"} << "33.3333";
+        QTest::newRow("a half rounds away from zero") << QStringList{"0:2:0.0001"} << "0.0001";
+        QTest::newRow("a negative half too") << QStringList{"0:2:-0.0001"} << "-0.0001";
         QTest::newRow("nothing on hand keeps the price")
             << QStringList{"0:2:20", "1:-2:-20"} << "77.0000";
         QTest::newRow("below zero keeps the price") << QStringList{"1:-2:-20"} << "77.0000";
