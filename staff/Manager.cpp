@@ -168,10 +168,10 @@ QWidget* TfrmManager::buildOrgPage() {
     edtOrgID = lineEdit("edtOrgID", 50);
     edtOrgID->setEnabled(false);
     edtOrgName = lineEdit("edtOrgName", OrgNameLength);
-    edtState = lineEdit("edtState", RemarkLength);
+    edtState = lineEdit("edtState", StaffStore::RemarkLength);
     moRemark = new QPlainTextEdit;
     moRemark->setObjectName(S("moRemark"));
-    LimitMemo(moRemark, RemarkLength);
+    LimitMemo(moRemark, StaffStore::RemarkLength);
     edtGrd = lineEdit("edtGrd", 10);
     edtGrd->setEnabled(false);
     auto* box = new ManagerBox;
@@ -223,7 +223,7 @@ QWidget* TfrmManager::buildManPage() {
     edtInfo = lineEdit("edtInfo", ShortTextLength);
     mmRemark = new QPlainTextEdit;
     mmRemark->setObjectName(S("mmRemark"));
-    LimitMemo(mmRemark, RemarkLength);
+    LimitMemo(mmRemark, StaffStore::RemarkLength);
     form->addRow(S("编号："), edtManID);
     form->addRow(S("部门："), edtManOrg);
     form->addRow(S("姓名："), edtName);

@@ -11,7 +11,7 @@ namespace {
 const QString Prefix = QStringLiteral("sealed:");
 constexpr auto Encoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
-bool sodiumReady() {
+bool secretBoxSodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
@@ -30,7 +30,7 @@ std::optional<QByteArray> readKey(const QString& path) {
 // makes the file private from its first byte, and loses no race with another
 // process making it at the same moment.
 std::optional<QByteArray> machineKey(bool create) {
-    if (!sodiumReady())
+    if (!secretBoxSodiumReady())
         return std::nullopt;
     const QString path = SecretBox::keyPath();
     if (auto key = readKey(path))

@@ -35,7 +35,7 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-const QString DateForm = QStringLiteral("yyyy-MM-dd");
+const QString WindowDateForm = QStringLiteral("yyyy-MM-dd");
 
 struct GridPage {
     const char* caption;
@@ -429,8 +429,8 @@ void TfrmPrompt::LoadTransport() {
                                 r.TranNo,
                                 r.Carrier,
                                 r.Place,
-                                r.RecDate.toString(DateForm),
-                                r.ToDate.toString(DateForm),
+                                r.RecDate.toString(WindowDateForm),
+                                r.ToDate.toString(WindowDateForm),
                                 r.TranType,
                                 r.AcceptMan,
                                 r.GoWhere,
@@ -505,9 +505,9 @@ void TfrmPrompt::btnPrintClick() {
             page = p;
     if (page == 0 || !PrinterReady())
         return;
-    GridPrinter::preview(*m_grids[page - 1],
-                         {m_summaries[page - 1],
-                          QStringLiteral("打印日期: ") + QDate::currentDate().toString(DateForm),
-                          QString()},
-                         this);
+    GridPrinter::preview(
+        *m_grids[page - 1],
+        {m_summaries[page - 1],
+         QStringLiteral("打印日期: ") + QDate::currentDate().toString(WindowDateForm), QString()},
+        this);
 }

@@ -4,16 +4,14 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-using namespace CheckTree;
-
 namespace {
 
 bool isTicked(const QTreeWidgetItem* node) {
-    return node->text(TickColumn) == QLatin1String(Ticked);
+    return node->text(CheckTree::TickColumn) == QLatin1String(CheckTree::Ticked);
 }
 
 QTreeWidgetItem* findByKey(QTreeWidgetItem* node, const QString& key) {
-    if (node->text(KeyColumn) == key)
+    if (node->text(CheckTree::KeyColumn) == key)
         return node;
     for (int i = 0; i < node->childCount(); ++i) {
         if (QTreeWidgetItem* found = findByKey(node->child(i), key))
@@ -23,7 +21,7 @@ QTreeWidgetItem* findByKey(QTreeWidgetItem* node, const QString& key) {
 }
 
 void untickAll(QTreeWidgetItem* node) {
-    node->setText(TickColumn, QLatin1String(Unticked));
+    node->setText(CheckTree::TickColumn, QLatin1String(CheckTree::Unticked));
     for (int i = 0; i < node->childCount(); ++i)
         untickAll(node->child(i));
 }
@@ -39,8 +37,8 @@ bool hasTickedDescendant(const QTreeWidgetItem* node) {
 
 void collect(const QTreeWidgetItem* node, QString& keys, QString& names) {
     if (isTicked(node)) {
-        keys += node->text(KeyColumn) + QLatin1Char(',');
-        names += node->text(NameColumn) + QLatin1Char(',');
+        keys += node->text(CheckTree::KeyColumn) + QLatin1Char(',');
+        names += node->text(CheckTree::NameColumn) + QLatin1Char(',');
     }
     for (int i = 0; i < node->childCount(); ++i)
         collect(node->child(i), keys, names);
@@ -56,12 +54,12 @@ bool AddTypeNode(QTreeWidgetItem* start, const QString& key, const QString& name
     if (!parent)
         return false;
     auto* child = new QTreeWidgetItem(parent);
-    child->setText(NameColumn, name);
-    child->setText(TickColumn, QLatin1String(Ticked));
-    child->setText(KeyColumn, key);
-    child->setText(ParentKeyColumn, parentKey);
-    child->setData(NameColumn, ImageIndexRole, 0);
-    child->setData(NameColumn, SelectedImageIndexRole, 1);
+    child->setText(CheckTree::NameColumn, name);
+    child->setText(CheckTree::TickColumn, QLatin1String(CheckTree::Ticked));
+    child->setText(CheckTree::KeyColumn, key);
+    child->setText(CheckTree::ParentKeyColumn, parentKey);
+    child->setData(CheckTree::NameColumn, CheckTree::ImageIndexRole, 0);
+    child->setData(CheckTree::NameColumn, CheckTree::SelectedImageIndexRole, 1);
     return true;
 }
 
@@ -74,7 +72,7 @@ void UncheckTree(QTreeWidgetItem* node) {
 
 void ClearParentTicks(QTreeWidgetItem* node) {
     for (; node; node = node->parent()) {
-        node->setText(TickColumn, QLatin1String(Unticked));
+        node->setText(CheckTree::TickColumn, QLatin1String(CheckTree::Unticked));
         if (!node->parent() || hasTickedDescendant(node->parent()))
             return;
     }

@@ -11,6 +11,7 @@
 #include "masterdata/MasterGrid.h"
 #include "masterdata/MasterPrint.h"
 #include "masterdata/PrtDef.h"
+#include "support/TestRows.h"
 #include "support/XlsFixture.h"
 
 #include <QDateEdit>
@@ -27,7 +28,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#define S QStringLiteral
+using TestRows::S;
 
 class TestClientWindow : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "masterdata/CodeLists.h"
 #include "masterdata/CrtCode.h"
 #include "masterdata/ModiCode.h"
+#include "support/TestRows.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,11 +12,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-namespace {
+using TestRows::S;
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+namespace {
 
 using Codes = QList<CodeLists::Code>;
 

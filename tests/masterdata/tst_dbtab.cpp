@@ -36,11 +36,9 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-namespace {
+using TestRows::S;
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+namespace {
 
 QStringList shownCaptions(const TfrmDBTab* window) {
     QStringList captions;
@@ -55,7 +53,7 @@ QString cellText(const FooterGrid* grid, int row, int column) {
     return grid->model()->index(row, column).data().toString();
 }
 
-int columnOf(const FooterGrid* grid, const QString& caption) {
+int dbtabColumnOf(const FooterGrid* grid, const QString& caption) {
     for (int column = 0; column < grid->model()->columnCount(); ++column)
         if (grid->model()->headerData(column, Qt::Horizontal).toString() == caption)
             return column;
@@ -198,13 +196,13 @@ private slots:
         QCOMPARE(window->dtpFrom->date(), from);
         QCOMPARE(window->dtpTo->date(), to);
         const FooterGrid* grid = window->mainGrid();
-        const int number = columnOf(grid, S("入库单据号"));
+        const int number = dbtabColumnOf(grid, S("入库单据号"));
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(cellText(grid, 0, number), S("JH-1"));
         QCOMPARE(cellText(grid, 1, number), S("JH-2"));
         QCOMPARE(grid->footerText(1), S("记录为: 2"));
         // The reversed receipt of 7.5 is listed but stays out of the total.
-        QCOMPARE(grid->footerText(columnOf(grid, S("总金额"))),
+        QCOMPARE(grid->footerText(dbtabColumnOf(grid, S("总金额"))),
                  DisplayFormat::format(MoneyFormat, *Money::parse(QStringLiteral("120"))));
         // Reversed receipts are red, the others keep the view's colour.
         QVERIFY(!grid->model()->index(0, number).data(Qt::ForegroundRole).isValid());
@@ -212,12 +210,14 @@ private slots:
                  QColor(255, 0, 0));
         // The first receipt's lines, then the second's after a click.
         QCOMPARE(window->detailModel()->rowCount(), 1);
-        QCOMPARE(cellText(window->detailGrid(), 0, columnOf(window->detailGrid(), S("商品名称"))),
-                 S("螺丝"));
+        QCOMPARE(
+            cellText(window->detailGrid(), 0, dbtabColumnOf(window->detailGrid(), S("商品名称"))),
+            S("螺丝"));
         window->mainGrid()->setCurrentIndex(grid->model()->index(1, number));
         QCOMPARE(window->detailModel()->rowCount(), 2);
-        QCOMPARE(cellText(window->detailGrid(), 0, columnOf(window->detailGrid(), S("商品名称"))),
-                 S("螺母"));
+        QCOMPARE(
+            cellText(window->detailGrid(), 0, dbtabColumnOf(window->detailGrid(), S("商品名称"))),
+            S("螺母"));
         QVERIFY(!window->detailGrid()->isHidden());
     }
 
@@ -282,8 +282,9 @@ private slots:
                          {DBTabFixture::today(), DBTabFixture::today()}));
         TfrmDBTab* window = open(4);
         const FooterGrid* grid = window->mainGrid();
-        const int kind = columnOf(grid, S("销售类型")), fin = columnOf(grid, S("款项结清")),
-                  mode = columnOf(grid, S("收款方式"));
+        const int kind = dbtabColumnOf(grid, S("销售类型")),
+                  fin = dbtabColumnOf(grid, S("款项结清")),
+                  mode = dbtabColumnOf(grid, S("收款方式"));
         QCOMPARE(cellText(grid, 0, kind), S("赊销"));
         QCOMPARE(cellText(grid, 0, fin), QString());
         QCOMPARE(cellText(grid, 0, mode), S("现金"));
@@ -293,7 +294,7 @@ private slots:
         QCOMPARE(cellText(grid, 2, kind), S("现款"));
         QCOMPARE(cellText(grid, 2, fin), S("3"));
         QCOMPARE(cellText(grid, 2, mode), window->PayModeNames.value(0));
-        const int order = columnOf(grid, S("票号"));
+        const int order = dbtabColumnOf(grid, S("票号"));
         QCOMPARE(cellText(grid, 1, order), QString());
         QCOMPARE(cellText(grid, 2, order), S("7"));
     }
@@ -315,7 +316,7 @@ private slots:
         TfrmDBTab* window = open(30);
         QVERIFY(!window->groupPanel()->isHidden());
         QVERIFY(window->mainGrid()->horizontalHeader()->sectionsMovable());
-        const int man = columnOf(window->mainGrid(), S("操作员"));
+        const int man = dbtabColumnOf(window->mainGrid(), S("操作员"));
         QCOMPARE(window->DistinctValues(man), (QStringList{S("admin"), S("boss")}));
         window->SetHeaderFilter(man, {S("boss")});
         QCOMPARE(window->mainModel()->rowCount(), 1);
@@ -323,7 +324,7 @@ private slots:
         window->SetHeaderFilter(man, {S("boss"), S("admin")});
         QCOMPARE(window->mainModel()->rowCount(), 3);
         window->SetHeaderFilter(man, {});
-        const int type = columnOf(window->mainGrid(), S("操作类型"));
+        const int type = dbtabColumnOf(window->mainGrid(), S("操作类型"));
         window->SetGroupColumns({type});
         QCOMPARE(cellText(window->mainGrid(), 0, type), S("修改"));
         QCOMPARE(cellText(window->mainGrid(), 1, type), S("删除"));
@@ -420,11 +421,12 @@ private slots:
         const FooterGrid* grid = window->mainGrid();
         int row = -1;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
-            if (cellText(grid, r, columnOf(grid, S("产品名称"))) == S("汇总品"))
+            if (cellText(grid, r, dbtabColumnOf(grid, S("产品名称"))) == S("汇总品"))
                 row = r;
         QVERIFY(row >= 0);
         const auto monthFigure = [&](int month) {
-            const int column = columnOf(grid, window->Definition().grid.columns[3 + month].caption);
+            const int column =
+                dbtabColumnOf(grid, window->Definition().grid.columns[3 + month].caption);
             return grid->model()->index(row, column).data(Qt::EditRole).toDouble();
         };
         const double thisMonth = today.month() == 1 ? 9.0 : 7.0;
@@ -439,7 +441,7 @@ private slots:
         // The footers, from their own statement, agree with the rows.
         QCOMPARE(grid->footerText(1), S("记录为: %1").arg(grid->model()->rowCount()));
         const int column =
-            columnOf(grid, window->Definition().grid.columns[3 + today.month()].caption);
+            dbtabColumnOf(grid, window->Definition().grid.columns[3 + today.month()].caption);
         QCOMPARE(grid->footerText(column),
                  FooterSumText(window->Definition().grid.columns[column], grid->columnSum(column)));
     }
@@ -476,10 +478,10 @@ private slots:
         window->mainModel()->fetchAll();
         int row = -1;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
-            if (cellText(grid, r, columnOf(grid, S("单号"))) == number)
+            if (cellText(grid, r, dbtabColumnOf(grid, S("单号"))) == number)
                 row = r;
         QVERIFY2(row >= 0, qPrintable(number));
-        QCOMPARE(cellText(grid, row, columnOf(grid, S("类型"))), S("销售开单"));
+        QCOMPARE(cellText(grid, row, dbtabColumnOf(grid, S("类型"))), S("销售开单"));
         QCOMPARE(window->detailModel()->rowCount(), 0);
         // Opening lists no lines; a click on the row (current already or not) does.
         window->mainGrid()->setCurrentIndex(grid->model()->index(row, 1));

@@ -1,4 +1,5 @@
 #include "DBTabFixture.h"
+#include "support/TestRows.h"
 
 #include "core/ledger/StockOnHand.h"
 #include "core/platform/AppFolder.h"
@@ -24,11 +25,9 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-namespace {
+using TestRows::S;
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+namespace {
 
 // A stand-in for the document windows of later subsystems: records the load
 // it was asked for.

@@ -1,4 +1,5 @@
 #include "DBTabFixture.h"
+#include "support/TestRows.h"
 
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
@@ -22,13 +23,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using TestRows::S;
+
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-int columnOf(const FooterGrid* grid, const QString& caption) {
+int filterColumnOf(const FooterGrid* grid, const QString& caption) {
     for (int column = 0; column < grid->model()->columnCount(); ++column)
         if (grid->model()->headerData(column, Qt::Horizontal).toString() == caption)
             return column;
@@ -37,7 +36,7 @@ int columnOf(const FooterGrid* grid, const QString& caption) {
 
 QStringList column(const FooterGrid* grid, const QString& caption) {
     QStringList texts;
-    const int at = columnOf(grid, caption);
+    const int at = filterColumnOf(grid, caption);
     for (int row = 0; row < grid->model()->rowCount(); ++row)
         texts << grid->model()->index(row, at).data().toString();
     return texts;
@@ -217,7 +216,7 @@ private slots:
         const FooterGrid* grid = window->mainGrid();
         const QModelIndex current = grid->currentIndex();
         QCOMPARE(grid->model()
-                     ->index(current.row(), columnOf(grid, S("入库单据号")))
+                     ->index(current.row(), filterColumnOf(grid, S("入库单据号")))
                      .data(Qt::ForegroundRole)
                      .value<QColor>(),
                  QColor(255, 0, 0));
@@ -237,7 +236,7 @@ private slots:
     void reversedSaleRedAndOutsideTheTotal() {
         TfrmDBTab* window = open(4);
         const FooterGrid* grid = window->mainGrid();
-        const int total = columnOf(grid, S("总金额"));
+        const int total = filterColumnOf(grid, S("总金额"));
         const QString before = grid->footerText(total);
         QVERIFY(fixture->run(
             S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, RecNum, "
@@ -269,7 +268,7 @@ private slots:
         const QStringList numbers = column(grid, S("销售单据号"));
         for (int row = 0; row < numbers.size(); ++row) {
             const QColor colour = grid->model()
-                                      ->index(row, columnOf(grid, S("销售单据号")))
+                                      ->index(row, filterColumnOf(grid, S("销售单据号")))
                                       .data(Qt::ForegroundRole)
                                       .value<QColor>();
             QCOMPARE(colour == QColor(255, 0, 0), numbers[row] == S("XS-9"));

@@ -1,4 +1,5 @@
 #include "DBTabFixture.h"
+#include "support/TestRows.h"
 
 #include "core/platform/DataQuery.h"
 #include "core/widgets/FooterGrid.h"
@@ -9,11 +10,9 @@
 
 #include <QMap>
 
-namespace {
+using TestRows::S;
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+namespace {
 
 // One yearly summary and how its figures were read from the stock lines
 // before the months were kept: each line joined to its document, the

@@ -4,18 +4,13 @@
 #include "masterdata/CodeLists.h"
 #include "masterdata/DBEdit.h"
 #include "masterdata/DBTab.h"
+#include "support/TestRows.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QStackedWidget>
 
-namespace {
-
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using TestRows::S;
 
 // The record editor as a user meets it: a list from its menu, then Alt+A or
 // Alt+E on the list.

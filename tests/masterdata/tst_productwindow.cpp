@@ -8,6 +8,7 @@
 #include "masterdata/PicturePanel.h"
 #include "masterdata/PrdtEdt.h"
 #include "masterdata/Product.h"
+#include "support/TestRows.h"
 #include "support/XlsFixture.h"
 
 #include <QComboBox>
@@ -17,7 +18,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#define S QStringLiteral
+using TestRows::S;
 
 namespace {
 

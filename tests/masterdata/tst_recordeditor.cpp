@@ -9,6 +9,7 @@
 #include "masterdata/DBEdit.h"
 #include "masterdata/DBTab.h"
 #include "masterdata/RecPrdtPop.h"
+#include "support/TestRows.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,11 +21,9 @@
 #include <QStackedWidget>
 #include <QTableView>
 
-namespace {
+using TestRows::S;
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+namespace {
 
 // Stands in for a list window: records what the editor asked it to show.
 class ListProbe : public QWidget {

@@ -5,16 +5,11 @@
 #include "masterdata/PrdtEdt.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QLineEdit>
 
-namespace {
-
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using TestRows::S;
 
 class TestSmallFaults : public AccountSetCase {
     Q_OBJECT

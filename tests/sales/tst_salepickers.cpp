@@ -17,7 +17,7 @@ using namespace SaleBillFixture;
 
 namespace {
 
-class LineSink : public SaleLineOwner {
+class PickerLineSink : public SaleLineOwner {
 public:
     QList<tagSaleSub> lines;
     bool AddLine(const tagSaleSub& line) override {
@@ -117,7 +117,7 @@ private slots:
         addRule(202, 11, "8");
         addRule(203, 10, "8.5"); // two rules for one product: listed twice
         RecordingPrompt prompt;
-        LineSink sink;
+        PickerLineSink sink;
         TfrmSelDuctPrice picker(dm);
         picker.setTarget(&sink);
         QVERIFY(picker.LoadClientPrices(mode, C, S("客户C")));
@@ -135,7 +135,7 @@ private slots:
     void specialPriceLinesReachTheDocument() {
         addRule(201, 10, "9");
         addRule(202, 11, "8");
-        LineSink sink;
+        PickerLineSink sink;
         TfrmSelDuctPrice picker(dm);
         picker.setTarget(&sink);
         QVERIFY(picker.LoadClientPrices(1, C, S("客户C")));
@@ -169,7 +169,7 @@ private slots:
     // A quantity still in its cell editor when "确定" is pressed counts.
     void quantityBeingTypedIsTaken() {
         addRule(201, 10, "9");
-        LineSink sink;
+        PickerLineSink sink;
         TfrmSelDuctPrice picker(dm);
         picker.setTarget(&sink);
         QVERIFY(picker.LoadClientPrices(1, C, S("客户C")));
