@@ -907,9 +907,6 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
     // not first to a write-ahead log; the log is back before it is put in place.
     QString ignored;
     runOn(dm.acnLocal, S("PRAGMA main.journal_mode = MEMORY"), {}, &ignored);
-    // Its pages stay in memory until the commit writes each once, instead of
-    // spilling into the file part-way and being written again.
-    runOn(dm.acnLocal, S("PRAGMA main.cache_size = -131072"), {}, &ignored);
     // An SQLite set is read by the file's own connection (ATTACH works only
     // outside a transaction); when it cannot be attached, rows go through Qt.
     const QString setFile =
