@@ -12,6 +12,7 @@
 #include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
 #include "exchange/ExchangeSteps.h"
+#include "exchange/ExportReads.h"
 #include "exchange/LedgerIndexes.h"
 #include "exchange/PlainColumns.h"
 
@@ -736,14 +737,6 @@ struct FileMaker {
             finishStep(progress);
             return true;
         }
-        if (!query.run(S("SELECT 1 FROM ") + from + S(" WHERE ") + condition + S(" AND (") +
-                           irregular.join(S(" OR ")) + S(") LIMIT 1"),
-                       values, 1)) {
-            why = query.lastErrorText();
-            return false;
-        }
-        if (!query.eof())
-            return std::nullopt;
         // A block of headers' lines: the planner would rather scan the whole
         // line table once per block than look each header's lines up by its
         // index, so each header's lines are asked for on their own (OFFSET 0
@@ -755,6 +748,20 @@ struct FileMaker {
                        S(" OFFSET 0) ") + alias;
             readCondition = linesOf[2];
         }
+        if (directWrites) {
+            const auto straight =
+                copyStraight(caption, shape, alias, readFrom, readCondition, values, key, linesOf);
+            if (straight)
+                return *straight;
+        }
+        if (!query.run(S("SELECT 1 FROM ") + from + S(" WHERE ") + condition + S(" AND (") +
+                           irregular.join(S(" OR ")) + S(") LIMIT 1"),
+                       values, 1)) {
+            why = query.lastErrorText();
+            return false;
+        }
+        if (!query.eof())
+            return std::nullopt;
         const int columns = int(shape.written.size());
         return writeRows(caption, shape,
                          S("SELECT ") + expressions.join(S(", ")) + S(", ") + key + S(" FROM ") +
@@ -769,6 +776,46 @@ struct FileMaker {
                                      row[i] = row[i].toString().toDouble();
                              return true;
                          });
+    }
+
+    // Copies one step of a PostgreSQL set read in the server's binary form
+    // (ExportReads); nullopt when it must go another way.
+    std::optional<bool> copyStraight(const QString& caption, const StepShape& shape,
+                                     const QString& alias, const QString& from,
+                                     const QString& condition, const QVariantList& values,
+                                     const QString& key, const QStringList& linesOf) {
+        ExportReads::Step step;
+        step.table = shape.table;
+        step.columns = shape.written;
+        QStringList expressions;
+        for (int i = 0; i < shape.written.size(); ++i) {
+            const auto take = ExportReads::takeOf(shape.kinds[i], shape.types[i]);
+            if (!take)
+                return std::nullopt;
+            step.takes << *take;
+            expressions << ExportReads::expressionOf(alias + QLatin1Char('.') + shape.written[i],
+                                                     *take);
+        }
+        if (linesOf.size() == 3) {
+            // Lines come a block of headers at a time.
+            step.keys = S("SELECT h.") + linesOf[1] + S(" FROM ") + linesOf[0] + S(" h WHERE ") +
+                        linesOf[2] + S(" ORDER BY h.") + linesOf[1];
+            step.blockKey = S("h.") + linesOf[1];
+            step.order = step.blockKey + S(", ") + key;
+            step.perBlock = ChunkRows / 3;
+        } else {
+            step.keys = S("SELECT ") + key + S(" FROM ") + from + S(" WHERE ") + condition +
+                        S(" ORDER BY ") + key;
+            step.blockKey = key;
+            step.order = key;
+            step.perBlock = ChunkRows;
+        }
+        step.select = S("SELECT ") + expressions.join(S(", ")) + S(", ") + step.blockKey +
+                      S(" FROM ") + from + S(" WHERE ") + condition;
+        startStep(progress, 0, caption);
+        const auto done = ExportReads::copyStep(dm.acnDB, dm.acnLocal, step, values, &why);
+        finishStep(progress);
+        return done;
     }
 
     // Walks `select` and writes into the file's table each row `fill` makes;

@@ -41,10 +41,10 @@ struct Progress {
 };
 
 // How a file is filled. Fastest copies a document step inside SQLite (an
-// SQLite set) or has the server send its values already in the file's form
-// (a PostgreSQL set) wherever every value of the step is one the row-by-row
-// copy writes so; other steps, and every step under RowByRow, convert each
-// value here. Rows read here go to the file one prepared row at a time under
+// SQLite set) or reads its values in the server's binary form and makes the
+// file's forms from them (a PostgreSQL set) wherever every value of the step
+// is one the row-by-row copy writes so; other steps, and every step under
+// RowByRow, convert each value here. Rows read here go to the file one prepared row at a time under
 // Fastest, in the driver's multi-row inserts under RowByRow. Both give the
 // same file.
 enum class Filling { Fastest, RowByRow };

@@ -108,3 +108,36 @@ bool SqliteRowInserter::insert(const QVariantList& row) {
     sqlite3_reset(m_statement);
     return true;
 }
+
+bool SqliteRowInserter::bindNull(int position) {
+    return m_statement && (sqlite3_bind_null(m_statement, position) == SQLITE_OK || fail());
+}
+
+bool SqliteRowInserter::bindWhole(int position, qint64 value) {
+    return m_statement && (sqlite3_bind_int64(m_statement, position, value) == SQLITE_OK || fail());
+}
+
+bool SqliteRowInserter::bindReal(int position, double value) {
+    return m_statement &&
+           (sqlite3_bind_double(m_statement, position, value) == SQLITE_OK || fail());
+}
+
+bool SqliteRowInserter::bindUtf8(int position, const char* text, int size) {
+    return m_statement &&
+           (sqlite3_bind_text(m_statement, position, text, size, SQLITE_TRANSIENT) == SQLITE_OK ||
+            fail());
+}
+
+bool SqliteRowInserter::insertBound() {
+    if (!m_statement)
+        return false;
+    if (!m_connection.acceptsWork()) {
+        m_error = QStringLiteral("the transaction has already failed");
+        return false;
+    }
+    ++m_connection.countTraffic().executed;
+    if (sqlite3_step(m_statement) != SQLITE_DONE)
+        return fail();
+    sqlite3_reset(m_statement);
+    return true;
+}

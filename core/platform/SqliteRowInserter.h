@@ -30,6 +30,15 @@ public:
     bool insert(const QVariantList& row);
     QString lastErrorText() const { return m_error; }
 
+    // A row bound value by value (positions from 1) and then written: for a
+    // reader that has its values in SQLite's own forms already. A binding
+    // stays until the next one at its position.
+    bool bindNull(int position);
+    bool bindWhole(int position, qint64 value);
+    bool bindReal(int position, double value);
+    bool bindUtf8(int position, const char* text, int size);
+    bool insertBound();
+
 private:
     bool bind(int position, const QVariant& value);
     bool fail();

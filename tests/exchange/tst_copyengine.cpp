@@ -202,6 +202,20 @@ private slots:
                              "-99999999999.9999, TotMoney = 0"),
                            S("UPDATE tabSales SET Remark = '{\"a\": [1]}', BillNo = ' '")}
             << false << QString();
+        // Times cross the server's epoch (2000) and the clock's (1970), and
+        // meet the ends of the four-digit years the file writes.
+        QTest::newRow("times at their edges")
+            << QStringList{S("UPDATE TabStoreDuct SET RecDate = '1999-12-31 23:59:59', BatDate = "
+                             "'9999-12-30 23:59:59' WHERE ID % 2 = 0"),
+                           S("UPDATE TabStoreDuct SET RecDate = '1969-12-31 00:00:01', BatDate = "
+                             "'1000-01-01 00:00:00' WHERE ID % 2 <> 0"),
+                           S("UPDATE tabSales SET RecDate = '2000-02-29 12:00:00'")}
+            << false << QString();
+        QTest::newRow("times and amounts past the file's plain forms")
+            << QStringList{S("UPDATE TabStoreDuct SET BatDate = '0999-12-31 23:59:59' WHERE "
+                             "ID % 2 = 0"),
+                           S("UPDATE tabSales SET Rebate = -100000000000")}
+            << false << QString();
         QTest::newRow("values only the row copy converts")
             << QStringList{S("UPDATE TabStoreDuct SET UPrice = 5.123456, BatDate = '2024-03-09', "
                              "RecDate = '2024-03-10T08:00:00', PlaceID = 1.0"),

@@ -76,6 +76,37 @@ private slots:
         QCOMPARE(rowsOf(QStringLiteral("by_inserter")), rowsOf(QStringLiteral("by_runner")));
     }
 
+    // Values bound one by one land as the runner writes their Qt forms.
+    void boundValuesLandAsTheRunnerWritesThem() {
+        DataQuery query(file);
+        for (const char* table : {"bound_by_runner", "bound_by_inserter"})
+            QVERIFY(query.run(QStringLiteral("CREATE TABLE ") + QLatin1String(table) +
+                                  QStringLiteral(" (i INTEGER, r NUMERIC REAL(19,4), t TEXT)"),
+                              {}, 0));
+        const QByteArray text = QStringLiteral("销售 \"x\" 😀").toUtf8();
+        const QList<QVariantList> rows{
+            {qint64(-123456789012345), -15.375, QString::fromUtf8(text)},
+            {QVariant(QMetaType(QMetaType::QString)), 0.0, QStringLiteral("")},
+            {7, QVariant(QMetaType(QMetaType::Double)), QStringLiteral("12")}};
+        DataQuery runner(file);
+        for (const QVariantList& row : rows)
+            QVERIFY2(
+                runner.run(QStringLiteral("INSERT INTO bound_by_runner (i, r, t) VALUES (?, ?, "
+                                          "?)"),
+                           row, 0),
+                qPrintable(runner.lastErrorText()));
+        SqliteRowInserter inserter(file, QStringLiteral("bound_by_inserter"),
+                                   {QStringLiteral("i"), QStringLiteral("r"), QStringLiteral("t")});
+        QVERIFY(inserter.bindWhole(1, -123456789012345) && inserter.bindReal(2, -15.375) &&
+                inserter.bindUtf8(3, text.constData(), int(text.size())) && inserter.insertBound());
+        QVERIFY(inserter.bindNull(1) && inserter.bindReal(2, 0.0) && inserter.bindUtf8(3, "", 0) &&
+                inserter.insertBound());
+        QVERIFY(inserter.bindWhole(1, 7) && inserter.bindNull(2) && inserter.bindUtf8(3, "12", 2) &&
+                inserter.insertBound());
+        QCOMPARE(rowsOf(QStringLiteral("bound_by_inserter")),
+                 rowsOf(QStringLiteral("bound_by_runner")));
+    }
+
     // A refused row dooms the transaction: nothing written in it stays.
     void aRefusedRowDoomsTheTransaction() {
         DataQuery query(file);
