@@ -1268,14 +1268,19 @@ bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& k
         linked << S("SELECT ") + old + S(" FROM ") + fileStock + links.last();
     }
     // Numbering every line for the map costs more than the copy of them; a
-    // file without links needs no map.
-    DataQuery any(db);
-    if (!any.run(S("SELECT 1 FROM ") + fileStock + links.join(S(" OR ")) + S(" LIMIT 1"), {}, 1)) {
-        *why = any.lastErrorText();
-        return false;
+    // file without links (or without the lines' table) needs no map.
+    bool mapped = false;
+    for (const KindInFile& in : found)
+        mapped = mapped || (in.header && in.stock && in.stockLines > 0);
+    if (mapped) {
+        DataQuery any(db);
+        if (!any.run(S("SELECT 1 FROM ") + fileStock + links.join(S(" OR ")) + S(" LIMIT 1"), {},
+                     1)) {
+            *why = any.lastErrorText();
+            return false;
+        }
+        mapped = !any.eof();
     }
-    const bool mapped = !any.eof();
-    any.close();
     qint64 next = firstId;
     firsts.clear();
     for (int k = 0; k < kinds.size(); ++k) {
@@ -1473,6 +1478,9 @@ bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
         if (!ok)
             return false;
     }
+    // A file without the lines' table has no stock step.
+    if (std::none_of(found.cbegin(), found.cend(), [](const KindInFile& in) { return in.stock; }))
+        return true;
     // The map holds exactly the lines the import writes, each once.
     const QStringList values = mappedStockValues(stockShape);
     startStep(progress, 0, S(" 正在进行—复制库存明细记录"));
@@ -1984,9 +1992,10 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (!runOn(dm.acnDB, S("DROP TABLE ") + LineMapTable, {}, &why))
             return {false, why};
     }
-    if (asJson && (!mapLinesOnFile(dm.acnLocal, oldStockIds, *newIds, &why) ||
-                   !copyAllAsJson(dm, kinds, found, stockShape, progress, &why) ||
-                   !noteMappedLines(dm.acnLocal, stockShape, stock, &why)))
+    if (asJson &&
+        (!mapLinesOnFile(dm.acnLocal, oldStockIds, *newIds, &why) ||
+         !copyAllAsJson(dm, kinds, found, stockShape, progress, &why) ||
+         (!oldStockIds.isEmpty() && !noteMappedLines(dm.acnLocal, stockShape, stock, &why))))
         return {false, why};
     QHash<qint64, qint64> remap;
     remap.reserve(oldStockIds.size());

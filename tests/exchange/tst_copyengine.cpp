@@ -381,6 +381,23 @@ private slots:
         expectKeptTotalsInStep(dm);
     }
 
+    // An older file without the stock lines' table: its step is skipped, the
+    // documents come and this branch's lines stay.
+    void aFileWithoutStockLinesBringsItsDocuments() {
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        QVERIFY(onFile(file, {S("DROP TABLE TabStoreDuct")}));
+        execOrFail(dm, S("UPDATE tabSales SET Remark = '旧' WHERE SaleID = 1002"));
+        const QStringList ledger = column(dm, S("SELECT ID FROM TabStoreDuct ORDER BY ID"));
+
+        const auto result = importFile(file);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{S("新")});
+        QCOMPARE(column(dm, S("SELECT ID FROM TabStoreDuct ORDER BY ID")), ledger);
+        expectKeptTotalsInStep(dm);
+    }
+
     // Texts reach the set as the file holds them, signs of the bulk copy's
     // own format included.
     void textsArriveAsWritten_data() {
