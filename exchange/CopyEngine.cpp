@@ -1186,12 +1186,12 @@ QStringList plainValuesOf(const QList<PlainColumns::FileColumn>& columns) {
 // Old stock-line IDs of the file and the new ones the import gives them.
 const QString LineMapTable = QStringLiteral("ExchangeLineMap");
 
-// What SQL writes for the file's stock lines (alias d, joined to the line map
-// as m): the new ID, and links that follow a linked line of the file, -1
-// for any other.
-QStringList mappedStockValues(const StepShape& stockShape) {
+// What SQL writes for the file's stock lines (alias d): the new ID (by default
+// from the line map joined as m), and links that follow a linked line of the
+// file, -1 for any other.
+QStringList mappedStockValues(const StepShape& stockShape, const QString& newId = S("m.New")) {
     QStringList values = plainValuesOf(plainColumnsOf(S("d"), stockShape));
-    values[0] = S("m.New");
+    values[0] = newId;
     for (const char* link : {"batrefID", "PriorSubID"}) {
         const int at = int(stockShape.written.indexOf(S(link)));
         const QString old = values[at];
@@ -1235,53 +1235,118 @@ private:
 // SQLite's page cache for the length of an import: the ledger's indexes are
 // keyed by product, date and serial, so a large import writes each of them
 // out of order, and the default cache of 2 MB sends most steps to the disk.
+// The sorts that rebuild those indexes and order the copied rows share their
+// work with helper threads meanwhile, and the temporary tables of the import
+// keep their pages in memory.
 class ImportPageCache {
 public:
     explicit ImportPageCache(DbConnection& connection) : m_connection(connection) {
-        DataQuery query(connection);
-        if (query.run(S("PRAGMA cache_size"), {}, 1) && !query.eof())
-            m_previous = query.value(0);
-        QString ignored;
-        if (m_previous.isValid())
-            runOn(connection, S("PRAGMA cache_size = -262144"), {}, &ignored); // 256 MB
+        m_cache = setFor(S("cache_size"), S("-262144")); // 256 MB
+        m_tempCache = setFor(S("temp.cache_size"), S("-65536"));
+        m_threads = setFor(S("threads"), S("4"));
     }
     ~ImportPageCache() {
-        QString ignored;
-        if (m_previous.isValid())
-            runOn(m_connection,
-                  S("PRAGMA cache_size = ") + QString::number(m_previous.toLongLong()), {},
-                  &ignored);
+        restore(S("cache_size"), m_cache);
+        restore(S("temp.cache_size"), m_tempCache);
+        restore(S("threads"), m_threads);
     }
     ImportPageCache(const ImportPageCache&) = delete;
     ImportPageCache& operator=(const ImportPageCache&) = delete;
 
 private:
+    // The setting's value before, invalid when it could not be read.
+    QVariant setFor(const QString& pragma, const QString& value) {
+        DataQuery query(m_connection);
+        QVariant previous;
+        if (query.run(S("PRAGMA ") + pragma, {}, 1) && !query.eof())
+            previous = query.value(0);
+        query.close();
+        QString ignored;
+        if (previous.isValid())
+            runOn(m_connection, S("PRAGMA ") + pragma + S(" = ") + value, {}, &ignored);
+        return previous;
+    }
+    void restore(const QString& pragma, const QVariant& previous) {
+        QString ignored;
+        if (previous.isValid())
+            runOn(m_connection,
+                  S("PRAGMA ") + pragma + S(" = ") + QString::number(previous.toLongLong()), {},
+                  &ignored);
+    }
+
     DbConnection& m_connection;
-    QVariant m_previous;
+    QVariant m_cache;
+    QVariant m_tempCache;
+    QVariant m_threads;
 };
 
-// Numbers the file's stock lines from `firstId` on, kind after kind, each
-// kind's by its header and then by line, as the value-by-value copy does.
+// One kind's stock lines in the file (alias d) with their header (h), walked
+// header by header through the file's serial index, so that they come in the
+// order of their new IDs without a sort.
+QString fileLinesOf(const ExchangeSteps::DocumentKind& kind) {
+    return AttachedExchangeFile::table(kind.header) + S(" h CROSS JOIN ") +
+           AttachedExchangeFile::table(S("TabStoreDuct")) +
+           S(" d ON d.WholeNo = h.WholeNo WHERE ") + stockCondition(kind);
+}
+
+// The new ID of each line, from the kind's first (bound) on: by header and
+// then by line, as the value-by-value copy numbers them.
+QString newLineIdOf(const ExchangeSteps::DocumentKind& kind) {
+    return S("? - 1 + ROW_NUMBER() OVER (ORDER BY h.") + kind.idColumn + S(", d.ID)");
+}
+
+// Numbers the file's stock lines from `firstId` on, kind after kind (each
+// kind's first in `firsts`), and keeps in the line map the lines that another
+// line of the file links to: only those are looked up.
 bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& kinds,
-                   const QList<KindInFile>& found, qint64 firstId, QString* why) {
+                   const QList<KindInFile>& found, const StepShape& stockShape, qint64 firstId,
+                   QList<qint64>& firsts, QString* why) {
     if (!runOn(db,
                S("CREATE TEMP TABLE IF NOT EXISTS ") + LineMapTable +
                    S(" (Old INTEGER PRIMARY KEY, New INTEGER)"),
                {}, why) ||
         !runOn(db, S("DELETE FROM ") + LineMapTable, {}, why))
         return false;
+    // The links as the copy reads them.
+    const auto columns = plainColumnsOf(S("d"), stockShape);
+    const QString fileStock = AttachedExchangeFile::table(S("TabStoreDuct")) + S(" d WHERE ");
+    QStringList links;
+    QStringList linked;
+    for (const char* link : {"batrefID", "PriorSubID"}) {
+        const QString old = PlainColumns::value(columns[stockShape.written.indexOf(S(link))]);
+        links << old + S(" > 0");
+        linked << S("SELECT ") + old + S(" FROM ") + fileStock + links.last();
+    }
+    // Numbering every line for the map costs more than the copy of them; a
+    // file without links (or without the lines' table) needs no map.
+    bool mapped = false;
+    for (const KindInFile& in : found)
+        mapped = mapped || (in.header && in.stock && in.stockLines > 0);
+    if (mapped) {
+        DataQuery any(db);
+        if (!any.run(S("SELECT 1 FROM ") + fileStock + links.join(S(" OR ")) + S(" LIMIT 1"), {},
+                     1)) {
+            *why = any.lastErrorText();
+            return false;
+        }
+        mapped = !any.eof();
+    }
     qint64 next = firstId;
+    firsts.clear();
     for (int k = 0; k < kinds.size(); ++k) {
-        if (!found[k].stock || found[k].stockLines == 0)
+        firsts << next;
+        if (!found[k].header || !found[k].stock || found[k].stockLines == 0)
             continue;
+        if (!mapped) {
+            next += found[k].stockLines;
+            continue;
+        }
         const auto& kind = kinds[k];
         if (!runOn(db,
                    S("INSERT INTO ") + LineMapTable +
-                       S(" (Old, New) SELECT d.ID, ? - 1 + ROW_NUMBER() OVER (ORDER BY h.") +
-                       kind.idColumn + S(", d.ID) FROM ") +
-                       AttachedExchangeFile::table(S("TabStoreDuct")) + S(" d JOIN ") +
-                       AttachedExchangeFile::table(kind.header) +
-                       S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind),
+                       S(" (Old, New) SELECT Old, New FROM (SELECT d.ID AS Old, ") +
+                       newLineIdOf(kind) + S(" AS New FROM ") + fileLinesOf(kind) +
+                       S(") WHERE Old IN (") + linked.join(S(" UNION ")) + S(")"),
                    {next}, why))
             return false;
         next += found[k].stockLines;
@@ -1292,7 +1357,8 @@ bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& k
 // One kind's headers, sub-table lines and stock lines copied from the
 // attached file by three statements; every value of them is plain.
 bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, const KindInFile& in,
-                   const StepShape& stockShape, const Progress& progress, QString* why) {
+                   const StepShape& stockShape, qint64 firstLine, const Progress& progress,
+                   QString* why) {
     const StepShape header = shapeOf(kind.header, kind.headerColumns);
     const QString fileHeader = AttachedExchangeFile::table(kind.header) + S(" h");
     startStep(progress, int(in.ids.size()), kind.headerCaption);
@@ -1316,14 +1382,12 @@ bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, co
     }
     if (ok && in.stock && in.stockLines > 0) {
         startStep(progress, in.stockLines, S(" 正在进行—复制") + kind.title + S("库存明细记录"));
-        const QStringList values = mappedStockValues(stockShape);
+        const QStringList values = mappedStockValues(stockShape, newLineIdOf(kind));
         ok = runOn(db,
                    S("INSERT INTO TabStoreDuct (") + stockShape.written.join(S(", ")) +
-                       S(") SELECT ") + values.join(S(", ")) + S(" FROM ") +
-                       AttachedExchangeFile::table(S("TabStoreDuct")) + S(" d JOIN ") + fileHeader +
-                       S(" ON h.WholeNo = d.WholeNo JOIN ") + LineMapTable +
-                       S(" m ON m.Old = d.ID WHERE ") + stockCondition(kind) + S(" ORDER BY m.New"),
-                   {}, why);
+                       S(") SELECT ") + values.join(S(", ")) + S(" FROM ") + fileLinesOf(kind) +
+                       S(" ORDER BY h.") + kind.idColumn + S(", d.ID"),
+                   {firstLine}, why);
         finishStep(progress);
     }
     return ok;
@@ -1448,6 +1512,9 @@ bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
         if (!ok)
             return false;
     }
+    // A file without the lines' table has no stock step.
+    if (std::none_of(found.cbegin(), found.cend(), [](const KindInFile& in) { return in.stock; }))
+        return true;
     // The map holds exactly the lines the import writes, each once.
     const QStringList values = mappedStockValues(stockShape);
     startStep(progress, 0, S(" 正在进行—复制库存明细记录"));
@@ -1979,11 +2046,12 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         return {false, why};
     if (bySql) {
         const qint64 firstId = newIds->isEmpty() ? 0 : newIds->first();
-        if (!mapLinesBySql(dm.acnDB, kinds, found, firstId, &why))
+        QList<qint64> firsts;
+        if (!mapLinesBySql(dm.acnDB, kinds, found, stockShape, firstId, firsts, &why))
             return {false, why};
         for (int k = 0; k < kinds.size(); ++k)
             if (found[k].header &&
-                !copyKindBySql(dm.acnDB, kinds[k], found[k], stockShape, progress, &why))
+                !copyKindBySql(dm.acnDB, kinds[k], found[k], stockShape, firsts[k], progress, &why))
                 return {false, why};
         if (!newIds->isEmpty() && !noteNewLines(dm.acnDB, firstId, stock, &why))
             return {false, why};
@@ -1998,7 +2066,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (!copyAllAsJson(dm, kinds, found, stockShape, progress, &why))
             return {false, why};
         phases.lap("rows copied");
-        if (!noteMappedLines(dm.acnLocal, stockShape, stock, &why))
+        if (!oldStockIds.isEmpty() && !noteMappedLines(dm.acnLocal, stockShape, stock, &why))
             return {false, why};
         phases.lap("stock sums read");
     }

@@ -57,6 +57,16 @@ protected:
         return result;
     }
 
+    // What an import may change on the set's SQLite connection for its own
+    // length: the set keeps the connection open afterwards.
+    QStringList connectionSettings() {
+        QStringList settings;
+        if (dm.acnDB.backend() == Backend::SQLite)
+            for (const char* pragma : {"cache_size", "temp.cache_size", "threads"})
+                settings << scalar(dm, S("PRAGMA ") + S(pragma)).toString();
+        return settings;
+    }
+
     // The stock on hand as kept against the sum of its ledger lines.
     void expectStockInStep() {
         QCOMPARE(column(dm, S("SELECT CAST(s.SNumber AS INTEGER) FROM tabStorage s WHERE "
@@ -337,9 +347,11 @@ private slots:
         const QString oldLine =
             stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -7, S("2024-03-10"));
         const double before = TestRows::stockOf(dm, S("1"), S("501"));
+        const QStringList settings = connectionSettings();
 
         const auto result = importFile(file);
         QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(connectionSettings(), settings);
 
         QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
                  QStringList{S("新")});
@@ -380,6 +392,23 @@ private slots:
         expectKeptTotalsInStep(dm);
         // A later save still moves the totals through the triggers.
         QVERIFY(!stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -2, S("2024-03-10")).isEmpty());
+        expectKeptTotalsInStep(dm);
+    }
+
+    // An older file without the stock lines' table: its step is skipped, the
+    // documents come and this branch's lines stay.
+    void aFileWithoutStockLinesBringsItsDocuments() {
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        QVERIFY(onFile(file, {S("DROP TABLE TabStoreDuct")}));
+        execOrFail(dm, S("UPDATE tabSales SET Remark = '旧' WHERE SaleID = 1002"));
+        const QStringList ledger = column(dm, S("SELECT ID FROM TabStoreDuct ORDER BY ID"));
+
+        const auto result = importFile(file);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{S("新")});
+        QCOMPARE(column(dm, S("SELECT ID FROM TabStoreDuct ORDER BY ID")), ledger);
         expectKeptTotalsInStep(dm);
     }
 
@@ -528,12 +557,14 @@ private slots:
         const QStringList tables =
             BusinessTables + QStringList{S("tabMonthQuantity"), S("tabDuctValue")};
         const QStringList before = snapshot(dm.acnDB, tables);
+        const QStringList settings = connectionSettings();
         QVERIFY(failInsertsOn(table, when, true));
         const auto result = importFile(file);
         QVERIFY(failInsertsOn(table, when, false));
         QVERIFY(!result.ok);
         QVERIFY2(result.reason.contains(S("forced")), qPrintable(result.reason));
         QCOMPARE(snapshot(dm.acnDB, tables), before);
+        QCOMPARE(connectionSettings(), settings);
         expectKeptTotalsInStep(dm);
     }
 
