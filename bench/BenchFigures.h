@@ -80,6 +80,21 @@ inline bool Exec(TdmPublic& dm, const QString& statement, const QVariantList& va
     return false;
 }
 
+// After a bulk fill, before anything is timed: the planner's figures of every
+// table, and on PostgreSQL the filled tables vacuumed (hint bits and the
+// visibility map set now, so autovacuum does not start on a million new rows
+// while a timed loop runs) and their dirty pages written by a checkpoint (not
+// by the background writer in the middle of a save and its floor). The
+// checkpoint needs a role allowed to ask for it; without one it is skipped.
+inline bool SettleAfterFill(TdmPublic& dm) {
+    if (dm.acnDB.backend() != Backend::PostgreSQL)
+        return Exec(dm, QStringLiteral("ANALYZE"));
+    if (!Exec(dm, QStringLiteral("VACUUM ANALYZE")))
+        return false;
+    dm.ExecSql(QStringLiteral("CHECKPOINT"));
+    return true;
+}
+
 // Fills a benchmark's ledger the first time any benchmark asks for it (a
 // failed fill is not tried again); later calls answer how it went.
 template <class Fill> bool FillOnce(int rows, Fill fill) {

@@ -35,7 +35,8 @@ bool fill() {
                BenchFigures::Exec(*dm, QStringLiteral("DELETE FROM TabAuthor WHERE ID = 57")) &&
                BenchFigures::Exec(*dm, QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) "
                                                       "VALUES (57, 1000000)")) &&
-               BenchFigures::Exec(*dm, QStringLiteral("ANALYZE"));
+               // The save and its floor are timed on a settled database.
+               BenchFigures::SettleAfterFill(*dm);
     });
 }
 
