@@ -81,7 +81,7 @@ bool fillFixture() {
                    {SalesBills, QDate(2022, 1, 1), QDate(2022, 2, 1)}) &&
                // New receipts take serials past every fixture document.
                run(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
-               run(QStringLiteral("ANALYZE"));
+               BenchFigures::SettleAfterFill(*dm);
     });
 }
 

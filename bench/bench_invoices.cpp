@@ -40,7 +40,7 @@ bool fill() {
                                   "JOIN tabSales s ON s.SaleID = d.PID WHERE s.ClientID = ? AND "
                                   "d.WinFlag = 1"),
                    {Client}) &&
-               BenchFigures::Exec(*dm, QStringLiteral("ANALYZE"));
+               BenchFigures::SettleAfterFill(*dm);
     });
 }
 

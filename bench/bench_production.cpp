@@ -64,7 +64,7 @@ bool fill() {
                         "SELECT i + 1 FROM n WHERE i < ?) SELECT (SELECT MaterialID FROM "
                         "TabGroupMaterial WHERE ProductId = 'P1'), i, 1, i FROM n"),
                     {Materials + 1}) &&
-               Exec(*dm, QStringLiteral("ANALYZE"));
+               BenchFigures::SettleAfterFill(*dm);
     });
 }
 

@@ -78,7 +78,7 @@ bool fillFixture() {
                    {QDate(2022, 1, 1)}) &&
                // New returns take serials past every fixture document.
                run(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
-               RebuildStockOnHand(*dm) && run(QStringLiteral("ANALYZE"));
+               RebuildStockOnHand(*dm) && BenchFigures::SettleAfterFill(*dm);
     });
 }
 

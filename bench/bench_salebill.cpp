@@ -52,7 +52,7 @@ bool fillLedger() {
         // The fixture's outgoing rows belong to documents 0 to 49,999; new
         // bills take serials past them.
         dm->ExecSql(QStringLiteral("UPDATE TabAuthor SET AuthorNum = 10000000 WHERE ID = 0")) &&
-        dm->ExecSql(QStringLiteral("ANALYZE"));
+        BenchFigures::SettleAfterFill(*dm);
     filled = ok;
     return ok;
 }
