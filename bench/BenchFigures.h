@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -125,9 +126,43 @@ struct FloorLine {
 // The floor: the fastest bare way to store a document's `lines` stock rows of
 // `line`'s kind on either backend: one multi-row INSERT, prepared once, in
 // one transaction, each iteration with its own serial.
-inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines,
-                      const FloorLine& line = {}) {
+// What else a document's save writes beside its stock rows, each the bare
+// way, so that the floor writes every row the save writes: its counters, its
+// header (bound with the serial, a number and the serial again), each line's product and batch
+// (the batch triggers then book the issue, as they do for the save), and the
+// lines' stock on hand.
+struct FloorDocument {
+    QString counters;          // an UPDATE of TabAuthor rows, nothing bound
+    QString header;            // an INSERT of the header, bound (serial, number, serial)
+    QList<qlonglong> products; // each line's product; empty: 1, 2, 3...
+    QList<qlonglong> batches;  // each line's batch (batrefID); empty: none
+    int stockSign = 0;         // tabStorage moves by this per line; 0: not written
+};
+
+inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines, const FloorLine& line = {},
+                      const FloorDocument& document = {}) {
     const Backend backend = dm.acnDB.backend();
+    QSqlQuery counters(dm.acnDB.database());
+    if (!document.counters.isEmpty())
+        counters.prepare(document.counters);
+    QSqlQuery header(dm.acnDB.database());
+    if (!document.header.isEmpty())
+        header.prepare(document.header);
+    QSqlQuery storage(dm.acnDB.database());
+    if (document.stockSign != 0) {
+        QStringList storageRows;
+        for (int i = 0; i < lines; ++i)
+            storageRows << QStringLiteral("(1, ?, ?)");
+        storage.prepare(
+            QStringLiteral("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES ") +
+            storageRows.join(QStringLiteral(", ")) +
+            QStringLiteral(" ON CONFLICT (PlaceID, ProductID) DO UPDATE SET SNumber = "
+                           "tabStorage.SNumber + excluded.SNumber"));
+        for (int i = 0; i < lines; ++i) {
+            storage.bindValue(2 * i, document.products.value(i, i + 1));
+            storage.bindValue(2 * i + 1, document.stockSign);
+        }
+    }
     QSqlQuery insert(dm.acnDB.database());
     QStringList rows;
     for (int i = 0; i < lines; ++i)
@@ -142,16 +177,25 @@ inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines,
     const auto money = [](const char* text) {
         return Money::parse(QString::fromLatin1(text))->toVariant();
     };
-    qlonglong wholeNo = 900000000;
+    // Serials go on across the runs a benchmark makes: headers are unique by them.
+    static qlonglong wholeNo = 900000000;
     for (auto _ : state) {
         bool ok = dm.acnDB.beginTransaction();
         ++wholeNo;
+        if (!document.counters.isEmpty())
+            ok = ok && counters.exec();
+        if (!document.header.isEmpty()) {
+            header.bindValue(0, SqlDialect::bindable(wholeNo, backend));
+            header.bindValue(1, QStringLiteral("FLOOR-%1").arg(wholeNo));
+            header.bindValue(2, SqlDialect::bindable(wholeNo, backend));
+            ok = ok && header.exec();
+        }
         int position = 0;
         for (int i = 0; i < lines; ++i) {
             const QVariantList values{wholeNo,
                                       line.winFlag,
                                       1,
-                                      i + 1,
+                                      document.products.value(i, i + 1),
                                       QString(),
                                       QDate(2024, 3, 1),
                                       QString::fromUtf8(line.remark),
@@ -170,15 +214,21 @@ inline void SaveFloor(benchmark::State& state, TdmPublic& dm, int lines,
                                       QStringLiteral("个"),
                                       QString::fromUtf8(line.batch),
                                       line.batchDate,
-                                      -1,
+                                      document.batches.value(i, -1),
                                       money(line.number1)};
             for (const QVariant& value : values)
                 insert.bindValue(position++, SqlDialect::bindable(value, backend));
         }
         ok = ok && insert.exec();
+        if (document.stockSign != 0)
+            ok = ok && storage.exec();
         ok = dm.acnDB.commitTransaction() && ok;
-        if (!ok)
+        if (!ok) {
+            for (const QSqlQuery* q : {&counters, &header, &insert, &storage})
+                if (q->lastError().isValid())
+                    std::fprintf(stderr, "floor: %s\n", qPrintable(q->lastError().text()));
             state.SkipWithError("the floor rows were not written");
+        }
     }
 }
 

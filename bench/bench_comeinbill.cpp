@@ -121,9 +121,21 @@ void BM_SaveComeInBill_Controller(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveComeInBill_Controller)->Unit(benchmark::kMicrosecond);
 
-// The floor: 50 stock rows in one multi-row INSERT in one transaction.
+// The floor: the rows the save writes, one bare statement per table, in one
+// transaction: counters, the receipt's header, its 50 stock rows (the lines'
+// products) and their stock on hand.
 void BM_SaveDocument_Floor(benchmark::State& state) {
-    BenchFigures::SaveFloor(state, *dm, DocumentLines);
+    BenchFigures::FloorDocument receipt;
+    receipt.counters =
+        QStringLiteral("UPDATE TabAuthor SET AuthorNum = AuthorNum + 1 WHERE ID IN (0, 2)");
+    receipt.header = QStringLiteral(
+        "INSERT INTO tabComeIn (ComeInID, ComeInNo, WholeNo, InDate, SupplyID, PayModeID, PayNum, "
+        "ManID, Remark, PayDate, FinFlag, Contract, PlaceID, StrikeFlag, OptType, WinFlag) VALUES "
+        "(?, ?, ?, '2024-03-01', 1, 1, 2925, '-1', '', '2024-03-01', 0, '', 1, 0, '', 0)");
+    for (int i = 0; i < DocumentLines; ++i)
+        receipt.products << receiptLine(i).ProductID.toLongLong();
+    receipt.stockSign = 10;
+    BenchFigures::SaveFloor(state, *dm, DocumentLines, {}, receipt);
 }
 BENCHMARK(BM_SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
 

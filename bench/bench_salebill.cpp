@@ -119,6 +119,10 @@ BENCHMARK(BM_SaveSaleBill_Controller)->Unit(benchmark::kMicrosecond);
 
 // The floor: 50 outgoing stock rows in one multi-row INSERT in one transaction.
 void BM_SaveDocument_Floor(benchmark::State& state) {
+    if (!fillLedger()) {
+        state.SkipWithError("the ledger was not filled");
+        return;
+    }
     BenchFigures::FloorLine sale;
     sale.winFlag = 1;
     sale.remark = "销售出货";
@@ -131,7 +135,23 @@ void BM_SaveDocument_Floor(benchmark::State& state) {
     sale.batch = "";
     sale.batchDate = QDate(1999, 1, 1);
     sale.number1 = "1";
-    BenchFigures::SaveFloor(state, *dm, DocumentLines, sale);
+    // Every row the save writes: counters, the bill's header, its lines on
+    // their batches (the triggers book each batch's issue and the month's
+    // quantities, as for the save) and stock on hand.
+    BenchFigures::FloorDocument bill;
+    bill.counters =
+        QStringLiteral("UPDATE TabAuthor SET AuthorNum = AuthorNum + 1 WHERE ID IN (0, 6)");
+    bill.header = QStringLiteral(
+        "INSERT INTO tabSales (SaleID, SaleNO, WholeNo, SaleTime, ClientID, PayModeID, Rebate, "
+        "RecNum, ManID, Remark, RecDate, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, SaleFlag, "
+        "StrikeFlag, optType, WinFlag, Givedate, BillNo) VALUES (?, ?, ?, '2024-03-01', 2, 1, 1, "
+        "731.25, '', '', '2024-03-01', 0, 0, 0, '', 1, 0, 0, '', 0, '2024-03-01', '')");
+    for (const StoreDuctRecord& line : billLines()) {
+        bill.products << line.Ductid.toLongLong();
+        bill.batches << line.batrefID.toLongLong();
+    }
+    bill.stockSign = -1;
+    BenchFigures::SaveFloor(state, *dm, DocumentLines, sale, bill);
 }
 BENCHMARK(BM_SaveDocument_Floor)->Unit(benchmark::kMicrosecond);
 
