@@ -1040,7 +1040,9 @@ bool raiseSequence(TdmPublic& dm, const QString& table, const QString& column, q
     return false;
 }
 
-// New IDs for `count` rows of an identity column, inside the import's transaction.
+// New IDs for `count` rows of an identity column, inside the import's
+// transaction. On PostgreSQL the caller holds a lock on `table` that keeps
+// every other writer's INSERT out until the import ends.
 std::optional<QList<qint64>> reserveIds(TdmPublic& dm, const QString& table, int count,
                                         QString* why) {
     QList<qint64> ids;
@@ -1048,30 +1050,21 @@ std::optional<QList<qint64>> reserveIds(TdmPublic& dm, const QString& table, int
         return ids;
     DataQuery query(dm.acnDB);
     if (dm.acnDB.backend() == Backend::PostgreSQL) {
-        // Drawn in one statement the values are consecutive unless another
-        // session drew at the same time: then the values themselves, instead
-        // of their first and last, cross the network.
-        if (!query.run(S("SELECT MIN(v), MAX(v) FROM (SELECT nextval(pg_get_serial_sequence(?, "
-                         "'id')) AS v FROM generate_series(1, ?)) t"),
-                       {table.toLower(), count}, 1)) {
+        // The whole range in one step: the sequence moves past its last
+        // value. Its other drawers are the INSERTs into `table`, which wait
+        // for the caller's lock before they draw, so no value can be taken
+        // between this nextval and this setval. Like nextval, setval is not
+        // undone by a rollback: a failed import leaves a gap, no reuse.
+        if (!query.run(S("SELECT setval(s, nextval(s) + ? - 1) FROM (SELECT "
+                         "CAST(pg_get_serial_sequence(?, 'id') AS regclass) AS s) t"),
+                       {count, table.toLower()}, 1)) {
             *why = query.lastErrorText();
             return std::nullopt;
         }
-        const qint64 first = query.int64(0);
+        const qint64 first = query.int64(0) - count + 1;
         ids.reserve(count);
-        if (query.int64(1) - first + 1 == count) {
-            for (int i = 0; i < count; ++i)
-                ids << first + i;
-            return ids;
-        }
-        if (!query.run(S("SELECT nextval(pg_get_serial_sequence(?, 'id')) FROM "
-                         "generate_series(1, ?)"),
-                       {table.toLower(), count}, 1)) {
-            *why = query.lastErrorText();
-            return std::nullopt;
-        }
-        for (; !query.eof(); query.next())
-            ids << query.int64(0);
+        for (int i = 0; i < count; ++i)
+            ids << first + i;
         return ids;
     }
     if (!query.run(S("SELECT MAX(COALESCE((SELECT MAX(ID) FROM ") + table +
@@ -1998,6 +1991,12 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     if (dm.acnDB.backend() == Backend::PostgreSQL &&
         !runOn(dm.acnDB, S("SET LOCAL plan_cache_mode = force_generic_plan"), {}, &why))
         return {false, why};
+    // The ledger takes no other writer until the import ends: the file's
+    // lines get a range of IDs no concurrent save may draw from, and a second
+    // import waits its turn instead of mixing its lines with these.
+    if (dm.acnDB.backend() == Backend::PostgreSQL && !oldStockIds.isEmpty() &&
+        !runOn(dm.acnDB, S("LOCK TABLE TabStoreDuct IN SHARE ROW EXCLUSIVE MODE"), {}, &why))
+        return {false, why};
     StockOnHandChanges stock;
     DataQuery writer(dm.acnDB);
     QList<qint64> serialsToDrop = localSerialsToDrop;
@@ -2009,10 +2008,16 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                   !changeKeptTotals(dm, -1, &why)))
         return {false, why};
     phases.lap("kept totals aside");
-    for (const QVariantList& chunk : chunks(serialsToDrop)) {
-        if (!writer.run(S("DELETE FROM TabStoreDuct WHERE WholeNo IN (") +
-                            marks(int(chunk.size())) +
-                            S(") RETURNING PlaceID, DuctID, SNumber, WinFlag, StrikeFlag"),
+    // The serials are noted in a table when the kept totals go by set: the
+    // old lines leave in one statement joined to it.
+    const QString oldLines =
+        S("DELETE FROM TabStoreDuct WHERE WholeNo IN (%1) RETURNING PlaceID, DuctID, SNumber, "
+          "WinFlag, StrikeFlag");
+    const QList<QVariantList> serialChunks =
+        bySet ? QList<QVariantList>{QVariantList{}} : chunks(serialsToDrop);
+    for (const QVariantList& chunk : serialChunks) {
+        if (!writer.run(oldLines.arg(bySet ? S("SELECT WholeNo FROM ") + SerialsTable
+                                           : marks(int(chunk.size()))),
                         chunk, 1))
             return {false, writer.lastErrorText()};
         for (; !writer.eof(); writer.next())

@@ -112,8 +112,15 @@ QString summed(const Document& doc, const QString& lines, const QString& sign) {
         select += QStringLiteral("%1SUM(CASE WHEN x.ym % 100 = %2 THEN x.q ELSE 0 END) AS M%2, ")
                       .arg(sign)
                       .arg(month);
-    return select + sign + QStringLiteral("COUNT(*) AS LineCount FROM (") + lines +
-           QStringLiteral(") x WHERE x.ym IS NOT NULL GROUP BY x.ym / 100, x.DuctID");
+    // The lines summed by month first: the twelve month columns are then
+    // spread over one row per product and month instead of over every line.
+    return select + sign +
+           QStringLiteral("SUM(x.n) AS LineCount FROM (SELECT m.ym AS ym, "
+                          "m.DuctID AS DuctID, SUM(m.q) AS q, COUNT(*) AS n "
+                          "FROM (") +
+           lines +
+           QStringLiteral(") m WHERE m.ym IS NOT NULL GROUP BY m.ym, m.DuctID) x GROUP BY x.ym / "
+                          "100, x.DuctID");
 }
 
 // The same added to the kept rows, in (year, product) order, which is also
