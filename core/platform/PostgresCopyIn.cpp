@@ -1,20 +1,14 @@
 #include "core/platform/PostgresCopyIn.h"
 
 #include "core/platform/DbConnection.h"
+#include "core/platform/PostgresSession.h"
 
 #include <QSqlDriver>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-PostgresCopyIn::PostgresCopyIn(DbConnection& connection) {
-    if (connection.backend() != Backend::PostgreSQL)
-        return;
-    const QVariant handle = connection.database().driver()->handle();
-    // Qt names the type by libpq's struct.
-    if (handle.isValid() &&
-        (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
-        m_connection = *static_cast<PGconn* const*>(handle.data());
-}
+PostgresCopyIn::PostgresCopyIn(DbConnection& connection)
+    : m_connection(PostgresSessionOf(connection)) {}
 
 PostgresCopyIn::~PostgresCopyIn() {
     // A copy left open would hold the session: end it as failed, so the

@@ -1,6 +1,7 @@
 #include "core/platform/PostgresRowReader.h"
 
 #include "core/platform/DbConnection.h"
+#include "core/platform/PostgresSession.h"
 
 #include <QSqlDriver>
 #include <QtEndian>
@@ -8,13 +9,8 @@
 #include <vector>
 
 PostgresRowReader::PostgresRowReader(DbConnection& connection) : m_connection(connection) {
-    if (connection.backend() != Backend::PostgreSQL || !connection.acceptsWork())
-        return;
-    const QVariant handle = connection.database().driver()->handle();
-    // Qt names the type by libpq's struct.
-    if (handle.isValid() &&
-        (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
-        m_session = *static_cast<PGconn* const*>(handle.data());
+    if (connection.acceptsWork())
+        m_session = PostgresSessionOf(connection);
 }
 
 PostgresRowReader::~PostgresRowReader() {
