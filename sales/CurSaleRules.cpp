@@ -167,7 +167,7 @@ bool CurSaleDocument::writeHeader(DocumentController& controller) {
     if (isNew) {
         bool taken = false;
         const bool ok = BillLookup::InsertUnderNumber(
-            m_dm, S("tabSales"), S("SaleNO"), h.SaleNO,
+            m_dm, S("tabSales"), S("SaleNO"),
             S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, Rebate, "
               "RecNum, ManID, Remark, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, WholeNo, "
               "SaleFlag, StrikeFlag, optType, WinFlag, RecMonMode, BankID, BillNo) "

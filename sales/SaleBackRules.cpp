@@ -271,7 +271,7 @@ bool SaleBackDocument::writeHeader(DocumentController& controller) {
     if (isNew) {
         bool taken = false;
         const bool ok = BillLookup::InsertUnderNumber(
-            m_dm, S("tabSaleBack"), S("SaleBackNo"), h.SaleBackNo,
+            m_dm, S("tabSaleBack"), S("SaleBackNo"),
             S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, SaleBackTime, ClientID, "
               "PayModeID, RecNum, ManID, Remark, SndFlag, Terminal, ContractNo, PlaceID, BankID, "
               "WholeNo, StrikeFlag, optType, AuditFlag) "

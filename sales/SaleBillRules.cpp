@@ -184,7 +184,7 @@ bool SaleBillDocument::writeHeader(DocumentController& controller) {
     if (isNew) {
         bool taken = false;
         const bool ok = BillLookup::InsertUnderNumber(
-            m_dm, S("tabSales"), S("SaleNO"), h.SaleNO,
+            m_dm, S("tabSales"), S("SaleNO"),
             S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, Rebate, "
               "RecNum, ManID, Remark, RecDate, FinFlag, SndFlag, Terminal, GoWhere, PlaceID, "
               "WholeNo, SaleFlag, StrikeFlag, optType, WinFlag, Givedate, BillNo) "

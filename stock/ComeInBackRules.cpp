@@ -311,7 +311,7 @@ bool ComeInBackDocument::writeHeader(DocumentController& controller) {
     if (isNew) {
         bool taken = false;
         const bool ok = BillLookup::InsertUnderNumber(
-            m_dm, S("tabComeInBack"), S("ComeInBackNo"), h.ComeInNo,
+            m_dm, S("tabComeInBack"), S("ComeInBackNo"),
             S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, ComeInBackTime, ClientID, "
               "RecModeID, RecNum, ManID, Remark, SndFlag, Terminal, ContractNo, PlaceID, BankID, "
               "WholeNo, StrikeFlag, optType, WinFlag, AuditFlag) "

@@ -269,7 +269,7 @@ bool StockBillDocument::writeHeader(DocumentController& controller) {
     if (isNew) {
         bool taken = false;
         const bool ok = BillLookup::InsertUnderNumber(
-            m_dm, S("tabComeIn"), S("ComeInNo"), h.ComeInNo,
+            m_dm, S("tabComeIn"), S("ComeInNo"),
             S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, PayModeID, PayNum, "
               "ManID, Remark, PayDate, FinFlag, Contract, PlaceID, WholeNo, StrikeFlag, OptType, "
               "WinFlag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),

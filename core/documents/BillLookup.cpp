@@ -53,14 +53,12 @@ bool Open(DataQuery& query, const QString& select, const BillPaging& paging, Bil
 }
 
 bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numberColumn,
-                       const QString& number, const QString& insert, const QVariantList& values,
-                       bool* taken) {
+                       const QString& insert, const QVariantList& values, bool* taken) {
     // The table's unique index on the number is the check: a number saved
     // since the window checked it is refused by the insert itself, inside
     // the save's transaction, without a read before it. Only a refusal by
     // that index means the number is taken (SQLite names the column,
     // PostgreSQL the index); any other failure is said as it is.
-    Q_UNUSED(number);
     *taken = false;
     if (dm.ExecSql(insert, values))
         return true;

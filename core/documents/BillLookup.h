@@ -35,13 +35,12 @@ QVariant Key(BillFind find, const QString& key);
 // filter's) before the key; true when a row came back.
 bool Open(DataQuery& query, const QString& select, const BillPaging& paging, BillFind find,
           const QString& key, const QVariantList& leading = {});
-// Inserts a new document's header row (`insert` with `values`) under its
-// `number`; the table's unique index on the number turns away the other
-// user who saved the same number since the window checked it. False with
-// `taken` set when the number was.
+// Inserts a new document's header row (`insert` with `values`); the table's
+// unique index on `numberColumn` turns away the other user who saved the
+// same number since the window checked it. False with `taken` set when the
+// number was.
 bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numberColumn,
-                       const QString& number, const QString& insert, const QVariantList& values,
-                       bool* taken);
+                       const QString& insert, const QVariantList& values, bool* taken);
 // A check step that says the refusal `refusal()` answers; passes when it is empty.
 std::function<bool()> RefusalCheck(std::function<QString()> refusal);
 // The largest ID of the table plus 1, where paging starts from a new
