@@ -13,7 +13,7 @@
 #include "core/schema/ProductValueTotals.h"
 #include "exchange/ExchangeSteps.h"
 #include "exchange/ExportReads.h"
-#include "exchange/LedgerIndexes.h"
+#include "exchange/IndexesAside.h"
 #include "exchange/PlainColumns.h"
 
 #include <QElapsedTimer>
@@ -2046,9 +2046,15 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     if (!newIds)
         return {false, why};
     phases.lap("line IDs drawn");
-    LedgerIndexesAside indexes;
-    if (!indexes.setAside(dm.acnDB, oldStockIds.size(), &why))
-        return {false, why};
+    // The ledger's indexes and those of every header table the file fills.
+    std::vector<std::pair<IndexesAside, qint64>> indexes;
+    indexes.emplace_back(IndexesAside(S("TabStoreDuct")), oldStockIds.size());
+    for (int k = 0; k < kinds.size(); ++k)
+        if (found[k].header)
+            indexes.emplace_back(IndexesAside(kinds[k].header), found[k].ids.size());
+    for (auto& [aside, incoming] : indexes)
+        if (!aside.setAside(dm.acnDB, incoming, &why))
+            return {false, why};
     if (bySql) {
         const qint64 firstId = newIds->isEmpty() ? 0 : newIds->first();
         QList<qint64> firsts;
@@ -2159,8 +2165,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         }
     }
     phases.lap("value by value");
-    if (!indexes.buildAgain(dm.acnDB, &why))
-        return {false, why};
+    for (auto& [aside, incoming] : indexes)
+        if (!aside.buildAgain(dm.acnDB, &why))
+            return {false, why};
     phases.lap("indexes built");
     if (bySet && (!changeKeptTotals(dm, +1, &why) || !keptTotalsStepBack(dm, &why)))
         return {false, why};

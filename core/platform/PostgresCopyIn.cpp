@@ -4,6 +4,8 @@
 #include "core/platform/PostgresSession.h"
 
 #include <QSqlDriver>
+#include <charconv>
+#include <cmath>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -67,9 +69,34 @@ namespace {
 
 // One SQLite value as a field of COPY's text format.
 void appendCopyField(QByteArray& out, sqlite3_stmt* statement, int column) {
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+    // Numbers are written here: SQLite's own text of a double goes through
+    // its printf and costs more than the rest of the line together. The
+    // shortest text that reads back as the same double is the same decimal.
+    char number[400];
+    std::to_chars_result written{};
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
         out.append("\\N", 2);
         return;
+    case SQLITE_INTEGER:
+        written =
+            std::to_chars(number, number + sizeof number, sqlite3_column_int64(statement, column));
+        out.append(number, written.ptr - number);
+        return;
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(statement, column);
+        if (std::isfinite(value)) {
+            written =
+                std::to_chars(number, number + sizeof number, value, std::chars_format::fixed);
+            if (written.ec == std::errc()) {
+                out.append(number, written.ptr - number);
+                return;
+            }
+        }
+        break;
+    }
+    default:
+        break;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     const int size = sqlite3_column_bytes(statement, column);

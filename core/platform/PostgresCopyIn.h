@@ -29,9 +29,10 @@ public:
     bool finish(QString* why);
 
     // Copies every row of `select`, a statement on the SQLite connection
-    // `source`, into `table`'s `columns`: each value as SQLite turns it into
-    // text, NULL as \N, the lines made here rather than by SQL. Starts and
-    // ends the copy itself; starts none when no row comes.
+    // `source`, into `table`'s `columns`: texts as they stand, numbers in
+    // the shortest decimal that reads back as the same value (a double with
+    // no fraction without one), NULL as \N, the lines made here rather than
+    // by SQL. Starts and ends the copy itself; starts none when no row comes.
     bool copyRowsOf(DbConnection& source, const QString& select, const QString& table,
                     const QStringList& columns, QString* why);
 

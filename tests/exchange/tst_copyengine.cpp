@@ -6,7 +6,7 @@
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/ExchangeSteps.h"
-#include "exchange/LedgerIndexes.h"
+#include "exchange/IndexesAside.h"
 #include "exchange/PlainColumns.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
@@ -447,6 +447,45 @@ private slots:
             QCOMPARE(remark, expected);
     }
 
+    // Amounts reach the set exactly as the file holds them, however long
+    // their digits: the bulk copy writes each double's shortest decimal.
+    void amountsArriveExactly_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tenth") << S("0.1") << S("0.1000");
+        QTest::newRow("four places") << S("12.3456") << S("12.3456");
+        QTest::newRow("smallest step below zero") << S("-0.0001") << S("-0.0001");
+        QTest::newRow("ten thousand million") << S("10000000000.0") << S("10000000000.0000");
+        QTest::newRow("largest plain") << S("99999999999.9999") << S("99999999999.9999");
+        QTest::newRow("whole number") << S("-7") << S("-7.0000");
+    }
+
+    void amountsArriveExactly() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        QVERIFY(onFile(file,
+                       {S("UPDATE tabSales SET RecNum = ") + sql + S(" WHERE SaleID = 1002"),
+                        S("UPDATE TabStoreDuct SET TotMoney = ") + sql + S(" WHERE WholeNo = 1002"),
+                        S("DELETE FROM tabSaleBack")}));
+        const auto result = importFile(file);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(
+            TestRows::moneyOf(dm, S("SELECT RecNum FROM tabSales WHERE SaleID = 1002")).toString(),
+            expected);
+        const QStringList lines = column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = 1002"));
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(TestRows::moneyOf(dm, S("SELECT MIN(TotMoney) FROM TabStoreDuct WHERE WholeNo = "
+                                         "1002"))
+                     .toString(),
+                 expected);
+        QCOMPARE(TestRows::moneyOf(dm, S("SELECT MAX(TotMoney) FROM TabStoreDuct WHERE WholeNo = "
+                                         "1002"))
+                     .toString(),
+                 expected);
+    }
+
     // Site A is a branch on an SQLite set, site B the set under test (on
     // PostgreSQL in that run): A's file fills B, which lacks the documents,
     // and B's file, after B changed a sale, replaces A's copies. Dates, links,
@@ -646,39 +685,58 @@ private slots:
         QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 41")).toLongLong() >= 502);
     }
 
-    // A mass import builds the ledger's indexes again from the finished
-    // table; a rollback brings them back as well.
-    void ledgerIndexesComeBackAfterAMassWrite() {
+    // A mass import builds a table's secondary indexes again from the
+    // finished table (unique ones stay throughout); a rollback brings them
+    // back as well.
+    void indexesComeBackAfterAMassWrite_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("kept"); // indexes left while aside
+        QTest::newRow("ledger") << S("TabStoreDuct")
+                                << (dm.acnDB.backend() == Backend::PostgreSQL
+                                        ? QStringList{S("tabstoreduct_pkey")}
+                                        : QStringList{});
+        QTest::newRow("sales bills")
+            << S("tabSales")
+            << (dm.acnDB.backend() == Backend::PostgreSQL
+                    ? QStringList{S("tabsales_pkey"), S("ux_tabsales_saleno")}
+                    : QStringList{S("UX_tabSales_SaleNO")});
+    }
+    void indexesComeBackAfterAMassWrite() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, kept);
         const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
-        auto indexes = [&] {
-            return column(dm, pg ? S("SELECT indexname || ' ' || indexdef FROM pg_indexes WHERE "
-                                     "tablename = 'tabstoreduct' ORDER BY 1")
-                                 : S("SELECT name || ' ' || sql FROM sqlite_master WHERE type = "
-                                     "'index' AND tbl_name = 'TabStoreDuct' AND sql IS NOT NULL "
-                                     "ORDER BY 1"));
+        // Each index's name, or its name and the statement that makes it.
+        auto indexes = [&](bool withStatements) {
+            const QString statement =
+                pg ? S("SELECT indexname%1 FROM pg_indexes WHERE tablename = ? ORDER BY 1")
+                         .arg(withStatements ? S(" || ' ' || indexdef") : QString())
+                   : S("SELECT name%1 FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                       "AND sql IS NOT NULL ORDER BY 1")
+                         .arg(withStatements ? S(" || ' ' || sql") : QString());
+            return column(dm, statement, {pg ? table.toLower() : table});
         };
-        const QStringList before = indexes();
-        QVERIFY(before.size() > 3);
+        const QStringList before = indexes(true);
+        QVERIFY(before.size() > kept.size() + 2);
         QString why;
         for (const bool commit : {true, false}) {
             TransactionGuard guard(dm.acnDB);
             QVERIFY(guard.begun());
-            LedgerIndexesAside aside;
+            IndexesAside aside(table);
             QVERIFY2(aside.setAside(dm.acnDB, 5000, &why), qPrintable(why));
             QVERIFY(aside.isAside());
-            QCOMPARE(indexes().size(), pg ? 1 : 0); // the key alone
+            QCOMPARE(indexes(false), kept);
             if (commit) {
                 QVERIFY2(aside.buildAgain(dm.acnDB, &why), qPrintable(why));
                 QVERIFY(guard.commit());
             } else {
                 guard.rollback();
             }
-            QCOMPARE(indexes(), before);
+            QCOMPARE(indexes(true), before);
         }
-        LedgerIndexesAside few;
+        IndexesAside few(table);
         QVERIFY(few.setAside(dm.acnDB, 10, &why));
         QVERIFY(!few.isAside());
-        QCOMPARE(indexes(), before);
+        QCOMPARE(indexes(true), before);
     }
 
     // A value SQL finds plain must come out of SQL as converting it would

@@ -1,26 +1,26 @@
-#include "exchange/LedgerIndexes.h"
+#include "exchange/IndexesAside.h"
 
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 
 namespace {
 
-// Below this many lines the indexes take them in passing.
-constexpr qint64 LedgerMassLines = 5000;
+// Below this many rows the indexes take them in passing.
+constexpr qint64 MassRows = 5000;
 
-QString ledgerIndexQuote(const QString& name) {
+QString indexQuote(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
 }
 
 } // namespace
 
-bool LedgerIndexesAside::setAside(DbConnection& connection, qint64 incoming, QString* why) {
+bool IndexesAside::setAside(DbConnection& connection, qint64 incoming, QString* why) {
     m_aside.clear();
-    if (incoming < LedgerMassLines)
+    if (incoming < MassRows)
         return true;
     DataQuery query(connection);
-    if (!query.run(QStringLiteral("SELECT COUNT(*) FROM TabStoreDuct"), {}, 1)) {
+    if (!query.run(QStringLiteral("SELECT COUNT(*) FROM ") + m_table, {}, 1)) {
         *why = query.lastErrorText();
         return false;
     }
@@ -32,13 +32,13 @@ bool LedgerIndexesAside::setAside(DbConnection& connection, qint64 incoming, QSt
         postgres
             ? query.run(QStringLiteral("SELECT c.relname, pg_get_indexdef(c.oid) FROM pg_index "
                                        "x JOIN pg_class c ON c.oid = x.indexrelid WHERE "
-                                       "x.indrelid = CAST('tabstoreduct' AS regclass) AND NOT "
+                                       "x.indrelid = CAST(? AS regclass) AND NOT "
                                        "x.indisunique AND NOT x.indisprimary ORDER BY 1"),
-                        {}, 1)
+                        {m_table.toLower()}, 1)
             : query.run(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
-                                       "'index' AND tbl_name = 'TabStoreDuct' COLLATE NOCASE "
-                                       "AND sql IS NOT NULL ORDER BY 1"),
-                        {}, 1);
+                                       "'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT "
+                                       "NULL AND sql NOT LIKE 'CREATE UNIQUE%' ORDER BY 1"),
+                        {m_table}, 1);
     if (!read) {
         *why = query.lastErrorText();
         return false;
@@ -47,7 +47,7 @@ bool LedgerIndexesAside::setAside(DbConnection& connection, qint64 incoming, QSt
     for (; !query.eof(); query.next())
         found << Definition{query.text(0), query.text(1)};
     for (const Definition& index : found) {
-        if (!query.run(QStringLiteral("DROP INDEX ") + ledgerIndexQuote(index.name), {}, 0)) {
+        if (!query.run(QStringLiteral("DROP INDEX ") + indexQuote(index.name), {}, 0)) {
             *why = query.lastErrorText();
             return false;
         }
@@ -56,7 +56,7 @@ bool LedgerIndexesAside::setAside(DbConnection& connection, qint64 incoming, QSt
     return true;
 }
 
-bool LedgerIndexesAside::buildAgain(DbConnection& connection, QString* why) {
+bool IndexesAside::buildAgain(DbConnection& connection, QString* why) {
     DataQuery query(connection);
     // The sorts of the builds; ends with the transaction.
     if (connection.backend() == Backend::PostgreSQL && !m_aside.isEmpty() &&
