@@ -13,6 +13,7 @@
 #include "core/schema/ProductValueTotals.h"
 #include "exchange/ExchangeSteps.h"
 #include "exchange/ExportReads.h"
+#include "exchange/ImportTables.h"
 #include "exchange/IndexesAside.h"
 #include "exchange/PlainColumns.h"
 
@@ -1096,10 +1097,16 @@ template <class T> QList<QVariantList> chunks(const QList<T>& values, int size =
 const QString SerialsTable = QStringLiteral("ExchangeSerials");
 const QString DocumentsTable = QStringLiteral("ExchangeDocuments");
 
+// The file's documents (kind index, header ID, serial), for the statements
+// of an import to join.
+const QString FileDocumentsTable = QStringLiteral("ExchangeFileDocuments");
+
 // Sets the kept totals' triggers aside for the import's transaction, after
-// noting what it replaces in two temporary tables.
+// noting what it replaces in two temporary tables: the serials of the file's
+// documents that carry stock lines and of this branch's older copies, and
+// the sales and purchases the file brings.
 bool keptTotalsStepAside(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kinds,
-                         const QList<KindInFile>& found, const QList<qint64>& serials,
+                         const QList<KindInFile>& found, const QList<qint64>& localSerials,
                          QString* why) {
     if (!runOn(dm.acnDB,
                S("CREATE TEMP TABLE IF NOT EXISTS ") + SerialsTable + S(" (WholeNo BIGINT)"), {},
@@ -1109,27 +1116,26 @@ bool keptTotalsStepAside(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>
                    S(" (Source INTEGER, ID BIGINT)"),
                {}, why) ||
         !runOn(dm.acnDB, S("DELETE FROM ") + SerialsTable, {}, why) ||
-        !runOn(dm.acnDB, S("DELETE FROM ") + DocumentsTable, {}, why))
+        !runOn(dm.acnDB, S("DELETE FROM ") + DocumentsTable, {}, why) ||
+        !WriteWholeRows(dm.acnDB, SerialsTable, {S("WholeNo")}, localSerials, why))
         return false;
-    RowWriter serialRows(dm.acnDB, SerialsTable, {S("WholeNo")});
-    for (const qint64 serial : serials)
-        if (!serialRows.add({serial}))
-            return (*why = serialRows.error(), false);
-    RowWriter documentRows(dm.acnDB, DocumentsTable, {S("Source"), S("ID")});
     for (int k = 0; k < kinds.size(); ++k) {
         const int source = kinds[k].header == QLatin1String("tabSales") ? MonthlyQuantities::Sales
                            : kinds[k].header == QLatin1String("tabComeIn")
                                ? MonthlyQuantities::Purchases
                                : 0;
-        if (source == 0 || !found[k].header)
-            continue;
-        for (const qint64 id : found[k].ids)
-            if (!documentRows.add({source, id}))
-                return (*why = documentRows.error(), false);
-    }
-    if (!serialRows.flush() || !documentRows.flush()) {
-        *why = serialRows.error() + documentRows.error();
-        return false;
+        if (found[k].stock &&
+            !runOn(dm.acnDB,
+                   S("INSERT INTO ") + SerialsTable + S(" (WholeNo) SELECT WholeNo FROM ") +
+                       FileDocumentsTable + S(" WHERE Kind = ?"),
+                   {k}, why))
+            return false;
+        if (source != 0 && found[k].header &&
+            !runOn(dm.acnDB,
+                   S("INSERT INTO ") + DocumentsTable + S(" (Source, ID) SELECT ?, ID FROM ") +
+                       FileDocumentsTable + S(" WHERE Kind = ?"),
+                   {source, k}, why))
+            return false;
     }
     if (dm.acnDB.backend() == Backend::PostgreSQL &&
         (!runOn(dm.acnDB, S("ANALYZE ") + SerialsTable, {}, why) ||
@@ -1874,8 +1880,20 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
 
     phases.lap("file checked");
     // 2. This branch's own documents: the file's may only replace themselves.
+    // The file's documents, for the statements below to join.
+    ImportTempTable fileDocuments(dm.acnDB, FileDocumentsTable,
+                                  S("(Kind INTEGER, ID BIGINT, WholeNo BIGINT)"));
+    {
+        QList<qint64> rows;
+        for (int k = 0; k < kinds.size(); ++k)
+            for (int i = 0; i < found[k].ids.size() && found[k].header; ++i)
+                rows << k << found[k].ids[i] << found[k].wholeNos[i];
+        if (!fileDocuments.fill({S("Kind"), S("ID"), S("WholeNo")}, rows, &why))
+            return {false, why};
+    }
     QStringList clashes;
-    QHash<qint64, QString> fileSerials; // serial -> document
+    QHash<qint64, QString> fileSerials;              // serial -> document
+    QHash<qint64, std::pair<int, int>> serialPlaces; // serial -> kind, position
     QList<qint64> localSerialsToDrop;
     for (int k = 0; k < kinds.size(); ++k) {
         const auto& kind = kinds[k];
@@ -1915,33 +1933,34 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                 clashes << label + S("：单据序号 ") + QString::number(in.wholeNos[i]) +
                                S(" 在文件中重复");
             fileSerials.insert(in.wholeNos[i], label);
+            serialPlaces.insert(in.wholeNos[i], {k, i});
         }
-        // Stock lines of a serial that belong to another document here.
-        QHash<qint64, int> position;
-        for (int i = 0; i < in.wholeNos.size(); ++i)
-            position.insert(in.wholeNos[i], i);
-        for (const QVariantList& chunk : chunks(in.wholeNos)) {
-            if (!local.run(S("SELECT DISTINCT WholeNo, PID, WinFlag FROM TabStoreDuct WHERE "
-                             "WholeNo IN (") +
-                               marks(int(chunk.size())) + S(")"),
-                           chunk, 1))
-                return {false, local.lastErrorText()};
-            for (; !local.eof(); local.next()) {
-                const int i = position.value(local.int64(0), -1);
-                if (i < 0)
-                    continue;
-                const int flag = local.integer(2);
-                bool own = local.int64(1) == in.ids[i];
-                if (kind.stockKinds.isEmpty())
-                    own = false;
-                else if (kind.stockKinds.startsWith(S("h.")))
-                    own = own && flag == in.winFlags[i];
-                else
-                    own = own && kind.stockKinds.split(S(", ")).contains(QString::number(flag));
-                if (!own)
-                    clashes << kind.title + S(" ") + in.numbers[i] + S("：单据序号 ") +
-                                   QString::number(in.wholeNos[i]) + S(" 是本地其他单据的");
-            }
+    }
+    // Stock lines of the file's serials that belong to another document here.
+    {
+        DataQuery lines(dm.acnDB);
+        if (!lines.run(S("SELECT DISTINCT WholeNo, PID, WinFlag FROM TabStoreDuct WHERE WholeNo "
+                         "IN (SELECT WholeNo FROM ") +
+                           FileDocumentsTable + S(")"),
+                       {}, 1))
+            return {false, lines.lastErrorText()};
+        for (; !lines.eof(); lines.next()) {
+            const auto [k, i] = serialPlaces.value(lines.int64(0), {-1, -1});
+            if (k < 0)
+                continue;
+            const auto& kind = kinds[k];
+            const KindInFile& in = found[k];
+            const int flag = lines.integer(2);
+            bool own = lines.int64(1) == in.ids[i];
+            if (kind.stockKinds.isEmpty())
+                own = false;
+            else if (kind.stockKinds.startsWith(S("h.")))
+                own = own && flag == in.winFlags[i];
+            else
+                own = own && kind.stockKinds.split(S(", ")).contains(QString::number(flag));
+            if (!own)
+                clashes << kind.title + S(" ") + in.numbers[i] + S("：单据序号 ") +
+                               QString::number(in.wholeNos[i]) + S(" 是本地其他单据的");
         }
     }
     if (!clashes.isEmpty()) {
@@ -2004,20 +2023,30 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (found[k].stock)
             serialsToDrop << found[k].wholeNos;
     phases.lap("counters, begin");
-    if (bySet && (!keptTotalsStepAside(dm, kinds, found, serialsToDrop, &why) ||
+    if (bySet && (!keptTotalsStepAside(dm, kinds, found, localSerialsToDrop, &why) ||
                   !changeKeptTotals(dm, -1, &why)))
         return {false, why};
     phases.lap("kept totals aside");
-    // The serials are noted in a table when the kept totals go by set: the
-    // old lines leave in one statement joined to it.
-    const QString oldLines =
-        S("DELETE FROM TabStoreDuct WHERE WholeNo IN (%1) RETURNING PlaceID, DuctID, SNumber, "
-          "WinFlag, StrikeFlag");
-    const QList<QVariantList> serialChunks =
-        bySet ? QList<QVariantList>{QVariantList{}} : chunks(serialsToDrop);
-    for (const QVariantList& chunk : serialChunks) {
-        if (!writer.run(oldLines.arg(bySet ? S("SELECT WholeNo FROM ") + SerialsTable
-                                           : marks(int(chunk.size()))),
+    // The serials are noted in a table when the kept totals go by set: what
+    // the old lines held is summed and they leave, each by one statement
+    // joined to it.
+    if (bySet) {
+        const QString oldLines =
+            S("FROM TabStoreDuct WHERE WholeNo IN (SELECT WholeNo FROM ") + SerialsTable + S(")");
+        if (!writer.run(S("SELECT PlaceID, DuctID, WinFlag, SUM(SNumber) ") + oldLines +
+                            S(" AND COALESCE(StrikeFlag, 0) <> 1 GROUP BY PlaceID, DuctID, "
+                              "WinFlag"),
+                        {}, 1))
+            return {false, writer.lastErrorText()};
+        for (; !writer.eof(); writer.next())
+            stock.add(writer.value(0), writer.value(1), writer.value(2), writer.money(3), -1);
+        if (!runOn(dm.acnDB, S("DELETE ") + oldLines, {}, &why))
+            return {false, why};
+    }
+    for (const QVariantList& chunk : bySet ? QList<QVariantList>{} : chunks(serialsToDrop)) {
+        if (!writer.run(S("DELETE FROM TabStoreDuct WHERE WholeNo IN (") +
+                            marks(int(chunk.size())) +
+                            S(") RETURNING PlaceID, DuctID, SNumber, WinFlag, StrikeFlag"),
                         chunk, 1))
             return {false, writer.lastErrorText()};
         for (; !writer.eof(); writer.next())
@@ -2027,19 +2056,14 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         const auto& kind = kinds[k];
         if (!found[k].header)
             continue;
-        for (const QVariantList& chunk : chunks(found[k].ids)) {
-            if (!kind.subTable.isEmpty() &&
-                !runOn(dm.acnDB,
-                       S("DELETE FROM ") + kind.subTable + S(" WHERE ") + kind.subLink +
-                           S(" IN (") + marks(int(chunk.size())) + S(")"),
-                       chunk, &why))
-                return {false, why};
-            if (!runOn(dm.acnDB,
-                       S("DELETE FROM ") + kind.header + S(" WHERE ") + kind.idColumn + S(" IN (") +
-                           marks(int(chunk.size())) + S(")"),
-                       chunk, &why))
-                return {false, why};
-        }
+        const QString ids = S(" IN (SELECT ID FROM ") + FileDocumentsTable + S(" WHERE Kind = ?)");
+        if (!kind.subTable.isEmpty() &&
+            !runOn(dm.acnDB, S("DELETE FROM ") + kind.subTable + S(" WHERE ") + kind.subLink + ids,
+                   {k}, &why))
+            return {false, why};
+        if (!runOn(dm.acnDB, S("DELETE FROM ") + kind.header + S(" WHERE ") + kind.idColumn + ids,
+                   {k}, &why))
+            return {false, why};
     }
     phases.lap("old copies out");
     const auto newIds = reserveIds(dm, S("TabStoreDuct"), int(oldStockIds.size()), &why);

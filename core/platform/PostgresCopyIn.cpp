@@ -67,6 +67,10 @@ bool PostgresCopyIn::finish(QString* why) {
 
 namespace {
 
+// Lines are sent in pieces of about a megabyte: large enough that each call
+// carries many rows, small enough to stay in the cache.
+constexpr qsizetype CopyPiece = 1 << 20;
+
 // One SQLite value as a field of COPY's text format.
 void appendCopyField(QByteArray& out, sqlite3_stmt* statement, int column) {
     // Numbers are written here: SQLite's own text of a double goes through
@@ -137,11 +141,8 @@ bool PostgresCopyIn::copyRowsOf(DbConnection& source, const QString& select, con
         return false;
     }
     const int count = sqlite3_column_count(statement);
-    // Sent in pieces of about a megabyte: large enough that each call
-    // carries many rows, small enough to stay in the cache.
-    constexpr qsizetype Piece = 1 << 20;
     QByteArray lines;
-    lines.reserve(Piece + 4096);
+    lines.reserve(CopyPiece + 4096);
     bool ok = true;
     int step = SQLITE_DONE;
     while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -151,8 +152,8 @@ bool PostgresCopyIn::copyRowsOf(DbConnection& source, const QString& select, con
             appendCopyField(lines, statement, i);
         }
         lines.append('\n');
-        if (lines.size() >= Piece) {
-            ok = (m_copying || start(table, columns, why)) && put(lines, why);
+        if (lines.size() >= CopyPiece) {
+            ok = send(table, columns, lines, why);
             lines.clear();
         }
     }
@@ -162,8 +163,34 @@ bool PostgresCopyIn::copyRowsOf(DbConnection& source, const QString& select, con
     }
     sqlite3_finalize(statement);
     if (ok && !lines.isEmpty())
-        ok = (m_copying || start(table, columns, why)) && put(lines, why);
+        ok = send(table, columns, lines, why);
     if (ok && m_copying)
         ok = finish(why);
     return ok;
+}
+
+bool PostgresCopyIn::copyWholeNumbers(const QString& table, const QStringList& columns,
+                                      const QList<qint64>& values, QString* why) {
+    const qsizetype width = columns.size();
+    QByteArray lines;
+    lines.reserve(CopyPiece + 4096);
+    char number[24];
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto written = std::to_chars(number, number + sizeof number, values[i]);
+        lines.append(number, written.ptr - number);
+        lines.append((i + 1) % width == 0 ? '\n' : '\t');
+        if (lines.size() >= CopyPiece && (i + 1) % width == 0) {
+            if (!send(table, columns, lines, why))
+                return false;
+            lines.clear();
+        }
+    }
+    if (!lines.isEmpty() && !send(table, columns, lines, why))
+        return false;
+    return !m_copying || finish(why);
+}
+
+bool PostgresCopyIn::send(const QString& table, const QStringList& columns, const QByteArray& lines,
+                          QString* why) {
+    return (m_copying || start(table, columns, why)) && put(lines, why);
 }

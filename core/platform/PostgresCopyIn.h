@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +37,16 @@ public:
     bool copyRowsOf(DbConnection& source, const QString& select, const QString& table,
                     const QStringList& columns, QString* why);
 
+    // Copies rows of whole numbers, `values` holding one row after another
+    // (as many values a row as there are `columns`). Starts none when empty.
+    bool copyWholeNumbers(const QString& table, const QStringList& columns,
+                          const QList<qint64>& values, QString* why);
+
 private:
     bool fail(QString* why);
+    // Sends a piece of lines, starting the copy first when it has not begun.
+    bool send(const QString& table, const QStringList& columns, const QByteArray& lines,
+              QString* why);
 
     pg_conn* m_connection = nullptr;
     bool m_copying = false;
