@@ -1149,13 +1149,9 @@ bool keptTotalsStepAside(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>
 // lines of the noted documents count in the kept totals: before the old
 // copies leave and after the file's rows came, the triggers' work by set.
 bool changeKeptTotals(TdmPublic& dm, int sign, QString* why) {
-    // After the rows came, PostgreSQL must know how many there are: planned
-    // with the counts of an emptier ledger, the sums below walk every line
-    // once per serial. ANALYZE counts this transaction's own rows.
-    if (sign > 0 && dm.acnDB.backend() == Backend::PostgreSQL)
-        for (const char* table : {"TabStoreDuct", "tabSales", "tabComeIn"})
-            if (!runOn(dm.acnDB, S("ANALYZE ") + S(table), {}, why))
-                return false;
+    // No ANALYZE first: a mass import built the tables' indexes again, which
+    // counted their rows for the planner, and a smaller one leaves the
+    // counts about as they were.
     QStringList statements{ProductValueTotals::changeBy(
         S("d.WholeNo IN (SELECT WholeNo FROM ") + SerialsTable + S(")"), sign)};
     statements << MonthlyQuantities::changeBy(
@@ -2205,11 +2201,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     if (!guard.commit())
         return {false, dm.acnDB.lastErrorText()};
     phases.lap("commit");
-    // The kept totals' recount analysed the ledger inside the transaction,
-    // and those counts came with the commit.
-    if (dm.acnDB.backend() == Backend::PostgreSQL && !bySet)
-        runOn(dm.acnDB, S("ANALYZE TabStoreDuct"), {}, &why);
-    phases.lap("analyze");
+    // The tables' fresh column statistics are left to the server's
+    // autovacuum, which analyses a table changed this much in its next round.
     return {true, {}};
 }
 
