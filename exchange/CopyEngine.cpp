@@ -1181,17 +1181,22 @@ QStringList plainValuesOf(const QList<PlainColumns::FileColumn>& columns) {
 // Old stock-line IDs of the file and the new ones the import gives them.
 const QString LineMapTable = QStringLiteral("ExchangeLineMap");
 
-// What SQL writes for the file's stock lines (alias d): the new ID (by default
-// from the line map joined as m), and links that follow a linked line of the
-// file, -1 for any other.
-QStringList mappedStockValues(const StepShape& stockShape, const QString& newId = S("m.New")) {
+// The new ID of the line a stock line's link (`old`, as SQL reads it) names,
+// through the line map; -1 when the line is not in the file.
+QString relinked(const QString& old) {
+    return S("CASE WHEN ") + old + S(" > 0 THEN COALESCE((SELECT l.New FROM ") + LineMapTable +
+           S(" l WHERE l.Old = ") + old + S("), -1) ELSE -1 END");
+}
+
+// What SQL writes for the file's stock lines (alias d): the new ID, and links
+// that follow a linked line of the file (through the line map), -1 for any
+// other.
+QStringList mappedStockValues(const StepShape& stockShape, const QString& newId) {
     QStringList values = plainValuesOf(plainColumnsOf(S("d"), stockShape));
     values[0] = newId;
     for (const char* link : {"batrefID", "PriorSubID"}) {
         const int at = int(stockShape.written.indexOf(S(link)));
-        const QString old = values[at];
-        values[at] = S("CASE WHEN ") + old + S(" > 0 THEN COALESCE((SELECT l.New FROM ") +
-                     LineMapTable + S(" l WHERE l.Old = ") + old + S("), -1) ELSE -1 END");
+        values[at] = relinked(values[at]);
     }
     return values;
 }
@@ -1275,25 +1280,33 @@ private:
     QVariant m_threads;
 };
 
+// A table of the file as a statement names it: attached to an SQLite set's
+// connection, or on the file's own connection (a PostgreSQL set's import).
+QString fileTable(bool attached, const QString& name) {
+    return attached ? AttachedExchangeFile::table(name) : name;
+}
+
 // One kind's stock lines in the file (alias d) with their header (h), walked
 // header by header through the file's serial index, so that they come in the
 // order of their new IDs without a sort.
-QString fileLinesOf(const ExchangeSteps::DocumentKind& kind) {
-    return AttachedExchangeFile::table(kind.header) + S(" h CROSS JOIN ") +
-           AttachedExchangeFile::table(S("TabStoreDuct")) +
-           S(" d ON d.WholeNo = h.WholeNo WHERE ") + stockCondition(kind);
+QString fileLinesOf(const ExchangeSteps::DocumentKind& kind, bool attached = true) {
+    return fileTable(attached, kind.header) + S(" h CROSS JOIN ") +
+           fileTable(attached, S("TabStoreDuct")) + S(" d ON d.WholeNo = h.WholeNo WHERE ") +
+           stockCondition(kind);
 }
 
-// The new ID of each line, from the kind's first (bound) on: by header and
-// then by line, as the value-by-value copy numbers them.
-QString newLineIdOf(const ExchangeSteps::DocumentKind& kind) {
-    return S("? - 1 + ROW_NUMBER() OVER (ORDER BY h.") + kind.idColumn + S(", d.ID)");
+// The new ID of each line, from the kind's first (`first`, a marker or a
+// number) on: by header and then by line, as the value-by-value copy
+// numbers them.
+QString newLineIdOf(const ExchangeSteps::DocumentKind& kind, const QString& first = S("?")) {
+    return first + S(" - 1 + ROW_NUMBER() OVER (ORDER BY h.") + kind.idColumn + S(", d.ID)");
 }
 
 // Numbers the file's stock lines from `firstId` on, kind after kind (each
 // kind's first in `firsts`), and keeps in the line map the lines that another
-// line of the file links to: only those are looked up.
-bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& kinds,
+// line of the file links to: only those are looked up. `db` holds the file
+// attached, or is the file's own connection.
+bool mapLinesBySql(DbConnection& db, bool attached, const QList<ExchangeSteps::DocumentKind>& kinds,
                    const QList<KindInFile>& found, const StepShape& stockShape, qint64 firstId,
                    QList<qint64>& firsts, QString* why) {
     if (!runOn(db,
@@ -1304,7 +1317,7 @@ bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& k
         return false;
     // The links as the copy reads them.
     const auto columns = plainColumnsOf(S("d"), stockShape);
-    const QString fileStock = AttachedExchangeFile::table(S("TabStoreDuct")) + S(" d WHERE ");
+    const QString fileStock = fileTable(attached, S("TabStoreDuct")) + S(" d WHERE ");
     QStringList links;
     QStringList linked;
     for (const char* link : {"batrefID", "PriorSubID"}) {
@@ -1340,7 +1353,7 @@ bool mapLinesBySql(DbConnection& db, const QList<ExchangeSteps::DocumentKind>& k
         if (!runOn(db,
                    S("INSERT INTO ") + LineMapTable +
                        S(" (Old, New) SELECT Old, New FROM (SELECT d.ID AS Old, ") +
-                       newLineIdOf(kind) + S(" AS New FROM ") + fileLinesOf(kind) +
+                       newLineIdOf(kind) + S(" AS New FROM ") + fileLinesOf(kind, attached) +
                        S(") WHERE Old IN (") + linked.join(S(" UNION ")) + S(")"),
                    {next}, why))
             return false;
@@ -1402,89 +1415,42 @@ bool noteNewLines(DbConnection& db, qint64 firstId, StockOnHandChanges& stock, Q
     return true;
 }
 
-// The same copy into PostgreSQL: by COPY when the driver hands out its libpq
-// connection, the file's rows read one by one and their lines made in C;
-// else the file's own SQL turns a chunk of rows into one JSON text that one
-// statement spreads over the table's columns.
-class ChunkSender {
-public:
-    ChunkSender(DbConnection& file, DbConnection& db) : m_file(file), m_db(db), m_copy(db) {}
-
-    // Sends what `values` (file SQL, one per written column of the shape)
-    // give for the rows of `from` (tables, joins and a WHERE clause), in the
-    // order of `key`.
-    bool send(const StepShape& shape, const QStringList& values, const QString& from,
-              const QString& key, QString* why) {
-        const QStringList& written = shape.written;
-        if (m_copy.available())
-            return m_copy.copyRowsOf(m_file,
-                                     S("SELECT ") + values.join(S(", ")) + S(" FROM ") + from +
-                                         S(" ORDER BY ") + key,
-                                     shape.table, written, why);
-        QStringList pairs;
-        for (int i = 0; i < written.size(); ++i)
-            pairs << S("'") + written[i].toLower() + S("', ") + values[i];
-        QString read = S("SELECT '[' || group_concat(o, ',') || ']', MAX(k), COUNT(*) FROM (SELECT "
-                         "json_object(") +
-                       pairs.join(S(", ")) + S(") AS o, ");
-        read += key + S(" AS k FROM ") + from + S(" AND ") + key + S(" > ? ORDER BY ") + key +
-                S(" LIMIT ") + QString::number(JsonLines) + S(")");
-        const QString write = S("INSERT INTO ") + shape.table + S(" (") + written.join(S(", ")) +
-                              S(") SELECT ") + written.join(S(", ")) +
-                              S(" FROM json_populate_recordset(CAST(NULL AS ") + shape.table +
-                              S("), CAST(? AS json))");
-        DataQuery chunk(m_file);
-        DataQuery writer(m_db);
-        QVariant last = std::numeric_limits<qint64>::min();
-        for (;;) {
-            if (!chunk.run(read, {last}, 1)) {
-                *why = chunk.lastErrorText();
-                return false;
-            }
-            if (chunk.eof() || chunk.int64(2) == 0)
-                break;
-            if (!writer.run(write, {chunk.text(0)}, 0)) {
-                *why = writer.lastErrorText();
-                return false;
-            }
-            if (chunk.int64(2) < JsonLines)
-                break;
-            last = chunk.value(1);
-        }
-        return true;
-    }
-
-private:
-    static constexpr int JsonLines = 2000;
-
-    DbConnection& m_file;
-    DbConnection& m_db;
-    PostgresCopyIn m_copy;
+// A shape's columns as the bulk copy reads them from the file (alias
+// `alias`): each column itself, and what an empty value becomes by the
+// copy's rules, which write the values value() would.
+struct CopyRead {
+    QStringList values;
+    CopyRowRules rules;
 };
 
-// The file's stock lines with their new IDs, in a temporary table of the
-// file's connection, for the copy into PostgreSQL.
-bool mapLinesOnFile(DbConnection& file, const QList<qint64>& oldIds, const QList<qint64>& newIds,
-                    QString* why) {
-    if (!runOn(file,
-               S("CREATE TEMP TABLE IF NOT EXISTS ") + LineMapTable +
-                   S(" (Old INTEGER PRIMARY KEY, New INTEGER)"),
-               {}, why) ||
-        !runOn(file, S("DELETE FROM ") + LineMapTable, {}, why))
-        return false;
-    RowWriter pairs(file, LineMapTable, {S("Old"), S("New")});
-    for (int i = 0; i < oldIds.size(); ++i)
-        if (!pairs.add({oldIds[i], newIds[i]}))
-            return (*why = pairs.error(), false);
-    return pairs.flush() || (*why = pairs.error(), false);
+CopyRead copyReadOf(const QString& alias, const StepShape& shape) {
+    CopyRead read;
+    for (const auto& column : plainColumnsOf(alias, shape)) {
+        read.values << column.expression;
+        read.rules.emptyAs << PlainColumns::emptyCopyText(column);
+    }
+    return read;
 }
 
-// Every kind's headers, sub-table lines and stock lines into PostgreSQL; the
-// stock lines' new IDs and links come from the file's line map.
-bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kinds,
+// The same copy into PostgreSQL by COPY, on the set's own libpq session: the
+// file's rows read one by one and their lines made in C. Every kind's
+// headers, sub-table lines and stock lines, the lines numbered from `firsts`
+// and linked as the line map says.
+bool copyAllByCopy(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kinds,
                    const QList<KindInFile>& found, const StepShape& stockShape,
-                   const Progress& progress, QString* why) {
-    ChunkSender sender(dm.acnLocal, dm.acnDB);
+                   const QList<qint64>& firsts, const Progress& progress, QString* why) {
+    PostgresCopyIn copy(dm.acnDB);
+    if (!copy.available()) {
+        *why = S("PostgreSQL 连接不支持批量复制");
+        return false;
+    }
+    auto send = [&](const StepShape& shape, const CopyRead& read, const QString& from,
+                    const QString& order) {
+        return copy.copyRowsOf(dm.acnLocal,
+                               S("SELECT ") + read.values.join(S(", ")) + S(" FROM ") + from +
+                                   S(" ORDER BY ") + order,
+                               shape.table, shape.written, why, read.rules);
+    };
     for (int k = 0; k < kinds.size(); ++k) {
         const auto& kind = kinds[k];
         const KindInFile& in = found[k];
@@ -1492,32 +1458,37 @@ bool copyAllAsJson(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
             continue;
         const StepShape header = shapeOf(kind.header, kind.headerColumns);
         startStep(progress, int(in.ids.size()), kind.headerCaption);
-        bool ok = sender.send(header, plainValuesOf(plainColumnsOf(S("h"), header)),
-                              kind.header + S(" h WHERE 1 = 1"), S("h.") + kind.idColumn, why);
+        bool ok = send(header, copyReadOf(S("h"), header), kind.header + S(" h"),
+                       S("h.") + kind.idColumn);
         finishStep(progress);
         if (ok && in.sub) {
             const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
             startStep(progress, 0, kind.linesCaption);
-            ok = sender.send(sub, plainValuesOf(plainColumnsOf(S("s"), sub)),
-                             kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
-                                 kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
-                             S("s.ID"), why);
+            ok = send(sub, copyReadOf(S("s"), sub),
+                      kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") + kind.idColumn +
+                          S(" = s.") + kind.subLink,
+                      S("h.") + kind.idColumn + S(", s.ID"));
+            finishStep(progress);
+        }
+        if (ok && in.stock && in.stockLines > 0) {
+            startStep(progress, in.stockLines,
+                      S(" 正在进行—复制") + kind.title + S("库存明细记录"));
+            CopyRead read = copyReadOf(S("d"), stockShape);
+            read.rules.numberFrom = firsts[k];
+            const auto plain = plainColumnsOf(S("d"), stockShape);
+            for (const char* link : {"batrefID", "PriorSubID"}) {
+                const int at = int(stockShape.written.indexOf(S(link)));
+                read.values[at] = relinked(PlainColumns::value(plain[at]));
+                read.rules.emptyAs[at] = QByteArray();
+            }
+            ok = send(stockShape, read, fileLinesOf(kind, false),
+                      S("h.") + kind.idColumn + S(", d.ID"));
             finishStep(progress);
         }
         if (!ok)
             return false;
     }
-    // A file without the lines' table has no stock step.
-    if (std::none_of(found.cbegin(), found.cend(), [](const KindInFile& in) { return in.stock; }))
-        return true;
-    // The map holds exactly the lines the import writes, each once.
-    const QStringList values = mappedStockValues(stockShape);
-    startStep(progress, 0, S(" 正在进行—复制库存明细记录"));
-    const bool ok = sender.send(
-        stockShape, values, LineMapTable + S(" m JOIN TabStoreDuct d ON d.ID = m.Old WHERE 1 = 1"),
-        S("m.Old"), why);
-    finishStep(progress);
-    return ok;
+    return true;
 }
 
 // Wall and CPU time of each phase of an import, written to the standard error
@@ -1544,30 +1515,6 @@ private:
     QElapsedTimer m_wall;
     std::clock_t m_cpu = 0;
 };
-
-// What the file's mapped stock lines add to the stock on hand, summed on the file.
-bool noteMappedLines(DbConnection& file, const StepShape& stockShape, StockOnHandChanges& stock,
-                     QString* why) {
-    const auto columns = plainColumnsOf(S("d"), stockShape);
-    auto valueOf = [&](const char* name) {
-        return PlainColumns::value(columns[int(stockShape.written.indexOf(S(name)))]);
-    };
-    const QString place = valueOf("PlaceID");
-    const QString product = valueOf("DuctID");
-    const QString flag = valueOf("WinFlag");
-    DataQuery query(file);
-    if (!query.run(S("SELECT ") + place + S(", ") + product + S(", ") + flag + S(", SUM(") +
-                       valueOf("SNumber") + S(") FROM ") + LineMapTable +
-                       S(" m JOIN TabStoreDuct d ON d.ID = m.Old WHERE ") + valueOf("StrikeFlag") +
-                       S(" <> 1 GROUP BY 1, 2, 3"),
-                   {}, 1)) {
-        *why = query.lastErrorText();
-        return false;
-    }
-    for (; !query.eof(); query.next())
-        stock.add(query.value(0), query.value(1), query.value(2), query.money(3), +1);
-    return true;
-}
 
 } // namespace
 
@@ -1987,7 +1934,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             (in.stock && !in.stockPlain))
             plain = false;
     const bool bySql = plain && dm.acnDB.backend() == Backend::SQLite;
-    const bool asJson = plain && dm.acnDB.backend() == Backend::PostgreSQL;
+    const bool byCopy = plain && dm.acnDB.backend() == Backend::PostgreSQL;
     std::optional<AttachedExchangeFile> attached;
     std::optional<ImportPageCache> cache;
     if (dm.acnDB.backend() == Backend::SQLite)
@@ -2075,29 +2022,28 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     for (auto& [aside, incoming] : indexes)
         if (!aside.setAside(dm.acnDB, incoming, &why))
             return {false, why};
-    if (bySql) {
+    phases.lap("indexes aside");
+    // A plain file is copied by SQL: within SQLite from the attached file,
+    // into PostgreSQL by COPY from the file's own connection.
+    if (bySql || byCopy) {
+        DbConnection& mapOn = bySql ? dm.acnDB : dm.acnLocal;
         const qint64 firstId = newIds->isEmpty() ? 0 : newIds->first();
         QList<qint64> firsts;
-        if (!mapLinesBySql(dm.acnDB, kinds, found, stockShape, firstId, firsts, &why))
-            return {false, why};
-        for (int k = 0; k < kinds.size(); ++k)
-            if (found[k].header &&
-                !copyKindBySql(dm.acnDB, kinds[k], found[k], stockShape, firsts[k], progress, &why))
-                return {false, why};
-        if (!newIds->isEmpty() && !noteNewLines(dm.acnDB, firstId, stock, &why))
-            return {false, why};
-        if (!runOn(dm.acnDB, S("DROP TABLE ") + LineMapTable, {}, &why))
-            return {false, why};
-    }
-    phases.lap("indexes aside");
-    if (asJson) {
-        if (!mapLinesOnFile(dm.acnLocal, oldStockIds, *newIds, &why))
+        if (!mapLinesBySql(mapOn, bySql, kinds, found, stockShape, firstId, firsts, &why))
             return {false, why};
         phases.lap("line map");
-        if (!copyAllAsJson(dm, kinds, found, stockShape, progress, &why))
+        if (bySql) {
+            for (int k = 0; k < kinds.size(); ++k)
+                if (found[k].header && !copyKindBySql(dm.acnDB, kinds[k], found[k], stockShape,
+                                                      firsts[k], progress, &why))
+                    return {false, why};
+        } else if (!copyAllByCopy(dm, kinds, found, stockShape, firsts, progress, &why)) {
             return {false, why};
+        }
         phases.lap("rows copied");
-        if (!oldStockIds.isEmpty() && !noteMappedLines(dm.acnLocal, stockShape, stock, &why))
+        if (!newIds->isEmpty() && !noteNewLines(dm.acnDB, firstId, stock, &why))
+            return {false, why};
+        if (!runOn(mapOn, S("DROP TABLE ") + LineMapTable, {}, &why))
             return {false, why};
         phases.lap("stock sums read");
     }

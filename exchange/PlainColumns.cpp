@@ -309,6 +309,24 @@ QString value(const FileColumn& column) {
     }
 }
 
+QByteArray emptyCopyText(const FileColumn& column) {
+    const bool zero = column.kind != Kind::T; // as value()
+    switch (column.type) {
+    case ColumnType::Integer:
+    case ColumnType::Number:
+        return zero ? QByteArrayLiteral("0") : QByteArrayLiteral("\\N");
+    case ColumnType::Text:
+        if (column.kind == Kind::T || column.kind == Kind::D)
+            return {};
+        return QByteArrayLiteral("0");
+    case ColumnType::DateTime:
+        return column.kind == Kind::D ? QByteArrayLiteral("1999-01-01 00:00:00")
+                                      : QByteArrayLiteral("\\N");
+    default:
+        return {};
+    }
+}
+
 QString rowCheck(const QList<FileColumn>& columns) {
     QString codes;
     QStringList arguments;

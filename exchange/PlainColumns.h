@@ -3,6 +3,7 @@
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeSteps.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -30,6 +31,12 @@ QString condition(const FileColumn& column);
 // SQL (SQLite) giving what the import writes for a plain value, as converting
 // it value by value would.
 QString value(const FileColumn& column);
+
+// What the bulk copy into PostgreSQL writes for an empty value (NULL or empty
+// text) of a plain column, in COPY's text form ("\\N" for NULL); a null array
+// when an empty value is written as it stands. Every other plain value is
+// written as it stands, which is what value() gives for it.
+QByteArray emptyCopyText(const FileColumn& column);
 
 // SQLite giving 1 when every column of the row is plain and 0 when one is not,
 // through a function of ours that addRowCheck adds to the file's connection

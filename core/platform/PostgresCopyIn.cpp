@@ -71,27 +71,27 @@ namespace {
 // carries many rows, small enough to stay in the cache.
 constexpr qsizetype CopyPiece = 1 << 20;
 
-// One SQLite value as a field of COPY's text format.
-void appendCopyField(QByteArray& out, sqlite3_stmt* statement, int column) {
+// One SQLite value as a field of COPY's text format. Read through the
+// column's value, not the column functions: each of those takes the
+// connection's lock, and a wide table asks several of them per value.
+void appendCopyField(QByteArray& out, sqlite3_value* value) {
     // Numbers are written here: SQLite's own text of a double goes through
     // its printf and costs more than the rest of the line together. The
     // shortest text that reads back as the same double is the same decimal.
     char number[400];
     std::to_chars_result written{};
-    switch (sqlite3_column_type(statement, column)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
         out.append("\\N", 2);
         return;
     case SQLITE_INTEGER:
-        written =
-            std::to_chars(number, number + sizeof number, sqlite3_column_int64(statement, column));
+        written = std::to_chars(number, number + sizeof number, sqlite3_value_int64(value));
         out.append(number, written.ptr - number);
         return;
     case SQLITE_FLOAT: {
-        const double value = sqlite3_column_double(statement, column);
-        if (std::isfinite(value)) {
-            written =
-                std::to_chars(number, number + sizeof number, value, std::chars_format::fixed);
+        const double real = sqlite3_value_double(value);
+        if (std::isfinite(real)) {
+            written = std::to_chars(number, number + sizeof number, real, std::chars_format::fixed);
             if (written.ec == std::errc()) {
                 out.append(number, written.ptr - number);
                 return;
@@ -102,8 +102,8 @@ void appendCopyField(QByteArray& out, sqlite3_stmt* statement, int column) {
     default:
         break;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
     const char* end = text + size;
     const char* from = text;
     for (const char* at = text; at < end; ++at) {
@@ -125,7 +125,8 @@ void appendCopyField(QByteArray& out, sqlite3_stmt* statement, int column) {
 } // namespace
 
 bool PostgresCopyIn::copyRowsOf(DbConnection& source, const QString& select, const QString& table,
-                                const QStringList& columns, QString* why) {
+                                const QStringList& columns, QString* why,
+                                const CopyRowRules& rules) {
     const QVariant handle = source.database().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
         *why = QStringLiteral("the source is not an SQLite connection");
@@ -141,15 +142,33 @@ bool PostgresCopyIn::copyRowsOf(DbConnection& source, const QString& select, con
         return false;
     }
     const int count = sqlite3_column_count(statement);
+    QList<QByteArray> emptyAs = rules.emptyAs;
+    emptyAs.resize(count);
     QByteArray lines;
     lines.reserve(CopyPiece + 4096);
     bool ok = true;
     int step = SQLITE_DONE;
+    qint64 number = rules.numberFrom;
     while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW) {
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 lines.append('\t');
-            appendCopyField(lines, statement, i);
+            if (i == 0 && number > 0) {
+                char digits[24];
+                const auto written = std::to_chars(digits, digits + sizeof digits, number++);
+                lines.append(digits, written.ptr - digits);
+                continue;
+            }
+            sqlite3_value* value = sqlite3_column_value(statement, i);
+            if (!emptyAs[i].isNull()) {
+                const int type = sqlite3_value_type(value);
+                if (type == SQLITE_NULL ||
+                    (type == SQLITE_TEXT && sqlite3_value_bytes(value) == 0)) {
+                    lines.append(emptyAs[i]);
+                    continue;
+                }
+            }
+            appendCopyField(lines, value);
         }
         lines.append('\n');
         if (lines.size() >= CopyPiece) {

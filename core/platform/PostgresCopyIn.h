@@ -8,6 +8,16 @@
 class DbConnection;
 struct pg_conn;
 
+// How PostgresCopyIn::copyRowsOf writes some values instead of as they stand.
+struct CopyRowRules {
+    // Per column, the field written for an empty value (NULL or empty
+    // text), e.g. "0" or "\\N"; a null array writes it as it stands.
+    QList<QByteArray> emptyAs;
+    // Above 0, the first column is this number for the first row and one
+    // more for each row after, whatever the statement gives there.
+    qint64 numberFrom = 0;
+};
+
 // Rows into a PostgreSQL table by COPY ... FROM STDIN in the text format, on
 // the connection's own session and so inside its open transaction: the
 // server reads rows as they stand instead of parsing a statement's values,
@@ -33,9 +43,10 @@ public:
     // `source`, into `table`'s `columns`: texts as they stand, numbers in
     // the shortest decimal that reads back as the same value (a double with
     // no fraction without one), NULL as \N, the lines made here rather than
-    // by SQL. Starts and ends the copy itself; starts none when no row comes.
+    // by SQL, and `rules` applied. Starts and ends the copy itself; starts
+    // none when no row comes.
     bool copyRowsOf(DbConnection& source, const QString& select, const QString& table,
-                    const QStringList& columns, QString* why);
+                    const QStringList& columns, QString* why, const CopyRowRules& rules = {});
 
     // Copies rows of whole numbers, `values` holding one row after another
     // (as many values a row as there are `columns`). Starts none when empty.
