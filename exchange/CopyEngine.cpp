@@ -979,6 +979,9 @@ struct KindInFile {
     bool subPlain = false;
     bool stockPlain = false;
     int stockLines = 0;
+    // The file's IDs of its stock lines in the order of their new IDs; read
+    // only when the import goes value by value, which links lines by them.
+    QList<qint64> lineIds;
 };
 
 QList<PlainColumns::FileColumn> plainColumnsOf(const QString& alias, const StepShape& shape) {
@@ -1700,7 +1703,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
 
     // 1. The file: every step's table whole or absent, every value of its kind.
     QList<KindInFile> found(kinds.size());
-    QList<qint64> oldStockIds;
+    qint64 stockLines = 0;
     QVariantList row;
     qint64 largestSerial = 0;
     qint64 largestCheck = 0;
@@ -1797,15 +1800,11 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (!stockPlain)
             return {false, why};
         in.stockPlain = *stockPlain;
-        const qsizetype linesBefore = oldStockIds.size();
         if (in.stockPlain) {
-            DataQuery lineIds(dm.acnLocal);
-            if (!lineIds.run(S("SELECT d.ID FROM ") + stockFrom + S(" ORDER BY h.") +
-                                 kind.idColumn + S(", d.ID"),
-                             {}, 1))
-                return {false, lineIds.lastErrorText()};
-            for (; !lineIds.eof(); lineIds.next())
-                oldStockIds << lineIds.int64(0);
+            DataQuery lines(dm.acnLocal);
+            if (!lines.run(S("SELECT COUNT(*) FROM ") + stockFrom, {}, 1))
+                return {false, lines.lastErrorText()};
+            in.stockLines = lines.integer(0);
         } else if (!walkAny(
                        dm.acnLocal,
                        S("SELECT ") + prefixed(S("d"), stockNames) + S(", d.ID FROM ") + stockFrom,
@@ -1813,12 +1812,42 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                        [&](const DataQuery& query) {
                            if (!convertRow(query, stockShape, row, &why))
                                return false;
-                           oldStockIds << row[stockId].toLongLong();
+                           in.lineIds << row[stockId].toLongLong();
                            return true;
                        },
-                       &why))
+                       &why)) {
             return {false, why};
-        in.stockLines = int(oldStockIds.size() - linesBefore);
+        } else {
+            in.stockLines = int(in.lineIds.size());
+        }
+        stockLines += in.stockLines;
+    }
+    // A file of plain values is copied by SQL: into an SQLite set attached to
+    // the set's connection (outside a transaction, as SQLite asks), into
+    // PostgreSQL by COPY. Any other goes value by value, its lines linked by
+    // their old IDs.
+    bool plain = true;
+    for (const KindInFile& in : found)
+        if ((in.header && !in.headerPlain) || (in.sub && !in.subPlain) ||
+            (in.stock && !in.stockPlain))
+            plain = false;
+    QList<qint64> oldStockIds;
+    for (int k = 0; k < kinds.size() && !plain; ++k) {
+        KindInFile& in = found[k];
+        if (!in.stock)
+            continue;
+        if (in.stockPlain) {
+            DataQuery lineIds(dm.acnLocal);
+            if (!lineIds.run(S("SELECT d.ID FROM TabStoreDuct d JOIN ") + kinds[k].header +
+                                 S(" h ON h.WholeNo = d.WholeNo WHERE ") +
+                                 stockCondition(kinds[k]) + S(" ORDER BY h.") + kinds[k].idColumn +
+                                 S(", d.ID"),
+                             {}, 1))
+                return {false, lineIds.lastErrorText()};
+            for (; !lineIds.eof(); lineIds.next())
+                in.lineIds << lineIds.int64(0);
+        }
+        oldStockIds << in.lineIds;
     }
 
     phases.lap("file checked");
@@ -1925,14 +1954,6 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     // triggers aside, else row by row through the triggers.
     const bool bySet =
         ProductValueTotals::mayStepAside(dm.acnDB) && MonthlyQuantities::mayStepAside(dm.acnDB);
-    // A file of plain values is copied by SQL: into an SQLite set attached to
-    // the set's connection (outside a transaction, as SQLite asks), into
-    // PostgreSQL a chunk of rows per statement.
-    bool plain = true;
-    for (const KindInFile& in : found)
-        if ((in.header && !in.headerPlain) || (in.sub && !in.subPlain) ||
-            (in.stock && !in.stockPlain))
-            plain = false;
     const bool bySql = plain && dm.acnDB.backend() == Backend::SQLite;
     const bool byCopy = plain && dm.acnDB.backend() == Backend::PostgreSQL;
     std::optional<AttachedExchangeFile> attached;
@@ -1956,7 +1977,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     // The ledger takes no other writer until the import ends: the file's
     // lines get a range of IDs no concurrent save may draw from, and a second
     // import waits its turn instead of mixing its lines with these.
-    if (dm.acnDB.backend() == Backend::PostgreSQL && !oldStockIds.isEmpty() &&
+    if (dm.acnDB.backend() == Backend::PostgreSQL && stockLines > 0 &&
         !runOn(dm.acnDB, S("LOCK TABLE TabStoreDuct IN SHARE ROW EXCLUSIVE MODE"), {}, &why))
         return {false, why};
     StockOnHandChanges stock;
@@ -2009,13 +2030,13 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             return {false, why};
     }
     phases.lap("old copies out");
-    const auto newIds = reserveIds(dm, S("TabStoreDuct"), int(oldStockIds.size()), &why);
+    const auto newIds = reserveIds(dm, S("TabStoreDuct"), int(stockLines), &why);
     if (!newIds)
         return {false, why};
     phases.lap("line IDs drawn");
     // The ledger's indexes and those of every header table the file fills.
     std::vector<std::pair<IndexesAside, qint64>> indexes;
-    indexes.emplace_back(IndexesAside(S("TabStoreDuct")), oldStockIds.size());
+    indexes.emplace_back(IndexesAside(S("TabStoreDuct")), stockLines);
     for (int k = 0; k < kinds.size(); ++k)
         if (found[k].header)
             indexes.emplace_back(IndexesAside(kinds[k].header), found[k].ids.size());

@@ -26,18 +26,22 @@ bool IndexesAside::setAside(DbConnection& connection, qint64 incoming, QString* 
     }
     if (incoming * 4 < query.int64(0))
         return true;
-    // Every index but the keys, with the statement that makes it.
+    // Every index but the keys and the partial ones, with the statement that
+    // makes it: a partial index holds few of the rows and takes them in
+    // passing, while building it again would read the whole table once more.
     const bool postgres = connection.backend() == Backend::PostgreSQL;
     const bool read =
         postgres
             ? query.run(QStringLiteral("SELECT c.relname, pg_get_indexdef(c.oid) FROM pg_index "
                                        "x JOIN pg_class c ON c.oid = x.indexrelid WHERE "
                                        "x.indrelid = CAST(? AS regclass) AND NOT "
-                                       "x.indisunique AND NOT x.indisprimary ORDER BY 1"),
+                                       "x.indisunique AND NOT x.indisprimary AND x.indpred IS "
+                                       "NULL ORDER BY 1"),
                         {m_table.toLower()}, 1)
             : query.run(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
                                        "'index' AND tbl_name = ? COLLATE NOCASE AND sql IS NOT "
-                                       "NULL AND sql NOT LIKE 'CREATE UNIQUE%' ORDER BY 1"),
+                                       "NULL AND sql NOT LIKE 'CREATE UNIQUE%' AND sql NOT LIKE "
+                                       "'% WHERE %' ORDER BY 1"),
                         {m_table}, 1);
     if (!read) {
         *why = query.lastErrorText();

@@ -9,8 +9,8 @@ class DbConnection;
 // a quarter of the table, and built again from the finished table before
 // anything reads it: one sorted build of each index costs far less than
 // entering every row into each of them in turn. Unique indexes stay, so a
-// duplicate is refused as it comes. Inside the import's transaction, so a
-// rollback brings them back as they were.
+// duplicate is refused as it comes, and so do partial ones. Inside the
+// import's transaction, so a rollback brings them back as they were.
 class IndexesAside {
 public:
     // `table` as the schema names it (any case).

@@ -686,15 +686,22 @@ private slots:
     }
 
     // A mass import builds a table's secondary indexes again from the
-    // finished table (unique ones stay throughout); a rollback brings them
-    // back as well.
+    // finished table (unique and partial ones stay throughout); a rollback
+    // brings them back as well.
     void indexesComeBackAfterAMassWrite_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("kept"); // indexes left while aside
-        QTest::newRow("ledger") << S("TabStoreDuct")
-                                << (dm.acnDB.backend() == Backend::PostgreSQL
-                                        ? QStringList{S("tabstoreduct_pkey")}
-                                        : QStringList{});
+        // Partial indexes stay too.
+        const QStringList partial{S("IX_TabStoreDuct_Free"), S("IX_TabStoreDuct_OpenBatch"),
+                                  S("IX_TabStoreDuct_OpenBatchPlace"),
+                                  S("IX_TabStoreDuct_PriorSubID"), S("IX_TabStoreDuct_ReturnOf")};
+        QStringList partialHere = partial;
+        if (dm.acnDB.backend() == Backend::PostgreSQL) {
+            for (QString& name : partialHere)
+                name = name.toLower();
+            partialHere << S("tabstoreduct_pkey");
+        }
+        QTest::newRow("ledger") << S("TabStoreDuct") << partialHere;
         QTest::newRow("sales bills")
             << S("tabSales")
             << (dm.acnDB.backend() == Backend::PostgreSQL
