@@ -72,9 +72,11 @@ int main(int argc, char** argv) {
     std::printf("%s: %d bills with %d stock lines exported in %.2f s, CPU %.2f s (%.1f MB; goal "
                 "< 5 s)\n",
                 backend, bills, bills * 3, makeSeconds, makeCpu, QFileInfo(file).size() / 1e6);
-    // The receiving branch lacks the bills.
+    // The receiving branch lacks the bills, and is settled as a working set
+    // would be: the server's clean-up of the rows just removed would else run
+    // inside the timed import and hold its locks.
     if (!dm.ExecSql(S("DELETE FROM TabStoreDuct")) || !dm.ExecSql(S("DELETE FROM tabSales")) ||
-        !dm.ExecSql(S("DELETE FROM tabStorage"))) {
+        !dm.ExecSql(S("DELETE FROM tabStorage")) || !BenchFigures::SettleAfterFill(dm)) {
         std::fprintf(stderr, "emptying failed\n");
         return 1;
     }

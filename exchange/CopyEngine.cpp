@@ -11,6 +11,7 @@
 #include "core/platform/SqliteRowInserter.h"
 #include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
+#include "exchange/BackgroundPlainCheck.h"
 #include "exchange/ExchangeSteps.h"
 #include "exchange/ExportReads.h"
 #include "exchange/ImportTables.h"
@@ -963,6 +964,12 @@ QString stockCondition(const ExchangeSteps::DocumentKind& kind) {
     return S("d.WinFlag IN (") + kind.stockKinds + S(")");
 }
 
+// One kind's stock lines in the file (alias d) with their header (h).
+QString fileStockOf(const ExchangeSteps::DocumentKind& kind) {
+    return S("TabStoreDuct d JOIN ") + kind.header + S(" h ON h.WholeNo = d.WholeNo WHERE ") +
+           stockCondition(kind);
+}
+
 // ---------------------------------------------------------------- importing
 
 // What a file's document kind holds, learnt while checking it.
@@ -1710,6 +1717,21 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const auto stockPresent = tablePresent(dm, S("TabStoreDuct"), stockNames, &why);
     if (!stockPresent)
         return {false, why};
+    // The stock lines of each kind that has them are checked in the
+    // background while the headers are read here.
+    QList<int> stockStep(kinds.size(), -1);
+    std::optional<BackgroundPlainCheck> stockCheck;
+    if (*stockPresent) {
+        QList<BackgroundPlainCheck::Step> steps;
+        for (int k = 0; k < kinds.size(); ++k) {
+            if (kinds[k].stockKinds.isEmpty())
+                continue;
+            stockStep[k] = int(steps.size());
+            steps << BackgroundPlainCheck::Step{fileStockOf(kinds[k]),
+                                                plainColumnsOf(S("d"), stockShape)};
+        }
+        stockCheck.emplace(dm.acnLocal.params().database, steps);
+    }
     for (int k = 0; k < kinds.size(); ++k) {
         const auto& kind = kinds[k];
         KindInFile& in = found[k];
@@ -1790,64 +1812,6 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                     &why))
                 return {false, why};
         }
-        in.stock = !kind.stockKinds.isEmpty() && *stockPresent;
-        if (!in.stock)
-            continue;
-        const QString stockFrom = S("TabStoreDuct d JOIN ") + kind.header +
-                                  S(" h ON h.WholeNo = d.WholeNo WHERE ") + stockCondition(kind);
-        const auto stockPlain = PlainColumns::allPlain(dm.acnLocal, stockFrom,
-                                                       plainColumnsOf(S("d"), stockShape), &why);
-        if (!stockPlain)
-            return {false, why};
-        in.stockPlain = *stockPlain;
-        if (in.stockPlain) {
-            DataQuery lines(dm.acnLocal);
-            if (!lines.run(S("SELECT COUNT(*) FROM ") + stockFrom, {}, 1))
-                return {false, lines.lastErrorText()};
-            in.stockLines = lines.integer(0);
-        } else if (!walkAny(
-                       dm.acnLocal,
-                       S("SELECT ") + prefixed(S("d"), stockNames) + S(", d.ID FROM ") + stockFrom,
-                       {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
-                       [&](const DataQuery& query) {
-                           if (!convertRow(query, stockShape, row, &why))
-                               return false;
-                           in.lineIds << row[stockId].toLongLong();
-                           return true;
-                       },
-                       &why)) {
-            return {false, why};
-        } else {
-            in.stockLines = int(in.lineIds.size());
-        }
-        stockLines += in.stockLines;
-    }
-    // A file of plain values is copied by SQL: into an SQLite set attached to
-    // the set's connection (outside a transaction, as SQLite asks), into
-    // PostgreSQL by COPY. Any other goes value by value, its lines linked by
-    // their old IDs.
-    bool plain = true;
-    for (const KindInFile& in : found)
-        if ((in.header && !in.headerPlain) || (in.sub && !in.subPlain) ||
-            (in.stock && !in.stockPlain))
-            plain = false;
-    QList<qint64> oldStockIds;
-    for (int k = 0; k < kinds.size() && !plain; ++k) {
-        KindInFile& in = found[k];
-        if (!in.stock)
-            continue;
-        if (in.stockPlain) {
-            DataQuery lineIds(dm.acnLocal);
-            if (!lineIds.run(S("SELECT d.ID FROM TabStoreDuct d JOIN ") + kinds[k].header +
-                                 S(" h ON h.WholeNo = d.WholeNo WHERE ") +
-                                 stockCondition(kinds[k]) + S(" ORDER BY h.") + kinds[k].idColumn +
-                                 S(", d.ID"),
-                             {}, 1))
-                return {false, lineIds.lastErrorText()};
-            for (; !lineIds.eof(); lineIds.next())
-                in.lineIds << lineIds.int64(0);
-        }
-        oldStockIds << in.lineIds;
     }
 
     phases.lap("file checked");
@@ -1945,7 +1909,64 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     }
 
     phases.lap("local clashes");
-    // 3. Counters past what the file brings, before the transaction.
+    // 3. The stock lines, checked meanwhile in the background.
+    for (int k = 0; k < kinds.size(); ++k) {
+        const auto& kind = kinds[k];
+        KindInFile& in = found[k];
+        in.stock = in.header && stockStep[k] >= 0;
+        if (!in.stock)
+            continue;
+        const auto& outcome = stockCheck->outcomes()[stockStep[k]];
+        if (!outcome.plain)
+            return {false, outcome.why};
+        in.stockPlain = *outcome.plain;
+        if (in.stockPlain) {
+            in.stockLines = int(outcome.rows);
+        } else if (!walkAny(
+                       dm.acnLocal,
+                       S("SELECT ") + prefixed(S("d"), stockNames) + S(", d.ID FROM ") +
+                           fileStockOf(kind),
+                       {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
+                       [&](const DataQuery& query) {
+                           if (!convertRow(query, stockShape, row, &why))
+                               return false;
+                           in.lineIds << row[stockId].toLongLong();
+                           return true;
+                       },
+                       &why)) {
+            return {false, why};
+        } else {
+            in.stockLines = int(in.lineIds.size());
+        }
+        stockLines += in.stockLines;
+    }
+    // A file of plain values is copied by SQL: into an SQLite set attached to
+    // the set's connection (outside a transaction, as SQLite asks), into
+    // PostgreSQL by COPY. Any other goes value by value, its lines linked by
+    // their old IDs.
+    bool plain = true;
+    for (const KindInFile& in : found)
+        if ((in.header && !in.headerPlain) || (in.sub && !in.subPlain) ||
+            (in.stock && !in.stockPlain))
+            plain = false;
+    QList<qint64> oldStockIds;
+    for (int k = 0; k < kinds.size() && !plain; ++k) {
+        KindInFile& in = found[k];
+        if (!in.stock)
+            continue;
+        if (in.stockPlain) {
+            DataQuery lineIds(dm.acnLocal);
+            if (!lineIds.run(S("SELECT d.ID FROM ") + fileStockOf(kinds[k]) + S(" ORDER BY h.") +
+                                 kinds[k].idColumn + S(", d.ID"),
+                             {}, 1))
+                return {false, lineIds.lastErrorText()};
+            for (; !lineIds.eof(); lineIds.next())
+                in.lineIds << lineIds.int64(0);
+        }
+        oldStockIds << in.lineIds;
+    }
+    phases.lap("stock lines checked");
+    // 4. Counters past what the file brings, before the transaction.
     if (!raiseCounter(dm, WholeNoCounter, largestSerial, &why) ||
         !raiseSequence(dm, S("tabCheck"), S("ID"), largestCheck, &why))
         return {false, why};
@@ -1965,7 +1986,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (!attached->attached())
             return {false, attached->error()};
     }
-    // 4. One transaction: old copies out, the file's rows in.
+    // 5. One transaction: old copies out, the file's rows in.
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return {false, dm.acnDB.lastErrorText()};
