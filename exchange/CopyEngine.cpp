@@ -17,6 +17,7 @@
 #include "exchange/ImportTables.h"
 #include "exchange/IndexesAside.h"
 #include "exchange/PlainColumns.h"
+#include "exchange/RunStatement.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -354,15 +355,6 @@ private:
     QVariantList m_pending;
     QString m_error;
 };
-
-bool runOn(DbConnection& connection, const QString& statement, const QVariantList& values,
-           QString* why) {
-    DataQuery query(connection);
-    if (query.run(statement, values, 0))
-        return true;
-    *why = query.lastErrorText();
-    return false;
-}
 
 QString marks(int count) {
     return QStringList(count, S("?")).join(S(", "));
@@ -911,7 +903,7 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
     // The copy is new and thrown away on failure: its pages are written once,
     // not first to a write-ahead log; the log is back before it is put in place.
     QString ignored;
-    runOn(dm.acnLocal, S("PRAGMA main.journal_mode = MEMORY"), {}, &ignored);
+    RunStatement(dm.acnLocal, S("PRAGMA main.journal_mode = MEMORY"), {}, &ignored);
     // An SQLite set is read by the file's own connection (ATTACH works only
     // outside a transaction); when it cannot be attached, rows go through Qt.
     const QString setFile =
@@ -919,7 +911,7 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
     const bool setAttached =
         filling == Filling::Fastest && !setFile.isEmpty() && QFileInfo(setFile).isFile() &&
         addShapeFunction(dm.acnLocal) &&
-        runOn(dm.acnLocal, S("ATTACH DATABASE ? AS ") + AttachedSet, {setFile}, &ignored);
+        RunStatement(dm.acnLocal, S("ATTACH DATABASE ? AS ") + AttachedSet, {setFile}, &ignored);
     {
         TransactionGuard guard(dm.acnLocal);
         if (!guard.begun())
@@ -933,17 +925,17 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
         if (!fill(maker))
             return fail(maker.why);
         QString why;
-        if (!runOn(dm.acnLocal,
-                   S("INSERT INTO ") + ExchangeFiles::MarkerTable +
-                       S(" (Kind, SchemaVersion, FromDate, ToDate) VALUES (?, ?, ?, ?)"),
-                   QVariantList{ExchangeFiles::kindText(kind), ExchangeFiles::SchemaVersion}
-                       << marker,
-                   &why))
+        if (!RunStatement(dm.acnLocal,
+                          S("INSERT INTO ") + ExchangeFiles::MarkerTable +
+                              S(" (Kind, SchemaVersion, FromDate, ToDate) VALUES (?, ?, ?, ?)"),
+                          QVariantList{ExchangeFiles::kindText(kind), ExchangeFiles::SchemaVersion}
+                              << marker,
+                          &why))
             return fail(why);
         if (!guard.commit())
             return fail(dm.acnLocal.lastErrorText());
     }
-    if (!runOn(dm.acnLocal, S("PRAGMA main.journal_mode = WAL"), {}, &error))
+    if (!RunStatement(dm.acnLocal, S("PRAGMA main.journal_mode = WAL"), {}, &error))
         return fail(error);
     dm.acnLocal.close();
     std::error_code code;
@@ -1029,10 +1021,10 @@ bool raiseCounter(TdmPublic& dm, int row, qint64 value, QString* why) {
     if (query.eof()) {
         if (value <= 2)
             return true;
-        return runOn(dm.acnDB, S("INSERT INTO tabAuthor (ID, AuthorNum) VALUES (?, ?)"),
-                     {row, value}, why);
+        return RunStatement(dm.acnDB, S("INSERT INTO tabAuthor (ID, AuthorNum) VALUES (?, ?)"),
+                            {row, value}, why);
     }
-    return runOn(
+    return RunStatement(
         dm.acnDB,
         S("UPDATE tabAuthor SET AuthorNum = ? WHERE ID = ? AND COALESCE(AuthorNum, 0) < ?"),
         {value, row, value}, why);
@@ -1118,15 +1110,15 @@ const QString FileDocumentsTable = QStringLiteral("ExchangeFileDocuments");
 bool keptTotalsStepAside(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kinds,
                          const QList<KindInFile>& found, const QList<qint64>& localSerials,
                          QString* why) {
-    if (!runOn(dm.acnDB,
-               S("CREATE TEMP TABLE IF NOT EXISTS ") + SerialsTable + S(" (WholeNo BIGINT)"), {},
-               why) ||
-        !runOn(dm.acnDB,
-               S("CREATE TEMP TABLE IF NOT EXISTS ") + DocumentsTable +
-                   S(" (Source INTEGER, ID BIGINT)"),
-               {}, why) ||
-        !runOn(dm.acnDB, S("DELETE FROM ") + SerialsTable, {}, why) ||
-        !runOn(dm.acnDB, S("DELETE FROM ") + DocumentsTable, {}, why) ||
+    if (!RunStatement(dm.acnDB,
+                      S("CREATE TEMP TABLE IF NOT EXISTS ") + SerialsTable + S(" (WholeNo BIGINT)"),
+                      {}, why) ||
+        !RunStatement(dm.acnDB,
+                      S("CREATE TEMP TABLE IF NOT EXISTS ") + DocumentsTable +
+                          S(" (Source INTEGER, ID BIGINT)"),
+                      {}, why) ||
+        !RunStatement(dm.acnDB, S("DELETE FROM ") + SerialsTable, {}, why) ||
+        !RunStatement(dm.acnDB, S("DELETE FROM ") + DocumentsTable, {}, why) ||
         !WriteWholeRows(dm.acnDB, SerialsTable, {S("WholeNo")}, localSerials, why))
         return false;
     for (int k = 0; k < kinds.size(); ++k) {
@@ -1135,21 +1127,22 @@ bool keptTotalsStepAside(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>
                                ? MonthlyQuantities::Purchases
                                : 0;
         if (found[k].stock &&
-            !runOn(dm.acnDB,
-                   S("INSERT INTO ") + SerialsTable + S(" (WholeNo) SELECT WholeNo FROM ") +
-                       FileDocumentsTable + S(" WHERE Kind = ?"),
-                   {k}, why))
+            !RunStatement(dm.acnDB,
+                          S("INSERT INTO ") + SerialsTable + S(" (WholeNo) SELECT WholeNo FROM ") +
+                              FileDocumentsTable + S(" WHERE Kind = ?"),
+                          {k}, why))
             return false;
         if (source != 0 && found[k].header &&
-            !runOn(dm.acnDB,
-                   S("INSERT INTO ") + DocumentsTable + S(" (Source, ID) SELECT ?, ID FROM ") +
-                       FileDocumentsTable + S(" WHERE Kind = ?"),
-                   {source, k}, why))
+            !RunStatement(dm.acnDB,
+                          S("INSERT INTO ") + DocumentsTable +
+                              S(" (Source, ID) SELECT ?, ID FROM ") + FileDocumentsTable +
+                              S(" WHERE Kind = ?"),
+                          {source, k}, why))
             return false;
     }
     if (dm.acnDB.backend() == Backend::PostgreSQL &&
-        (!runOn(dm.acnDB, S("ANALYZE ") + SerialsTable, {}, why) ||
-         !runOn(dm.acnDB, S("ANALYZE ") + DocumentsTable, {}, why)))
+        (!RunStatement(dm.acnDB, S("ANALYZE ") + SerialsTable, {}, why) ||
+         !RunStatement(dm.acnDB, S("ANALYZE ") + DocumentsTable, {}, why)))
         return false;
     return ProductValueTotals::stepAside(dm.acnDB, why) &&
            MonthlyQuantities::stepAside(dm.acnDB, why);
@@ -1169,7 +1162,7 @@ bool changeKeptTotals(TdmPublic& dm, int sign, QString* why) {
         S("SELECT ID FROM ") + DocumentsTable + S(" WHERE Source = 1"),
         S("SELECT ID FROM ") + DocumentsTable + S(" WHERE Source = 2"), sign);
     for (const QString& statement : statements)
-        if (!runOn(dm.acnDB, statement, {}, why))
+        if (!RunStatement(dm.acnDB, statement, {}, why))
             return false;
     return true;
 }
@@ -1177,8 +1170,8 @@ bool changeKeptTotals(TdmPublic& dm, int sign, QString* why) {
 bool keptTotalsStepBack(TdmPublic& dm, QString* why) {
     return ProductValueTotals::stepBack(dm.acnDB, why) &&
            MonthlyQuantities::stepBack(dm.acnDB, why) &&
-           runOn(dm.acnDB, S("DROP TABLE ") + SerialsTable, {}, why) &&
-           runOn(dm.acnDB, S("DROP TABLE ") + DocumentsTable, {}, why);
+           RunStatement(dm.acnDB, S("DROP TABLE ") + SerialsTable, {}, why) &&
+           RunStatement(dm.acnDB, S("DROP TABLE ") + DocumentsTable, {}, why);
 }
 
 QStringList plainValuesOf(const QList<PlainColumns::FileColumn>& columns) {
@@ -1218,16 +1211,18 @@ public:
     static constexpr const char* Name = "ExchangeFile";
 
     AttachedExchangeFile(DbConnection& connection, const QString& path) : m_connection(connection) {
-        m_attached = runOn(connection, S("ATTACH DATABASE ? AS ") + S(Name), {path}, &m_error);
+        m_attached =
+            RunStatement(connection, S("ATTACH DATABASE ? AS ") + S(Name), {path}, &m_error);
         // Each file has its own page cache, and this one is read whole.
         QString ignored;
         if (m_attached)
-            runOn(connection, S("PRAGMA ") + S(Name) + S(".cache_size = -131072"), {}, &ignored);
+            RunStatement(connection, S("PRAGMA ") + S(Name) + S(".cache_size = -131072"), {},
+                         &ignored);
     }
     ~AttachedExchangeFile() {
         QString ignored;
         if (m_attached)
-            runOn(m_connection, S("DETACH DATABASE ") + S(Name), {}, &ignored);
+            RunStatement(m_connection, S("DETACH DATABASE ") + S(Name), {}, &ignored);
     }
     AttachedExchangeFile(const AttachedExchangeFile&) = delete;
     AttachedExchangeFile& operator=(const AttachedExchangeFile&) = delete;
@@ -1273,15 +1268,15 @@ private:
         query.close();
         QString ignored;
         if (previous.isValid())
-            runOn(m_connection, S("PRAGMA ") + pragma + S(" = ") + value, {}, &ignored);
+            RunStatement(m_connection, S("PRAGMA ") + pragma + S(" = ") + value, {}, &ignored);
         return previous;
     }
     void restore(const QString& pragma, const QVariant& previous) {
         QString ignored;
         if (previous.isValid())
-            runOn(m_connection,
-                  S("PRAGMA ") + pragma + S(" = ") + QString::number(previous.toLongLong()), {},
-                  &ignored);
+            RunStatement(m_connection,
+                         S("PRAGMA ") + pragma + S(" = ") + QString::number(previous.toLongLong()),
+                         {}, &ignored);
     }
 
     DbConnection& m_connection;
@@ -1319,11 +1314,11 @@ QString newLineIdOf(const ExchangeSteps::DocumentKind& kind, const QString& firs
 bool mapLinesBySql(DbConnection& db, bool attached, const QList<ExchangeSteps::DocumentKind>& kinds,
                    const QList<KindInFile>& found, const StepShape& stockShape, qint64 firstId,
                    QList<qint64>& firsts, QString* why) {
-    if (!runOn(db,
-               S("CREATE TEMP TABLE IF NOT EXISTS ") + LineMapTable +
-                   S(" (Old INTEGER PRIMARY KEY, New INTEGER)"),
-               {}, why) ||
-        !runOn(db, S("DELETE FROM ") + LineMapTable, {}, why))
+    if (!RunStatement(db,
+                      S("CREATE TEMP TABLE IF NOT EXISTS ") + LineMapTable +
+                          S(" (Old INTEGER PRIMARY KEY, New INTEGER)"),
+                      {}, why) ||
+        !RunStatement(db, S("DELETE FROM ") + LineMapTable, {}, why))
         return false;
     // The links as the copy reads them.
     const auto columns = plainColumnsOf(S("d"), stockShape);
@@ -1360,12 +1355,12 @@ bool mapLinesBySql(DbConnection& db, bool attached, const QList<ExchangeSteps::D
             continue;
         }
         const auto& kind = kinds[k];
-        if (!runOn(db,
-                   S("INSERT INTO ") + LineMapTable +
-                       S(" (Old, New) SELECT Old, New FROM (SELECT d.ID AS Old, ") +
-                       newLineIdOf(kind) + S(" AS New FROM ") + fileLinesOf(kind, attached) +
-                       S(") WHERE Old IN (") + linked.join(S(" UNION ")) + S(")"),
-                   {next}, why))
+        if (!RunStatement(db,
+                          S("INSERT INTO ") + LineMapTable +
+                              S(" (Old, New) SELECT Old, New FROM (SELECT d.ID AS Old, ") +
+                              newLineIdOf(kind) + S(" AS New FROM ") + fileLinesOf(kind, attached) +
+                              S(") WHERE Old IN (") + linked.join(S(" UNION ")) + S(")"),
+                          {next}, why))
             return false;
         next += found[k].stockLines;
     }
@@ -1380,7 +1375,7 @@ bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, co
     const StepShape header = shapeOf(kind.header, kind.headerColumns);
     const QString fileHeader = AttachedExchangeFile::table(kind.header) + S(" h");
     startStep(progress, int(in.ids.size()), kind.headerCaption);
-    bool ok = runOn(
+    bool ok = RunStatement(
         db,
         S("INSERT INTO ") + kind.header + S(" (") + header.written.join(S(", ")) + S(") SELECT ") +
             plainValuesOf(plainColumnsOf(S("h"), header)).join(S(", ")) + S(" FROM ") + fileHeader,
@@ -1389,23 +1384,24 @@ bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, co
     if (ok && in.sub) {
         const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
         startStep(progress, 0, kind.linesCaption);
-        ok = runOn(db,
-                   S("INSERT INTO ") + kind.subTable + S(" (") + sub.written.join(S(", ")) +
-                       S(") SELECT ") + plainValuesOf(plainColumnsOf(S("s"), sub)).join(S(", ")) +
-                       S(" FROM ") + AttachedExchangeFile::table(kind.subTable) + S(" s JOIN ") +
-                       fileHeader + S(" ON h.") + kind.idColumn + S(" = s.") + kind.subLink +
-                       S(" ORDER BY h.") + kind.idColumn + S(", s.ID"),
-                   {}, why);
+        ok = RunStatement(
+            db,
+            S("INSERT INTO ") + kind.subTable + S(" (") + sub.written.join(S(", ")) +
+                S(") SELECT ") + plainValuesOf(plainColumnsOf(S("s"), sub)).join(S(", ")) +
+                S(" FROM ") + AttachedExchangeFile::table(kind.subTable) + S(" s JOIN ") +
+                fileHeader + S(" ON h.") + kind.idColumn + S(" = s.") + kind.subLink +
+                S(" ORDER BY h.") + kind.idColumn + S(", s.ID"),
+            {}, why);
         finishStep(progress);
     }
     if (ok && in.stock && in.stockLines > 0) {
         startStep(progress, in.stockLines, S(" 正在进行—复制") + kind.title + S("库存明细记录"));
         const QStringList values = mappedStockValues(stockShape, newLineIdOf(kind));
-        ok = runOn(db,
-                   S("INSERT INTO TabStoreDuct (") + stockShape.written.join(S(", ")) +
-                       S(") SELECT ") + values.join(S(", ")) + S(" FROM ") + fileLinesOf(kind) +
-                       S(" ORDER BY h.") + kind.idColumn + S(", d.ID"),
-                   {firstLine}, why);
+        ok = RunStatement(db,
+                          S("INSERT INTO TabStoreDuct (") + stockShape.written.join(S(", ")) +
+                              S(") SELECT ") + values.join(S(", ")) + S(" FROM ") +
+                              fileLinesOf(kind) + S(" ORDER BY h.") + kind.idColumn + S(", d.ID"),
+                          {firstLine}, why);
         finishStep(progress);
     }
     return ok;
@@ -1993,13 +1989,13 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     // The writes are multi-row statements run many times: planning each run
     // afresh for its thousands of values costs more than the write itself.
     if (dm.acnDB.backend() == Backend::PostgreSQL &&
-        !runOn(dm.acnDB, S("SET LOCAL plan_cache_mode = force_generic_plan"), {}, &why))
+        !RunStatement(dm.acnDB, S("SET LOCAL plan_cache_mode = force_generic_plan"), {}, &why))
         return {false, why};
     // The ledger takes no other writer until the import ends: the file's
     // lines get a range of IDs no concurrent save may draw from, and a second
     // import waits its turn instead of mixing its lines with these.
     if (dm.acnDB.backend() == Backend::PostgreSQL && stockLines > 0 &&
-        !runOn(dm.acnDB, S("LOCK TABLE TabStoreDuct IN SHARE ROW EXCLUSIVE MODE"), {}, &why))
+        !RunStatement(dm.acnDB, S("LOCK TABLE TabStoreDuct IN SHARE ROW EXCLUSIVE MODE"), {}, &why))
         return {false, why};
     StockOnHandChanges stock;
     DataQuery writer(dm.acnDB);
@@ -2025,7 +2021,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             return {false, writer.lastErrorText()};
         for (; !writer.eof(); writer.next())
             stock.add(writer.value(0), writer.value(1), writer.value(2), writer.money(3), -1);
-        if (!runOn(dm.acnDB, S("DELETE ") + oldLines, {}, &why))
+        if (!RunStatement(dm.acnDB, S("DELETE ") + oldLines, {}, &why))
             return {false, why};
     }
     for (const QVariantList& chunk : bySet ? QList<QVariantList>{} : chunks(serialsToDrop)) {
@@ -2043,11 +2039,13 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             continue;
         const QString ids = S(" IN (SELECT ID FROM ") + FileDocumentsTable + S(" WHERE Kind = ?)");
         if (!kind.subTable.isEmpty() &&
-            !runOn(dm.acnDB, S("DELETE FROM ") + kind.subTable + S(" WHERE ") + kind.subLink + ids,
-                   {k}, &why))
+            !RunStatement(dm.acnDB,
+                          S("DELETE FROM ") + kind.subTable + S(" WHERE ") + kind.subLink + ids,
+                          {k}, &why))
             return {false, why};
-        if (!runOn(dm.acnDB, S("DELETE FROM ") + kind.header + S(" WHERE ") + kind.idColumn + ids,
-                   {k}, &why))
+        if (!RunStatement(dm.acnDB,
+                          S("DELETE FROM ") + kind.header + S(" WHERE ") + kind.idColumn + ids, {k},
+                          &why))
             return {false, why};
     }
     phases.lap("old copies out");
@@ -2085,7 +2083,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         phases.lap("rows copied");
         if (!newIds->isEmpty() && !noteNewLines(dm.acnDB, firstId, stock, &why))
             return {false, why};
-        if (!runOn(mapOn, S("DROP TABLE ") + LineMapTable, {}, &why))
+        if (!RunStatement(mapOn, S("DROP TABLE ") + LineMapTable, {}, &why))
             return {false, why};
         phases.lap("stock sums read");
     }
@@ -2247,7 +2245,7 @@ Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
             continue;
         const auto& table = tables[t];
         const StepShape shape = shapeOf(table.table, table.columns);
-        if (!runOn(dm.acnDB, S("DELETE FROM ") + table.table, {}, &why))
+        if (!RunStatement(dm.acnDB, S("DELETE FROM ") + table.table, {}, &why))
             return {false, why};
         startStep(progress, int(loaded[t].rows.size()), table.caption);
         RowWriter writer(dm.acnDB, table.table, shape.written);

@@ -4,6 +4,7 @@
 #include "core/platform/DbConnection.h"
 #include "core/platform/PostgresRowReader.h"
 #include "core/platform/SqliteRowInserter.h"
+#include "exchange/RunStatement.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -201,14 +202,6 @@ QByteArray exportNumbered(const QString& statement) {
     return numbered;
 }
 
-bool exportOnFile(DbConnection& file, const QString& statement, QString* why) {
-    DataQuery query(file);
-    if (query.run(statement, {}, 0))
-        return true;
-    *why = query.lastErrorText();
-    return false;
-}
-
 } // namespace
 
 std::optional<Take> takeOf(Kind kind, ColumnType type) {
@@ -294,11 +287,11 @@ std::optional<bool> copyStep(DbConnection& source, DbConnection& file, const Ste
         *why = into.lastErrorText();
         return false;
     }
-    if (!exportOnFile(file, QStringLiteral("SAVEPOINT ") + StepSavepoint, why))
+    if (!RunStatement(file, QStringLiteral("SAVEPOINT ") + StepSavepoint, {}, why))
         return false;
     auto takeBack = [&]() -> std::optional<bool> {
-        if (!exportOnFile(file, QStringLiteral("ROLLBACK TO ") + StepSavepoint, why) ||
-            !exportOnFile(file, QStringLiteral("RELEASE ") + StepSavepoint, why))
+        if (!RunStatement(file, QStringLiteral("ROLLBACK TO ") + StepSavepoint, {}, why) ||
+            !RunStatement(file, QStringLiteral("RELEASE ") + StepSavepoint, {}, why))
             return false;
         return std::nullopt;
     };
@@ -334,7 +327,7 @@ std::optional<bool> copyStep(DbConnection& source, DbConnection& file, const Ste
             }
         }
     }
-    if (!exportOnFile(file, QStringLiteral("RELEASE ") + StepSavepoint, why))
+    if (!RunStatement(file, QStringLiteral("RELEASE ") + StepSavepoint, {}, why))
         return false;
     return true;
 }

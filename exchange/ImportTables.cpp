@@ -3,20 +3,9 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PostgresCopyIn.h"
+#include "exchange/RunStatement.h"
 
 #include <algorithm>
-
-namespace {
-
-bool runHere(DbConnection& connection, const QString& statement, QString* why) {
-    DataQuery query(connection);
-    if (query.run(statement, {}, 0))
-        return true;
-    *why = query.lastErrorText();
-    return false;
-}
-
-} // namespace
 
 ImportTempTable::ImportTempTable(DbConnection& connection, QString name, QString definition)
     : m_connection(connection), m_name(std::move(name)), m_definition(std::move(definition)) {}
@@ -24,20 +13,20 @@ ImportTempTable::ImportTempTable(DbConnection& connection, QString name, QString
 ImportTempTable::~ImportTempTable() {
     QString ignored;
     if (m_made)
-        runHere(m_connection, QStringLiteral("DROP TABLE IF EXISTS ") + m_name, &ignored);
+        RunStatement(m_connection, QStringLiteral("DROP TABLE IF EXISTS ") + m_name, {}, &ignored);
 }
 
 bool ImportTempTable::fill(const QStringList& columns, const QList<qint64>& values, QString* why) {
-    if (!runHere(m_connection,
-                 QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + m_name + QLatin1Char(' ') +
-                     m_definition,
-                 why))
+    if (!RunStatement(m_connection,
+                      QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + m_name +
+                          QLatin1Char(' ') + m_definition,
+                      {}, why))
         return false;
     m_made = true;
-    return runHere(m_connection, QStringLiteral("DELETE FROM ") + m_name, why) &&
+    return RunStatement(m_connection, QStringLiteral("DELETE FROM ") + m_name, {}, why) &&
            WriteWholeRows(m_connection, m_name, columns, values, why) &&
            (m_connection.backend() != Backend::PostgreSQL ||
-            runHere(m_connection, QStringLiteral("ANALYZE ") + m_name, why));
+            RunStatement(m_connection, QStringLiteral("ANALYZE ") + m_name, {}, why));
 }
 
 bool WriteWholeRows(DbConnection& connection, const QString& table, const QStringList& columns,
