@@ -13,6 +13,10 @@
 #include "support/TestRows.h"
 
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 using namespace ExchangeFixture;
 using ExchangeFiles::ColumnType;
@@ -567,6 +571,56 @@ private slots:
                  TestRows::stockOf(dm, S("1"), S("501")));
         expectKeptTotalsInStep(siteA);
         siteA.CloseMain();
+    }
+
+    // A save on another connection while an import writes waits for the
+    // import to end, and its stock line draws an ID past every line the
+    // import brought: the import's range of line IDs is its own.
+    void aSaveDuringAnImportWaitsAndDrawsPastItsLines() {
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        const ConnectionParams params = dm.acnDB.params();
+        std::optional<std::thread> other;
+        std::atomic<bool> saved{false};
+        bool savedDuringImport = false;
+        QString otherError;
+        CopyEngine::Progress progress;
+        progress.start = [&](int, const QString&) {
+            if (other)
+                return;
+            other.emplace([&] {
+                DbConnection second(S("second_writer"));
+                if (!second.open(params)) {
+                    otherError = second.lastErrorText();
+                    return;
+                }
+                {
+                    DataQuery insert(second);
+                    if (!insert.run(S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, WinFlag, "
+                                      "WholeNo, BillNo, SNumber, StrikeFlag, Remark) VALUES (9, 1, "
+                                      "501, 1, 9999, 'XS-9', -1, 0, 'meanwhile')"),
+                                    {}, 0))
+                        otherError = insert.lastErrorText();
+                }
+                saved = true;
+                second.close();
+            });
+            // Time for the other writer to reach the ledger.
+            QThread::msleep(300);
+            savedDuringImport = saved;
+        };
+        QVERIFY(dm.ConnectAccessFile(file));
+        const auto result = CopyEngine::ImportBusinessFile(dm, progress);
+        dm.acnLocal.close();
+        QVERIFY(other);
+        other->join();
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QVERIFY(!savedDuringImport);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE ID > (SELECT ID FROM "
+                             "TabStoreDuct WHERE Remark = 'meanwhile')")),
+                 0);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo = 1002")), 1);
     }
 
     void noImportLeavesTheSetWhenAWriteFails_data() {
