@@ -2,6 +2,7 @@
 
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "core/widgets/Progress.h"
@@ -166,6 +167,8 @@ bool ExchangeWindow::openQuery(FooterGrid* grid, PagedQueryModel*& model, const 
     if (fresh->columnCount() > 1)
         grid->setSummary(1, ColumnSummary::count(S("记录为: ")));
     grid->resizeColumnsToContents();
+    // The count stands in the first shown column, often a narrow one.
+    WidenColumnsToFit(grid, [grid](int column) { return grid->footerText(column); });
     return true;
 }
 

@@ -119,6 +119,20 @@ private slots:
         TestRows::screenshot(*window, S("business_upload_count"));
     }
 
+    // The count stands in the first shown column, whose cells may be
+    // narrower than "记录为: 151": the column widens to show it whole.
+    void theListsCountIsShownWhole() {
+        execOrFail(dm, S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, "
+                         "WholeNo, AuditFlag, RecNum) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                         "SELECT i + 1 FROM n WHERE i < 150) SELECT 5000 + i, 'S' || CAST(i AS "
+                         "TEXT), '2024-03-10 00:00:00', 2, 1, 5000 + i, 1, 1 FROM n"));
+        auto window = opened<TfrmDataUpLoad>(0);
+        onDay(*window);
+        FooterGrid* list = window->listGrid();
+        QCOMPARE(list->footerText(1), S("记录为: 151"));
+        QVERIFY(list->columnWidth(1) >= list->fontMetrics().horizontalAdvance(list->footerText(1)));
+    }
+
     void makingOpeningAndImportingThroughTheWindows() {
         auto upload = opened<TfrmDataUpLoad>(0);
         onDay(*upload);
