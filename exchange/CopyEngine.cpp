@@ -17,6 +17,7 @@
 #include "exchange/ImportTables.h"
 #include "exchange/IndexesAside.h"
 #include "exchange/PlainColumns.h"
+#include "exchange/RowWriter.h"
 #include "exchange/RunStatement.h"
 
 #include <QElapsedTimer>
@@ -314,47 +315,6 @@ bool walkAny(DbConnection& source, const QString& select, const QVariantList& va
         return walkLines(source, select, values, linesOf[0], linesOf[1], linesOf[2], key, row, why);
     return walk(source, select, values, key, row, why);
 }
-
-// Multi-row inserts of converted rows into one table.
-class RowWriter {
-public:
-    // SQLite's driver looks each marker's name up in a list as long as the
-    // statement's markers, so its statements stay short; PostgreSQL pays a
-    // round trip per statement, so its statements carry more rows.
-    RowWriter(DbConnection& connection, const QString& table, const QStringList& columns)
-        : m_query(connection), m_table(table), m_columns(columns),
-          m_perStatement(std::max<int>(
-              1, std::min<int>(500, (connection.backend() == Backend::PostgreSQL ? 30000 : 1000) /
-                                        int(columns.size())))) {}
-
-    bool add(const QVariantList& row) {
-        m_pending << row;
-        return m_pending.size() < m_perStatement * int(m_columns.size()) || flush();
-    }
-    bool flush() {
-        if (m_pending.isEmpty())
-            return true;
-        const int rows = int(m_pending.size() / m_columns.size());
-        QString marks = S("(") + QStringList(m_columns.size(), S("?")).join(S(", ")) + S(")");
-        QStringList all(rows, marks);
-        const QString statement = S("INSERT INTO ") + m_table + S(" (") + m_columns.join(S(", ")) +
-                                  S(") VALUES ") + all.join(S(", "));
-        const bool ok = m_query.run(statement, m_pending, 0);
-        m_pending.clear();
-        if (!ok)
-            m_error = m_query.lastErrorText();
-        return ok;
-    }
-    QString error() const { return m_error; }
-
-private:
-    DataQuery m_query;
-    QString m_table;
-    QStringList m_columns;
-    int m_perStatement;
-    QVariantList m_pending;
-    QString m_error;
-};
 
 QString marks(int count) {
     return QStringList(count, S("?")).join(S(", "));
@@ -954,12 +914,6 @@ QString stockCondition(const ExchangeSteps::DocumentKind& kind) {
     if (kind.stockKinds.startsWith(S("h.")))
         return S("d.WinFlag = ") + kind.stockKinds;
     return S("d.WinFlag IN (") + kind.stockKinds + S(")");
-}
-
-// One kind's stock lines in the file (alias d) with their header (h).
-QString fileStockOf(const ExchangeSteps::DocumentKind& kind) {
-    return S("TabStoreDuct d JOIN ") + kind.header + S(" h ON h.WholeNo = d.WholeNo WHERE ") +
-           stockCondition(kind);
 }
 
 // ---------------------------------------------------------------- importing
@@ -1723,7 +1677,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             if (kinds[k].stockKinds.isEmpty())
                 continue;
             stockStep[k] = int(steps.size());
-            steps << BackgroundPlainCheck::Step{fileStockOf(kinds[k]),
+            steps << BackgroundPlainCheck::Step{fileLinesOf(kinds[k], false),
                                                 plainColumnsOf(S("d"), stockShape)};
         }
         stockCheck.emplace(dm.acnLocal.params().database, steps);
@@ -1921,7 +1875,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         } else if (!walkAny(
                        dm.acnLocal,
                        S("SELECT ") + prefixed(S("d"), stockNames) + S(", d.ID FROM ") +
-                           fileStockOf(kind),
+                           fileLinesOf(kind, false),
                        {}, S("d.ID"), {kind.header, kind.idColumn, S("1 = 1")},
                        [&](const DataQuery& query) {
                            if (!convertRow(query, stockShape, row, &why))
@@ -1952,8 +1906,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             continue;
         if (in.stockPlain) {
             DataQuery lineIds(dm.acnLocal);
-            if (!lineIds.run(S("SELECT d.ID FROM ") + fileStockOf(kinds[k]) + S(" ORDER BY h.") +
-                                 kinds[k].idColumn + S(", d.ID"),
+            if (!lineIds.run(S("SELECT d.ID FROM ") + fileLinesOf(kinds[k], false) +
+                                 S(" ORDER BY h.") + kinds[k].idColumn + S(", d.ID"),
                              {}, 1))
                 return {false, lineIds.lastErrorText()};
             for (; !lineIds.eof(); lineIds.next())

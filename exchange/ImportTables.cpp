@@ -3,9 +3,8 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PostgresCopyIn.h"
+#include "exchange/RowWriter.h"
 #include "exchange/RunStatement.h"
-
-#include <algorithm>
 
 ImportTempTable::ImportTempTable(DbConnection& connection, QString name, QString definition)
     : m_connection(connection), m_name(std::move(name)), m_definition(std::move(definition)) {}
@@ -36,29 +35,15 @@ bool WriteWholeRows(DbConnection& connection, const QString& table, const QStrin
         if (copy.available())
             return copy.copyWholeNumbers(table, columns, values, why);
     }
-    // SQLite's driver looks each marker up in a list as long as the
-    // statement's markers: short statements.
+    RowWriter rows(connection, table, columns);
     const qsizetype width = columns.size();
-    const qsizetype perStatement = std::max<qsizetype>(1, 900 / width) * width;
-    const QString row = QStringLiteral("(") + QStringList(width, QStringLiteral("?")).join(',') +
-                        QStringLiteral(")");
-    DataQuery query(connection);
-    for (qsizetype first = 0; first < values.size(); first += perStatement) {
-        const QVariantList chunk = [&] {
-            QVariantList out;
-            const qsizetype last = std::min(values.size(), first + perStatement);
-            out.reserve(last - first);
-            for (qsizetype i = first; i < last; ++i)
-                out << values[i];
-            return out;
-        }();
-        const QString statement = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                                  columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
-                                  QStringList(chunk.size() / width, row).join(',');
-        if (!query.run(statement, chunk, 0)) {
-            *why = query.lastErrorText();
-            return false;
-        }
+    QVariantList row;
+    for (qsizetype first = 0; first + width <= values.size(); first += width) {
+        row.clear();
+        for (qsizetype i = first; i < first + width; ++i)
+            row << values[i];
+        if (!rows.add(row))
+            return (*why = rows.error(), false);
     }
-    return true;
+    return rows.flush() || (*why = rows.error(), false);
 }

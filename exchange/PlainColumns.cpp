@@ -237,6 +237,27 @@ void plainCheckRow(sqlite3_context* context, int count, sqlite3_value** values) 
 
 constexpr const char* PlainCheckFunction = "plain_values";
 
+// What an empty value (NULL or empty text) of a column is written as, by the
+// pair of kind and destination type: N and T0 write 0 for an empty number,
+// an empty date of kind D is the first day the program knows.
+enum class EmptyBecomes { AsItStands, Null, Zero, FirstDay };
+
+EmptyBecomes emptyBecomesOf(const FileColumn& column) {
+    const bool zero = column.kind != Kind::T;
+    switch (column.type) {
+    case ColumnType::Integer:
+    case ColumnType::Number:
+        return zero ? EmptyBecomes::Zero : EmptyBecomes::Null;
+    case ColumnType::Text:
+        return column.kind == Kind::T || column.kind == Kind::D ? EmptyBecomes::AsItStands
+                                                                : EmptyBecomes::Zero;
+    case ColumnType::DateTime:
+        return column.kind == Kind::D ? EmptyBecomes::FirstDay : EmptyBecomes::Null;
+    default:
+        return EmptyBecomes::AsItStands;
+    }
+}
+
 // Adds plain_values to an SQLite connection; false when it cannot.
 bool addPlainCheck(DbConnection& connection) {
     const QVariant handle = connection.database().driver()->handle();
@@ -290,38 +311,37 @@ QString condition(const FileColumn& column) {
 
 QString value(const FileColumn& column) {
     const QString& x = column.expression;
-    const bool zero = column.kind != Kind::T; // N and T0 write 0 for empty
+    const EmptyBecomes empty = emptyBecomesOf(column);
+    if (empty == EmptyBecomes::AsItStands)
+        return x;
+    const char* emptyValue = empty == EmptyBecomes::Null         ? "NULL"
+                             : empty == EmptyBecomes::FirstDay   ? "'1999-01-01 00:00:00'"
+                             : column.type == ColumnType::Number ? "0.0"
+                             : column.type == ColumnType::Text   ? "'0'"
+                                                                 : "0";
     switch (column.type) {
     case ColumnType::Integer:
-        return emptyBecomes(x, zero ? "0" : "NULL",
+        return emptyBecomes(x, emptyValue,
                             QStringLiteral("CAST(") + x + QStringLiteral(" AS INTEGER)"));
     case ColumnType::Number:
-        return emptyBecomes(x, zero ? "0.0" : "NULL",
+        return emptyBecomes(x, emptyValue,
                             QStringLiteral("CAST(") + x + QStringLiteral(" AS REAL)"));
     case ColumnType::Text:
-        if (column.kind == Kind::T || column.kind == Kind::D)
-            return x;
-        return emptyBecomes(x, "'0'", QStringLiteral("CAST(") + x + QStringLiteral(" AS TEXT)"));
-    case ColumnType::DateTime:
-        return emptyBecomes(x, column.kind == Kind::D ? "'1999-01-01 00:00:00'" : "NULL", x);
+        return emptyBecomes(x, emptyValue,
+                            QStringLiteral("CAST(") + x + QStringLiteral(" AS TEXT)"));
     default:
-        return x;
+        return emptyBecomes(x, emptyValue, x);
     }
 }
 
 QByteArray emptyCopyText(const FileColumn& column) {
-    const bool zero = column.kind != Kind::T; // as value()
-    switch (column.type) {
-    case ColumnType::Integer:
-    case ColumnType::Number:
-        return zero ? QByteArrayLiteral("0") : QByteArrayLiteral("\\N");
-    case ColumnType::Text:
-        if (column.kind == Kind::T || column.kind == Kind::D)
-            return {};
+    switch (emptyBecomesOf(column)) {
+    case EmptyBecomes::Null:
+        return QByteArrayLiteral("\\N");
+    case EmptyBecomes::Zero:
         return QByteArrayLiteral("0");
-    case ColumnType::DateTime:
-        return column.kind == Kind::D ? QByteArrayLiteral("1999-01-01 00:00:00")
-                                      : QByteArrayLiteral("\\N");
+    case EmptyBecomes::FirstDay:
+        return QByteArrayLiteral("1999-01-01 00:00:00");
     default:
         return {};
     }
