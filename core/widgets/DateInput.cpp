@@ -38,6 +38,14 @@ void DateInput::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool digit = plain && isDigit(text);
+    // Typed over a selection wider than one section (the whole text after
+    // Ctrl+A or a drag), the date starts again in the first section: Qt would
+    // keep the sections the digits do not reach, the year among them.
+    if (digit && lineEdit()->selectedText().size() > sectionText(currentSection()).size()) {
+        m_typing = m_advanced = false;
+        setCurrentSectionIndex(0);
+        setSelectedSection(currentSection());
+    }
     if (digit && !m_typing && !lineEdit()->hasSelectedText())
         setSelectedSection(currentSection());
     const int before = currentSectionIndex();

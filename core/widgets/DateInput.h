@@ -9,7 +9,8 @@
 // cursor, and a date typed in one go ("2024-03-05", "2024/3/5", "20240305",
 // "2024年3月5日") lands in year, month and day whatever the separator: a
 // separator moves to the next section, except right after a section filled
-// itself and moved on already.
+// itself and moved on already. Typed over the whole text, it starts in the
+// first section.
 class DateInput : public QDateEdit {
 public:
     explicit DateInput(QWidget* parent = nullptr);

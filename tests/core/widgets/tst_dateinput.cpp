@@ -1,5 +1,6 @@
 // What a clerk's typing makes of a date field: the whole date typed in one
-// go with any separator, and a year typed where the cursor stands.
+// go with any separator, also over the whole text selected, and a year typed
+// where the cursor stands.
 
 #include "core/widgets/DateInput.h"
 #include "support/TestMain.h"
@@ -79,6 +80,55 @@ private slots:
         m_before->setFocus();
         QTest::keyClick(m_before, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), m_date);
+        type(m_date, keys);
+        QTest::keyClick(m_date, Qt::Key_Tab);
+        QCOMPARE(m_date->date(), expected);
+    }
+
+    // The whole text selected (Ctrl+A, or a drag over it) and a date typed
+    // over it: every section takes the new date, the year too, also over a
+    // date of another year.
+    void typedOverTheWholeText_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("expected");
+        const QString formats[] = {QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy-MM-dd"),
+                                   QString::fromUtf8("yyyy'年'M'月'd'日'")};
+        for (const QString& format : formats) {
+            const QByteArray f = format.toUtf8();
+            for (const bool byKey : {true, false}) {
+                auto row = [&](const char* name, QDate before, const char* keys, QDate expected) {
+                    QTest::addRow("%s, %s, %s", f.constData(), byKey ? "Ctrl+A" : "drag", name)
+                        << format << byKey << before << QString::fromUtf8(keys) << expected;
+                };
+                row("another year", QDate(2002, 10, 10), "2026/12/31", QDate(2026, 12, 31));
+                row("another year, digits only", QDate(2002, 10, 10), "20261231",
+                    QDate(2026, 12, 31));
+                row("another year, short month", QDate(2002, 10, 10), "2026-1-5",
+                    QDate(2026, 1, 5));
+                row("an earlier year", Start, "1999.2.3", QDate(1999, 2, 3));
+                row("the same year", Start, "2026/1/31", QDate(2026, 1, 31));
+            }
+        }
+    }
+    void typedOverTheWholeText() {
+        QFETCH(QString, format);
+        QFETCH(bool, byKey);
+        QFETCH(QDate, before);
+        QFETCH(QString, keys);
+        QFETCH(QDate, expected);
+        m_date->setDisplayFormat(format);
+        m_date->setDate(before);
+        m_date->setFocus();
+        auto* line = m_date->findChild<QLineEdit*>();
+        line->setCursorPosition(line->text().size());
+        if (byKey)
+            QTest::keyClick(m_date, Qt::Key_A, Qt::ControlModifier);
+        else
+            line->selectAll();
+        QCOMPARE(line->selectedText(), line->text());
         type(m_date, keys);
         QTest::keyClick(m_date, Qt::Key_Tab);
         QCOMPARE(m_date->date(), expected);
