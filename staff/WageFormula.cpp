@@ -5,6 +5,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 
@@ -12,36 +13,237 @@ namespace WageFormula {
 
 namespace {
 
-// Everything a statement may say besides item names, literals and operators:
-// words that mean the same on SQLite and PostgreSQL and reach no other table.
-const QSet<QString>& statementWords() {
+// The words a statement may use besides item names. The whitelist is the
+// whole grammar: SET first, then item names, literals, operators, these
+// words and "(" only where it groups or opens one of the four functions.
+// Nothing else reaches the database, so no other table, function, setting
+// or file can.
+const QSet<QString>& clauseWords() {
     static const QSet<QString> words = {
-        QStringLiteral("SET"),      QStringLiteral("WHERE"),   QStringLiteral("AND"),
-        QStringLiteral("OR"),       QStringLiteral("NOT"),     QStringLiteral("NULL"),
-        QStringLiteral("IS"),       QStringLiteral("IN"),      QStringLiteral("BETWEEN"),
-        QStringLiteral("LIKE"),     QStringLiteral("CASE"),    QStringLiteral("WHEN"),
-        QStringLiteral("THEN"),     QStringLiteral("ELSE"),    QStringLiteral("END"),
-        QStringLiteral("COALESCE"), QStringLiteral("ROUND"),   QStringLiteral("ABS"),
-        QStringLiteral("CAST"),     QStringLiteral("AS"),      QStringLiteral("INTEGER"),
-        QStringLiteral("INT"),      QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"),
-        QStringLiteral("VARCHAR"),  QStringLiteral("CHAR"),    QStringLiteral("TEXT")};
+        QStringLiteral("SET"),  QStringLiteral("WHERE"), QStringLiteral("AND"),
+        QStringLiteral("OR"),   QStringLiteral("NOT"),   QStringLiteral("NULL"),
+        QStringLiteral("IS"),   QStringLiteral("IN"),    QStringLiteral("BETWEEN"),
+        QStringLiteral("LIKE"), QStringLiteral("CASE"),  QStringLiteral("WHEN"),
+        QStringLiteral("THEN"), QStringLiteral("ELSE"),  QStringLiteral("END")};
     return words;
 }
 
-// Words that would give a statement structure of its own if an item bore them.
-const QSet<QString>& structureWords() {
-    static const QSet<QString> words = {
-        QStringLiteral("SELECT"),  QStringLiteral("FROM"),   QStringLiteral("UNION"),
-        QStringLiteral("DELETE"),  QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-        QStringLiteral("DROP"),    QStringLiteral("CREATE"), QStringLiteral("ALTER"),
-        QStringLiteral("TABLE"),   QStringLiteral("INTO"),   QStringLiteral("VALUES"),
-        QStringLiteral("JOIN"),    QStringLiteral("ON"),     QStringLiteral("USING"),
-        QStringLiteral("GROUP"),   QStringLiteral("ORDER"),  QStringLiteral("BY"),
-        QStringLiteral("HAVING"),  QStringLiteral("LIMIT"),  QStringLiteral("OFFSET"),
-        QStringLiteral("WITH"),    QStringLiteral("EXISTS"), QStringLiteral("RETURNING"),
-        QStringLiteral("ALL"),     QStringLiteral("ANY"),    QStringLiteral("SOME"),
-        QStringLiteral("DISTINCT")};
+// After these a "(" only groups: it calls nothing on either backend.
+const QSet<QString>& groupingWords() {
+    static const QSet<QString> words = {QStringLiteral("WHERE"), QStringLiteral("AND"),
+                                        QStringLiteral("OR"),    QStringLiteral("NOT"),
+                                        QStringLiteral("IN"),    QStringLiteral("BETWEEN"),
+                                        QStringLiteral("CASE"),  QStringLiteral("WHEN"),
+                                        QStringLiteral("THEN"),  QStringLiteral("ELSE")};
     return words;
+}
+
+// The only words a "(" may follow as a call.
+const QSet<QString>& functionWords() {
+    static const QSet<QString> words = {QStringLiteral("COALESCE"), QStringLiteral("ROUND"),
+                                        QStringLiteral("ABS"), QStringLiteral("CAST")};
+    return words;
+}
+
+// What CAST(... AS type) may name; nothing else may follow AS.
+const QSet<QString>& typeWords() {
+    static const QSet<QString> words = {QStringLiteral("INTEGER"), QStringLiteral("INT"),
+                                        QStringLiteral("NUMERIC"), QStringLiteral("DECIMAL"),
+                                        QStringLiteral("VARCHAR"), QStringLiteral("CHAR"),
+                                        QStringLiteral("TEXT")};
+    return words;
+}
+
+// Words either backend reads as something other than a column even without
+// a "(" (CURRENT_USER, SESSION_USER, CURRENT_SCHEMA, ...), or as structure or
+// an operator: an item may not bear one, and a statement may not use one
+// bare even when an older item does.
+const QSet<QString>& reservedWords() {
+    static const QSet<QString> words = [] {
+        const char* const list[] = {"ALL",
+                                    "ANALYSE",
+                                    "ANALYZE",
+                                    "AND",
+                                    "ANY",
+                                    "ARRAY",
+                                    "AS",
+                                    "ASC",
+                                    "ASYMMETRIC",
+                                    "AUTHORIZATION",
+                                    "BETWEEN",
+                                    "BIGINT",
+                                    "BINARY",
+                                    "BIT",
+                                    "BOOLEAN",
+                                    "BOTH",
+                                    "BY",
+                                    "CASE",
+                                    "CAST",
+                                    "CHAR",
+                                    "CHARACTER",
+                                    "CHECK",
+                                    "COALESCE",
+                                    "COLLATE",
+                                    "COLLATION",
+                                    "COLUMN",
+                                    "CONCURRENTLY",
+                                    "CONSTRAINT",
+                                    "CREATE",
+                                    "CROSS",
+                                    "CURRENT_CATALOG",
+                                    "CURRENT_DATE",
+                                    "CURRENT_ROLE",
+                                    "CURRENT_SCHEMA",
+                                    "CURRENT_TIME",
+                                    "CURRENT_TIMESTAMP",
+                                    "CURRENT_USER",
+                                    "DEC",
+                                    "DECIMAL",
+                                    "DEFAULT",
+                                    "DEFERRABLE",
+                                    "DELETE",
+                                    "DESC",
+                                    "DISTINCT",
+                                    "DO",
+                                    "DROP",
+                                    "ELSE",
+                                    "END",
+                                    "ESCAPE",
+                                    "EXCEPT",
+                                    "EXISTS",
+                                    "EXTRACT",
+                                    "FALSE",
+                                    "FETCH",
+                                    "FLOAT",
+                                    "FOR",
+                                    "FOREIGN",
+                                    "FREEZE",
+                                    "FROM",
+                                    "FULL",
+                                    "GLOB",
+                                    "GRANT",
+                                    "GREATEST",
+                                    "GROUP",
+                                    "GROUPING",
+                                    "HAVING",
+                                    "ILIKE",
+                                    "IN",
+                                    "INITIALLY",
+                                    "INNER",
+                                    "INOUT",
+                                    "INSERT",
+                                    "INT",
+                                    "INTEGER",
+                                    "INTERSECT",
+                                    "INTERVAL",
+                                    "INTO",
+                                    "IS",
+                                    "ISNULL",
+                                    "JOIN",
+                                    "LATERAL",
+                                    "LEADING",
+                                    "LEAST",
+                                    "LEFT",
+                                    "LIKE",
+                                    "LIMIT",
+                                    "LOCALTIME",
+                                    "LOCALTIMESTAMP",
+                                    "MATCH",
+                                    "NATIONAL",
+                                    "NATURAL",
+                                    "NCHAR",
+                                    "NONE",
+                                    "NORMALIZE",
+                                    "NOT",
+                                    "NOTNULL",
+                                    "NULL",
+                                    "NULLIF",
+                                    "NUMERIC",
+                                    "OFFSET",
+                                    "ON",
+                                    "ONLY",
+                                    "OR",
+                                    "ORDER",
+                                    "OUT",
+                                    "OUTER",
+                                    "OVERLAPS",
+                                    "OVERLAY",
+                                    "PLACING",
+                                    "POSITION",
+                                    "PRECISION",
+                                    "PRIMARY",
+                                    "RAISE",
+                                    "REAL",
+                                    "REFERENCES",
+                                    "REGEXP",
+                                    "RETURNING",
+                                    "RIGHT",
+                                    "ROUND",
+                                    "ABS",
+                                    "ROW",
+                                    "SELECT",
+                                    "SESSION_USER",
+                                    "SET",
+                                    "SETOF",
+                                    "SIMILAR",
+                                    "SMALLINT",
+                                    "SOME",
+                                    "SUBSTRING",
+                                    "SYMMETRIC",
+                                    "SYSTEM_USER",
+                                    "TABLE",
+                                    "TABLESAMPLE",
+                                    "TEXT",
+                                    "THEN",
+                                    "TIME",
+                                    "TIMESTAMP",
+                                    "TO",
+                                    "TRAILING",
+                                    "TREAT",
+                                    "TRIM",
+                                    "TRUE",
+                                    "UNION",
+                                    "UNIQUE",
+                                    "UPDATE",
+                                    "USER",
+                                    "USING",
+                                    "VALUES",
+                                    "VARCHAR",
+                                    "VARIADIC",
+                                    "VERBOSE",
+                                    "WHEN",
+                                    "WHERE",
+                                    "WINDOW",
+                                    "WITH",
+                                    "XMLATTRIBUTES",
+                                    "XMLCONCAT",
+                                    "XMLELEMENT",
+                                    "XMLEXISTS",
+                                    "XMLFOREST",
+                                    "XMLNAMESPACES",
+                                    "XMLPARSE",
+                                    "XMLPI",
+                                    "XMLROOT",
+                                    "XMLSERIALIZE",
+                                    "XMLTABLE",
+                                    "ALTER",
+                                    "RECURSIVE"};
+        QSet<QString> set;
+        for (const char* word : list)
+            set.insert(QString::fromLatin1(word));
+        return set;
+    }();
+    return words;
+}
+
+// The blanks both backends skip between tokens; any other space character
+// is part of a name to one of them.
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
 }
 
 bool isWordChar(QChar c) {
@@ -152,8 +354,29 @@ bool validItemName(const QString& name) {
     if (name.isEmpty() || name.size() > ItemNameLimit || !shape.match(name).hasMatch())
         return false;
     const QString word = name.toUpper();
-    return !statementWords().contains(word) && !structureWords().contains(word);
+    return !clauseWords().contains(word) && !functionWords().contains(word) &&
+           !typeWords().contains(word) && !reservedWords().contains(word);
 }
+
+namespace {
+
+// What the statement scanner last read, which decides what may follow.
+enum class Token {
+    Start,    // nothing yet: only SET may come
+    Clause,   // one of the clause words
+    Function, // COALESCE, ROUND, ABS or CAST: only "(" may come
+    As,       // only a type word may come
+    Type,     // a type word right after AS
+    Name,     // an item, bare or quoted
+    Number,
+    String,
+    Operator,
+    Open,
+    Close,
+    Comma,
+};
+
+} // namespace
 
 bool statementAllowed(const QString& statement, const QStringList& itemNames, QString* why) {
     auto refuse = [why](const QString& piece) {
@@ -172,15 +395,27 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
 
     const QString text = statement.mid(StatementPrefix.size());
     const qsizetype size = text.size();
+    Token last = Token::Start;
+    QString lastWord; // the clause word when `last` is Clause
     qsizetype i = 0;
     while (i < size) {
         const QChar c = text.at(i);
-        if (c.isSpace()) {
+        if (isBlank(c)) {
             ++i;
-        } else if (c == u'\'') {
-            // A prefix glued to a quote (E'..', X'..') changes how a backend
-            // reads the string's end.
-            if (i > 0 && (isWordChar(text.at(i - 1)) || text.at(i - 1) == u'"'))
+            continue;
+        }
+        // A call needs its "(" next and AS its type: nothing else in between.
+        if (last == Token::Function && c != u'(')
+            return refuse(text.mid(i, 10));
+        if (last == Token::As && !(c.isLetter() || c == u'_'))
+            return refuse(text.mid(i, 10));
+        if (last == Token::Start && !(c.isLetter() || c == u'_'))
+            return refuse(text.mid(i, 10));
+        if (c == u'\'') {
+            // A word or a name glued to or standing before a string makes a
+            // typed literal or a prefixed string (E'..', X'..', xml '..').
+            if (last == Token::Name || last == Token::Type || last == Token::As ||
+                (i > 0 && (isWordChar(text.at(i - 1)) || text.at(i - 1) == u'"')))
                 return refuse(text.mid(i > 8 ? i - 8 : 0, 10));
             qsizetype j = i + 1;
             for (;; ++j) {
@@ -194,6 +429,7 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
                 }
             }
             i = j + 1;
+            last = Token::String;
         } else if (c == u'"') {
             QString name;
             qsizetype j = i + 1;
@@ -214,36 +450,137 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
             if (!items.contains(name.toLower()))
                 return refuse(text.mid(i, j + 1 - i));
             i = j + 1;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < size && text.at(i + 1).isDigit())) {
+            last = Token::Name;
+        } else if (isAsciiDigit(c) || (c == u'.' && i + 1 < size && isAsciiDigit(text.at(i + 1)))) {
             qsizetype j = i;
-            while (j < size && text.at(j).isDigit())
+            while (j < size && isAsciiDigit(text.at(j)))
                 ++j;
             if (j < size && text.at(j) == u'.') {
                 ++j;
-                while (j < size && text.at(j).isDigit())
+                while (j < size && isAsciiDigit(text.at(j)))
                     ++j;
             }
             if (j < size && (isWordChar(text.at(j)) || text.at(j) == u'.'))
                 return refuse(text.mid(i, j + 1 - i));
             i = j;
+            last = Token::Number;
         } else if (c.isLetter() || c == u'_') {
             qsizetype j = i;
             while (j < size && isWordChar(text.at(j)))
                 ++j;
             const QString word = text.mid(i, j - i);
-            if (!statementWords().contains(word.toUpper()) && !items.contains(word.toLower()))
+            const QString upper = word.toUpper();
+            if (last == Token::Start && upper != QStringLiteral("SET"))
                 return refuse(word);
+            if (last == Token::As) {
+                if (!typeWords().contains(upper))
+                    return refuse(word);
+                last = Token::Type;
+            } else if (functionWords().contains(upper)) {
+                last = Token::Function;
+            } else if (upper == QStringLiteral("AS")) {
+                last = Token::As;
+            } else if (clauseWords().contains(upper)) {
+                last = Token::Clause;
+                lastWord = upper;
+            } else if (items.contains(word.toLower()) && !reservedWords().contains(upper)) {
+                last = Token::Name;
+            } else {
+                return refuse(word);
+            }
             i = j;
-        } else if (QStringLiteral("+-*/%=<>!|,()").contains(c)) {
+        } else if (c == u'(') {
+            // A "(" behind a name calls it (an item named like a server
+            // function, quoted or not); only the four functions, a type's
+            // size and grouping may open one.
+            const bool grouping = last == Token::Operator || last == Token::Open ||
+                                  last == Token::Comma ||
+                                  (last == Token::Clause && groupingWords().contains(lastWord));
+            if (!grouping && last != Token::Function && last != Token::Type)
+                return refuse(text.mid(i > 20 ? i - 20 : 0, (i > 20 ? 20 : i) + 1).trimmed());
+            ++i;
+            last = Token::Open;
+        } else if (c == u')') {
+            ++i;
+            last = Token::Close;
+        } else if (c == u',') {
+            ++i;
+            last = Token::Comma;
+        } else if (QStringLiteral("+-*/%=<>!|").contains(c)) {
             const QStringView pair = QStringView(text).mid(i, 2);
             if (pair == u"--" || pair == u"/*" || pair == u"*/")
                 return refuse(pair.toString());
             ++i;
+            last = Token::Operator;
         } else {
             return refuse(QString(c));
         }
     }
+    if (last == Token::Start || last == Token::Function || last == Token::As)
+        return refuse(text.right(10).trimmed());
     return true;
+}
+
+QStringList assignedItems(const QString& statement, const QStringList& itemNames) {
+    QHash<QString, QString> spelling;
+    for (const QString& name : itemNames)
+        spelling.insert(name.toLower(), name);
+    const QString text = statement.mid(StatementPrefix.size());
+    const qsizetype size = text.size();
+    QStringList assigned;
+    int depth = 0;
+    bool target = false; // the next name is one the SET list assigns
+    qsizetype i = 0;
+    auto take = [&](const QString& name) {
+        if (target && spelling.contains(name.toLower()))
+            assigned << spelling.value(name.toLower());
+        target = false;
+    };
+    while (i < size) {
+        const QChar c = text.at(i);
+        if (c == u'\'' || c == u'"') {
+            QString inside;
+            qsizetype j = i + 1;
+            while (j < size) {
+                if (text.at(j) == c) {
+                    if (j + 1 < size && text.at(j + 1) == c) {
+                        inside += c;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                inside += text.at(j++);
+            }
+            if (c == u'"')
+                take(inside);
+            else
+                target = false;
+            i = j + 1;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < size && isWordChar(text.at(j)))
+                ++j;
+            const QString word = text.mid(i, j - i);
+            const QString upper = word.toUpper();
+            if (depth == 0 && upper == QStringLiteral("WHERE"))
+                break;
+            if (depth == 0 && upper == QStringLiteral("SET"))
+                target = true;
+            else
+                take(word);
+            i = j;
+        } else {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                --depth;
+            if (!isBlank(c))
+                target = depth == 0 && c == u',';
+            ++i;
+        }
+    }
+    return assigned;
 }
 
 QString columnType(ItemType type, const DbConnection& connection) {

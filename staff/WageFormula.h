@@ -52,14 +52,21 @@ QString encodeQuotes(QString text);
 QString decodeQuotes(QString text);
 
 // Letters (any script), digits and "_", not beginning with a digit, at most
-// 50 characters, and none of the words a statement may use itself: an item
-// named "select" would let a statement read other tables.
+// 50 characters, and none of the words a statement may use itself or that
+// either backend reads as more than a column (an item named "select" or
+// "current_user" would let a statement read what is not a wage item).
 bool validItemName(const QString& name);
 
 // Whether a stored statement is one update of the sheet that names only the
-// given items; `why` gets the offending piece when it is not.
+// given items: "SET" first, then only items, literals, operators, a few
+// clause words, and a "(" only to group or behind COALESCE, ROUND, ABS and
+// CAST (an item name before a "(" would call the server function of that
+// name). `why` gets the offending piece when it is not.
 bool statementAllowed(const QString& statement, const QStringList& itemNames,
                       QString* why = nullptr);
+
+// The items a statement's SET list assigns, in the item list's spelling.
+QStringList assignedItems(const QString& statement, const QStringList& itemNames);
 
 // The column type of an item on the connection's backend, with " NULL".
 QString columnType(ItemType type, const DbConnection& connection);

@@ -120,6 +120,12 @@ private slots:
         QTest::newRow("fifty-one") << QString(51, u'工') << false;
         QTest::newRow("statement word") << S("Where") << false;
         QTest::newRow("structure word") << S("select") << false;
+        QTest::newRow("read without brackets") << S("current_user") << false;
+        QTest::newRow("user") << S("User") << false;
+        QTest::newRow("function word") << S("round") << false;
+        QTest::newRow("type word") << S("numeric") << false;
+        // A name like a server function is fine: it is never called.
+        QTest::newRow("server function's name") << S("query_to_xml") << true;
     }
     void validatesItemNames() {
         QFETCH(QString, name);
@@ -159,6 +165,23 @@ private slots:
         QTest::newRow("parameter marker") << prefixed("set 基本工资 = $1") << false;
         QTest::newRow("cast operator") << prefixed("set 基本工资 = 月份::int") << false;
         QTest::newRow("another statement kind") << S("DELETE FROM TabSalary") << false;
+        QTest::newRow("grouping and a sized cast")
+            << prefixed("set 实发工资 = CAST(签名 AS NUMERIC(19, 4)) where (月份 = 1 or 月份 = 2) "
+                        "and not (签名 like 'a%')")
+            << true;
+        QTest::newRow("an item called") << prefixed("set 实发工资 = 基本工资(1)") << false;
+        QTest::newRow("a quoted item called")
+            << prefixed("set 实发工资 = \"基本工资\" (1)") << false;
+        QTest::newRow("a call after a closing bracket")
+            << prefixed("set 实发工资 = (基本工资)(1)") << false;
+        QTest::newRow("no SET first") << prefixed("where 月份 = 1") << false;
+        QTest::newRow("a type word outside a cast") << prefixed("set 签名 = TEXT '1'") << false;
+        QTest::newRow("a cast to an item")
+            << prefixed("set 签名 = CAST(月份 AS 基本工资)") << false;
+        QTest::newRow("a function word alone") << prefixed("set 实发工资 = ROUND") << false;
+        QTest::newRow("a typed literal") << prefixed("set 签名 = 签名 '1'") << false;
+        QTest::newRow("a space no backend skips")
+            << prefixed("set 实发工资 = 基本工资\u00a0+ 1") << false;
         QTest::newRow("over 255 characters")
             << prefixed(" set 签名 = '") + QString(240, u'x') + S("'") << false;
     }
