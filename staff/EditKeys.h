@@ -3,7 +3,7 @@
 class QWidget;
 
 // The staff editors' Ctrl+W, Ctrl+A and Ctrl+D press their "确定", "新加" and
-// "删除" buttons wherever the focus is. A text field would take Ctrl+A as
-// "select all" and keep it from the window's shortcut; this lets the three
-// keys through every field below `container`.
+// "删除" buttons from every control below `container` that would otherwise
+// keep them. A text field keeps the keys it edits with (Ctrl+A selects its
+// text); the ones it does not use still reach the window's shortcut.
 void PassEditKeys(QWidget* container);

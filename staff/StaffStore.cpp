@@ -2,7 +2,6 @@
 
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/PublicDBUnit.h"
-#include "core/platform/SqlDialect.h"
 
 namespace StaffStore {
 
@@ -78,27 +77,40 @@ struct Drawn {
 
 // Advances the parent's counter inside the caller's transaction and builds
 // the child's code; a counter past what the kind's digits hold would repeat
-// an earlier code, so it is refused.
+// an earlier code, so it is refused. A code already in use (a person
+// renumbered ahead of the counter) is passed over: the counter moves on
+// until it reaches a free one, so no later draw meets it again.
 Drawn drawCode(TdmPublic& dm, const QString& parentCode, int digits) {
-    DataQuery query(dm.acnDB);
-    if (!TdmPublic::ExecQuery(query,
-                              S("UPDATE tabOrg SET ChdNum = COALESCE(ChdNum, 0) + 1 WHERE OrgID = "
-                                "? RETURNING ChdNum, GradeNo, OrgID"),
-                              {parentCode}, 1) ||
-        query.eof())
-        return {};
-    const qint64 counter = query.int64(0);
-    const int grade = query.integer(1);
-    const QString stored = query.text(2);
     qint64 limit = 1;
     for (int i = 0; i < digits; ++i)
         limit *= 10;
-    if (counter >= limit)
-        return {Outcome::CodesUsedUp, {}, 0};
-    return {Outcome::Done, stored + ZeroPad(QString::number(counter), digits), grade};
+    const QString taken = digits == ManDigits ? S("SELECT 1 FROM tabMan WHERE ManID = ?")
+                                              : S("SELECT 1 FROM tabOrg WHERE OrgID = ?");
+    DataQuery query(dm.acnDB);
+    for (;;) {
+        if (!TdmPublic::ExecQuery(query,
+                                  S("UPDATE tabOrg SET ChdNum = COALESCE(ChdNum, 0) + 1 WHERE "
+                                    "OrgID = ? RETURNING ChdNum, GradeNo, OrgID"),
+                                  {parentCode}, 1) ||
+            query.eof())
+            return {};
+        const qint64 counter = query.int64(0);
+        const int grade = query.integer(1);
+        const QString code = query.text(2) + ZeroPad(QString::number(counter), digits);
+        if (counter >= limit)
+            return {Outcome::CodesUsedUp, {}, 0};
+        if (!TdmPublic::ExecQuery(query, taken, {code}, 1))
+            return {};
+        if (query.eof())
+            return {Outcome::Done, code, grade};
+    }
 }
 
 } // namespace
+
+QString SubtreeOrgs() {
+    return S("WITH RECURSIVE ") + S(SubtreeCte) + S(" SELECT OrgID FROM orgs");
+}
 
 bool LoadOrganisations(TdmPublic& dm, QList<OrgRow>& rows) {
     rows.clear();
@@ -180,9 +192,11 @@ QList<Entry> ManagerCandidates(TdmPublic& dm, const QString& orgCode, const QStr
     QList<Entry> staff;
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(query,
-                              S("SELECT ManID, ManName FROM tabMan WHERE ManID LIKE ? ESCAPE '\\' "
-                                "AND ManID <> ? ORDER BY ManID"),
-                              {SqlDialect::startsWithPattern(orgCode), except}, 1))
+                              S("SELECT ManID, ManName FROM tabMan WHERE OrgID IN (") +
+                                  SubtreeOrgs() + S(") AND ManID <> ? ORDER BY ManID"),
+                              // An organisation without a manager has no number to
+                              // leave out; a null one would leave out everyone.
+                              {orgCode, except.isNull() ? QStringLiteral("") : except}, 1))
         return staff;
     for (; !query.eof(); query.next())
         staff.append({query.text(0), query.text(1)});
@@ -255,13 +269,8 @@ Outcome DeleteOrganisation(TdmPublic& dm, const QString& code, const QString& no
         return Outcome::Failed;
     if (*used)
         return Outcome::InUse;
-    const QString subtree = S("WITH RECURSIVE ") + S(SubtreeCte);
-    if (!dm.ExecSql(S("DELETE FROM tabMan WHERE OrgID IN (") + subtree +
-                        S(" SELECT OrgID FROM orgs)"),
-                    {code}) ||
-        !dm.ExecSql(S("DELETE FROM tabOrg WHERE OrgID IN (") + subtree +
-                        S(" SELECT OrgID FROM orgs)"),
-                    {code}) ||
+    if (!dm.ExecSql(S("DELETE FROM tabMan WHERE OrgID IN (") + SubtreeOrgs() + S(")"), {code}) ||
+        !dm.ExecSql(S("DELETE FROM tabOrg WHERE OrgID IN (") + SubtreeOrgs() + S(")"), {code}) ||
         dm.qryCom1.rowsAffected() < 1)
         return Outcome::Failed;
     dm.LogOperation(S("删除"), WindowCaption, S("删除组织") + nodeText);

@@ -94,13 +94,20 @@ inline const QString InvalidNumber = QStringLiteral("无效的人员编号！");
 inline const QString TakenNumber = QStringLiteral("人员有重复编号，请重新输入！");
 } // namespace Text
 
+// The codes of an organisation (bound to its one "?") and of every
+// organisation below it in the tree, as a SELECT to put inside "IN (...)".
+// An organisation's staff are the persons whose OrgID is one of these:
+// a person's number only begins with the code it was drawn under, and a
+// number of "0" such as "0010" begins with "001" as well.
+QString SubtreeOrgs();
+
 // Every organisation (OrgID, POrgID, OrgName), by code; false when the query failed.
 bool LoadOrganisations(TdmPublic& dm, QList<OrgRow>& rows);
 // The staff of one organisation by code (ManID, ManName).
 bool LoadStaff(TdmPublic& dm, const QString& orgCode, QList<Entry>& staff);
 std::optional<OrgRow> ReadOrganisation(TdmPublic& dm, const QString& code);
 std::optional<ManRow> ReadPerson(TdmPublic& dm, const QString& code);
-// Everyone whose number begins with the organisation's code, but `except`.
+// Everyone of the organisation or one below it, but `except`.
 QList<Entry> ManagerCandidates(TdmPublic& dm, const QString& orgCode, const QString& except);
 // The wage grades above 0, by TypeID.
 QList<Grade> LoadGrades(TdmPublic& dm);

@@ -1,7 +1,7 @@
 #include "staff/WageRange.h"
 
 #include "core/platform/PublicDBUnit.h"
-#include "core/platform/SqlDialect.h"
+#include "staff/StaffStore.h"
 
 #include <QHash>
 
@@ -27,8 +27,9 @@ QString WageRange::staffCondition(const QString& column, QVariantList* values) c
         values->append(objectId);
         return column + S(" = ?");
     }
-    values->append(SqlDialect::startsWithPattern(objectId));
-    return column + S(" LIKE ? ESCAPE '\\'");
+    values->append(objectId);
+    return column + S(" IN (SELECT ManID FROM tabMan WHERE OrgID IN (") +
+           StaffStore::SubtreeOrgs() + S("))");
 }
 
 namespace WageRangeStore {

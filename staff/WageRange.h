@@ -12,7 +12,7 @@ class TdmPublic;
 struct WageRange {
     QString objectId; // OrgID of an organisation or ManID of an employee
     QString objectName;
-    bool exact = false;  // an employee: numbers equal to the ID; else numbers beginning with it
+    bool exact = false;  // an employee: numbers equal to the ID; else the organisation's staff
     QDate start;         // the earlier day of the period
     QDate end;           // the later day; it counts whole
     QString algorithmId; // TabSomeOne.ID; empty when none is in use
@@ -26,8 +26,9 @@ struct WageRange {
     int month() const { return start.month(); }
 
     // The condition that picks the object's staff numbers in `column`, with
-    // its value appended to `values`: equality for an employee, a prefix for
-    // an organisation (its sub-organisations' staff carry the same prefix).
+    // its value appended to `values`: equality for an employee; for an
+    // organisation the persons whose OrgID is it or lies below it in the
+    // tree (a number prefix would take in the top's "0010" for "001").
     QString staffCondition(const QString& column, QVariantList* values) const;
 };
 

@@ -5,6 +5,11 @@
 #include "staff/WageRange.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -82,6 +87,142 @@ bool salesAmounts(TdmPublic& dm, const WageRange& range) {
         values);
 }
 
+// A cell an algorithm statement writes into a money or number item must hold
+// a number the item can keep: money within what Money and NUMERIC(19,4) hold,
+// a number item within INTEGER. SQLite would store 1e20, text or the empty
+// cell of a division by zero where PostgreSQL refuses; both are refused here.
+bool validFigure(const QVariant& value, bool money) {
+    if (value.isNull())
+        return false;
+    if (money)
+        return Money::fromVariant(value).has_value();
+    bool whole = false;
+    const qlonglong integer = value.toString().trimmed().toLongLong(&whole);
+    if (whole)
+        return integer >= std::numeric_limits<qint32>::min() &&
+               integer <= std::numeric_limits<qint32>::max();
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) &&
+           std::round(number) >= std::numeric_limits<qint32>::min() &&
+           std::round(number) <= std::numeric_limits<qint32>::max();
+}
+
+// The money and number items of the sheet's rows by SalaryID.
+using Figures = QHash<qint64, QVariantList>;
+
+std::optional<Figures> readFigures(TdmPublic& dm, const QList<WageSheet::Item>& numeric) {
+    QStringList columns{S("SalaryID")};
+    for (const WageSheet::Item& item : numeric)
+        columns << WageSheet::column(dm.acnDB, item.name);
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT ") + columns.join(S(", ")) + S(" FROM TabSalary"),
+                              {}, 1))
+        return std::nullopt;
+    Figures figures;
+    for (; !query.eof(); query.next()) {
+        QVariantList row;
+        for (int i = 0; i < numeric.size(); ++i)
+            row << query.value(i + 1);
+        figures.insert(query.int64(0), row);
+    }
+    return figures;
+}
+
+// The first item a statement wrote a value into that is no figure, empty
+// when every written cell holds one; `written` gets the positions changed.
+QString badFigure(const Figures& before, const Figures& after,
+                  const QList<WageSheet::Item>& numeric, QList<int>* written) {
+    QString bad;
+    for (auto row = after.cbegin(); row != after.cend(); ++row) {
+        const QVariantList old = before.value(row.key());
+        for (int i = 0; i < numeric.size(); ++i) {
+            const QVariant& now = row.value().at(i);
+            const QVariant was = i < old.size() ? old.at(i) : QVariant();
+            if (now.isNull() == was.isNull() && (now.isNull() || now == was))
+                continue;
+            if (!written->contains(i))
+                written->append(i);
+            if (bad.isEmpty() && !validFigure(now, numeric.at(i).money()))
+                bad = numeric.at(i).name;
+        }
+    }
+    return bad;
+}
+
+// PostgreSQL refuses a value it cannot keep (division by zero, overflow, a
+// text that is no number, ...) with an SQLSTATE of class 22, which the
+// driver appends to its message as "(22xxx)".
+bool refusedValue(const QString& error) {
+    static const QRegularExpression code(S("\\(22[0-9A-Z]{3}\\)"));
+    return code.match(error).hasMatch();
+}
+
+// Runs the algorithm's statements on the sheet, which holds the object's rows
+// only. A statement refused before it runs or by the database is undone
+// alone and told in `failed`; one whose result is no figure stops the run,
+// naming its item. Money is kept to four decimals and numbers whole, on
+// both backends alike, after every statement, so the next reads what
+// PostgreSQL's columns would hold.
+bool runAlgorithm(TdmPublic& dm, const QStringList& statements, const QList<WageSheet::Item>& list,
+                  const std::function<bool(const QString&)>& allowed,
+                  const WageSheet::Progress& progress, WageSheet::RunResult& result) {
+    QStringList names;
+    QList<WageSheet::Item> numeric;
+    for (const WageSheet::Item& item : list) {
+        names << item.name;
+        if (item.type == 0 || item.type == 1)
+            numeric << item;
+    }
+    std::optional<Figures> before = readFigures(dm, numeric);
+    if (!before)
+        return false;
+    for (const QString& statement : statements) {
+        if (!allowed(statement)) {
+            result.failed << statement;
+            step(progress, true);
+            continue;
+        }
+        bool ran = false;
+        {
+            SavepointScope scope(dm.acnDB);
+            ran = dm.ExecSql(statement);
+        }
+        if (!ran) {
+            if (refusedValue(dm.qryCom1.lastErrorText())) {
+                const QStringList items = WageFormula::assignedItems(statement, names);
+                result.badItem = items.isEmpty() ? statement : items.join(S("、"));
+                return false;
+            }
+            result.failed << statement;
+            step(progress, true);
+            continue;
+        }
+        const std::optional<Figures> after = readFigures(dm, numeric);
+        if (!after)
+            return false;
+        QList<int> written;
+        result.badItem = badFigure(*before, *after, numeric, &written);
+        if (!result.badItem.isEmpty())
+            return false;
+        if (!written.isEmpty()) {
+            QStringList rounding;
+            for (int i : written) {
+                const QString field = WageSheet::column(dm.acnDB, numeric.at(i).name);
+                rounding << field + S(" = ROUND(") + field +
+                                (numeric.at(i).money() ? S(", 4)") : S(", 0)"));
+            }
+            if (!dm.ExecSql(S("UPDATE TabSalary SET ") + rounding.join(S(", "))))
+                return false;
+            before = readFigures(dm, numeric);
+            if (!before)
+                return false;
+        }
+        step(progress, true);
+    }
+    return true;
+}
+
 } // namespace
 
 namespace WageSheet {
@@ -157,16 +298,8 @@ RunResult run(TdmPublic& dm, const WageRange& range, const Progress& progress,
                         values) ||
             !dm.ExecSql(S("DELETE FROM TabSalary WHERE ") + others, values))
             return result;
-        for (const QString& statement : statements) {
-            if (!allowed(statement)) {
-                result.failed << statement;
-            } else {
-                SavepointScope scope(dm.acnDB);
-                if (!dm.ExecSql(statement))
-                    result.failed << statement;
-            }
-            step(progress, true);
-        }
+        if (!runAlgorithm(dm, statements, list, allowed, progress, result))
+            return result;
         if (!dm.ExecSql(S("INSERT INTO TabSalary SELECT * FROM wage_kept")) ||
             !dm.ExecSql(S("DROP TABLE wage_kept")))
             return result;

@@ -51,6 +51,10 @@ struct Progress {
 struct RunResult {
     bool ok = false;
     QStringList failed; // statements shown to the user, as run
+    // The item whose computed value was no figure in range (out of the range
+    // of money or of a number item, or no number at all): the whole run was
+    // refused. Empty otherwise.
+    QString badItem;
 };
 RunResult run(TdmPublic& dm, const WageRange& range, const Progress& progress = {},
               const std::function<bool(const QString&)>& statementAllowed = {});

@@ -10,6 +10,7 @@
 #include "core/widgets/GroupBands.h"
 #include "core/widgets/Progress.h"
 #include "staff/MonthSalary.h"
+#include "staff/StaffStore.h"
 #include "staff/WageSheetModel.h"
 
 #include <QAction>
@@ -198,17 +199,16 @@ void TfrmWages::buildScope(const QString& objectId, bool exact) {
             for (; !query.eof(); query.next())
                 m_scope.append({query.text(0), query.text(1), true});
     } else {
-        WageRange prefix;
-        prefix.objectId = objectId;
-        QVariantList values;
-        const QString orgs = prefix.staffCondition(S("OrgID"), &values);
-        if (TdmPublic::ExecQuery(
-                query, S("SELECT OrgID, OrgName FROM tabOrg WHERE ") + orgs + S(" ORDER BY OrgID"),
-                values, 1))
+        if (TdmPublic::ExecQuery(query,
+                                 S("SELECT OrgID, OrgName FROM tabOrg WHERE OrgID IN (") +
+                                     StaffStore::SubtreeOrgs() + S(") ORDER BY OrgID"),
+                                 {objectId}, 1))
             for (; !query.eof(); query.next())
                 m_scope.append({query.text(0), query.text(1), false});
-        values.clear();
-        const QString men = prefix.staffCondition(S("ManID"), &values);
+        WageRange organisation;
+        organisation.objectId = objectId;
+        QVariantList values;
+        const QString men = organisation.staffCondition(S("ManID"), &values);
         if (TdmPublic::ExecQuery(
                 query, S("SELECT ManID, ManName FROM tabMan WHERE ") + men + S(" ORDER BY ManID"),
                 values, 1))
@@ -265,7 +265,10 @@ void TfrmWages::tbCalMoneyClick() {
     // After the run, so no message waits on the user inside its transaction.
     for (const QString& statement : result.failed)
         Prompt::error(statement);
-    if (!result.ok)
+    if (!result.badItem.isEmpty())
+        Prompt::error(S("工资项[") + result.badItem +
+                      S("]的计算结果超出范围或不是数值，本次工资计算未执行!"));
+    else if (!result.ok)
         Prompt::error(S("工资计算失败!"));
     m_run = range;
     buildScope(range->objectId, range->exact);

@@ -262,6 +262,123 @@ private slots:
         QCOMPARE(logRows("修改"), qint64(0));
     }
 
+    // A code already taken (a person renumbered ahead of the counter, a row
+    // brought in from elsewhere) is passed over inside the draw, by 新加 and
+    // by the refill after a refused number alike.
+    void takenCodesArePassedOver_data() {
+        QTest::addColumn<int>("counter");       // 销售部's counter
+        QTest::addColumn<QStringList>("taken"); // its persons and sub-organisations
+        QTest::addColumn<QString>("add");       // "man", "org" or "refill", three times
+        QTest::addColumn<QStringList>("codes"); // empty: one add, refused
+        QTest::addColumn<int>("after");         // the counter afterwards
+        QTest::newRow("person renumbered ahead")
+            << 1 << QStringList{S("001001"), S("001002")} << S("man")
+            << QStringList{S("001003"), S("001004"), S("001005")} << 5;
+        QTest::newRow("a run of taken numbers")
+            << 0 << QStringList{S("001001"), S("001002"), S("001003")} << S("man")
+            << QStringList{S("001004"), S("001005"), S("001006")} << 6;
+        QTest::newRow("refill after a refused number")
+            << 1 << QStringList{S("001001"), S("001002")} << S("refill")
+            << QStringList{S("001003"), S("001004"), S("001005")} << 5;
+        QTest::newRow("taken sub-organisations")
+            << 1 << QStringList{S("00101"), S("00102")} << S("org")
+            << QStringList{S("00103"), S("00104"), S("00105")} << 5;
+        QTest::newRow("the last number taken")
+            << 998 << QStringList{S("001999")} << S("man") << QStringList{} << 998;
+    }
+    void takenCodesArePassedOver() {
+        QFETCH(int, counter);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, add);
+        QFETCH(QStringList, codes);
+        QFETCH(int, after);
+        seedOrg(dm, S("001"), S("0"), 1, S("销售部"), counter);
+        for (const QString& code : taken) {
+            if (code.size() == 6)
+                seedMan(dm, code, S("001"), S("张三"));
+            else
+                seedOrg(dm, code, S("001"), 2, S("小组"));
+        }
+        auto window = openManager();
+        QStringList drawn;
+        for (int i = 0; i < std::max<qsizetype>(codes.size(), 1); ++i) {
+            if (add == S("refill")) {
+                QVERIFY(window->SelectPerson(S("001001")));
+                window->edtManID->setText(S("001ABC"));
+                window->bitManYes->click();
+                QCOMPARE(prompt->lastText(), Text::InvalidNumber);
+                drawn << window->edtManID->text();
+                continue;
+            }
+            QVERIFY(window->SelectOrganisation(S("001")));
+            window->N1Click(add == S("org") ? 1 : 5);
+            if (!codes.isEmpty()) {
+                QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join(S(", "))));
+                drawn << currentCode(*window);
+            }
+        }
+        if (codes.isEmpty())
+            QCOMPARE(prompt->texts(), QStringList{Text::CodesUsedUp});
+        QCOMPARE(drawn, codes);
+        QCOMPARE(counterOf(S("001")), qint64(after));
+    }
+
+    // Ctrl+A in a text field selects its text, as everywhere; elsewhere on
+    // the page it presses 新加.
+    void ctrlAKeepsItsMeaningInTextFields_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("person");
+        QTest::addColumn<bool>("selects");
+        QTest::newRow("organisation name") << S("edtOrgName") << false << true;
+        QTest::newRow("location") << S("edtState") << false << true;
+        QTest::newRow("organisation remark") << S("moRemark") << false << true;
+        QTest::newRow("person name") << S("edtName") << true << true;
+        QTest::newRow("card number") << S("edtCardNo") << true << true;
+        QTest::newRow("person remark") << S("mmRemark") << true << true;
+        QTest::newRow("age") << S("seAge") << true << true;
+        QTest::newRow("tree") << S("tvOrgMan") << false << false;
+        QTest::newRow("sex list") << S("cbSex") << true << false;
+    }
+    void ctrlAKeepsItsMeaningInTextFields() {
+        QFETCH(QString, field);
+        QFETCH(bool, person);
+        QFETCH(bool, selects);
+        seedMan(dm, S("0001"), S("0"), S("赵六"));
+        execOrFail(dm, S("UPDATE tabOrg SET ChdNum = 1 WHERE OrgID = '0'"));
+        auto window = openManager();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(person ? window->SelectPerson(S("0001")) : window->SelectOrganisation(S("0")));
+        auto* target = window->findChild<QWidget*>(field);
+        QVERIFY(target);
+        target->setFocus();
+        QLineEdit* line = qobject_cast<QLineEdit*>(target);
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(target))
+            line = spin->findChild<QLineEdit*>();
+        auto* memo = qobject_cast<QPlainTextEdit*>(target);
+        if (line) {
+            if (!qobject_cast<QAbstractSpinBox*>(target))
+                line->setText(S("赵六六"));
+            line->deselect();
+        } else if (memo) {
+            memo->setPlainText(S("第一行\n第二行"));
+        }
+        const qint64 orgs = rowsOf(dm, "tabOrg");
+        const qint64 men = rowsOf(dm, "tabMan");
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        if (selects) {
+            if (line)
+                QCOMPARE(line->selectedText(), line->text());
+            else
+                QCOMPARE(memo->textCursor().selectedText(), S("第一行\u2029第二行"));
+            QCOMPARE(rowsOf(dm, "tabOrg"), orgs);
+            QCOMPARE(rowsOf(dm, "tabMan"), men);
+        } else {
+            QCOMPARE(rowsOf(dm, "tabOrg"), orgs + (person ? 0 : 1));
+            QCOMPARE(rowsOf(dm, "tabMan"), men + (person ? 1 : 0));
+        }
+    }
+
     void renumberingKeepsUsedNumbers() {
         auto window = openManager();
         QVERIFY(window->SelectOrganisation(S("0")));
@@ -496,10 +613,7 @@ private slots:
         window->tvOrgMan->setFocus();
         QTest::keyClick(window->tvOrgMan, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(currentCode(*window), S("001"));
-        // In a text field as well, where Ctrl+A would select the text.
-        window->edtOrgName->setFocus();
-        QTest::keyClick(window->edtOrgName, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(currentCode(*window), S("002"));
+        // Ctrl+W is no editing key of a text field: it reaches the window.
         QVERIFY(window->SelectPerson(S("0001")));
         window->edtName->setFocus();
         window->edtName->setText(S("赵六六"));

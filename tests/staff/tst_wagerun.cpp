@@ -11,7 +11,9 @@
 #include "core/widgets/GroupBands.h"
 #include "staff/MonthSalary.h"
 #include "staff/QryWages.h"
+#include "staff/StaffStore.h"
 #include "staff/WageFixture.h"
+#include "staff/WageFormula.h"
 #include "staff/WageSheet.h"
 #include "staff/WageSheetModel.h"
 #include "staff/Wages.h"
@@ -155,6 +157,151 @@ private slots:
                  QStringList{S("UPDATE TabSalary  set 实发工资 = 应发工资 - 预扣待发")});
         QCOMPARE(sheetMoney(dm, "应发工资", S("001001")), M("7.5"));
         QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), Money());
+    }
+
+    // A figure the sheet cannot keep refuses the whole run on both backends,
+    // naming the item: SQLite would store 1e20, a text or the empty cell of a
+    // division by zero where PostgreSQL refuses the statement.
+    void figuresOutOfRangeRefuseTheRun_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("item");
+        const auto row = [](const char* name, std::initializer_list<const char*> fragments,
+                            const char* item) {
+            QStringList statements;
+            for (const char* fragment : fragments)
+                statements << WageFormula::StatementPrefix + S(fragment);
+            QTest::newRow(name) << statements << S(item);
+        };
+        row("past the money column", {" set 基本工资 = 99999999999999999999"}, "基本工资");
+        row("below it", {" set 基本工资 = -99999999999999999999"}, "基本工资");
+        row("past what money holds", {" set 基本工资 = 999999999999999"}, "基本工资");
+        row("a product past it", {" set 实发工资 = 销售金额 * 100000000000000"}, "实发工资");
+        row("division by zero", {" set 实发工资 = 销售金额 / 0"}, "实发工资");
+        row("division by an item at zero", {" set 销售提成 = 100 / 基本工资"}, "销售提成");
+        row("a text in a money item", {" set 实发工资 = 'abc'"}, "实发工资");
+        row("a number item past INTEGER", {" set 月份 = 3000000000"}, "月份");
+        row("a later statement", {" set 基本工资 = 100", " set 实发工资 = 基本工资 / (月份 - 3)"},
+            "实发工资");
+    }
+    void figuresOutOfRangeRefuseTheRun() {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, item);
+        QVERIFY(WageSheet::run(dm, range(S("0"), false)).ok);
+        execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 0, 实发工资 = 42"));
+        const QString snapshot =
+            S("SELECT 人员编号 || '/' || CAST(月份 AS VARCHAR(10)) || '/' || "
+              "CAST(CAST(基本工资 * 10000 AS BIGINT) AS VARCHAR(30)) || '/' || "
+              "CAST(CAST(销售金额 * 10000 AS BIGINT) AS VARCHAR(30)) || '/' || "
+              "CAST(CAST(实发工资 * 10000 AS BIGINT) AS VARCHAR(30)) FROM TabSalary ORDER BY 1");
+        const QStringList before = column(dm, snapshot);
+        for (const QString& statement : statements)
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (703, ?)"),
+                       {statement});
+        WageRange r = range(S("001"), false);
+        r.algorithmId = S("703");
+        const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.badItem, item);
+        // Nothing of the run stays: not its first steps, not an earlier statement.
+        QCOMPARE(column(dm, snapshot), before);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary")), qint64(3));
+    }
+
+    // Money keeps four decimals and a number item whole numbers on both
+    // backends, after every statement, so the next one reads the same.
+    void figuresAreRoundedLikeTheirColumns_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("pay");
+        QTest::newRow("a third") << S("set 基本工资 = 1 / 3.0") << S("set 实发工资 = 基本工资 * 3")
+                                 << S("0.9999");
+        QTest::newRow("half away from zero")
+            << S("set 基本工资 = 2.00005") << S("set 实发工资 = 基本工资 * 10000") << S("20001");
+        QTest::newRow("negative half")
+            << S("set 基本工资 = -2.00005") << S("set 实发工资 = 基本工资 * 10000") << S("-20001");
+        QTest::newRow("a number item")
+            << S("set 月份 = 2.5") << S("set 实发工资 = 月份 * 10") << S("30");
+    }
+    void figuresAreRoundedLikeTheirColumns() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, pay);
+        for (const QString& fragment : {first, second})
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (704, ?)"),
+                       {QString(WageFormula::StatementPrefix + fragment)});
+        WageRange r = range(S("001001"), true);
+        r.algorithmId = S("704");
+        const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QVERIFY(result.ok);
+        QVERIFY(result.failed.isEmpty());
+        QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), M(pay.toUtf8().constData()));
+    }
+
+    // An organisation's staff are the persons of it and of the organisations
+    // below it in the tree, not the numbers that begin with its code: 钱七
+    // "0010" works at the top and 孙八 "001010" in 销售部, not in 华东组.
+    void organisationsTakeTheStaffOfTheirTree_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QStringList>("staff");
+        QTest::addColumn<QStringList>("scope");
+        QTest::newRow("销售部") << S("001") << QStringList{S("001001"), S("001010"), S("00101001")}
+                                << QStringList{S("001"),    S("00101"),  S("001001"),
+                                               S("001002"), S("001010"), S("00101001")};
+        QTest::newRow("华东组") << S("00101") << QStringList{S("00101001")}
+                                << QStringList{S("00101"), S("00101001")};
+        QTest::newRow("总公司") << S("0")
+                                << QStringList{S("0010"), S("001001"), S("001010"), S("00101001"),
+                                               S("002001")}
+                                << QStringList{S("0"),        S("001"),    S("00101"),  S("002"),
+                                               S("0010"),     S("001001"), S("001002"), S("001010"),
+                                               S("00101001"), S("002001")};
+    }
+    void organisationsTakeTheStaffOfTheirTree() {
+        QFETCH(QString, object);
+        QFETCH(QStringList, staff);
+        QFETCH(QStringList, scope);
+        seedMan(dm, S("0010"), S("0"), S("钱七"));
+        seedMan(dm, S("001010"), S("001"), S("孙八"));
+        execOrFail(dm,
+                   S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, RecNum, ManID, FinFlag) "
+                     "VALUES (8, 'XS8', ?, 400, '0010', 1)"),
+                   {QDateTime(QDate(2026, 4, 1), QTime(9, 0))});
+        // Everyone's row from an earlier run, marked: the run replaces its
+        // object's rows only, and its algorithm reaches no other row.
+        QVERIFY(WageSheet::run(dm, range(S("0"), false)).ok);
+        execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 777, 预扣待发 = 1"));
+        QVERIFY(WageSheet::run(dm, range(object, false)).ok);
+        QCOMPARE(column(dm, S("SELECT 人员编号 FROM TabSalary WHERE 基本工资 = 0 ORDER BY 1")),
+                 staff);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary WHERE 基本工资 = 777 AND 实发工资 = "
+                             "应发工资 - 1")),
+                 qint64(0));
+
+        // The report keeps the object's rows.
+        const qint64 report = WageSheet::createReport(dm, S("四月"), QDate(2026, 4, 30));
+        QVERIFY(WageSheet::saveReport(dm, report, range(object, false)));
+        QCOMPARE(column(dm, S("SELECT 人员编号 FROM tabSaleRptSub WHERE RptID = ? ORDER BY 1"),
+                        {report}),
+                 staff);
+
+        // The wage window's scope list: the organisations of the tree, then their staff.
+        WageRange last = range(object, false);
+        QVERIFY(WageRangeStore::save(dm, last));
+        auto window = shown<TfrmWages>();
+        QStringList entries;
+        for (const MangeRec& entry : window->scopeEntries())
+            entries << entry.id;
+        QCOMPARE(entries, scope);
+
+        // A department's manager list offers the same persons.
+        QStringList managers;
+        for (const StaffStore::Entry& entry : StaffStore::ManagerCandidates(dm, object, QString()))
+            managers << entry.code;
+        QStringList persons;
+        for (const MangeRec& entry : window->scopeEntries())
+            if (entry.exact)
+                persons << entry.id;
+        QCOMPARE(managers, persons);
     }
 
     void reportHoldsTheObjectsRowsOnly() {
