@@ -265,10 +265,13 @@ void TfrmWages::tbCalMoneyClick() {
     // After the run, so no message waits on the user inside its transaction.
     for (const QString& statement : result.failed)
         Prompt::error(statement);
-    if (!result.badItem.isEmpty())
+    if (!result.badItem.isEmpty()) {
+        // Nothing of the run stays, so there is nothing new to show or save.
         Prompt::error(S("工资项[") + result.badItem +
                       S("]的计算结果超出范围或不是数值，本次工资计算未执行!"));
-    else if (!result.ok)
+        return;
+    }
+    if (!result.ok)
         Prompt::error(S("工资计算失败!"));
     m_run = range;
     buildScope(range->objectId, range->exact);

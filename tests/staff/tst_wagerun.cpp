@@ -207,6 +207,30 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary")), qint64(3));
     }
 
+    // The wage window says which item spoiled the run and stays where it was.
+    void windowNamesTheItemOfARefusedRun() {
+        execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 705"));
+        execOrFail(dm, S("INSERT INTO TabSomeOne (ID, MyCode, Remark, ChkFlg) VALUES (705, "
+                         "'坏算法', '', 1)"));
+        execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (705, ?)"),
+                   {QString(WageFormula::StatementPrefix + S(" set 基本工资 = 销售金额 / 0"))});
+        WageRange last = range(S("001"), false);
+        last.algorithmId = S("705");
+        QVERIFY(WageRangeStore::save(dm, last));
+        auto window = shown<TfrmWages>();
+        {
+            ModalScript script({nameReport(S("四月工资")), chooseObject(S("001"))});
+            window->tbCalMoneyClick();
+        }
+        execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 705"));
+        QCOMPARE(
+            prompt->texts(),
+            QStringList{S("工资项[基本工资]的计算结果超出范围或不是数值，本次工资计算未执行!")});
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary")), qint64(0));
+        QCOMPARE(window->view(), TfrmWages::View::Report);
+        QVERIFY(!window->tbSaveRpt->isVisible());
+    }
+
     // Money keeps four decimals and a number item whole numbers on both
     // backends, after every statement, so the next one reads the same.
     void figuresAreRoundedLikeTheirColumns_data() {
