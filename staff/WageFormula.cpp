@@ -421,6 +421,10 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
             for (;; ++j) {
                 if (j >= size)
                     return refuse(text.mid(i));
+                // A server reading strings the old way takes a backslash as
+                // an escape and would end the string elsewhere than here.
+                if (text.at(j) == u'\\')
+                    return refuse(text.mid(i, j + 1 - i));
                 if (text.at(j) == u'\'') {
                     if (j + 1 < size && text.at(j + 1) == u'\'')
                         ++j;

@@ -180,6 +180,8 @@ private slots:
             << prefixed("set 签名 = CAST(月份 AS 基本工资)") << false;
         QTest::newRow("a function word alone") << prefixed("set 实发工资 = ROUND") << false;
         QTest::newRow("a typed literal") << prefixed("set 签名 = 签名 '1'") << false;
+        QTest::newRow("a backslash in a string")
+            << prefixed("set 签名 = '\\' || 签名 || ', 签名 = 1'") << false;
         QTest::newRow("a space no backend skips")
             << prefixed("set 实发工资 = 基本工资\u00a0+ 1") << false;
         QTest::newRow("over 255 characters")
