@@ -224,7 +224,15 @@ bool TfrmApprove::btnOKClick() {
         if (state == 1 || state == 2)
             decisions.append({rowId(row), state, m_model->item(row, ColRemark)->text()});
     }
-    if (!TransportRules::WriteDecisions(m_dm, decisions, sign.signer())) {
+    const TransportRules::DecisionOutcome outcome =
+        TransportRules::WriteDecisions(m_dm, decisions, sign.signer());
+    if (outcome == TransportRules::DecisionOutcome::DecidedMeanwhile) {
+        // The list shows what is still undecided; the clerk decides again.
+        Prompt::warning(TransportRules::DecidedMeanwhileText);
+        LoadClaims();
+        return false;
+    }
+    if (outcome != TransportRules::DecisionOutcome::Written) {
         Prompt::warning(S("数据保存失败!"));
         return false;
     }

@@ -166,7 +166,9 @@ std::optional<Money> TFrmEarningEdit::typedAmount() const {
     // The shown form ("￥1,234.50") may be typed back.
     QString typed = dxMoney->text().trimmed();
     typed.remove(S("￥"));
-    return NumberInput::parseNumber(typed, NumberInput::Sign::Any);
+    return m_owner && m_owner->takesWholeCents()
+               ? NumberInput::parseCents(typed, NumberInput::Sign::Any)
+               : NumberInput::parseNumber(typed, NumberInput::Sign::Any);
 }
 
 bool TFrmEarningEdit::changeMode() const {

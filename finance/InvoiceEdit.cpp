@@ -65,7 +65,8 @@ void TFrmInvoiceEdit::SetInvoice(const QString& billNo, Money amount, Money invo
 }
 
 void TFrmInvoiceEdit::btnOkClick() {
-    const std::optional<Money> amount = NumberInput::take(edtInvoiceMoney, S("无效的金额输入!"));
+    const std::optional<Money> amount =
+        NumberInput::takeCents(edtInvoiceMoney, S("无效的金额输入!"));
     if (!amount)
         return;
     m_invoiced = *amount;

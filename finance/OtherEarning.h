@@ -36,6 +36,7 @@ protected:
     DocumentLineList<EarnSub>& earningLines() override { return m_doc.lines; }
     const DocumentLineList<EarnSub>& earningLines() const override { return m_doc.lines; }
     int lineKind() const override { return m_doc.kind(); }
+    bool takesWholeCents() const override { return true; }
     QWidget* createLineEditor() override;
     void readHeader() override;
     DocumentSnapshot snapshot() const override;

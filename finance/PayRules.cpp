@@ -43,8 +43,7 @@ bool PayDocument::startNew(const QString& supplierId, const QDate& today) {
     header.BankID = bank;
     header.optType = type;
     header.PayModeID = mode;
-    m_proposedNumber = ProposeBillNo(m_dm, PayNumberCounter, PayPrefix, today, PayNumberStyle);
-    header.PayNo = m_proposedNumber;
+    header.PayNo = ProposeBillNo(m_dm, PayNumberCounter, PayPrefix, today, PayNumberStyle);
     isNew = true;
     m_insertedSubs.clear();
     bills.clear();
@@ -234,12 +233,14 @@ bool PayDocument::checkSave() {
         return false;
     if (header.PayNo.trimmed().isEmpty())
         return refuse(PayText::NoNumber, Field::Number);
-    // A number left as proposed is replaced by the one drawn at the save.
-    if (isNew && header.PayNo != m_proposedNumber &&
-        !BillNoFree(m_dm, S("tabPay"), S("PayNo"), header.PayNo))
+    // A number another clerk took meanwhile, proposed or typed, is refused:
+    // the clerk chooses the next one, as for receipts and invoices.
+    if (isNew && !BillNoFree(m_dm, S("tabPay"), S("PayNo"), header.PayNo))
         return refuse(PayText::Duplicate, Field::Number);
     if (header.BankID.isEmpty())
         return refuse(PayText::NoAccount, Field::Account);
+    if (header.amount.isNegative())
+        return refuse(FinanceBillText::BadAmount, Field::Amount);
     if (!IsChanged()) {
         Prompt::information(PayText::Unchanged);
         return false;
@@ -250,20 +251,18 @@ bool PayDocument::checkSave() {
 bool PayDocument::prepareSave() {
     if (!isNew)
         return true;
-    // Serial, number and key are drawn before the transaction and stay used
-    // when the save fails. A number left as proposed becomes the one drawn,
-    // so a clerk who saved meanwhile moves this payment on instead of
-    // refusing it.
-    const SerialAndBillNo drawn =
-        DrawSerialAndBillNo(m_dm, PayNumberCounter, PayPrefix, header.PayDate, PayNumberStyle);
-    m_drawnId = drawn.ok() ? GetAuthorNum(m_dm, PayIdCounter) : QString();
-    if (!drawn.ok() || m_drawnId.isEmpty()) {
+    // Serial, one step of the number row and the key, drawn before the
+    // transaction in one short one of their own; they stay used when the
+    // save fails.
+    const QList<qint64> drawn =
+        DrawCounters(m_dm, {CounterDraw{WholeNoCounter}, CounterDraw{PayNumberCounter},
+                            CounterDraw{PayIdCounter}});
+    if (drawn.size() != 3) {
         Prompt::warning(FinanceBillText::SaveFailed);
         return false;
     }
-    drawnWholeNo = drawn.wholeNo;
-    if (header.PayNo == m_proposedNumber)
-        header.PayNo = drawn.billNo;
+    drawnWholeNo = QString::number(drawn[0]);
+    m_drawnId = QString::number(drawn[2]);
     return true;
 }
 

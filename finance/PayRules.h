@@ -106,7 +106,6 @@ private:
 
     PayHeader m_snapshot;
     QList<Money> m_snapshotParts;
-    QString m_proposedNumber;
     QString m_drawnId;
     QList<QString> m_insertedSubs;
 };

@@ -71,7 +71,7 @@ void TfrmPayWin::buildHeader() {
     edtNo = headerEdit("edtNo", 50);
     dateNo = headerDate("dateNo");
     edtRemark = headerEdit("edtRemark", 255);
-    CurreyEdt = headerAmount("CurreyEdt");
+    CurreyEdt = headerAmount("CurreyEdt", false);
     pedtMode = headerCombo("pedtMode", false);
     pedtType = headerCombo("pedtType", false);
     pedtDirect = headerCombo("pedtDirect", false);

@@ -3,6 +3,7 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QHash>
 
@@ -208,9 +209,10 @@ void ReceiptAllocation::tickLine(int bill, int line) {
 
 namespace {
 
+// A part is money given to a bill: whole cents, not below 0.
 std::optional<Money> typedPart(const QString& text) {
-    std::optional<Money> value = Money::parse(text.trimmed());
-    if (!value || value->isNegative()) {
+    std::optional<Money> value = NumberInput::parseCents(text);
+    if (!value) {
         Prompt::warning(AllocationText::BadAmount);
         return std::nullopt;
     }

@@ -89,7 +89,7 @@ void TfrmReceive::buildHeader() {
     edtNo = headerEdit("edtNo", 50);
     dateNo = headerDate("dateNo");
     edtRemark = headerEdit("edtRemark", 255);
-    CurreyEdt = headerAmount("CurreyEdt");
+    CurreyEdt = headerAmount("CurreyEdt", false);
     pedtMode = headerCombo("pedtMode", false);
     pedtType = headerCombo("pedtType", false);
     pedtDirect = headerCombo("pedtDirect", false);
@@ -275,6 +275,14 @@ void TfrmReceive::showLoaded() {
     controller().takeSnapshot();
     m_shown = h;
     setReadOnly(h.PayType == int(ReceiptType::CashReceived));
+    // A refund offset gives the return's amount to bills: only its parts,
+    // date and texts change here; it names no account and no balance.
+    if (m_doc.isOffset()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{pedtMode, pedtType, pedtDirect,
+                                                          cboxFinFlag, cboxToRemain})
+            w->setEnabled(false);
+        CurreyEdt->setReadOnly(true);
+    }
     showBrowseState();
 }
 

@@ -117,9 +117,13 @@ bool ReceiptDocument::loadByNo(const QString& number) {
     return load(query.text(0));
 }
 
+bool ReceiptDocument::isOffset() const {
+    return header.TypeFlag == 1;
+}
+
 bool ReceiptDocument::checkReceipt() {
     const ReceiptHeader& h = header;
-    if (h.BankID.isEmpty())
+    if (h.BankID.isEmpty() && !isOffset())
         return refuse(ReceiptText::NoAccount, Field::Account);
     const Money parts = alloc.partsSum();
     const Money balance = h.UsrFlag ? h.AccountRec : Money();
@@ -142,8 +146,11 @@ bool ReceiptDocument::checkSave() {
         return refuse(ReceiptText::NoNumber, Field::Number);
     if (isNew && !ReceiptRows::NumberFree(m_dm, h.RecNo))
         return refuse(ReceiptText::Duplicate, Field::Number);
-    if (h.BankID.isEmpty())
+    // A refund offset moves no money: it has no account to name.
+    if (h.BankID.isEmpty() && !isOffset())
         return refuse(ReceiptText::NoAccount, Field::Account);
+    if (h.TotReceiveIt.isNegative())
+        return refuse(FinanceBillText::BadAmount, Field::Amount);
     if (isChanged && !isChanged()) {
         Prompt::information(ReceiptText::Unchanged);
         return false;
@@ -180,13 +187,17 @@ bool ReceiptDocument::prepareSave() {
     return true;
 }
 
-bool ReceiptDocument::writeSave(DocumentController& controller) {
-    ReceiptHeader& h = m_saving;
-    const Money parts = alloc.partsSum();
-    const QString date = h.RecDate.toString(Qt::ISODate);
-    // A new receipt's serial was drawn for it: no rows carry it yet.
-    if (!isNew && !DelRemainsOf(m_dm, h.WholeNo))
-        return false;
+bool ReceiptDocument::writePostings(ReceiptHeader& h, Money parts, const QString& date) {
+    // A refund offset pays bills with goods that came back: no money moves,
+    // to an account or to or from the balance (its balance rows are gone).
+    if (h.TypeFlag == 1) {
+        h.PayType = int(ReceiptType::ReturnOffset);
+        h.BankID = QStringLiteral("-1");
+        h.UsrFlag = false;
+        h.UserFlag = false;
+        h.AccountRec = Money();
+        return DelMoney(m_dm, h.WholeNo);
+    }
     MoneyRec rec;
     rec.ID = h.ClientID;
     rec.RecDate = date;
@@ -220,7 +231,17 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
     cash.SNumber = h.UserFlag ? parts : h.TotReceiveIt;
     cash.WinFlag = S("1");
     cash.WholeNo = h.WholeNo;
-    if (!(isNew ? AddMoney(m_dm, cash) : SaveMoney(m_dm, cash)))
+    return isNew ? AddMoney(m_dm, cash) : SaveMoney(m_dm, cash);
+}
+
+bool ReceiptDocument::writeSave(DocumentController& controller) {
+    ReceiptHeader& h = m_saving;
+    const Money parts = alloc.partsSum();
+    const QString date = h.RecDate.toString(Qt::ISODate);
+    // A new receipt's serial was drawn for it: no rows carry it yet.
+    if (!isNew && !DelRemainsOf(m_dm, h.WholeNo))
+        return false;
+    if (!writePostings(h, parts, date))
         return false;
     if (isNew) {
         bool duplicate = false;

@@ -89,6 +89,8 @@ public:
     bool deleteReceipt();
 
     QString remark(const char* what) const;
+    // A refund offset (made by a sales return): it posts no money.
+    bool isOffset() const;
 
 protected:
     bool checkSave() override;
@@ -97,6 +99,9 @@ protected:
     void reloadSaved() override;
 
 private:
+    // The balance and cash rows of the receipt being saved.
+    bool writePostings(ReceiptHeader& h, Money parts, const QString& date);
+
     ReceiptHeader m_saving;
     QString m_drawnId;
     qint64 m_firstKey = 0;

@@ -87,6 +87,8 @@ void SettlementBillWindow::bindSettlement(FinanceBillRules& rules, const QString
     bindSave(rules, saveQuestion);
     DocumentAction save = rules.saveAction(controller(), [this] { showLoaded(); });
     save.check = [this, check = save.check] {
+        if (!amountsValid())
+            return false;
         readHeader();
         return check();
     };

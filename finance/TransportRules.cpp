@@ -23,9 +23,14 @@ QVariant idOrNull(const QString& id) {
     return ok ? QVariant(value) : QVariant();
 }
 
-// A quantity or fee as typed: a number not below 0.
+// A quantity as typed: a number not below 0.
 std::optional<Money> amountOf(const QString& text) {
     return NumberInput::parseNumber(text);
+}
+
+// A fee as typed: money, so whole cents, not below 0.
+std::optional<Money> feeOf(const QString& text) {
+    return NumberInput::parseCents(text);
 }
 
 const QString TranColumns =
@@ -107,7 +112,7 @@ Refusal CheckTranBill(TdmPublic& dm, const TranBillRec& record, const QString& l
     if (number != loadedNo.trimmed() &&
         !BillNoFree(dm, S("tabTranPay"), S("TranNo"), number, S("ID"), idOrNull(record.ID)))
         return {TranField::Number, S("编号不能重复!")};
-    if (!amountOf(record.PayMoney))
+    if (!feeOf(record.PayMoney))
         return {TranField::Fee, S("数值非法!")};
     // A quantity that is no number cannot be stored; it is refused like the fee.
     if (!amountOf(record.GoodNum))
@@ -121,7 +126,7 @@ Refusal CheckTranBill(TdmPublic& dm, const TranBillRec& record, const QString& l
 
 bool SaveTranBill(TdmPublic& dm, TranBillRec& record) {
     const std::optional<Money> quantity = amountOf(record.GoodNum);
-    const std::optional<Money> fee = amountOf(record.PayMoney);
+    const std::optional<Money> fee = feeOf(record.PayMoney);
     if (!quantity || !fee)
         return false;
     const QVariantList values{record.TranNo.trimmed(),
@@ -225,13 +230,13 @@ ClaimRefusal CheckClaim(TdmPublic& dm, const Claim& claim) {
         return {ClaimField::Number, S("编号不能重复!")};
     if (claim.type.isEmpty())
         return {ClaimField::Type, S("请选择费用类型!")};
-    if (!amountOf(claim.fee))
+    if (!feeOf(claim.fee))
         return {ClaimField::Fee, S("数值非法!")};
     return {};
 }
 
 bool SaveClaim(TdmPublic& dm, const Claim& claim) {
-    const std::optional<Money> fee = amountOf(claim.fee);
+    const std::optional<Money> fee = feeOf(claim.fee);
     if (!fee)
         return false;
     return dm.ExecSql(S("INSERT INTO tabTransport (TranBillNo, ExpType, ExpFlag, TranUnit, "
@@ -245,17 +250,24 @@ bool DeleteClaims(TdmPublic& dm, const QList<qint64>& ids) {
     return deleteLogged(dm, S("tabTransport"), S("费用管理"), ids);
 }
 
-bool WriteDecisions(TdmPublic& dm, const QList<Decision>& decisions, const QString& signer) {
+DecisionOutcome WriteDecisions(TdmPublic& dm, const QList<Decision>& decisions,
+                               const QString& signer) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
-        return false;
+        return DecisionOutcome::Failed;
     for (const Decision& decision : decisions) {
+        // Only an undecided claim takes a decision: a stale list never
+        // overwrites one already made (and perhaps paid).
         if (!dm.ExecSql(S("UPDATE tabTransport SET FinFlag = ?, Remark = ?, Leader = ? "
-                          "WHERE ID = ?"),
+                          "WHERE ID = ? AND FinFlag = 0"),
                         {decision.state, decision.remark, signer, decision.id}))
-            return false;
+            return DecisionOutcome::Failed;
+        if (dm.qryCom1.rowsAffected() < 1) {
+            guard.rollback();
+            return DecisionOutcome::DecidedMeanwhile;
+        }
     }
-    return guard.commit();
+    return guard.commit() ? DecisionOutcome::Written : DecisionOutcome::Failed;
 }
 
 QList<ImportableClaim> ImportableClaims(TdmPublic& dm, const QList<qint64>& ids) {

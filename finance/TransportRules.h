@@ -92,9 +92,16 @@ struct Decision {
     int state = 0;
     QString remark;
 };
+// What became of the decisions.
+enum class DecisionOutcome { Written, DecidedMeanwhile, Failed };
+// Said when a claim was decided by someone else after the list was read.
+inline const QString DecidedMeanwhileText =
+    QStringLiteral("费用已被他人批示，请重新查看待批示的费用。");
 // Writes every decision with the signer as Leader, all or none. Rows still
-// at 0 are left out by the caller.
-bool WriteDecisions(TdmPublic& dm, const QList<Decision>& decisions, const QString& signer);
+// at 0 are left out by the caller. A claim no longer undecided (another
+// approval decided it since the list was read) writes none of them.
+DecisionOutcome WriteDecisions(TdmPublic& dm, const QList<Decision>& decisions,
+                               const QString& signer);
 
 // A claim an expense bill may take in as a line.
 struct ImportableClaim {

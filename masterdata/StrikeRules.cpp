@@ -2,6 +2,7 @@
 
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
+#include "core/ledger/MoneyPostings.h"
 #include "core/ledger/OrderBooking.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StockPostings.h"
@@ -108,6 +109,23 @@ bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& bil
     return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = ? AND "
                                      "COALESCE(WholeNo, 0) = 0 AND COALESCE(StrikeFlag, 0) = 0"),
                       {billNo});
+}
+
+// A reversed document counts nowhere: the cash, bank and balance rows it
+// posted (a return's refund) go, as when it is deleted, and the party's
+// balance is recomputed.
+bool reverseMoneyRows(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    QStringList serials;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT WholeNo FROM ") + kind.table +
+                        QStringLiteral(" WHERE ") + kind.numberColumn +
+                        QStringLiteral(" = ? AND COALESCE(WholeNo, 0) <> 0"),
+                    {billNo}, &serials))
+        return false;
+    for (const QString& serial : serials)
+        if (!DelMoney(dm, serial) || !DelRemainsOf(dm, serial))
+            return false;
+    return true;
 }
 
 // A cash sale delivered its order lines when it was saved, a sales bill when
@@ -478,7 +496,7 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
                      QDate::fromString(input.date, QStringLiteral("yyyy-MM-dd")), input.manId,
                      input.remark, wholeNo.toLongLong()}))
         return false;
-    if (!reverseStockLines(dm, *k, input.billNo))
+    if (!reverseStockLines(dm, *k, input.billNo) || !reverseMoneyRows(dm, *k, input.billNo))
         return false;
     if (k->lineKind == -2 && !countStillCovered(dm, *k, input.billNo, shortages))
         return false;

@@ -44,6 +44,9 @@ public:
     // A new line leaves the list, any other is marked deleted; redraws.
     virtual void DeleteLine(int index) = 0;
     virtual void ShowLines() = 0;
+    // True when a typed amount must be whole cents (money that moves); the
+    // editor then refuses more places instead of rounding them.
+    virtual bool takesWholeCents() const { return false; }
 };
 
 // The line editor as its owners see it: a modal dialog made through the

@@ -15,6 +15,7 @@ inline const QString NoNumber = QStringLiteral("单号不能为空!");
 inline const QString Duplicate = QStringLiteral("已有相同单号, 请重新输入单号。");
 inline const QString Saved = QStringLiteral("数据保存完毕!");
 inline const QString SaveFailed = QStringLiteral("数据保存失败!");
+inline const QString BadAmount = QStringLiteral("无效的金额!");
 } // namespace FinanceBillText
 
 // The rules of a bill of the money side (transfer, advance, other income or

@@ -67,11 +67,13 @@ QDateEdit* FinanceBillWindow::headerDate(const char* name) {
     return HeaderKit::date(this, name);
 }
 
-QLineEdit* FinanceBillWindow::headerAmount(const char* name) {
+QLineEdit* FinanceBillWindow::headerAmount(const char* name, bool mayBeNegative) {
     QLineEdit* amount = headerEdit(name, 20);
     amount->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]{0,4}")), amount));
     m_amounts.append(amount);
+    if (!mayBeNegative)
+        m_unsignedAmounts.append(amount);
     return amount;
 }
 
@@ -81,8 +83,10 @@ Money FinanceBillWindow::typedAmount(const QLineEdit* edit) {
 
 bool FinanceBillWindow::amountsValid() {
     for (QLineEdit* amount : std::as_const(m_amounts))
-        if (!amount->isReadOnly() &&
-            !NumberInput::take(amount, QStringLiteral("无效的金额!"), NumberInput::Sign::Any))
+        if (!amount->isReadOnly() && !NumberInput::takeCents(amount, FinanceBillText::BadAmount,
+                                                             m_unsignedAmounts.contains(amount)
+                                                                 ? NumberInput::Sign::NonNegative
+                                                                 : NumberInput::Sign::Any))
             return false;
     return true;
 }

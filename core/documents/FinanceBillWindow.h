@@ -73,8 +73,10 @@ protected:
     QLineEdit* headerEdit(const char* name, int maxLength);
     QComboBox* headerCombo(const char* name, bool editable, int maxLength = 50);
     QDateEdit* headerDate(const char* name);
-    // A typed amount: digits, thousands separators and up to four decimals, 20 characters.
-    QLineEdit* headerAmount(const char* name);
+    // A typed sum of money: digits, thousands separators and decimals, 20
+    // characters; a save takes at most two decimals, and a sign only where
+    // `mayBeNegative`.
+    QLineEdit* headerAmount(const char* name, bool mayBeNegative = true);
     // The amount typed in a field; 0 when it is no amount, which a save refuses first.
     static Money typedAmount(const QLineEdit* edit);
     // The data of the chosen entry; empty when none is chosen.
@@ -105,6 +107,11 @@ protected:
     // Shows the bill the rules have just read (loaded, paged to or saved).
     virtual void showLoaded() {}
 
+    // Every headerAmount field the clerk may type in holds a sum of money
+    // (whole cents, a sign where the field allows one: the rules say which
+    // sign they take); else said, focus on the field, false.
+    bool amountsValid();
+
     // Enter moves to the next field, "+" to the one before. True when handled.
     virtual bool headerKey(QObject* watched, QKeyEvent* key);
     void updateCommands() override;
@@ -112,10 +119,6 @@ protected:
 
 private:
     void pageBySerial();
-    // Every headerAmount field the clerk may type in holds a number (a sign
-    // allowed: the rules say which sign they take); else said, focus on the
-    // field, false.
-    bool amountsValid();
 
     QString m_printTemplate;
     QLabel* m_heading = nullptr;
@@ -124,4 +127,5 @@ private:
     QString m_serial;
     bool m_walked = false;
     QList<QLineEdit*> m_amounts;
+    QList<QLineEdit*> m_unsignedAmounts;
 };

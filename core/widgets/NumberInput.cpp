@@ -77,6 +77,19 @@ std::optional<Money> parseNumber(const QString& text, Sign sign) {
     return value;
 }
 
+std::optional<Money> parseCents(const QString& text, Sign sign) {
+    const QString body = text.trimmed();
+    const qsizetype point = body.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        qsizetype last = body.size() - 1;
+        while (last > point && body[last] == QLatin1Char('0'))
+            --last;
+        if (last - point > 2)
+            return std::nullopt;
+    }
+    return parseNumber(body, sign);
+}
+
 std::optional<int> parseWhole(const QString& text, int min, int max) {
     QString body = text.trimmed();
     if (body.startsWith(QLatin1Char('+')))
@@ -128,6 +141,13 @@ bool refuse(QWidget* field, const QString& message) {
 
 std::optional<Money> take(QLineEdit* field, const QString& message, Sign sign) {
     std::optional<Money> value = parseNumber(field->text(), sign);
+    if (!value)
+        refuse(field, message);
+    return value;
+}
+
+std::optional<Money> takeCents(QLineEdit* field, const QString& message, Sign sign) {
+    std::optional<Money> value = parseCents(field->text(), sign);
     if (!value)
         refuse(field, message);
     return value;

@@ -28,6 +28,9 @@ inline constexpr int MaxDays = 36500;
 // exponent. The empty text is no number. Digits beyond the fourth decimal
 // are rounded half away from zero, as Money keeps them.
 std::optional<Money> parseNumber(const QString& text, Sign sign = Sign::NonNegative);
+// A sum of money: a number as above with at most two decimals (zeros after
+// them aside), since no document books part of a cent.
+std::optional<Money> parseCents(const QString& text, Sign sign = Sign::NonNegative);
 // A whole number from min to max (blanks around and a "+" allowed).
 std::optional<int> parseWhole(const QString& text, int min, int max);
 inline std::optional<int> parseDays(const QString& text) {
@@ -42,6 +45,9 @@ bool refuse(QWidget* field, const QString& message);
 
 // The field's number, or nullopt after refusing with `message`.
 std::optional<Money> take(QLineEdit* field, const QString& message, Sign sign = Sign::NonNegative);
+// The field's sum of money (parseCents), or nullopt after refusing with `message`.
+std::optional<Money> takeCents(QLineEdit* field, const QString& message,
+                               Sign sign = Sign::NonNegative);
 std::optional<int> takeDays(QLineEdit* field, const QString& message);
 
 } // namespace NumberInput

@@ -19,6 +19,7 @@
 #include "finance/OtherEarning.h"
 #include "finance/Transport.h"
 #include "finance/TransportAdd.h"
+#include "finance/TransportRules.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
@@ -187,6 +188,9 @@ private slots:
         add.edtFee->setText(S("abc"));
         QVERIFY(!add.btnOKClick());
         QCOMPARE(prompt->lastText(), S("数值非法!"));
+        add.edtFee->setText(S("0.005"));
+        QVERIFY(!add.btnOKClick());
+        QCOMPARE(prompt->lastText(), S("数值非法!"));
         QCOMPARE(rowsIn(dm, "tabTransport"), qint64(0));
 
         add.cbbUnit->setCurrentText(S("华东'--%商贸"));
@@ -268,6 +272,59 @@ private slots:
         QCOMPARE(stateOf(c), qint64(0));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabTransport WHERE Leader = 'boss'")),
                  qint64(2));
+    }
+
+    // Two managers open the approval on the same claims; the first decides
+    // (and the claim may even be imported and paid); the second, still
+    // showing it undecided, is refused, writes none of its decisions and
+    // sees the list of what is still open.
+    void staleApprovalIsRefused_data() {
+        QTest::addColumn<int>("first"); // the first manager's decision
+        QTest::addColumn<int>("stale"); // what the stale dialog marks
+        QTest::addColumn<bool>("paid"); // the claim imported into an expense bill meanwhile
+        QTest::newRow("approved, then rejected") << 1 << 2 << false;
+        QTest::newRow("approved and paid, then rejected") << 1 << 2 << true;
+        QTest::newRow("rejected, then approved") << 2 << 1 << false;
+    }
+    void staleApprovalIsRefused() {
+        QFETCH(int, first);
+        QFETCH(int, stale);
+        QFETCH(bool, paid);
+        const qint64 a = claim("FY-A", day, "002001", "100");
+        const qint64 b = claim("FY-B", day, "002001", "40");
+        TdmPublic other;
+        QVERIFY(other.acnDB.open(db.params()));
+        TfrmApprove approve;
+        QCOMPARE(approve.rowCount(), 2);
+        approve.SetState(0, stale);
+        approve.SetState(1, 1);
+
+        // The other manager, on a connection of his own, decides claim A.
+        QVERIFY(TransportRules::WriteDecisions(other, {{a, first, S("先批")}}, S("lead")) ==
+                TransportRules::DecisionOutcome::Written);
+        if (paid)
+            QVERIFY(
+                other.ExecSql(S("UPDATE tabTransport SET EarningNo = 'ZC-1' WHERE ID = ?"), {a}));
+        other.CloseMain();
+
+        signAs(S("boss"), S("pw"));
+        prompt->clear();
+        QVERIFY(!approve.btnOKClick());
+        QVERIFY2(prompt->said(TransportRules::DecidedMeanwhileText),
+                 qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(stateOf(a), qint64(first));
+        QCOMPARE(scalar(dm, S("SELECT Leader FROM tabTransport WHERE ID = ?"), {a}).toString(),
+                 S("lead"));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM tabTransport WHERE ID = ?"), {a}).toString(),
+                 S("先批"));
+        QCOMPARE(stateOf(b), qint64(0));
+        // What is still open is listed again and may be decided.
+        QCOMPARE(approve.rowCount(), 1);
+        QCOMPARE(approve.rowId(0), b);
+        approve.SetState(0, 1);
+        QVERIFY(approve.btnOKClick());
+        QCOMPARE(stateOf(b), qint64(1));
+        QCOMPARE(stateOf(a), qint64(first));
     }
 
     void approvalFilters() {

@@ -4,16 +4,22 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
+#include "finance/ComeInvoiceInput.h"
 #include "finance/EarningType.h"
 #include "finance/FinanceFixture.h"
 #include "finance/FinanceWindows.h"
 #include "finance/InOutBank.h"
+#include "finance/InvoiceInput.h"
 #include "finance/OtherEarning.h"
+#include "finance/PayWin.h"
+#include "finance/Receive.h"
 #include "finance/RemainBill.h"
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 
@@ -92,6 +98,67 @@ private slots:
         QVERIFY(!editable);
         ModalRunner::setInterceptor({});
         QVERIFY(main.CloseAllChild(true));
+    }
+
+    // What a clerk types into a money field of any document here is whole
+    // cents, and a receipt's or payment's own amount is not negative: any
+    // other text is refused with the field's message before anything is
+    // read or written.
+    void moneyFieldsTakeWholeCents_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("box"); // ticked first, to open the field; empty: none
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("transfer") << S("transfer") << S("edtCurrency") << QString() << S("100.005");
+        QTest::newRow("advance receipt")
+            << S("advance") << S("edtCurrency") << QString() << S("0.015");
+        QTest::newRow("sales invoice")
+            << S("sales invoice") << S("CurreyEdt") << QString() << S("100.005");
+        QTest::newRow("purchase invoice")
+            << S("purchase invoice") << S("CurreyEdt") << QString() << S("1.001");
+        QTest::newRow("receipt") << S("receipt") << S("CurreyEdt") << QString() << S("0.015");
+        QTest::newRow("receipt, negative with the balance")
+            << S("receipt") << S("CurreyEdt") << S("cboxFinFlag") << S("-100");
+        QTest::newRow("receipt, balance used")
+            << S("receipt") << S("RemainEdt") << S("cboxFinFlag") << S("1.005");
+        QTest::newRow("payment") << S("payment") << S("CurreyEdt") << QString() << S("100.005");
+        QTest::newRow("payment, negative")
+            << S("payment") << S("CurreyEdt") << QString() << S("-100");
+        QTest::newRow("payment, prepayment used")
+            << S("payment") << S("RemainEdt") << S("cboxFinFlag") << S("0.005");
+    }
+    void moneyFieldsTakeWholeCents() {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        RecordingPrompt prompt;
+        std::unique_ptr<FinanceBillWindow> bill;
+        if (window == S("transfer"))
+            bill = std::make_unique<TfrmInOutBank>();
+        else if (window == S("advance"))
+            bill = std::make_unique<TFrmRemain>();
+        else if (window == S("sales invoice"))
+            bill = std::make_unique<TfrmInvoiceInput>();
+        else if (window == S("purchase invoice"))
+            bill = std::make_unique<TfrmComeInvoiceInput>();
+        else if (window == S("receipt"))
+            bill = std::make_unique<TfrmReceive>();
+        else
+            bill = std::make_unique<TfrmPayWin>();
+        bill->show();
+        if (!box.isEmpty())
+            bill->findChild<QCheckBox*>(box)->click();
+        auto* edit = bill->findChild<QLineEdit*>(field);
+        QVERIFY(!edit->isReadOnly());
+        edit->setText(typed);
+        prompt.clear();
+        QVERIFY(!bill->Save());
+        QCOMPARE(prompt.texts().value(0), S("无效的金额!"));
+        QCOMPARE(bill->focusWidget(), edit);
+        for (const char* table : {"tabInOutBank", "tabUsrRemain", "tabInvoice", "tabComeInvoice",
+                                  "tabReceive", "tabPay", "TabMoney", "tabRemain"})
+            QCOMPARE(rowsIn(dm, table), qint64(0));
     }
 };
 

@@ -297,17 +297,23 @@ private slots:
         QCOMPARE(invoiceFlag(dm, "tabSales", "SaleID", 1), 0);
     }
 
+    // A typed part is whole cents; a total may have more places.
     void settlingIsWithinACent_data() {
+        QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("part");
         QTest::addColumn<int>("flag");
-        QTest::newRow("exact") << "300" << 1;
-        QTest::newRow("0.0099 short") << "299.9901" << 1;
-        QTest::newRow("0.01 short") << "299.99" << 0;
+        QTest::newRow("exact") << "300"
+                               << "300" << 1;
+        QTest::newRow("0.0099 short") << "300.0099"
+                                      << "300" << 1;
+        QTest::newRow("0.01 short") << "300"
+                                    << "299.99" << 0;
     }
     void settlingIsWithinACent() {
+        QFETCH(QString, total);
         QFETCH(QString, part);
         QFETCH(int, flag);
-        addComeIn(dm, 1, "JH-1", "2026-03-01", {"300"});
+        addComeIn(dm, 1, "JH-1", "2026-03-01", {qPrintable(total)});
         InvoiceAllocation alloc(InvoiceAllocation::Mode::Purchase);
         QVERIFY(alloc.ListOpenDocuments(dm, S("11")));
         alloc.setAmount(money("1000"));

@@ -304,6 +304,7 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("quote and dashes") << S("1'--");
         QTest::newRow("percent") << S("10%");
+        QTest::newRow("part of a cent") << S("400.005");
     }
     void modifyMoneyRefusesWhatIsNoAmount() {
         QFETCH(QString, typed);

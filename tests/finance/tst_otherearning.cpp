@@ -307,6 +307,32 @@ private slots:
         QCOMPARE(editor.moAbout->text().size(), 50);
     }
 
+    // A line of an income or expense bill is money paid or received: an
+    // amount with more than two places is refused, not rounded into the bill.
+    void lineAmountsTakeWholeCents_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("three places") << S("12.345");
+        QTest::newRow("part of a cent") << S("0.005");
+        QTest::newRow("negative, three places") << S("-1.001");
+    }
+    void lineAmountsTakeWholeCents() {
+        QFETCH(QString, typed);
+        auto bill = openBill(0);
+        TFrmEarningEdit editor;
+        editor.SetOwner(bill.get());
+        editor.InitEdit(true, 0, 0);
+        editor.cbbType->setText(S("002"));
+        editor.MatchTypedType();
+        editor.dxMoney->setText(typed);
+        prompt->clear();
+        editor.btnOkClick();
+        QCOMPARE(prompt->texts(), QStringList{S("无效的金额!")});
+        QCOMPARE(bill->document().lines.rowCount(), 0);
+        editor.dxMoney->setText(S("12.35"));
+        editor.btnOkClick();
+        QCOMPARE(bill->document().lines.rowCount(), 1);
+    }
+
     void editorHandsLinesToItsOwner() {
         RecordingOwner owner;
         TFrmEarningEdit editor;

@@ -3,6 +3,7 @@
 // the checks, the unchanged save, reload, delete with its log, a failure in
 // the middle of the save, and the window reached from the menu.
 
+#include "core/documents/DocumentController.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
@@ -248,8 +249,8 @@ private slots:
             << S("1000") << S("1000") << QString() << false << S("付款帐户:不能为空!");
         QTest::newRow("990 of 1000")
             << S("1000") << S("990") << QString() << true << S("本次付款与明细合计不等，请核对。");
-        QTest::newRow("999.995 of 1000")
-            << S("1000") << S("999.995") << QString() << true << QString();
+        QTest::newRow("1000 of 1000.01")
+            << S("1000.01") << S("1000") << QString() << true << QString();
         QTest::newRow("parts above the amount")
             << S("1000") << S("1000") << S("500") << true
             << S("本次付款不应该大于可用总金额，请重新分配本次付款。");
@@ -280,8 +281,7 @@ private slots:
         }
     }
 
-    // A number another payment holds is refused and nothing is written; a
-    // number left as proposed moves on to the one drawn at the save.
+    // A number another payment holds is refused and nothing is written.
     void numbersAreNeverShared() {
         bill(1, "JH-1", "2024-03-01", "400");
         QVERIFY(
@@ -297,22 +297,59 @@ private slots:
         QCOMPARE(prompt->texts(), QStringList{S("已有相同的付款单，请重新输入付款单.")});
         QCOMPARE(rows("tabPay"), qint64(1));
         QCOMPARE(rows("TabMoney"), qint64(0));
-
-        // Another clerk saves meanwhile under the proposed number.
-        QVERIFY(AdvanceCounter(dm, PayNumberCounter));
-        QVERIFY(dm.ExecSql(S("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, TotPayIt, PayIt, "
-                             "WholeNo) VALUES (2, ?, '2024-01-01 00:00:00', 11, 1, 1, 2)"),
-                           {proposed}));
         pay->edtNo->setText(proposed);
         QVERIFY(pay->Save());
-        QVERIFY(pay->edtNo->text() != proposed);
-        QCOMPARE(count(dm, S("SELECT COUNT(DISTINCT PayNo) FROM tabPay")), qint64(3));
+        QCOMPARE(scalar(dm, S("SELECT PayNo FROM tabPay WHERE ID <> 1")).toString(), proposed);
+    }
+
+    // Two clerks open a payment each, on connections of their own, and are
+    // offered the same number; the second save is refused as a receipt's or
+    // an invoice's is, never renumbered.
+    void numberTakenMeanwhileIsRefused_data() {
+        QTest::addColumn<int>("paid"); // the bill the first clerk pays
+        QTest::newRow("another bill") << 1;
+        QTest::newRow("the same bill") << 0;
+    }
+    void numberTakenMeanwhileIsRefused() {
+        QFETCH(int, paid);
+        bill(1, "JH-1", "2024-03-01", "400");
+        bill(2, "JH-2", "2024-03-02", "700");
+        auto pay = open();
+        TdmPublic other;
+        QVERIFY(other.acnDB.open(db.params()));
+        PayDocument clerk(other);
+        QVERIFY(clerk.startNew(S("11"), QDate::currentDate()));
+        const QString number = pay->edtNo->text();
+        QCOMPARE(clerk.header.PayNo, number);
+
+        clerk.header.BankID = S("1");
+        clerk.header.amount = money("100");
+        clerk.typePart(paid, S("100"));
+        {
+            DocumentController controller(other);
+            QVERIFY(controller.run(clerk.saveAction(controller, {})));
+        }
+        other.CloseMain();
+
+        pay->CurreyEdt->setText(S("400"));
+        pay->tbPayItClick();
+        prompt->clear();
+        QVERIFY(!pay->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("已有相同的付款单，请重新输入付款单.")});
+        QCOMPARE(pay->edtNo->text(), number);
+        QCOMPARE(rows("tabPay"), qint64(1));
+        QCOMPARE(rows("tabPaySub"), qint64(1));
+        QCOMPARE(moneyOf(dm, S("SELECT SUM(SNumber) FROM TabMoney")), money("-100"));
+        QCOMPARE(finFlag(1), 0);
+        QCOMPARE(finFlag(2), 0);
     }
 
     void badPartsChangeNothing_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("letters") << S("abc");
         QTest::newRow("negative") << S("-5");
+        QTest::newRow("part of a cent") << S("0.005");
+        QTest::newRow("three decimals") << S("12.345");
     }
     void badPartsChangeNothing() {
         QFETCH(QString, typed);

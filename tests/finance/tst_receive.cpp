@@ -7,6 +7,7 @@
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/DbConnection.h"
 #include "core/shell/WindowRegistry.h"
+#include "finance/ChargeReceive.h"
 #include "finance/FinanceWindows.h"
 #include "finance/Receive.h"
 #include "finance/SettlementFixture.h"
@@ -119,16 +120,16 @@ private slots:
                                      << ""
                                      << ""
                                      << "";
-        QTest::newRow("999.995 of 1000") << "0"
-                                         << ""
-                                         << ""
-                                         << "1000"
-                                         << "500,300,199.995"
-                                         << ""
-                                         << "0"
-                                         << ""
-                                         << "1000"
-                                         << "1000.00/999.9950/0.00";
+        QTest::newRow("999.99 of 1000") << "0"
+                                        << ""
+                                        << ""
+                                        << "1000"
+                                        << "500,300,199.99"
+                                        << ""
+                                        << "0"
+                                        << ""
+                                        << "1000"
+                                        << "1000.00/999.99/0.00";
         QTest::newRow("parts above what is available")
             << "0"
             << "surplus"
@@ -352,6 +353,53 @@ private slots:
         QVERIFY(duplicate);
         QCOMPARE(rowsIn(dm, "tabReceive"), qint64(1));
         QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(1));
+    }
+
+    // A sales return's refund offset, opened again in this window: it moves
+    // no money, so it saves without an account and writes no cash, bank or
+    // balance row, even with an account chosen.
+    void refundOffsetPostsNoMoney_data() {
+        QTest::addColumn<bool>("account"); // an account chosen all the same
+        QTest::newRow("as shown, no account") << false;
+        QTest::newRow("an account chosen") << true;
+    }
+    void refundOffsetPostsNoMoney() {
+        QFETCH(bool, account);
+        TfrmChargeReceive offset;
+        offset.InitOffset(S("10"), S("华东商贸"), S("销售退货单[XT-1]退款冲应收"), money("300"));
+        offset.tree()->clickTick(offset.tree()->billItem(1));
+        QCOMPARE(offset.allocation().partsSum(), money("300"));
+        QVERIFY(offset.Save());
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(offset.WriteOffset());
+            QVERIFY(guard.commit());
+        }
+        const QString id = offset.GetBillID();
+        QCOMPARE(finFlag(dm, 2), 1);
+
+        auto r = open();
+        r->LoadBill(id);
+        QCOMPARE(edit(*r, "edtNo")->text(),
+                 scalar(dm, S("SELECT RecNo FROM tabReceive")).toString());
+        auto* direct = child<QComboBox>(*r, "pedtDirect");
+        QVERIFY(!direct->isEnabled());
+        QVERIFY(edit(*r, "CurreyEdt")->isReadOnly());
+        QVERIFY(!box(*r, "cboxFinFlag")->isEnabled());
+        if (account)
+            direct->setCurrentIndex(0);
+        edit(*r, "edtRemark")->setText(S("冲应收 改"));
+        prompt->clear();
+        QVERIFY2(r->Save(), qPrintable(prompt->texts().join(S("|"))));
+        QCOMPARE(prompt->texts().last(), S("已完成收款. "));
+        QCOMPARE(rowsIn(dm, "TabMoney"), qint64(0));
+        QCOMPARE(rowsIn(dm, "tabRemain"), qint64(0));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM tabReceive")).toString(), S("冲应收 改"));
+        QCOMPARE(count(dm, S("SELECT BankID FROM tabReceive")), qint64(-1));
+        QCOMPARE(count(dm, S("SELECT PayType FROM tabReceive")), qint64(3));
+        QCOMPARE(count(dm, S("SELECT TypeFlag FROM tabReceive")), qint64(1));
+        QCOMPARE(moneyOf(dm, S("SELECT TotReceiveIt FROM tabReceive")), money("300"));
+        QCOMPARE(finFlag(dm, 2), 1);
     }
 
     void hostileTextIsStoredVerbatim() {

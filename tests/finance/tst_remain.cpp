@@ -82,20 +82,29 @@ private slots:
     }
 
     // A stored amount shows every place it has, so saving the loaded bill
-    // again stores what was typed, not the amount rounded to cents.
+    // again stores what was typed, not the amount rounded to cents. Money
+    // is whole cents: more places are refused, nothing is stored.
     void storedAmountKeepsItsPlaces_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("shown"); // empty: refused
         QTest::newRow("cents") << S("500.1") << S("500.10");
         QTest::newRow("whole") << S("500") << S("500.00");
-        QTest::newRow("three places") << S("500.123") << S("500.123");
-        QTest::newRow("four places") << S("500.1234") << S("500.1234");
+        QTest::newRow("three places") << S("500.123") << QString();
+        QTest::newRow("four places") << S("500.1234") << QString();
     }
     void storedAmountKeepsItsPlaces() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         auto bill = open<TFrmRemain>();
         fill(*bill, S("华东商贸"), typed.toLatin1().constData());
+        if (shown.isEmpty()) {
+            prompt->clear();
+            QVERIFY(!bill->Save());
+            QCOMPARE(prompt->texts(), QStringList{S("无效的金额!")});
+            QCOMPARE(rowsIn(dm, "tabRemain"), qint64(0));
+            QCOMPARE(accountRec(10), Money());
+            return;
+        }
         QVERIFY(bill->Save());
         const QString no = number(*bill);
         QVERIFY(bill->LoadBillByNo(no));

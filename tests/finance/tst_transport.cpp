@@ -253,6 +253,9 @@ private slots:
         QTest::newRow("fee no number") << "edtFee"
                                        << "abc"
                                        << "数值非法!";
+        QTest::newRow("fee of a part of a cent") << "edtFee"
+                                                 << "12.345"
+                                                 << "数值非法!";
         QTest::newRow("quantity no number") << "edtNum"
                                             << "3x"
                                             << "数值非法!";

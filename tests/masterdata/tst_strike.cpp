@@ -5,6 +5,7 @@
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
+#include "support/TestRows.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -223,6 +224,65 @@ private slots:
         QCOMPARE(run->prompt.requests().last().title, S("系统提示！"));
         QCOMPARE(run->dialog->result(), int(QDialog::Rejected));
         QCOMPARE(intOf("SELECT COUNT(*) FROM TabStrike"), strikes);
+    }
+
+    // A return's refund left the cash account (or went to the client's
+    // balance); its reversal takes that row back out, so the reversed return
+    // counts in no cash journal, cash summary or balance. Another document's
+    // rows stay.
+    void reversedReturnLeavesNoMoneyRow_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("ledger"); // where the refund went: TabMoney or tabRemain
+        QTest::addColumn<QString>("amount"); // the refund row's amount
+        QTest::newRow("sales return, cash refund") << 103 << S("TabMoney") << S("-80");
+        QTest::newRow("sales return, refund to balance") << 107 << S("tabRemain") << S("80");
+        QTest::newRow("purchase return, cash refund") << 101 << S("TabMoney") << S("80");
+    }
+    void reversedReturnLeavesNoMoneyRow() {
+        QFETCH(int, mode);
+        QFETCH(QString, ledger);
+        QFETCH(QString, amount);
+        const bool sales = mode == 103 || mode == 107;
+        const QString number = sales ? S("XT-M%1").arg(mode) : S("JT-M%1").arg(mode);
+        const int serial = 700 + mode;
+        QVERIFY(dm.ExecSql(sales ? S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, "
+                                     "SaleBackTime, ClientID, RecNum, Terminal, BankID, WholeNo, "
+                                     "StrikeFlag) VALUES (?, ?, '2024-03-05 00:00:00', 2, 80, -1, "
+                                     "1, ?, 0)")
+                                 : S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, "
+                                     "ComeInBackTime, ClientID, RecNum, BankID, WholeNo, "
+                                     "StrikeFlag) VALUES (?, ?, '2024-03-05 00:00:00', 2, 80, 1, "
+                                     "?, 0)"),
+                           {serial, number, serial}));
+        // The refund, and a row of another document in the same ledger.
+        const QString party = ledger == S("TabMoney") ? S("BankID") : S("ClientID");
+        for (const auto& [wholeNo, value] : {std::pair{serial, amount}, std::pair{9, S("500")}})
+            QVERIFY(dm.ExecSql(
+                S("INSERT INTO ") + ledger + S(" (") + party +
+                    S(", RecDate, Remark, SNumber, WinFlag, WholeNo) VALUES (?, "
+                      "'2024-03-05 00:00:00', 'refund', ?, 3, ?)"),
+                {ledger == S("TabMoney") ? 1 : 2, Money::parse(value)->toVariant(), wholeNo}));
+        if (ledger == S("tabRemain"))
+            QVERIFY(dm.ExecSql(S("UPDATE tabClient SET AccountRec = 580 WHERE ID = 2")));
+
+        StrikeRules::StrikeInput input{number, S("2024-03-06"), S("m1"), QString()};
+        QVERIFY(StrikeRules::DoStrike(dm, mode, input));
+
+        QCOMPARE(intOf(sales ? "SELECT StrikeFlag FROM tabSaleBack WHERE SaleBackID = ?"
+                             : "SELECT StrikeFlag FROM tabComeInBack WHERE ComeInBackID = ?",
+                       {serial}),
+                 1);
+        QCOMPARE(
+            scalar(S("SELECT COUNT(*) FROM ") + ledger + S(" WHERE WholeNo = ?"), {serial}).toInt(),
+            0);
+        QCOMPARE(TestRows::moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM ") + ledger),
+                 Money::fromInt(500));
+        if (ledger == S("tabRemain"))
+            QCOMPARE(TestRows::moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 2")),
+                     Money::fromInt(500));
+        for (const char* table : {"TabMoney", "tabRemain"})
+            QVERIFY(dm.ExecSql(S("DELETE FROM ") + S(table)));
+        QVERIFY(dm.ExecSql(S("UPDATE tabClient SET AccountRec = 0 WHERE ID = 2")));
     }
 
     void failedThirdStatementMarksNothing() {
