@@ -108,7 +108,8 @@ bool InvoiceAllocation::ListOpenDocuments(TdmPublic& dm, const QString& partyId)
                 S("SELECT c.ComeInID, c.ComeInNo, c.InDate, c.PayNum, (SELECT "
                   "COALESCE(SUM(x.ReceiveIt), 0) FROM tabComeInvoiceSub x WHERE x.SaleID = "
                   "c.ComeInID AND COALESCE(x.CTFlag, 0) = 0) FROM tabComeIn c WHERE c.SupplyID = "
-                  "? AND COALESCE(c.InvoiceFinFlag, 0) = 0 ORDER BY c.InDate, c.ComeInNo"),
+                  "? AND COALESCE(c.InvoiceFinFlag, 0) = 0 AND COALESCE(c.StrikeFlag, 0) = 0 "
+                  "ORDER BY c.InDate, c.ComeInNo"),
                 {party}, 1))
             return false;
         for (; !query.eof(); query.next()) {
@@ -129,7 +130,8 @@ bool InvoiceAllocation::ListOpenDocuments(TdmPublic& dm, const QString& partyId)
                   "COALESCE(SUM(x.ReceiveIt), 0) FROM TabComeInvoiceDuct x WHERE x.SaleSubID = "
                   "d.ID), 0 FROM tabComeIn c JOIN TabStoreDuct d ON d.PID = c.ComeInID AND "
                   "d.WinFlag BETWEEN -6 AND 11 LEFT JOIN tabProduct p ON p.ID = d.DuctID WHERE "
-                  "c.SupplyID = ? AND COALESCE(c.InvoiceFinFlag, 0) = 0 ORDER BY d.PID, d.ID"),
+                  "c.SupplyID = ? AND COALESCE(c.InvoiceFinFlag, 0) = 0 AND COALESCE(c.StrikeFlag, "
+                  "0) = 0 ORDER BY d.PID, d.ID"),
                 {party}, 1)) {
             docs.clear();
             return false;

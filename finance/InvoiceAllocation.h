@@ -34,8 +34,8 @@ public:
     void setAmount(Money amount) { m_parts.amount = amount; }
 
     // A new invoice's documents: the party's documents not yet fully
-    // invoiced, every part 0. Sales mode leaves out reversed bills and the
-    // returns a red-ink reversal names. False when a query failed (the list
+    // invoiced, every part 0, reversed bills left out (and in sales mode the
+    // returns a red-ink reversal names). False when a query failed (the list
     // is then empty).
     bool ListOpenDocuments(TdmPublic& dm, const QString& partyId);
     // A stored invoice's documents with its parts.

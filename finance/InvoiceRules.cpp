@@ -22,6 +22,39 @@ QVariant dateValue(const QDate& date) {
 // The invoice numbers join prefix, date and running number without dashes.
 const BillNoStyle InvoiceNumberStyle{false, false};
 
+// Inside the save's transaction: the bills the invoice gives a part, locked
+// so that a reversal of one waits for this save or is seen by it. A reversed
+// bill takes no part: true, `refusal` naming it. True with no refusal when
+// a statement failed.
+bool reversedBillRefused(TdmPublic& dm, bool sales, const QList<tagRecDuctMon>& docs,
+                         QString* refusal) {
+    QVariantList ids;
+    for (const tagRecDuctMon& d : docs)
+        if (d.Kind == InvoiceAllocation::Bill && !d.Part.isZero())
+            ids << idValue(d.SaleID);
+    if (ids.isEmpty())
+        return false;
+    const QString table = sales ? S("tabSales") : S("tabComeIn");
+    const QString key = sales ? S("SaleID") : S("ComeInID");
+    const QString number = sales ? S("SaleNO") : S("ComeInNo");
+    QStringList markers;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        markers << S("?");
+    const QString in = S(" WHERE ") + key + S(" IN (") + markers.join(S(", ")) + S(")");
+    DataQuery query(dm.acnDB);
+    if (!dm.ExecSql(S("UPDATE ") + table + S(" SET InvoiceFinFlag = InvoiceFinFlag") + in, ids) ||
+        !TdmPublic::ExecQuery(query,
+                              S("SELECT ") + number + S(" FROM ") + table + in +
+                                  S(" AND COALESCE(StrikeFlag, 0) <> 0 ORDER BY ") + number +
+                                  S(" LIMIT 1"),
+                              ids, 1))
+        return true;
+    if (query.eof())
+        return false;
+    *refusal = S("单据 %1 已红字反冲，不能开票！").arg(query.text(0));
+    return true;
+}
+
 } // namespace
 
 const InvoiceTexts& InvoiceTexts::of(InvoiceAllocation::Mode mode) {
@@ -197,7 +230,14 @@ bool InvoiceDocument::writeSave(DocumentController& controller) {
         if (!m_dm.ExecSql(sql + S(" WHERE ID = ?"), values))
             return false;
     }
-    if (!alloc.WriteInvoiceDocuments(m_dm, h.ID, m_firstKey) || !alloc.SettleDocuments(m_dm))
+    QString refusal;
+    if (!alloc.WriteInvoiceDocuments(m_dm, h.ID, m_firstKey) ||
+        reversedBillRefused(m_dm, sales(), alloc.bills(), &refusal)) {
+        if (!refusal.isEmpty())
+            failWrite(controller, refusal, Field::None);
+        return false;
+    }
+    if (!alloc.SettleDocuments(m_dm))
         return false;
     m_dm.LogOperation(stored ? S("修改") : S("新增"), texts().caption,
                       (stored ? S("修改发票[") : S("新增发票[")) + h.RecNo + S("]"));

@@ -53,7 +53,8 @@ bool PayDocument::startNew(const QString& supplierId, const QDate& today) {
         query,
         S("SELECT c.ComeInID, c.ComeInNo, c.PayDate, c.PayNum, (SELECT COALESCE(SUM(s.PayIt), 0) "
           "FROM tabPaySub s WHERE s.ComeInID = c.ComeInID) FROM tabComeIn c WHERE c.SupplyID = ? "
-          "AND COALESCE(c.FinFlag, 0) = 0 AND c.PayNum > 0 ORDER BY c.PayDate, c.ComeInNo"),
+          "AND COALESCE(c.FinFlag, 0) = 0 AND COALESCE(c.StrikeFlag, 0) = 0 AND c.PayNum > 0 "
+          "ORDER BY c.PayDate, c.ComeInNo"),
         {idValue(supplierId)}, 1);
     for (; listed && !query.eof(); query.next()) {
         tagRecDuctMon bill;
@@ -346,13 +347,19 @@ bool PayDocument::writeHeaderAndBills(DocumentController& controller) {
 }
 
 bool PayDocument::writeBills() {
-    // A stored part is rewritten, 0 included (the row stays); a bill without
-    // a row of this payment gets one when it is given a part.
+    // A stored part is rewritten, and one taken back to 0 goes (the bill is
+    // named only by what pays it); a bill without a row of this payment gets
+    // one when it is given a part. Each bill's row as it now stands is kept
+    // for the reload ("-1" none, empty unchanged).
     m_insertedSubs.clear();
     for (const tagRecDuctMon& bill : bills.bills) {
         QString inserted;
         const bool stored = !bill.SubID.isEmpty() && bill.SubID != QStringLiteral("-1");
-        if (stored) {
+        if (stored && !(bill.Part > Money())) {
+            if (!m_dm.ExecSql(S("DELETE FROM tabPaySub WHERE ID = ?"), {idValue(bill.SubID)}))
+                return false;
+            inserted = QStringLiteral("-1");
+        } else if (stored) {
             if (!m_dm.ExecSql(S("UPDATE tabPaySub SET PayIt = ? WHERE ID = ?"),
                               {bill.Part.toVariant(), idValue(bill.SubID)}))
                 return false;
@@ -371,8 +378,19 @@ bool PayDocument::writeBills() {
     return true;
 }
 
-bool PayDocument::settle() {
+bool PayDocument::settle(DocumentController& controller) {
+    QString refusal;
+    if (!BillSettlement::Recheck(m_dm, BillSettlement::Payments, bills.bills, header.ID,
+                                 &refusal)) {
+        if (!refusal.isEmpty())
+            failWrite(controller, refusal, Field::None);
+        return false;
+    }
+    // Only the bills this payment names: another bill's flag is another
+    // clerk's to set, and this window's figures for it may be stale.
     for (const tagRecDuctMon& bill : bills.bills) {
+        if (!BillSettlement::Touched(bill))
+            continue;
         const bool paid = (bill.open() - bill.Part).abs() < Settled;
         if (!m_dm.ExecSql(S("UPDATE tabComeIn SET FinFlag = ? WHERE ComeInID = ?"),
                           {paid ? 1 : 0, idValue(bill.SaleID)}))
@@ -388,7 +406,7 @@ bool PayDocument::writeSave(DocumentController& controller) {
     }
     // The postings settle amount and balance used; a failed save puts them back.
     const PayHeader before = header;
-    const bool written = writePostings() && writeHeaderAndBills(controller) && settle();
+    const bool written = writePostings() && writeHeaderAndBills(controller) && settle(controller);
     if (!written) {
         header = before;
         if (isNew) {

@@ -60,7 +60,7 @@ public:
     QString supplierName;
 
     // A new payment for the supplier: its open purchase bills (those with an
-    // amount due; reversed ones too), every part 0, a proposed number. False
+    // amount due; never a reversed one), every part 0, a proposed number. False
     // when a query failed.
     bool startNew(const QString& supplierId, const QDate& today);
     // A stored payment: its bills (a reversed one left out) and header.
@@ -102,7 +102,7 @@ private:
     bool writeHeaderAndBills(DocumentController& controller);
     bool writeBills();
     bool writePostings();
-    bool settle();
+    bool settle(DocumentController& controller);
 
     PayHeader m_snapshot;
     QList<Money> m_snapshotParts;

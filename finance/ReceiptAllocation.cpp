@@ -101,11 +101,9 @@ bool ReceiptAllocation::listReceipt(TdmPublic& dm, const QString& receiptId) {
     if (!TdmPublic::ExecQuery(
             query,
             S("SELECT s.SaleID, s.SaleNO, s.SaleTime, s.RecNum, sub.ID, sub.ReceiveIt, (SELECT "
-              "COALESCE(SUM(x.ReceiveIt), 0) FROM tabReceiveSub x JOIN tabReceive xr ON xr.ID = "
-              "x.RecID WHERE x.SaleID = s.SaleID AND xr.RecDate <= r.RecDate), "
-              "COALESCE(s.FinFlag, 0) FROM "
-              "tabReceiveSub sub JOIN tabReceive r ON r.ID = sub.RecID JOIN tabSales s ON "
-              "s.SaleID = sub.SaleID WHERE sub.RecID = ? ORDER BY s.SaleTime, s.SaleNO"),
+              "COALESCE(SUM(x.ReceiveIt), 0) FROM tabReceiveSub x WHERE x.SaleID = s.SaleID), "
+              "COALESCE(s.FinFlag, 0) FROM tabReceiveSub sub JOIN tabSales s ON s.SaleID = "
+              "sub.SaleID WHERE sub.RecID = ? ORDER BY s.SaleTime, s.SaleNO"),
             {receipt}, 1))
         return false;
     for (; !query.eof(); query.next()) {
@@ -125,14 +123,11 @@ bool ReceiptAllocation::listReceipt(TdmPublic& dm, const QString& receiptId) {
     if (!TdmPublic::ExecQuery(
             query,
             S("SELECT d.PID, d.ID, p.ProductName, 0 - d.TotMoney, (SELECT "
-              "COALESCE(SUM(x.ReceiveIt), "
-              "0) FROM TabDuctReceive x JOIN tabReceiveSub xs ON xs.ID = x.RecSubID JOIN "
-              "tabReceive xr ON xr.ID = xs.RecID WHERE x.SaleSubID = d.ID AND xr.RecDate <= "
-              "r.RecDate), (SELECT COALESCE(SUM(y.ReceiveIt), 0) FROM TabDuctReceive y WHERE "
-              "y.RecSubID = sub.ID AND y.SaleSubID = d.ID) FROM tabReceiveSub sub JOIN tabReceive "
-              "r ON r.ID = sub.RecID JOIN TabStoreDuct d ON d.PID = sub.SaleID AND d.WinFlag = 1 "
-              "LEFT JOIN tabProduct p ON p.ID = d.DuctID WHERE sub.RecID = ? ORDER BY d.PID, "
-              "d.ID"),
+              "COALESCE(SUM(x.ReceiveIt), 0) FROM TabDuctReceive x WHERE x.SaleSubID = d.ID), "
+              "(SELECT COALESCE(SUM(y.ReceiveIt), 0) FROM TabDuctReceive y WHERE y.RecSubID = "
+              "sub.ID AND y.SaleSubID = d.ID) FROM tabReceiveSub sub JOIN TabStoreDuct d ON d.PID "
+              "= sub.SaleID AND d.WinFlag = 1 LEFT JOIN tabProduct p ON p.ID = d.DuctID WHERE "
+              "sub.RecID = ? ORDER BY d.PID, d.ID"),
             {receipt}, 1)) {
         bills.clear();
         return false;
@@ -354,6 +349,7 @@ bool ReceiptAllocation::writeParts(TdmPublic& dm, const QString& receiptId, qint
     m_written.clear();
     QStringList subIds;
     QVariantList stored;
+    QVariantList dropped;
     QVariantList newRows;
     QHash<qint64, int> billOfKey;
     qint64 key = firstKey;
@@ -361,11 +357,16 @@ bool ReceiptAllocation::writeParts(TdmPublic& dm, const QString& receiptId, qint
         const tagRecDuctMon& b = bills[i];
         subIds << b.SubID;
         if (b.SubID != QStringLiteral("-1")) {
-            // A stored part is rewritten, 0 included, and its lines again below.
-            if (!dm.ExecSql(S("UPDATE tabReceiveSub SET ReceiveIt = ? WHERE ID = ?"),
-                            {b.Part.toVariant(), idValue(b.SubID)}))
-                return false;
+            // A stored part is rewritten and its lines again below; one taken
+            // back to 0 goes, so the bill is named only by what pays it.
             stored << idValue(b.SubID);
+            if (!(b.Part > Money())) {
+                dropped << idValue(b.SubID);
+                subIds.last() = QStringLiteral("-1");
+            } else if (!dm.ExecSql(S("UPDATE tabReceiveSub SET ReceiveIt = ? WHERE ID = ?"),
+                                   {b.Part.toVariant(), idValue(b.SubID)})) {
+                return false;
+            }
         } else if (b.Part > Money()) {
             newRows << idValue(receiptId) << idValue(b.SaleID) << b.Part.toVariant() << key;
             billOfKey.insert(key++, i);
@@ -374,6 +375,10 @@ bool ReceiptAllocation::writeParts(TdmPublic& dm, const QString& receiptId, qint
     if (!stored.isEmpty() && !dm.ExecSql(S("DELETE FROM TabDuctReceive WHERE RecSubID IN (") +
                                              markers(stored.size()) + S(")"),
                                          stored))
+        return false;
+    if (!dropped.isEmpty() &&
+        !dm.ExecSql(S("DELETE FROM tabReceiveSub WHERE ID IN (") + markers(dropped.size()) + S(")"),
+                    dropped))
         return false;
     // New parts in one statement; each comes back with its ID beside the key
     // it was written with, so no lookup by key is needed.
@@ -429,7 +434,11 @@ bool ReceiptAllocation::settled(const tagRecDuctMon& bill) {
     return (bill.TotMoney - bill.Received - bill.Part).abs() < ReceiptCent;
 }
 
-bool ReceiptAllocation::settle(TdmPublic& dm) const {
+bool ReceiptAllocation::settle(TdmPublic& dm, const QString& receiptId, QString* refusal) {
+    QString unsaid;
+    if (!BillSettlement::Recheck(dm, BillSettlement::Receipts, bills, receiptId,
+                                 refusal ? refusal : &unsaid))
+        return false;
     QVariantList settledIds;
     QVariantList openIds;
     for (const tagRecDuctMon& b : bills) {
@@ -463,3 +472,123 @@ void ReceiptAllocation::keepWritten() {
         if (b.FinFlag >= 0)
             b.FinFlag = settled(b) ? 1 : 0;
 }
+
+namespace BillSettlement {
+
+const SettledBillTables Receipts{"tabSales",
+                                 "SaleID",
+                                 "SaleNO",
+                                 "RecNum",
+                                 "tabReceiveSub",
+                                 "SaleID",
+                                 "RecID",
+                                 "ReceiveIt",
+                                 "单据 %1 的收款超过了其金额！",
+                                 "单据 %1 已红字反冲，不能收款！",
+                                 "单据 %1 已不存在，不能收款！"};
+
+const SettledBillTables Payments{"tabComeIn",
+                                 "ComeInID",
+                                 "ComeInNo",
+                                 "PayNum",
+                                 "tabPaySub",
+                                 "ComeInID",
+                                 "PayID",
+                                 "PayIt",
+                                 "单据 %1 的付款超过了其金额！",
+                                 "单据 %1 已红字反冲，不能付款！",
+                                 "单据 %1 已不存在，不能付款！"};
+
+namespace {
+
+QString columnName(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QString placeholders(qsizetype count) {
+    QStringList list;
+    for (qsizetype i = 0; i < count; ++i)
+        list << QStringLiteral("?");
+    return list.join(QStringLiteral(", "));
+}
+
+// Bills per statement: well inside either backend's bound-value limit.
+constexpr qsizetype BillsPerStatement = 500;
+
+struct StoredBill {
+    QString number;
+    Money total;
+    bool reversed = false;
+    int finFlag = 0;
+    Money all; // every document's parts
+    Money own; // this document's parts
+};
+
+} // namespace
+
+bool Touched(const tagRecDuctMon& bill) {
+    const bool storedRow = !bill.SubID.isEmpty() && bill.SubID != QStringLiteral("-1");
+    return storedRow || bill.Part > Money();
+}
+
+bool Recheck(TdmPublic& dm, const SettledBillTables& t, QList<tagRecDuctMon>& bills,
+             const QString& documentId, QString* refusal) {
+    refusal->clear();
+    QVariantList ids;
+    for (const tagRecDuctMon& bill : bills)
+        if (Touched(bill))
+            ids << idValue(bill.SaleID);
+    QHash<QString, StoredBill> stored;
+    for (qsizetype from = 0; from < ids.size(); from += BillsPerStatement) {
+        const QVariantList chunk = ids.mid(from, BillsPerStatement);
+        const QString in = placeholders(chunk.size());
+        // The lock first: a clerk saving the same bill, or reversing or
+        // deleting it, has committed before the sums below are read.
+        if (!dm.ExecSql(QStringLiteral("UPDATE %1 SET FinFlag = FinFlag WHERE %2 IN (%3)")
+                            .arg(columnName(t.bills), columnName(t.key), in),
+                        chunk))
+            return false;
+        QVariantList values{idValue(documentId)};
+        values << chunk;
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query,
+                QStringLiteral("SELECT b.%1, b.%2, b.%3, COALESCE(b.StrikeFlag, 0), "
+                               "COALESCE(b.FinFlag, 0), COALESCE(SUM(p.%4), 0), "
+                               "COALESCE(SUM(CASE WHEN p.%5 = ? THEN p.%4 ELSE 0 END), 0) FROM %6 "
+                               "b LEFT JOIN %7 p ON p.%8 = b.%1 WHERE b.%1 IN (%9) GROUP BY b.%1, "
+                               "b.%2, b.%3, b.StrikeFlag, b.FinFlag")
+                    .arg(columnName(t.key), columnName(t.number), columnName(t.total),
+                         columnName(t.part), columnName(t.partDoc), columnName(t.bills),
+                         columnName(t.parts), columnName(t.partBill), in),
+                values, 1))
+            return false;
+        for (; !query.eof(); query.next())
+            stored.insert(query.text(0),
+                          StoredBill{query.text(1), query.money(2), query.integer(3) != 0,
+                                     query.integer(4), query.money(5), query.money(6)});
+    }
+    for (const tagRecDuctMon& bill : bills) {
+        if (!(bill.Part > Money()))
+            continue;
+        const auto found = stored.constFind(bill.SaleID);
+        const char* text = found == stored.cend()      ? t.goneText
+                           : found->reversed           ? t.reversedText
+                           : found->all > found->total ? t.overText
+                                                       : nullptr;
+        if (text) {
+            *refusal = QString::fromUtf8(text).arg(bill.SaleNo);
+            return false;
+        }
+    }
+    for (tagRecDuctMon& bill : bills) {
+        const auto found = stored.constFind(bill.SaleID);
+        if (found == stored.cend())
+            continue;
+        bill.Received = found->all - found->own;
+        bill.FinFlag = found->finFlag == 1 ? 1 : 0;
+    }
+    return true;
+}
+
+} // namespace BillSettlement

@@ -19,7 +19,7 @@ class TdmPublic;
 //   distributeByAmount, distributeByOpen, clearParts        change the parts
 //   partsSum, totalSum, receivedSum, openSum                the footer figures
 //   newSubRows() keys drawn before the save's transaction, then inside it
-//   writeParts(dm, receiptId, firstKey) and settle(dm); after the commit
+//   writeParts(dm, receiptId, firstKey) and settle(dm, receiptId); after the commit
 //   keepWritten() so a second save updates the rows the first one inserted.
 // Bills are listed by sale date, then number; lines by their row ID; both
 // distributions walk that order.
@@ -78,8 +78,8 @@ public:
     // what earlier receipts gave them; every part 0. False when a query
     // failed (the list is then empty).
     bool listOpenBills(TdmPublic& dm, const QString& clientId);
-    // A stored receipt's bills with its parts; received before counts the
-    // receipts dated up to this one's date.
+    // A stored receipt's bills with its parts; received before counts every
+    // other receipt of the bill, whatever its date.
     bool listReceipt(TdmPublic& dm, const QString& receiptId);
     void clear() { bills.clear(); }
 
@@ -121,12 +121,15 @@ public:
     // row 23 to reserve before the transaction.
     int newSubRows() const;
     // Inside the save's transaction, after the receipt's own row: each bill's
-    // part and its lines' parts (a stored part is rewritten, 0 included; a
-    // new one only when above 0). Keys for new rows run from firstKey up.
+    // part and its lines' parts (a stored part is rewritten, one taken back
+    // to 0 deleted with its lines; a new one written only when above 0).
+    // Keys for new rows run from firstKey up.
     bool writeParts(TdmPublic& dm, const QString& receiptId, qint64 firstKey);
-    // Inside the same transaction: a bill within 0.01 of its total is settled
-    // (FinFlag 1), any other listed bill open (0).
-    bool settle(TdmPublic& dm) const;
+    // Inside the same transaction: the bills this receipt names read again
+    // with what every receipt gives them (a bill gone, reversed or received
+    // above its total is refused, `refusal` naming it); then a bill within
+    // 0.01 of its total is settled (FinFlag 1), any other listed bill open (0).
+    bool settle(TdmPublic& dm, const QString& receiptId, QString* refusal = nullptr);
     // After the commit: the rows writeParts inserted and the flags settle()
     // wrote belong to the bills now.
     void keepWritten();
@@ -140,3 +143,45 @@ private:
     void partFromLines(int bill);
     QStringList m_written; // sub IDs by bill, from the last writeParts
 };
+
+// Where a receipt or a payment keeps its parts of the bills it settles.
+struct SettledBillTables {
+    const char* bills;    // the bill headers
+    const char* key;      // their key
+    const char* number;   // their number
+    const char* total;    // what a bill is due
+    const char* parts;    // one row per bill a document gives a part
+    const char* partBill; // the bill a part row names
+    const char* partDoc;  // the document a part row belongs to
+    const char* part;     // the part
+    const char* overText; // "%1" is the bill's number
+    const char* reversedText;
+    const char* goneText;
+};
+
+// The bills a receipt or a payment settles, read again inside its save's
+// transaction: another clerk may have given the same bill money, reversed
+// it or deleted it since the window listed it, and nothing is locked while
+// a window is open.
+namespace BillSettlement {
+
+extern const SettledBillTables Receipts;
+extern const SettledBillTables Payments;
+
+// After the document's part rows are written: the bills it gives a part or
+// had a row for are locked (a second save or a reversal of one of them waits
+// for this transaction) and read in one grouped query with what every
+// document gives each. A bill given a part that is gone, reversed, or given
+// more than its total by all documents together is refused. Otherwise each
+// such bill's `Received` becomes what the other documents give it and its
+// `FinFlag` the stored one, for the settling that follows.
+// False when refused (`refusal` names the bill) or a statement failed
+// (`refusal` left empty).
+bool Recheck(TdmPublic& dm, const SettledBillTables& tables, QList<tagRecDuctMon>& bills,
+             const QString& documentId, QString* refusal);
+
+// Whether the bill is one the save writes or settles: given a part, or
+// named by a stored part row of the document.
+bool Touched(const tagRecDuctMon& bill);
+
+} // namespace BillSettlement

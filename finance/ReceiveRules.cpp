@@ -34,7 +34,7 @@ bool ReceiptRows::NumberFree(TdmPublic& dm, const QString& number) {
 }
 
 bool ReceiptRows::Insert(TdmPublic& dm, const ReceiptHeader& h, ReceiptAllocation& alloc,
-                         qint64 firstKey, bool* duplicate) {
+                         qint64 firstKey, bool* duplicate, QString* refusal) {
     const bool offset = h.TypeFlag == 1;
     if (!dm.ExecSql(
             S("INSERT INTO tabReceive (ID, RecNo, RecDate, TotReceiveIt, ClientID, PayModeID, "
@@ -52,7 +52,7 @@ bool ReceiptRows::Insert(TdmPublic& dm, const ReceiptHeader& h, ReceiptAllocatio
                 dm.qryCom1.lastErrorText().contains(QStringLiteral("unique"), Qt::CaseInsensitive);
         return false;
     }
-    return alloc.writeParts(dm, h.ID, firstKey) && alloc.settle(dm);
+    return alloc.writeParts(dm, h.ID, firstKey) && alloc.settle(dm, h.ID, refusal);
 }
 
 ReceiptDocument::ReceiptDocument(TdmPublic& dm) : FinanceBillRules(dm) {}
@@ -245,9 +245,12 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
         return false;
     if (isNew) {
         bool duplicate = false;
-        if (!ReceiptRows::Insert(m_dm, h, alloc, m_firstKey, &duplicate)) {
+        QString refusal;
+        if (!ReceiptRows::Insert(m_dm, h, alloc, m_firstKey, &duplicate, &refusal)) {
             if (duplicate)
                 failWrite(controller, ReceiptText::Duplicate, Field::Number);
+            else if (!refusal.isEmpty())
+                failWrite(controller, refusal, Field::None);
             return false;
         }
         m_dm.LogOperation(S("新增"), ReceiptText::Caption, S("新增收款单[") + h.RecNo + S("]"));
@@ -265,8 +268,12 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
             failWrite(controller, ReceiptText::Duplicate, Field::Number);
         return false;
     }
-    if (!alloc.writeParts(m_dm, h.ID, m_firstKey) || !alloc.settle(m_dm))
+    QString refusal;
+    if (!alloc.writeParts(m_dm, h.ID, m_firstKey) || !alloc.settle(m_dm, h.ID, &refusal)) {
+        if (!refusal.isEmpty())
+            failWrite(controller, refusal, Field::None);
         return false;
+    }
     m_dm.LogOperation(S("修改"), ReceiptText::Caption, S("修改收款单[") + h.RecNo + S("]"));
     return true;
 }

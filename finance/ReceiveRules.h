@@ -57,9 +57,10 @@ namespace ReceiptRows {
 QString ProposeNumber(TdmPublic& dm, const QString& prefix, const QDate& date);
 bool NumberFree(TdmPublic& dm, const QString& number);
 // Inserts the row (its ID given) and writes the parts and the flags.
-// `duplicate` tells a number the unique index refused.
+// `duplicate` tells a number the unique index refused, `refusal` a bill the
+// parts may not go to (ReceiptAllocation::settle).
 bool Insert(TdmPublic& dm, const ReceiptHeader& h, ReceiptAllocation& alloc, qint64 firstKey,
-            bool* duplicate = nullptr);
+            bool* duplicate = nullptr, QString* refusal = nullptr);
 } // namespace ReceiptRows
 
 // The customer receipt without widgets: start, load, checks, the save as one

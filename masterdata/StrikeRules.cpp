@@ -242,10 +242,12 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
         const char* refusal;
     };
     static const Rule rules[] = {
+        // Any payment or invoice row naming the bill, a part of 0 too: the
+        // bill must not go while a document still counts on it.
         {{3, 13},
-         "SELECT COALESCE(SUM(tabPaySub.PayIt), 0) FROM tabPaySub INNER JOIN tabComeIn ON "
-         "tabComeIn.ComeInID = tabPaySub.ComeInID WHERE tabComeIn.ComeInNo = ? AND "
-         "tabComeIn.WinFlag = 0",
+         "SELECT COUNT(*) FROM tabComeIn c WHERE c.ComeInNo = ? AND c.WinFlag = 0 AND (EXISTS "
+         "(SELECT 1 FROM tabPaySub p WHERE p.ComeInID = c.ComeInID) OR EXISTS (SELECT 1 FROM "
+         "tabComeInvoiceSub i WHERE i.SaleID = c.ComeInID AND COALESCE(i.CTFlag, 0) = 0))",
          "此单据已付款，不能反冲！"},
         {{3, 13},
          "SELECT COALESCE(SUM(TabStoreDuct.BackNum), 0) FROM TabStoreDuct INNER JOIN tabComeIn ON "
@@ -253,8 +255,9 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
          "tabComeIn.WinFlag = 0 AND TabStoreDuct.WinFlag = 0",
          "此单据已退货，不能反冲！"},
         {{4, 14},
-         "SELECT COALESCE(SUM(tabReceiveSub.ReceiveIt), 0) FROM tabReceiveSub INNER JOIN tabSales "
-         "ON tabSales.SaleID = tabReceiveSub.SaleID WHERE tabSales.SaleNO = ?",
+         "SELECT COUNT(*) FROM tabSales s WHERE s.SaleNO = ? AND (EXISTS (SELECT 1 FROM "
+         "tabReceiveSub r WHERE r.SaleID = s.SaleID) OR EXISTS (SELECT 1 FROM tabInvoiceSub i "
+         "WHERE i.SaleID = s.SaleID AND COALESCE(i.CTFlag, 0) = 0))",
          "此单据已收款，不能反冲！"},
         {{4, 14},
          "SELECT COALESCE(MAX(TabStoreDuct.BackNum), 0) FROM TabStoreDuct INNER JOIN tabSales ON "
@@ -489,6 +492,10 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
                         QStringLiteral(" = ?"),
                     {input.billNo}) ||
         dm.qryCom1.rowsAffected() < 1)
+        return false;
+    // Again under the document's lock: a receipt, payment or invoice saved
+    // since the list window's check keeps the bill.
+    if (!CheckBillUnused(dm, mode, input.billNo).isEmpty())
         return false;
     if (!dm.ExecSql(QStringLiteral("INSERT INTO TabStrike (BillType, BillNo, strikeDate, "
                                    "strikeMan, Remark, WholeNo) VALUES (?, ?, ?, ?, ?, ?)"),

@@ -112,6 +112,13 @@ bool Tfm_Strike::DoStrike(int mode) {
             ShowStockShortages(shortages);
             return false;
         }
+        // Money or an invoice booked on the bill since the list's check.
+        if (const QString refusal =
+                dmPublic ? StrikeRules::CheckBillUnused(*dmPublic, mode, input.billNo) : QString();
+            !refusal.isEmpty()) {
+            Prompt::warning(refusal);
+            return false;
+        }
         Prompt::show({QStringLiteral("系统提示！"),
                       QStringLiteral("反冲失败，请和软件供应商联系！"), PromptIcon::Error,
                       PromptButtons::Ok, false});

@@ -250,6 +250,8 @@ DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {
     action.check = BillLookup::RefusalCheck([this] { return CheckDeleteAllowed(); });
     // The record browser deletes a cash sale through the same routine.
     action.write = [this] { return DeleteSaleDocument(m_dm, header.SaleID); };
+    // A receipt saved since the check is said as the refusal it is.
+    action.explainRefusal = [check = action.check] { return !check(); };
     action.done = std::move(after);
     action.failureText = S("删除失败！");
     return action;

@@ -276,6 +276,9 @@ DocumentAction SaleBillDocument::deleteAction(std::function<void()> afterDelete)
     action.check =
         BillLookup::RefusalCheck([this] { return SaleDeleteRefusal(m_dm, header.SaleID); });
     action.write = [this] { return DeleteSaleDocument(m_dm, header.SaleID); };
+    // The delete asks the guard again in its transaction: a receipt saved
+    // since the check above is said as the refusal it is.
+    action.explainRefusal = [check = action.check] { return !check(); };
     action.done = std::move(afterDelete);
     return action;
 }

@@ -78,8 +78,11 @@ QString referencedByPurchaseReturn(TdmPublic& dm, const Stored& s) {
 }
 
 QString paid(TdmPublic& dm, const QString& comeInId) {
-    return refuseIf(dm, S("SELECT 1 FROM tabPaySub WHERE ComeInID = ? AND PayIt > 0 LIMIT 1"),
-                    {idValue(comeInId)}, Paid);
+    // Any payment or invoice row, a part of 0 too, keeps the document.
+    return refuseIf(dm,
+                    S("SELECT 1 FROM tabPaySub WHERE ComeInID = ? UNION ALL SELECT 1 FROM "
+                      "tabComeInvoiceSub WHERE SaleID = ? AND COALESCE(CTFlag, 0) = 0"),
+                    {idValue(comeInId), idValue(comeInId)}, Paid);
 }
 
 // An incoming document cannot go when the warehouse no longer holds what it brought.

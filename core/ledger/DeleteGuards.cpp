@@ -66,7 +66,10 @@ QString SaleDeleteRefusal(TdmPublic& dm, const QString& saleId) {
              "UNION ALL SELECT 1 FROM tabSaleBackSub b JOIN tabSales s ON s.SaleNO = b.SaleNo "
              "WHERE s.SaleID = ?",
              "此销售单已被销售退货单引用过，不可删除！"},
-            {"SELECT 1 FROM tabReceiveSub WHERE SaleID = ? AND ReceiveIt > 0",
+            // Any receipt or invoice row, a part of 0 too: none may be left
+            // naming a bill that is gone.
+            {"SELECT 1 FROM tabReceiveSub WHERE SaleID = ? UNION ALL SELECT 1 FROM tabInvoiceSub "
+             "WHERE SaleID = ? AND COALESCE(CTFlag, 0) = 0",
              "此销售单已付过款，不可删除！"},
         });
 }
@@ -77,7 +80,8 @@ QString ReceiptDeleteRefusal(TdmPublic& dm, const QString& comeInId) {
         {
             {"SELECT 1 FROM tabComeIn WHERE ComeInID = ? AND COALESCE(AuditFlag, 0) <> 0",
              "此采购开单已审核！"},
-            {"SELECT 1 FROM tabPaySub WHERE ComeInID = ? AND PayIt > 0",
+            {"SELECT 1 FROM tabPaySub WHERE ComeInID = ? UNION ALL SELECT 1 FROM "
+             "tabComeInvoiceSub WHERE SaleID = ? AND COALESCE(CTFlag, 0) = 0",
              "此进货单已付过款，不可删除！"},
             // Issued by an audited document (batrefNum), or named as the batch of
             // any other stock line, audited or not: deleting it would leave that

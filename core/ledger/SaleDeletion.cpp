@@ -1,5 +1,6 @@
 #include "core/ledger/SaleDeletion.h"
 
+#include "core/ledger/DeleteGuards.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/OrderBooking.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -38,6 +39,12 @@ bool DeleteSaleDocument(TdmPublic& dm, const QString& saleId) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
+    // The bill locked, then its guard asked again: a receipt or invoice
+    // saved since the window's check keeps it (their saves lock it too).
+    if (!dm.ExecSql(QStringLiteral("UPDATE tabSales SET FinFlag = FinFlag WHERE SaleID = ?"),
+                    {key}) ||
+        !SaleDeleteRefusal(dm, saleId).isEmpty())
+        return LedgerSupport::failed(dm.acnDB);
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(query,
                               QStringLiteral("SELECT COALESCE(SaleFlag, 0), WholeNo FROM tabSales "

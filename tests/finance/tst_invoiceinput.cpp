@@ -1,8 +1,8 @@
 // The sales and purchase invoice windows on both backends: the proposed
 // number, what a save writes and flags, the unchanged save, paging, cancel,
 // delete under its right, a forced failure mid-save, two clerks on one
-// number, hostile text, the supplier-type filter, both distributions, the
-// document buttons, the menu commands and the printed invoice.
+// number, a reversed bill never invoiced, hostile text, the supplier-type filter, both
+// distributions, the document buttons, the menu commands and the printed invoice.
 
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
@@ -13,6 +13,7 @@
 #include "finance/FinanceWindows.h"
 #include "finance/InvoiceFixture.h"
 #include "finance/InvoiceInput.h"
+#include "masterdata/StrikeRules.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
@@ -298,6 +299,61 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE Remark = ?"),
                        {QString(S("删除采购发票：") + number + S("中采购开单为：JH-B的记录"))}),
                  qint64(1));
+    }
+
+    // An invoiced bill is not reversed (the text for a paid bill); one
+    // reversed all the same is not offered to a new invoice, and the invoice
+    // that covers it, loaded and saved again, is refused naming it.
+    void aReversedBillIsNotInvoiced_data() {
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<int>("doc"); // the bill's row in the invoice
+        QTest::addColumn<int>("billId");
+        QTest::addColumn<QString>("strikeRefusal");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("sales bill") << true << 2 << 1 << S("此单据已收款，不能反冲！")
+                                    << S("单据 XS-A 已红字反冲，不能开票！");
+        QTest::newRow("purchase receipt") << false << 0 << 5 << S("此单据已付款，不能反冲！")
+                                          << S("单据 JH-A 已红字反冲，不能开票！");
+    }
+    void aReversedBillIsNotInvoiced() {
+        QFETCH(bool, sales);
+        QFETCH(int, doc);
+        QFETCH(int, billId);
+        QFETCH(QString, strikeRefusal);
+        QFETCH(QString, refusal);
+        std::unique_ptr<InvoiceBillWindow> w;
+        if (sales)
+            w = openSales();
+        else
+            w = openPurchase();
+        const QString table = sales ? S("tabSales") : S("tabComeIn");
+        const QString key = sales ? S("SaleID") : S("ComeInID");
+        const QString billNo = w->document().alloc.bills()[doc].SaleNo;
+        tick(*w, doc);
+        QVERIFY2(w->Save(), qPrintable(prompt->texts().join(S("|"))));
+        QCOMPARE(StrikeRules::FirstRefusal(dm, sales ? 4 : 3, billNo), strikeRefusal);
+
+        // Reversed all the same (before this rule, or by hand), and a receipt
+        // not yet invoiced reversed too: a new invoice offers neither.
+        execOrFail(dm, S("UPDATE ") + table + S(" SET StrikeFlag = 1 WHERE ") + key + S(" = ?"),
+                   {billId});
+        execOrFail(dm, S("UPDATE tabComeIn SET StrikeFlag = 1 WHERE ComeInNo = 'JH-C'"));
+        const QString stored = w->currentBillId();
+        w->NewBill();
+        QVERIFY(!w->document().alloc.bills().isEmpty());
+        for (const tagRecDuctMon& listed : w->document().alloc.bills())
+            QVERIFY2(listed.SaleNo != billNo && listed.SaleNo != S("JH-C"),
+                     qPrintable(listed.SaleNo));
+        w->LoadBill(stored);
+        edit(*w, "edtRemark")->setText(S("只改备注"));
+        prompt->clear();
+        QVERIFY(!w->Save());
+        QCOMPARE(prompt->texts(), QStringList{refusal});
+        QCOMPARE(count(dm,
+                       S("SELECT COUNT(*) FROM ") +
+                           (sales ? S("tabInvoice") : S("tabComeInvoice")) + S(" WHERE Remark = ?"),
+                       {S("只改备注")}),
+                 qint64(0));
     }
 
     void menusOpenTheWindows() {

@@ -1,7 +1,8 @@
 // Purchase payments on both backends: whole bills paid by amount, ticks and
 // typed parts, the surplus booked to the prepayment and the prepayment used,
 // the checks, the unchanged save, reload, delete with its log, a failure in
-// the middle of the save, and the window reached from the menu.
+// the middle of the save, two clerks on one bill, and the window reached
+// from the menu.
 
 #include "core/documents/DocumentController.h"
 #include "core/ledger/DocumentCounters.h"
@@ -11,7 +12,9 @@
 #include "finance/FinanceFixture.h"
 #include "finance/FinanceWindows.h"
 #include "finance/OtherEarning.h"
+#include "finance/PayRules.h"
 #include "finance/PayWin.h"
+#include "masterdata/StrikeRules.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
@@ -73,16 +76,17 @@ private:
 
 private slots:
     // 1,000 over open 400 and 700: 400 and 600, the second stays open; a
-    // bill due 0 or settled is not offered, a reversed open one is.
+    // bill due 0, settled or reversed is not offered.
     void paysWholeBillsByAmount() {
         bill(1, "JH-1", "2024-03-01", "400");
         bill(2, "JH-2", "2024-03-02", "700");
         bill(3, "JH-0", "2024-03-02", "0");
-        bill(4, "JH-R", "2024-03-03", "300", 0, 1);
+        bill(4, "JH-3", "2024-03-03", "300");
         bill(5, "JH-S", "2024-03-04", "900", 1);
+        bill(6, "JH-R", "2024-03-03", "300", 0, 1);
         auto pay = open();
         QCOMPARE(pay->windowTitle(), S("采购付款单"));
-        QCOMPARE(numbers(*pay), (QStringList{S("JH-1"), S("JH-2"), S("JH-R")}));
+        QCOMPARE(numbers(*pay), (QStringList{S("JH-1"), S("JH-2"), S("JH-3")}));
         const QString number = pay->edtNo->text();
         QVERIFY2(number.startsWith(S("FK") + QDate::currentDate().toString(S("yyyyMMdd"))),
                  qPrintable(number));
@@ -162,12 +166,13 @@ private slots:
         QCOMPARE(parts(*pay), (QList<Money>{money("400"), money("700")}));
         QCOMPARE(pay->document().bills.bills[1].Received, Money());
 
-        // A part lowered to 0 keeps its row with 0 and opens the bill again.
+        // A part lowered to 0 drops its row and opens the bill again.
         pay->tree()->typePart(pay->tree()->billItem(1), S("0"));
         pay->CurreyEdt->setText(S("400"));
         QVERIFY(pay->Save());
-        QCOMPARE(rows("tabPaySub"), qint64(2));
-        QCOMPARE(moneyOf(dm, S("SELECT PayIt FROM tabPaySub WHERE ComeInID = 2")), Money());
+        QCOMPARE(rows("tabPaySub"), qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabPaySub WHERE ComeInID = 2")), qint64(0));
+        QCOMPARE(pay->document().bills.bills[1].SubID, S("-1"));
         QCOMPARE(finFlag(2), 0);
         QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money("-400"));
 
@@ -181,12 +186,84 @@ private slots:
         QCOMPARE(rows("TabMoney"), qint64(0));
         QCOMPARE(finFlag(1), 0);
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE OperType = '删除'")),
-                 qint64(3));
+                 qint64(2));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE Remark = ?"),
                        QVariantList{
-                           QString(S("删除付款单：") + number + S("中采购开单为：JH-2的记录"))}),
+                           QString(S("删除付款单：") + number + S("中采购开单为：JH-1的记录"))}),
                  qint64(1));
         QVERIFY(pay->document().isNew);
+    }
+
+    // Two clerks, each on a connection of its own, listed the supplier's
+    // bills before either saved; the other clerk's step comes first, then
+    // this clerk's part for JH-1 (400) is refused naming it, or saved with
+    // the flag every payment of it together makes.
+    void aBillIsPaidOnce_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("paid"); // what all payments give JH-1
+        QTest::newRow("both pay the whole bill")
+            << "pay 400"
+            << "400" << S("单据 JH-1 的付款超过了其金额！") << 1 << "400";
+        QTest::newRow("together exactly its total") << "pay 150"
+                                                    << "250" << QString() << 1 << "400";
+        QTest::newRow("together short of it") << "pay 100"
+                                              << "250" << QString() << 0 << "350";
+        QTest::newRow("reversed meanwhile")
+            << "reverse"
+            << "400" << S("单据 JH-1 已红字反冲，不能付款！") << 0 << "0";
+    }
+    void aBillIsPaidOnce() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, part);
+        QFETCH(QString, refusal);
+        QFETCH(int, flag);
+        QFETCH(QString, paid);
+        bill(1, "JH-1", "2024-03-01", "400");
+        bill(2, "JH-2", "2024-03-02", "700");
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(dm.ConnStr));
+        const QDate today = QDate::currentDate();
+        PayDocument mine(dm);
+        QVERIFY(mine.startNew(S("11"), today));
+        PayDocument theirs(other);
+        QVERIFY(theirs.startNew(S("11"), today));
+        QCOMPARE(mine.bills.bills.size(), 2);
+
+        const QStringList step = meanwhile.split(QLatin1Char(' '));
+        if (step[0] == S("pay")) {
+            theirs.header.BankID = Bank;
+            theirs.header.amount = money(qPrintable(step[1]));
+            QVERIFY(theirs.typePart(0, step[1]));
+            DocumentController controller(other);
+            QVERIFY(controller.run(theirs.saveAction(controller, {})));
+        } else {
+            QVERIFY(StrikeRules::DoStrike(
+                other, 3, {S("JH-1"), today.toString(Qt::ISODate), S("-1"), QString()}));
+        }
+
+        mine.header.BankID = Cash;
+        mine.header.amount = money(qPrintable(part));
+        QVERIFY(mine.typePart(0, part));
+        DocumentController controller(dm);
+        prompt->clear();
+        const bool saved = controller.run(mine.saveAction(controller, {}));
+        const qint64 mineRows =
+            count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE BankID = 1 AND WinFlag = 0"));
+        if (refusal.isEmpty()) {
+            QVERIFY2(saved, qPrintable(prompt->texts().join(S("|"))));
+            QCOMPARE(mineRows, qint64(1));
+        } else {
+            QVERIFY(!saved);
+            QCOMPARE(prompt->texts(), QStringList{refusal});
+            QCOMPARE(mineRows, qint64(0));
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabPay WHERE BankID = 1")), qint64(0));
+        }
+        QCOMPARE(moneyOf(dm, S("SELECT COALESCE(SUM(PayIt), 0) FROM tabPaySub WHERE ComeInID = 1")),
+                 money(qPrintable(paid)));
+        QCOMPARE(finFlag(1), flag);
     }
 
     // Surplus booked to the prepayment, and a prepayment used up.

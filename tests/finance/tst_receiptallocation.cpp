@@ -89,7 +89,7 @@ private:
     bool save(ReceiptAllocation& alloc, const QString& receipt) {
         const int keys = alloc.newSubRows();
         TransactionGuard guard(dm.acnDB);
-        if (!alloc.writeParts(dm, receipt, 1000) || !alloc.settle(dm) || !guard.commit()) {
+        if (!alloc.writeParts(dm, receipt, 1000) || !alloc.settle(dm, receipt) || !guard.commit()) {
             alloc.dropWritten();
             return false;
         }
@@ -304,18 +304,16 @@ private slots:
         QCOMPARE(stored.bills[1].Received, money("0"));
         QCOMPARE(stored.bills[0].lines[1].Part, money("200"));
 
-        // A part changed to 0 keeps its rows, with 0, and opens its bill again.
+        // A part changed to 0 drops its rows, lines too, and opens its bill again.
         stored.amount = money("1000");
         stored.tickBill(0);
         QCOMPARE(stored.bills[0].Part, money("0"));
         QCOMPARE(stored.newSubRows(), 0);
         QVERIFY(save(stored, S("1")));
-        QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(3));
-        QCOMPARE(rowsIn(dm, "TabDuctReceive"), qint64(4));
-        QCOMPARE(moneyOf(dm, S("SELECT ReceiveIt FROM tabReceiveSub WHERE SaleID = 1")), Money());
-        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabDuctReceive WHERE ReceiveIt <> 0 AND "
-                             "RecSubID = (SELECT ID FROM tabReceiveSub WHERE SaleID = 1)")),
-                 qint64(0));
+        QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(2));
+        QCOMPARE(rowsIn(dm, "TabDuctReceive"), qint64(2));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceiveSub WHERE SaleID = 1")), qint64(0));
+        QCOMPARE(stored.bills[0].SubID, S("-1"));
         QCOMPARE(finFlag(dm, 1), 0);
     }
 

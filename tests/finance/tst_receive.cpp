@@ -1,8 +1,11 @@
 // The customer receipt window on both backends: what a save writes for each
 // use of the balance boxes, the checks that refuse, the unchanged save,
 // re-saving, delete, paging, a forced failure mid-save, two clerks on one
-// number, hostile text, the client list and the printed receipt.
+// number, two clerks on one bill (a bill is received once, never after its
+// reversal or delete), hostile text, the client list and the printed receipt.
 
+#include "core/documents/DocumentController.h"
+#include "core/ledger/SaleDeletion.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/DbConnection.h"
@@ -10,7 +13,9 @@
 #include "finance/ChargeReceive.h"
 #include "finance/FinanceWindows.h"
 #include "finance/Receive.h"
+#include "finance/ReceiveRules.h"
 #include "finance/SettlementFixture.h"
+#include "masterdata/StrikeRules.h"
 #include "sales/SalesWindows.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
@@ -232,12 +237,12 @@ private slots:
         QVERIFY(!r->Save());
         QCOMPARE(prompt->texts(), QStringList{S("收款单没有变化，不需保存.")});
 
-        // Bill B's part taken back: the sub row stays with 0, B is open again.
+        // Bill B's part taken back: its sub row goes, B is open again.
         tick(*r, 1);
         edit(*r, "CurreyEdt")->setText(S("500"));
         QVERIFY(r->IsChanged());
         QVERIFY(r->Save());
-        QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(2));
+        QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(1));
         QCOMPARE(finFlag(dm, 2), 0);
         QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney")), money("500"));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord WHERE Remark = ?"),
@@ -400,6 +405,161 @@ private slots:
         QCOMPARE(count(dm, S("SELECT TypeFlag FROM tabReceive")), qint64(1));
         QCOMPARE(moneyOf(dm, S("SELECT TotReceiveIt FROM tabReceive")), money("300"));
         QCOMPARE(finFlag(dm, 2), 1);
+    }
+
+    // Two clerks, each on a connection of its own, listed the client's bills
+    // before either saved. The other clerk's step comes first; then this
+    // clerk's part for a bill is refused naming the bill, or saved with the
+    // bill's flag as every receipt of it together makes it.
+    void aBillIsReceivedOnce_data() {
+        QTest::addColumn<QString>("meanwhile"); // the other clerk's step
+        QTest::addColumn<int>("bill");          // 0 XS-A 500, 1 XS-B 300, 2 XS-C 200
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("refusal");  // empty: saved
+        QTest::addColumn<int>("flag");         // the bill's FinFlag afterwards
+        QTest::addColumn<QString>("received"); // what all receipts give the bill
+        const QString overA = S("单据 XS-A 的收款超过了其金额！");
+        QTest::newRow("both take the whole bill")
+            << "receipt 500" << 0 << "500" << overA << 1 << "500";
+        QTest::newRow("a refund offset took part of it")
+            << "offset 300" << 0 << "500" << overA << 0 << "300";
+        QTest::newRow("together exactly its total")
+            << "receipt 200" << 0 << "300" << QString() << 1 << "500";
+        QTest::newRow("together short of it")
+            << "receipt 100" << 0 << "300" << QString() << 0 << "400";
+        QTest::newRow("reversed meanwhile")
+            << "reverse" << 1 << "300" << S("单据 XS-B 已红字反冲，不能收款！") << 0 << "0";
+        QTest::newRow("deleted meanwhile")
+            << "delete" << 2 << "200" << S("单据 XS-C 已不存在，不能收款！") << -1 << "0";
+    }
+    void aBillIsReceivedOnce() {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, bill);
+        QFETCH(QString, part);
+        QFETCH(QString, refusal);
+        QFETCH(int, flag);
+        QFETCH(QString, received);
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(dm.ConnStr));
+        const QDate today = QDate::currentDate();
+        ReceiptDocument mine(dm);
+        QVERIFY(mine.startNew(S("10"), today));
+        QCOMPARE(mine.alloc.bills.size(), 3);
+        ReceiptDocument theirs(other);
+        QVERIFY(theirs.startNew(S("10"), today));
+
+        const QStringList step = meanwhile.split(QLatin1Char(' '));
+        const Money theirPart = money(qPrintable(step.value(1, S("0"))));
+        if (step[0] == S("receipt")) {
+            theirs.header.RecNo = S("SK-OTHER");
+            theirs.header.BankID = Bank;
+            theirs.header.TotReceiveIt = theirPart;
+            theirs.alloc.amount = theirPart;
+            theirs.alloc.setBillPart(0, theirPart);
+            DocumentController controller(other);
+            QVERIFY(controller.run(theirs.saveAction(controller, {})));
+        } else if (step[0] == S("offset")) {
+            // A sales return's refund offset: no money moves, its parts count.
+            ReceiptHeader offset;
+            offset.ID = S("900");
+            offset.WholeNo = S("900");
+            offset.RecNo = S("CYS-OTHER");
+            offset.ClientID = S("10");
+            offset.RecDate = today;
+            offset.TotReceiveIt = theirPart;
+            offset.PayType = int(ReceiptType::ReturnOffset);
+            offset.TypeFlag = 1;
+            theirs.alloc.amount = theirPart;
+            theirs.alloc.setBillPart(0, theirPart);
+            TransactionGuard guard(other.acnDB);
+            QVERIFY(ReceiptRows::Insert(other, offset, theirs.alloc, 90000));
+            QVERIFY(guard.commit());
+        } else if (step[0] == S("reverse")) {
+            QVERIFY(StrikeRules::DoStrike(
+                other, 4, {S("XS-B"), today.toString(Qt::ISODate), S("-1"), QString()}));
+        } else if (step[0] == S("delete")) {
+            QVERIFY(DeleteSaleDocument(other, S("3")));
+        }
+
+        const Money minePart = money(qPrintable(part));
+        mine.header.BankID = Cash;
+        mine.header.TotReceiveIt = minePart;
+        mine.alloc.amount = minePart;
+        mine.alloc.setBillPart(bill, minePart);
+        QCOMPARE(mine.alloc.bills[bill].Part, minePart);
+        DocumentController controller(dm);
+        prompt->clear();
+        const bool saved = controller.run(mine.saveAction(controller, {}));
+        const QVariantList ownNumber{mine.header.RecNo};
+        if (refusal.isEmpty()) {
+            QVERIFY2(saved, qPrintable(prompt->texts().join(S("|"))));
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceive WHERE RecNo = ?"), ownNumber),
+                     qint64(1));
+        } else {
+            QVERIFY(!saved);
+            QCOMPARE(prompt->texts(), QStringList{refusal});
+            // Nothing of this receipt stays: no row, no part, no cash.
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceive WHERE RecNo = ?"), ownNumber),
+                     qint64(0));
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WinFlag = 1 AND BankID = "
+                                 "1")),
+                     qint64(0));
+        }
+        const int saleId = bill + 1;
+        QCOMPARE(moneyOf(dm,
+                         S("SELECT COALESCE(SUM(ReceiveIt), 0) FROM tabReceiveSub WHERE SaleID "
+                           "= ?"),
+                         {saleId}),
+                 money(qPrintable(received)));
+        if (flag >= 0)
+            QCOMPARE(finFlag(dm, saleId), flag);
+    }
+
+    // What a bill has received counts every other receipt of it, earlier or
+    // later: the window lists it so, and re-saving either of two receipts
+    // that together settle the bill keeps it settled.
+    void receivedCountsEveryOtherReceipt_data() {
+        QTest::addColumn<int>("edited");        // 0 the earlier receipt, 1 the later one
+        QTest::addColumn<QString>("before");    // "已收金额" the edited one lists
+        QTest::addColumn<QString>("stillOpen"); // "未收金额"
+        QTest::newRow("the earlier one edited") << 0 << "300"
+                                                << "200";
+        QTest::newRow("the later one edited") << 1 << "200"
+                                              << "300";
+    }
+    void receivedCountsEveryOtherReceipt() {
+        QFETCH(int, edited);
+        QFETCH(QString, before);
+        QFETCH(QString, stillOpen);
+        QStringList ids;
+        const QList<std::pair<QDate, const char*>> receipts{{QDate(2026, 3, 10), "200"},
+                                                            {QDate(2026, 3, 20), "300"}};
+        for (const auto& [date, amount] : receipts) {
+            ReceiptDocument receipt(dm);
+            QVERIFY(receipt.startNew(S("10"), date));
+            receipt.header.BankID = Cash;
+            receipt.header.TotReceiveIt = money(amount);
+            receipt.alloc.amount = money(amount);
+            receipt.alloc.setBillPart(0, money(amount));
+            DocumentController controller(dm);
+            QVERIFY2(controller.run(receipt.saveAction(controller, {})),
+                     qPrintable(prompt->texts().join(S("|"))));
+            ids << receipt.header.ID;
+        }
+        QCOMPARE(finFlag(dm, 1), 1);
+        auto r = open();
+        r->setProperty("ShowBillID", ids[edited]);
+        r->ShowCurrentBill();
+        QCOMPARE(r->tree()->billItem(0)->text(SettlementTree::Number), S("XS-A"));
+        const tagRecDuctMon& listed = r->document().alloc.bills[0];
+        QCOMPARE(listed.Received, money(qPrintable(before)));
+        QCOMPARE(listed.open(), money(qPrintable(stillOpen)));
+        edit(*r, "edtRemark")->setText(S("只改备注"));
+        prompt->clear();
+        QVERIFY2(r->Save(), qPrintable(prompt->texts().join(S("|"))));
+        QCOMPARE(finFlag(dm, 1), 1);
+        QCOMPARE(moneyOf(dm, S("SELECT SUM(ReceiveIt) FROM tabReceiveSub WHERE SaleID = 1")),
+                 money("500"));
     }
 
     void hostileTextIsStoredVerbatim() {

@@ -213,6 +213,72 @@ private slots:
         QCOMPARE(StrikeRules::FirstRefusal(dm, 3, QString()), S("库中没有此单据，不能冲单！"));
     }
 
+    // A bill any receipt, payment or invoice row still names, a part of 0
+    // too, is not reversed. One written on another connection after the list
+    // window's check is caught when the reversal runs: refused, nothing marked.
+    void billNamedByMoneyOrInvoiceRefused_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("row"); // names the bill by %1
+        QTest::addColumn<bool>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        const QString paid = S("此单据已付款，不能反冲！");
+        const QString received = S("此单据已收款，不能反冲！");
+        const QString payment =
+            S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (1, %1, 0)");
+        const QString receipt =
+            S("INSERT INTO tabReceiveSub (RecID, SaleID, ReceiveIt, WholeNo) VALUES (1, %1, 0, 1)");
+        QTest::newRow("payment row of 0") << 3 << payment << false << paid;
+        QTest::newRow("purchase invoice")
+            << 3
+            << S("INSERT INTO tabComeInvoiceSub (RecID, SaleID, ReceiveIt, CTFlag) VALUES (1, %1, "
+                 "10, 0)")
+            << false << paid;
+        QTest::newRow("receipt row of 0") << 4 << receipt << false << received;
+        QTest::newRow("sales invoice")
+            << 4
+            << S("INSERT INTO tabInvoiceSub (RecID, SaleID, ReceiveIt, CTFlag) VALUES (1, %1, 10, "
+                 "0)")
+            << false << received;
+        QTest::newRow("paid after the check") << 3 << payment << true << paid;
+        QTest::newRow("received after the check") << 4 << receipt << true << received;
+    }
+    void billNamedByMoneyOrInvoiceRefused() {
+        QFETCH(int, mode);
+        QFETCH(QString, row);
+        QFETCH(bool, meanwhile);
+        QFETCH(QString, refusal);
+        static int next = 40;
+        const int id = ++next;
+        const QString number = S("RB-%1").arg(id);
+        if (mode == 3) {
+            addReceipt(id, number, QString());
+        } else {
+            QVERIFY(addSale(dm, id, number, 0, QDateTime(QDate(2024, 3, 1), QTime(9, 0))));
+            QVERIFY(addLine(dm, id, 1, 1, "-1", "5", number));
+        }
+        const QString naming = row.arg(id);
+        if (!meanwhile) {
+            QVERIFY(dm.ExecSql(naming));
+            QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), refusal);
+            return;
+        }
+        QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), QString());
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(dm.ConnStr));
+        QVERIFY(other.ExecSql(naming));
+        auto run = dialogFor(mode, number);
+        run->dialog->btnOK->click();
+        QCOMPARE(run->prompt.lastText(), refusal);
+        QCOMPARE(run->dialog->result(), int(QDialog::Rejected));
+        const QString header = mode == 3 ? S("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = ?")
+                                         : S("SELECT StrikeFlag FROM tabSales WHERE SaleNO = ?");
+        QCOMPARE(scalar(header, {number}).toInt(), 0);
+        QCOMPARE(scalar(S("SELECT COUNT(*) FROM TabStrike WHERE BillNo = ?"), {number}).toInt(), 0);
+        QCOMPARE(scalar(S("SELECT MAX(StrikeFlag) FROM TabStoreDuct WHERE BillNo = ?"), {number})
+                     .toInt(),
+                 0);
+    }
+
     void paymentAlwaysFails() {
         QVERIFY(dm.ExecSql(S("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, PayIt) VALUES "
                              "(9, 'FK-9', '2024-03-01 00:00:00', 1, 10)")));

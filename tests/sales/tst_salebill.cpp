@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(saleRows(), qint64(1));
         QVERIFY(dm.ExecSql(S("DELETE FROM TabStoreDuct WHERE WinFlag = 3")));
 
-        // Receipt lines of 0 and then 50: the second one counts.
+        // Receipt lines of 0 and then 50.
         QVERIFY(
             dm.ExecSql(S("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID) VALUES (1, 0, ?)"),
                        {saleId.toLongLong()}));
@@ -323,7 +323,15 @@ private slots:
         QCOMPARE(saleRows(), qint64(1));
         QCOMPARE(stockLines(), qint64(1));
 
+        // A line of 0 alone still names the bill: no receipt row may be left
+        // naming a sale that is gone.
         QVERIFY(dm.ExecSql(S("DELETE FROM tabReceiveSub WHERE ReceiveIt > 0")));
+        prompt->clear();
+        bill->DeleteBill();
+        QVERIFY(prompt->said(SaleBillText::Paid));
+        QCOMPARE(saleRows(), qint64(1));
+
+        QVERIFY(dm.ExecSql(S("DELETE FROM tabReceiveSub")));
         prompt->clear();
         bill->DeleteBill();
         QCOMPARE(saleRows(), qint64(0));

@@ -1,4 +1,5 @@
 #include "core/ledger/DeleteGuards.h"
+#include "core/ledger/SaleDeletion.h"
 #include "core/platform/Money.h"
 #include "core/platform/PublicDBUnit.h"
 #include "support/TestMain.h"
@@ -6,6 +7,7 @@
 
 namespace {
 
+using TestRows::count;
 using TestRows::S;
 
 } // namespace
@@ -29,7 +31,7 @@ private slots:
     }
     void init() {
         for (const char* table : {"tabSales", "tabReceiveSub", "TabStoreDuct", "tabSaleBackSub",
-                                  "tabComeIn", "tabPaySub"})
+                                  "tabComeIn", "tabPaySub", "tabInvoiceSub", "tabComeInvoiceSub"})
             run(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
         run(S(
             "INSERT INTO tabSales (SaleID, SaleNO, ClientID, AuditFlag) VALUES (1, 'XS-1', 2, 0)"));
@@ -59,6 +61,12 @@ private slots:
             << S("此销售单已付过款，不可删除！");
         QTest::newRow("receipt lines of 0 only")
             << S("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID) VALUES (1, 0, 1)")
+            << S("此销售单已付过款，不可删除！");
+        QTest::newRow("an invoice covers it")
+            << S("INSERT INTO tabInvoiceSub (RecID, ReceiveIt, SaleID, CTFlag) VALUES (1, 5, 1, 0)")
+            << S("此销售单已付过款，不可删除！");
+        QTest::newRow("an invoice covers a return of the same ID")
+            << S("INSERT INTO tabInvoiceSub (RecID, ReceiveIt, SaleID, CTFlag) VALUES (1, 5, 1, 1)")
             << QString();
     }
     void sale() {
@@ -78,6 +86,17 @@ private slots:
         QTest::newRow("paid on a later line")
             << S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (1, 2, 0), (2, 2, 0.01)")
             << S("此进货单已付过款，不可删除！");
+        QTest::newRow("a payment line of 0")
+            << S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (1, 2, 0)")
+            << S("此进货单已付过款，不可删除！");
+        QTest::newRow("an invoice covers it")
+            << S("INSERT INTO tabComeInvoiceSub (RecID, ReceiveIt, SaleID, CTFlag) VALUES (1, 5, "
+                 "2, 0)")
+            << S("此进货单已付过款，不可删除！");
+        QTest::newRow("an invoice covers a return of the same ID")
+            << S("INSERT INTO tabComeInvoiceSub (RecID, ReceiveIt, SaleID, CTFlag) VALUES (1, 5, "
+                 "2, 1)")
+            << QString();
         QTest::newRow("goods issued from its batch")
             << S("UPDATE TabStoreDuct SET batrefNum = 2 WHERE ID = 12")
             << S("商品已经出库不能删除，不可删除！");
@@ -92,6 +111,29 @@ private slots:
         if (!change.isEmpty())
             run(change);
         QCOMPARE(ReceiptDeleteRefusal(dm, QStringLiteral("2")), refusal);
+    }
+
+    // The delete asks the guard again inside its own transaction: a receipt
+    // or invoice written after the window's check keeps the sale.
+    void saleDeleteChecksInItsTransaction_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("nothing names it") << QString() << true;
+        QTest::newRow("a receipt line of 0")
+            << S("INSERT INTO tabReceiveSub (RecID, ReceiveIt, SaleID) VALUES (1, 0, 1)") << false;
+        QTest::newRow("an invoice")
+            << S("INSERT INTO tabInvoiceSub (RecID, ReceiveIt, SaleID, CTFlag) VALUES (1, 5, 1, 0)")
+            << false;
+    }
+    void saleDeleteChecksInItsTransaction() {
+        QFETCH(QString, change);
+        QFETCH(bool, deleted);
+        QCOMPARE(SaleDeleteRefusal(dm, QStringLiteral("1")), QString());
+        if (!change.isEmpty())
+            run(change);
+        QCOMPARE(DeleteSaleDocument(dm, QStringLiteral("1")), deleted);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales WHERE SaleID = 1")),
+                 qint64(deleted ? 0 : 1));
     }
 
     // A key that is no number, or a check that cannot run, never lets a document go.
