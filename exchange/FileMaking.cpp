@@ -5,6 +5,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqliteRowInserter.h"
 #include "exchange/CopySteps.h"
+#include "exchange/DocumentOrigins.h"
 #include "exchange/ExchangeSteps.h"
 #include "exchange/ExportReads.h"
 #include "exchange/RowWriter.h"
@@ -346,6 +347,10 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
         if (!fill(maker))
             return fail(maker.why);
         QString why;
+        // The file names the set that made it: an import replaces only what
+        // came earlier from the same set.
+        if (!DocumentOrigins::writeFileOrigin(dm.acnDB, dm.acnLocal, dm.BookNo, &why))
+            return fail(why);
         if (!RunStatement(dm.acnLocal,
                           S("INSERT INTO ") + ExchangeFiles::MarkerTable +
                               S(" (Kind, SchemaVersion, FromDate, ToDate) VALUES (?, ?, ?, ?)"),
@@ -393,7 +398,10 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
             }
             const QVariantList range{fromText, untilText};
             for (const auto& kind : ExchangeSteps::documentKinds()) {
-                const QString inRange = rangeCondition(S("h.") + kind.dateColumn);
+                // The set's own documents: those it imported belong to the
+                // sets that made them, which send them themselves.
+                const QString inRange =
+                    rangeCondition(S("h.") + kind.dateColumn) + S(" AND h.ExchOrigin = 0");
                 const QStringList linesOf{kind.header, kind.idColumn, inRange};
                 if (!live.copyStep(kind.headerCaption, shapeOf(kind.header, kind.headerColumns),
                                    S("h"), S("{set}") + kind.header + S(" h"), inRange, range,

@@ -12,6 +12,8 @@
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportCounters.h"
 #include "exchange/ImportLines.h"
+#include "exchange/ImportLinks.h"
+#include "exchange/ImportOrigins.h"
 #include "exchange/ImportTables.h"
 #include "exchange/IndexesAside.h"
 #include "exchange/KeptTotalsAside.h"
@@ -75,6 +77,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const int stockStrike = indexOf(ExchangeSteps::stockColumns(), S("StrikeFlag"));
     const int stockBatch = indexOf(ExchangeSteps::stockColumns(), S("batrefID"));
     const int stockPrior = indexOf(ExchangeSteps::stockColumns(), S("PriorSubID"));
+    const int stockSerial = indexOf(ExchangeSteps::stockColumns(), S("WholeNo"));
     QString why;
     ImportPhaseClock phases;
 
@@ -88,19 +91,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const QList<KindInFile>& found = read.found;
     QVariantList row;
     phases.lap("file checked");
-    // 2. This branch's own documents: the file's may only replace themselves.
-    // The file's documents, for the statements below to join.
-    ImportTempTable fileDocuments(dm.acnDB, FileDocumentsTable,
-                                  S("(Kind INTEGER, ID BIGINT, WholeNo BIGINT)"));
-    {
-        QList<qint64> rows;
-        for (int k = 0; k < kinds.size(); ++k)
-            for (int i = 0; i < found[k].ids.size() && found[k].header; ++i)
-                rows << k << found[k].ids[i] << found[k].wholeNos[i];
-        if (!fileDocuments.fill({S("Kind"), S("ID"), S("WholeNo")}, rows, &why))
-            return {false, why};
-    }
-    if (const Result done = checkAgainstLocal(dm, read); !done.ok)
+    // 2. Where the file comes from: its documents may replace only what came
+    // earlier from the same set.
+    if (const Result done = planOrigins(dm, read); !done.ok)
         return done;
 
     phases.lap("local clashes");
@@ -112,11 +105,6 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const QList<qint64>& oldStockIds = read.oldStockIds;
     const QList<qint64>& localSerialsToDrop = read.localSerialsToDrop;
     phases.lap("stock lines checked");
-    // 4. Counters past what the file brings, before the transaction.
-    if (!raiseCounter(dm, WholeNoCounter, read.largestSerial, &why) ||
-        !raiseSequence(dm, S("tabCheck"), S("ID"), read.largestCheck, &why))
-        return {false, why};
-
     // The kept totals follow by set when this connection may set their
     // triggers aside, else row by row through the triggers.
     const bool bySet =
@@ -132,7 +120,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (!attached->attached())
             return {false, attached->error()};
     }
-    // 5. One transaction: old copies out, the file's rows in.
+    // 4. One transaction: old copies out, the file's rows in.
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return {false, dm.acnDB.lastErrorText()};
@@ -147,12 +135,32 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     if (dm.acnDB.backend() == Backend::PostgreSQL && stockLines > 0 &&
         !RunStatement(dm.acnDB, S("LOCK TABLE TabStoreDuct IN SHARE ROW EXCLUSIVE MODE"), {}, &why))
         return {false, why};
+    // The documents' IDs and serials here, drawn inside the transaction: a
+    // refused import leaves the counters as they were.
+    if (!drawDocumentIds(dm, read, &why))
+        return {false, why};
+    // The file's documents and the earlier bills its links may name, for the
+    // statements below to join: on the set's connection, and on the file's
+    // when the rows are read there for COPY.
+    QList<qint64> earlierRows;
+    if (!earlierDocumentRows(dm, read, earlierRows, &why))
+        return {false, why};
+    const QList<qint64> documentRows = fileDocumentRows(read);
+    const QStringList documentColumns{S("Kind"), S("Old"), S("ID"), S("WholeNo")};
+    const QStringList earlierColumns{S("Kind"), S("Old"), S("ID")};
+    ImportTempTable fileDocuments(dm.acnDB, FileDocumentsTable, FileDocumentsDefinition);
+    ImportTempTable earlierDocuments(dm.acnDB, EarlierDocumentsTable, EarlierDocumentsDefinition);
+    ImportTempTable fileDocumentsThere(dm.acnLocal, FileDocumentsTable, FileDocumentsDefinition);
+    ImportTempTable earlierThere(dm.acnLocal, EarlierDocumentsTable, EarlierDocumentsDefinition);
+    if (!fileDocuments.fill(documentColumns, documentRows, &why) ||
+        !earlierDocuments.fill(earlierColumns, earlierRows, &why) ||
+        (byCopy && (!fileDocumentsThere.fill(documentColumns, documentRows, &why) ||
+                    !earlierThere.fill(earlierColumns, earlierRows, &why))))
+        return {false, why};
     StockOnHandChanges stock;
     DataQuery writer(dm.acnDB);
-    QList<qint64> serialsToDrop = localSerialsToDrop;
-    for (int k = 0; k < kinds.size(); ++k)
-        if (found[k].stock)
-            serialsToDrop << found[k].wholeNos;
+    // Only the replaced copies have lines: the new documents' serials are new.
+    const QList<qint64>& serialsToDrop = localSerialsToDrop;
     phases.lap("counters, begin");
     if (bySet && (!keptTotalsStepAside(dm, kinds, found, localSerialsToDrop, &why) ||
                   !changeKeptTotals(dm, -1, &why)))
@@ -224,10 +232,11 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         phases.lap("line map");
         if (bySql) {
             for (int k = 0; k < kinds.size(); ++k)
-                if (found[k].header && !copyKindBySql(dm.acnDB, kinds[k], found[k], stockShape,
-                                                      firsts[k], progress, &why))
+                if (found[k].header && !copyKindBySql(dm.acnDB, k, found[k], stockShape, firsts[k],
+                                                      read.originRow, progress, &why))
                     return {false, why};
-        } else if (!copyAllByCopy(dm, kinds, found, stockShape, firsts, progress, &why)) {
+        } else if (!copyAllByCopy(dm, kinds, found, stockShape, firsts, read.originRow, progress,
+                                  &why)) {
             return {false, why};
         }
         phases.lap("rows copied");
@@ -237,6 +246,13 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             return {false, why};
         phases.lap("stock sums read");
     }
+    DocumentMap documents;
+    for (int k = 0; k < kinds.size() && !plain; ++k)
+        for (int i = 0; i < found[k].ids.size() && found[k].header; ++i)
+            documents.add(k, found[k].ids[i], found[k].wholeNos[i],
+                          {found[k].hereIds[i], found[k].hereSerials[i]});
+    for (qsizetype i = 0; i + 2 < earlierRows.size() && !plain; i += 3)
+        documents.addEarlier(int(earlierRows[i]), earlierRows[i + 1], earlierRows[i + 2]);
     QHash<qint64, qint64> remap;
     remap.reserve(oldStockIds.size());
     for (int i = 0; i < oldStockIds.size() && !plain; ++i)
@@ -252,8 +268,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             continue;
         const StepShape header = shapeOf(kind.header, kind.headerColumns);
         const KindInFile& in = found[k];
+        const int headerSerial = indexOf(kind.headerColumns, S("WholeNo"));
         startStep(progress, int(in.ids.size()), kind.headerCaption);
-        RowWriter headers(dm.acnDB, kind.header, header.written);
+        RowWriter headers(dm.acnDB, kind.header, QStringList(header.written) << S("ExchOrigin"));
         if (!walk(
                 dm.acnLocal,
                 S("SELECT ") + prefixed(S("h"), header.written) + S(", h.") + kind.idColumn +
@@ -261,8 +278,12 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                 {}, S("h.") + kind.idColumn,
                 [&](const DataQuery& query) {
                     stepRow(progress);
-                    return convertRow(query, header, row, &why) &&
-                           (headers.add(row) || (why = headers.error(), false));
+                    if (!convertRow(query, header, row, &why))
+                        return false;
+                    documents.relink(k, header, row, row[0].toLongLong(),
+                                     row[headerSerial].toLongLong());
+                    row << read.originRow;
+                    return headers.add(row) || (why = headers.error(), false);
                 },
                 &why) ||
             !headers.flush()) {
@@ -272,21 +293,26 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         finishStep(progress);
         if (in.sub) {
             const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
+            const int subLink = indexOf(kind.subColumns, kind.subLink);
             startStep(progress, 0, kind.linesCaption);
             RowWriter lines(dm.acnDB, kind.subTable, sub.written);
-            const bool ok = walkAny(
-                                dm.acnLocal,
-                                S("SELECT ") + prefixed(S("s"), sub.written) + S(", s.ID FROM ") +
-                                    kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
-                                    kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
-                                {}, S("s.ID"), {kind.header, kind.idColumn, S("1 = 1")},
-                                [&](const DataQuery& query) {
-                                    stepRow(progress);
-                                    return convertRow(query, sub, row, &why) &&
-                                           (lines.add(row) || (why = lines.error(), false));
-                                },
-                                &why) &&
-                            lines.flush();
+            const bool ok =
+                walkAny(
+                    dm.acnLocal,
+                    S("SELECT ") + prefixed(S("s"), sub.written) + S(", s.ID FROM ") +
+                        kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") +
+                        kind.idColumn + S(" = s.") + kind.subLink + S(" WHERE 1 = 1"),
+                    {}, S("s.ID"), {kind.header, kind.idColumn, S("1 = 1")},
+                    [&](const DataQuery& query) {
+                        stepRow(progress);
+                        if (!convertRow(query, sub, row, &why))
+                            return false;
+                        const qint64 owner = row[subLink].toLongLong();
+                        documents.relink(k, sub, row, owner, documents.serialOf(k, owner));
+                        return lines.add(row) || (why = lines.error(), false);
+                    },
+                    &why) &&
+                lines.flush();
             finishStep(progress);
             if (!ok)
                 return {false, why.isEmpty() ? lines.error() : why};
@@ -305,6 +331,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                         stepRow(progress);
                         if (!convertRow(query, stockShape, row, &why))
                             return false;
+                        const qint64 serial = row[stockSerial].toLongLong();
+                        documents.relink(k, stockShape, row, documents.idOf(k, serial), serial);
                         row[stockId] = newIds->at(nextStock++);
                         relink(row[stockBatch]);
                         relink(row[stockPrior]);
@@ -321,6 +349,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         }
     }
     phases.lap("value by value");
+    if (!recordOrigins(dm, read, &why))
+        return {false, why};
     for (auto& [aside, incoming] : indexes)
         if (!aside.buildAgain(dm.acnDB, &why))
             return {false, why};

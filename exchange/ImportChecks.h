@@ -2,6 +2,7 @@
 
 #include "exchange/BackgroundPlainCheck.h"
 #include "exchange/CopySteps.h"
+#include "exchange/DocumentOrigins.h"
 
 #include <QList>
 #include <QString>
@@ -31,11 +32,10 @@ struct KindInFile {
     // The file's IDs of its stock lines in the order of their new IDs; read
     // only when the import goes value by value, which links lines by them.
     QList<qint64> lineIds;
+    // Per header: its ID and serial here (ImportOrigins).
+    QList<qint64> hereIds;
+    QList<qint64> hereSerials;
 };
-
-// The file's documents (kind index, header ID, serial), for the statements
-// of an import to join.
-inline const QString FileDocumentsTable = QStringLiteral("ExchangeFileDocuments");
 
 // What the checks learnt of a business file, for the import to write.
 struct BusinessFileRead {
@@ -43,7 +43,11 @@ struct BusinessFileRead {
     qint64 stockLines = 0;
     qint64 largestSerial = 0;
     qint64 largestCheck = 0;
-    // Serials of this set's older copies of the file's documents.
+    // The set that made the file, and its row in tabExchangeOrigin (-1 for
+    // none yet, UnknownOrigin for a file that names none).
+    DocumentOrigins::FileOrigin origin;
+    int originRow = -1;
+    // Serials of the copies the file's documents replace.
     QList<qint64> localSerialsToDrop;
     // Every value of the file is plain: it is copied by SQL.
     bool plain = true;
@@ -61,9 +65,6 @@ std::optional<bool> tablePresent(TdmPublic& dm, const QString& table, const QStr
 // 1. The file's headers and sub-table lines, its stock lines checked
 // meanwhile in the background.
 Result readBusinessFile(TdmPublic& dm, BusinessFileRead& read);
-// 2. The file's documents (in FileDocumentsTable) against this set's own:
-// they may only replace themselves.
-Result checkAgainstLocal(TdmPublic& dm, BusinessFileRead& read);
 // 3. The outcome of the stock lines' check, and how the file is copied.
 Result readStockLines(TdmPublic& dm, BusinessFileRead& read);
 

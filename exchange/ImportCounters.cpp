@@ -81,4 +81,24 @@ std::optional<QList<qint64>> reserveIds(TdmPublic& dm, const QString& table, int
     return ids;
 }
 
+qint64 drawInImport(TdmPublic& dm, int counter, int count, QString* why) {
+    DataQuery query(dm.acnDB);
+    if (!query.run(S("UPDATE TabAuthor SET AuthorNum = COALESCE(AuthorNum, 0) + ? WHERE ID = ? "
+                     "RETURNING AuthorNum"),
+                   {count, counter}, 1)) {
+        *why = query.lastErrorText();
+        return -1;
+    }
+    if (!query.eof())
+        return query.int64(0);
+    // A missing row counts as holding 2, the value of every row of a fresh set.
+    if (!query.run(S("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, ?) RETURNING AuthorNum"),
+                   {counter, 2 + count}, 1) ||
+        query.eof()) {
+        *why = query.lastErrorText();
+        return -1;
+    }
+    return query.int64(0);
+}
+
 } // namespace CopyEngine

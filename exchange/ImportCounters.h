@@ -19,4 +19,9 @@ bool raiseSequence(TdmPublic& dm, const QString& table, const QString& column, q
 std::optional<QList<qint64>> reserveIds(TdmPublic& dm, const QString& table, int count,
                                         QString* why);
 
+// Draws `count` values of a TabAuthor row inside the import's transaction: a
+// refused import leaves the row as it was, and the row takes no other
+// drawer until the import ends. The last value drawn; -1 when it failed.
+qint64 drawInImport(TdmPublic& dm, int counter, int count, QString* why);
+
 } // namespace CopyEngine

@@ -4,6 +4,7 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "exchange/ImportChecks.h"
+#include "exchange/ImportLinks.h"
 #include "exchange/RunStatement.h"
 #include "exchange/SqliteInDatabaseCopy.h"
 
@@ -21,8 +22,8 @@ QString relinked(const QString& old) {
            S(" l WHERE l.Old = ") + old + S("), -1) ELSE -1 END");
 }
 
-QStringList mappedStockValues(const StepShape& stockShape, const QString& newId) {
-    QStringList values = plainValuesOf(plainColumnsOf(S("d"), stockShape));
+QStringList mappedStockValues(int k, const StepShape& stockShape, const QString& newId) {
+    QStringList values = linkedValues(k, stockShape, S("d"));
     values[0] = newId;
     for (const char* link : {"batrefID", "PriorSubID"}) {
         const int at = int(stockShape.written.indexOf(S(link)));

@@ -23,10 +23,10 @@ inline const QString LineMapTable = QStringLiteral("ExchangeLineMap");
 // through the line map; -1 when the line is not in the file.
 QString relinked(const QString& old);
 
-// What SQL writes for the file's stock lines (alias d): the new ID, and links
-// that follow a linked line of the file (through the line map), -1 for any
-// other.
-QStringList mappedStockValues(const StepShape& stockShape, const QString& newId);
+// What SQL writes for the file's stock lines (alias d) of kind `k`: the new
+// ID, links that follow a linked line of the file (through the line map), -1
+// for any other, and the header's ID and serial here (ImportLinks).
+QStringList mappedStockValues(int k, const StepShape& stockShape, const QString& newId);
 
 // A table of the file as a statement names it: attached to an SQLite set's
 // connection, or on the file's own connection (a PostgreSQL set's import).

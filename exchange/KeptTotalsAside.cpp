@@ -4,6 +4,7 @@
 #include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
 #include "exchange/ImportChecks.h"
+#include "exchange/ImportLinks.h"
 #include "exchange/ImportTables.h"
 #include "exchange/RunStatement.h"
 

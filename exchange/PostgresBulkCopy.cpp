@@ -4,6 +4,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportLines.h"
+#include "exchange/ImportLinks.h"
 
 namespace CopyEngine {
 namespace {
@@ -20,11 +21,15 @@ struct CopyRead {
     CopyRowRules rules;
 };
 
-CopyRead copyReadOf(const QString& alias, const StepShape& shape) {
+CopyRead copyReadOf(int k, const QString& alias, const StepShape& shape) {
     CopyRead read;
-    for (const auto& column : plainColumnsOf(alias, shape)) {
-        read.values << column.expression;
-        read.rules.emptyAs << PlainColumns::emptyCopyText(column);
+    const auto columns = plainColumnsOf(alias, shape);
+    for (int i = 0; i < columns.size(); ++i) {
+        // A link that follows the documents is written as SQL makes it.
+        const QString linked = linkedValue(k, shape, i, alias);
+        read.values << (linked.isEmpty() ? columns[i].expression : linked);
+        read.rules.emptyAs << (linked.isEmpty() ? PlainColumns::emptyCopyText(columns[i])
+                                                : QByteArray());
     }
     return read;
 }
@@ -33,7 +38,8 @@ CopyRead copyReadOf(const QString& alias, const StepShape& shape) {
 
 bool copyAllByCopy(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kinds,
                    const QList<KindInFile>& found, const StepShape& stockShape,
-                   const QList<qint64>& firsts, const Progress& progress, QString* why) {
+                   const QList<qint64>& firsts, int origin, const Progress& progress,
+                   QString* why) {
     PostgresCopyIn copy(dm.acnDB);
     if (!copy.available()) {
         *why = S("PostgreSQL 连接不支持批量复制");
@@ -51,15 +57,18 @@ bool copyAllByCopy(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
         const KindInFile& in = found[k];
         if (!in.header)
             continue;
-        const StepShape header = shapeOf(kind.header, kind.headerColumns);
+        StepShape header = shapeOf(kind.header, kind.headerColumns);
+        CopyRead headerRead = copyReadOf(k, S("h"), header);
+        header.written << S("ExchOrigin");
+        headerRead.values << QString::number(origin);
+        headerRead.rules.emptyAs << QByteArray();
         startStep(progress, int(in.ids.size()), kind.headerCaption);
-        bool ok = send(header, copyReadOf(S("h"), header), kind.header + S(" h"),
-                       S("h.") + kind.idColumn);
+        bool ok = send(header, headerRead, kind.header + S(" h"), S("h.") + kind.idColumn);
         finishStep(progress);
         if (ok && in.sub) {
             const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
             startStep(progress, 0, kind.linesCaption);
-            ok = send(sub, copyReadOf(S("s"), sub),
+            ok = send(sub, copyReadOf(k, S("s"), sub),
                       kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") + kind.idColumn +
                           S(" = s.") + kind.subLink,
                       S("h.") + kind.idColumn + S(", s.ID"));
@@ -68,7 +77,7 @@ bool copyAllByCopy(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
         if (ok && in.stock && in.stockLines > 0) {
             startStep(progress, in.stockLines,
                       S(" 正在进行—复制") + kind.title + S("库存明细记录"));
-            CopyRead read = copyReadOf(S("d"), stockShape);
+            CopyRead read = copyReadOf(k, S("d"), stockShape);
             read.rules.numberFrom = firsts[k];
             const auto plain = plainColumnsOf(S("d"), stockShape);
             for (const char* link : {"batrefID", "PriorSubID"}) {

@@ -4,6 +4,7 @@
 #include "core/platform/DbConnection.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportLines.h"
+#include "exchange/ImportLinks.h"
 #include "exchange/RunStatement.h"
 
 #include <QSqlDriver>
@@ -291,34 +292,35 @@ void ImportPageCache::restore(const QString& pragma, const QVariant& previous) {
                      &ignored);
 }
 
-bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, const KindInFile& in,
-                   const StepShape& stockShape, qint64 firstLine, const Progress& progress,
-                   QString* why) {
+bool copyKindBySql(DbConnection& db, int k, const KindInFile& in, const StepShape& stockShape,
+                   qint64 firstLine, int origin, const Progress& progress, QString* why) {
+    const auto& kind = ExchangeSteps::documentKinds()[k];
     const StepShape header = shapeOf(kind.header, kind.headerColumns);
     const QString fileHeader = AttachedExchangeFile::table(kind.header) + S(" h");
     startStep(progress, int(in.ids.size()), kind.headerCaption);
-    bool ok = RunStatement(
-        db,
-        S("INSERT INTO ") + kind.header + S(" (") + header.written.join(S(", ")) + S(") SELECT ") +
-            plainValuesOf(plainColumnsOf(S("h"), header)).join(S(", ")) + S(" FROM ") + fileHeader,
-        {}, why);
+    bool ok = RunStatement(db,
+                           S("INSERT INTO ") + kind.header + S(" (") +
+                               header.written.join(S(", ")) + S(", ExchOrigin) SELECT ") +
+                               linkedValues(k, header, S("h")).join(S(", ")) + S(", ?") +
+                               S(" FROM ") + fileHeader,
+                           {origin}, why);
     finishStep(progress);
     if (ok && in.sub) {
         const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
         startStep(progress, 0, kind.linesCaption);
-        ok = RunStatement(
-            db,
-            S("INSERT INTO ") + kind.subTable + S(" (") + sub.written.join(S(", ")) +
-                S(") SELECT ") + plainValuesOf(plainColumnsOf(S("s"), sub)).join(S(", ")) +
-                S(" FROM ") + AttachedExchangeFile::table(kind.subTable) + S(" s JOIN ") +
-                fileHeader + S(" ON h.") + kind.idColumn + S(" = s.") + kind.subLink +
-                S(" ORDER BY h.") + kind.idColumn + S(", s.ID"),
-            {}, why);
+        ok =
+            RunStatement(db,
+                         S("INSERT INTO ") + kind.subTable + S(" (") + sub.written.join(S(", ")) +
+                             S(") SELECT ") + linkedValues(k, sub, S("s")).join(S(", ")) +
+                             S(" FROM ") + AttachedExchangeFile::table(kind.subTable) +
+                             S(" s JOIN ") + fileHeader + S(" ON h.") + kind.idColumn + S(" = s.") +
+                             kind.subLink + S(" ORDER BY h.") + kind.idColumn + S(", s.ID"),
+                         {}, why);
         finishStep(progress);
     }
     if (ok && in.stock && in.stockLines > 0) {
         startStep(progress, in.stockLines, S(" 正在进行—复制") + kind.title + S("库存明细记录"));
-        const QStringList values = mappedStockValues(stockShape, newLineIdOf(kind));
+        const QStringList values = mappedStockValues(k, stockShape, newLineIdOf(kind));
         ok = RunStatement(db,
                           S("INSERT INTO TabStoreDuct (") + stockShape.written.join(S(", ")) +
                               S(") SELECT ") + values.join(S(", ")) + S(" FROM ") +

@@ -81,10 +81,10 @@ private:
     QVariant m_threads;
 };
 
-// One kind's headers, sub-table lines and stock lines copied from the
-// attached file by three statements; every value of them is plain.
-bool copyKindBySql(DbConnection& db, const ExchangeSteps::DocumentKind& kind, const KindInFile& in,
-                   const StepShape& stockShape, qint64 firstLine, const Progress& progress,
-                   QString* why);
+// The headers, sub-table lines and stock lines of kind `k` copied from the
+// attached file by three statements, their links following the documents
+// (ImportLinks), the headers marked as of `origin`; every value is plain.
+bool copyKindBySql(DbConnection& db, int k, const KindInFile& in, const StepShape& stockShape,
+                   qint64 firstLine, int origin, const Progress& progress, QString* why);
 
 } // namespace CopyEngine
