@@ -931,6 +931,45 @@ private slots:
         QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 41")).toLongLong() >= 502);
     }
 
+    // Base data replaces the set's, but a product, client, staff member or
+    // warehouse a document of the set names must come back with its number:
+    // otherwise the import is refused, naming it, and nothing changes (the
+    // counters neither). A new name is a rename, taken.
+    void baseDataNeverTakesAwayWhatDocumentsName_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refused"); // empty: imported
+        QTest::newRow("a named product missing")
+            << S("DELETE FROM tabProduct WHERE ID = 501") << S("P501");
+        QTest::newRow("a named product numbered otherwise")
+            << S("UPDATE tabProduct SET ProductNO = 'P999', ID = 501 WHERE ID = 501") << S("P999");
+        QTest::newRow("a product of the count's lines missing")
+            << S("DELETE FROM tabProduct WHERE ID = 502") << S("P502");
+        QTest::newRow("a named product renamed")
+            << S("UPDATE tabProduct SET ProductName = '新名' WHERE ID = 501") << QString();
+    }
+
+    void baseDataNeverTakesAwayWhatDocumentsName() {
+        QFETCH(QString, change);
+        QFETCH(QString, refused);
+        const QString file = path(S("base.db"));
+        QVERIFY(CopyEngine::MakeBaseFile(dm, file).ok);
+        QVERIFY(onFile(file, {change, S("INSERT INTO tabProduct (ID, ProductNO, ProductName, "
+                                        "TypeID) VALUES (9000, 'P9000', '新品', '1')")}));
+        const QStringList tables{S("tabProduct"),  S("tabClient"),  S("tabMan"),    S("tabPlace"),
+                                 S("tabPrdtType"), S("tabCltType"), S("tabReBate"), S("tabAuthor")};
+        const QStringList before = snapshot(dm.acnDB, tables);
+        const auto result = importFile(file, ExchangeFiles::FileKind::Base);
+        if (refused.isEmpty()) {
+            QVERIFY2(result.ok, qPrintable(result.reason));
+            QCOMPARE(column(dm, S("SELECT ProductName FROM tabProduct WHERE ID = 501")),
+                     QStringList{S("新名")});
+            return;
+        }
+        QVERIFY(!result.ok);
+        QVERIFY2(result.reason.contains(refused), qPrintable(result.reason));
+        QCOMPARE(snapshot(dm.acnDB, tables), before);
+    }
+
     // A mass import builds a table's secondary indexes again from the
     // finished table (unique and partial ones stay throughout); a rollback
     // brings them back as well.

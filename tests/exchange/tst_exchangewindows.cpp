@@ -211,7 +211,8 @@ private slots:
         QVERIFY(upload->MakeUploadFile(file));
         upload->close();
         upload.release();
-        execOrFail(dm, S("UPDATE tabProduct SET ProductNO = 'P599' WHERE ID = 502"));
+        // A product the documents name comes back with its number: a rename is taken.
+        execOrFail(dm, S("UPDATE tabProduct SET ProductName = '本地名' WHERE ID = 502"));
         auto download = opened<TfrmLoadBaseDate>(1);
         prompt->queue(PromptAnswer::Yes);
         QVERIFY(download->ImportFile(file));
@@ -222,6 +223,8 @@ private slots:
         download->tbRefreshClick();
         download->pages()->setCurrentIndex(4);
         QCOMPARE(listColumn(download->listGrid(), 1), (QStringList{S("P501"), S("P502")}));
+        QCOMPARE(TestRows::column(dm, S("SELECT ProductName FROM tabProduct WHERE ID = 502")),
+                 QStringList{S("螺母")});
         TestRows::screenshot(*download, S("base_download_file"));
     }
 
