@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
     // The receiving branch lacks the bills, and is settled as a working set
     // would be: the server's clean-up of the rows just removed would else run
     // inside the timed import and hold its locks.
-    if (!dm.ExecSql(S("DELETE FROM TabStoreDuct")) || !dm.ExecSql(S("DELETE FROM tabSales")) ||
+    // It is another set: a set's own file is not imported into it.
+    if (!dm.ExecSql(S("UPDATE tabExchangeOrigin SET Identity = 'receiving-branch' WHERE ID = 0")) ||
+        !dm.ExecSql(S("DELETE FROM TabStoreDuct")) || !dm.ExecSql(S("DELETE FROM tabSales")) ||
         !dm.ExecSql(S("DELETE FROM tabStorage")) || !BenchFigures::SettleAfterFill(dm)) {
         std::fprintf(stderr, "emptying failed\n");
         return 1;

@@ -27,9 +27,10 @@ QString ReceiptRows::ProposeNumber(TdmPublic& dm, const QString& prefix, const Q
 bool ReceiptRows::NumberFree(TdmPublic& dm, const QString& number) {
     DataQuery query(dm.acnDB);
     // The number index leaves empty numbers out: the condition lets it be read.
-    return TdmPublic::ExecQuery(
-               query, S("SELECT 1 FROM tabReceive WHERE RecNo = ? AND RecNo <> '' LIMIT 1"),
-               {number}, 1) &&
+    return TdmPublic::ExecQuery(query,
+                                S("SELECT 1 FROM tabReceive WHERE RecNo = ? AND RecNo <> '' AND "
+                                  "ExchOrigin = 0 LIMIT 1"),
+                                {number}, 1) &&
            query.eof();
 }
 

@@ -16,6 +16,25 @@ CREATE TABLE tabNetMsg (
     NetMsg {text(255)}
 );
 
+-- Data exchange: row 0 is this set's own identity, made with the set; every
+-- other row a set whose files it imported. A document of the set names its
+-- origin in ExchOrigin (0 for its own); tabExchangeDoc keeps, for every
+-- imported document, its ID and number in the set that made it.
+CREATE TABLE tabExchangeOrigin (
+    ID       INTEGER NOT NULL PRIMARY KEY,
+    Identity {text(40)} NOT NULL,
+    SetCode  {text(50)},
+    SetName  {text(100)}
+);
+
+CREATE TABLE tabExchangeDoc (
+    DocTable {text(30)} NOT NULL,
+    DocID    INTEGER NOT NULL,
+    Origin   INTEGER NOT NULL,
+    OriginID INTEGER NOT NULL,
+    OriginNo {text(50)}
+);
+
 CREATE TABLE tabPower (
     ID      {identity},
     Acct    {text(50)},
@@ -364,7 +383,8 @@ CREATE TABLE tabSales (
     InvoiceFinFlag INTEGER DEFAULT 0,
     optType        {text(50)},
     WinFlag        INTEGER,
-    Givedate       {datetime}
+    Givedate       {datetime},
+    ExchOrigin     INTEGER DEFAULT 0
 );
 
 CREATE TABLE tabSaleSub (
@@ -413,7 +433,8 @@ CREATE TABLE tabSaleBack (
     InvoiceFinFlag INTEGER DEFAULT 0,
     BillNo         {text(50)},
     optType        {text(50)},
-    AuditMan       {text(10)}
+    AuditMan       {text(10)},
+    ExchOrigin     INTEGER DEFAULT 0
 );
 
 CREATE TABLE tabSaleBackSub (
@@ -489,7 +510,8 @@ CREATE TABLE tabComeIn (
     InvoiceFinFlag INTEGER DEFAULT 0,
     WastDuctID     INTEGER DEFAULT 0,
     OptType        {text(20)},
-    WinFlag        INTEGER DEFAULT -1
+    WinFlag        INTEGER DEFAULT -1,
+    ExchOrigin     INTEGER DEFAULT 0
 );
 
 CREATE TABLE tabComeInBack (
@@ -518,7 +540,8 @@ CREATE TABLE tabComeInBack (
     InvoiceFinFlag INTEGER,
     FinFlag        INTEGER,
     optType        {text(50)},
-    WinFlag        INTEGER DEFAULT -1
+    WinFlag        INTEGER DEFAULT -1,
+    ExchOrigin     INTEGER DEFAULT 0
 );
 
 CREATE TABLE TabComeInBackSub (
@@ -592,7 +615,8 @@ CREATE TABLE tabCheck (
     TolNowNum    {money} DEFAULT 0,
     TolWinOrNot  {money} DEFAULT 0,
     AuditFlag    INTEGER,
-    AuditMan     {text(50)}
+    AuditMan     {text(50)},
+    ExchOrigin     INTEGER DEFAULT 0
 );
 
 CREATE TABLE TabSubCheck (
@@ -842,7 +866,8 @@ CREATE TABLE tabReceive (
     AuditFlag    INTEGER,
     TypeFlag     INTEGER,
     UserFlag     INTEGER,
-    optType      {text(50)}
+    optType      {text(50)},
+    ExchOrigin     INTEGER DEFAULT 0
 );
 
 CREATE TABLE tabReceiveSub (
@@ -880,7 +905,8 @@ CREATE TABLE tabPay (
     PayIt      {money},
     AuditFlag  INTEGER,
     Userflag   INTEGER,
-    optType    {text(50)}
+    optType    {text(50)},
+    ExchOrigin     INTEGER DEFAULT 0
 );
 
 CREATE TABLE tabPaySub (
@@ -2004,12 +2030,13 @@ CREATE INDEX IX_TabOutOrder_WholeNo ON TabOutOrder (WholeNo);
 CREATE INDEX IX_TabOutOrder_Client ON TabOutOrder (ClientID, OrderTime);
 CREATE INDEX IX_TabOutOrder_OrderTime ON TabOutOrder (OrderTime);
 CREATE INDEX IX_TabOutOrderSub_OrderID ON TabOutOrderSub (OrderID);
-CREATE UNIQUE INDEX UX_tabSales_SaleNO ON tabSales (SaleNO) WHERE SaleNO <> '';
+-- Numbers are unique per origin: two branches may both number a bill XS-20240105-0001.
+CREATE UNIQUE INDEX UX_tabSales_OriginNo ON tabSales (ExchOrigin, SaleNO) WHERE SaleNO <> '';
 CREATE INDEX IX_tabSales_WholeNo ON tabSales (WholeNo);
 CREATE INDEX IX_tabSales_Client ON tabSales (ClientID, SaleTime);
 CREATE INDEX IX_tabSales_SaleTime ON tabSales (SaleTime);
 CREATE INDEX IX_tabSaleSub_SaleID ON tabSaleSub (SaleID);
-CREATE UNIQUE INDEX UX_tabSaleBack_SaleBackNo ON tabSaleBack (SaleBackNo) WHERE SaleBackNo <> '';
+CREATE UNIQUE INDEX UX_tabSaleBack_OriginNo ON tabSaleBack (ExchOrigin, SaleBackNo) WHERE SaleBackNo <> '';
 CREATE INDEX IX_tabSaleBack_WholeNo ON tabSaleBack (WholeNo);
 CREATE INDEX IX_tabSaleBack_Client ON tabSaleBack (ClientID, SaleBackTime);
 CREATE INDEX IX_tabSaleBackSub_SaleBackId ON tabSaleBackSub (SaleBackId);
@@ -2017,15 +2044,15 @@ CREATE UNIQUE INDEX UX_TabInOrder_OrderNO ON TabInOrder (OrderNO) WHERE OrderNO 
 CREATE INDEX IX_TabInOrder_WholeNo ON TabInOrder (WholeNo);
 CREATE INDEX IX_TabInOrder_Client ON TabInOrder (ClientID, OrderTime);
 CREATE INDEX IX_TabInOrderSub_OrderID ON TabInOrderSub (OrderID);
-CREATE UNIQUE INDEX UX_tabComeIn_ComeInNo ON tabComeIn (ComeInNo) WHERE ComeInNo <> '';
+CREATE UNIQUE INDEX UX_tabComeIn_OriginNo ON tabComeIn (ExchOrigin, ComeInNo) WHERE ComeInNo <> '';
 CREATE INDEX IX_tabComeIn_WholeNo ON tabComeIn (WholeNo);
 CREATE INDEX IX_tabComeIn_Supply ON tabComeIn (SupplyID, InDate);
 CREATE INDEX IX_tabComeIn_InDate ON tabComeIn (InDate);
-CREATE UNIQUE INDEX UX_tabComeInBack_ComeInBackNo ON tabComeInBack (ComeInBackNo) WHERE ComeInBackNo <> '';
+CREATE UNIQUE INDEX UX_tabComeInBack_OriginNo ON tabComeInBack (ExchOrigin, ComeInBackNo) WHERE ComeInBackNo <> '';
 CREATE INDEX IX_tabComeInBack_WholeNo ON tabComeInBack (WholeNo);
 CREATE INDEX IX_tabComeInBack_Client ON tabComeInBack (ClientID, ComeInBackTime);
 CREATE INDEX IX_TabComeInBackSub_ComeInNo ON TabComeInBackSub (ComeInNo);
-CREATE UNIQUE INDEX UX_tabCheck_ChkNo ON tabCheck (ChkNo) WHERE ChkNo <> '';
+CREATE UNIQUE INDEX UX_tabCheck_OriginNo ON tabCheck (ExchOrigin, ChkNo) WHERE ChkNo <> '';
 CREATE INDEX IX_tabCheck_WholeNo ON tabCheck (WholeNo);
 CREATE INDEX IX_TabSubCheck_CheckID ON TabSubCheck (CheckID);
 -- An assembly bill is one row per component, each repeating the number: the
@@ -2043,14 +2070,14 @@ CREATE INDEX IX_TabSubReject_RejectID ON TabSubReject (RejectID);
 CREATE INDEX IX_TabMove_MoveNo ON TabMove (MoveNo);
 CREATE INDEX IX_TabDraw_DrawNo ON TabDraw (DrawNo);
 CREATE INDEX IX_tabPriceControl_PrcNo ON tabPriceControl (PrcNo);
-CREATE UNIQUE INDEX UX_tabReceive_RecNo ON tabReceive (RecNo) WHERE RecNo <> '';
+CREATE UNIQUE INDEX UX_tabReceive_OriginNo ON tabReceive (ExchOrigin, RecNo) WHERE RecNo <> '';
 CREATE INDEX IX_tabReceive_WholeNo ON tabReceive (WholeNo);
 CREATE INDEX IX_tabReceive_Client ON tabReceive (ClientID, RecDate);
 CREATE INDEX IX_tabReceiveSub_RecID ON tabReceiveSub (RecID);
 CREATE INDEX IX_tabReceiveSub_SaleID ON tabReceiveSub (SaleID);
 CREATE INDEX IX_TabDuctReceive_SaleSubID ON TabDuctReceive (SaleSubID);
 CREATE INDEX IX_TabDuctReceive_RecSubID ON TabDuctReceive (RecSubID);
-CREATE UNIQUE INDEX UX_tabPay_PayNo ON tabPay (PayNo) WHERE PayNo <> '';
+CREATE UNIQUE INDEX UX_tabPay_OriginNo ON tabPay (ExchOrigin, PayNo) WHERE PayNo <> '';
 CREATE INDEX IX_tabPay_WholeNo ON tabPay (WholeNo);
 CREATE INDEX IX_tabPay_Supply ON tabPay (SupplyID, PayDate);
 CREATE INDEX IX_tabPaySub_PayID ON tabPaySub (PayID);
@@ -2084,6 +2111,9 @@ CREATE UNIQUE INDEX UX_TabWork_WorkNo ON TabWork (WorkNo) WHERE WorkNo <> '';
 CREATE INDEX IX_TabWork_WholeNo ON TabWork (WholeNo);
 CREATE INDEX IX_TabWork_WrokData ON TabWork (WrokData);
 CREATE UNIQUE INDEX UX_TabGroupMaterial_MaterialNo ON TabGroupMaterial (MaterialNo) WHERE MaterialNo <> '';
+CREATE UNIQUE INDEX UX_tabExchangeOrigin_Identity ON tabExchangeOrigin (Identity);
+CREATE UNIQUE INDEX UX_tabExchangeDoc_Doc ON tabExchangeDoc (DocTable, DocID);
+CREATE UNIQUE INDEX UX_tabExchangeDoc_Origin ON tabExchangeDoc (Origin, DocTable, OriginID) WHERE Origin > 0;
 CREATE INDEX IX_TabGroupMaterial_ProductId ON TabGroupMaterial (ProductId);
 CREATE INDEX IX_TabGroupMaterial_WholeNo ON TabGroupMaterial (WholeNo);
 CREATE INDEX IX_TabGroupMaterielGroup_Group ON TabGroupMaterielGroup (MaterielGroupId);

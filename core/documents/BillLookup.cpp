@@ -63,9 +63,12 @@ bool InsertUnderNumber(TdmPublic& dm, const QString& table, const QString& numbe
     if (dm.ExecSql(insert, values))
         return true;
     const QString error = dm.qryCom1.lastErrorText();
+    // The tables an import fills keep numbers unique per origin (UX_<table>_OriginNo).
     const bool byNumberIndex =
         error.contains(table + QLatin1Char('.') + numberColumn, Qt::CaseInsensitive) ||
         error.contains(QStringLiteral("UX_") + table + QLatin1Char('_') + numberColumn,
+                       Qt::CaseInsensitive) ||
+        error.contains(QStringLiteral("UX_") + table + QStringLiteral("_OriginNo"),
                        Qt::CaseInsensitive);
     *taken = byNumberIndex && error.contains(QStringLiteral("unique"), Qt::CaseInsensitive);
     return false;

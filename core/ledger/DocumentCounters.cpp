@@ -142,6 +142,16 @@ QList<qint64> valuesInAskedOrder(const QList<CounterDraw>& draws, const QHash<in
     return values;
 }
 
+// The document tables an import fills keep each document's origin
+// (ExchOrigin, 0 for the set's own).
+bool CarriesOrigin(const QString& table) {
+    for (const char* name : {"tabSales", "tabComeIn", "tabSaleBack", "tabComeInBack", "tabReceive",
+                             "tabPay", "tabCheck"})
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString GetAuthorNum(TdmPublic& dm, int counter) {
@@ -290,6 +300,10 @@ bool BillNoFree(TdmPublic& dm, const QString& table, const QString& column, cons
     // backend read the index instead of every bill of the table.
     if (!number.isEmpty())
         sql += QStringLiteral(" AND ") + column + QStringLiteral(" <> ''");
+    // Numbers are unique per origin: a document imported from a branch may
+    // carry a number of this set's own.
+    if (CarriesOrigin(table))
+        sql += QStringLiteral(" AND ExchOrigin = 0");
     QVariantList values{number};
     if (!idColumn.isEmpty() && ownId.isValid()) {
         sql += QStringLiteral(" AND ") + idColumn + QStringLiteral(" <> ?");

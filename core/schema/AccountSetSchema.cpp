@@ -90,8 +90,15 @@ QStringList countedStatistics() {
 
 // Indexes a wider one of the script has replaced: a set made before keeps
 // them until it is opened, so no save maintains both.
-const char* const RetiredIndexes[] = {"IX_TabStoreDuct_DuctCost", "IX_TabStoreDuct_PID",
-                                      "IX_TabStoreDuct_RecDate"};
+const char* const RetiredIndexes[] = {
+    "IX_TabStoreDuct_DuctCost", "IX_TabStoreDuct_PID", "IX_TabStoreDuct_RecDate",
+    // Numbers are unique per origin now.
+    "UX_tabSales_SaleNO", "UX_tabSaleBack_SaleBackNo", "UX_tabComeIn_ComeInNo",
+    "UX_tabComeInBack_ComeInBackNo", "UX_tabCheck_ChkNo", "UX_tabReceive_RecNo", "UX_tabPay_PayNo"};
+
+// The document tables an import fills: each document names its origin.
+const char* const OriginTables[] = {"tabSales",   "tabComeIn", "tabSaleBack", "tabComeInBack",
+                                    "tabReceive", "tabPay",    "tabCheck"};
 
 } // namespace
 
@@ -163,6 +170,12 @@ bool createIn(DbConnection& connection, QString* error) {
     }
     if (!InitData(connection, error) || !syncIdentities(connection, error))
         return false;
+    // The set's identity, which names it in the exchange files it makes.
+    if (!batch.run(QStringLiteral("INSERT INTO tabExchangeOrigin (ID, Identity) VALUES (0, ?)"),
+                   {QUuid::createUuid().toString(QUuid::WithoutBraces)})) {
+        setError(error, batch.error());
+        return false;
+    }
     if (!guard.commit()) {
         setError(error, connection.lastErrorText());
         return false;
@@ -337,6 +350,43 @@ bool ensureCountedStatistics(DbConnection& connection, QString* error) {
     return batch.ok();
 }
 
+// Sets made before an imported document kept where it came from lack the
+// origin tables, the headers' origin column (every document then is the
+// set's own) and the set's identity, which is made on first opening.
+bool ensureExchangeOrigins(DbConnection& connection, QString* error) {
+    QStringList missing;
+    for (const char* table : OriginTables) {
+        DataQuery probe(connection);
+        if (!probe.run(QStringLiteral("SELECT ExchOrigin FROM ") + QLatin1String(table) +
+                           QStringLiteral(" WHERE 1 = 0"),
+                       {}, 0))
+            missing << QStringLiteral("ALTER TABLE ") + QLatin1String(table) +
+                           QStringLiteral(" ADD COLUMN ExchOrigin INTEGER DEFAULT 0");
+    }
+    {
+        DataQuery probe(connection);
+        if (!probe.run(QStringLiteral("SELECT ID FROM tabExchangeOrigin WHERE 1 = 0"), {}, 0))
+            for (const QString& statement : statements(connection.backend()))
+                if (statement.contains(QStringLiteral("CREATE TABLE tabExchangeOrigin (")) ||
+                    statement.contains(QStringLiteral("CREATE TABLE tabExchangeDoc (")))
+                    missing << statement;
+    }
+    TransactionGuard guard(connection);
+    StatementBatch batch(connection);
+    if (!guard.begun())
+        batch.fail(connection.lastErrorText());
+    for (const QString& statement : missing)
+        batch.run(statement);
+    batch.run(QStringLiteral("INSERT INTO tabExchangeOrigin (ID, Identity) SELECT 0, ? WHERE NOT "
+                             "EXISTS (SELECT 1 FROM tabExchangeOrigin WHERE ID = 0)"),
+              {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+    if (batch.ok() && !guard.commit())
+        batch.fail(connection.lastErrorText());
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
 bool dropRetiredIndexes(DbConnection& connection, QString* error) {
     StatementBatch batch(connection);
     for (const char* name : RetiredIndexes)
@@ -355,7 +405,8 @@ bool upgrade(DbConnection& connection, QString* error) {
            MonthlyQuantities::ensure(connection, error) &&
            RemainMonths::ensure(connection, error) && ensureProductFillFactor(connection, error) &&
            ensureHistoryCurrent(connection, error) && ensureCountedStatistics(connection, error) &&
-           ScriptIndexes::ensure(connection, error) && dropRetiredIndexes(connection, error);
+           ensureExchangeOrigins(connection, error) && ScriptIndexes::ensure(connection, error) &&
+           dropRetiredIndexes(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

@@ -144,4 +144,19 @@ inline QStringList fileColumn(const QString& path, const QString& statement) {
     return out;
 }
 
+// Marks a file as made by another set, as a branch's file reaches this one.
+inline bool asBranch(const QString& path, const QString& identity = S("branch-a")) {
+    return onFile(path, {S("UPDATE ExchangeOrigin SET Identity = '") + identity + S("'")});
+}
+
+// The serial here of the imported copy of a branch's document.
+inline QString importedSerial(TdmPublic& dm, const QString& table, const QString& numberColumn,
+                              const QString& number) {
+    return TestRows::column(dm,
+                            S("SELECT WholeNo FROM ") + table + S(" WHERE ") + numberColumn +
+                                S(" = ? AND ExchOrigin <> 0"),
+                            {number})
+        .value(0);
+}
+
 } // namespace ExchangeFixture

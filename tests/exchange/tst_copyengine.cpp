@@ -6,6 +6,8 @@
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/ExchangeSteps.h"
+#include "exchange/FtpClient.h"
+#include "exchange/FtpServer.h"
 #include "exchange/IndexesAside.h"
 #include "exchange/PlainColumns.h"
 #include "support/AccountSetCase.h"
@@ -36,18 +38,30 @@ protected:
         QVERIFY(TestRows::clearTables(dm, {"TabStoreDuct", "tabStorage", "tabSales", "tabSaleSub",
                                            "tabComeIn", "tabComeInBack", "tabSaleBack",
                                            "tabSaleBackSub", "tabCheck", "TabSubCheck",
-                                           "tabProduct", "tabRebate"}));
+                                           "tabProduct", "tabRebate", "tabExchangeDoc"}));
+        // Every origin but the set's own identity.
+        execOrFail(dm, S("DELETE FROM tabExchangeOrigin WHERE ID <> 0"));
         QVERIFY(fill(dm, lines));
     }
     void tidyUp() override { dm.acnLocal.close(); }
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
-    QString madeFile(const QString& name = S("24-03-10.db")) {
+    // A file of the day, as a branch (`branch`) would send it; this set's own
+    // when `branch` is empty.
+    QString madeFile(const QString& name = S("24-03-10.db"),
+                     const QString& branch = S("branch-a")) {
         const auto made = CopyEngine::MakeBusinessFile(dm, path(name), Day.addDays(1), Day);
         if (!made.ok)
             qWarning("making failed: %s", qPrintable(made.reason));
+        if (made.ok && !branch.isEmpty() && !asBranch(path(name), branch))
+            return {};
         return made.ok ? path(name) : QString();
+    }
+
+    QString importedSerial(const QString& table, const QString& numberColumn,
+                           const QString& number) {
+        return ExchangeFixture::importedSerial(dm, table, numberColumn, number);
     }
 
     CopyEngine::Result
@@ -329,7 +343,22 @@ private slots:
     // A file as made here is copied by SQL; one with values that are valid
     // but not in the form written here (a day without its time, a "T" in a
     // date-time) goes value by value. Both must land the same rows.
-    void importReplacesDocumentsAndRelinksTheirLines_data() {
+    // The set's own rows of the exchanged tables, as text: a branch's import
+    // must leave every one of them as it was.
+    QStringList ownRows() {
+        QStringList rows;
+        for (const QString& row : snapshot(dm.acnDB, BusinessTables))
+            if (!row.startsWith(S("tabStorage")))
+                rows << row;
+        return rows;
+    }
+
+    // A branch's file: its documents are new here. They take new IDs and
+    // serials from this set's counters, every link inside the file follows
+    // them, and the set's own documents, which carry the same IDs and numbers
+    // in the branch, stay as they were. The same file again changes nothing;
+    // a later file of the branch replaces its bills only.
+    void aBranchFileAddsItsDocumentsAndLinksFollowThem_data() {
         QTest::addColumn<QStringList>("fileChanges");
         QTest::newRow("as made") << QStringList();
         QTest::newRow("odd but valid values")
@@ -337,66 +366,211 @@ private slots:
                            S("UPDATE TabStoreDuct SET RecDate = replace(RecDate, ' ', 'T')")};
     }
 
-    void importReplacesDocumentsAndRelinksTheirLines() {
+    void aBranchFileAddsItsDocumentsAndLinksFollowThem() {
         QFETCH(QStringList, fileChanges);
+        // A transfer between two warehouses: its lines name no header.
+        execOrFail(dm, S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, PlaceID, WholeNo, "
+                         "AuditFlag, WinFlag) VALUES (1007, 'DB-1', '2024-03-10 00:00:00', 1, "
+                         "1007, 1, 7)"));
+        QVERIFY(!stockLine(dm, S("-1"), 7, S("1007"), S("DB-1"), -2, S("2024-03-10")).isEmpty());
+        execOrFail(dm, S("UPDATE TabStoreDuct SET Remark = '商品出库(调拨)' WHERE WholeNo = 1007"));
         const QString file = madeFile();
         QVERIFY(!file.isEmpty());
         if (!fileChanges.isEmpty())
             QVERIFY(onFile(file, fileChanges));
-        // This branch's older state: the receipt is missing, the sale has other lines.
-        QVERIFY(DeleteBillStoreDucts(dm, S("1001")));
-        execOrFail(dm, S("DELETE FROM tabComeIn WHERE ComeInID = 1001"));
-        QVERIFY(DeleteBillStoreDucts(dm, S("1002")));
-        execOrFail(dm, S("UPDATE tabSales SET Remark = '旧' WHERE SaleID = 1002"));
-        const QString oldLine =
-            stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -7, S("2024-03-10"));
+        const QStringList own = ownRows();
         const double before = TestRows::stockOf(dm, S("1"), S("501"));
         const QStringList settings = connectionSettings();
 
         const auto result = importFile(file);
         QVERIFY2(result.ok, qPrintable(result.reason));
         QCOMPARE(connectionSettings(), settings);
+        const QStringList after = ownRows();
+        for (const QString& row : own)
+            QVERIFY2(after.contains(row), qPrintable(row));
 
-        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
-                 QStringList{S("新")});
-        QCOMPARE(
-            count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE ID = ?"), {oldLine.toLongLong()}),
-            0);
-        const QString receipt =
-            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = 1001")).value(0);
-        const QString sale =
-            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = 1002")).value(0);
-        QVERIFY(!receipt.isEmpty() && !sale.isEmpty());
-        QVERIFY(receipt.toLongLong() > oldLine.toLongLong());
-        QCOMPARE(column(dm, S("SELECT batrefID FROM TabStoreDuct WHERE WholeNo = 1002")),
-                 QStringList{receipt});
-        QCOMPARE(column(dm, S("SELECT PriorSubID || ' ' || batrefID FROM TabStoreDuct WHERE "
-                              "WholeNo = 1003")),
-                 QStringList{sale + S(" ") + receipt});
-        // The early sale stayed and drew on the old receipt line, which the file replaced.
-        QCOMPARE(column(dm, S("SELECT SaleNO FROM tabSales ORDER BY SaleID")),
-                 (QStringList{S("XS-1"), S("XS-2")}));
-        // Receipt +10 back, the sale -3 instead of -7; the return and the count as they were.
-        QCOMPARE(TestRows::stockOf(dm, S("1"), S("501")), before + 10 + 4);
+        // Five documents came, drawing five serials past the set's 10, not
+        // the branch's 1001 to 1007.
+        QCOMPARE(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 0")).toLongLong(), 15);
+        QCOMPARE(column(dm, S("SELECT OriginNo || ' ' || CAST(OriginID AS TEXT) FROM "
+                              "tabExchangeDoc ORDER BY OriginID")),
+                 (QStringList{S("JH-1 1001"), S("XS-1 1002"), S("XT-1 1003"), S("PD-1 1004"),
+                              S("DB-1 1007")}));
+        const QString receipt = importedSerial(S("tabComeIn"), S("ComeInNo"), S("JH-1"));
+        const QString sale = importedSerial(S("tabSales"), S("SaleNO"), S("XS-1"));
+        const QString back = importedSerial(S("tabSaleBack"), S("SaleBackNo"), S("XT-1"));
+        const QString check = importedSerial(S("tabCheck"), S("ChkNo"), S("PD-1"));
+        for (const QString& serial : {receipt, sale, back, check})
+            QVERIFY2(serial.toLongLong() > 10 && serial.toLongLong() <= 15, qPrintable(serial));
+        QCOMPARE(column(dm, S("SELECT SaleID FROM tabSales WHERE WholeNo = ?"), {sale}),
+                 QStringList{sale});
+        // The lines name their new header; links follow the lines of the file.
+        QCOMPARE(column(dm, S("SELECT PID FROM TabStoreDuct WHERE WholeNo = ?"), {sale}),
+                 QStringList{sale});
+        const QString receiptLine =
+            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = ?"), {receipt}).value(0);
+        const QString saleLine =
+            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = ?"), {sale}).value(0);
+        QCOMPARE(column(dm, S("SELECT batrefID FROM TabStoreDuct WHERE WholeNo = ?"), {sale}),
+                 QStringList{receiptLine});
+        QCOMPARE(column(dm,
+                        S("SELECT CAST(PriorSubID AS TEXT) || ' ' || CAST(batrefID AS TEXT) "
+                          "FROM TabStoreDuct WHERE WholeNo = ?"),
+                        {back}),
+                 QStringList{saleLine + S(" ") + receiptLine});
+        const QString checkId =
+            column(dm, S("SELECT ID FROM tabCheck WHERE WholeNo = ?"), {check}).value(0);
+        QCOMPARE(column(dm,
+                        S("SELECT CAST(CheckID AS TEXT) || ' ' || WholeNo FROM TabSubCheck "
+                          "WHERE CheckID = ?"),
+                        {checkId}),
+                 (QStringList{checkId + S(" ") + check, checkId + S(" ") + check}));
+        QCOMPARE(TestRows::freeOf(dm, receiptLine), 10.0 - 3 + 1);
+        // Receipt +10, sale -3, return +1, count +2, transfer -2 of the branch's.
+        QCOMPARE(TestRows::stockOf(dm, S("1"), S("501")), before + 10 - 3 + 1 + 2 - 2);
         expectStockInStep();
-        QCOMPARE(TestRows::freeOf(dm, receipt), 10.0 - 3 + 1);
-        QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 0")).toLongLong() >= 1004);
-        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSubCheck WHERE CheckID = 1004")), 2);
         expectKeptTotalsInStep(dm);
 
-        // The same file again replaces every document of the range with itself.
-        const QStringList ledger = column(dm, S("SELECT BillNo || ' ' || CAST(SNumber AS "
-                                                "INTEGER) FROM TabStoreDuct ORDER BY WholeNo"));
+        // The same file again: its documents replace themselves and keep
+        // their IDs and serials; nothing is drawn.
+        // Sub-table rows and stock lines are written again under new row IDs.
+        const QStringList tables{S("tabSales"), S("tabComeIn"),      S("tabSaleBack"),
+                                 S("tabCheck"), S("tabExchangeDoc"), S("tabStorage")};
+        const QStringList headers = snapshot(dm.acnDB, tables);
+        const QStringList ledger =
+            column(dm, S("SELECT BillNo || ' ' || CAST(PID AS TEXT) || ' ' || "
+                         "CAST(WholeNo AS TEXT) || ' ' || CAST(SNumber AS "
+                         "INTEGER) FROM TabStoreDuct ORDER BY WholeNo, ID"));
         const auto again = importFile(file);
         QVERIFY2(again.ok, qPrintable(again.reason));
-        QCOMPARE(column(dm, S("SELECT BillNo || ' ' || CAST(SNumber AS INTEGER) FROM "
-                              "TabStoreDuct ORDER BY WholeNo")),
+        QCOMPARE(snapshot(dm.acnDB, tables), headers);
+        QCOMPARE(column(dm, S("SELECT BillNo || ' ' || CAST(PID AS TEXT) || ' ' || CAST(WholeNo AS "
+                              "TEXT) || ' ' || CAST(SNumber AS INTEGER) FROM TabStoreDuct ORDER "
+                              "BY WholeNo, ID")),
                  ledger);
-        QCOMPARE(TestRows::stockOf(dm, S("1"), S("501")), before + 10 + 4);
+        QCOMPARE(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 0")).toLongLong(), 15);
+        QVERIFY(ownRows().contains(own.first()));
+        expectKeptTotalsInStep(dm);
+
+        // A later file of the branch with the sale changed replaces that sale only.
+        QVERIFY(onFile(file, {S("UPDATE tabSales SET Remark = '分店改' WHERE SaleID = 1002"),
+                              S("UPDATE TabStoreDuct SET SNumber = -5 WHERE WholeNo = 1002")}));
+        const auto later = importFile(file);
+        QVERIFY2(later.ok, qPrintable(later.reason));
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE WholeNo = ?"), {sale}),
+                 QStringList{S("分店改")});
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
+                 QStringList{S("新")});
+        QCOMPARE(TestRows::stockOf(dm, S("1"), S("501")), before + 10 - 5 + 1 + 2 - 2);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales")), 3);
+        expectStockInStep();
         expectKeptTotalsInStep(dm);
         // A later save still moves the totals through the triggers.
         QVERIFY(!stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -2, S("2024-03-10")).isEmpty());
         expectKeptTotalsInStep(dm);
+    }
+
+    // Three branches: A and C on SQLite sets made as the wizard makes them,
+    // B the set under test, each with its own documents of the same day and
+    // numbers. A's and C's files reach B through an FTP server: B keeps every
+    // one of its own documents, holds A's and C's with their numbers, and its
+    // stock is its own lines' plus theirs. A's file again changes nothing; a
+    // later file of A with one changed bill replaces that bill only.
+    void threeBranchesExchangeThroughFtp() {
+        QTemporaryDir sites;
+        TdmPublic siteA;
+        TdmPublic siteC;
+        for (auto [site, name] : {std::pair{&siteA, "site-a.db"}, std::pair{&siteC, "site-c.db"}}) {
+            ConnectionParams params;
+            params.backend = Backend::SQLite;
+            params.database = sites.filePath(S(name));
+            QString error;
+            QVERIFY2(AccountSetSchema::createDatabase(params, &error), qPrintable(error));
+            site->ConnStr = params.toConnStr();
+            QVERIFY(site->ConnectMain(site->ConnStr));
+            Lines siteLines;
+            QVERIFY(fill(*site, siteLines));
+        }
+        FtpServer server;
+        QVERIFY2(server.start(S("branch"), S("secret")), qPrintable(server.output()));
+        FtpSettings settings;
+        settings.host = S("127.0.0.1");
+        settings.port = server.port();
+        settings.user = S("branch");
+        settings.password = S("secret");
+        // A branch's file of the day, sent and fetched as the windows do.
+        auto sent = [&](TdmPublic& site, const QString& name) {
+            const QString made = sites.filePath(name);
+            const auto result = CopyEngine::MakeBusinessFile(site, made, Day, Day);
+            if (!result.ok) {
+                qWarning("making failed: %s", qPrintable(result.reason));
+                return QString();
+            }
+            FtpClient client(settings);
+            const QString fetched = path(name);
+            QFile::remove(fetched);
+            if (!client.connect() || !client.upload(made, name) || !client.fetch(name, fetched)) {
+                qWarning("transfer failed: %s", qPrintable(client.lastError()));
+                return QString();
+            }
+            client.disconnect();
+            return fetched;
+        };
+        const QStringList own = ownRows();
+        const double before = TestRows::stockOf(dm, S("1"), S("501"));
+
+        const QString aFile = sent(siteA, S("a.db"));
+        const QString cFile = sent(siteC, S("c.db"));
+        QVERIFY(!aFile.isEmpty() && !cFile.isEmpty());
+        for (const QString& file : {aFile, cFile}) {
+            const auto result = importFile(file);
+            QVERIFY2(result.ok, qPrintable(result.reason));
+        }
+        const QStringList after = ownRows();
+        for (const QString& row : own)
+            QVERIFY2(after.contains(row), qPrintable(row));
+        QCOMPARE(column(dm, S("SELECT CAST(ExchOrigin AS TEXT) || ' ' || SaleNO FROM tabSales "
+                              "WHERE SaleNO = 'XS-1' ORDER BY ExchOrigin")),
+                 (QStringList{S("0 XS-1"), S("1 XS-1"), S("2 XS-1")}));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabExchangeOrigin")), 3);
+        // Each branch: receipt +10, sale -3, return +1, count +2.
+        QCOMPARE(TestRows::stockOf(dm, S("1"), S("501")), before + 2 * (10 - 3 + 1 + 2));
+        expectStockInStep();
+        expectKeptTotalsInStep(dm);
+
+        const QStringList tables{S("tabSales"), S("tabComeIn"),      S("tabSaleBack"),
+                                 S("tabCheck"), S("tabExchangeDoc"), S("tabStorage")};
+        const QStringList held = snapshot(dm.acnDB, tables);
+        const auto again = importFile(aFile);
+        QVERIFY2(again.ok, qPrintable(again.reason));
+        QCOMPARE(snapshot(dm.acnDB, tables), held);
+
+        execOrFail(siteA, S("UPDATE tabSales SET Remark = 'A改' WHERE SaleID = 1002"));
+        const QString later = sent(siteA, S("a-later.db"));
+        QVERIFY(!later.isEmpty());
+        const auto replaced = importFile(later);
+        QVERIFY2(replaced.ok, qPrintable(replaced.reason));
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleNO = 'XS-1' ORDER BY "
+                              "ExchOrigin")),
+                 (QStringList{S("新"), S("A改"), S("新")}));
+        // One row went and one came: A's sale, its remark changed.
+        const QStringList changed = snapshot(dm.acnDB, tables);
+        QStringList gone;
+        QStringList came;
+        for (const QString& row : held)
+            if (!changed.contains(row))
+                gone << row;
+        for (const QString& row : changed)
+            if (!held.contains(row))
+                came << row;
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(came.size(), 1);
+        QVERIFY2(gone.first().startsWith(S("tabSales: ")), qPrintable(gone.first()));
+        QVERIFY2(came.first().contains(S("A改")), qPrintable(came.first()));
+        expectStockInStep();
+        expectKeptTotalsInStep(dm);
+        siteA.CloseMain();
+        siteC.CloseMain();
     }
 
     // An older file without the stock lines' table: its step is skipped, the
@@ -410,8 +584,9 @@ private slots:
 
         const auto result = importFile(file);
         QVERIFY2(result.ok, qPrintable(result.reason));
-        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
-                 QStringList{S("新")});
+        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleNO = 'XS-1' ORDER BY "
+                              "ExchOrigin")),
+                 (QStringList{S("旧"), S("新")}));
         QCOMPARE(column(dm, S("SELECT ID FROM TabStoreDuct ORDER BY ID")), ledger);
         expectKeptTotalsInStep(dm);
     }
@@ -442,10 +617,12 @@ private slots:
                           S("DELETE FROM tabSaleBack")}));
         const auto result = importFile(file);
         QVERIFY2(result.ok, qPrintable(result.reason));
-        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
-                 QStringList{expected});
+        QCOMPARE(
+            column(dm, S("SELECT Remark FROM tabSales WHERE SaleNO = 'XS-1' AND ExchOrigin <> 0")),
+            QStringList{expected});
         const QStringList lines =
-            column(dm, S("SELECT Remark FROM TabStoreDuct WHERE WholeNo = 1002"));
+            column(dm, S("SELECT Remark FROM TabStoreDuct WHERE WholeNo = (SELECT WholeNo FROM "
+                         "tabSales WHERE SaleNO = 'XS-1' AND ExchOrigin <> 0)"));
         QVERIFY(!lines.isEmpty());
         for (const QString& remark : lines)
             QCOMPARE(remark, expected);
@@ -475,17 +652,22 @@ private slots:
                         S("DELETE FROM tabSaleBack")}));
         const auto result = importFile(file);
         QVERIFY2(result.ok, qPrintable(result.reason));
-        QCOMPARE(
-            TestRows::moneyOf(dm, S("SELECT RecNum FROM tabSales WHERE SaleID = 1002")).toString(),
-            expected);
-        const QStringList lines = column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = 1002"));
-        QVERIFY(!lines.isEmpty());
-        QCOMPARE(TestRows::moneyOf(dm, S("SELECT MIN(TotMoney) FROM TabStoreDuct WHERE WholeNo = "
-                                         "1002"))
+        QCOMPARE(TestRows::moneyOf(
+                     dm, S("SELECT RecNum FROM tabSales WHERE SaleNO = 'XS-1' AND ExchOrigin <> 0"))
                      .toString(),
                  expected);
-        QCOMPARE(TestRows::moneyOf(dm, S("SELECT MAX(TotMoney) FROM TabStoreDuct WHERE WholeNo = "
-                                         "1002"))
+        const QStringList lines =
+            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = (SELECT WholeNo FROM "
+                         "tabSales WHERE SaleNO = 'XS-1' AND ExchOrigin <> 0)"));
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(TestRows::moneyOf(
+                     dm, S("SELECT MIN(TotMoney) FROM TabStoreDuct WHERE WholeNo = (SELECT WholeNo "
+                           "FROM tabSales WHERE SaleNO = 'XS-1' AND ExchOrigin <> 0)"))
+                     .toString(),
+                 expected);
+        QCOMPARE(TestRows::moneyOf(
+                     dm, S("SELECT MAX(TotMoney) FROM TabStoreDuct WHERE WholeNo = (SELECT WholeNo "
+                           "FROM tabSales WHERE SaleNO = 'XS-1' AND ExchOrigin <> 0)"))
                      .toString(),
                  expected);
     }
@@ -532,43 +714,45 @@ private slots:
         auto result = importFile(aFile);
         QVERIFY2(result.ok, qPrintable(result.reason));
 
-        QCOMPARE(column(dm, S("SELECT BillNo FROM TabStoreDuct WHERE WholeNo > 1000 AND WholeNo "
-                              "<> 1005 ORDER BY WholeNo")),
-                 (QStringList{S("JH-1"), S("XS-1"), S("XT-1"), S("PD-1"), S("CT-1")}));
+        QCOMPARE(column(dm, S("SELECT BillNo FROM TabStoreDuct WHERE WholeNo <> 1005 ORDER BY "
+                              "BillNo")),
+                 (QStringList{S("CT-1"), S("JH-1"), S("PD-1"), S("XS-1"), S("XT-1")}));
         QCOMPARE(column(dm, S("SELECT COALESCE(ManID, '') || '|' || ComeInBackNo FROM "
                               "tabComeInBack")),
                  QStringList{S("|CT-1")});
         QCOMPARE(column(dm, S("SELECT ManID FROM tabSaleBack")), QStringList{S("0001")});
         QCOMPARE(
-            column(dm, S("SELECT SaleTime FROM tabSales WHERE SaleID = 1002")).value(0).left(10),
+            column(dm, S("SELECT SaleTime FROM tabSales WHERE SaleNO = 'XS-1'")).value(0).left(10),
             S("2024-03-10"));
         const QString receipt =
-            column(dm, S("SELECT ID FROM TabStoreDuct WHERE WholeNo = 1001")).value(0);
-        QCOMPARE(column(dm, S("SELECT batrefID FROM TabStoreDuct WHERE WholeNo IN (1002, 1006) "
-                              "ORDER BY WholeNo")),
+            column(dm, S("SELECT ID FROM TabStoreDuct WHERE BillNo = 'JH-1'")).value(0);
+        QCOMPARE(column(dm, S("SELECT batrefID FROM TabStoreDuct WHERE BillNo IN ('XS-1', "
+                              "'CT-1') ORDER BY BillNo")),
                  (QStringList{receipt, receipt}));
         QCOMPARE(TestRows::freeOf(dm, receipt), 10.0 - 3 + 1 - 1);
-        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSubCheck WHERE CheckID = 1004")), 2);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSubCheck WHERE CheckID = (SELECT ID FROM "
+                             "tabCheck WHERE ChkNo = 'PD-1')")),
+                 2);
         expectStockInStep();
         expectKeptTotalsInStep(dm);
 
-        // B changes the sale; its file replaces A's copy and nothing else of A's.
-        execOrFail(dm, S("UPDATE tabSales SET Remark = '分店改' WHERE SaleID = 1002"));
-        const QString bFile = path(S("site-b.db"));
-        QVERIFY(!madeFile(S("site-b.db")).isEmpty());
-        const qint64 aLinesBefore = count(siteA, S("SELECT MAX(ID) FROM TabStoreDuct"));
+        // A's file again changes nothing; B's own file carries none of A's
+        // documents back to A.
+        const QStringList ledger = column(dm, S("SELECT BillNo || ' ' || CAST(WholeNo AS TEXT) "
+                                                "FROM TabStoreDuct ORDER BY WholeNo, BillNo"));
+        result = importFile(aFile);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(column(dm, S("SELECT BillNo || ' ' || CAST(WholeNo AS TEXT) FROM TabStoreDuct "
+                              "ORDER BY WholeNo, BillNo")),
+                 ledger);
+        const QString bFile = madeFile(S("site-b.db"), QString());
+        QVERIFY(!bFile.isEmpty());
+        const QStringList aRows = snapshot(siteA.acnDB, BusinessTables);
         QVERIFY(siteA.ConnectAccessFile(bFile));
         result = CopyEngine::ImportBusinessFile(siteA);
         siteA.acnLocal.close();
         QVERIFY2(result.ok, qPrintable(result.reason));
-        QCOMPARE(column(siteA, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
-                 QStringList{S("分店改")});
-        QCOMPARE(column(siteA, S("SELECT SaleNO FROM tabSales ORDER BY SaleID")),
-                 (QStringList{S("XS-1"), S("XS-2")}));
-        QVERIFY(count(siteA, S("SELECT MIN(ID) FROM TabStoreDuct WHERE WholeNo = 1002")) >
-                aLinesBefore);
-        QCOMPARE(TestRows::stockOf(siteA, S("1"), S("501")),
-                 TestRows::stockOf(dm, S("1"), S("501")));
+        QCOMPARE(snapshot(siteA.acnDB, BusinessTables), aRows);
         expectKeptTotalsInStep(siteA);
         siteA.CloseMain();
     }
@@ -648,7 +832,8 @@ private slots:
         QVERIFY(DeleteBillStoreDucts(dm, S("1002")));
         QVERIFY(!stockLine(dm, S("1002"), 1, S("1002"), S("XS-1"), -7, S("2024-03-10")).isEmpty());
         const QStringList tables =
-            BusinessTables + QStringList{S("tabMonthQuantity"), S("tabDuctValue")};
+            BusinessTables + QStringList{S("tabMonthQuantity"), S("tabDuctValue"), S("tabAuthor"),
+                                         S("tabExchangeDoc"), S("tabExchangeOrigin")};
         const QStringList before = snapshot(dm.acnDB, tables);
         const QStringList settings = connectionSettings();
         QVERIFY(failInsertsOn(table, when, true));
@@ -674,20 +859,20 @@ private slots:
         QTest::newRow("not a date")
             << S("file:UPDATE tabCheck SET ChkDate = '2024-13-45'") << S("2024-13-45");
         QTest::newRow("no marker") << S("file:DROP TABLE ExchangeInfo") << S("交换文件");
-        QTest::newRow("id with another number")
-            << S("local:UPDATE tabSales SET SaleNO = 'XS-9' WHERE SaleID = 1002") << S("XS-9");
-        QTest::newRow("number of another document")
-            << S("local:UPDATE tabSales SET SaleNO = 'XS-1', SaleID = 1009 WHERE SaleID = 1002")
-            << S("XS-1");
-        QTest::newRow("serial of another document")
-            << S("local:UPDATE TabStoreDuct SET WinFlag = 7, PID = 77 WHERE WholeNo = 1003")
-            << S("1003");
+        QTest::newRow("a file of this set itself") << S("own") << S("本账套生成");
+        // A later file of the branch whose sale took another ID there, the
+        // number of the sale it sent before.
+        QTest::newRow("a branch's number on another of its documents")
+            << S("twice:UPDATE tabSales SET SaleID = 1009 WHERE SaleID = 1002") << S("XS-1");
+        QTest::newRow("a file naming no set, its number taken here")
+            << S("file:DROP TABLE ExchangeOrigin") << S("XS-1");
     }
 
     void badFilesAreRefusedAndChangeNothing() {
         QFETCH(QString, damage);
         QFETCH(QString, reason);
-        QString file = madeFile();
+        QString file =
+            madeFile(S("24-03-10.db"), damage == QLatin1String("own") ? QString() : S("branch-a"));
         QVERIFY(!file.isEmpty());
         if (damage == QLatin1String("truncate")) {
             QFile f(file);
@@ -701,14 +886,21 @@ private slots:
             QVERIFY(CopyEngine::MakeBaseFile(dm, file).ok);
         } else if (damage.startsWith(QLatin1String("file:"))) {
             QVERIFY(onFile(file, {damage.mid(5)}));
-        } else {
+        } else if (damage.startsWith(QLatin1String("twice:"))) {
+            const auto first = importFile(file);
+            QVERIFY2(first.ok, qPrintable(first.reason));
+            QVERIFY(onFile(file, {damage.mid(6)}));
+        } else if (damage != QLatin1String("own")) {
             execOrFail(dm, damage.mid(6));
         }
-        const QStringList before = snapshot(dm.acnDB, BusinessTables);
+        // Counters and origins too: a refused import draws nothing.
+        const QStringList tables = BusinessTables + QStringList{S("tabAuthor"), S("tabExchangeDoc"),
+                                                                S("tabExchangeOrigin")};
+        const QStringList before = snapshot(dm.acnDB, tables);
         const auto result = importFile(file);
         QVERIFY(!result.ok);
         QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
-        QCOMPARE(snapshot(dm.acnDB, BusinessTables), before);
+        QCOMPARE(snapshot(dm.acnDB, tables), before);
     }
 
     void baseFileReplacesTheSevenTables() {
@@ -739,6 +931,45 @@ private slots:
         QVERIFY(scalar(dm, S("SELECT AuthorNum FROM tabAuthor WHERE ID = 41")).toLongLong() >= 502);
     }
 
+    // Base data replaces the set's, but a product, client, staff member or
+    // warehouse a document of the set names must come back with its number:
+    // otherwise the import is refused, naming it, and nothing changes (the
+    // counters neither). A new name is a rename, taken.
+    void baseDataNeverTakesAwayWhatDocumentsName_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refused"); // empty: imported
+        QTest::newRow("a named product missing")
+            << S("DELETE FROM tabProduct WHERE ID = 501") << S("P501");
+        QTest::newRow("a named product numbered otherwise")
+            << S("UPDATE tabProduct SET ProductNO = 'P999', ID = 501 WHERE ID = 501") << S("P999");
+        QTest::newRow("a product of the count's lines missing")
+            << S("DELETE FROM tabProduct WHERE ID = 502") << S("P502");
+        QTest::newRow("a named product renamed")
+            << S("UPDATE tabProduct SET ProductName = '新名' WHERE ID = 501") << QString();
+    }
+
+    void baseDataNeverTakesAwayWhatDocumentsName() {
+        QFETCH(QString, change);
+        QFETCH(QString, refused);
+        const QString file = path(S("base.db"));
+        QVERIFY(CopyEngine::MakeBaseFile(dm, file).ok);
+        QVERIFY(onFile(file, {change, S("INSERT INTO tabProduct (ID, ProductNO, ProductName, "
+                                        "TypeID) VALUES (9000, 'P9000', '新品', '1')")}));
+        const QStringList tables{S("tabProduct"),  S("tabClient"),  S("tabMan"),    S("tabPlace"),
+                                 S("tabPrdtType"), S("tabCltType"), S("tabReBate"), S("tabAuthor")};
+        const QStringList before = snapshot(dm.acnDB, tables);
+        const auto result = importFile(file, ExchangeFiles::FileKind::Base);
+        if (refused.isEmpty()) {
+            QVERIFY2(result.ok, qPrintable(result.reason));
+            QCOMPARE(column(dm, S("SELECT ProductName FROM tabProduct WHERE ID = 501")),
+                     QStringList{S("新名")});
+            return;
+        }
+        QVERIFY(!result.ok);
+        QVERIFY2(result.reason.contains(refused), qPrintable(result.reason));
+        QCOMPARE(snapshot(dm.acnDB, tables), before);
+    }
+
     // A mass import builds a table's secondary indexes again from the
     // finished table (unique and partial ones stay throughout); a rollback
     // brings them back as well.
@@ -759,8 +990,8 @@ private slots:
         QTest::newRow("sales bills")
             << S("tabSales")
             << (dm.acnDB.backend() == Backend::PostgreSQL
-                    ? QStringList{S("tabsales_pkey"), S("ux_tabsales_saleno")}
-                    : QStringList{S("UX_tabSales_SaleNO")});
+                    ? QStringList{S("tabsales_pkey"), S("ux_tabsales_originno")}
+                    : QStringList{S("UX_tabSales_OriginNo")});
     }
     void indexesComeBackAfterAMassWrite() {
         QFETCH(QString, table);

@@ -148,8 +148,9 @@ private slots:
         prompt->clear();
         download->LoadList(1, 0);
         QCOMPARE(prompt->lastText(), S("没有连接要导入的数据库, 请打开文件"));
-        // This branch changed the sale since: the file's copy comes back on Yes only.
+        // A branch's file: its sale comes on Yes only.
         execOrFail(dm, S("UPDATE tabSales SET Remark = '本地' WHERE SaleID = 1002"));
+        QVERIFY(asBranch(file));
         prompt->queue(PromptAnswer::No);
         QVERIFY(!download->ImportFile(file));
         QVERIFY(!download->fileOpen());
@@ -161,8 +162,13 @@ private slots:
         download->OpenFileClick();
         ModalRunner::setInterceptor({});
         QVERIFY(download->fileOpen());
+        // The branch's sale came beside this set's own, which stays as it was.
         QCOMPARE(TestRows::column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
-                 QStringList{S("新")});
+                 QStringList{S("本地")});
+        QCOMPARE(
+            TestRows::column(
+                dm, S("SELECT Remark FROM tabSales WHERE SaleNO = 'XS-1' AND ExchOrigin <> 0")),
+            QStringList{S("新")});
         // The lists now read the file: every page shows its rows.
         const QStringList expected[] = {{S("XS-1")}, {S("JH-1")}, {S("XT-1")}, {},
                                         {},          {},          {S("PD-1")}};
@@ -205,7 +211,8 @@ private slots:
         QVERIFY(upload->MakeUploadFile(file));
         upload->close();
         upload.release();
-        execOrFail(dm, S("UPDATE tabProduct SET ProductNO = 'P599' WHERE ID = 502"));
+        // A product the documents name comes back with its number: a rename is taken.
+        execOrFail(dm, S("UPDATE tabProduct SET ProductName = '本地名' WHERE ID = 502"));
         auto download = opened<TfrmLoadBaseDate>(1);
         prompt->queue(PromptAnswer::Yes);
         QVERIFY(download->ImportFile(file));
@@ -216,6 +223,8 @@ private slots:
         download->tbRefreshClick();
         download->pages()->setCurrentIndex(4);
         QCOMPARE(listColumn(download->listGrid(), 1), (QStringList{S("P501"), S("P502")}));
+        QCOMPARE(TestRows::column(dm, S("SELECT ProductName FROM tabProduct WHERE ID = 502")),
+                 QStringList{S("螺母")});
         TestRows::screenshot(*download, S("base_download_file"));
     }
 

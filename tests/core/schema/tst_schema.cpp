@@ -21,6 +21,8 @@ const struct {
 } accountSetTables[] = {
     {"tabAuthor", "ID AuthorNum"},
     {"tabNetMsg", "ID NetMsg"},
+    {"tabExchangeOrigin", "ID Identity SetCode SetName"},
+    {"tabExchangeDoc", "DocTable DocID Origin OriginID OriginNo"},
     {"tabPower", "ID Acct Pwd Qx Remark ComType"},
     {"TabOperRecord", "ID ManID OperDate IpAddress OperType WinFlag Remark"},
     {"tabVisiCol", "id mankey VisiCol"},
@@ -61,14 +63,14 @@ const struct {
                  "RecDate FinFlag SndFlag Terminal GoWhere PlaceID SaleFlag RecMonMode "
                  "BankID BillNo Expense WholeNo StrikeFlag AuditMan AuditFlag CurOutFlag "
                  "iPeriod isignseq ino_id AccFlag SelFlag InvoiceFinFlag optType WinFlag "
-                 "Givedate"},
+                 "Givedate ExchOrigin"},
     {"tabSaleSub", "ID SaleID ProductID CUnit CurNumber CostPrice UPrice Rebate TaxRate "
                    "TolMoney Expense OrderSubID OrderNo BackNum MasterNumber MasterBackNum "
                    "WholeNo FetchNum"},
     {"tabSaleBack", "SaleBackID SaleBackNo SaleBackTime ClientID PayModeID RecNum ManID "
                     "Remark SndFlag Terminal ContractNo PlaceID BankID WholeNo StrikeFlag "
                     "AuditFlag CurOutFlag iPeriod isignseq ino_id AccFlag InvoiceFinFlag "
-                    "BillNo optType AuditMan"},
+                    "BillNo optType AuditMan ExchOrigin"},
     {"tabSaleBackSub", "ID SaleBackId ProductID Cunit CurNumber Uprice ReBate TaxRate TolMoney "
                        "SalesubID SaleNO MasterNumber"},
     {"TabInOrder", "OrderID OrderNO OrderTime ClientID RecNum ManID RecDate GoWhere Remark "
@@ -77,11 +79,11 @@ const struct {
     {"tabComeIn", "ComeInID ComeInNo InDate SupplyID PayModeID PayNum PayDate FinFlag "
                   "ManID Remark Contract CreditNo PlaceID WholeNo StrikeFlag AuditFlag "
                   "AuditMan CurOutFlag iPeriod isignseq ino_id AccFlag InvoiceFinFlag "
-                  "WastDuctID OptType WinFlag"},
+                  "WastDuctID OptType WinFlag ExchOrigin"},
     {"tabComeInBack", "ComeInBackID ComeInBackNo ComeInBackTime ClientID RecModeID RecNum "
                       "ManID Remark SndFlag Terminal ContractNo PlaceID BankID WholeNo "
                       "StrikeFlag AuditMan AuditFlag CurOutFlag iPeriod isignseq ino_id "
-                      "AccFlag InvoiceFinFlag FinFlag optType WinFlag"},
+                      "AccFlag InvoiceFinFlag FinFlag optType WinFlag ExchOrigin"},
     {"TabComeInBackSub", "ID ComeInNo"},
     {"TabStoreDuct", "ID PID PlaceID DuctID itemNo RecDate Remark CUnit SNumber UPrice "
                      "Rebate TaxRate CostPrice CostMoney TotMoney cDefine PriorSubID PriorNo "
@@ -90,7 +92,7 @@ const struct {
     {"tabStorage", "ID PlaceID ProductID SNumber Remark"},
     {"tabCheck", "ID ChkNo ChkDate PlaceID ProductID CNumber CostPrice TolMoney Remark "
                  "WholeNo StrikeFlag PUnit MasterNumber TolStoreNum TolNowNum "
-                 "TolWinOrNot AuditFlag AuditMan"},
+                 "TolWinOrNot AuditFlag AuditMan ExchOrigin"},
     {"TabSubCheck", "ID CheckID ProductID CUnit CostPrice CStoreNumber CNewStoreNumber "
                     "WinOrNot WinMoney WholeNo ProFlag batrefID cBatch BatDate"},
     {"tabAssemble", "ID AssembleNo AssembleDate AssPlaceID AssProductID AssCostPrice "
@@ -122,12 +124,12 @@ const struct {
     {"tabRemain", "ID ClientID RecDate Remark SNumber WinFlag WholeNo"},
     {"tabReceive", "ID RecNo ClientID RecDate TotReceiveIt PayModeID PayType BankID "
                    "RemainMon UsrFlag AccountRec ManID BillNo Remark WholeNo SaleID "
-                   "ReceiveIt AuditFlag TypeFlag UserFlag optType"},
+                   "ReceiveIt AuditFlag TypeFlag UserFlag optType ExchOrigin"},
     {"tabReceiveSub", "ID RecID ReceiveIt SaleID WholeNo"},
     {"TabDuctReceive", "ID RecSubID SaleSubID ReceiveIt"},
     {"tabPay", "ID PayNo PayDate SupplyID TotPayIt PayModeID PayType BankID RemainMon "
                "UsrFlag AccountRec ManID BillNo Remark WholeNo ComeInID PayIt "
-               "AuditFlag Userflag optType"},
+               "AuditFlag Userflag optType ExchOrigin"},
     {"tabPaySub", "ID PayID ComeInID PayIt"},
     {"tabUsrRemain", "ID RemainNo RemTime ClientID PayModeID RecNum ManID BillNo Remark "
                      "WholeNo iflag"},
@@ -273,20 +275,20 @@ const struct {
                        "PreNum:m=0"},
     {"tabSales", "SaleTime:d Rebate:f RecNum:m RecDate:d FinFlag=0 SndFlag=0 "
                  "Terminal=0 SaleFlag=0 RecMonMode=0 Expense:m WholeNo=0 "
-                 "StrikeFlag=0 AccFlag=0 SelFlag=0 InvoiceFinFlag=0 Givedate:d"},
+                 "StrikeFlag=0 AccFlag=0 SelFlag=0 InvoiceFinFlag=0 Givedate:d ExchOrigin=0"},
     {"tabSaleSub", "CurNumber:m CostPrice:m UPrice:m Rebate:m TaxRate:m TolMoney:m "
                    "Expense:m BackNum:m MasterNumber:m FetchNum:m"},
     {"tabSaleBack", "SaleBackTime:d PayModeID=0 RecNum:m SndFlag=0 StrikeFlag=0 "
-                    "AuditFlag=0 CurOutFlag=0 isignseq=0 ino_id=0 InvoiceFinFlag=0"},
+                    "AuditFlag=0 CurOutFlag=0 isignseq=0 ino_id=0 InvoiceFinFlag=0 ExchOrigin=0"},
     {"tabSaleBackSub", "CurNumber:m Uprice:m ReBate:m TaxRate:m TolMoney:m MasterNumber:m"},
     {"TabInOrder", "OrderTime:d RecNum:m RecDate:d FinFlag=0 SndFlag=0 WholeNo=0 "
                    "StrikeFlag=0"},
     {"TabInOrderSub", "UPrice:m CurNumber:m TolMoney:m TaxRate:m FetchNum:m"},
     {"tabComeIn", "InDate:d PayNum:m PayDate:d FinFlag=0 WholeNo=0 StrikeFlag=0 "
                   "AuditFlag=0 CurOutFlag=0 AccFlag=0 InvoiceFinFlag=0 WastDuctID=0 "
-                  "WinFlag=-1"},
+                  "WinFlag=-1 ExchOrigin=0"},
     {"tabComeInBack", "ComeInBackTime:d RecModeID=0 RecNum:m SndFlag=0 WholeNo=0 "
-                      "StrikeFlag=0 WinFlag=-1"},
+                      "StrikeFlag=0 WinFlag=-1 ExchOrigin=0"},
     {"TabComeInBackSub", ""},
     {"TabStoreDuct", "RecDate:d SNumber:m=0 UPrice:m Rebate:m TaxRate:m CostPrice:m "
                      "CostMoney:m TotMoney:m BackNum:m WinFlag=0 hasOutNo:m=0 Number1:m "
@@ -294,7 +296,7 @@ const struct {
     {"tabStorage", "SNumber:m"},
     {"tabCheck", "ChkDate:d PlaceID=0 ProductID=0 CNumber:m=0 CostPrice:m=0 "
                  "TolMoney:m=0 WholeNo=0 StrikeFlag=0 MasterNumber:m=0 "
-                 "TolStoreNum:m=0 TolNowNum:m=0 TolWinOrNot:m=0"},
+                 "TolStoreNum:m=0 TolNowNum:m=0 TolWinOrNot:m=0 ExchOrigin=0"},
     {"TabSubCheck", "CostPrice:m CStoreNumber:m CNewStoreNumber:m WinOrNot:m WinMoney:m "
                     "BatDate:d"},
     {"tabAssemble", "AssembleDate:d AssPlaceID=0 AssProductID=0 AssCostPrice:m=0 "
@@ -317,11 +319,11 @@ const struct {
     {"TabMoney", "RecDate:d SNumber:m=0 WinFlag=0"},
     {"tabRemain", "RecDate:d SNumber:m=0 WinFlag=0"},
     {"tabReceive", "TotReceiveIt:m PayModeID=0 PayType=0 RemainMon:m UsrFlag=0 "
-                   "AccountRec:m ReceiveIt:m"},
+                   "AccountRec:m ReceiveIt:m ExchOrigin=0"},
     {"tabReceiveSub", "ReceiveIt:m"},
     {"TabDuctReceive", "ReceiveIt:m=0"},
     {"tabPay", "PayDate:d TotPayIt:m PayModeID=0 PayType=0 RemainMon:m UsrFlag=0 "
-               "AccountRec:m PayIt:m"},
+               "AccountRec:m PayIt:m ExchOrigin=0"},
     {"tabPaySub", "PayIt:m"},
     {"tabUsrRemain", "RemTime:d PayModeID=0 RecNum:m WholeNo=0"},
     {"tabInOutBank", "InOutDate:d InOutSum:m"},

@@ -109,6 +109,43 @@ private slots:
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabTransport")));
     }
 
+    // An older set's documents are all its own: its document tables gain the
+    // origin column at 0, the origin tables come, and the set gets an
+    // identity, which a second opening keeps. Its number index becomes the
+    // one unique per origin.
+    void anOlderSetGainsItsIdentityAndDocumentOrigins() {
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP TABLE tabExchangeDoc")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP TABLE tabExchangeOrigin")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_tabSales_OriginNo")));
+        QVERIFY(dm.ExecSql(QStringLiteral("ALTER TABLE tabSales DROP COLUMN ExchOrigin")));
+        QVERIFY(dm.ExecSql(QStringLiteral("CREATE UNIQUE INDEX UX_tabSales_SaleNO ON tabSales "
+                                          "(SaleNO) WHERE SaleNO <> ''")));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES "
+                                          "(8801, 'XS-OLD', 8801)")));
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        auto value = [&](const QString& statement) {
+            DataQuery q(dm.acnDB);
+            return q.run(statement, {}, 1) && !q.eof() ? q.text(0) : QStringLiteral("<none>");
+        };
+        QCOMPARE(value(QStringLiteral("SELECT ExchOrigin FROM tabSales WHERE SaleID = 8801")),
+                 QStringLiteral("0"));
+        const QString identity =
+            value(QStringLiteral("SELECT Identity FROM tabExchangeOrigin WHERE ID = 0"));
+        QCOMPARE(identity.size(), 36);
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(value(QStringLiteral("SELECT Identity FROM tabExchangeOrigin WHERE ID = 0")),
+                 identity);
+        QCOMPARE(missingIndexes(), QStringList());
+        QVERIFY(!indexNames().contains(QStringLiteral("ux_tabsales_saleno")));
+        // Another origin's document may carry the number; the set's own may not twice.
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo, "
+                                          "ExchOrigin) VALUES (8802, 'XS-OLD', 8802, 3)")));
+        QVERIFY(!dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES "
+                                           "(8803, 'XS-OLD', 8803)")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabSales")));
+    }
+
     // The business history of an older set kept only the newest 10,000
     // audited documents: receipts, never audited, were all left out. Its view
     // becomes the script's, which lists them.

@@ -1,0 +1,196 @@
+#include "exchange/CopyEngine.h"
+
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/PublicDBUnit.h"
+#include "exchange/CopySteps.h"
+#include "exchange/ExchangeSteps.h"
+#include "exchange/ImportChecks.h"
+#include "exchange/ImportCounters.h"
+#include "exchange/RowWriter.h"
+#include "exchange/RunStatement.h"
+
+#include <QHash>
+#include <QSet>
+#include <optional>
+
+using ExchangeFiles::FileKind;
+
+namespace CopyEngine {
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A base table the set's documents name: its key, its number (empty when
+// the key is the number), the words of messages, and where documents name it.
+struct NamedRows {
+    const char* table;
+    const char* key;
+    const char* number;
+    const char* title;
+    const char* namedBy;
+};
+
+const NamedRows Named[] = {
+    {"tabProduct", "ID", "ProductNO", "商品",
+     "SELECT DuctID FROM TabStoreDuct UNION SELECT ProductID FROM tabCheck UNION SELECT "
+     "ProductID FROM tabSubCheck UNION SELECT ProductID FROM tabSaleSub UNION SELECT ProductID "
+     "FROM tabSaleBackSub"},
+    {"tabClient", "ID", "ClientNO", "往来单位",
+     "SELECT ClientID FROM tabSales UNION SELECT ClientID FROM tabSaleBack "
+     "UNION SELECT SupplyID FROM tabComeIn UNION SELECT ClientID FROM tabComeInBack UNION SELECT "
+     "ClientID FROM tabReceive UNION SELECT SupplyID FROM tabPay"},
+    {"tabMan", "ManID", "", "职员",
+     "SELECT ManID FROM tabSales UNION SELECT ManID FROM tabSaleBack UNION SELECT ManID FROM "
+     "tabComeIn UNION SELECT ManID FROM tabComeInBack UNION SELECT ManID FROM tabReceive UNION "
+     "SELECT ManID FROM tabPay"},
+    {"tabPlace", "ID", "PlaceNo", "仓库",
+     "SELECT PlaceID FROM TabStoreDuct UNION SELECT PlaceID FROM tabSales UNION SELECT PlaceID "
+     "FROM tabComeIn UNION SELECT PlaceID FROM tabSaleBack UNION SELECT PlaceID "
+     "FROM tabComeInBack UNION SELECT PlaceID FROM tabCheck"},
+};
+
+// The rows of `table` that the set's documents name and the file would take
+// away or give another number ("商品 P501（ID 501）"); nullopt when the set
+// cannot be read.
+std::optional<QStringList> rowsTakenAway(DbConnection& set, const NamedRows& named,
+                                         const QList<QVariantList>& fileRows,
+                                         const QList<ExchangeSteps::Column>& columns,
+                                         QString* why) {
+    const int numberAt = QString::fromLatin1(named.number).isEmpty()
+                             ? 0
+                             : indexOf(columns, QString::fromLatin1(named.number));
+    QHash<QString, QString> inFile; // key (lower case) -> number
+    for (const QVariantList& row : fileRows) {
+        const QString key = row[0].toString().trimmed().toLower();
+        if (!inFile.contains(key))
+            inFile.insert(key, row[numberAt].toString().trimmed());
+    }
+    const QString key = QString::fromLatin1(named.key);
+    const QString number =
+        QString::fromLatin1(named.number).isEmpty() ? key : QString::fromLatin1(named.number);
+    DataQuery query(set);
+    if (!query.run(S("SELECT ") + key + S(", ") + number + S(" FROM ") +
+                       QString::fromLatin1(named.table) + S(" WHERE ") + key + S(" IN (") +
+                       QString::fromLatin1(named.namedBy) + S(")"),
+                   {}, 1)) {
+        *why = query.lastErrorText();
+        return std::nullopt;
+    }
+    QStringList lost;
+    for (; !query.eof(); query.next()) {
+        const auto it = inFile.constFind(query.text(0).trimmed().toLower());
+        if (it == inFile.cend() || it->compare(query.text(1).trimmed(), Qt::CaseInsensitive) != 0)
+            lost << S(named.title) + S(" ") + query.text(1) + S("（ID ") + query.text(0) +
+                        (it == inFile.cend() ? S("，文件中没有）")
+                                             : QString(S("，文件中编号为 ") + *it + S("）")));
+    }
+    return lost;
+}
+
+} // namespace
+
+Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
+    if (const QString bad = CheckFile(dm, FileKind::Base); !bad.isEmpty())
+        return {false, bad};
+    QString why;
+    struct Loaded {
+        bool present = false;
+        qint64 largest = 0; // the file's largest key, for the table's counter
+        QList<QVariantList> rows;
+    };
+    const auto& tables = ExchangeSteps::baseTables();
+    QList<Loaded> loaded(tables.size());
+    for (int t = 0; t < tables.size(); ++t) {
+        const auto& table = tables[t];
+        const StepShape shape = shapeOf(table.table, table.columns);
+        const auto present = tablePresent(dm, table.table, shape.written, &why);
+        if (!present)
+            return {false, why};
+        loaded[t].present = *present;
+        if (!*present)
+            continue;
+        QSet<QString> seen;
+        QVariantList row;
+        qint64 largest = 0;
+        if (!walk(
+                dm.acnLocal,
+                S("SELECT ") + shape.written.join(S(", ")) + S(" FROM ") + table.table +
+                    S(" WHERE 1 = 1 ORDER BY rowid"),
+                {}, QString(),
+                [&](const DataQuery& query) {
+                    if (!convertRow(query, shape, row, &why))
+                        return false;
+                    if (table.firstRowPerKey) {
+                        const QString key = row[0].toString().toLower();
+                        if (seen.contains(key))
+                            return true;
+                        seen.insert(key);
+                    }
+                    largest = std::max(largest, row[0].toLongLong());
+                    loaded[t].rows << row;
+                    return true;
+                },
+                &why))
+            return {false, why};
+        loaded[t].largest = largest;
+    }
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return {false, dm.acnDB.lastErrorText()};
+    // Base data replaces this set's, but never takes away, or points elsewhere,
+    // what the set's documents name: such a row must come back with its number.
+    QStringList lost;
+    for (const NamedRows& named : Named)
+        for (int t = 0; t < tables.size(); ++t) {
+            if (!loaded[t].present ||
+                tables[t].table.compare(QLatin1String(named.table), Qt::CaseInsensitive) != 0)
+                continue;
+            const auto rows =
+                rowsTakenAway(dm.acnDB, named, loaded[t].rows, tables[t].columns, &why);
+            if (!rows)
+                return {false, why};
+            lost << *rows;
+        }
+    if (!lost.isEmpty()) {
+        const qsizetype shown = std::min<qsizetype>(lost.size(), 20);
+        QString text = S("本账套的单据用到以下资料，文件中没有或编号不同，不能导入：\n") +
+                       lost.mid(0, shown).join(S("\n"));
+        if (lost.size() > shown)
+            text += S("\n……共 ") + QString::number(lost.size()) + S(" 项");
+        return {false, text};
+    }
+    // The counters past the file's keys, inside the transaction: a refused
+    // import leaves them as they were.
+    for (int t = 0; t < tables.size(); ++t)
+        if (loaded[t].present && tables[t].counter >= 0 &&
+            !raiseCounter(dm, tables[t].counter, loaded[t].largest, &why))
+            return {false, why};
+    for (int t = 0; t < tables.size(); ++t) {
+        if (!loaded[t].present)
+            continue;
+        const auto& table = tables[t];
+        const StepShape shape = shapeOf(table.table, table.columns);
+        if (!RunStatement(dm.acnDB, S("DELETE FROM ") + table.table, {}, &why))
+            return {false, why};
+        startStep(progress, int(loaded[t].rows.size()), table.caption);
+        RowWriter writer(dm.acnDB, table.table, shape.written);
+        for (const QVariantList& row : loaded[t].rows) {
+            stepRow(progress);
+            if (!writer.add(row)) {
+                finishStep(progress);
+                return {false, writer.error()};
+            }
+        }
+        finishStep(progress);
+        if (!writer.flush())
+            return {false, writer.error()};
+    }
+    if (!guard.commit())
+        return {false, dm.acnDB.lastErrorText()};
+    return {true, {}};
+}
+
+} // namespace CopyEngine
