@@ -14,6 +14,7 @@
 #include "exchange/BackgroundPlainCheck.h"
 #include "exchange/ExchangeSteps.h"
 #include "exchange/ExportReads.h"
+#include "exchange/ImportFileChecks.h"
 #include "exchange/ImportTables.h"
 #include "exchange/IndexesAside.h"
 #include "exchange/PlainColumns.h"
@@ -56,7 +57,10 @@ QString textOf(const QVariant& value) {
         return SqlDialect::dateText(value.toDate());
     case QMetaType::Double:
     case QMetaType::Float: {
-        QString text = Money::fromDouble(value.toDouble()).toString(4);
+        const auto amount = Money::fromVariant(value);
+        if (!amount)
+            return QString::number(value.toDouble(), 'g', 17);
+        QString text = amount->toString(4);
         while (text.contains(QLatin1Char('.')) &&
                (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
             text.chop(1);
@@ -1490,6 +1494,10 @@ std::optional<QVariant> ConvertValue(const QVariant& value, int kindNumber, Colu
             return QVariant::fromValue(*number);
         if (number && number->units() % Money::Scale == 0)
             return QVariant(qint64(number->units() / Money::Scale));
+        // A number beyond what Money holds goes on as it stands: the import's
+        // range checks refuse it, naming its document, before anything is written.
+        if (!number)
+            return value;
     }
     // Text read into a text column as it stands.
     if (type == ColumnType::Text && kind == Kind::T && value.typeId() == QMetaType::QString)
@@ -1916,10 +1924,6 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         oldStockIds << in.lineIds;
     }
     phases.lap("stock lines checked");
-    // 4. Counters past what the file brings, before the transaction.
-    if (!raiseCounter(dm, WholeNoCounter, largestSerial, &why) ||
-        !raiseSequence(dm, S("tabCheck"), S("ID"), largestCheck, &why))
-        return {false, why};
 
     // The kept totals follow by set when this connection may set their
     // triggers aside, else row by row through the triggers.
@@ -1940,6 +1944,14 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return {false, dm.acnDB.lastErrorText()};
+    // What the file's values and the set must be, before anything is written.
+    if (const QString refused = ImportFileChecks::businessFile(dm.acnLocal, dm.acnDB);
+        !refused.isEmpty())
+        return {false, refused};
+    // 4. Counters past what the file brings.
+    if (!raiseCounter(dm, WholeNoCounter, largestSerial, &why) ||
+        !raiseSequence(dm, S("tabCheck"), S("ID"), largestCheck, &why))
+        return {false, why};
     // The writes are multi-row statements run many times: planning each run
     // afresh for its thousands of values costs more than the write itself.
     if (dm.acnDB.backend() == Backend::PostgreSQL &&
@@ -2149,6 +2161,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
 Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
     if (const QString bad = CheckFile(dm, FileKind::Base); !bad.isEmpty())
         return {false, bad};
+    if (const QString refused = ImportFileChecks::baseFile(dm.acnLocal); !refused.isEmpty())
+        return {false, refused};
     QString why;
     struct Loaded {
         bool present = false;
