@@ -1948,6 +1948,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     if (const QString refused = ImportFileChecks::businessFile(dm.acnLocal, dm.acnDB);
         !refused.isEmpty())
         return {false, refused};
+    phases.lap("file values checked");
     // 4. Counters past what the file brings.
     if (!raiseCounter(dm, WholeNoCounter, largestSerial, &why) ||
         !raiseSequence(dm, S("tabCheck"), S("ID"), largestCheck, &why))

@@ -60,13 +60,36 @@ struct TableCheck {
 struct Scan {
     const TableCheck* table = nullptr;
     QSet<qint64> named[NamedKinds];
+    qint64 lastNamed[NamedKinds] = {};
     int badColumn = -1;
     QString badValue;
     bool badSign = false;
     int winFlag = 0;
     QString remark;
     double quantity = 0;
+    // The rule of the last kind and movement text seen: which signs of the
+    // quantity (below, at, above 0) it allows. Lines of one kind come together.
+    int ruleWinFlag = 0;
+    QByteArray ruleRemark;
+    bool ruleKnown = false;
+    bool fits[3] = {};
 };
+
+// Whether the line's quantity has a sign its kind allows, as the stock-line
+// writers judge it.
+bool signFits(Scan& scan, int winFlag, sqlite3_value* remarkValue, double quantity) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(remarkValue));
+    const QByteArrayView remark(bytes ? bytes : "", bytes ? sqlite3_value_bytes(remarkValue) : 0);
+    if (!scan.ruleKnown || scan.ruleWinFlag != winFlag || scan.ruleRemark != remark) {
+        const QString text = QString::fromUtf8(remark);
+        for (int sign = -1; sign <= 1; ++sign)
+            scan.fits[sign + 1] = QuantityFitsKind(winFlag, text, sign);
+        scan.ruleWinFlag = winFlag;
+        scan.ruleRemark = remark.toByteArray();
+        scan.ruleKnown = true;
+    }
+    return scan.fits[quantity < 0 ? 0 : quantity > 0 ? 2 : 1];
+}
 
 Range rangeOf(ColumnType type) {
     return type == ColumnType::Integer  ? Range::Whole
@@ -176,18 +199,20 @@ void checkRow(sqlite3_context* context, int count, sqlite3_value** values) {
         }
         if (column.named != Nothing && sqlite3_value_type(values[i]) != SQLITE_NULL) {
             const sqlite3_int64 id = sqlite3_value_int64(values[i]);
-            if (id > 0)
+            // Most lines name what the line before named.
+            if (id > 0 && id != scan->lastNamed[column.named]) {
                 scan->named[column.named].insert(id);
+                scan->lastNamed[column.named] = id;
+            }
         }
     }
     if (table.winFlag >= 0) {
         const int winFlag = sqlite3_value_int(values[table.winFlag]);
-        const QString remark = textOf(values[table.remark]);
         const double quantity = sqlite3_value_double(values[table.quantity]);
-        if (!QuantityFitsKind(winFlag, remark, quantity)) {
+        if (!signFits(*scan, winFlag, values[table.remark], quantity)) {
             scan->badSign = true;
             scan->winFlag = winFlag;
-            scan->remark = remark;
+            scan->remark = textOf(values[table.remark]);
             scan->quantity = quantity;
             sqlite3_result_int(context, 1);
             return;
@@ -266,16 +291,16 @@ QList<TableCheck> businessTables(DbConnection& file) {
                                  label,
                                  kind.title,
                                  checksOf(kind.subTable, kind.subColumns)};
-        if (kind.stockKinds.isEmpty())
-            continue;
-        // The lines the import carries with the kind's documents.
-        const QString kinds = stockCondition(kind);
+    }
+    // The stock lines in one pass in the order they are stored (reading them
+    // header by header costs an index lookup each): a line no document of
+    // the file carries is a damaged file's too.
+    if (!ExchangeFiles::fileColumns(file, S("TabStoreDuct")).isEmpty()) {
         TableCheck lines{S("TabStoreDuct"),
-                         kind.header + S(" h JOIN TabStoreDuct d ON d.WholeNo = h.WholeNo WHERE ") +
-                             kinds,
+                         S("TabStoreDuct d WHERE 1 = 1"),
                          S("d"),
-                         label,
-                         kind.title,
+                         S("d.WholeNo"),
+                         QString(),
                          checksOf(S("TabStoreDuct"), ExchangeSteps::stockColumns())};
         lines.winFlag = indexOf(lines.columns, "WinFlag");
         lines.remark = indexOf(lines.columns, "Remark");
@@ -283,6 +308,18 @@ QList<TableCheck> businessTables(DbConnection& file) {
         tables << lines;
     }
     return tables;
+}
+
+// The document of the file with the serial, as "kind number".
+QString documentOfSerial(DbConnection& file, const QString& serial) {
+    DataQuery query(file);
+    for (const auto& kind : ExchangeSteps::documentKinds())
+        if (query.run(S("SELECT ") + kind.numberColumn + S(" FROM ") + kind.header +
+                          S(" WHERE WholeNo = ?"),
+                      {serial.toLongLong()}, 1) &&
+            !query.eof())
+            return kind.title + S(" ") + query.text(0);
+    return S("单据序号 ") + serial;
 }
 
 QString sign(double quantity) {
@@ -323,8 +360,9 @@ QString scanTables(DbConnection& file, const QList<TableCheck>& tables, Scan& sc
             return query.lastErrorText();
         if (query.eof())
             continue;
-        const QString where =
-            S("表 ") + table.table + S("，") + table.title + S(" ") + query.text(0);
+        const QString where = S("表 ") + table.table + S("，") +
+                              (table.title.isEmpty() ? documentOfSerial(file, query.text(0))
+                                                     : table.title + S(" ") + query.text(0));
         if (scan.badSign)
             return S("文件中的库存明细数量与其类别不符：") + where + S("，数量 ") +
                    sign(scan.quantity) + S("（") + ruleOf(scan.winFlag, scan.remark) + S("）");
@@ -441,7 +479,7 @@ QString documentOfRefusal(DbConnection& file, const QString& refusal, const QStr
             order += S(", s.ID");
         } else if (table == QLatin1String("tabstoreduct") && !kind.stockKinds.isEmpty() &&
                    step.contains(kind.title)) {
-            from = kind.header + S(" h JOIN TabStoreDuct d ON d.WholeNo = h.WholeNo WHERE ") +
+            from = kind.header + S(" h CROSS JOIN TabStoreDuct d ON d.WholeNo = h.WholeNo WHERE ") +
                    stockCondition(kind);
             order += S(", d.ID");
         } else {
