@@ -11,9 +11,12 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
+#include <QUuid>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <sqlite3.h>
+#include <vector>
 
 using ExchangeFiles::ColumnType;
 using ExchangeSteps::Column;
@@ -179,8 +182,9 @@ bool inRange(Range range, int length, sqlite3_value* value) {
 
 // exchange_file_check(v1, ..., vn): 1 for a row the import must refuse,
 // noting why in the scan; 0 otherwise, noting what the row names.
-// The scan under way; the function stays on the connection between checks.
-Scan* currentScan = nullptr;
+// The scan under way on this thread; the function stays on the connection
+// between checks.
+thread_local Scan* currentScan = nullptr;
 
 void checkRow(sqlite3_context* context, int count, sqlite3_value** values) {
     Scan* scan = currentScan;
@@ -292,22 +296,23 @@ QList<TableCheck> businessTables(DbConnection& file) {
                                  kind.title,
                                  checksOf(kind.subTable, kind.subColumns)};
     }
-    // The stock lines in one pass in the order they are stored (reading them
-    // header by header costs an index lookup each): a line no document of
-    // the file carries is a damaged file's too.
-    if (!ExchangeFiles::fileColumns(file, S("TabStoreDuct")).isEmpty()) {
-        TableCheck lines{S("TabStoreDuct"),
-                         S("TabStoreDuct d WHERE 1 = 1"),
-                         S("d"),
-                         S("d.WholeNo"),
-                         QString(),
-                         checksOf(S("TabStoreDuct"), ExchangeSteps::stockColumns())};
-        lines.winFlag = indexOf(lines.columns, "WinFlag");
-        lines.remark = indexOf(lines.columns, "Remark");
-        lines.quantity = indexOf(lines.columns, "SNumber");
-        tables << lines;
-    }
     return tables;
+}
+
+// The stock lines as read in their stored order (reading them header by
+// header costs an index lookup each): a line no document of the file
+// carries is a damaged file's too.
+TableCheck stockLines() {
+    TableCheck lines{S("TabStoreDuct"),
+                     S("TabStoreDuct d WHERE 1 = 1"),
+                     S("d"),
+                     S("d.WholeNo"),
+                     QString(),
+                     checksOf(S("TabStoreDuct"), ExchangeSteps::stockColumns())};
+    lines.winFlag = indexOf(lines.columns, "WinFlag");
+    lines.remark = indexOf(lines.columns, "Remark");
+    lines.quantity = indexOf(lines.columns, "SNumber");
+    return lines;
 }
 
 // The document of the file with the serial, as "kind number".
@@ -343,6 +348,35 @@ QString ruleOf(int winFlag, const QString& remark) {
     }
 }
 
+// The statement reading a table's rows through the check, the first bad
+// one's label coming back; `extra` narrows the rows further.
+QString checkStatement(const TableCheck& table, const QString& extra = {}) {
+    QStringList values;
+    for (const ColumnCheck& column : table.columns)
+        values << table.alias + QLatin1Char('.') + column.name;
+    return S("SELECT ") + table.label + S(" FROM ") + table.from + extra + S(" AND ") +
+           S(CheckFunction) + S("(") + values.join(S(", ")) + S(") = 1 LIMIT 1");
+}
+
+// Why the bad row the scan found (its label read) refuses the file.
+QString refusalOf(DbConnection& file, const TableCheck& table, const Scan& scan,
+                  const QString& label) {
+    const QString where =
+        S("表 ") + table.table + S("，") +
+        (table.title.isEmpty() ? documentOfSerial(file, label) : table.title + S(" ") + label);
+    if (scan.badSign)
+        return S("文件中的库存明细数量与其类别不符：") + where + S("，数量 ") +
+               sign(scan.quantity) + S("（") + ruleOf(scan.winFlag, scan.remark) + S("）");
+    const ColumnCheck& column = table.columns[scan.badColumn];
+    if (column.range == Range::Text)
+        return S("文件中的文字超出范围：") + where + S("，列 ") + column.name +
+               (column.length > 0 ? S("（最多 ") + QString::number(column.length) + S(" 个字）")
+                                  : QString()) +
+               S("，或含有空字符");
+    return S("文件中的数值超出范围：") + where + S("，列 ") + column.name + S("，值 ") +
+           scan.badValue;
+}
+
 // Reads every table through the check; the refusal of the first bad row.
 QString scanTables(DbConnection& file, const QList<TableCheck>& tables, Scan& scan) {
     CheckFunctionOn function(file, scan);
@@ -351,32 +385,103 @@ QString scanTables(DbConnection& file, const QList<TableCheck>& tables, Scan& sc
     DataQuery query(file);
     for (const TableCheck& table : tables) {
         scan.table = &table;
-        QStringList values;
-        for (const ColumnCheck& column : table.columns)
-            values << table.alias + QLatin1Char('.') + column.name;
-        if (!query.run(S("SELECT ") + table.label + S(" FROM ") + table.from + S(" AND ") +
-                           S(CheckFunction) + S("(") + values.join(S(", ")) + S(") = 1 LIMIT 1"),
-                       {}, 1))
+        if (!query.run(checkStatement(table), {}, 1))
             return query.lastErrorText();
-        if (query.eof())
-            continue;
-        const QString where = S("表 ") + table.table + S("，") +
-                              (table.title.isEmpty() ? documentOfSerial(file, query.text(0))
-                                                     : table.title + S(" ") + query.text(0));
-        if (scan.badSign)
-            return S("文件中的库存明细数量与其类别不符：") + where + S("，数量 ") +
-                   sign(scan.quantity) + S("（") + ruleOf(scan.winFlag, scan.remark) + S("）");
-        const ColumnCheck& column = table.columns[scan.badColumn];
-        if (column.range == Range::Text)
-            return S("文件中的文字超出范围：") + where + S("，列 ") + column.name +
-                   (column.length > 0 ? S("（最多 ") + QString::number(column.length) + S(" 个字）")
-                                      : QString()) +
-                   S("，或含有空字符");
-        return S("文件中的数值超出范围：") + where + S("，列 ") + column.name + S("，值 ") +
-               scan.badValue;
+        if (!query.eof())
+            return refusalOf(file, table, scan, query.text(0));
     }
     return {};
 }
+
+// One part of a large table (rows by rowid from..to) checked on a
+// connection and thread of its own, while the caller checks the rest.
+struct PartScan {
+    Scan scan;
+    bool found = false;
+    QString label;
+    QString error;
+};
+
+PartScan scanPart(const QString& path, const TableCheck& table, qint64 from, qint64 to) {
+    PartScan part;
+    part.scan.table = &table;
+    // Qt's connections belong to the thread that makes them.
+    DbConnection file(S("import_check_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    ConnectionParams params;
+    params.backend = Backend::SQLite;
+    params.database = path;
+    if (!file.open(params)) {
+        part.error = file.lastErrorText();
+        return part;
+    }
+    {
+        CheckFunctionOn function(file, part.scan);
+        DataQuery query(file);
+        if (!function.added())
+            part.error = S("文件不能检查：不是 SQLite 连接");
+        else if (!query.run(
+                     checkStatement(table, S(" AND ") + table.alias + S(".rowid BETWEEN ? AND ?")),
+                     {from, to}, 1))
+            part.error = query.lastErrorText();
+        else if (!query.eof()) {
+            part.found = true;
+            part.label = query.text(0);
+        }
+    }
+    file.close();
+    return part;
+}
+
+// The stock lines, the file's largest table, in parts on threads of their own.
+class LinesInParts {
+public:
+    static constexpr int Parts = 3;
+
+    LinesInParts(DbConnection& file, const TableCheck& lines) : m_lines(lines) {
+        DataQuery bounds(file);
+        if (!bounds.run(S("SELECT MIN(rowid), MAX(rowid) FROM TabStoreDuct"), {}, 1) ||
+            bounds.isNull(0))
+            return;
+        const qint64 first = bounds.int64(0);
+        const qint64 last = bounds.int64(1);
+        const qint64 step = (last - first) / Parts + 1;
+        const QString path = file.params().database;
+        for (qint64 from = first; from <= last; from += step)
+            m_parts.push_back(std::async(std::launch::async, [path, &lines, from, step] {
+                return scanPart(path, lines, from, from + step - 1);
+            }));
+    }
+    ~LinesInParts() {
+        for (auto& part : m_parts)
+            if (part.valid())
+                part.wait();
+    }
+    LinesInParts(const LinesInParts&) = delete;
+    LinesInParts& operator=(const LinesInParts&) = delete;
+
+    // Waits for the parts; the refusal of the first part that found a bad
+    // line, else adds what the lines name to `scan`.
+    QString finish(DbConnection& file, Scan& scan) {
+        QString refused;
+        for (auto& running : m_parts) {
+            PartScan part = running.get();
+            if (!refused.isEmpty())
+                continue;
+            if (!part.error.isEmpty())
+                refused = part.error;
+            else if (part.found)
+                refused = refusalOf(file, m_lines, part.scan, part.label);
+            else
+                for (int named = 0; named < NamedKinds; ++named)
+                    scan.named[named].unite(part.scan.named[named]);
+        }
+        return refused;
+    }
+
+private:
+    const TableCheck& m_lines;
+    std::vector<std::future<PartScan>> m_parts;
+};
 
 // The file's own row of a product, warehouse or client, for the message.
 QString nameInFile(DbConnection& file, int named, qint64 id) {
@@ -431,10 +536,13 @@ QString businessFile(DbConnection& file, DbConnection& set) {
     // not: without it the documents would come without moving stock.
     if (ExchangeFiles::fileColumns(file, S("TabStoreDuct")).isEmpty())
         return S("文件已损坏：缺少库存明细表 TabStoreDuct");
-    const QList<TableCheck> tables = businessTables(file);
+    const TableCheck lines = stockLines();
+    LinesInParts inParts(file, lines);
     Scan scan;
-    if (const QString refused = scanTables(file, tables, scan); !refused.isEmpty())
-        return refused;
+    const QString refused = scanTables(file, businessTables(file), scan);
+    const QString refusedLine = inParts.finish(file, scan);
+    if (!refused.isEmpty() || !refusedLine.isEmpty())
+        return refused.isEmpty() ? refusedLine : refused;
     QString why;
     const QString missing = missingInSet(file, set, scan, &why);
     return why.isEmpty() ? missing : why;
