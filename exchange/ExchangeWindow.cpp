@@ -1,5 +1,6 @@
 #include "exchange/ExchangeWindow.h"
 
+#include "core/platform/AppFolder.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/ColumnFit.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/Progress.h"
 #include "exchange/CopyEngine.h"
 #include "exchange/FtpCommands.h"
+#include "exchange/ImportFileChecks.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -209,9 +211,24 @@ bool ExchangeWindow::transfer(const std::function<bool(TfrmProgress&)>& work) {
 
 namespace {
 
-CopyEngine::Progress progressOf(TfrmProgress& window) {
-    return {[&window](int rows, const QString& caption) { window.StartProgress(rows, caption); },
+CopyEngine::Progress progressOf(TfrmProgress& window, QString* step = nullptr) {
+    return {[&window, step](int rows, const QString& caption) {
+                if (step)
+                    *step = caption.trimmed();
+                window.StartProgress(rows, caption);
+            },
             [&window] { window.StepProgress(true); }, [&window] { window.StepProgress(false); }};
+}
+
+// Our own refusals say why in Chinese from their first line on; anything
+// else is the database's own text (which may quote a row of the file), and
+// goes to the error log while the user reads ours.
+bool saidByDatabase(const QString& reason) {
+    const QString first = reason.section(QLatin1Char('\n'), 0, 0);
+    for (const QChar c : first)
+        if (c.unicode() >= 0x3000)
+            return false;
+    return !first.isEmpty();
 }
 
 } // namespace
@@ -245,33 +262,63 @@ bool ExchangeWindow::ImportFile(const QString& path) {
         Prompt::warning(S("未能创建 ") + path);
         return false;
     }
+    // What the window shows now: a refused or declined file leaves it so.
+    const QString shownPath = m_path;
+    const bool shownFile = m_fileOpen;
+    const QString shownCaption = windowTitle();
+    auto showAgain = [&] {
+        dmPublic->acnLocal.close();
+        m_path = shownPath;
+        m_fileOpen = shownFile && dmPublic->ConnectAccessFile(shownPath);
+        setWindowTitle(shownCaption);
+        tbRefreshClick();
+    };
+    // A damaged file, or one of the other kind, is said before anything is asked.
+    const QString bad = dmPublic->ConnectAccessFile(path) ? CopyEngine::CheckFile(*dmPublic, m_kind)
+                                                          : S("文件已损坏或不是交换文件");
+    if (!bad.isEmpty()) {
+        showAgain();
+        Prompt::warning(bad + S("：") + path);
+        return false;
+    }
     const QString question = m_kind == ExchangeFiles::FileKind::Business
                                  ? S("导入将替换数据库中已有的相同单据，是否继续？")
                                  : S("导入基础资料将清空并替换商品类别、商品、客户类别、客户、业务"
                                      "员、仓库和价格资料，是否继续？");
     PromptRequest ask{Prompt::DefaultTitle, question, PromptIcon::Question, PromptButtons::YesNo};
     ask.defaultNo = true;
-    if (Prompt::show(ask) != PromptAnswer::Yes)
-        return false;
-    if (!dmPublic->ConnectAccessFile(path)) {
-        Prompt::warning(S("未能成功连接 ") + path);
+    if (Prompt::show(ask) != PromptAnswer::Yes) {
+        showAgain();
         return false;
     }
     m_path = path;
     setWindowTitle(S("当前上传文件：") + path);
     CopyEngine::Result result;
+    QString step;
     transfer([&](TfrmProgress& progress) {
         result = m_kind == ExchangeFiles::FileKind::Business
-                     ? CopyEngine::ImportBusinessFile(*dmPublic, progressOf(progress))
-                     : CopyEngine::ImportBaseFile(*dmPublic, progressOf(progress));
+                     ? CopyEngine::ImportBusinessFile(*dmPublic, progressOf(progress, &step))
+                     : CopyEngine::ImportBaseFile(*dmPublic, progressOf(progress, &step));
         return result.ok;
     });
     if (!result.ok) {
-        dmPublic->acnLocal.close();
-        Prompt::warning(S("数据导入失败，数据库没有改变！") + S("\n") + result.reason);
+        QString reason = result.reason;
+        if (saidByDatabase(reason)) {
+            AppendLine(TdmPublic::errorLogPath(), S("F: 导入 ") + path + S(": ") + reason);
+            const QString document =
+                ImportFileChecks::documentOfRefusal(dmPublic->acnLocal, reason, step);
+            reason =
+                S("数据库拒绝写入") +
+                (document.isEmpty() ? QString(S("（") + step + S("）")) : S("单据 ") + document) +
+                S("，原因已记入错误日志 Bak.Txt");
+        }
+        showAgain();
+        Prompt::warning(S("数据导入失败，数据库没有改变！") + S("\n") + reason);
         return false;
     }
     m_fileOpen = true;
+    // The window now lists what the file brought.
+    tbRefreshClick();
     Prompt::information(S("数据转移完成！"));
     return true;
 }
@@ -301,8 +348,8 @@ void ExchangeWindow::OpenFileClick() {
     if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    if (QFileInfo(path).isFile() && ImportFile(path))
-        tbRefreshClick();
+    if (QFileInfo(path).isFile())
+        ImportFile(path);
 }
 
 void ExchangeWindow::tbUpLoadClick(int tag) {

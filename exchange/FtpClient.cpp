@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <curl/curl.h>
 #include <filesystem>
 
@@ -41,6 +42,8 @@ bool safeName(const QString& name) {
     return !name.isEmpty();
 }
 
+int stallSeconds = 30;
+
 struct GlobalInit {
     GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
@@ -73,23 +76,38 @@ void FtpClient::reset() {
     const QByteArray password = m_settings.password.toUtf8();
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // connect() learns whether the server speaks TLS; from then on every
+    // request asks for it or does without.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(m_tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray bundle = qgetenv("CURL_CA_BUNDLE");
     if (!bundle.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.constData());
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-"); // active mode
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    if (m_tls) {
+        curl_easy_setopt(curl, CURLOPT_FTPPORT, static_cast<char*>(nullptr)); // passive
+        curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_FTPPORT, "-"); // active mode
+    }
+    const long stall = stallSeconds;
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(20L, stall));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, stall * 1000);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
 }
 
+void FtpClient::setStallSeconds(int seconds) {
+    stallSeconds = std::max(1, seconds);
+}
+
 bool FtpClient::perform() {
     const CURLcode code = curl_easy_perform(handle(m_curl));
+    m_stalled = code == CURLE_OPERATION_TIMEDOUT || code == CURLE_FTP_ACCEPT_TIMEOUT;
     if (code == CURLE_OK)
         return true;
     m_error = QString::fromUtf8(curl_easy_strerror(code));
@@ -105,11 +123,25 @@ bool FtpClient::connect() {
     m_curl = curl_easy_init();
     if (!m_curl)
         return false;
-    reset();
     const QByteArray url = urlOf(m_settings.host, m_settings.port, QString()).toUtf8();
-    curl_easy_setopt(handle(m_curl), CURLOPT_URL, url.constData());
-    curl_easy_setopt(handle(m_curl), CURLOPT_NOBODY, 1L);
-    return perform();
+    auto login = [&] {
+        reset();
+        curl_easy_setopt(handle(m_curl), CURLOPT_URL, url.constData());
+        curl_easy_setopt(handle(m_curl), CURLOPT_NOBODY, 1L);
+        return curl_easy_perform(handle(m_curl));
+    };
+    // TLS first; only a server that refuses it outright is spoken to in clear.
+    m_tls = true;
+    CURLcode code = login();
+    if (code == CURLE_USE_SSL_FAILED) {
+        m_tls = false;
+        code = login();
+    }
+    m_stalled = code == CURLE_OPERATION_TIMEDOUT;
+    if (code == CURLE_OK)
+        return true;
+    m_error = QString::fromUtf8(curl_easy_strerror(code));
+    return false;
 }
 
 void FtpClient::disconnect() {
@@ -134,7 +166,34 @@ bool FtpClient::upload(const QString& localPath, const QString& remoteName) {
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFromFile);
     curl_easy_setopt(curl, CURLOPT_READDATA, &in);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(in.size()));
-    return perform();
+    if (!perform())
+        return false;
+    // A transfer the server cut or never stored can still end without an
+    // error here: only the server's own count of the bytes says it arrived.
+    const auto stored = remoteSize(remoteName);
+    if (!stored || *stored != in.size()) {
+        m_error = QStringLiteral("the server holds %1 of %2 bytes")
+                      .arg(stored ? QString::number(*stored) : QStringLiteral("?"))
+                      .arg(in.size());
+        return false;
+    }
+    return true;
+}
+
+std::optional<qint64> FtpClient::remoteSize(const QString& remoteName) {
+    if (!m_curl || !safeName(remoteName))
+        return std::nullopt;
+    reset();
+    const QByteArray url = urlOf(m_settings.host, m_settings.port, remoteName).toUtf8();
+    CURL* curl = handle(m_curl);
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    if (!perform())
+        return std::nullopt;
+    curl_off_t size = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK || size < 0)
+        return std::nullopt;
+    return qint64(size);
 }
 
 std::optional<QStringList> FtpClient::list() {

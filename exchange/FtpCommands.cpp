@@ -1,6 +1,8 @@
 #include "exchange/FtpCommands.h"
 
+#include "core/platform/AppFolder.h"
 #include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/FtpClient.h"
 #include "exchange/FtpList.h"
@@ -37,9 +39,26 @@ void plain(const QString& text) {
 
 std::optional<FtpSettings> settingsOrSay() {
     auto settings = FtpSettingsFile::read();
-    if (!settings)
+    if (!settings) {
         Prompt::warning(S("没有找到FTP设置文件ftp.ini！"));
+        return settings;
+    }
+    // Sending an empty password instead would be a failed login at best.
+    if (settings->passwordUnreadable) {
+        Prompt::warning(S("ftp.ini 中的FTP密码在本机无法读取，请重新输入密码后再试！"));
+        return std::nullopt;
+    }
     return settings;
+}
+
+// Why a command failed goes to the error log; the user sees the short message.
+void logFailure(const QString& what, const FtpClient& client) {
+    AppendLine(TdmPublic::errorLogPath(), S("F: FTP ") + what + S(": ") + client.lastError());
+}
+
+// A server that went silent is a connection that failed, whatever the command.
+QString failureText(const FtpClient& client, const char* failed) {
+    return client.stalled() ? S("连接失败！请重试") : S(failed);
 }
 
 } // namespace
@@ -64,6 +83,7 @@ void Upload(QWidget* parent) {
         return;
     FtpClient client(*settings);
     if (!client.connect()) {
+        logFailure(S("连接"), client);
         plain(S("连接失败！请重试"));
         return;
     }
@@ -83,9 +103,12 @@ void Upload(QWidget* parent) {
         client.disconnect();
         return;
     }
-    const bool sent = client.upload(path, settings->loadPath + QFileInfo(path).fileName());
+    const QString remote = settings->loadPath + QFileInfo(path).fileName();
+    const bool sent = client.upload(path, remote);
+    if (!sent)
+        logFailure(S("上传 ") + remote, client);
     client.disconnect();
-    plain(sent ? S("上传成功！") : S("上传失败！"));
+    plain(sent ? S("上传成功！") : failureText(client, "上传失败！"));
 }
 
 void Download(QWidget* parent) {
@@ -94,13 +117,18 @@ void Download(QWidget* parent) {
         return;
     FtpClient client(*settings);
     if (!client.connect()) {
+        logFailure(S("连接"), client);
         plain(S("连接失败！请重试"));
         return;
     }
     const auto listed = client.list();
-    std::optional<QStringList> picked;
-    if (listed)
-        picked = ChooseServerFiles(parent, OfferedNames(*listed));
+    if (!listed) {
+        logFailure(S("列出文件"), client);
+        client.disconnect();
+        plain(S("连接失败！请重试"));
+        return;
+    }
+    const std::optional<QStringList> picked = ChooseServerFiles(parent, OfferedNames(*listed));
     if (!picked || picked->isEmpty()) {
         plain(S("没有选中要下载的文件！"));
         client.disconnect();
@@ -119,12 +147,13 @@ void Download(QWidget* parent) {
         }
         const QString local = folder + QLatin1Char('/') + name;
         if (!client.fetch(name, local) || !client.remove(name)) {
+            logFailure(S("下载 ") + name, client);
             ok = false;
             break;
         }
     }
     client.disconnect();
-    plain(ok ? S("下载成功！") : S("下载失败！"));
+    plain(ok ? S("下载成功！") : failureText(client, "下载失败！"));
 }
 
 } // namespace FtpCommands

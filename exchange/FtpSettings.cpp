@@ -29,8 +29,10 @@ std::optional<FtpSettings> parseLine(const QString& line) {
         settings.host = host;
     }
     settings.user = ConfigIni::itemValue(items, QStringLiteral("UserName"));
-    settings.password = SecretBox::reveal(ConfigIni::itemValue(items, QStringLiteral("Password")))
-                            .value_or(QString());
+    const auto password =
+        SecretBox::reveal(ConfigIni::itemValue(items, QStringLiteral("Password")));
+    settings.password = password.value_or(QString());
+    settings.passwordUnreadable = !password;
     settings.loadPath = ConfigIni::itemValue(items, QStringLiteral("Loadpath"));
     settings.upName = ConfigIni::itemValue(items, QStringLiteral("Upname"));
     return settings;

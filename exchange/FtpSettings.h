@@ -11,6 +11,9 @@ struct FtpSettings {
     int port = 21;
     QString user;
     QString password;
+    // A sealed password this machine cannot open (a file copied from
+    // another): nothing may be sent in its place.
+    bool passwordUnreadable = false;
     QString loadPath;
     QString upName;
 };

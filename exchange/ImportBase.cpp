@@ -7,6 +7,7 @@
 #include "exchange/ExchangeSteps.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportCounters.h"
+#include "exchange/ImportFileChecks.h"
 #include "exchange/RowWriter.h"
 #include "exchange/RunStatement.h"
 
@@ -95,6 +96,8 @@ std::optional<QStringList> rowsTakenAway(DbConnection& set, const NamedRows& nam
 Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
     if (const QString bad = CheckFile(dm, FileKind::Base); !bad.isEmpty())
         return {false, bad};
+    if (const QString refused = ImportFileChecks::baseFile(dm.acnLocal); !refused.isEmpty())
+        return {false, refused};
     QString why;
     struct Loaded {
         bool present = false;

@@ -11,6 +11,7 @@
 #include "exchange/ExchangeSteps.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportCounters.h"
+#include "exchange/ImportFileChecks.h"
 #include "exchange/ImportLines.h"
 #include "exchange/ImportLinks.h"
 #include "exchange/ImportOrigins.h"
@@ -124,6 +125,11 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return {false, dm.acnDB.lastErrorText()};
+    // What the file's values and the set must be, before anything is written.
+    if (const QString refused = ImportFileChecks::businessFile(dm.acnLocal, dm.acnDB);
+        !refused.isEmpty())
+        return {false, refused};
+    phases.lap("file values checked");
     // The writes are multi-row statements run many times: planning each run
     // afresh for its thousands of values costs more than the write itself.
     if (dm.acnDB.backend() == Backend::PostgreSQL &&

@@ -26,7 +26,10 @@ QString textOf(const QVariant& value) {
         return SqlDialect::dateText(value.toDate());
     case QMetaType::Double:
     case QMetaType::Float: {
-        QString text = Money::fromDouble(value.toDouble()).toString(4);
+        const auto amount = Money::fromVariant(value);
+        if (!amount)
+            return QString::number(value.toDouble(), 'g', 17);
+        QString text = amount->toString(4);
         while (text.contains(QLatin1Char('.')) &&
                (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
             text.chop(1);
@@ -165,6 +168,10 @@ std::optional<QVariant> ConvertValue(const QVariant& value, int kindNumber, Colu
             return QVariant::fromValue(*number);
         if (number && number->units() % Money::Scale == 0)
             return QVariant(qint64(number->units() / Money::Scale));
+        // A number beyond what Money holds goes on as it stands: the import's
+        // range checks refuse it, naming its document, before anything is written.
+        if (!number)
+            return value;
     }
     // Text read into a text column as it stands.
     if (type == ColumnType::Text && kind == Kind::T && value.typeId() == QMetaType::QString)

@@ -10,8 +10,13 @@
 
 // A real FTP server (pyftpdlib) on a free loopback port for one test, stopped
 // by its own process when the test ends. With TLS it runs a small handler
-// script with a certificate made for 127.0.0.1; cutting, one whose downloads
-// stop half-way, as a dropped line leaves them.
+// script with a throwaway certificate made for 127.0.0.1, whose passive data
+// connections take the TLS handshake as soon as they open, as libcurl
+// (7.87 on) starts it, and not only after the transfer's command (pyftpdlib
+// 1.5 would close such a connection as if the client had left); cutting, one whose
+// downloads stop half-way, as a dropped line leaves them; truncating, one
+// that keeps only half of each upload; stalling, one that never answers a
+// listing or a fetch.
 class FtpServer {
 public:
     FtpServer() = default;
@@ -21,7 +26,7 @@ public:
     int port() const { return m_port; }
     QString certificate() const { return m_files.filePath(QStringLiteral("cert.pem")); }
 
-    enum class Mode { Plain, Tls, Cutting };
+    enum class Mode { Plain, Tls, Cutting, Truncating, Stalling };
 
     bool start(const QString& user, const QString& password, bool tls = false) {
         return start(user, password, tls ? Mode::Tls : Mode::Plain);
@@ -44,12 +49,18 @@ public:
                 return false;
             out.write("import sys\n"
                       "from pyftpdlib.authorizers import DummyAuthorizer\n"
-                      "from pyftpdlib.handlers import TLS_FTPHandler\n"
+                      "from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler\n"
                       "from pyftpdlib.servers import FTPServer\n"
                       "port, root, user, password, cert, key = sys.argv[1:7]\n"
+                      "class DTP(TLS_DTPHandler):\n"
+                      "    def readable(self):\n"
+                      "        if self._ssl_accepting:\n"
+                      "            return True\n"
+                      "        return super().readable()\n"
                       "authorizer = DummyAuthorizer()\n"
                       "authorizer.add_user(user, password, root, perm='elradfmwMT')\n"
                       "handler = TLS_FTPHandler\n"
+                      "handler.dtp_handler = DTP\n"
                       "handler.certfile = cert\n"
                       "handler.keyfile = key\n"
                       "handler.authorizer = authorizer\n"
@@ -57,8 +68,8 @@ public:
             out.close();
             arguments << script << QString::number(m_port) << root() << user << password
                       << certificate() << m_files.filePath(QStringLiteral("key.pem"));
-        } else if (mode == Mode::Cutting) {
-            const QString script = m_files.filePath(QStringLiteral("cut_server.py"));
+        } else if (mode != Mode::Plain) {
+            const QString script = m_files.filePath(QStringLiteral("odd_server.py"));
             QFile out(script);
             if (!out.open(QIODevice::WriteOnly))
                 return false;
@@ -67,17 +78,27 @@ public:
                       "from pyftpdlib.handlers import FTPHandler\n"
                       "from pyftpdlib.servers import FTPServer\n"
                       "port, root, user, password = sys.argv[1:5]\n"
-                      "class CutHandler(FTPHandler):\n"
-                      "    def ftp_RETR(self, file):\n"
-                      "        with open(file, 'rb') as f:\n"
-                      "            data = f.read()\n"
-                      "        self.push_dtp_data(data[:len(data) // 2], isproducer=False, "
-                      "cmd='RETR')\n"
-                      "        return file\n"
-                      "authorizer = DummyAuthorizer()\n"
+                      "class OddHandler(FTPHandler):\n");
+            if (mode == Mode::Cutting)
+                out.write("    def ftp_RETR(self, file):\n"
+                          "        with open(file, 'rb') as f:\n"
+                          "            data = f.read()\n"
+                          "        self.push_dtp_data(data[:len(data) // 2], isproducer=False, "
+                          "cmd='RETR')\n"
+                          "        return file\n");
+            else if (mode == Mode::Truncating)
+                out.write("    def on_file_received(self, file):\n"
+                          "        import os\n"
+                          "        os.truncate(file, os.path.getsize(file) // 2)\n");
+            else
+                out.write("    def ftp_NLST(self, path):\n"
+                          "        pass\n"
+                          "    def ftp_RETR(self, file):\n"
+                          "        pass\n");
+            out.write("authorizer = DummyAuthorizer()\n"
                       "authorizer.add_user(user, password, root, perm='elradfmwMT')\n"
-                      "CutHandler.authorizer = authorizer\n"
-                      "FTPServer(('127.0.0.1', int(port)), CutHandler).serve_forever()\n");
+                      "OddHandler.authorizer = authorizer\n"
+                      "FTPServer(('127.0.0.1', int(port)), OddHandler).serve_forever()\n");
             out.close();
             arguments << script << QString::number(m_port) << root() << user << password;
         } else {

@@ -573,24 +573,6 @@ private slots:
         siteC.CloseMain();
     }
 
-    // An older file without the stock lines' table: its step is skipped, the
-    // documents come and this branch's lines stay.
-    void aFileWithoutStockLinesBringsItsDocuments() {
-        const QString file = madeFile();
-        QVERIFY(!file.isEmpty());
-        QVERIFY(onFile(file, {S("DROP TABLE TabStoreDuct")}));
-        execOrFail(dm, S("UPDATE tabSales SET Remark = '旧' WHERE SaleID = 1002"));
-        const QStringList ledger = column(dm, S("SELECT ID FROM TabStoreDuct ORDER BY ID"));
-
-        const auto result = importFile(file);
-        QVERIFY2(result.ok, qPrintable(result.reason));
-        QCOMPARE(column(dm, S("SELECT Remark FROM tabSales WHERE SaleNO = 'XS-1' ORDER BY "
-                              "ExchOrigin")),
-                 (QStringList{S("旧"), S("新")}));
-        QCOMPARE(column(dm, S("SELECT ID FROM TabStoreDuct ORDER BY ID")), ledger);
-        expectKeptTotalsInStep(dm);
-    }
-
     // Texts reach the set as the file holds them, signs of the bulk copy's
     // own format included.
     void textsArriveAsWritten_data() {
@@ -866,6 +848,56 @@ private slots:
             << S("twice:UPDATE tabSales SET SaleID = 1009 WHERE SaleID = 1002") << S("XS-1");
         QTest::newRow("a file naming no set, its number taken here")
             << S("file:DROP TABLE ExchangeOrigin") << S("XS-1");
+        // Values out of range, named by table, document and column ("|"
+        // separates what the reason must say).
+        QTest::newRow("quantity past money")
+            << S("file:UPDATE TabStoreDuct SET SNumber = 1e15 WHERE BillNo = 'JH-1'")
+            << S("超出范围|TabStoreDuct|JH-1|SNumber");
+        QTest::newRow("header amount of 1e20")
+            << S("file:UPDATE tabSales SET RecNum = 1e20") << S("超出范围|tabSales|XS-1|RecNum");
+        QTest::newRow("amount at the limit")
+            << S("file:UPDATE TabStoreDuct SET TotMoney = 1000000000000 WHERE BillNo = 'XT-1'")
+            << S("超出范围|XT-1|TotMoney");
+        QTest::newRow("amount as digits")
+            << S("file:UPDATE TabSubCheck SET WinMoney = '500000000000000'")
+            << S("超出范围|tabSubCheck|PD-1|winMoney");
+        QTest::newRow("whole number past 32 bits")
+            << S("file:UPDATE tabCheck SET PlaceID = 3000000000") << S("超出范围|PD-1|PlaceId");
+        QTest::newRow("text too long")
+            << S("file:CREATE TABLE t AS SELECT * FROM tabSales;DROP TABLE tabSales;ALTER TABLE t "
+                 "RENAME TO tabSales;UPDATE tabSales SET BillNo = "
+                 "'123456789012345678901234567890123456789012345678901'")
+            << S("超出范围|XS-1|BillNo");
+        QTest::newRow("NUL in a text")
+            << S("file:UPDATE TabStoreDuct SET Remark = 'a' || char(0) || 'b' WHERE BillNo = "
+                 "'XS-1'")
+            << S("超出范围|XS-1|Remark");
+        // A business file without its stock lines would move no stock.
+        QTest::newRow("no stock lines' table")
+            << S("file:DROP TABLE TabStoreDuct") << S("已损坏|TabStoreDuct");
+        // Lines naming what this set lacks, named as the file names them.
+        QTest::newRow("unknown product")
+            << S("file:INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID) VALUES (777, "
+                 "'P777', '新品', '1');UPDATE TabStoreDuct SET DuctID = 777 WHERE BillNo = 'XS-1'")
+            << S("商品 P777 新品（ID 777）|基础资料");
+        QTest::newRow("unknown warehouse")
+            << S("file:UPDATE TabStoreDuct SET PlaceID = 9 WHERE BillNo = 'JH-1'")
+            << S("仓库 ID 9|基础资料");
+        QTest::newRow("unknown client")
+            << S("file:UPDATE tabSales SET ClientID = 555") << S("客户 ID 555|基础资料");
+        QTest::newRow("unknown product of a count line")
+            << S("file:UPDATE TabSubCheck SET ProductID = 778") << S("商品 ID 778");
+        // Quantities of the wrong sign for their kind.
+        QTest::newRow("receipt line of -100")
+            << S("file:UPDATE TabStoreDuct SET SNumber = -100 WHERE BillNo = 'JH-1'")
+            << S("JH-1|进货入库的数量不能小于 0");
+        QTest::newRow("sale line taking in")
+            << S("file:UPDATE TabStoreDuct SET SNumber = 3 WHERE BillNo = 'XS-1'")
+            << S("XS-1|销售出货的数量不能大于 0");
+        // A base-data file is range-checked too.
+        QTest::newRow("base product cost of 1e20")
+            << S("base:UPDATE tabProduct SET CostPrice = 1e20 WHERE ID = 501")
+            << S("超出范围|tabProduct|501|CostPrice");
     }
 
     void badFilesAreRefusedAndChangeNothing() {
@@ -885,7 +917,10 @@ private slots:
         } else if (damage == QLatin1String("base")) {
             QVERIFY(CopyEngine::MakeBaseFile(dm, file).ok);
         } else if (damage.startsWith(QLatin1String("file:"))) {
-            QVERIFY(onFile(file, {damage.mid(5)}));
+            QVERIFY(onFile(file, damage.mid(5).split(QLatin1Char(';'))));
+        } else if (damage.startsWith(QLatin1String("base:"))) {
+            QVERIFY(CopyEngine::MakeBaseFile(dm, file).ok);
+            QVERIFY(onFile(file, damage.mid(5).split(QLatin1Char(';'))));
         } else if (damage.startsWith(QLatin1String("twice:"))) {
             const auto first = importFile(file);
             QVERIFY2(first.ok, qPrintable(first.reason));
@@ -893,13 +928,20 @@ private slots:
         } else if (damage != QLatin1String("own")) {
             execOrFail(dm, damage.mid(6));
         }
-        // Counters and origins too: a refused import draws nothing.
-        const QStringList tables = BusinessTables + QStringList{S("tabAuthor"), S("tabExchangeDoc"),
-                                                                S("tabExchangeOrigin")};
+        // Counters, kept totals and origins too: nothing moves before the
+        // checks pass, and a refused import draws nothing.
+        const QStringList tables =
+            BusinessTables + QStringList{S("tabAuthor"),       S("tabMonthQuantity"),
+                                         S("tabDuctValue"),    S("tabRebate"),
+                                         S("tabPrdtType"),     S("tabExchangeDoc"),
+                                         S("tabExchangeOrigin")};
         const QStringList before = snapshot(dm.acnDB, tables);
-        const auto result = importFile(file);
+        const auto result = importFile(file, damage.startsWith(QLatin1String("base:"))
+                                                 ? ExchangeFiles::FileKind::Base
+                                                 : ExchangeFiles::FileKind::Business);
         QVERIFY(!result.ok);
-        QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+        for (const QString& part : reason.split(QLatin1Char('|')))
+            QVERIFY2(result.reason.contains(part), qPrintable(result.reason));
         QCOMPARE(snapshot(dm.acnDB, tables), before);
     }
 

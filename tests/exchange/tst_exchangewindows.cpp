@@ -228,6 +228,109 @@ private slots:
         TestRows::screenshot(*download, S("base_download_file"));
     }
 
+    // A damaged file is said to be one, before the question is asked, and
+    // the window stays as it was.
+    void aDamagedFileIsSaidBeforeAnythingIsAsked_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("truncated") << S("truncate");
+        QTest::newRow("not sqlite") << S("text");
+    }
+    void aDamagedFileIsSaidBeforeAnythingIsAsked() {
+        QFETCH(QString, damage);
+        const QString file = ExchangeFiles::downloadFolder() + S("/damaged.db");
+        QVERIFY(ExchangeFiles::ensureFolder(ExchangeFiles::downloadFolder()));
+        QFile::remove(file);
+        QVERIFY(CopyEngine::MakeBusinessFile(dm, file, Day, Day).ok);
+        QFile f(file);
+        if (damage == QLatin1String("truncate")) {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() / 3));
+        } else {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("not an exchange file\n");
+        }
+        f.close();
+        auto window = opened<TfrmDataUpLoad>(1);
+        const QString caption = window->windowTitle();
+        prompt->clear();
+        QVERIFY(!window->ImportFile(file));
+        QCOMPARE(prompt->requests().size(), 1);
+        QVERIFY2(prompt->lastText().contains(S("文件已损坏")), qPrintable(prompt->lastText()));
+        QCOMPARE(prompt->requests().last().icon, PromptIcon::Warning);
+        QCOMPARE(window->windowTitle(), caption);
+        QVERIFY(!window->fileOpen());
+        QVERIFY(!dm.acnLocal.isOpen());
+    }
+
+    // After an import the window lists the file; a later file that is
+    // refused leaves it listing the first, and a refresh says nothing.
+    void aRefusedImportShowsAgainWhatWasShown() {
+        QVERIFY(ExchangeFiles::ensureFolder(ExchangeFiles::downloadFolder()));
+        const QString first = ExchangeFiles::downloadFolder() + S("/first.db");
+        const QString second = ExchangeFiles::downloadFolder() + S("/second.db");
+        QFile::remove(first);
+        QFile::remove(second);
+        QVERIFY(CopyEngine::MakeBusinessFile(dm, first, Day, Day).ok);
+        QVERIFY(QFile::copy(first, second));
+        QVERIFY(onFile(second, {S("UPDATE TabStoreDuct SET SNumber = -100 WHERE BillNo = 'JH-1'"),
+                                S("UPDATE tabSales SET Remark = '第二'")}));
+        auto window = opened<TfrmDataUpLoad>(1);
+        prompt->queue(PromptAnswer::Yes);
+        QVERIFY(window->ImportFile(first));
+        QCOMPARE(listColumn(window->listGrid(), 2), QStringList{S("XS-1")});
+        const QString caption = window->windowTitle();
+        QCOMPARE(caption, S("当前上传文件：") + first);
+
+        const QStringList before = snapshot(dm.acnDB, BusinessTables);
+        prompt->queue(PromptAnswer::Yes);
+        QVERIFY(!window->ImportFile(second));
+        QVERIFY2(prompt->lastText().contains(S("进货入库的数量不能小于 0")),
+                 qPrintable(prompt->lastText()));
+        QCOMPARE(snapshot(dm.acnDB, BusinessTables), before);
+        QVERIFY(window->fileOpen());
+        QCOMPARE(window->windowTitle(), caption);
+        QCOMPARE(listColumn(window->listGrid(), 14), QStringList{S("新")});
+        prompt->clear();
+        window->tbRefreshClick();
+        QCOMPARE(prompt->requests().size(), 0);
+        QCOMPARE(listColumn(window->listGrid(), 14), QStringList{S("新")});
+    }
+
+    // The database's own refusal goes to the error log; the user reads ours,
+    // naming the document where the refusal names its row.
+    void aDatabaseRefusalIsSaidInOurWords() {
+        QVERIFY(ExchangeFiles::ensureFolder(ExchangeFiles::downloadFolder()));
+        const QString file = ExchangeFiles::downloadFolder() + S("/refused.db");
+        QFile::remove(file);
+        QVERIFY(CopyEngine::MakeBusinessFile(dm, file, Day, Day).ok);
+        const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+        if (pg) {
+            execOrFail(dm, S("CREATE OR REPLACE FUNCTION refuse_sale() RETURNS trigger AS $$ BEGIN "
+                             "RAISE EXCEPTION 'refused by the server'; END $$ LANGUAGE plpgsql"));
+            execOrFail(dm, S("CREATE TRIGGER refuse_sale BEFORE INSERT ON tabSales FOR EACH ROW "
+                             "EXECUTE FUNCTION refuse_sale()"));
+        } else {
+            execOrFail(dm, S("CREATE TRIGGER refuse_sale BEFORE INSERT ON tabSales BEGIN SELECT "
+                             "RAISE(ABORT, 'refused by the server'); END"));
+        }
+        QFile::remove(TdmPublic::errorLogPath());
+        auto window = opened<TfrmDataUpLoad>(1);
+        prompt->queue(PromptAnswer::Yes);
+        const bool imported = window->ImportFile(file);
+        execOrFail(dm, S("DROP TRIGGER refuse_sale") + (pg ? S(" ON tabSales") : QString()));
+        QVERIFY(!imported);
+        const QString said = prompt->lastText();
+        QVERIFY2(said.contains(S("数据库拒绝写入")), qPrintable(said));
+        QVERIFY2(!said.contains(S("refused by the server")), qPrintable(said));
+        // The bulk copy into PostgreSQL names the row it refused.
+        if (pg)
+            QVERIFY2(said.contains(S("销售出库单 XS-1")), qPrintable(said));
+        QFile log(TdmPublic::errorLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(S("refused by the server")));
+        QVERIFY(!window->fileOpen());
+    }
+
 private:
     static bool writeFileAt(const QString& path) {
         QFile file(path);

@@ -1,7 +1,9 @@
 #include "core/accounts/SecretBox.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
 #include "exchange/ExchangeFiles.h"
+#include "exchange/FtpClient.h"
 #include "exchange/FtpCommands.h"
 #include "exchange/FtpList.h"
 #include "exchange/FtpServer.h"
@@ -12,6 +14,7 @@
 #include "support/TestRows.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QStringDecoder>
@@ -99,6 +102,7 @@ private slots:
         prompt.reset();
         ModalRunner::setInterceptor({});
         qunsetenv("CURL_CA_BUNDLE");
+        FtpClient::setStallSeconds(30);
     }
 
     void settingsLine_data() {
@@ -271,6 +275,93 @@ private slots:
         // The server never saw the password in clear when TLS was refused.
         if (tls && !trusted)
             QVERIFY(!server.output().contains(S("logged in")));
+    }
+
+    // Over TLS the data connections are passive: a file of more than a
+    // megabyte goes up and comes back whole, each copy the size of the other.
+    void aLargeFileTravelsOverTlsBothWays() {
+        FtpServer server;
+        QVERIFY2(server.start(User, Password, FtpServer::Mode::Tls), qPrintable(server.output()));
+        qputenv("CURL_CA_BUNDLE", server.certificate().toUtf8());
+        QVERIFY(writeIni(iniFor(server.port(), Password)));
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 1300000; ++i)
+            bytes += QByteArray::number(i) + ' ';
+        const QString name = S("大文件.db");
+        const QString local = ExchangeFiles::uploadFolder() + S("/") + name;
+        QVERIFY(writeFile(local, bytes));
+        QFile::remove(TdmPublic::errorLogPath());
+        QVERIFY2(upload(local) == S("上传成功！"), readFile(TdmPublic::errorLogPath()).constData());
+        QCOMPARE(QFileInfo(server.root() + S("/") + name).size(), qint64(bytes.size()));
+        QCOMPARE(download({name}), S("下载成功！"));
+        const QString fetched = ExchangeFiles::downloadFolder() + S("/") + name;
+        QCOMPARE(QFileInfo(fetched).size(), qint64(bytes.size()));
+        QCOMPARE(readFile(fetched), bytes);
+    }
+
+    // A server that keeps less than it was sent: the upload is not done.
+    void anUploadIsDoneOnlyWhenTheServerHoldsItAll() {
+        FtpServer server;
+        QVERIFY2(server.start(User, Password, FtpServer::Mode::Truncating),
+                 qPrintable(server.output()));
+        QVERIFY(writeIni(iniFor(server.port(), Password)));
+        const QString file = ExchangeFiles::uploadFolder() + S("/a.db");
+        QVERIFY(writeFile(file, QByteArray(20000, 'z')));
+        QFile::remove(TdmPublic::errorLogPath());
+        QCOMPARE(upload(file), S("上传失败！"));
+        QVERIFY(readFile(TdmPublic::errorLogPath()).contains("10000 of 20000"));
+    }
+
+    // A server that stops answering: each command ends within the stall
+    // limit, says the connection failed and logs why.
+    void aSilentServerEndsTheCommand_data() {
+        QTest::addColumn<bool>("listing");
+        QTest::newRow("listing") << true;
+        QTest::newRow("fetch") << false;
+    }
+    void aSilentServerEndsTheCommand() {
+        QFETCH(bool, listing);
+        FtpServer server;
+        QVERIFY2(server.start(User, Password, FtpServer::Mode::Stalling),
+                 qPrintable(server.output()));
+        QVERIFY(writeIni(iniFor(server.port(), Password)));
+        QVERIFY(writeFile(server.root() + S("/a.db"), "data"));
+        FtpClient::setStallSeconds(2);
+        QFile::remove(TdmPublic::errorLogPath());
+        QElapsedTimer clock;
+        clock.start();
+        if (listing) {
+            QCOMPARE(download({}), S("连接失败！请重试"));
+        } else {
+            FtpSettings settings = *FtpSettingsFile::read();
+            FtpClient client(settings);
+            QVERIFY(ExchangeFiles::ensureFolder(ExchangeFiles::downloadFolder()));
+            QVERIFY(client.connect());
+            QVERIFY(!client.fetch(S("a.db"), ExchangeFiles::downloadFolder() + S("/a.db")));
+            QVERIFY2(client.stalled(), qPrintable(client.lastError()));
+        }
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        if (listing)
+            QVERIFY(readFile(TdmPublic::errorLogPath()).contains("FTP"));
+    }
+
+    // A password sealed on another machine: nothing is sent, not even the name.
+    void aPasswordThisMachineCannotOpenIsNotSent() {
+        FtpServer server;
+        QVERIFY2(server.start(User, Password), qPrintable(server.output()));
+        const auto sealed = SecretBox::seal(Password);
+        QVERIFY(sealed);
+        // Another machine's key: this one's is made afresh.
+        QVERIFY(QFile::remove(SecretBox::keyPath()));
+        QVERIFY(SecretBox::seal(S("other")));
+        QVERIFY(writeIni(iniFor(server.port(), *sealed)));
+        const QString file = ExchangeFiles::uploadFolder() + S("/a.db");
+        QVERIFY(writeFile(file, "data"));
+        QCOMPARE(upload(file), S("ftp.ini 中的FTP密码在本机无法读取，请重新输入密码后再试！"));
+        QCOMPARE(download({}), S("ftp.ini 中的FTP密码在本机无法读取，请重新输入密码后再试！"));
+        server.stop();
+        const QString seen = server.output();
+        QVERIFY2(!seen.contains(User) && !seen.contains(S("login")), qPrintable(seen));
     }
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class DbConnection;
+
+// What an exchange file must hold before any of it is written: every number
+// within what the set's columns and sums take, a business file's stock lines
+// present, each line's quantity of the sign its kind allows, and every
+// product, warehouse and client its documents name already in the set.
+// Each check reads the file by SQL in one pass per table, with a function of
+// ours doing the per-value work in C.
+namespace ImportFileChecks {
+
+// The largest magnitude an amount or quantity of a file may have: what a
+// clerk may type, so that sums of lines still fit.
+inline constexpr double AmountLimit = 1e12;
+
+// Why the business file open on `file` may not be imported into the set on
+// `set`; empty when it may. Reads the set: the import calls it inside its
+// transaction, before it writes anything.
+QString businessFile(DbConnection& file, DbConnection& set);
+
+// Why the base-data file open on `file` may not be imported; empty when it may.
+QString baseFile(DbConnection& file);
+
+// The document of the file (its kind and number) whose row the database
+// refused, when the refusal names the row: a bulk copy's "COPY table, line n"
+// counts the rows of the step (`step`, its progress caption) in the order
+// the import writes them. Empty when it cannot be told.
+QString documentOfRefusal(DbConnection& file, const QString& refusal, const QString& step);
+
+} // namespace ImportFileChecks
