@@ -265,8 +265,11 @@ namespace {
 std::optional<QList<StockShortage>> shortBatches(TdmPublic& dm, const QString& wholeNo,
                                                  int direction, bool withoutSerial) {
     const QVariant serial = LedgerSupport::idValue(wholeNo);
-    const QString notOwn =
-        withoutSerial ? QStringLiteral(" AND COALESCE(%1.WholeNo, -1) <> ?") : QString();
+    auto notOwn = [withoutSerial](const char* alias) {
+        return withoutSerial ? QStringLiteral(" AND COALESCE(%1.WholeNo, -1) <> ?")
+                                   .arg(QString::fromLatin1(alias))
+                             : QString();
+    };
     // What the rebuild would count on each batch the serial draws on, and
     // what the serial's own rows draw there, counted now or not (a reversal
     // has just struck them).
@@ -277,12 +280,12 @@ std::optional<QList<StockShortage>> shortBatches(TdmPublic& dm, const QString& w
                        "r.batrefID <> -1 AND r.batrefID IN "
                        "(SELECT l.batrefID FROM TabStoreDuct l WHERE l.WholeNo = ? AND l.batrefID "
                        "<> -1) GROUP BY r.batrefID, r.DuctID, r.PlaceID")
-            .arg(countedDrawingRow(QStringLiteral("r")), notOwn.arg(QStringLiteral("r")));
+            .arg(countedDrawingRow(QStringLiteral("r")), notOwn("r"));
     const QString giveBacks =
         QStringLiteral("SELECT g.batrefID AS BatchID, g.DuctID AS DuctID, g.PlaceID AS PlaceID, "
                        "SUM(g.SNumber) AS Back FROM TabStoreDuct g WHERE g.batrefID <> -1 AND "
                        "%1%2 GROUP BY g.batrefID, g.DuctID, g.PlaceID")
-            .arg(waitingGiveBack(QStringLiteral("g")), notOwn.arg(QStringLiteral("g")));
+            .arg(waitingGiveBack(QStringLiteral("g")), notOwn("g"));
     QVariantList values;
     if (withoutSerial)
         values << serial;
