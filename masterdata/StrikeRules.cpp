@@ -21,6 +21,8 @@ namespace {
 
 using Reopen = StrikeKind::Reopen;
 
+const QString SoldText = QStringLiteral("此单据已卖出商品，不能冲单！");
+
 StrikeKind kind(QList<int> modes, const char* caption, const char* table, const char* number,
                 const char* key, int lineKind, bool invoicing = false,
                 Reopen reopen = Reopen::None) {
@@ -146,10 +148,11 @@ bool giveBackSaleOrders(TdmPublic& dm, const QString& billNo) {
     return true;
 }
 
-// A count's rows are booked through the batch rebuild, which caps what a
-// batch can no longer cover: the reversed count's batches are checked so a
-// gain issued since refuses the reversal instead.
-bool countStillCovered(TdmPublic& dm, const StrikeKind& kind, const QString& billNo,
+// The batch rebuild caps what a batch can no longer cover: once the rows
+// are struck, the batches they gave back to (a count's gain, a material or
+// sales return) are checked, so goods issued again since refuse the
+// reversal instead of leaving a batch that issued more than it holds.
+bool batchesStillCover(TdmPublic& dm, const StrikeKind& kind, const QString& billNo,
                        QList<StockShortage>* shortages) {
     QStringList serials;
     if (!readColumn(dm,
@@ -344,20 +347,43 @@ QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
     if (!TdmPublic::ExecQuery(
             query,
             QStringLiteral("SELECT COALESCE(d.hasOutNo, 0), COALESCE(d.StrikeFlag, 0), "
-                           "COALESCE(d.SNumber, 0), COALESCE(d.batrefNum, 0), "
+                           "COALESCE(d.SNumber, 0), CASE WHEN COALESCE(d.batrefID, -1) = -1 THEN "
+                           "COALESCE(d.batrefNum, 0) ELSE 0 END, "
                            "CASE WHEN EXISTS (SELECT 1 FROM TabStoreDuct u WHERE u.batrefID = d.ID "
                            "AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0) THEN 1 ELSE 0 END "
                            "FROM TabStoreDuct d WHERE ") +
                 own + QStringLiteral(" ORDER BY d.ID"),
             values, 1))
         return CheckFailedText;
+    // A row that opens a batch counts what went out of it in batrefNum; a
+    // row drawing on another (a return) holds its own quantity there.
     while (!query.eof()) {
         const bool drawnOn = query.money(2) > Money() && query.money(3) > Money();
         if (query.money(0) != Money() || drawnOn || query.integer(4) != 0)
-            return QStringLiteral("此单据已卖出商品，不能冲单！");
+            return SoldText;
         if (query.integer(1) != 0)
             return QStringLiteral("此单据已已反冲，不能再冲单！");
         query.next();
+    }
+    query.close();
+    // Goods the document gave back to a batch (a material or sales return)
+    // that have gone out again: without them the batch would issue more than
+    // it holds.
+    if (k && !k->table.isEmpty()) {
+        QStringList serials;
+        if (!readColumn(dm,
+                        QStringLiteral("SELECT WholeNo FROM ") + k->table +
+                            QStringLiteral(" WHERE ") + k->numberColumn +
+                            QStringLiteral(" = ? AND WholeNo IS NOT NULL"),
+                        {billNo}, &serials))
+            return CheckFailedText;
+        for (const QString& serial : serials) {
+            const auto shortages = BatchRecount::ShortWithout(dm, serial);
+            if (!shortages)
+                return CheckFailedText;
+            if (!shortages->isEmpty())
+                return SoldText;
+        }
     }
     return {};
 }
@@ -505,7 +531,7 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
         return false;
     if (!reverseStockLines(dm, *k, input.billNo) || !reverseMoneyRows(dm, *k, input.billNo))
         return false;
-    if (k->lineKind == -2 && !countStillCovered(dm, *k, input.billNo, shortages))
+    if (k->lineKind != -1 && !batchesStillCover(dm, *k, input.billNo, shortages))
         return false;
     if (!NotifyLines(dm, *k, input.billNo) || !MarkInvoicing(dm, *k, input.billNo) ||
         !ReopenOrders(dm, *k, input.billNo))

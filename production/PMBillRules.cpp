@@ -92,6 +92,31 @@ bool PMBillDocument::loadBySerial(qint64 serial) {
     return load(S("b.WholeNo = ?"), serial);
 }
 
+std::optional<bool> PMBillDocument::listsOwnProduct() const {
+    QVariantList materials;
+    for (const tagRecPrdt& l : lines.rows())
+        if (!l.ProductID.trimmed().isEmpty())
+            materials << l.ProductID.toLongLong();
+    if (materials.isEmpty())
+        return false;
+    const QString marks = QStringList(materials.size(), S("?")).join(S(", "));
+    // Every product the lines reach through the stored bills of materials,
+    // this bill's stored rows left out (the lines stand for them).
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("WITH RECURSIVE reach(ID) AS (SELECT ID FROM tabProduct WHERE ID IN (") + marks +
+                S(") UNION SELECT g.MaterielId FROM reach r JOIN tabProduct p ON p.ID = r.ID "
+                  "JOIN TabGroupMaterial b ON b.ProductId = p.ProductNO AND b.MaterialID <> ? "
+                  "JOIN TabGroupMaterielGroup g ON g.MaterielGroupId = b.MaterialID) SELECT "
+                  "COUNT(*) FROM reach r JOIN tabProduct p ON p.ID = r.ID WHERE p.ProductNO = ?"),
+            materials << (isNew ? qint64(-1) : header.MaterialID.toLongLong()) << header.ProductNo,
+            1) ||
+        query.eof())
+        return std::nullopt;
+    return query.int64(0) > 0;
+}
+
 bool PMBillDocument::checkSave() {
     if (header.ProductNo.isEmpty())
         return refuse(PMBillText::NoProduct);
@@ -107,6 +132,12 @@ bool PMBillDocument::checkSave() {
                               {header.ProductNo, isNew ? -1 : header.MaterialID.toLongLong()}, 1) ||
         query.eof() || query.int64(0) > 0)
         return refuse(PMBillText::SameProduct);
+    query.close();
+    const std::optional<bool> ownProduct = listsOwnProduct();
+    if (!ownProduct)
+        return refuse(PMBillText::Failed);
+    if (*ownProduct)
+        return refuse(PMBillText::OwnProduct);
     return true;
 }
 
@@ -174,7 +205,11 @@ bool PMBillDocument::writeSave(DocumentController& controller) {
             return false;
     }
     h.MaterialID = QString::number(billId);
-    return true;
+    // Again as written: another bill saved since the check may close a loop.
+    const std::optional<bool> ownProduct = listsOwnProduct();
+    if (ownProduct.value_or(false))
+        controller.setFailureText(PMBillText::OwnProduct);
+    return ownProduct.has_value() && !*ownProduct;
 }
 
 DocumentAction PMBillDocument::saveAction(DocumentController& controller,

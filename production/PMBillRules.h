@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TdmPublic;
 
@@ -27,6 +28,8 @@ inline const QString NoName = QStringLiteral("名称不能为空！");
 inline const QString NoNumber = QStringLiteral("编号不能为空！");
 inline const QString SameProduct = QStringLiteral("已有相同的商品物料！请重输！");
 inline const QString Duplicate = QStringLiteral("已有相同的物料单号，请重输！");
+// A product cannot be made of itself, directly or through a material's own bill.
+inline const QString OwnProduct = QStringLiteral("组装商品不能作为自身的物料！");
 inline const QString SaveQuestion = QStringLiteral("物料单发生变化，是否保存？");
 inline const QString DeleteQuestion = QStringLiteral("是否确认删除物料组单号为: ");
 inline const QString NewStatus = QStringLiteral("状态: 新建物料单");
@@ -61,6 +64,9 @@ public:
 private:
     bool load(const QString& condition, const QVariant& key);
     bool checkSave();
+    // Whether the bill's lines lead back to its own product, through the
+    // other products' stored bills; nullopt when it cannot be read.
+    std::optional<bool> listsOwnProduct() const;
     bool prepareSave();
     bool writeSave(DocumentController& controller);
 

@@ -10,6 +10,8 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/NumberInput.h"
 
+#include <algorithm>
+
 namespace {
 
 QString S(const char* text) {
@@ -51,7 +53,51 @@ void ProduceDocument::clear(const QDate& today) {
 }
 
 bool ProduceDocument::loadById(const QString& workId) {
-    return readHeader(workId) && buildMaterials();
+    return readHeader(workId) && readTaken() && buildMaterials();
+}
+
+bool ProduceDocument::readTaken() {
+    m_stored = {header.ProductId, header.PlaceId, header.Dismantle, {}};
+    DataQuery query(m_dm.acnDB);
+    // The material rows move the other way from the product's row; a
+    // material's rows, one per batch drawn, add up to what the bill took.
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT d.DuctID, p.ProductNO, p.ProductName, p.CUnit, p.specs, d.CostPrice, "
+              "d.SNumber FROM TabStoreDuct d LEFT JOIN tabProduct p ON p.ID = d.DuctID WHERE "
+              "d.WholeNo = ? AND d.WinFlag IN (6, -6) AND ") +
+                (header.Dismantle ? S("d.SNumber > 0") : S("d.SNumber < 0")) +
+                S(" ORDER BY p.ProductNO, d.ID"),
+            {header.WholeNo.toLongLong()}, 1))
+        return false;
+    QList<ProduceMaterial>& taken = m_stored.taken;
+    for (; !query.eof(); query.next()) {
+        const QString product = query.text(0);
+        const qint64 quantity = query.money(6).abs().units() / Money::Scale;
+        auto same = std::find_if(taken.begin(), taken.end(),
+                                 [&](const ProduceMaterial& m) { return m.ProductId == product; });
+        if (same != taken.end()) {
+            same->Quantity += quantity;
+            continue;
+        }
+        ProduceMaterial m;
+        m.ProductId = product;
+        m.ProductNo = query.text(1);
+        m.ProductName = query.text(2);
+        m.CUnit = query.text(3);
+        m.Specs = query.text(4);
+        m.CostPrice = query.money(5);
+        m.Quantity = quantity;
+        taken.append(m);
+    }
+    for (ProduceMaterial& m : taken)
+        m.PerPiece = header.SavedQuantity > 0 ? m.Quantity / header.SavedQuantity : 0;
+    return true;
+}
+
+bool ProduceDocument::keepsTaken() const {
+    return !isNew && header.ProductId == m_stored.productId &&
+           quantity() == std::optional<int>(header.SavedQuantity);
 }
 
 bool ProduceDocument::readHeader(const QString& workId) {
@@ -125,6 +171,10 @@ bool ProduceDocument::buildMaterials() {
     const std::optional<int> count = quantity();
     if (header.ProductNo.isEmpty() || !count)
         return true;
+    if (keepsTaken()) {
+        materials = m_stored.taken;
+        return true;
+    }
     DataQuery query(m_dm.acnDB);
     if (!TdmPublic::ExecQuery(
             query,
@@ -160,11 +210,14 @@ Money ProduceDocument::materialTotal() const {
 }
 
 QMap<QString, qint64> ProduceDocument::savedMaterials() const {
+    // What the stored bill's rows moved, not its bill of materials as it
+    // stands now; they count only where the save undoes them: the same
+    // warehouse, the same way.
     QMap<QString, qint64> saved;
-    if (isNew)
+    if (isNew || header.PlaceId != m_stored.placeId || header.Dismantle != m_stored.dismantle)
         return saved;
-    for (const ProduceMaterial& m : materials)
-        saved[m.ProductId] += m.PerPiece * header.SavedQuantity;
+    for (const ProduceMaterial& m : m_stored.taken)
+        saved[m.ProductId] += m.Quantity;
     return saved;
 }
 
@@ -216,7 +269,9 @@ QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
     };
     const QMap<QString, qint64> saved = savedMaterials();
     const qint64 count = quantity().value_or(0);
-    const qint64 savedCount = isNew ? 0 : header.SavedQuantity;
+    const bool undoesStored =
+        !isNew && header.PlaceId == m_stored.placeId && header.Dismantle == m_stored.dismantle;
+    const qint64 savedCount = undoesStored ? header.SavedQuantity : 0;
     QList<ProduceStockMessage> messages;
     if (!header.Dismantle) {
         if (!isNew) {
@@ -443,6 +498,7 @@ DocumentAction ProduceDocument::saveAction(DocumentController& controller,
         header.QuantityText = QString::number(m_written.quantity);
         header.ManName = m_written.manName;
         isNew = false;
+        m_stored = {header.ProductId, header.PlaceId, header.Dismantle, materials};
         if (reload)
             reload();
     };

@@ -97,7 +97,10 @@ public:
     bool takeProduct(const QString& productNo);
     // The quantity, or nothing when it is not a whole number of at least 1.
     std::optional<int> quantity() const;
-    // The materials for the quantity typed (none while it is not valid).
+    // The materials for the quantity typed (none while it is not valid): a
+    // stored bill of its stored product and quantity keeps those its rows
+    // took, whatever its bill of materials says since; otherwise the bill of
+    // materials times the quantity.
     bool buildMaterials();
     Money materialTotal() const;
 
@@ -115,10 +118,20 @@ private:
     bool prepareSave();
     bool writeSave(DocumentController& controller);
     bool writeMovements(int quantity, const QString& unit);
+    bool readTaken();
+    bool keepsTaken() const;
     QMap<QString, qint64> savedMaterials() const;
 
     TdmPublic& m_dm;
     QString m_drawn;
+    // The stored bill as its rows stand: what it took (or, dismantling,
+    // brought in) of each material, where and which way.
+    struct Stored {
+        QString productId;
+        QString placeId;
+        bool dismantle = false;
+        QList<ProduceMaterial> taken;
+    } m_stored;
     struct Written {
         QString number;
         int quantity = 0;

@@ -232,20 +232,66 @@ QString pendingGiveBacks() {
         .arg(waitingGiveBack(QStringLiteral("g")));
 }
 
-std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString& wholeNo,
-                                                   int direction) {
+bool RecountBatches(TdmPublic& dm, const QVariantList& ids) {
+    // The same sums the rebuild groups, for one batch row each.
+    const QString sameBatch = QStringLiteral(
+        "%1.batrefID = TabStoreDuct.ID AND %1.DuctID = TabStoreDuct.DuctID AND %1.PlaceID = "
+        "TabStoreDuct.PlaceID");
+    const QString issued =
+        QStringLiteral("COALESCE((SELECT -SUM(r.SNumber) FROM TabStoreDuct r WHERE %1 AND %2), 0)")
+            .arg(sameBatch.arg(QStringLiteral("r")), countedDrawingRow(QStringLiteral("r")));
+    const QString cap =
+        QStringLiteral("SNumber + COALESCE((SELECT SUM(g.SNumber) FROM "
+                       "TabStoreDuct g WHERE %1 AND %2), 0)")
+            .arg(sameBatch.arg(QStringLiteral("g")), waitingGiveBack(QStringLiteral("g")));
+    const QString batch = QStringLiteral(" WHERE ID = ? AND SNumber > 0 AND batrefID = -1");
+    for (const QVariant& id : ids) {
+        if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = ") + issued + batch,
+                        {id}) ||
+            !dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = ") + cap + batch +
+                            QStringLiteral(" AND batrefNum > ") + cap,
+                        {id}))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The batches the serial's rows draw on that the rebuild would count as
+// issuing more than they hold, where this step takes from them (a step that
+// only gives a batch back never makes it short). `withoutSerial` counts as if
+// the serial's rows were already struck, for a check before a reversal.
+std::optional<QList<StockShortage>> shortBatches(TdmPublic& dm, const QString& wholeNo,
+                                                 int direction, bool withoutSerial) {
     const QVariant serial = LedgerSupport::idValue(wholeNo);
+    auto notOwn = [withoutSerial](const char* alias) {
+        return withoutSerial ? QStringLiteral(" AND COALESCE(%1.WholeNo, -1) <> ?")
+                                   .arg(QString::fromLatin1(alias))
+                             : QString();
+    };
     // What the rebuild would count on each batch the serial draws on, and
     // what the serial's own rows draw there, counted now or not (a reversal
     // has just struck them).
     const QString issued =
         QStringLiteral("SELECT r.batrefID AS BatchID, r.DuctID AS DuctID, r.PlaceID AS PlaceID, "
-                       "-SUM(CASE WHEN %1 THEN r.SNumber ELSE 0 END) AS Issued, -SUM(CASE WHEN "
+                       "-SUM(CASE WHEN %1%2 THEN r.SNumber ELSE 0 END) AS Issued, -SUM(CASE WHEN "
                        "r.WholeNo = ? THEN r.SNumber ELSE 0 END) AS Own FROM TabStoreDuct r WHERE "
                        "r.batrefID <> -1 AND r.batrefID IN "
                        "(SELECT l.batrefID FROM TabStoreDuct l WHERE l.WholeNo = ? AND l.batrefID "
                        "<> -1) GROUP BY r.batrefID, r.DuctID, r.PlaceID")
-            .arg(countedDrawingRow(QStringLiteral("r")));
+            .arg(countedDrawingRow(QStringLiteral("r")), notOwn("r"));
+    const QString giveBacks =
+        QStringLiteral("SELECT g.batrefID AS BatchID, g.DuctID AS DuctID, g.PlaceID AS PlaceID, "
+                       "SUM(g.SNumber) AS Back FROM TabStoreDuct g WHERE g.batrefID <> -1 AND "
+                       "%1%2 GROUP BY g.batrefID, g.DuctID, g.PlaceID")
+            .arg(waitingGiveBack(QStringLiteral("g")), notOwn("g"));
+    QVariantList values;
+    if (withoutSerial)
+        values << serial;
+    values << serial << serial;
+    if (withoutSerial)
+        values << serial;
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(
             query,
@@ -257,8 +303,8 @@ std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString&
                            "b.DuctID LEFT JOIN tabPlace pl ON pl.ID = b.PlaceID WHERE b.SNumber > "
                            "0 AND b.batrefID = -1 AND COALESCE(b.StrikeFlag, 0) = 0 AND i.Issued "
                            "> b.SNumber + COALESCE(gb.Back, 0) ORDER BY b.ID")
-                .arg(issued, pendingGiveBacks()),
-            {serial, serial}, 1))
+                .arg(issued, giveBacks),
+            values, 1))
         return std::nullopt;
     struct Short {
         qint64 batch;
@@ -268,6 +314,8 @@ std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString&
     for (; !query.eof(); query.next()) {
         // What this step added to the batch's count, and what was free before it.
         const Money taken = direction > 0 ? query.money(4) : -query.money(4);
+        if (taken <= Money())
+            continue;
         found.append({query.int64(0),
                       {0, query.text(1), (query.money(3) + taken).toDouble(), taken.toDouble(),
                        query.text(2)}});
@@ -289,6 +337,17 @@ std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString&
         shortages << s.shortage;
     }
     return shortages;
+}
+
+} // namespace
+
+std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString& wholeNo,
+                                                   int direction) {
+    return shortBatches(dm, wholeNo, direction, false);
+}
+
+std::optional<QList<StockShortage>> ShortWithout(TdmPublic& dm, const QString& wholeNo) {
+    return shortBatches(dm, wholeNo, -1, true);
 }
 
 Outcome Rebuild(TdmPublic& dm) {

@@ -3,6 +3,7 @@
 #include "core/ledger/StockPostings.h"
 
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 class TdmPublic;
@@ -28,6 +29,12 @@ QString waitingGiveBack(const QString& alias);
 // PlaceID and Back.
 QString pendingGiveBacks();
 
+// The few batches of `ids` counted again by the rebuild's rule, inside the
+// caller's transaction: what their counted rows issue, capped at their own
+// quantity and what sales returns waiting for their audit give back to them.
+// For a reversal, which touches a handful of batches.
+bool RecountBatches(TdmPublic& dm, const QVariantList& ids);
+
 // What a rebuild did, for the benchmark and the tests.
 struct Outcome {
     bool ok = false;
@@ -49,10 +56,16 @@ Outcome Rebuild(TdmPublic& dm);
 // its withdrawal or reversal, -1): the batches the rows of serial `wholeNo` draw on
 // whose counted rows issue more than the batch brought in. The rebuild
 // would cap those counts and hide the shortage, so the caller refuses
-// instead. `available` is what the batch had free before the step, `needed`
+// instead; a batch the step only gives back to is left out. `available` is
+// what the batch had free before the step, `needed`
 // what the step takes, `index` the position of the batch's first row among
 // the serial's rows. nullopt when it cannot be read.
 std::optional<QList<StockShortage>> ShortAtRebuild(TdmPublic& dm, const QString& wholeNo,
                                                    int direction);
+// The same for a reversal not yet made: the batches that could no longer
+// cover what they issued once the serial's rows stopped counting (goods a
+// return or a count gain gave back have gone out again). A batch the
+// serial's rows only took from never is.
+std::optional<QList<StockShortage>> ShortWithout(TdmPublic& dm, const QString& wholeNo);
 
 } // namespace BatchRecount

@@ -670,36 +670,6 @@ bool AddBackNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign) {
                         [](const StoreDuctRecord& r) -> const QString& { return r.PriorSubID; });
 }
 
-namespace {
-
-// What one batch has given out: minus the signed sum of the counted rows
-// drawing on it (same product and warehouse), so a material return drawing
-// +2 gives 2 back.
-QString batchIssuedSum() {
-    return QStringLiteral("COALESCE((SELECT -SUM(r.SNumber) FROM TabStoreDuct r WHERE r.batrefID = "
-                          "TabStoreDuct.ID AND r.DuctID = TabStoreDuct.DuctID AND r.PlaceID = "
-                          "TabStoreDuct.PlaceID AND %1), 0)")
-        .arg(BatchRecount::countedDrawingRow(QStringLiteral("r")));
-}
-
-// Recounts the batches with the given IDs, capped at each batch's own
-// quantity: a lookup per batch, for the few a reversal touches.
-bool recountBatches(TdmPublic& dm, const QVariantList& ids) {
-    for (const QVariant& id : ids) {
-        const QString batch = QStringLiteral(" WHERE SNumber > 0 AND batrefID = -1 AND ID = ?");
-        if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = ") + batchIssuedSum() +
-                            batch,
-                        {id}) ||
-            !dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = SNumber") + batch +
-                            QStringLiteral(" AND batrefNum > SNumber"),
-                        {id}))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     if (!LedgerSupport::isWholeNumber(wholeNo))
         return failed(dm.acnDB);
@@ -725,8 +695,10 @@ bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     dm.qryCom1.close();
     if (!changes.apply(dm))
         return false;
-    // The batches these rows drew on get back what the rows had taken.
-    if (!recountBatches(dm, batches))
+    // The batches these rows drew on are counted again as the rebuild counts
+    // them: what a waiting sales return gives back still lets a batch issue
+    // more than it brought in, and rows never booked give nothing back.
+    if (!BatchRecount::RecountBatches(dm, batches))
         return false;
     for (const QString& product : products) {
         if (!DuctChangedHook(dm, product))

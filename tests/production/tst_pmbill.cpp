@@ -190,6 +190,75 @@ private slots:
         }
     }
 
+    // A bill of materials never lists its own product, directly or through
+    // the stored bill of one of its materials, however deep; bills that lead
+    // elsewhere are no matter. Other bills are given as "product number:
+    // material ID, ...".
+    void billListingItsOwnProductIsRefused_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("materials"); // the lines of A's bill
+        QTest::addColumn<bool>("changeStored");     // A's bill saved with C, then changed
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("A itself") << QStringList{} << QStringList{C, A} << false << false;
+        QTest::newRow("stored bill changed to A itself")
+            << QStringList{} << QStringList{A} << true << false;
+        QTest::newRow("through C's bill")
+            << QStringList{S("P21:20")} << QStringList{C} << false << false;
+        QTest::newRow("through C's and D's bills")
+            << QStringList{S("P21:22"), S("P22:10,20")} << QStringList{C} << false << false;
+        QTest::newRow("C's bill leads elsewhere")
+            << QStringList{S("P21:22"), S("P22:10")} << QStringList{C, D} << false << true;
+    }
+    void billListingItsOwnProductIsRefused() {
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, materials);
+        QFETCH(bool, changeStored);
+        QFETCH(bool, saved);
+        int serial = 800;
+        for (const QString& other : others) {
+            const QString product = other.section(QLatin1Char(':'), 0, 0);
+            TestRows::execOrFail(dm,
+                                 S("INSERT INTO TabGroupMaterial (MaterialNo, MaterialGroup, "
+                                   "WholeNo, ProductId) VALUES (?, ?, ?, ?)"),
+                                 {QVariant(S("WL-") + product), product, serial++, product});
+            for (const QString& id : other.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
+                TestRows::execOrFail(dm,
+                                     S("INSERT INTO TabGroupMaterielGroup (MaterielGroupId, "
+                                       "MaterielId, MaterielNumber, WholeNo) SELECT MaterialID, "
+                                       "?, 1, ? FROM TabGroupMaterial WHERE MaterialNo = ?"),
+                                     {id.toLongLong(), serial++, QVariant(S("WL-") + product)});
+            }
+        }
+        const qint64 rowsBefore = count(dm, S("SELECT COUNT(*) FROM TabGroupMaterielGroup"));
+        auto bill = openBill();
+        bill->TakeProduct(S("P20"), S("货品A"), S("S20"));
+        bill->dectName->setText(S("A的物料"));
+        if (changeStored) {
+            bill->AddLine(material(C, "货品C", 2));
+            QVERIFY(bill->Save());
+            QVERIFY(bill->ChangeLine(0, material(materials.first(), "货品A", 1)));
+        } else {
+            for (const QString& id : materials)
+                bill->AddLine(material(id, "料", 1));
+        }
+        prompt->clear();
+        QCOMPARE(bill->Save(), saved);
+        const qint64 billRows = changeStored ? 1 : 0;
+        if (saved) {
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterielGroup")),
+                     rowsBefore + materials.size());
+            return;
+        }
+        QCOMPARE(prompt->lastText(), S("组装商品不能作为自身的物料！"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterial WHERE ProductId = 'P20'")),
+                 billRows);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterielGroup")), rowsBefore + billRows);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterielGroup g JOIN "
+                             "TabGroupMaterial b ON b.MaterialID = g.MaterielGroupId WHERE "
+                             "b.ProductId = 'P20' AND g.MaterielId = 20")),
+                 qint64(0));
+    }
+
     // Loaded from its header, a bill whose lines were all deleted still
     // shows, takes new lines and can be deleted.
     void billWithoutLinesStaysReachable() {

@@ -253,6 +253,92 @@ private slots:
         QVERIFY(pager->controller().hasChanged() == false);
     }
 
+    // A stored bill saved again keeps the materials its rows took while its
+    // product and quantity stay, whatever its bill of materials says since;
+    // a new quantity takes the bill of materials as it stands, checked
+    // against the stock as a new bill's is. Assembled: 3 A of C x2, D x1,
+    // from C 8 and D 5; then C becomes 5 a piece, or the bill of materials
+    // is deleted.
+    void savedAgainAfterItsBillOfMaterialsChanged_data() {
+        QTest::addColumn<QString>("change"); // "five": C x5; "gone": no bill of materials
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<bool>("reopened"); // saved again from a window opened on it
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<double>("stockC");
+        QTest::addColumn<double>("stockD");
+        QTest::addColumn<double>("stockA");
+        QTest::addColumn<QString>("said"); // the stock message of a refusal
+        QTest::newRow("remark only, C now 5 a piece")
+            << S("five") << S("3") << true << true << 2.0 << 2.0 << 3.0 << QString();
+        QTest::newRow("remark only, C now 5 a piece, same window")
+            << S("five") << S("3") << false << true << 2.0 << 2.0 << 3.0 << QString();
+        QTest::newRow("remark only, bill of materials deleted")
+            << S("gone") << S("3") << true << true << 2.0 << 2.0 << 3.0 << QString();
+        QTest::newRow("quantity 2, C now 5 a piece: 10 of 8")
+            << S("five") << S("2") << true << false << 2.0 << 2.0 << 3.0
+            << S("]中只剩:8.000 不够出 10.000");
+        QTest::newRow("quantity 1, C now 5 a piece")
+            << S("five") << S("1") << true << true << 3.0 << 4.0 << 1.0 << QString();
+    }
+    void savedAgainAfterItsBillOfMaterialsChanged() {
+        QFETCH(QString, change);
+        QFETCH(QString, quantity);
+        QFETCH(bool, reopened);
+        QFETCH(bool, saved);
+        QFETCH(double, stockC);
+        QFETCH(double, stockD);
+        QFETCH(double, stockA);
+        QFETCH(QString, said);
+        stockMaterials();
+        auto first = openBill();
+        fillBill(*first, S("3"));
+        QVERIFY(first->Save());
+        const QString workId = scalar(dm, S("SELECT WorkId FROM TabWork")).toString();
+        if (change == S("five"))
+            TestRows::execOrFail(
+                dm, S("UPDATE TabGroupMaterielGroup SET MaterielNumber = 5 WHERE MaterielId = 21"));
+        else
+            TestRows::execOrFail(dm, S("DELETE FROM TabGroupMaterielGroup"));
+
+        std::unique_ptr<TFrmProduce> reopenedBill;
+        TFrmProduce* bill = first.get();
+        if (reopened) {
+            reopenedBill = openBill();
+            bill = reopenedBill.get();
+            QVERIFY(bill->LoadBillByID(workId));
+            // It shows what it took.
+            QCOMPARE(bill->lineGrid()->lineModel()->rowCount(), 2);
+            QCOMPARE(bill->lineGrid()->cellText(0, 4), S("6"));
+            QCOMPARE(bill->lineGrid()->cellText(1, 4), S("3"));
+        }
+        bill->edtRemark->setText(S("再存"));
+        if (quantity != bill->edtNumber->text()) {
+            bill->edtNumber->setText(quantity);
+            bill->QuantityTyped();
+        }
+        prompt->clear();
+        QStringList lines;
+        scriptDialog<TfrmSalePrompt>([&](TfrmSalePrompt& p) { lines = p.infoLines(); },
+                                     [&] { QCOMPARE(bill->Save(), saved); });
+        if (saved) {
+            QVERIFY(prompt->said(S("数据保存完毕!")));
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().contains(S("商品[货品C]")) && lines.first().endsWith(said),
+                     qPrintable(lines.first()));
+        }
+        QCOMPARE(stockOf(dm, W1, C), stockC);
+        QCOMPARE(stockOf(dm, W1, D), stockD);
+        QCOMPARE(stockOf(dm, W1, A), stockA);
+        // Every material row stands on a batch, and the batches add up to the stock.
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 6 AND SNumber < 0 "
+                             "AND batrefID = -1")),
+                 qint64(0));
+        QCOMPARE(moneyOf(dm, S("SELECT COALESCE(SUM(SNumber - batrefNum), 0) FROM TabStoreDuct "
+                               "WHERE DuctID = 21 AND batrefID = -1 AND SNumber > 0")),
+                 Money::fromDouble(stockC));
+    }
+
     void dismantlingReversesTheSigns() {
         receive(dm, A, 2, "30");
         auto bill = openBill();

@@ -169,7 +169,160 @@ class TestStockIntegrity : public AccountSetCase {
         return opened;
     }
 
+    // A sales bill of `quantity` on the batch, saved and audited.
+    void sellAudited(double quantity) {
+        Opened sale = openWith(Outgoing::Sale, quantity);
+        QVERIFY(sale.save());
+        sale.audit();
+    }
+    // A return of the client's sold line, saved through its window (the
+    // pick takes the first line whole); the caller audits it or not.
+    std::unique_ptr<TfrmSaleBackBill> saveReturn() {
+        auto back = open<TfrmSaleBackBill>();
+        back->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        back->SelectSale();
+        auto* account = back->findChild<QComboBox*>(S("pedtDirect"));
+        account->setCurrentIndex(account->findText(S("现金")));
+        if (!back->Save())
+            return {};
+        return back;
+    }
+    // A count of the batch counted `counted`, saved and audited or not;
+    // answers its number.
+    QString countBatch(const char* counted, bool audited) {
+        CheckBillDocument count(dm);
+        count.clear(QDate::currentDate());
+        count.bill.PlaceID = W1;
+        if (!count.BuildLines(W1, P) || count.bill.Lines.size() != 1)
+            return {};
+        count.setCounted(0, S(counted));
+        DocumentController controller(dm);
+        if (!controller.run(count.saveAction(controller, {})) ||
+            (audited && !controller.run(count.auditAction(true, {}))))
+            return {};
+        return count.bill.ChkNo;
+    }
+    static StrikeRules::StrikeInput strikeOf(const QString& number) {
+        return {number, S("2024-03-05"), S("-1"), {}};
+    }
+
 private slots:
+    // Reversing a count while a sales return waits for its audit recounts
+    // the batch as the rebuild does: the goods the return gives back still
+    // let it issue more than it brought in, and a count never audited gives
+    // back nothing. After the return's audit the batch's free quantity is
+    // the stock on hand, so no sale can take goods that are not there.
+    void countReversedWhileAReturnWaits_data() {
+        QTest::addColumn<bool>("gainFirst"); // else two losses after the return
+        QTest::addColumn<double>("sold");
+        QTest::addColumn<double>("issuedAfterReversal");
+        QTest::addColumn<double>("issuedAfterReturn");
+        QTest::newRow("gain of 3 reversed after a sale of it") << true << 12.0 << 12.0 << 0.0;
+        QTest::newRow("count never audited reversed") << false << 10.0 << 11.0 << 1.0;
+    }
+    void countReversedWhileAReturnWaits() {
+        QFETCH(bool, gainFirst);
+        QFETCH(double, sold);
+        QFETCH(double, issuedAfterReversal);
+        QFETCH(double, issuedAfterReturn);
+        QString reversed;
+        if (gainFirst) {
+            reversed = countBatch("13", true);
+            QVERIFY(!reversed.isEmpty());
+        }
+        sellAudited(sold);
+        auto back = saveReturn();
+        QVERIFY2(back, qPrintable(prompt->texts().join(S(" | "))));
+        if (!gainFirst) {
+            QVERIFY(!countBatch("9", true).isEmpty()); // book 10: the return's goods are there
+            QCOMPARE(issued(batch), 11.0);
+            reversed = countBatch("8", false);
+            QVERIFY(!reversed.isEmpty());
+        }
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 53, reversed), QString());
+        QList<StockShortage> shortages;
+        QVERIFY(StrikeRules::DoStrike(dm, 53, strikeOf(reversed), nullptr, &shortages));
+        QCOMPARE(issued(batch), issuedAfterReversal);
+        QVERIFY(RecalcBatchRefNums(dm));
+        QCOMPARE(issued(batch), issuedAfterReversal);
+
+        back->Audit();
+        QCOMPARE(issued(batch), issuedAfterReturn);
+        QCOMPARE(freeOf(dm, batch), stockOf(dm, W1, P));
+        QVERIFY(!FindOpenBatch(dm, P, W1, -(stockOf(dm, W1, P) + 0.5)).found());
+    }
+
+    // The reversal of a document that gave goods back to a batch (a material
+    // return, a sales return) is refused once those goods went out again, as
+    // a count's gain is: without them the batch would issue more than it
+    // holds. Goods still there let it go, also after a rebuild.
+    void reversalOfGoodsGivenBackAndIssuedAgain_data() {
+        QTest::addColumn<QString>("kind"); // material or sale return
+        QTest::addColumn<double>("soldAfter");
+        QTest::addColumn<bool>("rebuild"); // a full rebuild before the reversal
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<double>("issuedAfter");
+        QTest::newRow("material return, its goods sold again")
+            << S("material") << 8.0 << false << false << 10.0;
+        QTest::newRow("material return, goods still there")
+            << S("material") << 4.0 << false << true << 10.0;
+        QTest::newRow("material return, goods still there, after a rebuild")
+            << S("material") << 4.0 << true << true << 10.0;
+        QTest::newRow("sales return, its goods sold again")
+            << S("sale") << 8.0 << false << false << 8.0;
+        QTest::newRow("sales return, goods still there, after a rebuild")
+            << S("sale") << 0.0 << true << true << 10.0;
+    }
+    void reversalOfGoodsGivenBackAndIssuedAgain() {
+        QFETCH(QString, kind);
+        QFETCH(double, soldAfter);
+        QFETCH(bool, rebuild);
+        QFETCH(bool, reversed);
+        QFETCH(double, issuedAfter);
+        QString number;
+        int mode = 0;
+        std::unique_ptr<StockBillFrame> materialBack;
+        std::unique_ptr<TfrmSaleBackBill> saleBack;
+        if (kind == S("material")) {
+            Opened draw = openWith(Outgoing::Requisition, 6);
+            QVERIFY(draw.save());
+            draw.audit();
+            materialBack = open<TfrmSendDrawbackBill>();
+            QVERIFY(materialBack->AddLine(stockLine(P, 4, batch)));
+            QVERIFY(materialBack->Save());
+            materialBack->Audit();
+            number = materialBack->document().header.ComeInNo;
+            mode = 52;
+        } else {
+            sellAudited(10);
+            saleBack = saveReturn();
+            QVERIFY2(saleBack, qPrintable(prompt->texts().join(S(" | "))));
+            saleBack->Audit();
+            number = saleBack->document().header.SaleBackNo;
+            mode = 103;
+        }
+        QCOMPARE(issued(batch), 0.0 + (kind == S("material") ? 2.0 : 0.0));
+        if (soldAfter > 0)
+            sellAudited(soldAfter);
+        if (rebuild)
+            QVERIFY(RecalcBatchRefNums(dm));
+        const double issuedBefore = issued(batch);
+        const QString refusal = StrikeRules::FirstRefusal(dm, mode, number);
+        QCOMPARE(refusal, reversed ? QString() : S("此单据已卖出商品，不能冲单！"));
+        // The reversal checks again in its own transaction.
+        QList<StockShortage> shortages;
+        QCOMPARE(StrikeRules::DoStrike(dm, mode, strikeOf(number), nullptr, &shortages), reversed);
+        QCOMPARE(shortages.isEmpty(), reversed);
+        if (!reversed) {
+            QCOMPARE(shortages[0].needed, kind == S("material") ? 4.0 : 10.0);
+            QCOMPARE(issued(batch), issuedBefore);
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE StrikeFlag = 1")),
+                     qint64(0));
+        }
+        QCOMPARE(issued(batch), issuedAfter);
+        QCOMPARE(freeOf(dm, batch), stockOf(dm, W1, P));
+    }
+
     // A document that books its batch only at its audit needs the whole
     // quantity of a changed line, not the change alone.
     void changedLineNeedsItsWholeQuantity_data() {
