@@ -21,8 +21,9 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// Each kind: its table, date, summed amount and the rows that count. A
-// reversed document is no business of the month.
+// Each kind: its table, date, summed amount (over alias b) and the rows that
+// count. A reversed document is no business of the month. A purchase return
+// keeps its total negative; the chart shows what was returned, positive.
 const struct {
     const char* caption;
     const char* table;
@@ -30,10 +31,11 @@ const struct {
     const char* amount;
     const char* counted;
 } Bills[] = {
-    {"采购单", "tabComeIn", "InDate", "PayNum", "COALESCE(b.StrikeFlag, 0) NOT IN (1, 2)"},
-    {"采购退货单", "tabComeInBack", "ComeInBackTime", "RecNum", "COALESCE(b.StrikeFlag, 0) <> 1"},
-    {"销售单", "tabSales", "SaleTime", "RecNum", "COALESCE(b.StrikeFlag, 0) <> 1"},
-    {"销售退货单", "tabSaleBack", "SaleBackTime", "RecNum",
+    {"采购单", "tabComeIn", "InDate", "b.PayNum", "COALESCE(b.StrikeFlag, 0) NOT IN (1, 2)"},
+    {"采购退货单", "tabComeInBack", "ComeInBackTime", "-b.RecNum",
+     "COALESCE(b.StrikeFlag, 0) <> 1"},
+    {"销售单", "tabSales", "SaleTime", "b.RecNum", "COALESCE(b.StrikeFlag, 0) <> 1"},
+    {"销售退货单", "tabSaleBack", "SaleBackTime", "b.RecNum",
      // StrikeFlag 1 may only record a refund set off against receivables.
      "NOT EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = b.SaleBackNo)"},
 };
@@ -148,7 +150,7 @@ bool TFrmBillCollect::LoadMonths() {
     const auto& bill = Bills[kind];
     const QString date = QStringLiteral("b.") + QString::fromLatin1(bill.date);
     const QString sql = QStringLiteral("SELECT YearOf(") + date + QStringLiteral("), MonthOf(") +
-                        date + QStringLiteral("), SUM(COALESCE(b.") +
+                        date + QStringLiteral("), SUM(COALESCE(") +
                         QString::fromLatin1(bill.amount) + QStringLiteral(", 0)) FROM ") +
                         QString::fromLatin1(bill.table) + QStringLiteral(" b WHERE ") + date +
                         QStringLiteral(" >= ? AND ") + date + QStringLiteral(" < ? AND ") +

@@ -474,11 +474,13 @@ CollectionMode SupplierContribution() {
     m.right = 615;
     m.inputs = CollectionInputs::Button;
     m.dialogMode = 0;
+    // A purchase return keeps its total negative (money back from the
+    // supplier): what was returned is its opposite, and it lowers the debt.
     m.source = S("FROM tabClient c") + SupplierCategory +
                S(" LEFT JOIN (SELECT h.SupplyID, SUM(h.PayNum) AS Amount FROM tabComeIn h WHERE ") +
                Counted("h") +
                S(" AND h.InDate >= {from} AND h.InDate < {after} GROUP BY h.SupplyID) ba ON "
-                 "ba.SupplyID = c.ID LEFT JOIN (SELECT b.ClientID, SUM(b.RecNum) AS Amount FROM "
+                 "ba.SupplyID = c.ID LEFT JOIN (SELECT b.ClientID, -SUM(b.RecNum) AS Amount FROM "
                  "tabComeInBack b WHERE ") +
                Counted("b") +
                S(" AND b.ComeInBackTime >= {from} AND b.ComeInBackTime < {after} GROUP BY "

@@ -41,6 +41,9 @@ struct Column {
 // The net quantity: sales lines are stored negative and returns positive, so
 // the returned part is taken off the sold part, not added to it.
 #define NET "(ABS(COALESCE(d.SNumber, 0)) - ABS(COALESCE(d.BackNum, 0)))"
+// The price a line was billed at: its unit price times its rebate (1 when the
+// line keeps none), as the bill's own total and the gross profit count it.
+#define BILLED "(COALESCE(d.UPrice, 0) * COALESCE(d.Rebate, 1))"
 
 const Column Columns[] = {
     {"manName", "业务员", 60, "CAST(m.ManName AS VARCHAR(50))"},
@@ -60,9 +63,10 @@ const Column Columns[] = {
     {"CostPrice", "成本价", 80, "COALESCE(d.CostPrice, 0)"},
     {"CostMoney", "成本金额", 80, "ABS(" NET " * COALESCE(d.CostPrice, 0))"},
     {"UPrice", "销售价", 80, "COALESCE(d.UPrice, 0)"},
-    {"salMoney", "销售金额", 80, "ABS(" NET " * COALESCE(d.UPrice, 0))"},
-    {"fitMoney", "利润", 80, "ABS(" NET " * (COALESCE(d.UPrice, 0) - COALESCE(d.CostPrice, 0)))"},
+    {"salMoney", "销售金额", 80, "ABS(" NET " * " BILLED ")"},
+    {"fitMoney", "利润", 80, "ABS(" NET " * (" BILLED " - COALESCE(d.CostPrice, 0)))"},
 };
+#undef BILLED
 constexpr int ShownColumns = int(std::size(Columns));
 constexpr int FirstFigure = 12;
 

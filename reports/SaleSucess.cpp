@@ -320,7 +320,7 @@ bool TfrmSaleSucess::LoadSalesmen(const MangeRec& entry) {
         values << int(entry.id.size()) << entry.id;
         return QStringLiteral("SUBSTR(") + column + QStringLiteral(", 1, ?) = ?");
     };
-    QVariantList values{m_from, m_to.addDays(1)};
+    QVariantList values{ReportSql::dayStart(m_from), ReportSql::dayAfter(m_to)};
     const QString bills = chosen(QStringLiteral("b.ManID"), values);
     const QString staff = chosen(QStringLiteral("m.ManID"), values);
     // One grouped statement: each counted bill of the period with what was

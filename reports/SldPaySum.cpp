@@ -234,7 +234,7 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
         const QString received =
             movements(QStringLiteral("tabReceive y"), QStringLiteral("y.ClientID"),
                       QStringLiteral("SUBSTR(y.RecDate, 1, 10)"), QStringLiteral("y.ReceiveIt"), {},
-                      ReportSql::dayText(c.from), ReportSql::dayText(c.to.addDays(1)),
+                      ReportSql::dayText(c.from), ReportSql::dayAfter(c.to),
                       {QStringLiteral("y.ClientID")}, {ids}, inner);
         v = inner;
         st.sql = QStringLiteral("SELECT c.ID AS ID, c.ClientNO AS PartyNo, c.ClientName AS "

@@ -1,5 +1,6 @@
 #include "core/reports/ReportSql.h"
 
+#include "core/platform/DayBound.h"
 #include "core/reports/ReportConditions.h"
 
 #include <utility>
@@ -11,7 +12,7 @@ QVariant dayStart(const QDate& day) {
 }
 
 QVariant dayAfter(const QDate& day) {
-    return day.addDays(1);
+    return DayBound::endText(day);
 }
 
 QVariant dayText(const QDate& day) {

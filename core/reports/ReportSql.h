@@ -9,7 +9,8 @@
 namespace ReportSql {
 
 // The bound values of a period over a date-time column: "col >= start AND
-// col < after" includes every time of both end days.
+// col < after" includes every time of both end days, 9999-12-31 too. The end
+// bound also serves a date kept as text: "SUBSTR(col, 1, 10) < after".
 QVariant dayStart(const QDate& day);
 QVariant dayAfter(const QDate& day);
 // "yyyy-MM-dd" for the columns that keep a date as text (tabReceive.RecDate),

@@ -2,6 +2,7 @@
 
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DataQuery.h"
+#include "core/platform/DayBound.h"
 #include "core/platform/PublicDBUnit.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ const QString PaidByComeIn =
                    "JOIN tabPay p ON p.ID = ps.PayID GROUP BY ps.ComeInID) paid "
                    "ON paid.ComeInID = s.ComeInID ");
 
-// Dates are stored with their time, so "not after a day" is "before the next one".
-QDate dayAfter(const QDate& day) {
-    return day.addDays(1);
+// Dates are stored with their time, so "not after a day" is "before its end".
+QString dayAfter(const QDate& day) {
+    return DayBound::endText(day);
 }
 
 Money fromQuantity(double value) {

@@ -5,6 +5,7 @@
 // and print.
 
 #include "LedgerCase.h"
+#include "LedgerDocuments.h"
 
 #include "core/platform/AppFolder.h"
 #include "core/platform/Clock.h"
@@ -14,7 +15,9 @@
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/GroupBands.h"
 #include "core/widgets/PagedQueryModel.h"
+#include "reports/BillCollect.h"
 #include "reports/Collection.h"
+#include "stock/ComeInBackRules.h"
 #include "support/DialogScript.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
@@ -121,9 +124,10 @@ protected:
         line(401, 3, 1, 31, "2", "12", "5", "24");
         QVERIFY(run(dm, S("INSERT INTO TabStrike (BillType, BillNo) VALUES ('销售退货', "
                           "'XT-401')")));
+        // A purchase return keeps its total negative, as its window saves it.
         QVERIFY(run(dm,
                     S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, "
-                      "ComeInBackTime, ClientID, RecNum) VALUES (500, 'JT-500', ?, 11, 10)"),
+                      "ComeInBackTime, ClientID, RecNum) VALUES (500, 'JT-500', ?, 11, -10)"),
                     {day("2024-03-12")}));
         line(500, 2, 1, 31, "-2", "5", "5", "10");
 
@@ -317,6 +321,55 @@ private slots:
         QCOMPARE(w->groupCombo()->count(), int(row->groups.size()));
         if (!row->groups.isEmpty())
             QCOMPARE(w->groupCombo()->itemText(0), S("1、") + row->groups[0].text);
+    }
+
+    // Supplier 11 buys 40 at 6 (240.00), sends 3 back (18.00, which the
+    // return stores as -18.00) and pays 140.00: it owes 82.00.
+    void supplierReturnsLowerTheDebt_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("supplier contribution")
+            << "mode 13"
+            << "进货金额 240.00, 退货金额 18.00, 已付金额 140.00, 累计欠款金额 82.00";
+        QTest::newRow("bill totals chart") << "chart"
+                                           << "2024年3月 18.00, 累计：￥18.00";
+    }
+    void supplierReturnsLowerTheDebt() {
+        QFETCH(QString, report);
+        QFETCH(QString, figures);
+        const auto bought =
+            LedgerDocuments::stockBill(dm, ComeInBillKind(), QDate(2024, 3, 2), S("11"), S("1"),
+                                       {LedgerDocuments::stockLine(31, 40, "6")});
+        QVERIFY(bought);
+        ComeInBackDocument back(dm);
+        back.clear(QDate(2024, 3, 12));
+        back.header.SupplyID = S("11");
+        back.header.PlaceID = S("1");
+        back.BankID = S("1");
+        QVERIFY(back.addLine(LedgerDocuments::stockLine(
+            31, 3, "6", LedgerDocuments::rowOf(dm, bought->number, 31))));
+        DocumentController controller(dm);
+        QVERIFY(controller.run(back.saveAction(controller, {})));
+        QVERIFY(payment(dm, 200, S("FK-200"), S("2024-03-20"), 11, "140", "140", 8));
+        QStringList shown;
+        if (report == S("mode 13")) {
+            auto w = open(13);
+            const int row = int(texts(*w, S("供应商名称")).indexOf(S("北方供应")));
+            QVERIFY(row >= 0);
+            for (const char* caption : {"进货金额", "退货金额", "已付金额", "累计欠款金额"}) {
+                const QVariant value = w->model()->cell(row, columnOf(*w, S(caption)));
+                shown << S(caption) + QLatin1Char(' ') +
+                             Money::fromVariant(value).value_or(Money()).toString(2);
+            }
+        } else {
+            TFrmBillCollect window;
+            window.SetPeriod(March1, March31);
+            window.ChooseBill(1);
+            for (const auto& month : window.months())
+                shown << month.label + QLatin1Char(' ') + month.total.toString(2);
+            shown << window.grid()->footerText(1);
+        }
+        QCOMPARE(shown.join(S(", ")), figures);
     }
 
     void linesBelongToTheirOwnDocument() {

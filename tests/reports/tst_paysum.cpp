@@ -192,6 +192,25 @@ protected:
         c.to = March31;
         return c;
     }
+    // Documents of March 5 and of 9999-12-31, the last day a date field takes.
+    void documentsUpToTheLastDay() {
+        QVERIFY(purchase(dm, 1, S("JH-1"), S("2024-03-05"), 11, "100", 1));
+        QVERIFY(purchase(dm, 2, S("JH-2"), S("9999-12-31"), 11, "60", 2));
+        QVERIFY(payment(dm, 1, S("FK-1"), S("9999-12-31"), 11, "30", "30", 3));
+        QVERIFY(sale(dm, 1, S("XS-1"), S("2024-03-05"), 21, "100", 4));
+        QVERIFY(sale(dm, 2, S("XS-2"), S("9999-12-31"), 21, "40", 5));
+        QVERIFY(receipt(dm, 1, S("SK-1"), S("9999-12-31"), 21, "25", "25", 6));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-05"), S("进货"), "10", 0, S("JH-1"), 1));
+        QVERIFY(stockLine(dm, 1, 31, S("9999-12-31"), S("销售"), "-3", 1, S("XS-2"), 2));
+        QVERIFY(moneyRow(dm, 2, S("2024-03-05"), S("收入"), "200", 1));
+        QVERIFY(moneyRow(dm, 2, S("9999-12-31"), S("支出"), "-30", 2));
+    }
+    // How many rows a ledger shows and what its last row closes at.
+    static QString closing(const LedgerWindow& ledger, const char* balance) {
+        return S("%1 rows, closing %2")
+            .arg(ledger.rowCount())
+            .arg(figure(ledger, ledger.rowCount() - 1, balance).toString(2));
+    }
 
 private slots:
     void newSummaryListsNothingUntilTheRangeIsChosen_data() {
@@ -325,6 +344,69 @@ private slots:
         advances->ApplyConditions(march());
         QVERIFY(!advances->grid()->hasSummary(1));
         QCOMPARE(advances->panel()->line(0), S("所选客户名称：(全部客户)"));
+    }
+
+    void rangesReadUpToTheLastDay_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("figures"); // a ledger's rows and closing, or a summary row
+        QTest::newRow("payables ledger") << "payables"
+                                         << "4 rows, closing 130.00";
+        QTest::newRow("receivables ledger") << "receivables"
+                                            << "4 rows, closing 115.00";
+        QTest::newRow("product ledger") << "product"
+                                        << "3 rows, closing 7.00";
+        QTest::newRow("cash journal") << "cash"
+                                      << "3 rows, closing 170.00";
+        QTest::newRow("payables summary") << "0"
+                                          << "0.00 160.00 30.00 130.00";
+        QTest::newRow("receivables summary") << "1"
+                                             << "0.00 140.00 25.00 115.00";
+        QTest::newRow("stock summary") << "2"
+                                       << "0.00 10.00 -3.00 7.00";
+        QTest::newRow("account summary") << "3"
+                                         << "0.00 200.00 -30.00 170.00";
+    }
+    void rangesReadUpToTheLastDay() {
+        QFETCH(QString, report);
+        QFETCH(QString, figures);
+        documentsUpToTheLastDay();
+        const QDate last(9999, 12, 31);
+        const QString from = S("2024-03-01");
+        const QString to = S("9999-12-31");
+        if (report == S("payables")) {
+            TfrmSldPaySub ledger;
+            ledger.ShowParty(S("11"), S("北方供应"), from, to);
+            QCOMPARE(closing(ledger, "Balance"), figures);
+        } else if (report == S("receivables")) {
+            TfrmSldRecSub ledger;
+            ledger.ShowParty(S("21"), S("华东商贸"), from, to);
+            QCOMPARE(closing(ledger, "Balance"), figures);
+        } else if (report == S("product")) {
+            TfrmStoreDuct ledger;
+            ledger.ShowProduct(S("31"), S("螺丝"), from, to);
+            QCOMPARE(closing(ledger, "Stock"), figures);
+        } else if (report == S("cash")) {
+            TfrmMoney journal;
+            journal.ShowAccount(S("2"), S("工商银行"), from, to);
+            QCOMPARE(closing(journal, "Balance"), figures);
+        } else {
+            const int mode = report.toInt();
+            auto* summary = openSummary(mode);
+            ReportConditions c;
+            c.from = March1;
+            c.to = last;
+            summary->ApplyConditions(c);
+            const char* names[] = {"北方供应", "华东商贸", "螺丝", "工商银行"};
+            const char* nameField = mode == 2   ? "ProductName"
+                                    : mode == 3 ? "BankName"
+                                                : "PartyName";
+            const int row = rowOf(*summary, nameField, S(names[mode]));
+            QVERIFY(row >= 0);
+            QStringList shown;
+            for (const char* field : {"Opening", "Increase", "Decrease", "Closing"})
+                shown << figure(*summary, row, field).toString(2);
+            QCOMPARE(shown.join(QLatin1Char(' ')), figures);
+        }
     }
 
     void receivablesCloseAsTheirLedger() {

@@ -262,6 +262,41 @@ private slots:
         QCOMPARE(gotValues, values);
     }
 
+    // Bill 1's line of product 31 billed at 80%: 3 net at 15 x 0.8 = 36.00,
+    // 6.00 over its cost of 10.
+    void rebateCountsInAmountsAndProfits_data() {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("line amount and profit") << "line"
+                                                << "36.00 6.00";
+        QTest::newRow("sales amount by client")
+            << "clients" << S("%1 20, 华东商贸 56").arg(ReportFixture::OddName);
+        QTest::newRow("profit by year") << "years"
+                                        << "2024 21";
+    }
+    void rebateCountsInAmountsAndProfits() {
+        QFETCH(QString, figure);
+        QFETCH(QString, expected);
+        sales();
+        TestRows::execOrFail(dm, S("UPDATE TabStoreDuct SET Rebate = 0.8 WHERE BillNo = 'XS-1' AND "
+                                   "DuctID = 31"));
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(spring()));
+        QStringList shown;
+        if (figure == S("line")) {
+            shown << cell(ledger, 0, "salMoney").toString(2)
+                  << cell(ledger, 0, "fitMoney").toString(2);
+            QCOMPARE(shown.join(QLatin1Char(' ')), expected);
+            return;
+        }
+        QList<TfrmSaleDuct::AnalysisPoint> points;
+        QVERIFY(ledger.Analyse(figure == S("clients") ? 2 : 5, figure == S("clients") ? 4 : 5,
+                               &points));
+        for (const auto& point : points)
+            shown << point.axis + QLatin1Char(' ') + QString::number(point.value);
+        QCOMPARE(shown.join(S(", ")), expected);
+    }
+
     void emptyTableAndZeroQuantities() {
         // A line whose whole quantity came back: its group averages 0, others draw.
         saleBill(5, S("XS-5"), March5, 21, "0");

@@ -275,26 +275,33 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<bool>("reversedPeriod");
         QTest::addColumn<QString>("actual"); // empty: not listed
+        QTest::addColumn<QDate>("end");
         const QDate begin(2024, 3, 1);
-        QTest::newRow("exactly the minimum") << QVariant(begin) << "1000" << false << "1000";
-        QTest::newRow("above the minimum") << QVariant(begin) << "1000.01" << false << "";
+        const QDate end(2024, 3, 31);
+        QTest::newRow("exactly the minimum") << QVariant(begin) << "1000" << false << "1000" << end;
+        QTest::newRow("above the minimum") << QVariant(begin) << "1000.01" << false << "" << end;
         QTest::newRow("last day with its time")
-            << QVariant(QDateTime(QDate(2024, 3, 31), QTime(23, 0))) << "1200" << false << "";
+            << QVariant(QDateTime(end, QTime(23, 0))) << "1200" << false << "" << end;
         QTest::newRow("outside the period")
-            << QVariant(QDate(2024, 4, 1)) << "5000" << false << "0";
-        QTest::newRow("ends exchanged") << QVariant(QDate(2024, 3, 15)) << "999" << true << "999";
+            << QVariant(QDate(2024, 4, 1)) << "5000" << false << "0" << end;
+        QTest::newRow("ends exchanged")
+            << QVariant(QDate(2024, 3, 15)) << "999" << true << "999" << end;
+        // 9999-12-31 is the last day a date field takes.
+        const QDate last(9999, 12, 31);
+        QTest::newRow("period to the last day")
+            << QVariant(QDateTime(last, QTime(23, 0))) << "999" << false << "999" << last;
     }
     void salesShortfall() {
         QFETCH(QVariant, saleDay);
         QFETCH(QString, amount);
         QFETCH(bool, reversedPeriod);
         QFETCH(QString, actual);
+        QFETCH(QDate, end);
         client(11, S("C11"), S("西山贸易"), "0", "1000");
         client(12, S("S12"), S("供应商"), "0", "1000", 1); // suppliers never listed
         sale(1, S("XS-1"), 11, saleDay, amount.toUtf8().constData());
         QList<CreditInfo> rows;
         const QDate begin(2024, 3, 1);
-        const QDate end(2024, 3, 31);
         QVERIFY(queries().SalesShortfall(reversedPeriod ? end : begin, reversedPeriod ? begin : end,
                                          rows));
         QCOMPARE(rows.size(), actual.isEmpty() ? 0 : 1);
