@@ -3,6 +3,7 @@
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/OrderBooking.h"
+#include "core/ledger/ReturnBooking.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -108,6 +109,24 @@ bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& bil
     return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = ? AND "
                                      "COALESCE(WholeNo, 0) = 0 AND COALESCE(StrikeFlag, 0) = 0"),
                       {billNo});
+}
+
+// An audited return took its quantity from the lines it was drawn from
+// (BackNum): its reversal gives that back, before its rows are struck.
+bool giveBackReturned(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    if (kind.lineKind != 2 && kind.lineKind != 3)
+        return true;
+    QStringList serials;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT WholeNo FROM ") + kind.table +
+                        QStringLiteral(" WHERE ") + kind.numberColumn +
+                        QStringLiteral(" = ? AND WholeNo IS NOT NULL AND AuditFlag = 1"),
+                    {billNo}, &serials))
+        return false;
+    for (const QString& serial : serials)
+        if (!TakeBackReturnedQuantities(dm, serial))
+            return false;
+    return true;
 }
 
 // A cash sale delivered its order lines when it was saved, a sales bill when
@@ -325,13 +344,16 @@ QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
             QStringLiteral("SELECT COALESCE(d.hasOutNo, 0), COALESCE(d.StrikeFlag, 0), "
                            "COALESCE(d.SNumber, 0), COALESCE(d.batrefNum, 0), "
                            "CASE WHEN EXISTS (SELECT 1 FROM TabStoreDuct u WHERE u.batrefID = d.ID "
-                           "AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0) THEN 1 ELSE 0 END "
-                           "FROM TabStoreDuct d WHERE ") +
+                           "AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0) THEN 1 ELSE 0 END, "
+                           "COALESCE(d.batrefID, -1) FROM TabStoreDuct d WHERE ") +
                 own + QStringLiteral(" ORDER BY d.ID"),
             values, 1))
         return CheckFailedText;
     while (!query.eof()) {
-        const bool drawnOn = query.money(2) > Money() && query.money(3) > Money();
+        // Only a batch issues: a row drawing on another row (a return giving
+        // back to its batch) holds its own quantity there once rebuilt.
+        const bool drawnOn =
+            query.money(2) > Money() && query.money(3) > Money() && query.int64(5) == -1;
         if (query.money(0) != Money() || drawnOn || query.integer(4) != 0)
             return QStringLiteral("此单据已卖出商品，不能冲单！");
         if (query.integer(1) != 0)
@@ -477,6 +499,8 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
                     {k->caption, input.billNo,
                      QDate::fromString(input.date, QStringLiteral("yyyy-MM-dd")), input.manId,
                      input.remark, wholeNo.toLongLong()}))
+        return false;
+    if (!giveBackReturned(dm, *k, input.billNo))
         return false;
     if (!reverseStockLines(dm, *k, input.billNo))
         return false;
