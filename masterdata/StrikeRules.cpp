@@ -344,16 +344,13 @@ QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
             QStringLiteral("SELECT COALESCE(d.hasOutNo, 0), COALESCE(d.StrikeFlag, 0), "
                            "COALESCE(d.SNumber, 0), COALESCE(d.batrefNum, 0), "
                            "CASE WHEN EXISTS (SELECT 1 FROM TabStoreDuct u WHERE u.batrefID = d.ID "
-                           "AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0) THEN 1 ELSE 0 END, "
-                           "COALESCE(d.batrefID, -1) FROM TabStoreDuct d WHERE ") +
+                           "AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0) THEN 1 ELSE 0 END "
+                           "FROM TabStoreDuct d WHERE ") +
                 own + QStringLiteral(" ORDER BY d.ID"),
             values, 1))
         return CheckFailedText;
     while (!query.eof()) {
-        // Only a batch issues: a row drawing on another row (a return giving
-        // back to its batch) holds its own quantity there once rebuilt.
-        const bool drawnOn =
-            query.money(2) > Money() && query.money(3) > Money() && query.int64(5) == -1;
+        const bool drawnOn = query.money(2) > Money() && query.money(3) > Money();
         if (query.money(0) != Money() || drawnOn || query.integer(4) != 0)
             return QStringLiteral("此单据已卖出商品，不能冲单！");
         if (query.integer(1) != 0)

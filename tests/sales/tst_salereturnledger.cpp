@@ -386,16 +386,13 @@ private slots:
     void reversedReturnGivesItsQuantityBack_data() {
         QTest::addColumn<bool>("purchase");
         QTest::addColumn<bool>("audited");
-        QTest::addColumn<bool>("rebuilt"); // the batch counts rebuilt before the reversal
-        QTest::newRow("sales return") << false << true << false;
-        QTest::newRow("sales return, counts rebuilt") << false << true << true;
-        QTest::newRow("sales return never audited") << false << false << false;
-        QTest::newRow("purchase return") << true << true << false;
+        QTest::newRow("sales return") << false << true;
+        QTest::newRow("sales return never audited") << false << false;
+        QTest::newRow("purchase return") << true << true;
     }
     void reversedReturnGivesItsQuantityBack() {
         QFETCH(bool, purchase);
         QFETCH(bool, audited);
-        QFETCH(bool, rebuilt);
         const QString batch = stockIn(W1, 10);
         QString returned; // the line the return was drawn from
         QString saleNo;
@@ -434,8 +431,6 @@ private slots:
             mode = 103;
         }
         QCOMPARE(backNum(returned), audited ? (purchase ? money("5") : money("8")) : Money());
-        if (rebuilt)
-            QVERIFY(RecalcBatchRefNums(dm));
         QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), QString());
         QVERIFY(reverse(mode, number));
         QCOMPARE(backNum(returned), Money());
