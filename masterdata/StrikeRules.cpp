@@ -4,6 +4,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/OrderBooking.h"
+#include "core/ledger/ReturnBooking.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -126,6 +127,24 @@ bool reverseMoneyRows(TdmPublic& dm, const StrikeKind& kind, const QString& bill
         return false;
     for (const QString& serial : serials)
         if (!DelMoney(dm, serial) || !DelRemainsOf(dm, serial))
+            return false;
+    return true;
+}
+
+// An audited return took its quantity from the lines it was drawn from
+// (BackNum): its reversal gives that back, before its rows are struck.
+bool giveBackReturned(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    if (kind.lineKind != 2 && kind.lineKind != 3)
+        return true;
+    QStringList serials;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT WholeNo FROM ") + kind.table +
+                        QStringLiteral(" WHERE ") + kind.numberColumn +
+                        QStringLiteral(" = ? AND WholeNo IS NOT NULL AND AuditFlag = 1"),
+                    {billNo}, &serials))
+        return false;
+    for (const QString& serial : serials)
+        if (!TakeBackReturnedQuantities(dm, serial))
             return false;
     return true;
 }
@@ -529,7 +548,8 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
                      QDate::fromString(input.date, QStringLiteral("yyyy-MM-dd")), input.manId,
                      input.remark, wholeNo.toLongLong()}))
         return false;
-    if (!reverseStockLines(dm, *k, input.billNo) || !reverseMoneyRows(dm, *k, input.billNo))
+    if (!giveBackReturned(dm, *k, input.billNo) || !reverseStockLines(dm, *k, input.billNo) ||
+        !reverseMoneyRows(dm, *k, input.billNo))
         return false;
     if (k->lineKind != -1 && !batchesStillCover(dm, *k, input.billNo, shortages))
         return false;

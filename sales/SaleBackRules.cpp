@@ -6,6 +6,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
+#include "core/ledger/ReturnBooking.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/Prompt.h"
@@ -42,6 +43,28 @@ const AuditTexts Audit{SaleBackText::NotSaved, SaleBackText::AlreadyAudited,
 
 bool isStoredId(const QString& id) {
     return LedgerSupport::isWholeNumber(id) && id.toLongLong() > 0;
+}
+
+// The lines that take back more than their sold line has left (`left`, by
+// the sold line's ID), in the check's words; lines of one return taking back
+// the same sold line share what it has left.
+QStringList aboveReturnable(const QList<StoreDuctRecord>& rows,
+                            const QHash<QString, double>& left) {
+    QStringList found;
+    QHash<QString, double> taken;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const StoreDuctRecord& r = rows[row];
+        if (!isStoredId(r.PriorSubID))
+            continue;
+        const double returnable = left.value(r.PriorSubID) - taken.value(r.PriorSubID);
+        taken[r.PriorSubID] += r.Snumber;
+        if (returnable + StockQuantityEpsilon < r.Snumber)
+            found << S("第") + QString::number(row + 1) + S("行: 销售单") + r.PriorNo +
+                         S("销售商品[") + r.ProductName + S("] 只有:") +
+                         StockCheckQuantity(returnable) + S(" 不能退 ") +
+                         StockCheckQuantity(r.Snumber);
+    }
+    return found;
 }
 
 } // namespace
@@ -156,28 +179,17 @@ QList<SaleBackCheckLine> SaleBackDocument::checkLines(QString* refusal) const {
             *refusal = SaleBackText::AccountLabel + SaleBackText::Empty;
         return {};
     }
-    QList<SaleBackCheckLine> found;
-    // Two lines of this return taking back the same sold line share what it has left.
-    QHash<QString, double> taken;
     const QList<StoreDuctRecord> rows = lines.rows();
     QStringList sold;
     for (const StoreDuctRecord& r : rows)
         if (isStoredId(r.PriorSubID))
             sold << r.PriorSubID;
-    const QHash<QString, double> left = ReturnableQuantities(m_dm, sold);
-    for (qsizetype row = 0; row < rows.size(); ++row) {
-        const StoreDuctRecord& r = rows[row];
-        if (!isStoredId(r.PriorSubID))
-            continue;
-        const double returnable = left.value(r.PriorSubID) - taken.value(r.PriorSubID);
-        taken[r.PriorSubID] += r.Snumber;
-        if (returnable + StockQuantityEpsilon < r.Snumber)
-            found.append({S("第") + QString::number(row + 1) + S("行: 销售单") + r.PriorNo +
-                              S("销售商品[") + r.ProductName + S("] 只有:") +
-                              StockCheckQuantity(returnable) + S(" 不能退 ") +
-                              StockCheckQuantity(r.Snumber),
-                          true});
-    }
+    // Returns still waiting for their audit have claimed their part already.
+    const QHash<QString, double> left =
+        ReturnableBesideWaiting(m_dm, sold, isNew ? QString() : header.WholeNo);
+    QList<SaleBackCheckLine> found;
+    for (const QString& text : aboveReturnable(rows, left))
+        found.append({text, true});
     if (cashRefund) {
         // The account already paid this return's stored refund: only what
         // the save adds to it must be there.
@@ -334,6 +346,12 @@ bool SaleBackDocument::writeSave(DocumentController& controller) {
             if (r.EditState != LineState::Deleted && r.Snumber > 0 && isStoredId(r.batrefID))
                 kept[r.batrefID] += Money::fromDouble(r.Snumber);
         m_writeRefusal = GiveBacksRefusal(m_dm, wholeNo, kept, SaleBackText::GoodsUsedLowered);
+        // A line returned into another warehouse opened a batch of its own:
+        // while any line draws on it, it is neither deleted, lowered below
+        // what is drawn, nor moved.
+        if (m_writeRefusal.isEmpty())
+            m_writeRefusal =
+                IncomingLinesRefusal(m_dm, wholeNo, completed, SaleBackText::GoodsUsed);
         if (!m_writeRefusal.isEmpty())
             return false;
     }
@@ -373,6 +391,14 @@ DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
     return action;
 }
 
+QString SaleBackDocument::goodsUsedRefusal() const {
+    // Given back to the sold batches and issued again, or a batch of its own
+    // (returned into another warehouse) that a line draws on.
+    const QString given = GiveBacksRefusal(m_dm, header.WholeNo, {}, SaleBackText::GoodsUsed);
+    return given.isEmpty() ? SerialBatchesRefusal(m_dm, header.WholeNo, SaleBackText::GoodsUsed)
+                           : given;
+}
+
 QString SaleBackDocument::deleteRefusal() const {
     DataQuery query(m_dm.acnDB);
     if (!TdmPublic::ExecQuery(query, S("SELECT AuditFlag FROM tabSaleBack WHERE SaleBackID = ?"),
@@ -380,7 +406,7 @@ QString SaleBackDocument::deleteRefusal() const {
         return DeleteGuards::CheckFailedText;
     if (!query.eof() && query.integer(0) == 1)
         return SaleBackText::AlreadyAudited;
-    const QString used = GiveBacksRefusal(m_dm, header.WholeNo, {}, SaleBackText::GoodsUsed);
+    const QString used = goodsUsedRefusal();
     if (!used.isEmpty())
         return used;
     if (header.Terminal == S("-1") || header.Terminal.isEmpty())
@@ -397,6 +423,11 @@ DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete)
     action.check = BillLookup::RefusalCheck([this] { return deleteRefusal(); });
     action.write = [this] {
         const QString wholeNo = header.WholeNo;
+        // Asked again inside the delete's transaction: a line may have been
+        // drawn on the returned goods since the check.
+        m_writeRefusal = goodsUsedRefusal();
+        if (!m_writeRefusal.isEmpty())
+            return false;
         if (!DeleteBillStoreDucts(m_dm, wholeNo) ||
             !m_dm.ExecSql(S("DELETE FROM tabSaleBack WHERE SaleBackID = ?"),
                           {idValue(header.SaleBackID)}) ||
@@ -405,7 +436,29 @@ DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete)
         return DelRemainsOf(m_dm, wholeNo);
     };
     action.done = std::move(afterDelete);
+    action.explainRefusal = [this] {
+        if (m_writeRefusal.isEmpty())
+            return false;
+        Prompt::warning(m_writeRefusal);
+        return true;
+    };
     return action;
+}
+
+QString SaleBackDocument::overReturned(const StoreDuctRecordList& stored) const {
+    QStringList sold;
+    for (const StoreDuctRecord& r : stored)
+        if (isStoredId(r.PriorSubID))
+            sold << r.PriorSubID;
+    if (sold.isEmpty())
+        return {};
+    // Read after this return's own BackNum went on, so what each sold line
+    // had left before it is that plus this return's part of it.
+    QHash<QString, double> left = ReturnableQuantities(m_dm, sold);
+    for (const StoreDuctRecord& r : stored)
+        if (isStoredId(r.PriorSubID))
+            left[r.PriorSubID] += r.Snumber;
+    return aboveReturnable(stored, left).join(QLatin1Char('\n'));
 }
 
 DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> after) {
@@ -415,6 +468,14 @@ DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> a
         if (!LoadBillStoreDucts(m_dm, header.SaleBackID, S("3"), stored) ||
             !AddBackNums(m_dm, stored, audit ? 1 : -1))
             return false;
+        // Another return of the same sold line may have been audited since
+        // this one was saved: the sold lines are read again here, after this
+        // audit's update holds them, so of two clerks the second is refused.
+        if (audit) {
+            m_writeRefusal = overReturned(stored);
+            if (!m_writeRefusal.isEmpty())
+                return false;
+        }
         // The goods go back to the batch the sold line drew on (a line that
         // names its sold line itself books nothing there).
         StoreDuctRecordList toBatches;
@@ -424,5 +485,17 @@ DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> a
         }
         return AddBatchRefNums(m_dm, toBatches, audit ? -1 : 1);
     };
-    return auditRow(m_dm, S("tabSaleBack"), S("SaleBackID"), Audit, audit, book, std::move(after));
+    DocumentAction action =
+        auditRow(m_dm, S("tabSaleBack"), S("SaleBackID"), Audit, audit, book, std::move(after));
+    action.write = [this, write = std::move(action.write)] {
+        m_writeRefusal.clear();
+        return write();
+    };
+    action.explainRefusal = [this, explain = std::move(action.explainRefusal)] {
+        if (m_writeRefusal.isEmpty())
+            return explain && explain();
+        Prompt::warning(m_writeRefusal);
+        return true;
+    };
+    return action;
 }

@@ -152,6 +152,11 @@ private:
     bool writeSave(DocumentController& controller);
     bool writeHeader(DocumentController& controller);
     bool writeMoney();
+    // What the audit of the stored lines (their BackNum already raised) says
+    // of the lines that took back more than was left; empty when none did.
+    QString overReturned(const StoreDuctRecordList& stored) const;
+    // Refused when goods the stored return brought in have gone out again.
+    QString goodsUsedRefusal() const;
     StoreDuctRecordList completedLines() const;
 
     TdmPublic& m_dm;

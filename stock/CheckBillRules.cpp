@@ -4,6 +4,7 @@
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/ReturnBooking.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/CommonHelpers.h"
@@ -68,15 +69,18 @@ bool CheckBillDocument::BuildLines(const QString& placeId, const QString& produc
     // brought in less every row not reversed that draws on it, audited or
     // not, returns given back to it included: what the stock on hand holds of
     // it. (Its issued count follows audits only: an unaudited requisition
-    // would read as a shortage, an unaudited return as a gain.)
-    QString statement = S(
-        "SELECT d.DuctID, p.ProductNO, p.ProductName, p.specs, p.CUnit, d.CostPrice, d.cBatch, "
-        "d.BatDate, d.SNumber + COALESCE(n.Drawn, 0), d.ID FROM TabStoreDuct d JOIN tabProduct p "
-        "ON p.ID = d.DuctID LEFT JOIN (SELECT u.batrefID AS BatchID, SUM(u.SNumber) AS Drawn FROM "
-        "TabStoreDuct u WHERE u.PlaceID = ? AND u.batrefID <> -1 AND COALESCE(u.StrikeFlag, 0) = 0 "
-        "GROUP BY u.batrefID) n ON n.BatchID = d.ID WHERE d.PlaceID = ? AND d.SNumber > 0 AND "
-        "d.batrefID = -1 AND d.SNumber + COALESCE(n.Drawn, 0) > 0 AND COALESCE(d.StrikeFlag, 0) = "
-        "0");
+    // would read as a shortage, an unaudited return as a gain.) A sales
+    // return waiting for its audit counts only what its sold line has left
+    // for it: its audit refuses the rest.
+    const QString book = S("%1 + COALESCE(n.Drawn, 0)").arg(WaitingReturnShare(S("d")));
+    QString statement =
+        S("SELECT d.DuctID, p.ProductNO, p.ProductName, p.specs, p.CUnit, d.CostPrice, d.cBatch, "
+          "d.BatDate, %1, d.ID FROM TabStoreDuct d JOIN tabProduct p ON p.ID = d.DuctID LEFT JOIN "
+          "(SELECT u.batrefID AS BatchID, SUM(%2) AS Drawn FROM TabStoreDuct u WHERE u.PlaceID = ? "
+          "AND u.batrefID <> -1 AND COALESCE(u.StrikeFlag, 0) = 0 GROUP BY u.batrefID) n ON "
+          "n.BatchID = d.ID WHERE d.PlaceID = ? AND d.SNumber > 0 AND d.batrefID = -1 AND %1 > 0 "
+          "AND COALESCE(d.StrikeFlag, 0) = 0")
+            .arg(book, WaitingReturnShare(S("u")));
     QVariantList values{idValue(placeId), idValue(placeId)};
     if (!productId.isEmpty()) {
         statement += S(" AND d.DuctID = ?");

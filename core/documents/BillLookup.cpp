@@ -140,6 +140,20 @@ DocumentAction Action(TdmPublic& dm, const QString& table, const QString& idColu
         }
         const QString wholeNo = dm.qryCom1.text(0);
         dm.qryCom1.close();
+        // A reversed document books nothing more: its reversal undid what its
+        // audit had booked, so neither an audit nor a withdrawal may book again.
+        if (!wholeNo.isEmpty()) {
+            DataQuery struck(dm.acnDB);
+            if (!TdmPublic::ExecQuery(struck,
+                                      QStringLiteral("SELECT 1 FROM TabStoreDuct WHERE WholeNo = ? "
+                                                     "AND StrikeFlag = 1 LIMIT 1"),
+                                      {idValue(wholeNo)}, 1))
+                return false;
+            if (!struck.eof()) {
+                refusal->text = BillAudit::ReversedText;
+                return false;
+            }
+        }
         if (book && !book())
             return false;
         if (!recheckBatches || wholeNo.isEmpty())

@@ -61,6 +61,9 @@ struct AuditTexts {
 
 namespace BillAudit {
 
+// Said when the document was reversed in red ink.
+inline const QString ReversedText = QStringLiteral("此记录已经红字反冲！");
+
 // Audit (or its withdrawal) of the stored row `id()` of `table`: refused
 // when the row is missing or already as asked; writes AuditFlag and the
 // auditor, then `book` (what the document books from its stored lines, in
@@ -69,7 +72,8 @@ namespace BillAudit {
 // The flag changes only while it still differs from the one asked for, in
 // the same statement: of two users auditing one document at once, the second
 // finds nothing to change and is refused as already audited (or not
-// audited), so nothing is booked twice. With `recheckBatches`, once booked,
+// audited), so nothing is booked twice. A document whose stock rows were
+// reversed is refused either way (ReversedText). With `recheckBatches`, once booked,
 // the batches the document's rows take from are checked again inside the
 // transaction (OverdrawnBatches): one left below 0 free refuses the whole
 // audit with the shortage prompt, since other documents may have been audited

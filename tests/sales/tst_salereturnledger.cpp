@@ -1,0 +1,458 @@
+// Sales and purchase returns against the ledger on both backends, without
+// windows: a sold line never takes back more than was sold (waiting returns
+// claim their part at save, the audit checks again inside its transaction,
+// also against a second clerk), a stock count's book counts only what
+// waiting returns may still give back, a return's own batch in use keeps its
+// return, and a reversed return gives its quantity back to the lines it was
+// drawn from.
+
+#include "core/documents/DocumentController.h"
+#include "core/documents/StockDocumentLines.h"
+#include "core/ledger/StockOnHand.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/PublicDBUnit.h"
+#include "masterdata/StrikeRules.h"
+#include "sales/SaleBackRules.h"
+#include "sales/SaleBillFixture.h"
+#include "stock/CheckBillRules.h"
+#include "stock/ComeInBackRules.h"
+#include "support/AccountSetCase.h"
+#include "support/RecordingPrompt.h"
+#include "support/TestMain.h"
+
+#include <QThread>
+#include <thread>
+
+using namespace SaleBillFixture;
+
+namespace {
+
+const QString W2 = QStringLiteral("2");
+const QString Reversed = QStringLiteral("此记录已经红字反冲！");
+
+// "第1行: 销售单XS-…销售商品[产品P] 只有:a 不能退 b", as the check lists it.
+QString tooMuch(const QString& saleNo, const char* left, const char* asked) {
+    return S("第1行: 销售单") + saleNo + S("销售商品[产品P] 只有:") + S(left) + S(" 不能退 ") +
+           S(asked);
+}
+
+} // namespace
+
+class TestSaleReturnLedger : public AccountSetCase {
+    Q_OBJECT
+    int serial = 900000; // document serials of the rows written here, far from the counters'
+    QStringList listed;  // what the last return check listed
+
+    QString nextSerial() { return QString::number(++serial); }
+
+    // An audited goods receipt of `quantity` P into the warehouse: its batch row.
+    QString stockIn(const QString& place, double quantity) {
+        const QString id = nextSerial();
+        if (!dm.ExecSql(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, PlaceID, "
+                          "WholeNo, AuditFlag, WinFlag) VALUES (?, ?, ?, 1, ?, ?, 1, 0)"),
+                        {id.toLongLong(), QString(S("JH-") + id), QDate::currentDate(),
+                         place.toLongLong(), id.toLongLong()}))
+            return {};
+        StoreDuctRecord r = line(place, P, quantity, S("0"), id);
+        r.Pid = id;
+        r.BillNO = S("JH-") + id;
+        r.cBatch = S("B") + id;
+        r.BatDate = S("2025-06-30");
+        return WriteStoreDucts(dm, {r}) ? lastStockRowId(dm) : QString();
+    }
+    // A sales bill of `quantity` P at 10 drawn on the batch, audited or
+    // waiting: its line's ID; `number` gets the bill's number.
+    QString sell(const QString& place, const QString& batch, double quantity, bool audited,
+                 QString* number = nullptr) {
+        const QString id = nextSerial();
+        const QString no = S("XS-") + id;
+        if (number)
+            *number = no;
+        if (!dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, RecNum, "
+                          "FinFlag, SaleFlag, StrikeFlag, PlaceID, WholeNo, AuditFlag) "
+                          "VALUES (?, ?, ?, 10, ?, 0, 0, 0, ?, ?, ?)"),
+                        {id.toLongLong(), no, QDate::currentDate(),
+                         Money::fromInt(10).times(quantity).toVariant(), place.toLongLong(),
+                         id.toLongLong(), audited ? 1 : 0}))
+            return {};
+        StoreDuctRecord r = line(place, P, -quantity, S("1"), id);
+        r.Pid = id;
+        r.Remark = S("销售出货");
+        r.Uprice = money("10");
+        r.TotMoney = Money::fromInt(-10).times(quantity);
+        r.costMoney = Money::fromInt(-5).times(quantity);
+        r.BillNO = no;
+        r.batrefID = batch;
+        if (!WriteStoreDucts(dm, {r}))
+            return {};
+        const QString row = lastStockRowId(dm);
+        r.ID = row;
+        return !audited || AddBatchRefNums(dm, {r}, 1) ? row : QString();
+    }
+    // A waiting requisition (kind 8) or count shortage (kind -5) of the
+    // batch's goods in the warehouse.
+    bool drawWaiting(int kind, const QString& place, const QString& batch, double quantity) {
+        const QString id = nextSerial();
+        const bool header =
+            kind == 8 ? dm.ExecSql(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, PlaceID, "
+                                     "WholeNo, AuditFlag, WinFlag) VALUES (?, ?, ?, ?, ?, 0, 8)"),
+                                   {id.toLongLong(), QString(S("LL-") + id), QDate::currentDate(),
+                                    place.toLongLong(), id.toLongLong()})
+                      : dm.ExecSql(S("INSERT INTO tabCheck (ChkNo, ChkDate, PlaceID, WholeNo, "
+                                     "AuditFlag) VALUES (?, ?, ?, ?, 0)"),
+                                   {QString(S("PD-") + id), QDate::currentDate(),
+                                    place.toLongLong(), id.toLongLong()});
+        StoreDuctRecord r = line(place, P, -quantity, QString::number(kind), id);
+        r.Pid = id;
+        r.Remark = kind == 8 ? S("领料出库") : S("商品盘亏");
+        r.BillNO = id;
+        r.batrefID = batch;
+        return header && InsertStoreDucts(dm, {r});
+    }
+
+    std::unique_ptr<SaleBackDocument> newReturn(const QString& place) {
+        auto doc = std::make_unique<SaleBackDocument>(dm);
+        doc->clear(QDate::currentDate());
+        doc->header.ClientID = C;
+        doc->header.PlaceID = place;
+        doc->header.BankID = S("1");
+        return doc;
+    }
+    static StoreDuctRecord returnLine(const QString& soldLine, const QString& saleNo,
+                                      double quantity) {
+        StoreDuctRecord r = line(W1, P, quantity, S("3"));
+        r.ProductName = S("产品P");
+        r.Uprice = money("10");
+        r.TotMoney = Money::fromInt(10).times(quantity);
+        r.costMoney = Money::fromInt(5).times(quantity);
+        r.PriorSubID = soldLine;
+        r.batrefID = soldLine;
+        r.PriorNo = saleNo;
+        return r;
+    }
+    // Saves the return; `checked` runs the return check as the window does
+    // (what it lists goes to `listed`), else the save goes as if the check
+    // had passed (a second clerk's save checked before the first wrote).
+    bool save(SaleBackDocument& doc, bool checked = true) {
+        DocumentController controller(dm);
+        listed.clear();
+        auto verify = [this, &doc] {
+            QString refusal;
+            const QList<SaleBackCheckLine> found = doc.checkLines(&refusal);
+            for (const SaleBackCheckLine& l : found)
+                listed << l.text;
+            return refusal.isEmpty() && found.isEmpty();
+        };
+        return controller.run(doc.saveAction(
+            controller, checked ? std::function<bool()>(verify) : std::function<bool()>(), {}));
+    }
+    std::unique_ptr<SaleBackDocument> savedReturn(const QString& place, const QString& soldLine,
+                                                  const QString& saleNo, double quantity,
+                                                  bool checked = true) {
+        auto doc = newReturn(place);
+        doc->lines.append(returnLine(soldLine, saleNo, quantity));
+        return save(*doc, checked) ? std::move(doc) : nullptr;
+    }
+    bool audit(SaleBackDocument& doc, bool on = true) {
+        DocumentController controller(dm);
+        return controller.run(doc.auditAction(on, {}));
+    }
+    bool reverse(int mode, const QString& number) {
+        return StrikeRules::DoStrike(
+            dm, mode, {number, QDate::currentDate().toString(Qt::ISODate), S("1"), S("红冲")});
+    }
+    Money backNum(const QString& row) {
+        return moneyOf(dm, S("SELECT BackNum FROM TabStoreDuct WHERE ID = ?"), {row.toLongLong()});
+    }
+    // Lines naming a batch row that is gone.
+    qint64 danglingLines() {
+        return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct u WHERE u.batrefID <> -1 AND NOT "
+                           "EXISTS (SELECT 1 FROM TabStoreDuct b WHERE b.ID = u.batrefID)"));
+    }
+
+    void resetRows() override {
+        resetTables(dm);
+        QVERIFY(
+            clearTables(dm, {"tabSaleBack", "tabComeInBack", "tabComeIn", "tabCheck", "TabMoney",
+                             "tabRemain", "TabStrike", "TabInvoiceManage", "tabBank"}));
+        QVERIFY(resetCounter(dm, 8));
+        QVERIFY(resetCounter(dm, 4));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (1, '现金')")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO TabMoney (BankID, SNumber, WinFlag, WholeNo) VALUES "
+                             "(1, 100000, 5, 1)")));
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, "
+                             "AccountRec) VALUES (20, 'S20', '供应商S', 1, 0)")));
+        listed.clear();
+    }
+
+private slots:
+    // A sale of 2 from a batch of 10; two returns of one sold line.
+    void returnsNeverTakeBackMoreThanWasSold_data() {
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("second");
+        // The second saved with the check (false: saved as if both were
+        // checked at once, before either was written).
+        QTest::addColumn<bool>("secondChecked");
+        QTest::addColumn<bool>("secondSaved");
+        QTest::addColumn<bool>("secondAudited");
+        QTest::addColumn<QString>("left");     // what the refusal says was left
+        QTest::addColumn<QString>("returned"); // the sold line's BackNum at the end
+        QTest::newRow("a second waiting return above what is left")
+            << 2.0 << 2.0 << true << false << false << "0.000"
+            << "2";
+        QTest::newRow("a second waiting return within what is left")
+            << 1.0 << 1.0 << true << true << true << QString() << "2";
+        QTest::newRow("two saved at once, audited one after the other")
+            << 2.0 << 2.0 << false << true << false << "0.000"
+            << "2";
+        QTest::newRow("two saved at once, the second a part of the first")
+            << 2.0 << 1.0 << false << true << false << "0.000"
+            << "2";
+    }
+    void returnsNeverTakeBackMoreThanWasSold() {
+        QFETCH(double, first);
+        QFETCH(double, second);
+        QFETCH(bool, secondChecked);
+        QFETCH(bool, secondSaved);
+        QFETCH(bool, secondAudited);
+        QFETCH(QString, left);
+        QFETCH(QString, returned);
+        const QString batch = stockIn(W1, 10);
+        QString saleNo;
+        const QString sold = sell(W1, batch, 2, true, &saleNo);
+        QVERIFY(!sold.isEmpty());
+        auto r1 = savedReturn(W1, sold, saleNo, first);
+        QVERIFY(r1);
+        // Saved again, a waiting return is not measured against itself.
+        QVERIFY(save(*r1));
+        auto r2 = savedReturn(W1, sold, saleNo, second, secondChecked);
+        QCOMPARE(bool(r2), secondSaved);
+        const QString asked = StockCheckQuantity(second);
+        if (!secondSaved) {
+            QCOMPARE(listed, QStringList{tooMuch(saleNo, qPrintable(left), qPrintable(asked))});
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleBack")), qint64(1));
+        }
+        QVERIFY(audit(*r1));
+        if (r2) {
+            prompt->clear();
+            QCOMPARE(audit(*r2), secondAudited);
+            if (!secondAudited) {
+                QCOMPARE(prompt->texts(),
+                         QStringList{tooMuch(saleNo, qPrintable(left), qPrintable(asked))});
+                QCOMPARE(count(dm, S("SELECT AuditFlag FROM tabSaleBack WHERE SaleBackID = ?"),
+                               {r2->header.SaleBackID.toLongLong()}),
+                         qint64(0));
+            }
+        }
+        QCOMPARE(backNum(sold), money(qPrintable(returned)));
+    }
+
+    // Two clerks on connections of their own audit two waiting returns of
+    // one sold line at the same time: the second audit waits for the first
+    // and is refused inside its own transaction.
+    void twoClerksAuditingTwoReturnsOfOneLine() {
+        const QString batch = stockIn(W1, 10);
+        QString saleNo;
+        const QString sold = sell(W1, batch, 2, true, &saleNo);
+        auto r1 = savedReturn(W1, sold, saleNo, 2);
+        auto r2 = savedReturn(W1, sold, saleNo, 2, false);
+        QVERIFY(r1 && r2);
+        const QString secondId = r2->header.SaleBackID;
+
+        TransactionGuard first(dm.acnDB);
+        QVERIFY(first.begun());
+        QVERIFY(r1->auditAction(true, {}).write());
+        bool secondAudited = true;
+        QString failure;
+        std::thread clerk([&] {
+            TdmPublic own;
+            if (!own.ConnectMain(dm.ConnStr)) {
+                failure = S("no connection");
+                return;
+            }
+            SaleBackDocument doc(own);
+            if (!doc.load(SaleBackFind::ById, secondId)) {
+                failure = S("return not found");
+                return;
+            }
+            const DocumentAction action = doc.auditAction(true, {});
+            TransactionGuard guard(own.acnDB);
+            secondAudited = guard.begun() && action.write() && guard.commit();
+            own.CloseMain();
+        });
+        // The second clerk is in its audit, waiting on the first.
+        QThread::msleep(300);
+        QVERIFY(first.commit());
+        clerk.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(!secondAudited);
+        QCOMPARE(backNum(sold), money("2"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleBack WHERE AuditFlag = 1")), qint64(1));
+    }
+
+    // A count's book quantity of the batches in a warehouse while returns of
+    // a line that sold 7 wait for their audit.
+    void countBookCountsWhatWaitingReturnsMayGiveBack_data() {
+        QTest::addColumn<QList<double>>("waiting");
+        QTest::addColumn<double>("audited"); // a return audited first; 0 for none
+        QTest::addColumn<QString>("place");  // where the returns come back
+        QTest::addColumn<double>("book");    // the count's book of that warehouse
+        QTest::newRow("waiting returns far above the sale")
+            << QList<double>{3, 6, 1, 7, 6} << 0.0 << W1 << 10.0;
+        QTest::newRow("one audited, the rest waiting") << QList<double>{6, 1} << 3.0 << W1 << 10.0;
+        QTest::newRow("returned into another warehouse") << QList<double>{5, 5} << 0.0 << W2 << 7.0;
+        QTest::newRow("waiting within the sale") << QList<double>{2, 4} << 0.0 << W1 << 9.0;
+    }
+    void countBookCountsWhatWaitingReturnsMayGiveBack() {
+        QFETCH(QList<double>, waiting);
+        QFETCH(double, audited);
+        QFETCH(QString, place);
+        QFETCH(double, book);
+        const QString batch = stockIn(W1, 10);
+        QString saleNo;
+        const QString sold = sell(W1, batch, 7, true, &saleNo);
+        if (audited > 0) {
+            auto r = savedReturn(place, sold, saleNo, audited);
+            QVERIFY(r && audit(*r));
+        }
+        // Saved by clerks who each checked before the others wrote.
+        for (double quantity : waiting)
+            QVERIFY(savedReturn(place, sold, saleNo, quantity, false));
+        CheckBillDocument stockCount(dm);
+        stockCount.clear(QDate::currentDate());
+        QVERIFY(stockCount.BuildLines(place, P));
+        double total = 0;
+        for (const tagRecPrdt& l : stockCount.bill.Lines)
+            total += l.Quantity;
+        QCOMPARE(total, book);
+    }
+
+    // Goods sold from W2 come back into W1, where the return's row opens a
+    // batch of its own, and a document draws 2 of them.
+    void returnsOwnBatchInUseKeepsItsReturn_data() {
+        QTest::addColumn<QString>("drawer");
+        QTest::addColumn<double>("lowered"); // 0: the return is deleted
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("audited sale, delete") << S("sale") << 0.0 << true;
+        QTest::newRow("waiting sale, delete") << S("waiting sale") << 0.0 << true;
+        QTest::newRow("waiting requisition, delete") << S("requisition") << 0.0 << true;
+        QTest::newRow("waiting count line, delete") << S("count") << 0.0 << true;
+        QTest::newRow("audited sale, lowered below it") << S("sale") << 1.0 << true;
+        QTest::newRow("audited sale, lowered to it") << S("sale") << 2.0 << false;
+    }
+    void returnsOwnBatchInUseKeepsItsReturn() {
+        QFETCH(QString, drawer);
+        QFETCH(double, lowered);
+        QFETCH(bool, refused);
+        const QString batch = stockIn(W2, 10);
+        QString saleNo;
+        const QString sold = sell(W2, batch, 4, true, &saleNo);
+        auto back = savedReturn(W1, sold, saleNo, 3);
+        QVERIFY(back);
+        QVERIFY(back->load(SaleBackFind::ById, back->header.SaleBackID));
+        const StoreDuctRecord own = *back->lines.row(0);
+        QCOMPARE(own.batrefID, S("-1")); // another warehouse: a batch of its own
+        if (drawer == S("sale") || drawer == S("waiting sale"))
+            QVERIFY(!sell(W1, own.ID, 2, drawer == S("sale")).isEmpty());
+        else
+            QVERIFY(drawWaiting(drawer == S("requisition") ? 8 : -5, W1, own.ID, 2));
+
+        prompt->clear();
+        DocumentController controller(dm);
+        bool done = false;
+        if (lowered == 0) {
+            done = controller.run(back->deleteAction({}));
+        } else {
+            StoreDuctRecord changed = own;
+            changed.Snumber = lowered;
+            changed.TotMoney = Money::fromInt(10).times(lowered);
+            changed.costMoney = Money::fromInt(5).times(lowered);
+            QVERIFY(back->lines.change(0, changed));
+            done = save(*back);
+        }
+        QCOMPARE(done, !refused);
+        if (refused) {
+            QCOMPARE(prompt->texts(), QStringList{SaleBackText::GoodsUsed});
+            QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabStoreDuct WHERE ID = ?"),
+                             {own.ID.toLongLong()}),
+                     money("3"));
+        }
+        QCOMPARE(danglingLines(), qint64(0));
+        QCOMPARE(stockOf(dm, W1, P), (refused ? 3.0 : lowered) - 2);
+    }
+
+    // A return audited and then reversed in red ink.
+    void reversedReturnGivesItsQuantityBack_data() {
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<bool>("audited");
+        QTest::newRow("sales return") << false << true;
+        QTest::newRow("sales return never audited") << false << false;
+        QTest::newRow("purchase return") << true << true;
+    }
+    void reversedReturnGivesItsQuantityBack() {
+        QFETCH(bool, purchase);
+        QFETCH(bool, audited);
+        const QString batch = stockIn(W1, 10);
+        QString returned; // the line the return was drawn from
+        QString saleNo;
+        QString number;
+        int mode = 0;
+        if (purchase) {
+            ComeInBackDocument doc(dm);
+            doc.clear(QDate::currentDate());
+            doc.header.PlaceID = W1;
+            doc.header.SupplyID = S("20");
+            doc.BankID = S("1");
+            tagComeInSub l;
+            l.ProductID = P;
+            l.ProductNO = S("P10");
+            l.ProductName = S("产品P");
+            l.cBatch = S("B1");
+            l.ValidDate = S("2025-6-30");
+            l.CUnit = S("个");
+            l.Quantity = 5;
+            l.Price = money("10");
+            l.Money = money("50");
+            QVERIFY(doc.addLine(l));
+            QCOMPARE(doc.lines.row(0)->batrefID, batch);
+            DocumentController controller(dm);
+            QVERIFY(controller.run(doc.saveAction(controller, {})));
+            QVERIFY(!audited || controller.run(doc.auditAction(true, {})));
+            returned = batch;
+            number = doc.header.ComeInNo;
+            mode = 101;
+        } else {
+            returned = sell(W1, batch, 8, true, &saleNo);
+            auto back = savedReturn(W1, returned, saleNo, 8);
+            QVERIFY(back);
+            QVERIFY(!audited || audit(*back));
+            number = back->header.SaleBackNo;
+            mode = 103;
+        }
+        QCOMPARE(backNum(returned), audited ? (purchase ? money("5") : money("8")) : Money());
+        QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), QString());
+        QVERIFY(reverse(mode, number));
+        QCOMPARE(backNum(returned), Money());
+        // Reversing it again is refused, and a second reversal run anyway
+        // gives nothing back twice.
+        QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), Reversed);
+        reverse(mode, number);
+        QCOMPARE(backNum(returned), Money());
+        if (!purchase) {
+            // The goods can be returned again, whole.
+            auto again = savedReturn(W1, returned, saleNo, 8);
+            QVERIFY2(again, qPrintable(listed.join(S(" | "))));
+            // The reversed return's audit is neither withdrawn nor given again.
+            SaleBackDocument reversed(dm);
+            QVERIFY(reversed.load(SaleBackFind::ByNo, number));
+            prompt->clear();
+            QVERIFY(!audit(reversed, !audited));
+            QCOMPARE(prompt->texts(), QStringList{Reversed});
+            QCOMPARE(backNum(returned), Money());
+        }
+    }
+};
+
+SALES_DB_TEST_MAIN(TestSaleReturnLedger)
+#include "tst_salereturnledger.moc"
