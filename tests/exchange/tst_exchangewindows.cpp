@@ -271,6 +271,7 @@ private slots:
         QFile::remove(first);
         QFile::remove(second);
         QVERIFY(CopyEngine::MakeBusinessFile(dm, first, Day, Day).ok);
+        QVERIFY(asBranch(first));
         QVERIFY(QFile::copy(first, second));
         QVERIFY(onFile(second, {S("UPDATE TabStoreDuct SET SNumber = -100 WHERE BillNo = 'JH-1'"),
                                 S("UPDATE tabSales SET Remark = '第二'")}));
@@ -303,6 +304,7 @@ private slots:
         const QString file = ExchangeFiles::downloadFolder() + S("/refused.db");
         QFile::remove(file);
         QVERIFY(CopyEngine::MakeBusinessFile(dm, file, Day, Day).ok);
+        QVERIFY(asBranch(file));
         const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
         if (pg) {
             execOrFail(dm, S("CREATE OR REPLACE FUNCTION refuse_sale() RETURNS trigger AS $$ BEGIN "

@@ -234,6 +234,8 @@ private slots:
 
         const QStringList step = meanwhile.split(QLatin1Char(' '));
         if (step[0] == S("pay")) {
+            // Another number: the two windows proposed the same one.
+            theirs.header.PayNo = S("FK-OTHER");
             theirs.header.BankID = Bank;
             theirs.header.amount = money(qPrintable(step[1]));
             QVERIFY(theirs.typePart(0, step[1]));
