@@ -40,7 +40,7 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"delete assembly", 1, &Run::deleteAssembly},
         {"new production or dismantling", 3, &Run::newProduction},
         {"change production", 2, &Run::changeProduction},
-        {"change a bill of materials, save a production bill again", 2,
+        {"production bill saved again after its materials changed", 2,
          &Run::changeMaterialsThenProduction, Mend::Counts},
         {"new stock count", 3, &Run::newCount},
         {"audit or withdraw stock count", 3, &Run::auditCount},
