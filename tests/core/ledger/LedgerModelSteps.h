@@ -1820,11 +1820,11 @@ inline Outcome Run::reverse() {
             batch->second.quantity - batch->second.issued + back < line.quantity - 1e-9)
             short_ = true;
     }
-    // Without the counts' mend the step keeps clear of reversing a count
-    // while returns wait on its batches, and a material return whose goods
-    // went out again.
+    // Without the counts' mend the step keeps clear of reversing a document
+    // while returns wait on its batches (the reversal recounts them capped at
+    // their own quantity), and a material return whose goods went out again.
     if (!mended(Mend::Counts)) {
-        if (doc->kind == DocKind::Count && givenBackWaits)
+        if (givenBackWaits)
             return Outcome::Skipped;
         if (doc->kind == DocKind::MaterialReturn && doc->audited) {
             for (const Line& line : doc->lines) {
