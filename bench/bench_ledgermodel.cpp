@@ -2,6 +2,8 @@
 // default 100,000 random steps on the backend SALES_TEST_BACKEND names
 // (SQLite unless "postgresql"), checked after every step. Prints the steps
 // per second and the first broken check with its seed. Not part of CI.
+// SALES_MODEL_MENDS, SALES_MODEL_SKIP and SALES_MODEL_TRACE act as in the
+// model test (LedgerModel.h, LedgerModelSteps.h).
 //
 //   build/bench/bench_ledgermodel [steps] [seed]
 

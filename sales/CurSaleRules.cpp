@@ -214,7 +214,15 @@ bool CurSaleDocument::bookLines(const StoreDuctRecordList& list) {
 
 bool CurSaleDocument::writeSave(DocumentController& controller) {
     const StoreDuctRecordList list = completedLines();
-    return writeHeader(controller) && WriteStoreDucts(m_dm, list) && bookLines(list);
+    bool covered = true;
+    if (!writeHeader(controller) || !WriteStoreDucts(m_dm, list) ||
+        !SaleRows::ReturnsStillCovered(m_dm, list, &covered))
+        return false;
+    if (!covered) {
+        controller.setFailureText(SaleBillText::BelowReturned);
+        return false;
+    }
+    return bookLines(list);
 }
 
 DocumentAction CurSaleDocument::saveAction(DocumentController& controller,

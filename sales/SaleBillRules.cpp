@@ -236,8 +236,15 @@ StoreDuctRecordList SaleBillDocument::completedLines() const {
 
 bool SaleBillDocument::writeSave(DocumentController& controller) {
     m_writtenLines.clear();
-    return writeHeader(controller) &&
-           WriteStoreDucts(m_dm, completedLines(), isNew ? &m_writtenLines : nullptr);
+    const StoreDuctRecordList completed = completedLines();
+    bool covered = true;
+    if (!writeHeader(controller) ||
+        !WriteStoreDucts(m_dm, completed, isNew ? &m_writtenLines : nullptr) ||
+        !SaleRows::ReturnsStillCovered(m_dm, completed, &covered))
+        return false;
+    if (!covered)
+        controller.setFailureText(SaleBillText::BelowReturned);
+    return covered;
 }
 
 DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
@@ -301,6 +308,35 @@ bool CreditAndStock(TdmPublic& dm, const QString& clientId, const StoreDuctRecor
                     const QString& placeId, const QString& placeName) {
     return SalesCredit::ConfirmOverLimit(dm, clientId) &&
            CheckStoreEnough(dm, lines, placeId, placeName);
+}
+
+bool ReturnsStillCovered(TdmPublic& dm, const StoreDuctRecordList& lines, bool* covered) {
+    *covered = true;
+    QVariantList ids;
+    QStringList marks;
+    for (const StoreDuctRecord& r : lines) {
+        if ((r.EditState == LineState::Changed || r.EditState == LineState::Deleted) &&
+            LedgerSupport::isWholeNumber(r.ID)) {
+            ids << idValue(r.ID);
+            marks << S("?");
+        }
+    }
+    if (ids.isEmpty())
+        return true;
+    // Read after the write, in its transaction: a deleted line sells nothing.
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            S("SELECT r.PriorSubID FROM TabStoreDuct r LEFT JOIN TabStoreDuct s ON s.ID = "
+              "r.PriorSubID AND s.WinFlag = 1 WHERE r.WinFlag = 3 AND COALESCE(r.StrikeFlag, 0) = "
+              "0 AND r.PriorSubID IN (") +
+                marks.join(S(", ")) +
+                S(") GROUP BY r.PriorSubID, s.SNumber HAVING SUM(r.SNumber) > "
+                  "COALESCE(-s.SNumber, 0) LIMIT 1"),
+            ids, 1))
+        return false;
+    *covered = query.eof();
+    return true;
 }
 
 bool IsCashSale(TdmPublic& dm, const QString& saleNo, bool* cash) {

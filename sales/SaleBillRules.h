@@ -44,6 +44,9 @@ inline const QString Duplicate = QStringLiteral("已有相同销售单号, 请�
 inline const QString NoPlace = QStringLiteral("请选择出货仓库!");
 inline const QString Saved = QStringLiteral("数据保存完毕!");
 inline const QString Returned = QStringLiteral("此销售单已被销售退货单引用过，不可删除！");
+// A line sales returns take goods back from may not drop below what they take.
+inline const QString BelowReturned =
+    QStringLiteral("此销售单的商品已被销售退货单退回，数量不能少于退货数量！");
 inline const QString Paid = QStringLiteral("此销售单已付过款，不可删除！");
 inline const QString NotSaved = QStringLiteral("此销售开单未保存！");
 inline const QString AlreadyAudited = QStringLiteral("此销售开单已审核！");
@@ -71,6 +74,10 @@ bool CreditAndStock(TdmPublic& dm, const QString& clientId, const StoreDuctRecor
                     const QString& placeId, const QString& placeName);
 // Whether the sale of that number is a cash sale; false when it cannot be read.
 bool IsCashSale(TdmPublic& dm, const QString& saleNo, bool* cash);
+// Inside a save, once its lines are written: whether every changed or
+// deleted line that live sales returns (waiting or audited) take goods back
+// from still sells at least what they take. False when it cannot be read.
+bool ReturnsStillCovered(TdmPublic& dm, const StoreDuctRecordList& lines, bool* covered);
 } // namespace SaleRows
 
 // The printed sales bill (and cash sale): this template of the data folder's

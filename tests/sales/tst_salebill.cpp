@@ -340,6 +340,53 @@ private slots:
         QVERIFY(bill->document().isNew);
     }
 
+    // A line sales returns take goods back from (waiting or audited) keeps
+    // at least what they take: a change below it, or deleting the line, is
+    // refused and writes nothing; a reversed return takes nothing.
+    void returnedLineKeepsWhatReturnsTake_data() {
+        QTest::addColumn<QString>("quantity"); // empty: the line is deleted
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("lowered to what returns take") << S("3") << false << true;
+        QTest::newRow("lowered below it") << S("2") << false << false;
+        QTest::newRow("deleted") << QString() << false << false;
+        QTest::newRow("below what reversed returns took") << S("1") << true << true;
+    }
+    void returnedLineKeepsWhatReturnsTake() {
+        QFETCH(QString, quantity);
+        QFETCH(bool, reversed);
+        QFETCH(bool, saved);
+        auto bill = openBill();
+        QVERIFY(bill->AddLine(saleLine(batch, "4")));
+        QVERIFY(bill->AddLine(saleLine(batch, "1")));
+        QVERIFY(bill->Save());
+        const QString saleId = bill->document().header.SaleID;
+        const qint64 lineId = count(dm, S("SELECT MIN(ID) FROM TabStoreDuct WHERE WinFlag = 1"));
+        // Two returns take 2 and 1 back from the line of 4.
+        for (int back : {2, 1})
+            QVERIFY(dm.ExecSql(S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, SNumber, "
+                                 "WinFlag, PriorSubID, WholeNo, StrikeFlag) VALUES (77, 1, 10, ?, "
+                                 "3, ?, 77, ?)"),
+                               {back, lineId, reversed ? 1 : 0}));
+        QVERIFY(bill->LoadBillByID(saleId));
+        if (quantity.isEmpty()) {
+            bill->DeleteLine(0);
+        } else {
+            tagSaleSub changed = SaleLineOf(*bill->document().lines.row(0));
+            changed.Quantity = money(quantity.toUtf8().constData());
+            changed.CostMoney = SaleLineCost(changed);
+            changed.TotMoney = SaleLineTotal(changed);
+            QVERIFY(bill->ChangeLine(0, changed));
+        }
+        prompt->clear();
+        QCOMPARE(bill->Save(), saved);
+        QCOMPARE(prompt->said(SaleBillText::BelowReturned), !saved);
+        const double sold = saved ? quantity.toDouble() + 1 : 5;
+        QCOMPARE(moneyOf(dm, S("SELECT SUM(SNumber) FROM TabStoreDuct WHERE WinFlag = 1")),
+                 Money::fromDouble(-sold));
+        QCOMPARE(stockOf(dm, W1, P), 10 - sold);
+    }
+
     void hostileTextIsStoredVerbatim_data() {
         QTest::addColumn<QString>("vehicle");
         QTest::addColumn<QString>("collector");

@@ -14,8 +14,11 @@
 #include "masterdata/StrikeRules.h"
 #include "production/ProduceRules.h"
 #include "sales/CurSaleBill.h"
+#include "sales/CurSaleRules.h"
 #include "sales/SaleBack.h"
+#include "sales/SaleBackRules.h"
 #include "sales/SaleBill.h"
+#include "sales/SaleBillRules.h"
 #include "stock/AssembleBillRules.h"
 #include "stock/CheckBillRules.h"
 #include "stock/ComeInBackRules.h"
@@ -46,6 +49,30 @@
 namespace LedgerModel {
 
 using TestRows::S;
+
+// Mends of faults the generator finds, made on their own: until a mend is
+// in, the step kinds that would run into its fault are left out (or kept
+// clear of it) and the checks it makes true are relaxed. Set a flag when its
+// mend is merged; SALES_MODEL_MENDS ("returns", "counts", comma-separated)
+// sets them for one run before that.
+//   returns: a return's save and audit count the waiting returns of its sold
+//     lines, a return whose row is in use is neither deleted nor lowered nor
+//     moved, and a return's reversal gives back what it took from them.
+//   counts: a count's or material return's reversal while returns wait or
+//     after its goods went out again, and a production bill saved again after
+//     its bill of materials changed.
+inline constexpr bool ReturnsMendMerged = false;
+inline constexpr bool CountsMendMerged = false;
+
+enum class Mend { Returns, Counts };
+
+inline bool mended(Mend mend) {
+    static const QStringList named =
+        qEnvironmentVariable("SALES_MODEL_MENDS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (mend == Mend::Returns)
+        return ReturnsMendMerged || named.contains(QStringLiteral("returns"));
+    return CountsMendMerged || named.contains(QStringLiteral("counts"));
+}
 
 enum class DocKind {
     Receipt,
@@ -131,6 +158,7 @@ struct Line {
     qint64 orderLine = -1;  // the order line it delivers
     qint64 rowId = 0;       // its stored row
     qint64 targetRowId = 0; // a transfer line's arriving row (a batch of the target)
+    qint64 soldLine = -1;   // a return line's sold line
 };
 
 struct Document {
@@ -144,6 +172,11 @@ struct Document {
     QList<Line> lines;
     bool audited = false;
     bool reversed = false;
+    // A sales return: the sale it takes back from, and its refund when that
+    // went into the client's balance.
+    QString sale;
+    bool toBalance = false;
+    Money refund;
 };
 
 struct OrderLine {
@@ -168,13 +201,16 @@ struct BatchState {
     // Given back by sales returns not yet audited: on hand already, so the
     // batch rebuild lets audited documents count on it.
     double givenBack = 0;
+    bool returnRow = false; // a sales return's row into another warehouse
 };
 
 // What the database must hold after an applied step.
 struct Expected {
     std::map<std::pair<qint64, qint64>, double> onHand; // (place, product)
     std::map<qint64, BatchState> batches;
-    std::map<qint64, double> fetched; // order line
+    std::map<qint64, double> fetched;  // order line
+    std::map<qint64, double> returned; // sold line: taken back by audited returns
+    std::map<qint64, Money> balance;   // client: refunds into the balance
 };
 
 enum class Outcome { Skipped, Applied, Refused };
@@ -205,14 +241,16 @@ public:
     // Applied and refused steps by step kind.
     QMap<QString, QPair<int, int>> outcomes() const { return m_outcomes; }
 
-private:
     struct StepKind {
         const char* name;
         int weight;
         Outcome (Run::*run)();
+        // The mend the kind waits for: left out until it is in.
+        std::optional<Mend> awaits = std::nullopt;
     };
     static const QList<StepKind>& StepKinds();
 
+private:
     // Steps.
     Outcome newIncoming();
     Outcome newOutgoing();
@@ -240,8 +278,13 @@ private:
     Outcome deleteCount();
     Outcome newPurchaseReturn();
     Outcome newSaleReturn();
+    Outcome newSaleReturnElsewhere();
+    Outcome anotherSaleReturn();
+    Outcome saleReturnOf(const Document& sale, qint64 place, bool mayExceed);
+    Outcome changeSaleReturn();
     Outcome auditSaleReturn();
     Outcome deleteSaleReturn();
+    Outcome changeMaterialsThenProduction();
     Outcome newCashSale();
     Outcome auditCashSale();
     Outcome deleteCashSale();
@@ -261,6 +304,23 @@ private:
     // a quantity around what it has free, sometimes more.
     bool drawLine(qint64 place, qint64 product, Line* line);
     std::optional<Order> freeOrder(qint64 client);
+    // What a sold line may still take back: sold, less what audited returns
+    // took and what waiting returns other than `except` will take.
+    double returnable(qint64 soldLine, const QString& except = {}) const;
+    // What returns take back from a sold line: the live ones, and with
+    // `withReversed` the reversed ones whose audit still counts there.
+    double takenBack(qint64 soldLine, bool withReversed) const;
+    // A live line of another document draws on the row.
+    bool rowNamed(qint64 rowId) const;
+    const Document* saleOf(const Document& saleReturn) const;
+    // The audit a clerk on `dm` would run on its own copy of the document.
+    struct Clerk {
+        std::unique_ptr<StockBillDocument> stock;
+        std::unique_ptr<CheckBillDocument> count;
+        std::unique_ptr<SalesDocument> sales;
+    };
+    std::optional<DocumentAction> clerkAudit(TdmPublic& dm, const Document& doc,
+                                             const QString& serial, bool audit, Clerk& clerk) const;
 
     // Model and database.
     Expected expected() const;
@@ -278,7 +338,7 @@ private:
     void recost(const QList<qint64>& products, bool mayKeep);
 
     // Stock documents through their rules.
-    std::unique_ptr<StockBillDocument> loadStock(const Document& doc, TdmPublic& dm);
+    std::unique_ptr<StockBillDocument> loadStock(const Document& doc, TdmPublic& dm) const;
     bool runAction(TdmPublic& dm, const std::function<DocumentAction(DocumentController&)>& make);
     tagComeInSub stockLine(qint64 product, double quantity, qint64 batch) const;
 
@@ -297,7 +357,6 @@ private:
     TdmPublic& m_dm;
     ConnectionParams m_params;
     QRandomGenerator m_random;
-    std::unique_ptr<TdmPublic> m_other;
     std::unique_ptr<RecordingPrompt> m_prompt;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<TfrmSaleBill> m_saleWindow;
@@ -334,7 +393,8 @@ inline Expected Run::expected() const {
                 e.onHand[{doc.target, line.product}] -= line.quantity;
                 e.batches[line.targetRowId] = {line.product, doc.target, -line.quantity, 0, 0, 0};
             } else if (line.batch == -1 && line.quantity > 0) {
-                e.batches[line.rowId] = {line.product, source, line.quantity, 0, 0, 0};
+                e.batches[line.rowId] = {
+                    line.product, source, line.quantity, 0, 0, 0, doc.kind == DocKind::SaleReturn};
             }
         }
     }
@@ -357,6 +417,18 @@ inline Expected Run::expected() const {
     for (const Order& order : m_orders)
         for (const OrderLine& line : order.lines)
             e.fetched.try_emplace(line.id, 0.0);
+    for (const Document& doc : m_docs) {
+        if (doc.kind != DocKind::SaleReturn)
+            continue;
+        // The reversal leaves the refund where it went, as it leaves every
+        // payment; without its mend it leaves the returned quantities too.
+        if (doc.toBalance)
+            e.balance[doc.client] += doc.refund;
+        if (doc.audited && (!doc.reversed || !mended(Mend::Returns)))
+            for (const Line& line : doc.lines)
+                if (line.soldLine > 0)
+                    e.returned[line.soldLine] += line.quantity;
+    }
     return e;
 }
 
@@ -459,6 +531,36 @@ inline bool Run::compareWithModel(QString* failure) {
                                    .arg(query.int64(0))
                                    .arg(number(want), number(query.money(1).toDouble()));
         }
+    }
+    // What audited returns took back from each sold line.
+    {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(query,
+                                  S("SELECT ID, COALESCE(BackNum, 0) FROM TabStoreDuct WHERE "
+                                    "WinFlag = 1 AND SNumber < 0"),
+                                  {}, 1)) {
+            *failure = S("the sold lines cannot be read");
+            return false;
+        }
+        for (; !query.eof(); query.next()) {
+            const auto it = e.returned.find(query.int64(0));
+            const double want = it == e.returned.end() ? 0.0 : it->second;
+            if (!same(want, query.money(1).toDouble()))
+                differences << S("sold line %1 returned: model %2, database %3")
+                                   .arg(query.int64(0))
+                                   .arg(number(want), number(query.money(1).toDouble()));
+        }
+    }
+    // Each client's balance: the refunds its returns put there.
+    for (qint64 client : Clients) {
+        const Money want = e.balance.count(client) ? e.balance.at(client) : Money();
+        const Money have = TestRows::moneyOf(
+            m_dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"),
+            {client});
+        if (want != have)
+            differences << S("balance of client %1: model %2, database %3")
+                               .arg(client)
+                               .arg(want.toString(2), have.toString(2));
     }
     // Cost prices: a step changes only those it may.
     {
@@ -592,6 +694,20 @@ inline bool Run::checkInvariants(QString* failure) {
                    S(" AND (COALESCE(s.SaleFlag, 0) <> 0 OR COALESCE(s.AuditFlag, 0) = 1) GROUP "
                      "BY d.PriorSubID) t ON t.PriorSubID = o.ID WHERE COALESCE(o.FetchNum, 0) "
                      "<> COALESCE(t.Delivered, 0)")))
+        return false;
+    // No sold line took back more than it sold.
+    if (broken(S("a sold line took back more than it sold (row: sold, returned)"),
+               S("SELECT CAST(d.ID AS VARCHAR(20)) || ': ' || CAST(-d.SNumber AS VARCHAR(40)) || "
+                 "', ' || CAST(d.BackNum AS VARCHAR(40)) FROM TabStoreDuct d WHERE d.WinFlag = 1 "
+                 "AND d.SNumber < 0 AND COALESCE(d.BackNum, 0) > -d.SNumber")))
+        return false;
+    // A client's balance is what its balance rows add up to.
+    if (broken(S("a client's balance differs from its balance rows (client: stored, rows)"),
+               S("SELECT CAST(c.ID AS VARCHAR(20)) || ': ' || CAST(COALESCE(c.AccountRec, 0) AS "
+                 "VARCHAR(40)) || ', ' || CAST(COALESCE(r.SNumber, 0) AS VARCHAR(40)) FROM "
+                 "tabClient c LEFT JOIN (SELECT ClientID, SUM(SNumber) AS SNumber FROM tabRemain "
+                 "GROUP BY ClientID) r ON r.ClientID = c.ID WHERE COALESCE(c.AccountRec, 0) <> "
+                 "COALESCE(r.SNumber, 0)")))
         return false;
     // The running totals agree with the ledger.
     if (broken(S("tabDuctValue differs from the ledger (product: kept quantity and value, "

@@ -9,8 +9,13 @@
 #include "core/widgets/PagedQueryModel.h"
 #include "masterdata/MasterdataWindows.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
 
 // The generator's steps and the set-up they stand on (see LedgerModel.h).
 namespace LedgerModel {
@@ -35,13 +40,18 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"delete assembly", 1, &Run::deleteAssembly},
         {"new production or dismantling", 3, &Run::newProduction},
         {"change production", 2, &Run::changeProduction},
+        {"production bill saved again after its materials changed", 2,
+         &Run::changeMaterialsThenProduction, Mend::Counts},
         {"new stock count", 3, &Run::newCount},
         {"audit or withdraw stock count", 3, &Run::auditCount},
         {"delete stock count", 1, &Run::deleteCount},
         {"new purchase return", 3, &Run::newPurchaseReturn},
         {"new sales return", 4, &Run::newSaleReturn},
+        {"new sales return into the other warehouse", 3, &Run::newSaleReturnElsewhere},
+        {"another return of a returned sale", 3, &Run::anotherSaleReturn},
+        {"change sales return", 2, &Run::changeSaleReturn},
         {"audit or withdraw sales return", 3, &Run::auditSaleReturn},
-        {"delete sales return", 1, &Run::deleteSaleReturn},
+        {"delete sales return", 2, &Run::deleteSaleReturn},
         {"new cash sale", 5, &Run::newCashSale},
         {"audit or withdraw cash sale", 4, &Run::auditCashSale},
         {"delete cash sale", 2, &Run::deleteCashSale},
@@ -61,11 +71,19 @@ inline bool Run::setUp(QString* failure) {
         return false;
     };
     m_prompt = std::make_unique<RecordingPrompt>();
-    if (!TestRows::clearTables(m_dm,
-                               {"tabComeIn", "TabStoreDuct", "tabStorage", "tabSales",
-                                "TabOutOrder", "TabOutOrderSub", "TabOperRecord", "TabStrike",
-                                "tabProduct", "tabDuctValue", "TabWork", "TabInvoiceManage",
-                                "TabGroupMaterial", "TabGroupMaterielGroup", "TabWorkProcedure"}))
+    // Every table a step writes into: a run starts from nothing, whatever
+    // an earlier run (another seed) left.
+    if (!TestRows::clearTables(
+            m_dm,
+            {"tabComeIn",        "tabComeInSub",     "TabStoreDuct",     "tabStorage",
+             "tabSales",         "tabSaleSub",       "tabSaleBack",      "tabSaleBackSub",
+             "tabComeInBack",    "TabComeInBackSub", "tabCheck",         "TabSubCheck",
+             "tabAssemble",      "tabRecProduct",    "TabOutOrder",      "TabOutOrderSub",
+             "TabOperRecord",    "TabStrike",        "tabProduct",       "tabDuctValue",
+             "tabMonthQuantity", "TabStoreCost",     "TabWork",          "TabWorkProduct",
+             "TabInvoiceManage", "TabMoney",         "tabRemain",        "tabRemainMonth",
+             "tabReceive",       "tabReceiveSub",    "TabGroupMaterial", "TabGroupMaterielGroup",
+             "TabWorkProcedure"}))
         return fail(S("clearing the tables"));
     for (int counter : {1, 2, 6, 9, 10, 12, 13, 27})
         TestRows::resetCounter(m_dm, counter);
@@ -86,15 +104,17 @@ inline bool Run::setUp(QString* failure) {
     if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM tabBank")) == 0 &&
         !m_dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (1, '现金')")))
         return fail(S("adding the cash account"));
+    // Cash enough for every refund: a return is refused for its quantities.
+    if (!m_dm.ExecSql(S("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WinFlag) SELECT "
+                        "ID, ?, '期初', 1000000, 0 FROM tabBank"),
+                      {QDate::currentDate()}))
+        return fail(S("putting cash into the accounts"));
     // Every dialog a step opens (shortage lists, batch pickers) is closed
     // unanswered: the step then goes on, or is refused, as the user's Cancel makes it.
     ModalRunner::setInterceptor([this](QDialog& dialog) {
         m_dialogs << QString::fromLatin1(dialog.metaObject()->className());
         return int(QDialog::Rejected);
     });
-    m_other = std::make_unique<TdmPublic>();
-    if (!m_other->acnDB.open(m_params))
-        return fail(S("opening the second connection"));
     if (!SeedDataFolder(AppFolder()))
         return fail(S("seeding the data folder"));
     RegisterMasterdataWindows();
@@ -119,10 +139,6 @@ inline void Run::tearDown() {
     if (m_main) {
         m_main->CloseAllChild(true);
         m_main.reset();
-    }
-    if (m_other) {
-        m_other->CloseMain();
-        m_other.reset();
     }
     ModalRunner::setInterceptor({});
     m_prompt.reset();
@@ -156,17 +172,22 @@ inline int weightOf(const char* name, int weight) {
     return skipped.contains(QString::fromUtf8(name)) ? 0 : weight;
 }
 
+// A kind that waits for a mend not yet in weighs nothing.
+inline int weightOf(const Run::StepKind& kind) {
+    return kind.awaits && !mended(*kind.awaits) ? 0 : weightOf(kind.name, kind.weight);
+}
+
 inline bool Run::step(QString* failure) {
     int total = 0;
     for (const StepKind& kind : StepKinds())
-        total += weightOf(kind.name, kind.weight);
+        total += weightOf(kind);
     Outcome outcome = Outcome::Skipped;
     const StepKind* chosen = nullptr;
     QStringList before;
     for (int attempt = 0; attempt < 20 && outcome == Outcome::Skipped; ++attempt) {
         int roll = pick(total);
         for (const StepKind& kind : StepKinds()) {
-            const int weight = weightOf(kind.name, kind.weight);
+            const int weight = weightOf(kind);
             if (roll < weight) {
                 chosen = &kind;
                 break;
@@ -194,6 +215,10 @@ inline bool Run::step(QString* failure) {
                  .arg(m_steps)
                  .arg(m_current, outcome == Outcome::Applied ? S("applied") : S("refused"),
                       said.isEmpty() ? QString() : S(" said: ") + said);
+    // SALES_MODEL_TRACE prints every step as it is logged.
+    static const bool trace = qEnvironmentVariableIsSet("SALES_MODEL_TRACE");
+    if (trace)
+        std::fprintf(stderr, "%s\n", qPrintable(m_log.last()));
     if (m_log.size() > 12)
         m_log.removeFirst();
     if (!m_stepFailure.isEmpty()) {
@@ -228,12 +253,21 @@ inline bool Run::drawLine(qint64 place, qint64 product, Line* line) {
     // rebuild caps a batch's issued count at what it brought in, so issuing
     // them would leave the batch and the stock on hand apart at the next
     // rebuild (a count's audit).
+    // Once both mends are in, the rebuild's rule covers them: drawn on too.
+    const bool onGivenBack = mended(Mend::Returns) && mended(Mend::Counts);
     for (const auto& [id, batch] : e.batches)
         if (batch.place == place && (product == 0 || batch.product == product) &&
-            batch.quantity > 0 && batch.pending >= 0)
+            batch.quantity > 0 && (batch.pending >= 0 || onGivenBack))
             batches.append({id, batch});
     if (batches.isEmpty())
         return false;
+    // Often on the batch a return opened in another warehouse, when there is one.
+    QList<std::pair<qint64, BatchState>> returned;
+    for (const auto& batch : batches)
+        if (batch.second.returnRow)
+            returned << batch;
+    if (!returned.isEmpty() && chance(50))
+        batches = returned;
     const auto& [id, batch] = batches[pick(int(batches.size()))];
     const double free = batch.quantity - batch.issued - batch.pending;
     line->product = batch.product;
@@ -370,7 +404,7 @@ inline tagComeInSub Run::stockLine(qint64 product, double quantity, qint64 batch
     return l;
 }
 
-inline std::unique_ptr<StockBillDocument> Run::loadStock(const Document& doc, TdmPublic& dm) {
+inline std::unique_ptr<StockBillDocument> Run::loadStock(const Document& doc, TdmPublic& dm) const {
     const DocKindRow& row = rowOf(doc.kind);
     std::unique_ptr<StockBillDocument> bill =
         row.makeStock ? row.makeStock(dm)
@@ -592,24 +626,104 @@ inline Outcome Run::auditStockDoc() {
     return Outcome::Applied;
 }
 
+inline std::optional<DocumentAction> Run::clerkAudit(TdmPublic& dm, const Document& doc,
+                                                     const QString& serial, bool audit,
+                                                     Clerk& clerk) const {
+    switch (doc.kind) {
+    case DocKind::Count:
+        clerk.count = std::make_unique<CheckBillDocument>(dm);
+        if (!clerk.count->loadBySerial(serial.toLongLong()))
+            return std::nullopt;
+        return clerk.count->auditAction(audit, {});
+    case DocKind::SaleBill:
+        clerk.sales = std::make_unique<SaleBillDocument>(dm);
+        break;
+    case DocKind::CashSale:
+        clerk.sales = std::make_unique<CurSaleDocument>(dm);
+        break;
+    case DocKind::SaleReturn:
+        clerk.sales = std::make_unique<SaleBackDocument>(dm);
+        break;
+    default:
+        if (!rowOf(doc.kind).stockKind)
+            return std::nullopt;
+        clerk.stock = loadStock(doc, dm);
+        if (!clerk.stock)
+            return std::nullopt;
+        return clerk.stock->auditAction(audit, {});
+    }
+    if (!clerk.sales->loadById(doc.id))
+        return std::nullopt;
+    return clerk.sales->auditAction(audit, {});
+}
+
+// Two clerks audit (or withdraw) one document at the same moment, each on a
+// connection of their own: both have it on screen and pass the check before
+// either writes; the second clerk's write starts while the first one's
+// transaction is still open. One of them may change it, never both.
 inline Outcome Run::twoClerksAudit() {
-    Document* doc = randomDoc(
-        [](const Document& d) { return rowOf(d.kind).stockKind && !d.audited && !d.reversed; });
+    Document* doc = randomDoc([](const Document& d) {
+        return !d.reversed && d.kind != DocKind::Assembly && d.kind != DocKind::Production;
+    });
     if (!doc)
         return Outcome::Skipped;
-    // Both clerks have the document on screen before either audits it.
-    std::unique_ptr<StockBillDocument> first = loadStock(*doc, m_dm);
-    std::unique_ptr<StockBillDocument> second = loadStock(*doc, *m_other);
-    if (!first || !second)
+    const Document target = *doc;
+    const bool audit = !target.audited;
+    const QString serial = target.kind == DocKind::Count ? wholeNoOf(target) : QString();
+    Clerk firstClerk;
+    std::optional<DocumentAction> first = clerkAudit(m_dm, target, serial, audit, firstClerk);
+    if (!first)
         return Outcome::Skipped;
-    m_current += S(" (%1 %2)").arg(QString::fromUtf8(rowOf(doc->kind).name), doc->number);
-    const bool one =
-        runAction(m_dm, [&](DocumentController&) { return first->auditAction(true, {}); });
-    const bool two =
-        runAction(*m_other, [&](DocumentController&) { return second->auditAction(true, {}); });
-    if (!one && !two)
+    m_current += S(" (%1 %2 %3)")
+                     .arg(audit ? S("audit") : S("withdraw"),
+                          QString::fromUtf8(rowOf(target.kind).name), target.number);
+    if (first->check && !first->check()) {
+        m_stepFailure = S("the first clerk's check refused a document the model holds %1")
+                            .arg(audit ? S("not audited") : S("audited"));
         return Outcome::Refused;
-    doc->audited = true;
+    }
+    std::promise<bool> checked;
+    std::promise<void> go;
+    std::shared_future<void> told = go.get_future().share();
+    bool secondWrote = false;
+    std::thread second([&, told] {
+        TdmPublic dm;
+        Clerk clerk;
+        std::optional<DocumentAction> action;
+        if (dm.acnDB.open(m_params))
+            action = clerkAudit(dm, target, serial, audit, clerk);
+        const bool passed = action && (!action->check || action->check());
+        checked.set_value(passed);
+        if (!passed)
+            return;
+        told.wait();
+        TransactionGuard guard(dm.acnDB);
+        secondWrote = guard.begun() && action->write() && guard.commit();
+        if (!secondWrote)
+            guard.rollback();
+    });
+    const bool secondPassed = checked.get_future().get();
+    bool firstWrote = false;
+    {
+        TransactionGuard guard(m_dm.acnDB);
+        firstWrote = guard.begun() && first->write();
+        // The second clerk writes now and must wait for this transaction.
+        go.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        firstWrote = firstWrote && guard.commit();
+        if (!firstWrote)
+            guard.rollback();
+    }
+    second.join();
+    if (!firstWrote && first->explainRefusal)
+        first->explainRefusal();
+    if (!secondPassed)
+        m_stepFailure = S("the second clerk could not load or check the document");
+    else if (firstWrote && secondWrote)
+        m_stepFailure = S("both clerks wrote the %1").arg(audit ? S("audit") : S("withdrawal"));
+    if (!firstWrote && !secondWrote)
+        return Outcome::Refused;
+    doc->audited = audit;
     return Outcome::Applied;
 }
 
@@ -883,6 +997,56 @@ inline Outcome Run::changeProduction() {
     return saveProduction(bill, *doc);
 }
 
+// The bill of materials of a product changes (a material's quantity, or the
+// bill is deleted); then one of the product's stored production bills is
+// saved again with only its remark changed: it keeps what it took.
+inline Outcome Run::changeMaterialsThenProduction() {
+    Document* doc =
+        randomDoc([](const Document& d) { return d.kind == DocKind::Production && !d.reversed; });
+    if (!doc)
+        return Outcome::Skipped;
+    const QString headNo =
+        TestRows::scalar(m_dm, S("SELECT ProductId FROM TabWork WHERE WorkId = ?"),
+                         {doc->id.toLongLong()})
+            .toString();
+    const QString billOf = S("(SELECT MaterialID FROM TabGroupMaterial WHERE ProductId = ?)");
+    const bool dropped = chance(30);
+    const bool changed =
+        dropped ? m_dm.ExecSql(S("DELETE FROM TabGroupMaterielGroup WHERE MaterielGroupId IN ") +
+                                   billOf,
+                               {headNo}) &&
+                      m_dm.ExecSql(S("DELETE FROM TabGroupMaterial WHERE ProductId = ?"), {headNo})
+                : m_dm.ExecSql(S("UPDATE TabGroupMaterielGroup SET MaterielNumber = "
+                                 "MaterielNumber + ? WHERE MaterielGroupId IN ") +
+                                   billOf,
+                               {1 + pick(3), headNo});
+    if (!changed) {
+        m_stepFailure = S("a bill of materials cannot be changed");
+        return Outcome::Skipped;
+    }
+    m_current += S(" (materials of %1 %2; %3)")
+                     .arg(headNo, dropped ? S("deleted") : S("raised"), doc->number);
+    ProduceDocument bill(m_dm);
+    if (!bill.loadById(doc->id))
+        return Outcome::Skipped;
+    bill.header.Remark = S("再次保存 %1").arg(m_steps);
+    std::map<qint64, double> moved;
+    for (const Line& line : doc->lines)
+        moved[line.product] += line.quantity;
+    const bool saved = runAction(m_dm, [&](DocumentController& c) {
+        return bill.saveAction(c, {}, [](const QList<ProduceStockMessage>&) {});
+    });
+    if (!saved)
+        return Outcome::Refused;
+    if (!takeAssemblyRows(*doc, moved, bill.header.WholeNo))
+        m_stepFailure = S("a production bill saved again changed what it took");
+    QList<qint64> touched;
+    for (const auto& [product, q] : moved)
+        touched << product;
+    recost(touched, true);
+    return Outcome::Applied;
+}
+
 // A count of one warehouse: some batches found as booked, some with more
 // or less. What the batches should hold is the model's, not the count's.
 inline Outcome Run::newCount() {
@@ -901,7 +1065,7 @@ inline Outcome Run::newCount() {
         if (batch == e.batches.end() || !chance(40))
             continue;
         // Not where a return not yet audited gave goods back (see drawLine).
-        if (batch->second.pending < 0)
+        if (batch->second.pending < 0 && !(mended(Mend::Returns) && mended(Mend::Counts)))
             continue;
         const double book = batch->second.quantity - batch->second.issued - batch->second.pending;
         const double counted = std::max(0.0, book + pick(5) - 2);
@@ -1012,7 +1176,55 @@ inline Outcome Run::newPurchaseReturn() {
     return Outcome::Applied;
 }
 
-// A client brings back part of an audited sale into the warehouse it left.
+inline double Run::returnable(qint64 soldLine, const QString& except) const {
+    double sold = 0;
+    for (const Document& d : m_docs)
+        if ((d.kind == DocKind::SaleBill || d.kind == DocKind::CashSale) && !d.reversed)
+            for (const Line& l : d.lines)
+                if (l.rowId == soldLine)
+                    sold = -l.quantity;
+    double taken = 0;
+    for (const Document& d : m_docs) {
+        // A reversed return took nothing, once its reversal gives back.
+        if (d.kind != DocKind::SaleReturn || d.id == except ||
+            (d.reversed && (!d.audited || mended(Mend::Returns))))
+            continue;
+        for (const Line& l : d.lines)
+            if (l.soldLine == soldLine)
+                taken += l.quantity;
+    }
+    return sold - taken;
+}
+
+inline double Run::takenBack(qint64 soldLine, bool withReversed) const {
+    double taken = 0;
+    for (const Document& d : m_docs) {
+        if (d.kind != DocKind::SaleReturn ||
+            (d.reversed && (!withReversed || !d.audited || mended(Mend::Returns))))
+            continue;
+        for (const Line& l : d.lines)
+            if (l.soldLine == soldLine)
+                taken += l.quantity;
+    }
+    return taken;
+}
+
+inline bool Run::rowNamed(qint64 rowId) const {
+    for (const Document& d : m_docs)
+        if (!d.reversed)
+            for (const Line& l : d.lines)
+                if (l.batch == rowId)
+                    return true;
+    return false;
+}
+
+inline const Document* Run::saleOf(const Document& saleReturn) const {
+    for (const Document& d : m_docs)
+        if ((d.kind == DocKind::SaleBill || d.kind == DocKind::CashSale) && d.id == saleReturn.sale)
+            return &d;
+    return nullptr;
+}
+
 inline Outcome Run::newSaleReturn() {
     const Document* sale = randomDoc([](const Document& d) {
         return (d.kind == DocKind::SaleBill || d.kind == DocKind::CashSale) && d.audited &&
@@ -1020,53 +1232,168 @@ inline Outcome Run::newSaleReturn() {
     });
     if (!sale)
         return Outcome::Skipped;
+    return saleReturnOf(*sale, sale->place, false);
+}
+
+// Its rows open batches of their own there, which other documents draw on.
+inline Outcome Run::newSaleReturnElsewhere() {
+    const Document* sale = randomDoc([](const Document& d) {
+        return (d.kind == DocKind::SaleBill || d.kind == DocKind::CashSale) && d.audited &&
+               !d.reversed;
+    });
+    if (!sale)
+        return Outcome::Skipped;
+    return saleReturnOf(*sale, 3 - sale->place, false);
+}
+
+// A sale some of whose lines a return already takes back, waiting or audited.
+inline Outcome Run::anotherSaleReturn() {
+    QStringList returned;
+    for (const Document& d : m_docs)
+        if (d.kind == DocKind::SaleReturn && !d.reversed)
+            returned << d.sale;
+    const Document* sale = randomDoc([&](const Document& d) {
+        return (d.kind == DocKind::SaleBill || d.kind == DocKind::CashSale) && d.audited &&
+               !d.reversed && returned.contains(d.id);
+    });
+    if (!sale)
+        return Outcome::Skipped;
+    return saleReturnOf(*sale, chance(70) ? sale->place : 3 - sale->place, mended(Mend::Returns));
+}
+
+// A client brings back part of an audited sale into `place`: the goods go
+// back to the batch their sold line drew on when it is the warehouse they
+// left, and open batches of their own in the other one. Sometimes the refund
+// goes into the client's balance. The window offers what the sold lines show
+// as returnable; unless `mayExceed` the step keeps within what waiting
+// returns leave, and with it a save above that must be refused.
+inline Outcome Run::saleReturnOf(const Document& sale, qint64 place, bool mayExceed) {
     TfrmSaleBackBill& window = *m_returnWindow;
     window.NewBill();
     Document doc;
     doc.kind = DocKind::SaleReturn;
-    doc.client = sale->client;
-    doc.place = sale->place;
+    doc.client = sale.client;
+    doc.place = place;
+    doc.sale = sale.id;
     if (!prepareSalesWindow(window, doc.client, doc.place))
         return Outcome::Skipped;
     if (auto* accounts = window.findChild<QComboBox*>(S("pedtDirect"));
         accounts && accounts->count() > 0)
         accounts->setCurrentIndex(0);
-    if (!window.document().drawSale(sale->id, sale->number))
+    if (auto* balance = window.findChild<QCheckBox*>(S("cboxFinFlag"))) {
+        doc.toBalance = chance(50);
+        balance->setChecked(doc.toBalance);
+    }
+    if (!window.document().drawSale(sale.id, sale.number))
         return Outcome::Skipped;
     window.RefreshLines();
     const QList<StoreDuctRecord> drawn = window.document().lines.rows();
+    QList<int> emptied;
+    bool above = false;
     for (int row = 0; row < int(drawn.size()); ++row) {
         Line line;
         line.product = drawn[row].Ductid.toLongLong();
         line.quantity = drawn[row].Snumber;
-        // The goods go back to the batch their sold line drew on.
-        for (const Line& sold : sale->lines)
-            if (sold.rowId == drawn[row].PriorSubID.toLongLong())
-                line.batch = sold.batch;
-        if (chance(50) && line.quantity > 1) {
-            const double now = 1 + pick(int(line.quantity) - 1);
+        line.soldLine = drawn[row].PriorSubID.toLongLong();
+        for (const Line& sold : sale.lines)
+            if (sold.rowId == line.soldLine)
+                line.batch = place == sale.place ? sold.batch : -1;
+        const double left = returnable(line.soldLine);
+        double now = line.quantity;
+        if (chance(50) && now > 1)
+            now = 1 + pick(int(now) - 1);
+        if (!mayExceed)
+            now = std::min(now, left);
+        if (now < 1) {
+            emptied.prepend(row);
+            continue;
+        }
+        if (!same(now, line.quantity)) {
             tagSaleSub changed = SaleLineOf(drawn[row]);
             changed.Quantity = Money::fromDouble(now);
             changed.CostMoney = SaleLineCost(changed);
             changed.TotMoney = SaleLineTotal(changed);
-            if (window.ChangeLine(row, changed))
-                line.quantity = now;
+            if (!window.ChangeLine(row, changed))
+                return Outcome::Skipped;
+            line.quantity = now;
         }
+        above = above || line.quantity > left + 1e-9;
         doc.lines << line;
     }
+    for (int row : emptied)
+        window.DeleteLine(row);
     if (doc.lines.isEmpty())
         return Outcome::Skipped;
-    m_current += S(" (of %1)").arg(sale->number);
+    m_current += S(" (of %1 into warehouse %2%3%4)")
+                     .arg(sale.number)
+                     .arg(place)
+                     .arg(doc.toBalance ? S(", refund into the balance") : QString(),
+                          above ? S(", above what waiting returns leave") : QString());
     if (!window.Save()) {
         renewReturnWindow();
         return Outcome::Refused;
     }
+    if (above)
+        m_stepFailure = S("a return above what its sold line has left after the waiting "
+                          "returns was saved");
     doc.id = window.document().header.SaleBackID;
     doc.number = window.document().header.SaleBackNo;
+    doc.refund = window.document().header.RecNum;
     QString failure;
     if (!takeStockRows(doc, window.document().lines.records(), &failure))
         m_stepFailure = failure;
     m_docs << doc;
+    return Outcome::Applied;
+}
+
+// A waiting return changed: one line lowered. A row of it another live line
+// draws on may not be lowered (without the returns' mend the step keeps
+// clear of it).
+inline Outcome Run::changeSaleReturn() {
+    Document* doc = randomDoc([](const Document& d) {
+        return d.kind == DocKind::SaleReturn && !d.audited && !d.reversed;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    const Document* sale = saleOf(*doc);
+    if (!sale || sale->reversed)
+        return Outcome::Skipped;
+    TfrmSaleBackBill& window = *m_returnWindow;
+    if (!window.LoadBillByID(doc->id))
+        return Outcome::Skipped;
+    QList<Line> lines = doc->lines;
+    std::sort(lines.begin(), lines.end(),
+              [](const Line& a, const Line& b) { return a.rowId < b.rowId; });
+    // The window keeps a stored return's warehouse: a change lowers a line.
+    const int row = pick(int(lines.size()));
+    const StoreDuctRecord* record = window.document().lines.row(row);
+    if (!record || lines[row].quantity < 2)
+        return Outcome::Skipped;
+    const bool inUse = rowNamed(lines[row].rowId);
+    if (inUse && !mended(Mend::Returns))
+        return Outcome::Skipped;
+    const double now = 1 + pick(int(lines[row].quantity) - 1);
+    tagSaleSub changed = SaleLineOf(*record);
+    changed.Quantity = Money::fromDouble(now);
+    changed.CostMoney = SaleLineCost(changed);
+    changed.TotMoney = SaleLineTotal(changed);
+    if (!window.ChangeLine(row, changed))
+        return Outcome::Skipped;
+    m_current += S(" (%1 line %2 -> %3)").arg(doc->number).arg(lines[row].quantity).arg(now);
+    lines[row].quantity = now;
+    if (inUse)
+        m_current += S(", a row in use");
+    if (!window.Save()) {
+        renewReturnWindow();
+        return Outcome::Refused;
+    }
+    if (inUse)
+        m_stepFailure = S("a return's row another line draws on was lowered");
+    doc->lines = lines;
+    doc->refund = window.document().header.RecNum;
+    QString failure;
+    if (!takeStockRows(*doc, window.document().lines.records(), &failure))
+        m_stepFailure = failure;
     return Outcome::Applied;
 }
 
@@ -1088,19 +1415,28 @@ inline Outcome Run::auditSaleReturn() {
     return Outcome::Applied;
 }
 
+// A return whose row another live line draws on must be refused (without
+// the returns' mend the step keeps clear of it).
 inline Outcome Run::deleteSaleReturn() {
     Document* doc = randomDoc([](const Document& d) {
         return d.kind == DocKind::SaleReturn && !d.audited && !d.reversed;
     });
     if (!doc)
         return Outcome::Skipped;
+    bool inUse = false;
+    for (const Line& line : doc->lines)
+        inUse = inUse || rowNamed(line.rowId);
+    if (inUse && !mended(Mend::Returns))
+        return Outcome::Skipped;
     TfrmSaleBackBill& window = *m_returnWindow;
     if (!window.LoadBillByID(doc->id))
         return Outcome::Skipped;
-    m_current += S(" (%1)").arg(doc->number);
+    m_current += S(" (%1%2)").arg(doc->number, inUse ? S(", a row in use") : QString());
     window.DeleteBill();
     if (exists(*doc))
         return Outcome::Refused;
+    if (inUse)
+        m_stepFailure = S("a return whose row another line draws on was deleted");
     m_docs.removeAt(doc - m_docs.data());
     return Outcome::Applied;
 }
@@ -1221,6 +1557,7 @@ inline Outcome Run::changeSaleBill() {
               [](const Line& a, const Line& b) { return a.rowId < b.rowId; });
     const int action = pick(3);
     const int row = pick(int(lines.size()));
+    bool below = false;
     if (action == 0 && !lines.isEmpty()) {
         const StoreDuctRecord* record = window.document().lines.row(row);
         if (!record)
@@ -1232,6 +1569,13 @@ inline Outcome Run::changeSaleBill() {
                 if (l.id == lines[row].orderLine)
                     most = l.ordered;
         const double quantity = 1 + pick(int(most));
+        // Returns take goods back from the line: a change below what live
+        // ones take must be refused; below what reversed ones still count
+        // (until the returns' mend) the step keeps clear of.
+        const double taken = takenBack(lines[row].rowId, false);
+        if (quantity < takenBack(lines[row].rowId, true) - 1e-9 && quantity >= taken - 1e-9)
+            return Outcome::Skipped;
+        below = quantity < taken - 1e-9;
         tagSaleSub changed = SaleLineOf(*record);
         changed.Quantity = Money::fromDouble(quantity);
         changed.CostMoney = SaleLineCost(changed);
@@ -1241,6 +1585,9 @@ inline Outcome Run::changeSaleBill() {
         m_current += S(" (line %1 -> %2)").arg(lines[row].quantity).arg(-quantity);
         lines[row].quantity = -quantity;
     } else if (action == 1 && lines.size() > 1) {
+        if (takenBack(lines[row].rowId, true) > 0 && !(takenBack(lines[row].rowId, false) > 0))
+            return Outcome::Skipped;
+        below = takenBack(lines[row].rowId, false) > 0;
         window.DeleteLine(row);
         m_current += S(" (line of %1 deleted)").arg(lines[row].quantity);
         lines.removeAt(row);
@@ -1262,10 +1609,14 @@ inline Outcome Run::changeSaleBill() {
         m_current += S(" (typed line of %1 added)").arg(line.quantity);
         lines << line;
     }
+    if (below)
+        m_current += S(", below what returns take back");
     if (!window.Save()) {
         renewSaleWindow();
         return Outcome::Refused;
     }
+    if (below)
+        m_stepFailure = S("a sold line was lowered below what returns take back from it");
     doc->lines = lines;
     QString failure;
     if (!readSalesLines(*doc, window.document().lines.records(), {}, &failure))
@@ -1451,15 +1802,37 @@ inline Outcome Run::reverse() {
         return Outcome::Skipped;
     const int mode = rowOf(doc->kind).strikeMode;
     // An audited count's reversal must be refused exactly when a gain it
-    // found has been issued since (see auditCount).
+    // found has been issued since (see auditCount), counting what waiting
+    // returns give back as the rebuild does; so must an audited material
+    // return's when what it gave back has gone out again.
     bool short_ = false;
-    if (doc->kind == DocKind::Count && doc->audited) {
-        const Expected e = expected();
-        for (const Line& line : doc->lines) {
-            const auto batch = e.batches.find(line.batch);
-            if (line.quantity > 0 && batch != e.batches.end() &&
-                batch->second.quantity - batch->second.issued < line.quantity - 1e-9)
-                short_ = true;
+    bool givenBackWaits = false;
+    const Expected e = expected();
+    for (const Line& line : doc->lines) {
+        const auto batch = e.batches.find(line.batch);
+        if (batch == e.batches.end())
+            continue;
+        givenBackWaits = givenBackWaits || batch->second.givenBack > 0;
+        const bool guarded = doc->kind == DocKind::Count ||
+                             (doc->kind == DocKind::MaterialReturn && mended(Mend::Counts));
+        const double back = mended(Mend::Counts) ? batch->second.givenBack : 0.0;
+        if (guarded && doc->audited && line.quantity > 0 &&
+            batch->second.quantity - batch->second.issued + back < line.quantity - 1e-9)
+            short_ = true;
+    }
+    // Without the counts' mend the step keeps clear of reversing a document
+    // while returns wait on its batches (the reversal recounts them capped at
+    // their own quantity), and a material return whose goods went out again.
+    if (!mended(Mend::Counts)) {
+        if (givenBackWaits)
+            return Outcome::Skipped;
+        if (doc->kind == DocKind::MaterialReturn && doc->audited) {
+            for (const Line& line : doc->lines) {
+                const auto batch = e.batches.find(line.batch);
+                if (line.quantity > 0 && batch != e.batches.end() &&
+                    batch->second.quantity - batch->second.issued < line.quantity - 1e-9)
+                    return Outcome::Skipped;
+            }
         }
     }
     m_current += S(" (%1 %2)").arg(QString::fromUtf8(rowOf(doc->kind).name), doc->number);
@@ -1478,8 +1851,9 @@ inline Outcome Run::reverse() {
     // cost when it was saved or audited, so its reversal leaves every cost.
     QList<StockShortage> shortages;
     const bool applied = StrikeRules::DoStrike(m_dm, mode, input, nullptr, &shortages);
-    if (applied == short_ || (!applied && shortages.isEmpty()))
-        m_stepFailure = short_ ? S("a count reversal a batch cannot cover was applied")
+    if (applied == short_ || (!applied && shortages.isEmpty() && doc->kind == DocKind::Count))
+        m_stepFailure = short_ ? S("a %1 reversal a batch cannot cover was applied")
+                                     .arg(QString::fromUtf8(rowOf(doc->kind).name))
                                : S("a reversal failed");
     if (!applied)
         return Outcome::Refused;

@@ -1,9 +1,12 @@
 // The whole stock ledger against a model of it, on both backends: a seeded
 // run of random steps over receipts, goods-in, material returns, losses,
-// requisitions, transfers, sales bills, cash sales and the orders they draw,
-// with audits, withdrawals, reversals, journal deletes and two clerks
-// auditing one document. A failure names its seed and the steps before it;
-// SALES_MODEL_SEED and SALES_MODEL_STEPS replay or lengthen a run.
+// requisitions, transfers, counts, assemblies, production bills, purchase
+// returns, sales bills, cash sales, the orders they draw and sales returns
+// (several of one sold line, into the other warehouse, changed, deleted and
+// reversed), with audits, withdrawals, reversals, journal deletes and two
+// clerks auditing one document at once. A failure names its seed and the
+// steps before it; SALES_MODEL_SEED and SALES_MODEL_STEPS replay or lengthen
+// a run, SALES_MODEL_MENDS turns on what waits for a mend (LedgerModel.h).
 
 #include "core/ledger/LedgerModelSteps.h"
 #include "support/AccountSetCase.h"
@@ -58,8 +61,9 @@ private slots:
         qInfo("seed %u: %d steps in %lld ms; applied/refused: %s", seed, steps, timer.elapsed(),
               qPrintable(tally.join(QStringLiteral(", "))));
         // A run in which nothing was ever applied or refused proves nothing.
-        for (const char* kind : {"new incoming document", "new sales bill",
-                                 "audit or withdraw stock document", "reverse document"})
+        for (const char* kind : {"new incoming document", "new sales bill", "new stock count",
+                                 "audit or withdraw stock document", "reverse document",
+                                 "new sales return into the other warehouse"})
             QVERIFY2(outcomes.value(QString::fromLatin1(kind)).first > 0, kind);
     }
 };
