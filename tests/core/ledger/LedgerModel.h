@@ -61,8 +61,8 @@ using TestRows::S;
 //   counts: a count's or material return's reversal while returns wait or
 //     after its goods went out again, and a production bill saved again after
 //     its bill of materials changed.
-inline constexpr bool ReturnsMendMerged = false;
-inline constexpr bool CountsMendMerged = false;
+inline constexpr bool ReturnsMendMerged = true;
+inline constexpr bool CountsMendMerged = true;
 
 enum class Mend { Returns, Counts };
 
@@ -420,9 +420,10 @@ inline Expected Run::expected() const {
     for (const Document& doc : m_docs) {
         if (doc.kind != DocKind::SaleReturn)
             continue;
-        // The reversal leaves the refund where it went, as it leaves every
-        // payment; without its mend it leaves the returned quantities too.
-        if (doc.toBalance)
+        // A reversed return counts nowhere: its refund leaves the balance
+        // and it gives back the returned quantities (without its mend it
+        // leaves them).
+        if (doc.toBalance && !doc.reversed)
             e.balance[doc.client] += doc.refund;
         if (doc.audited && (!doc.reversed || !mended(Mend::Returns)))
             for (const Line& line : doc.lines)
