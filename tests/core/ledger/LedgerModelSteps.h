@@ -1218,6 +1218,16 @@ inline bool Run::rowNamed(qint64 rowId) const {
     return false;
 }
 
+inline double Run::drawnFrom(qint64 rowId) const {
+    double drawn = 0;
+    for (const Document& d : m_docs)
+        if (!d.reversed)
+            for (const Line& l : d.lines)
+                if (l.batch == rowId && l.quantity < 0)
+                    drawn -= l.quantity;
+    return drawn;
+}
+
 inline const Document* Run::saleOf(const Document& saleReturn) const {
     for (const Document& d : m_docs)
         if ((d.kind == DocKind::SaleBill || d.kind == DocKind::CashSale) && d.id == saleReturn.sale)
@@ -1346,9 +1356,9 @@ inline Outcome Run::saleReturnOf(const Document& sale, qint64 place, bool mayExc
     return Outcome::Applied;
 }
 
-// A waiting return changed: one line lowered. A row of it another live line
-// draws on may not be lowered (without the returns' mend the step keeps
-// clear of it).
+// A waiting return changed: one line lowered. A row of it other live lines
+// draw on may not be lowered below what they draw, as a goods receipt's row
+// may not (without the returns' mend the step keeps clear of it).
 inline Outcome Run::changeSaleReturn() {
     Document* doc = randomDoc([](const Document& d) {
         return d.kind == DocKind::SaleReturn && !d.audited && !d.reversed;
@@ -1370,6 +1380,7 @@ inline Outcome Run::changeSaleReturn() {
     if (!record || lines[row].quantity < 2)
         return Outcome::Skipped;
     const bool inUse = rowNamed(lines[row].rowId);
+    const double drawn = drawnFrom(lines[row].rowId);
     if (inUse && !mended(Mend::Returns))
         return Outcome::Skipped;
     const double now = 1 + pick(int(lines[row].quantity) - 1);
@@ -1387,8 +1398,11 @@ inline Outcome Run::changeSaleReturn() {
         renewReturnWindow();
         return Outcome::Refused;
     }
-    if (inUse)
-        m_stepFailure = S("a return's row another line draws on was lowered");
+    if (inUse && now < drawn)
+        m_stepFailure = S("a return's row was lowered below what other lines draw on it "
+                          "(row %1: %2 drawn)")
+                            .arg(lines[row].rowId)
+                            .arg(drawn);
     doc->lines = lines;
     doc->refund = window.document().header.RecNum;
     QString failure;
