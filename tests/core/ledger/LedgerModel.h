@@ -312,7 +312,8 @@ private:
     double takenBack(qint64 soldLine, bool withReversed) const;
     // A live line of another document draws on the row.
     bool rowNamed(qint64 rowId) const;
-    // What live lines draw on the row (a return's own batch).
+    // What live lines draw on the row (a return's own batch), net of what
+    // they give back to it.
     double drawnFrom(qint64 rowId) const;
     const Document* saleOf(const Document& saleReturn) const;
     // The audit a clerk on `dm` would run on its own copy of the document.

@@ -1223,8 +1223,8 @@ inline double Run::drawnFrom(qint64 rowId) const {
     for (const Document& d : m_docs)
         if (!d.reversed)
             for (const Line& l : d.lines)
-                if (l.batch == rowId && l.quantity < 0)
-                    drawn -= l.quantity;
+                if (l.batch == rowId && l.rowId != rowId)
+                    drawn -= l.quantity; // goods given back to it (waiting or not) count
     return drawn;
 }
 
