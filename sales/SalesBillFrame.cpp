@@ -84,7 +84,6 @@ void SalesBillFrame::start(DocumentAction save) {
     c.setSaveAction(save);
     c.setDeleteAction(m_doc->deleteAction([this] { NewBill(); }));
     loadPickLists();
-    m_currentId = m_doc->largestId();
     NewBill();
 }
 
@@ -226,6 +225,9 @@ QString SalesBillFrame::placeId() const {
 }
 
 void SalesBillFrame::NewBill() {
+    // A new bill stands after every saved one: paging back starts at the newest.
+    m_currentId = m_doc->largestId();
+    controller().setPaging(true, true);
     m_doc->clear(QDate::currentDate());
     setAuditedView(false);
     controller().setState(DocumentState::New);

@@ -122,7 +122,6 @@ StockBillFrame::StockBillFrame(const StockFrameDesign& design, QWidget* parent)
     c.setDeleteAction(remove);
 
     loadPickLists();
-    m_currentId = m_doc.largestId();
     NewBill();
 }
 
@@ -352,6 +351,9 @@ QString StockBillFrame::NextBillNumber() const {
 }
 
 void StockBillFrame::NewBill() {
+    // A new bill stands after every saved one: paging back starts at the newest.
+    m_currentId = m_doc.largestId();
+    controller().setPaging(true, true);
     m_doc.header.PlaceID.clear();
     m_doc.clear(QDate::currentDate());
     if (pedtMode->count() > 0)

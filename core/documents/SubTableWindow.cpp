@@ -77,7 +77,6 @@ void SubTableWindow::start(SubTableDocumentBase& document) {
     c.setSaveAction(save);
     c.setDeleteAction(
         document.deleteAction([this] { return deleteRefusal(); }, [this] { NewBill(); }));
-    m_currentId = document.keyAfterLast();
     NewBill();
 }
 
@@ -184,6 +183,9 @@ bool SubTableWindow::NewBillAfterAsking() {
 }
 
 void SubTableWindow::NewBill() {
+    // A new bill stands after every saved one: paging back starts at the newest.
+    m_currentId = m_doc->keyAfterLast();
+    controller().setPaging(true, true);
     const QDate today = QDate::currentDate();
     m_doc->clear(today);
     controller().setState(DocumentState::New);

@@ -192,6 +192,11 @@ private slots:
         QCOMPARE(quote->findChild<QComboBox*>(S("pedtClnt"))->currentText(), S("客户C"));
         QVERIFY(quote->ShowPriorNext(1));
         QCOMPARE(quote->document().number, S("BJ-B"));
+        // A new quotation pages back from the newest saved one, not from the one shown before.
+        quote->ShowPriorNext(-1);
+        quote->command(S("tbNewInOrderBill"))->trigger();
+        QVERIFY(quote->ShowPriorNext(-1));
+        QCOMPARE(quote->document().number, S("BJ-B"));
     }
 
     // The quotation's only way in is its list: "定位" on an empty list starts

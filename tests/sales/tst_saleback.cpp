@@ -689,6 +689,10 @@ private slots:
         QVERIFY(!bill->command(S("tbPrior"))->isEnabled());
         QVERIFY(bill->ShowPriorNext(1));
         QCOMPARE(bill->document().header.SaleBackNo, S("B"));
+        // A new return pages back from the newest saved one, not from the one shown before.
+        bill->command(S("tbNewSallBill"))->trigger();
+        QVERIFY(bill->ShowPriorNext(-1));
+        QCOMPARE(bill->document().header.SaleBackNo, S("C"));
     }
 
     void menuOpensTheReturnAndItPrints() {

@@ -371,6 +371,16 @@ private slots:
         QVERIFY(!fresh->ShowPriorNext(-1));
         QVERIFY(!fresh->command(S("tbPrior"))->isEnabled());
         QVERIFY(fresh->command(S("tbNext"))->isEnabled());
+        // A new bill pages back from the newest saved one, not from the one shown before.
+        fresh->command(S("tbNewSallBill"))->trigger();
+        QVERIFY(fresh->command(S("tbPrior"))->isEnabled());
+        QVERIFY(fresh->ShowPriorNext(-1));
+        QCOMPARE(fresh->document().header.ComeInID, first);
+        saveReceipt(*fresh);
+        const QString third = fresh->document().header.ComeInID;
+        fresh->command(S("tbNewSallBill"))->trigger();
+        QVERIFY(fresh->ShowPriorNext(-1));
+        QCOMPARE(fresh->document().header.ComeInID, third);
     }
 
     void hostileTextIsStoredVerbatim() {
