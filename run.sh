@@ -10,5 +10,6 @@ sales_build Release Sales
 # "./run.sh --build-only" stops here.
 [ "${1:-}" = "--build-only" ] && exit 0
 export SALES_HOME="${SALES_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/Sales}"
-mkdir -p "$SALES_HOME"
+# The data folder holds the sets and their passwords: its owner's only.
+(umask 077 && mkdir -p "$SALES_HOME")
 exec "$SALES_ROOT/build/Sales" "$@"

@@ -6,6 +6,7 @@
 #include "core/accounts/PassDlg.h"
 #include "core/accounts/PwdHash.h"
 #include "core/accounts/SecretBox.h"
+#include "core/maintenance/DatabaseMaintenance.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
@@ -125,6 +126,13 @@ void writeConfig(const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// The mode bits Qt reports for the owner, the group and others (not its "user" ones).
+QFileDevice::Permissions allPermissions() {
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+}
+
 bool databaseExists(const QString& name) {
     bool exists = false;
     return BookCreate::databaseExists(bookFor(name), &exists) && exists;
@@ -226,6 +234,53 @@ private slots:
         QCOMPARE(result.account, QStringLiteral("boss"));
         QCOMPARE(result.rights, QStringLiteral("110,"));
         dm.CloseMain();
+    }
+
+    // The set, its log files, its backups and Config.ini hold password hashes
+    // and sealed passwords: nobody but their owner reads them.
+    void setFilesAreTheOwnersOnly() {
+        RecordingPrompt prompt;
+        WizardInput in;
+        in.database = newDatabaseName();
+        {
+            TFrmBook chooser;
+            ModalScript script({completeWizard(in)});
+            chooser.actNew->trigger();
+            QCOMPARE(chooser.lvBooks->topLevelItemCount(), 1);
+        }
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFile::permissions(ConfigIni::path()) & allPermissions(), ownerOnly);
+
+        TdmPublic dm;
+        openChosen(dm, 0);
+        QVERIFY(dm.MainConnected);
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Qx = Qx"), {}, 0));
+        if (backend() == Backend::SQLite) {
+            const QString set = ConfigIni::sqliteFile(in.database);
+            QCOMPARE(QFile::permissions(set) & allPermissions(), ownerOnly);
+            for (const QString& log : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                QVERIFY2(QFile::exists(set + log), qPrintable(set + log));
+                QCOMPARE(QFile::permissions(set + log) & allPermissions(), ownerOnly);
+            }
+            QCOMPARE(QFile::permissions(ConfigIni::sqliteFolder()) & allPermissions(),
+                     ownerOnly | QFileDevice::ExeOwner);
+        }
+        DatabaseMaintenance maintenance(dm);
+        const QString backup = DatabaseMaintenance::backupFolder(dm) + QStringLiteral("bak.DAT");
+        QVERIFY2(maintenance.backup(backup), qPrintable(maintenance.lastError()));
+        QCOMPARE(QFile::permissions(backup) & allPermissions(), ownerOnly);
+        QCOMPARE(QFile::permissions(AppFolder() + QStringLiteral("HistoryDB")) & allPermissions(),
+                 ownerOnly | QFileDevice::ExeOwner);
+        dm.CloseMain();
+
+        // A data folder the program makes is its owner's only.
+        const QByteArray home = qgetenv("SALES_HOME");
+        const QString fresh = QString::fromUtf8(home) + QStringLiteral("/fresh/data");
+        qputenv("SALES_HOME", fresh.toUtf8());
+        const QString made = AppFolder();
+        qputenv("SALES_HOME", home);
+        QCOMPARE(made, fresh + QLatin1Char('/'));
+        QCOMPARE(QFile::permissions(fresh) & allPermissions(), ownerOnly | QFileDevice::ExeOwner);
     }
 
     void pageChecks_data() {
