@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
 
@@ -281,6 +282,37 @@ private slots:
         qputenv("SALES_HOME", home);
         QCOMPARE(made, fresh + QLatin1Char('/'));
         QCOMPARE(QFile::permissions(fresh) & allPermissions(), ownerOnly | QFileDevice::ExeOwner);
+    }
+
+    // Making the set takes seconds on a server: the wizard stays on screen and
+    // keeps painting (the event loop runs) under the wait cursor meanwhile.
+    void wizardKeepsPaintingWhileTheSetIsMade() {
+        RecordingPrompt prompt;
+        WizardInput in;
+        in.database = newDatabaseName();
+        const QWidget* wizard = nullptr;
+        int busyTicks = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            if (wizard && wizard->isVisible() && cursor && cursor->shape() == Qt::WaitCursor)
+                ++busyTicks;
+        });
+        watch.start(0);
+        TFrmBook chooser;
+        ModalScript script({[&](QDialog& dialog) {
+            wizard = &dialog;
+            dialog.show(); // the script plays the user on a dialog it is not shown
+            completeWizard(in)(dialog);
+            QVERIFY(!dialog.isVisible());
+            wizard = nullptr;
+        }});
+        chooser.actNew->trigger();
+        QCOMPARE(prompt.texts(), QStringList{});
+        QCOMPARE(chooser.lvBooks->topLevelItemCount(), 1);
+        QVERIFY(databaseExists(in.database));
+        QVERIFY(busyTicks > 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void pageChecks_data() {
