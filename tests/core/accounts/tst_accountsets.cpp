@@ -315,6 +315,36 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    // A refused login is told in the wizard's words; the server's reason goes
+    // to the error log, without the password.
+    void refusedLoginIsLoggedWithoutThePassword() {
+        if (backend() != Backend::PostgreSQL)
+            QSKIP("a file needs no login");
+        RecordingPrompt prompt;
+        WizardInput in;
+        in.database = newDatabaseName();
+        in.dbPassword = QStringLiteral("wrong-Secret-%1").arg(QUuid::createUuid().toString());
+        QFile::remove(TdmPublic::errorLogPath());
+        AccountSetFile file;
+        TFrmBookMsg wizard(file);
+        fillSetPage(wizard, in);
+        wizard.btnNext->click();
+        fillAdminPage(wizard, in);
+        wizard.btnNext->click();
+        fillConnectionPage(wizard, in);
+        wizard.btnNext->click();
+        QCOMPARE(prompt.texts(),
+                 QStringList{QStringLiteral("连接服务器失败，请重新输入连接信息!")});
+        QCOMPARE(wizard.currentPage(), 2);
+        QFile log(TdmPublic::errorLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("password authentication failed")),
+                 qPrintable(logged));
+        QVERIFY2(logged.contains(serverText()), qPrintable(logged));
+        QVERIFY(!logged.contains(in.dbPassword));
+    }
+
     void pageChecks_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("field");
