@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "core/shell/QtTranslations.h"
 
 #include <QApplication>
 #include <cstring>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
         app.setApplicationName(QStringLiteral("Sales"));
         return SealSecretFromInput();
     }
+    PrepareChineseLocale();
     QApplication app(argc, argv);
     return RunProgram(app);
 }

@@ -23,8 +23,18 @@ sales_install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# sales_build TYPE [TARGET...]: configures the build folder when it has no
+# build files yet or another build type (afterwards ninja re-runs CMake itself
+# when a CMakeLists.txt changes), then builds the targets named, or all of them.
 sales_build() {
     local type="$1"
-    cmake -S "$SALES_ROOT" -B "$SALES_ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
-    cmake --build "$SALES_ROOT/build" --parallel "$(nproc)"
+    shift
+    local build="$SALES_ROOT/build"
+    if [ ! -f "$build/build.ninja" ] ||
+        ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$build/CMakeCache.txt" 2>/dev/null; then
+        cmake -S "$SALES_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    fi
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 }

@@ -123,12 +123,11 @@ void TFrmBook::btnOkClick() {
 
 void TFrmBook::actNewClick() {
     TFrmBookMsg wizard(m_file, this);
+    wizard.setCreation(
+        [this](const NewBookRequest& request) { return BookCreate::create(request, m_file); });
     if (ModalRunner::exec(wizard) != QDialog::Accepted)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const NewBookRequest request = wizard.request();
-    const BookOutcome outcome = BookCreate::create(request, m_file);
-    QApplication::restoreOverrideCursor();
+    const BookOutcome& outcome = wizard.outcome();
     if (!outcome.ok)
         Prompt::warning(outcome.message);
     LoadAccountSets();

@@ -1,6 +1,7 @@
 #include "core/accounts/BookCreate.h"
 
 #include "core/accounts/PwdHash.h"
+#include "core/platform/AppFolder.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
@@ -58,13 +59,16 @@ bool serverHasDatabase(DbConnection& server, const RecBook& book, bool* exists, 
 bool makeEmptyDatabase(const RecBook& book, QString* error) {
     const ConnectionParams params = book.connection();
     if (params.backend == Backend::SQLite) {
-        if (!QDir().mkpath(ConfigIni::sqliteFolder())) {
+        if (!MakeOwnerOnlyFolder(ConfigIni::sqliteFolder())) {
             setError(error, QStringLiteral("无法建立文件夹 ") + ConfigIni::sqliteFolder());
             return false;
         }
         // NewOnly makes the file only when no other has that name, at this very moment.
+        // The set holds the password hashes: its owner's only from the start, and
+        // SQLite gives its -wal and -shm files the mode of the set file.
         QFile file(params.database);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             setError(error, QFileInfo::exists(params.database)
                                 ? QStringLiteral("数据库文件已存在：") + params.database
                                 : file.errorString());
@@ -125,7 +129,7 @@ bool isValidDatabaseName(Backend backend, const QString& name) {
 
 bool canReachServer(const RecBook& book, QString* error) {
     if (book.backend() == Backend::SQLite) {
-        if (QDir().mkpath(ConfigIni::sqliteFolder()))
+        if (MakeOwnerOnlyFolder(ConfigIni::sqliteFolder()))
             return true;
         setError(error, QStringLiteral("无法建立文件夹 ") + ConfigIni::sqliteFolder());
         return false;

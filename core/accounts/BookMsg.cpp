@@ -2,6 +2,7 @@
 
 #include "core/accounts/ConfigIni.h"
 #include "core/platform/Prompt.h"
+#include "core/widgets/BusyWork.h"
 #include "core/widgets/DateInput.h"
 
 #include <QApplication>
@@ -261,6 +262,15 @@ void TFrmBookMsg::showPage(int page) {
 
 void TFrmBookMsg::btnNextClick() {
     if (m_finishing) {
+        if (m_creating)
+            return;
+        if (m_creation) {
+            // Making a server database takes seconds: the wizard keeps painting meanwhile.
+            m_creating = true;
+            const NewBookRequest made = request();
+            RunWhileBusy([this, &made] { m_outcome = m_creation(made); });
+            m_creating = false;
+        }
         accept();
         return;
     }
@@ -268,6 +278,11 @@ void TFrmBookMsg::btnNextClick() {
     if (!checkPage(page))
         return;
     showPage(page + 1);
+}
+
+void TFrmBookMsg::reject() {
+    if (!m_creating)
+        QDialog::reject();
 }
 
 void TFrmBookMsg::btnPrevClick() {

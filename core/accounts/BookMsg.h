@@ -4,6 +4,7 @@
 #include "core/accounts/BookMsgRules.h"
 
 #include <QDialog>
+#include <functional>
 
 class AccountSetFile;
 class QCheckBox;
@@ -17,14 +18,21 @@ class QTextEdit;
 
 // The account-set wizard "建帐向导": the set's code, company and start date;
 // its administrator; the database and how to reach it; then "创建帐套".
-// It only collects and checks; the chooser creates the set after OK.
+// It collects and checks; the chooser hands it the creation, which runs on
+// "创建帐套" while the wizard stays painted under the wait cursor.
 class TFrmBookMsg : public QDialog {
     Q_OBJECT
 public:
+    using Creation = std::function<BookOutcome(const NewBookRequest&)>;
+
     explicit TFrmBookMsg(const AccountSetFile& existing, QWidget* parent = nullptr);
 
     int currentPage() const;
     NewBookRequest request() const;
+    // What "创建帐套" runs (on a worker thread) before the wizard closes as accepted.
+    void setCreation(Creation creation) { m_creation = std::move(creation); }
+    // The creation's result once the wizard is accepted.
+    const BookOutcome& outcome() const { return m_outcome; }
 
     // Page 0
     QLineEdit* edtBookNo = nullptr;
@@ -48,6 +56,10 @@ public:
     QPushButton* btnPrev = nullptr;
     QPushButton* btnNext = nullptr;
 
+public slots:
+    // Closing waits while the set is being made.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,4 +82,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QLabel* m_steps[3] = {};
     bool m_finishing = false;
+    bool m_creating = false;
+    Creation m_creation;
+    BookOutcome m_outcome;
 };

@@ -1,6 +1,27 @@
 #include "core/accounts/BookMsgRules.h"
 
 #include "core/accounts/ConfigIni.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/PublicDBUnit.h"
+
+namespace {
+
+// The wizard says only that the server was not reached; the error log says
+// which server and the server's own reason, never the password.
+void logServerFailure(const RecBook& book, QString why) {
+    const ConnectionParams server = book.serverConnection();
+    const QString where = server.backend == Backend::PostgreSQL
+                              ? server.host + QLatin1Char(':') + QString::number(server.port) +
+                                    QStringLiteral(" (") + server.user + QLatin1Char(')')
+                              : ConfigIni::sqliteFolder();
+    if (!server.password.isEmpty())
+        why.replace(server.password, QStringLiteral("****"));
+    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: 连接服务器 ") +
+                                              backendName(server.backend) + QLatin1Char(' ') +
+                                              where + QStringLiteral(": ") + why);
+}
+
+} // namespace
 
 namespace BookMsgRules {
 
@@ -38,13 +59,18 @@ PageCheck checkConnectionPage(const NewBookRequest& request) {
                     : QStringLiteral("数据库名不能含有空格、逗号、引号或路径符号，请重新输入!"),
                 BookField::Database};
     }
-    if (!BookCreate::canReachServer(book))
+    QString why;
+    if (!BookCreate::canReachServer(book, &why)) {
+        logServerFailure(book, why);
         return {QStringLiteral("连接服务器失败，请重新输入连接信息!"),
                 backend == Backend::PostgreSQL ? BookField::Server : BookField::Database};
+    }
     if (request.createDatabase) {
         bool exists = false;
-        if (!BookCreate::databaseExists(book, &exists))
+        if (!BookCreate::databaseExists(book, &exists, &why)) {
+            logServerFailure(book, why);
             return {QStringLiteral("连接服务器失败，请重新输入连接信息!"), BookField::Server};
+        }
         if (exists)
             return {QStringLiteral("数据库已存在，请重新输入数据库名!"), BookField::Database};
     } else if (!BookCreate::canOpenDatabase(book)) {

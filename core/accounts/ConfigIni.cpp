@@ -222,6 +222,9 @@ bool AccountSetFile::save() const {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The file names servers, accounts and sealed passwords: its owner's only.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     QByteArray bytes;
     for (const QString& line : m_lines)
         bytes += line.toUtf8() + "\r\n";

@@ -147,7 +147,8 @@ QString DatabaseMaintenance::backupFolder(const TdmPublic& dm) {
         code = safeFolderName(QFileInfo(dm.DBName).completeBaseName());
     const QString folder = AppFolder() + QStringLiteral("HistoryDB/") +
                            (code.isEmpty() ? QString() : code + QLatin1Char('/'));
-    QDir().mkpath(folder);
+    MakeOwnerOnlyFolder(AppFolder() + QStringLiteral("HistoryDB"));
+    MakeOwnerOnlyFolder(folder);
     return folder;
 }
 
@@ -212,6 +213,14 @@ bool DatabaseMaintenance::backup(const QString& path) {
     // file of the same name as it was.
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
+    // A backup holds the password hashes as the set does: it is made empty with
+    // its owner's mode first, and both VACUUM INTO and pg_dump write into it.
+    QFile empty(partial);
+    if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return logFailure(QStringLiteral("cannot make the backup ") + partial +
+                          QStringLiteral(": ") + empty.errorString());
+    empty.close();
     const bool written =
         params().backend == Backend::SQLite ? backupSqlite(partial) : backupPostgres(partial);
     if (!written) {

@@ -3,6 +3,7 @@
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/BusyWork.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,15 +11,6 @@
 namespace {
 
 const QString NoticeTitle = QStringLiteral("系统提示！");
-
-// The hourglass for the length of one operation; gone before its result is shown.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

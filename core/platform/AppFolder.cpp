@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString AppFolder() {
@@ -10,10 +11,24 @@ QString AppFolder() {
         folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty())
         folder = QDir::homePath() + QStringLiteral("/.sales");
-    QDir().mkpath(folder);
+    MakeOwnerOnlyFolder(folder);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+bool MakeOwnerOnlyFolder(const QString& path) {
+    // Without its trailing "/", so the last name is the folder's own.
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+    // Made with its mode rather than changed after, so it is never open to others.
+    return QDir().mkdir(info.absoluteFilePath(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+           info.absoluteDir().exists(info.fileName());
 }
 
 bool CreateEmptyFile(const QString& path) {

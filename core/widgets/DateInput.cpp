@@ -66,3 +66,8 @@ void DateInput::mousePressEvent(QMouseEvent* event) {
     m_typing = m_advanced = false;
     QDateEdit::mousePressEvent(event);
 }
+
+bool DateInput::focusNextPrevChild(bool next) {
+    // Qt's date editor walks its sections on Tab; here Tab goes on to the next field.
+    return QWidget::focusNextPrevChild(next);
+}

@@ -10,7 +10,9 @@
 // "2024年3月5日") lands in year, month and day whatever the separator: a
 // separator moves to the next section, except right after a section filled
 // itself and moved on already. Typed over the whole text, it starts in the
-// first section.
+// first section. Tab and Shift+Tab leave the field in one press, as they
+// leave every other field; the arrow keys and the separators move between
+// year, month and day.
 class DateInput : public QDateEdit {
 public:
     explicit DateInput(QWidget* parent = nullptr);
@@ -20,6 +22,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Digits typed into the current section since it was entered.

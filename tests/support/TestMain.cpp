@@ -1,5 +1,7 @@
 #include "support/TestMain.h"
 
+#include "core/shell/QtTranslations.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -9,7 +11,7 @@ namespace SalesTestRegistry {
 namespace {
 
 struct Entry {
-    bool needsDatabase = false;
+    Start start = Start::Plain;
     Runner runner;
 };
 
@@ -20,8 +22,8 @@ std::map<std::string, Entry>& entries() {
 
 } // namespace
 
-bool add(const char* name, bool needsDatabase, Runner runner) {
-    entries()[name] = Entry{needsDatabase, std::move(runner)};
+bool add(const char* name, Start start, Runner runner) {
+    entries()[name] = Entry{start, std::move(runner)};
     return true;
 }
 
@@ -32,9 +34,13 @@ static int runEntry(const std::string& name, int testArgc, char** testArgv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("SALES_HOME", home.path().toUtf8());
+    if (entry.start == Start::AsProgram)
+        PrepareChineseLocale();
     QApplication app(testArgc, testArgv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    if (entry.needsDatabase) {
+    if (entry.start == Start::AsProgram && !InstallQtTranslations(app))
+        qWarning("Qt's Chinese texts are not installed");
+    if (entry.start == Start::Database) {
         QString why;
         if (TestDatabase::unavailable(&why)) {
             qWarning("SKIP: %s", qPrintable(why));

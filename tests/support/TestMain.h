@@ -15,21 +15,31 @@ namespace SalesTestRegistry {
 
 using Runner = std::function<int(int argc, char** argv)>;
 
-bool add(const char* name, bool needsDatabase, Runner runner);
+// How a test class starts: with or without a database, and whether its
+// application starts in the program's locale (Chinese, Qt's texts loaded).
+enum class Start { Plain, Database, AsProgram };
+
+bool add(const char* name, Start start, Runner runner);
 
 } // namespace SalesTestRegistry
 
-#define SALES_TEST_REGISTER(TestObject, NeedsDatabase)                                             \
+#define SALES_TEST_REGISTER(TestObject, HowItStarts)                                               \
     namespace {                                                                                    \
     const bool registered##TestObject =                                                            \
-        SalesTestRegistry::add(#TestObject, NeedsDatabase, [](int argc, char** argv) {             \
+        SalesTestRegistry::add(#TestObject, HowItStarts, [](int argc, char** argv) {               \
             TestObject test;                                                                       \
             return QTest::qExec(&test, argc, argv);                                                \
         });                                                                                        \
     }
 
 // A test that needs no database.
-#define SALES_TEST_MAIN(TestObject) SALES_TEST_REGISTER(TestObject, false)
+#define SALES_TEST_MAIN(TestObject) SALES_TEST_REGISTER(TestObject, SalesTestRegistry::Start::Plain)
 
 // A test that runs once per backend (CTest registers it twice).
-#define SALES_DB_TEST_MAIN(TestObject) SALES_TEST_REGISTER(TestObject, true)
+#define SALES_DB_TEST_MAIN(TestObject)                                                             \
+    SALES_TEST_REGISTER(TestObject, SalesTestRegistry::Start::Database)
+
+// A test without a database whose application starts as the program's does:
+// the locale prepared before the application exists, Qt's texts loaded after.
+#define SALES_PROGRAM_TEST_MAIN(TestObject)                                                        \
+    SALES_TEST_REGISTER(TestObject, SalesTestRegistry::Start::AsProgram)

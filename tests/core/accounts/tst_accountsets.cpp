@@ -6,6 +6,7 @@
 #include "core/accounts/PassDlg.h"
 #include "core/accounts/PwdHash.h"
 #include "core/accounts/SecretBox.h"
+#include "core/maintenance/DatabaseMaintenance.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUuid>
 
@@ -125,6 +127,13 @@ void writeConfig(const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// The mode bits Qt reports for the owner, the group and others (not its "user" ones).
+QFileDevice::Permissions allPermissions() {
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+}
+
 bool databaseExists(const QString& name) {
     bool exists = false;
     return BookCreate::databaseExists(bookFor(name), &exists) && exists;
@@ -226,6 +235,114 @@ private slots:
         QCOMPARE(result.account, QStringLiteral("boss"));
         QCOMPARE(result.rights, QStringLiteral("110,"));
         dm.CloseMain();
+    }
+
+    // The set, its log files, its backups and Config.ini hold password hashes
+    // and sealed passwords: nobody but their owner reads them.
+    void setFilesAreTheOwnersOnly() {
+        RecordingPrompt prompt;
+        WizardInput in;
+        in.database = newDatabaseName();
+        {
+            TFrmBook chooser;
+            ModalScript script({completeWizard(in)});
+            chooser.actNew->trigger();
+            QCOMPARE(chooser.lvBooks->topLevelItemCount(), 1);
+        }
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFile::permissions(ConfigIni::path()) & allPermissions(), ownerOnly);
+
+        TdmPublic dm;
+        openChosen(dm, 0);
+        QVERIFY(dm.MainConnected);
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabPower SET Qx = Qx"), {}, 0));
+        if (backend() == Backend::SQLite) {
+            const QString set = ConfigIni::sqliteFile(in.database);
+            QCOMPARE(QFile::permissions(set) & allPermissions(), ownerOnly);
+            for (const QString& log : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                QVERIFY2(QFile::exists(set + log), qPrintable(set + log));
+                QCOMPARE(QFile::permissions(set + log) & allPermissions(), ownerOnly);
+            }
+            QCOMPARE(QFile::permissions(ConfigIni::sqliteFolder()) & allPermissions(),
+                     ownerOnly | QFileDevice::ExeOwner);
+        }
+        DatabaseMaintenance maintenance(dm);
+        const QString backup = DatabaseMaintenance::backupFolder(dm) + QStringLiteral("bak.DAT");
+        QVERIFY2(maintenance.backup(backup), qPrintable(maintenance.lastError()));
+        QCOMPARE(QFile::permissions(backup) & allPermissions(), ownerOnly);
+        QCOMPARE(QFile::permissions(AppFolder() + QStringLiteral("HistoryDB")) & allPermissions(),
+                 ownerOnly | QFileDevice::ExeOwner);
+        dm.CloseMain();
+
+        // A data folder the program makes is its owner's only.
+        const QByteArray home = qgetenv("SALES_HOME");
+        const QString fresh = QString::fromUtf8(home) + QStringLiteral("/fresh/data");
+        qputenv("SALES_HOME", fresh.toUtf8());
+        const QString made = AppFolder();
+        qputenv("SALES_HOME", home);
+        QCOMPARE(made, fresh + QLatin1Char('/'));
+        QCOMPARE(QFile::permissions(fresh) & allPermissions(), ownerOnly | QFileDevice::ExeOwner);
+    }
+
+    // Making the set takes seconds on a server: the wizard stays on screen and
+    // keeps painting (the event loop runs) under the wait cursor meanwhile.
+    void wizardKeepsPaintingWhileTheSetIsMade() {
+        RecordingPrompt prompt;
+        WizardInput in;
+        in.database = newDatabaseName();
+        const QWidget* wizard = nullptr;
+        int busyTicks = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            if (wizard && wizard->isVisible() && cursor && cursor->shape() == Qt::WaitCursor)
+                ++busyTicks;
+        });
+        watch.start(0);
+        TFrmBook chooser;
+        ModalScript script({[&](QDialog& dialog) {
+            wizard = &dialog;
+            dialog.show(); // the script plays the user on a dialog it is not shown
+            completeWizard(in)(dialog);
+            QVERIFY(!dialog.isVisible());
+            wizard = nullptr;
+        }});
+        chooser.actNew->trigger();
+        QCOMPARE(prompt.texts(), QStringList{});
+        QCOMPARE(chooser.lvBooks->topLevelItemCount(), 1);
+        QVERIFY(databaseExists(in.database));
+        QVERIFY(busyTicks > 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A refused login is told in the wizard's words; the server's reason goes
+    // to the error log, without the password.
+    void refusedLoginIsLoggedWithoutThePassword() {
+        if (backend() != Backend::PostgreSQL)
+            QSKIP("a file needs no login");
+        RecordingPrompt prompt;
+        WizardInput in;
+        in.database = newDatabaseName();
+        in.dbPassword = QStringLiteral("wrong-Secret-%1").arg(QUuid::createUuid().toString());
+        QFile::remove(TdmPublic::errorLogPath());
+        AccountSetFile file;
+        TFrmBookMsg wizard(file);
+        fillSetPage(wizard, in);
+        wizard.btnNext->click();
+        fillAdminPage(wizard, in);
+        wizard.btnNext->click();
+        fillConnectionPage(wizard, in);
+        wizard.btnNext->click();
+        QCOMPARE(prompt.texts(),
+                 QStringList{QStringLiteral("连接服务器失败，请重新输入连接信息!")});
+        QCOMPARE(wizard.currentPage(), 2);
+        QFile log(TdmPublic::errorLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("password authentication failed")),
+                 qPrintable(logged));
+        QVERIFY2(logged.contains(serverText()), qPrintable(logged));
+        QVERIFY(!logged.contains(in.dbPassword));
     }
 
     void pageChecks_data() {

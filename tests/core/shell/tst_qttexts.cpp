@@ -1,5 +1,4 @@
 #include "core/platform/Prompt.h"
-#include "core/shell/QtTranslations.h"
 #include "support/TestMain.h"
 
 #include <QCalendarWidget>
@@ -7,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -37,12 +37,31 @@ bool anyContains(const QStringList& texts, const QString& part) {
 } // namespace
 
 // Qt's own texts (buttons of the message boxes, file dialogs and their
-// questions) are Chinese like the rest of the program.
+// questions), dates and numbers are Chinese like the rest of the program,
+// although the test runs under the C locale: it starts as the program does.
 class TestQtTexts : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(InstallQtTranslations(*qApp)); }
+    void localeIsChineseWhateverTheDesktops() {
+        QCOMPARE(qgetenv("LC_ALL"), QByteArray("C.UTF-8")); // the desktop's, given back
+        QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+        QCOMPARE(QLocale::system().name(), QStringLiteral("zh_CN"));
+        // What a file dialog's list shows: a file's date and its size.
+        QCOMPARE(QLocale::system().toString(QDateTime(QDate(2026, 12, 15), QTime(9, 5)),
+                                            QLocale::ShortFormat),
+                 QStringLiteral("2026/12/15 09:05"));
+        QCOMPARE(QLocale::system().formattedDataSize(1234567),
+                 QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(1234567));
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 15), QStringLiteral("MMM")),
+                 QStringLiteral("12月"));
+    }
+
+    void dialogButtonBox() {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        QCOMPARE(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    }
 
     void messageBoxButtons() {
         QStringList texts;
@@ -100,5 +119,5 @@ private slots:
     }
 };
 
-SALES_TEST_MAIN(TestQtTexts)
+SALES_PROGRAM_TEST_MAIN(TestQtTexts)
 #include "tst_qttexts.moc"

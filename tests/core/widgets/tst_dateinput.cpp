@@ -35,6 +35,20 @@ class TestDateInput : public QObject {
     QWidget m_window;
     QLineEdit* m_before = nullptr;
     DateInput* m_date = nullptr;
+    QLineEdit* m_after = nullptr;
+
+    // Presses the key on the widget that has the focus, as a keyboard does.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    // Presses Right (or Left) until the field's current section is the one
+    // asked for; false when a few presses do not reach it.
+    bool moveTo(Qt::Key arrow, QDateTimeEdit::Section section) {
+        for (int presses = 0; presses < 8 && m_date->currentSection() != section; ++presses)
+            press(arrow);
+        return m_date->currentSection() == section;
+    }
 
 private slots:
     void initTestCase() {
@@ -43,9 +57,40 @@ private slots:
         m_date = new DateInput(Start);
         layout->addWidget(m_before);
         layout->addWidget(m_date);
+        m_after = new QLineEdit;
+        layout->addWidget(m_after);
         m_window.show();
         m_window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m_window));
+    }
+
+    // One Tab leaves the field, whichever part the cursor is in; Shift+Tab
+    // leaves it backwards. The arrows still walk year, month and day.
+    void tabLeavesInOnePress_data() {
+        QTest::addColumn<int>("rights");
+        QTest::newRow("in the year") << 0;
+        QTest::newRow("in the month") << 1;
+    }
+    void tabLeavesInOnePress() {
+        QFETCH(int, rights);
+        m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        m_date->setDate(Start);
+        m_before->setFocus();
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_date);
+        QCOMPARE(m_date->currentSection(), QDateTimeEdit::YearSection);
+        QVERIFY(moveTo(Qt::Key_Right, QDateTimeEdit::MonthSection));
+        QVERIFY(moveTo(Qt::Key_Right, QDateTimeEdit::DaySection));
+        QVERIFY(moveTo(Qt::Key_Left, QDateTimeEdit::MonthSection));
+        if (rights == 0)
+            QVERIFY(moveTo(Qt::Key_Left, QDateTimeEdit::YearSection));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_after);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), m_date);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), m_before);
+        QCOMPARE(m_date->date(), Start);
     }
 
     // The field is entered by Tab, as from the field before it.
