@@ -332,6 +332,8 @@ CollectionMode Returns(bool sales) {
                (sales ? ReportSql::returnCounted(S("b")) : ReportSql::counted(S("b"))) +
                S(" AND ") + date + S(" >= {from} AND ") + date + S(" < {after}") +
                (sales ? QString() : S("{in:suppliers:b.ClientID}"));
+    // A purchase return's lines go out, stored negative: what was returned
+    // shows positive, as a sales return's does.
     m.columns = {Day(date, "BackDate", "退货日期"),
                  C(sales ? S("b.SaleBackNo") : S("b.ComeInBackNo"), "BackNo", "退货单号"),
                  sales ? C(S("c.ClientName"), "ClientName", "客户名称")
@@ -343,8 +345,8 @@ CollectionMode Returns(bool sales) {
                  C(S("pt.prdtName"), "TypeName", "种类"),
                  C(S("p.CUnit"), "CUnit", "单位"),
                  Price(S("d.UPrice"), "UPrice", "退货单价"),
-                 Qty(S("d.SNumber"), "Quantity", "数量"),
-                 Amount(S("d.TotMoney"), "TotMoney", "退货金额"),
+                 Qty(sales ? S("d.SNumber") : S("-d.SNumber"), "Quantity", "数量"),
+                 Amount(sales ? S("d.TotMoney") : S("-d.TotMoney"), "TotMoney", "退货金额"),
                  C(S("m.ManName"), "ManName", "业务员姓名"),
                  RangeKey("d.ID", "LineID")};
     m.keys = {S("LineID")};

@@ -129,7 +129,7 @@ protected:
                     S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, "
                       "ComeInBackTime, ClientID, RecNum) VALUES (500, 'JT-500', ?, 11, -10)"),
                     {day("2024-03-12")}));
-        line(500, 2, 1, 31, "-2", "5", "5", "10");
+        line(500, 2, 1, 31, "-2", "5", "5", "-10");
 
         QVERIFY(run(dm,
                     S("INSERT INTO TabOutOrder (OrderID, OrderNO, OrderTime, ClientID) "
@@ -333,6 +333,8 @@ private slots:
             << "进货金额 240.00, 退货金额 18.00, 已付金额 140.00, 累计欠款金额 82.00";
         QTest::newRow("bill totals chart") << "chart"
                                            << "2024年3月 18.00, 累计：￥18.00";
+        QTest::newRow("purchase returns, mode 8") << "mode 8"
+                                                  << "数量 3.00, 退货金额 ￥18.00";
     }
     void supplierReturnsLowerTheDebt() {
         QFETCH(QString, report);
@@ -361,6 +363,11 @@ private slots:
                 shown << S(caption) + QLatin1Char(' ') +
                              Money::fromVariant(value).value_or(Money()).toString(2);
             }
+        } else if (report == S("mode 8")) {
+            auto w = open(8);
+            for (const char* caption : {"数量", "退货金额"})
+                shown << S(caption) + QLatin1Char(' ') +
+                             cell(*w, S("退货单号"), back.header.ComeInNo, S(caption));
         } else {
             TFrmBillCollect window;
             window.SetPeriod(March1, March31);
