@@ -436,6 +436,7 @@ CollectionMode ClientContribution() {
     m.right = 614;
     m.inputs = CollectionInputs::Button;
     m.dialogMode = 1;
+    // A cash sale is received when made, as the receivables ledgers count it.
     const QString owing = S("(COALESCE(sa.Amount, 0) - COALESCE(sb.Amount, 0) - "
                             "COALESCE(rc.Amount, 0))");
     m.source = S("FROM tabClient c") + ClientCode +
@@ -446,10 +447,13 @@ CollectionMode ClientContribution() {
                  "tabSaleBack b WHERE ") +
                ReportSql::returnCounted(S("b")) +
                S(" AND b.SaleBackTime >= {from} AND b.SaleBackTime < {after} GROUP BY b.ClientID) "
-                 "sb ON sb.ClientID = c.ID LEFT JOIN (SELECT r.ClientID, SUM(r.ReceiveIt) AS "
-                 "Amount FROM tabReceive r WHERE SUBSTR(r.RecDate, 1, 10) >= {fromDay} AND "
-                 "SUBSTR(r.RecDate, 1, 10) <= {toDay} GROUP BY r.ClientID) rc ON rc.ClientID = "
-                 "c.ID WHERE c.CSFlag = 0{in:clients:c.ID}");
+                 "sb ON sb.ClientID = c.ID LEFT JOIN (SELECT x.ClientID, SUM(x.Amount) AS Amount "
+                 "FROM (SELECT r.ClientID, r.ReceiveIt AS Amount FROM tabReceive r WHERE "
+                 "SUBSTR(r.RecDate, 1, 10) >= {fromDay} AND SUBSTR(r.RecDate, 1, 10) <= {toDay} "
+                 "UNION ALL SELECT k.ClientID, k.RecNum FROM tabSales k WHERE ") +
+               Counted("k") + S(" AND ") + ReportSql::paidWhenMade(S("k")) +
+               S(" AND k.SaleTime >= {from} AND k.SaleTime < {after}) x GROUP BY x.ClientID) rc ON "
+                 "rc.ClientID = c.ID WHERE c.CSFlag = 0{in:clients:c.ID}");
     m.columns = {C(S("c.ClientNO"), "ClientNO", "客户编号"),
                  C(S("c.ClientName"), "ClientName", "客户名称"),
                  C(S("cg.MyCode"), "Category", "客户类别"),

@@ -379,6 +379,40 @@ private slots:
         QCOMPARE(shown.join(S(", ")), figures);
     }
 
+    // Client 21 buys 2 at 10 (20.00): a cash sale is paid when made, a
+    // sales bill owes until received.
+    void clientContributionCountsACashSaleReceived_data() {
+        QTest::addColumn<bool>("cash");
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("cash sale") << true << "销售金额 ￥20.00, 已收金额 ￥20.00, 欠款金额 ￥0.00";
+        QTest::newRow("sales bill")
+            << false << "销售金额 ￥20.00, 已收金额 ￥0.00, 欠款金额 ￥20.00";
+    }
+    void clientContributionCountsACashSaleReceived() {
+        QFETCH(bool, cash);
+        QFETCH(QString, figures);
+        using namespace LedgerDocuments;
+        QVERIFY(dm.ExecSql(S("UPDATE tabClient SET CreditDegree = 100000000")));
+        const auto stock = stockBill(dm, ComeInBillKind(), QDate(2024, 3, 1), S("11"), S("1"),
+                                     {stockLine(31, 10, "5")});
+        QVERIFY(stock);
+        const QList<tagSaleSub> lines{saleLine(31, "2", rowOf(dm, stock->number, 31))};
+        const QDate day(2024, 3, 4);
+        if (cash) {
+            auto window = shown<TfrmCurSaleBill>();
+            QVERIFY(sale(*window, 21, 1, day, lines));
+        } else {
+            auto window = shown<TfrmSaleBill>();
+            QVERIFY(sale(*window, 21, 1, day, lines));
+        }
+        auto w = open(12);
+        QStringList shown;
+        for (const char* caption : {"销售金额", "已收金额", "欠款金额"})
+            shown << S(caption) + QLatin1Char(' ') +
+                         cell(*w, S("客户名称"), S("华东商贸"), S(caption));
+        QCOMPARE(shown.join(S(", ")), figures);
+    }
+
     void linesBelongToTheirOwnDocument() {
         documents();
         // The receipt and the sale share ID 100: each shows only its own line.
