@@ -482,6 +482,7 @@ CollectionMode SupplierContribution() {
     m.dialogMode = 0;
     // A purchase return keeps its total negative (money back from the
     // supplier): what was returned is its opposite, and it lowers the debt.
+    // A payment counts what it gave to bills, as the payables ledgers do.
     m.source = S("FROM tabClient c") + SupplierCategory +
                S(" LEFT JOIN (SELECT h.SupplyID, SUM(h.PayNum) AS Amount FROM tabComeIn h WHERE ") +
                Counted("h") +
@@ -491,7 +492,7 @@ CollectionMode SupplierContribution() {
                Counted("b") +
                S(" AND b.ComeInBackTime >= {from} AND b.ComeInBackTime < {after} GROUP BY "
                  "b.ClientID) bb ON bb.ClientID = c.ID LEFT JOIN (SELECT y.SupplyID, "
-                 "SUM(y.TotPayIt) AS Amount FROM tabPay y WHERE y.PayDate >= {from} AND "
+                 "SUM(y.PayIt) AS Amount FROM tabPay y WHERE y.PayDate >= {from} AND "
                  "y.PayDate < {after} GROUP BY y.SupplyID) bp ON bp.SupplyID = c.ID WHERE "
                  "c.CSFlag = 1{in:suppliers:c.ID}");
     m.columns = {C(S("c.ClientNO"), "ClientNO", "供应商编号"),

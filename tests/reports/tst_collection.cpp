@@ -15,6 +15,7 @@
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/GroupBands.h"
 #include "core/widgets/PagedQueryModel.h"
+#include "finance/PayRules.h"
 #include "reports/BillCollect.h"
 #include "reports/Collection.h"
 #include "stock/ComeInBackRules.h"
@@ -411,6 +412,31 @@ private slots:
             shown << S(caption) + QLatin1Char(' ') +
                          cell(*w, S("客户名称"), S("华东商贸"), S(caption));
         QCOMPARE(shown.join(S(", ")), figures);
+    }
+
+    // Supplier 11 buys 24 at 10 (240.00) and pays 100.00, 90.00 of it to
+    // the bill and 10.00 to its advance balance: it owes 150.00.
+    void supplierContributionCountsWhatPaymentsGaveToBills() {
+        using namespace LedgerDocuments;
+        QVERIFY(ReportFixture::moneyRow(dm, 1, S("2024-01-01"), S("收入"), "1000", 1));
+        QVERIFY(stockBill(dm, ComeInBillKind(), QDate(2024, 3, 2), S("11"), S("1"),
+                          {stockLine(31, 24, "10")}));
+        PayDocument payment(dm);
+        QVERIFY(payment.startNew(S("11"), QDate(2024, 3, 9)));
+        payment.header.BankID = S("1");
+        payment.header.amount = Money::fromInt(100);
+        payment.header.toBalance = true;
+        QVERIFY(payment.typePart(0, S("90")));
+        DocumentController controller(dm);
+        QVERIFY2(controller.run(payment.saveAction(controller, {})),
+                 qPrintable(prompt->texts().join(S("|"))));
+        auto w = open(13);
+        QStringList shown;
+        for (const char* caption : {"进货金额", "已付金额", "累计欠款金额"})
+            shown << S(caption) + QLatin1Char(' ') +
+                         cell(*w, S("供应商名称"), S("北方供应"), S(caption));
+        QCOMPARE(shown.join(S(", ")),
+                 S("进货金额 ￥240.00, 已付金额 ￥90.00, 累计欠款金额 ￥150.00"));
     }
 
     void linesBelongToTheirOwnDocument() {
