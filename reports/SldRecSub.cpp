@@ -20,10 +20,10 @@ TfrmSldRecSub::TfrmSldRecSub(QWidget* parent) : PartyLedger(RecWords, parent) {}
 
 LedgerStatement TfrmSldRecSub::Statement() const {
     // A reversed sale is no sale: neither listed nor in the opening. A
-    // receipt counts what it gave to bills (what went to the balance belongs
-    // to the advance ledger), the opening as the rows; a cash sale is received
-    // when made, so it leaves no debt in the opening. Receipts keep their
-    // date as text, compared by its day.
+    // receipt counts what it gave to bills, in the opening as in the rows
+    // (what went to the balance belongs to the advance ledger); a cash sale
+    // is received when made, so it leaves no debt in the opening. Receipts
+    // keep their date as text, compared by its day.
     const QVariantList ids = ReportLists::bound(m_ids);
     QVariantList openingValues{ReportSql::dayStart(m_from)};
     QString opening = QStringLiteral("((SELECT COALESCE(SUM(s.RecNum), 0) FROM tabSales s WHERE "
