@@ -1,5 +1,7 @@
 #include "exchange/ExchangeWindow.h"
 
+#include "core/platform/DayBound.h"
+
 // The pages of the two exchange windows: their list and lines queries over
 // the database (view 0) or over an opened file (view 1). A file holds no bank
 // accounts, code lists or stock table, so the file view shows their IDs or 0.
@@ -15,7 +17,7 @@ QStringList split(const char* captions) {
 }
 
 QString untilText(const QDate& day) {
-    return day.addDays(1).toString(S("yyyy-MM-dd"));
+    return DayBound::endText(day);
 }
 
 } // namespace

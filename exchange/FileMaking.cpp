@@ -1,6 +1,7 @@
 #include "exchange/CopyEngine.h"
 
 #include "core/platform/DataQuery.h"
+#include "core/platform/DayBound.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqliteRowInserter.h"
@@ -383,7 +384,7 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
     if (to < from)
         std::swap(from, to);
     const QString fromText = from.toString(S("yyyy-MM-dd"));
-    const QString untilText = to.addDays(1).toString(S("yyyy-MM-dd"));
+    const QString untilText = DayBound::endText(to);
     return makeFile(
         dm, path, FileKind::Business, progress,
         [&](FileMaker& live) {

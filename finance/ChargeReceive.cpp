@@ -102,11 +102,11 @@ TfrmChargeReceive::TfrmChargeReceive(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmChargeReceive::InitOffset(const QString& clientId, const QString& clientName,
-                                   const QString& remark, Money amount) {
+                                   const QString& remark, Money amount, const QDate& day) {
     m_header = ReceiptHeader{};
     m_header.ClientID = clientId;
     m_header.TotReceiveIt = amount;
-    m_header.RecDate = QDate::currentDate();
+    m_header.RecDate = day;
     m_header.PayModeID = -1;
     m_header.PayType = int(ReceiptType::ReturnOffset);
     m_header.TypeFlag = 1;

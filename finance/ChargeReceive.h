@@ -20,7 +20,7 @@ public:
     explicit TfrmChargeReceive(QWidget* parent = nullptr);
 
     void InitOffset(const QString& clientId, const QString& clientName, const QString& remark,
-                    Money amount) override;
+                    Money amount, const QDate& day) override;
     QString GetBillID() const override;
     bool WriteOffset() override;
 

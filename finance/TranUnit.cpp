@@ -4,6 +4,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DataQuery.h"
+#include "core/platform/DayBound.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -354,7 +355,7 @@ void TfrmTranUnit::ShowDay(const QDate& day) {
                              S("SELECT TranUnitID, StoreID FROM tabTranPay WHERE RecDate >= ? "
                                "AND RecDate < ? GROUP BY TranUnitID, StoreID ORDER BY "
                                "TranUnitID, StoreID"),
-                             {day, day.addDays(1)}, 1)) {
+                             {day, DayBound::endText(day)}, 1)) {
         for (; !query.eof(); query.next())
             m_pages.append({query.text(0), query.text(1)});
     }
@@ -370,7 +371,7 @@ void TfrmTranUnit::showPage() {
     const QDate day = m_from->date();
     const auto& [unit, store] = m_pages.at(m_page);
     showList({S("p.RecDate >= ? AND p.RecDate < ? AND p.TranUnitID = ? AND p.StoreID = ?"),
-              {day, day.addDays(1), unit.toLongLong(), store.toLongLong()}});
+              {day, DayBound::endText(day), unit.toLongLong(), store.toLongLong()}});
     m_pageLabel->setText(pageText());
 }
 

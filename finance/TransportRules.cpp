@@ -3,6 +3,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DataQuery.h"
+#include "core/platform/DayBound.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/FooterGrid.h"
@@ -65,9 +66,9 @@ SqlCondition PeriodCondition(ListPeriod period, const QString& column, const QDa
     const QString range = column + S(" >= ? AND ") + column + S(" < ?");
     switch (period) {
     case ListPeriod::Range:
-        return {range, {from, to.addDays(1)}};
+        return {range, {from, DayBound::endText(to)}};
     case ListPeriod::Day:
-        return {range, {from, from.addDays(1)}};
+        return {range, {from, DayBound::endText(from)}};
     case ListPeriod::Week: {
         const QDate start = WeekStart(today);
         return {range, {start, start.addDays(7)}};

@@ -332,6 +332,8 @@ CollectionMode Returns(bool sales) {
                (sales ? ReportSql::returnCounted(S("b")) : ReportSql::counted(S("b"))) +
                S(" AND ") + date + S(" >= {from} AND ") + date + S(" < {after}") +
                (sales ? QString() : S("{in:suppliers:b.ClientID}"));
+    // A purchase return's lines go out, stored negative: what was returned
+    // shows positive, as a sales return's does.
     m.columns = {Day(date, "BackDate", "退货日期"),
                  C(sales ? S("b.SaleBackNo") : S("b.ComeInBackNo"), "BackNo", "退货单号"),
                  sales ? C(S("c.ClientName"), "ClientName", "客户名称")
@@ -343,8 +345,8 @@ CollectionMode Returns(bool sales) {
                  C(S("pt.prdtName"), "TypeName", "种类"),
                  C(S("p.CUnit"), "CUnit", "单位"),
                  Price(S("d.UPrice"), "UPrice", "退货单价"),
-                 Qty(S("d.SNumber"), "Quantity", "数量"),
-                 Amount(S("d.TotMoney"), "TotMoney", "退货金额"),
+                 Qty(sales ? S("d.SNumber") : S("-d.SNumber"), "Quantity", "数量"),
+                 Amount(sales ? S("d.TotMoney") : S("-d.TotMoney"), "TotMoney", "退货金额"),
                  C(S("m.ManName"), "ManName", "业务员姓名"),
                  RangeKey("d.ID", "LineID")};
     m.keys = {S("LineID")};
@@ -434,6 +436,7 @@ CollectionMode ClientContribution() {
     m.right = 614;
     m.inputs = CollectionInputs::Button;
     m.dialogMode = 1;
+    // A cash sale is received when made, as the receivables ledgers count it.
     const QString owing = S("(COALESCE(sa.Amount, 0) - COALESCE(sb.Amount, 0) - "
                             "COALESCE(rc.Amount, 0))");
     m.source = S("FROM tabClient c") + ClientCode +
@@ -444,10 +447,13 @@ CollectionMode ClientContribution() {
                  "tabSaleBack b WHERE ") +
                ReportSql::returnCounted(S("b")) +
                S(" AND b.SaleBackTime >= {from} AND b.SaleBackTime < {after} GROUP BY b.ClientID) "
-                 "sb ON sb.ClientID = c.ID LEFT JOIN (SELECT r.ClientID, SUM(r.ReceiveIt) AS "
-                 "Amount FROM tabReceive r WHERE SUBSTR(r.RecDate, 1, 10) >= {fromDay} AND "
-                 "SUBSTR(r.RecDate, 1, 10) <= {toDay} GROUP BY r.ClientID) rc ON rc.ClientID = "
-                 "c.ID WHERE c.CSFlag = 0{in:clients:c.ID}");
+                 "sb ON sb.ClientID = c.ID LEFT JOIN (SELECT x.ClientID, SUM(x.Amount) AS Amount "
+                 "FROM (SELECT r.ClientID, r.ReceiveIt AS Amount FROM tabReceive r WHERE "
+                 "SUBSTR(r.RecDate, 1, 10) >= {fromDay} AND SUBSTR(r.RecDate, 1, 10) <= {toDay} "
+                 "UNION ALL SELECT k.ClientID, k.RecNum FROM tabSales k WHERE ") +
+               Counted("k") + S(" AND ") + ReportSql::paidWhenMade(S("k")) +
+               S(" AND k.SaleTime >= {from} AND k.SaleTime < {after}) x GROUP BY x.ClientID) rc ON "
+                 "rc.ClientID = c.ID WHERE c.CSFlag = 0{in:clients:c.ID}");
     m.columns = {C(S("c.ClientNO"), "ClientNO", "客户编号"),
                  C(S("c.ClientName"), "ClientName", "客户名称"),
                  C(S("cg.MyCode"), "Category", "客户类别"),
@@ -476,6 +482,7 @@ CollectionMode SupplierContribution() {
     m.dialogMode = 0;
     // A purchase return keeps its total negative (money back from the
     // supplier): what was returned is its opposite, and it lowers the debt.
+    // A payment counts what it gave to bills, as the payables ledgers do.
     m.source = S("FROM tabClient c") + SupplierCategory +
                S(" LEFT JOIN (SELECT h.SupplyID, SUM(h.PayNum) AS Amount FROM tabComeIn h WHERE ") +
                Counted("h") +
@@ -485,7 +492,7 @@ CollectionMode SupplierContribution() {
                Counted("b") +
                S(" AND b.ComeInBackTime >= {from} AND b.ComeInBackTime < {after} GROUP BY "
                  "b.ClientID) bb ON bb.ClientID = c.ID LEFT JOIN (SELECT y.SupplyID, "
-                 "SUM(y.TotPayIt) AS Amount FROM tabPay y WHERE y.PayDate >= {from} AND "
+                 "SUM(y.PayIt) AS Amount FROM tabPay y WHERE y.PayDate >= {from} AND "
                  "y.PayDate < {after} GROUP BY y.SupplyID) bp ON bp.SupplyID = c.ID WHERE "
                  "c.CSFlag = 1{in:suppliers:c.ID}");
     m.columns = {C(S("c.ClientNO"), "ClientNO", "供应商编号"),

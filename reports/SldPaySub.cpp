@@ -20,7 +20,8 @@ TfrmSldPaySub::TfrmSldPaySub(QWidget* parent) : PartyLedger(PayWords, parent) {}
 
 LedgerStatement TfrmSldPaySub::Statement() const {
     // Every kind of tabComeIn document is a purchase here; a reversed one
-    // counts nowhere, its opening included.
+    // counts nowhere, its opening included. A payment counts what it gave to
+    // bills, what went to the balance belongs to the advance ledger.
     const QVariantList ids = ReportLists::bound(m_ids);
     QVariantList openingValues{ReportSql::dayStart(m_from)};
     QString opening = QStringLiteral("((SELECT COALESCE(SUM(c.PayNum), 0) FROM tabComeIn c WHERE "
@@ -28,7 +29,7 @@ LedgerStatement TfrmSldPaySub::Statement() const {
                       ReportSql::counted(QStringLiteral("c")) +
                       PickerFilter::andIn(QStringLiteral("c.SupplyID"), ids, openingValues);
     openingValues << ReportSql::dayStart(m_from);
-    opening += QStringLiteral(") - (SELECT COALESCE(SUM(p.TotPayIt), 0) FROM tabPay p WHERE "
+    opening += QStringLiteral(") - (SELECT COALESCE(SUM(p.PayIt), 0) FROM tabPay p WHERE "
                               "p.PayDate < ?") +
                PickerFilter::andIn(QStringLiteral("p.SupplyID"), ids, openingValues) +
                QStringLiteral("))");
@@ -48,7 +49,7 @@ LedgerStatement TfrmSldPaySub::Statement() const {
                 " UNION ALL SELECT 1, CAST(DateText(p.PayDate) AS VARCHAR(10)), "
                 "CAST(s.ClientNO AS VARCHAR(255)), CAST(s.ClientName AS VARCHAR(4000)), "
                 "CAST('付款' AS VARCHAR(255)), CAST(p.PayNo AS VARCHAR(255)), "
-                "-COALESCE(p.TotPayIt, 0), 0, p.WholeNo, 2, p.ID FROM tabPay p LEFT JOIN tabClient "
+                "-COALESCE(p.PayIt, 0), 0, p.WholeNo, 2, p.ID FROM tabPay p LEFT JOIN tabClient "
                 "s ON s.ID = p.SupplyID WHERE p.PayDate >= ? AND p.PayDate < ?") +
             PickerFilter::andIn(QStringLiteral("p.SupplyID"), ids, rowValues);
     return PartyLedgerStatement(openingName(), m_from, opening, openingValues, rows, rowValues);

@@ -224,7 +224,9 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
         break;
     }
     case 1: {
-        // Receipts keep their date as text, compared by its day.
+        // A receipt counts what it gave to bills, as the ledger does; a cash
+        // sale is received when made. Receipts keep their date as text,
+        // compared by its day.
         const RL ids = ReportLists::bound(c.clientIds);
         QVariantList inner;
         const QString sold = movements(QStringLiteral("tabSales x"), QStringLiteral("x.ClientID"),
@@ -236,17 +238,25 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                       QStringLiteral("SUBSTR(y.RecDate, 1, 10)"), QStringLiteral("y.ReceiveIt"), {},
                       ReportSql::dayText(c.from), ReportSql::dayAfter(c.to),
                       {QStringLiteral("y.ClientID")}, {ids}, inner);
+        const QString paidWhenMade =
+            movements(QStringLiteral("tabSales k"), QStringLiteral("k.ClientID"),
+                      QStringLiteral("k.SaleTime"), QStringLiteral("k.RecNum"),
+                      ReportSql::counted(QStringLiteral("k")) + QStringLiteral(" AND ") +
+                          ReportSql::paidWhenMade(QStringLiteral("k")),
+                      start, after, {QStringLiteral("k.ClientID")}, {ids}, inner);
         v = inner;
         st.sql = QStringLiteral("SELECT c.ID AS ID, c.ClientNO AS PartyNo, c.ClientName AS "
                                 "PartyName, t.CltName AS PartyType, ") +
-                 z("s", "B") + " - " + z("r", "B") + QStringLiteral(" AS Opening, ") + z("s", "P") +
-                 QStringLiteral(" AS Increase, ") + z("r", "P") + QStringLiteral(" AS Decrease, ") +
-                 z("s", "U") + " - " + z("r", "U") +
+                 z("s", "B") + " - " + z("r", "B") + " - " + z("k", "B") +
+                 QStringLiteral(" AS Opening, ") + z("s", "P") + QStringLiteral(" AS Increase, ") +
+                 z("r", "P") + " + " + z("k", "P") + QStringLiteral(" AS Decrease, ") +
+                 z("s", "U") + " - " + z("r", "U") + " - " + z("k", "U") +
                  QStringLiteral(" AS Closing, CAST(c.classID AS VARCHAR(20)) AS TypeCode FROM "
                                 "tabClient c LEFT JOIN tabCltType t ON t.id = c.classID LEFT "
                                 "JOIN ") +
                  sold + QStringLiteral(" s ON s.K = c.ID LEFT JOIN ") + received +
-                 QStringLiteral(" r ON r.K = c.ID WHERE c.CSFlag = 0") +
+                 QStringLiteral(" r ON r.K = c.ID LEFT JOIN ") + paidWhenMade +
+                 QStringLiteral(" k ON k.K = c.ID WHERE c.CSFlag = 0") +
                  PickerFilter::andIn(QStringLiteral("c.ID"), ids, v) +
                  QStringLiteral(" ORDER BY c.ClientNO, c.ID");
         break;

@@ -19,13 +19,17 @@ const PartyLedger::Words RecWords{"应收明细账", "客户", "应收款", "收
 TfrmSldRecSub::TfrmSldRecSub(QWidget* parent) : PartyLedger(RecWords, parent) {}
 
 LedgerStatement TfrmSldRecSub::Statement() const {
-    // A reversed sale is no sale: neither listed nor in the opening. Receipts
+    // A reversed sale is no sale: neither listed nor in the opening. A
+    // receipt counts what it gave to bills, in the opening as in the rows
+    // (what went to the balance belongs to the advance ledger); a cash sale
+    // is received when made, so it leaves no debt in the opening. Receipts
     // keep their date as text, compared by its day.
     const QVariantList ids = ReportLists::bound(m_ids);
     QVariantList openingValues{ReportSql::dayStart(m_from)};
     QString opening = QStringLiteral("((SELECT COALESCE(SUM(s.RecNum), 0) FROM tabSales s WHERE "
                                      "s.SaleTime < ? AND ") +
-                      ReportSql::counted(QStringLiteral("s")) +
+                      ReportSql::counted(QStringLiteral("s")) + QStringLiteral(" AND ") +
+                      ReportSql::onCredit(QStringLiteral("s")) +
                       PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, openingValues);
     openingValues << ReportSql::dayText(m_from);
     opening += QStringLiteral(") - (SELECT COALESCE(SUM(r.ReceiveIt), 0) FROM tabReceive r "
@@ -43,13 +47,24 @@ LedgerStatement TfrmSldRecSub::Statement() const {
             "s.SaleTime >= ? AND s.SaleTime < ? AND ") +
         ReportSql::counted(QStringLiteral("s")) +
         PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
+    // What a cash sale was paid when made, right after its sale row.
+    rowValues << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
+    rows += QStringLiteral(
+                " UNION ALL SELECT 1, CAST(DateText(s.SaleTime) AS VARCHAR(10)), CAST(c.ClientNO "
+                "AS VARCHAR(255)), CAST(c.ClientName AS VARCHAR(4000)), CAST('收款' AS "
+                "VARCHAR(255)), CAST(s.SaleNO AS VARCHAR(255)), -COALESCE(s.RecNum, 0), 0, "
+                "s.WholeNo, 3, s.SaleID FROM tabSales s LEFT JOIN tabClient c ON c.ID = "
+                "s.ClientID WHERE s.SaleTime >= ? AND s.SaleTime < ? AND ") +
+            ReportSql::counted(QStringLiteral("s")) + QStringLiteral(" AND ") +
+            ReportSql::paidWhenMade(QStringLiteral("s")) +
+            PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
     rowValues << ReportSql::dayText(m_from) << ReportSql::dayText(m_to);
     rows += QStringLiteral(
                 " UNION ALL SELECT 1, CAST(SUBSTR(r.RecDate, 1, 10) AS VARCHAR(10)), "
                 "CAST(c.ClientNO AS VARCHAR(255)), CAST(c.ClientName AS VARCHAR(4000)), "
                 "CAST(CASE r.TypeFlag WHEN 0 THEN '收款' WHEN 1 THEN '冲应收' WHEN 2 THEN "
                 "'销售开单' ELSE '' END AS VARCHAR(255)), CAST(r.RecNo AS VARCHAR(255)), "
-                "-COALESCE(r.TotReceiveIt, 0), CASE WHEN r.TypeFlag = 2 THEN 1 ELSE 0 END, "
+                "-COALESCE(r.ReceiveIt, 0), CASE WHEN r.TypeFlag = 2 THEN 1 ELSE 0 END, "
                 "r.WholeNo, 2, r.ID FROM tabReceive r LEFT JOIN tabClient c ON c.ID = r.ClientID "
                 "WHERE SUBSTR(r.RecDate, 1, 10) >= ? AND SUBSTR(r.RecDate, 1, 10) <= ?") +
             PickerFilter::andIn(QStringLiteral("r.ClientID"), ids, rowValues);
@@ -67,7 +82,9 @@ QString TfrmSldRecSub::PageHeader() const {
 void TfrmSldRecSub::Locate(int row) {
     const QString summary = cellText(row, "Summary");
     const QString number = cellText(row, "BillNo");
-    if (summary == S("销售开单")) {
+    // A cash sale's own receipt row opens the sale.
+    const bool sale = summary == S("销售开单") || cellText(row, "Kind") == QStringLiteral("3");
+    if (sale) {
         if (!DocumentJump::checkRight(406))
             return;
         DataQuery query(dmPublic->acnDB);

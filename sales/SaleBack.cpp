@@ -349,7 +349,8 @@ bool TfrmSaleBackBill::OffsetRefund() {
     if (!dialog || !receipt)
         return false;
     receipt->InitOffset(h.ClientID, h.ClientName,
-                        S("销售退货单[") + h.SaleBackNo + S("]退款冲应收"), m_doc.refund());
+                        S("销售退货单[") + h.SaleBackNo + S("]退款冲应收"), m_doc.refund(),
+                        h.SaleBackTime);
     if (ModalRunner::exec(*dialog) != QDialog::Accepted) {
         h.Terminal = S("-1");
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/StoreDuctLedger.h"
+#include "core/platform/DayBound.h"
 #include "core/platform/PublicDBUnit.h"
 
 namespace SaleLineRules {
@@ -11,9 +12,9 @@ std::optional<RebateRule> LookupRebate(TdmPublic& dm, const QString& clientId,
     const QVariant client = LedgerSupport::idValue(clientId);
     const QVariant product = LedgerSupport::idValue(productId);
     // Rules are stored at midnight of their days; a rule ending today still
-    // holds all of today, so the day is compared with the day after it.
+    // holds all of today, so the day is compared with the day's end.
     const QDateTime start = day.startOfDay();
-    const QDateTime end = day.addDays(1).startOfDay();
+    const QString end = DayBound::endText(day);
     const QString during = QStringLiteral(" AND SDate < ? AND EDate >= ?");
     const QString statement =
         QStringLiteral("SELECT RType, Rebate, SellPrice FROM tabRebate WHERE RType = 3 AND "

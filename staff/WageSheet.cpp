@@ -1,5 +1,6 @@
 #include "staff/WageSheet.h"
 
+#include "core/platform/DayBound.h"
 #include "core/platform/PublicDBUnit.h"
 #include "staff/WageFormula.h"
 #include "staff/WageRange.h"
@@ -74,8 +75,7 @@ bool initialise(TdmPublic& dm, const WageRange& range, const QList<WageSheet::It
 // summed into his row in one statement.
 bool salesAmounts(TdmPublic& dm, const WageRange& range) {
     DbConnection& db = dm.acnDB;
-    QVariantList values{QDateTime(range.start, QTime(0, 0)),
-                        QDateTime(range.end.addDays(1), QTime(0, 0))};
+    QVariantList values{QDateTime(range.start, QTime(0, 0)), DayBound::endText(range.end)};
     const QString salesmen = range.staffCondition(S("ManID"), &values);
     const QString sales = S("SELECT ManID, SUM(RecNum) AS Total FROM tabSales "
                             "WHERE FinFlag = 1 AND SaleTime >= ? AND SaleTime < ? AND ") +

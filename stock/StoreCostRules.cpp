@@ -1,6 +1,7 @@
 #include "stock/StoreCostRules.h"
 
 #include "core/platform/DataQuery.h"
+#include "core/platform/DayBound.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
 
@@ -42,7 +43,7 @@ std::optional<QHash<int, DayMoves>> movesByDay(TdmPublic& dm, qint64 place, cons
                 "SUM(CASE WHEN SNumber < 0 THEN -SNumber ELSE 0 END) "
                 "FROM TabStoreDuct WHERE PlaceID = ? AND RecDate >= ? AND RecDate < ? "
                 "AND WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0 GROUP BY DayOf(RecDate)"),
-            {place, from, to.addDays(1)}, 1))
+            {place, from, DayBound::endText(to)}, 1))
         return std::nullopt;
     QHash<int, DayMoves> moves;
     for (; !query.eof(); query.next())

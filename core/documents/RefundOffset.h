@@ -2,6 +2,7 @@
 
 #include "core/platform/Money.h"
 
+#include <QDate>
 #include <QString>
 
 // The refund-offset receipt dialog ("退款冲收单") of the finance windows. A
@@ -15,9 +16,10 @@
 class RefundOffsetReceipt {
 public:
     virtual ~RefundOffsetReceipt() = default;
-    // A new receipt for the client, carrying the remark and the refund amount.
+    // A new receipt for the client, carrying the remark and the refund
+    // amount, dated the return's day: the set-off counts as received then.
     virtual void InitOffset(const QString& clientId, const QString& clientName,
-                            const QString& remark, Money amount) = 0;
+                            const QString& remark, Money amount, const QDate& day) = 0;
     // The ID the receipt is stored under once OK was pressed; "0" before.
     virtual QString GetBillID() const = 0;
     // Inside the return's transaction, after OK: writes the receipt, its

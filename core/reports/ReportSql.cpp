@@ -29,6 +29,16 @@ QString counted(const QString& alias) {
            QStringLiteral(" IS NULL)");
 }
 
+QString paidWhenMade(const QString& alias) {
+    return QLatin1Char('(') + alias + QStringLiteral(".SaleFlag <> 0)");
+}
+
+QString onCredit(const QString& alias) {
+    const QString flag = alias + QStringLiteral(".SaleFlag");
+    return QLatin1Char('(') + flag + QStringLiteral(" = 0 OR ") + flag +
+           QStringLiteral(" IS NULL)");
+}
+
 QString returnCounted(const QString& alias) {
     return QStringLiteral("NOT EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = ") + alias +
            QStringLiteral(".SaleBackNo)");

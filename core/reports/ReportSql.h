@@ -19,6 +19,11 @@ QVariant dayText(const QDate& day);
 
 // A document header that counts: not reversed.
 QString counted(const QString& alias);
+// A sale paid when it was made (a cash sale): it owes nothing, so the
+// receivables count it received on its own day.
+QString paidWhenMade(const QString& alias);
+// Its opposite, a sale on credit (an older imported sale may hold no flag).
+QString onCredit(const QString& alias);
 // A sales return counts unless a reversal row names it (the return's own
 // StrikeFlag is not what its reversal marks).
 QString returnCounted(const QString& alias);

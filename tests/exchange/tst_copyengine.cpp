@@ -184,6 +184,31 @@ private slots:
         return out;
     }
 
+    // 9999-12-31 is the last day a date field takes: a file of a range
+    // ending on it carries what is dated on it, at any time of the day.
+    void aFileUpToTheLastDayCarriesIt_data() {
+        QTest::addColumn<QString>("moved");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("sales") << "UPDATE tabSales SET SaleTime = ? WHERE SaleNO = 'XS-1'"
+                               << "SELECT SaleNO FROM tabSales"
+                               << "XS-1";
+        QTest::newRow("purchases") << "UPDATE tabComeIn SET InDate = ? WHERE ComeInNo = 'JH-1'"
+                                   << "SELECT ComeInNo FROM tabComeIn"
+                                   << "JH-1";
+    }
+    void aFileUpToTheLastDayCarriesIt() {
+        QFETCH(QString, moved);
+        QFETCH(QString, read);
+        QFETCH(QString, number);
+        const QDate last(9999, 12, 31);
+        execOrFail(dm, moved, {QDateTime(last, QTime(23, 0))});
+        const QString file = path(S("last.db"));
+        const auto made = CopyEngine::MakeBusinessFile(dm, file, last, last);
+        QVERIFY2(made.ok, qPrintable(made.reason));
+        QCOMPARE(fileColumn(file, read), QStringList{number});
+    }
+
     void makingAFileThatFailsKeepsTheEarlierOne() {
         const QString file = madeFile();
         QVERIFY(!file.isEmpty());
@@ -931,9 +956,9 @@ private slots:
         // Counters, kept totals and origins too: nothing moves before the
         // checks pass, and a refused import draws nothing.
         const QStringList tables =
-            BusinessTables + QStringList{S("tabAuthor"),       S("tabMonthQuantity"),
-                                         S("tabDuctValue"),    S("tabRebate"),
-                                         S("tabPrdtType"),     S("tabExchangeDoc"),
+            BusinessTables + QStringList{S("tabAuthor"),        S("tabMonthQuantity"),
+                                         S("tabDuctValue"),     S("tabRebate"),
+                                         S("tabPrdtType"),      S("tabExchangeDoc"),
                                          S("tabExchangeOrigin")};
         const QStringList before = snapshot(dm.acnDB, tables);
         const auto result = importFile(file, damage.startsWith(QLatin1String("base:"))

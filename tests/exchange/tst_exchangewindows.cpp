@@ -119,6 +119,33 @@ private slots:
         TestRows::screenshot(*window, S("business_upload_count"));
     }
 
+    // 9999-12-31 is the last day a date field takes: a range ending on it
+    // lists what is dated on it, at any time of the day.
+    void theLastDayIsListed_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("moved");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("sales") << 0 << "UPDATE tabSales SET SaleTime = ? WHERE SaleNO = 'XS-1'" << 2
+                               << "XS-1";
+        QTest::newRow("purchases")
+            << 1 << "UPDATE tabComeIn SET InDate = ? WHERE ComeInNo = 'JH-1'" << 1 << "JH-1";
+    }
+    void theLastDayIsListed() {
+        QFETCH(int, page);
+        QFETCH(QString, moved);
+        QFETCH(int, column);
+        QFETCH(QString, number);
+        const QDate last(9999, 12, 31);
+        execOrFail(dm, moved, {QDateTime(last, QTime(23, 0))});
+        auto window = opened<TfrmDataUpLoad>(0);
+        window->pages()->setCurrentIndex(page);
+        window->fromEdit()->setDate(last);
+        window->toEdit()->setDate(last);
+        window->tbRefreshClick();
+        QCOMPARE(listColumn(window->listGrid(), column), QStringList{number});
+    }
+
     // The count stands in the first shown column, whose cells may be
     // narrower than "记录为: 151": the column widens to show it whole.
     void theListsCountIsShownWhole() {

@@ -371,7 +371,8 @@ private slots:
     void refundOffsetPostsNoMoney() {
         QFETCH(bool, account);
         TfrmChargeReceive offset;
-        offset.InitOffset(S("10"), S("华东商贸"), S("销售退货单[XT-1]退款冲应收"), money("300"));
+        offset.InitOffset(S("10"), S("华东商贸"), S("销售退货单[XT-1]退款冲应收"), money("300"),
+                          QDate(2026, 3, 20));
         offset.tree()->clickTick(offset.tree()->billItem(1));
         QCOMPARE(offset.allocation().partsSum(), money("300"));
         QVERIFY(offset.Save());
@@ -405,6 +406,9 @@ private slots:
         QCOMPARE(count(dm, S("SELECT TypeFlag FROM tabReceive")), qint64(1));
         QCOMPARE(moneyOf(dm, S("SELECT TotReceiveIt FROM tabReceive")), money("300"));
         QCOMPARE(finFlag(dm, 2), 1);
+        // Dated the return's day, not the day the clerk set it off.
+        QCOMPARE(scalar(dm, S("SELECT RecDate FROM tabReceive")).toString(), S("2026-03-20"));
+        QVERIFY(edit(*r, "edtNo")->text().startsWith(S("CYS-20260320")));
     }
 
     // Two clerks, each on a connection of its own, listed the client's bills

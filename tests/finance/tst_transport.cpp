@@ -349,6 +349,32 @@ private slots:
         QCOMPARE(listedNumbers(*list), listed);
     }
 
+    // 9999-12-31 is the last day a date field takes: a range or a day
+    // ending on it still lists what is dated on it.
+    void theLastDayIsListed_data() {
+        QTest::addColumn<bool>("queryMode");
+        QTest::newRow("month start to today") << false;
+        QTest::newRow("one day per carrier") << true;
+    }
+    void theLastDayIsListed() {
+        QFETCH(bool, queryMode);
+        const QDate last(9999, 12, 31);
+        addRecord("Z", 1, last, "1");
+        addRecord("Y", 1, QDate(9999, 12, 30), "1");
+        Clock::setToday(last);
+        auto list = openList();
+        if (queryMode) {
+            list->SetMode(TfrmTranUnit::Mode::Query);
+            list->findChild<QDateEdit*>(S("dtpFrom"))->setDate(QDate(9999, 12, 30));
+            list->findChild<QDateEdit*>(S("dtpFrom"))->setDate(last);
+        } else {
+            list->SetPeriod(ListPeriod::Range);
+        }
+        QStringList listed = listedNumbers(*list);
+        listed.sort();
+        QCOMPARE(listed, (queryMode ? QStringList{S("Z")} : QStringList{S("Y"), S("Z")}));
+    }
+
     void overdueRowsAreRedUntilArrived() {
         addRecord("DUE", 1, day.addDays(-2), "5", day);
         addRecord("LATER", 1, day.addDays(-2), "5", day.addDays(1));

@@ -15,6 +15,7 @@
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/GroupBands.h"
 #include "core/widgets/PagedQueryModel.h"
+#include "finance/PayRules.h"
 #include "reports/BillCollect.h"
 #include "reports/Collection.h"
 #include "stock/ComeInBackRules.h"
@@ -129,7 +130,7 @@ protected:
                     S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, "
                       "ComeInBackTime, ClientID, RecNum) VALUES (500, 'JT-500', ?, 11, -10)"),
                     {day("2024-03-12")}));
-        line(500, 2, 1, 31, "-2", "5", "5", "10");
+        line(500, 2, 1, 31, "-2", "5", "5", "-10");
 
         QVERIFY(run(dm,
                     S("INSERT INTO TabOutOrder (OrderID, OrderNO, OrderTime, ClientID) "
@@ -333,6 +334,8 @@ private slots:
             << "进货金额 240.00, 退货金额 18.00, 已付金额 140.00, 累计欠款金额 82.00";
         QTest::newRow("bill totals chart") << "chart"
                                            << "2024年3月 18.00, 累计：￥18.00";
+        QTest::newRow("purchase returns, mode 8") << "mode 8"
+                                                  << "数量 3.00, 退货金额 ￥18.00";
     }
     void supplierReturnsLowerTheDebt() {
         QFETCH(QString, report);
@@ -361,6 +364,11 @@ private slots:
                 shown << S(caption) + QLatin1Char(' ') +
                              Money::fromVariant(value).value_or(Money()).toString(2);
             }
+        } else if (report == S("mode 8")) {
+            auto w = open(8);
+            for (const char* caption : {"数量", "退货金额"})
+                shown << S(caption) + QLatin1Char(' ') +
+                             cell(*w, S("退货单号"), back.header.ComeInNo, S(caption));
         } else {
             TFrmBillCollect window;
             window.SetPeriod(March1, March31);
@@ -370,6 +378,65 @@ private slots:
             shown << window.grid()->footerText(1);
         }
         QCOMPARE(shown.join(S(", ")), figures);
+    }
+
+    // Client 21 buys 2 at 10 (20.00): a cash sale is paid when made, a
+    // sales bill owes until received.
+    void clientContributionCountsACashSaleReceived_data() {
+        QTest::addColumn<bool>("cash");
+        QTest::addColumn<QString>("figures");
+        QTest::newRow("cash sale") << true << "销售金额 ￥20.00, 已收金额 ￥20.00, 欠款金额 ￥0.00";
+        QTest::newRow("sales bill")
+            << false << "销售金额 ￥20.00, 已收金额 ￥0.00, 欠款金额 ￥20.00";
+    }
+    void clientContributionCountsACashSaleReceived() {
+        QFETCH(bool, cash);
+        QFETCH(QString, figures);
+        using namespace LedgerDocuments;
+        QVERIFY(dm.ExecSql(S("UPDATE tabClient SET CreditDegree = 100000000")));
+        const auto stock = stockBill(dm, ComeInBillKind(), QDate(2024, 3, 1), S("11"), S("1"),
+                                     {stockLine(31, 10, "5")});
+        QVERIFY(stock);
+        const QList<tagSaleSub> lines{saleLine(31, "2", rowOf(dm, stock->number, 31))};
+        const QDate day(2024, 3, 4);
+        if (cash) {
+            auto window = shown<TfrmCurSaleBill>();
+            QVERIFY(sale(*window, 21, 1, day, lines));
+        } else {
+            auto window = shown<TfrmSaleBill>();
+            QVERIFY(sale(*window, 21, 1, day, lines));
+        }
+        auto w = open(12);
+        QStringList shown;
+        for (const char* caption : {"销售金额", "已收金额", "欠款金额"})
+            shown << S(caption) + QLatin1Char(' ') +
+                         cell(*w, S("客户名称"), S("华东商贸"), S(caption));
+        QCOMPARE(shown.join(S(", ")), figures);
+    }
+
+    // Supplier 11 buys 24 at 10 (240.00) and pays 100.00, 90.00 of it to
+    // the bill and 10.00 to its advance balance: it owes 150.00.
+    void supplierContributionCountsWhatPaymentsGaveToBills() {
+        using namespace LedgerDocuments;
+        QVERIFY(ReportFixture::moneyRow(dm, 1, S("2024-01-01"), S("收入"), "1000", 1));
+        QVERIFY(stockBill(dm, ComeInBillKind(), QDate(2024, 3, 2), S("11"), S("1"),
+                          {stockLine(31, 24, "10")}));
+        PayDocument payment(dm);
+        QVERIFY(payment.startNew(S("11"), QDate(2024, 3, 9)));
+        payment.header.BankID = S("1");
+        payment.header.amount = Money::fromInt(100);
+        payment.header.toBalance = true;
+        QVERIFY(payment.typePart(0, S("90")));
+        DocumentController controller(dm);
+        QVERIFY2(controller.run(payment.saveAction(controller, {})),
+                 qPrintable(prompt->texts().join(S("|"))));
+        auto w = open(13);
+        QStringList shown;
+        for (const char* caption : {"进货金额", "已付金额", "累计欠款金额"})
+            shown << S(caption) + QLatin1Char(' ') +
+                         cell(*w, S("供应商名称"), S("北方供应"), S(caption));
+        QCOMPARE(shown.join(S(", ")),
+                 S("进货金额 ￥240.00, 已付金额 ￥90.00, 累计欠款金额 ￥150.00"));
     }
 
     void linesBelongToTheirOwnDocument() {

@@ -68,24 +68,25 @@ private slots:
         QCOMPARE(ledger.rowCount(), 3);
         QCOMPARE(ledger.panel()->line(0), S("所选供应商：北方供应"));
         QCOMPARE(ledger.panel()->line(1), S("所选时间范围：从 [2024-03-01] 到 [2024-03-31]"));
-        // Opening = purchases − payments before (TotPayIt; the reversed one left out).
+        // Opening = purchases − what payments gave to bills before (PayIt;
+        // the reversed one left out).
         QCOMPARE(ledger.cellText(0, "Summary"), S("『期初金额』"));
         QCOMPARE(ledger.cellText(0, "ClientName"), S("北方供应"));
         QCOMPARE(ledger.cellText(0, "RowDate"), S("2024-03-01"));
-        QCOMPARE(figure(ledger, 0, "DebitAmount"), Money::fromInt(700));
+        QCOMPARE(figure(ledger, 0, "DebitAmount"), Money::fromInt(750));
         // Same day: by WholeNo, the payment first.
         QCOMPARE(ledger.cellText(1, "BillNo"), S("FK-2"));
         QCOMPARE(ledger.cellText(1, "Summary"), S("付款"));
         QCOMPARE(ledger.cellText(1, "RowDate"), S("2024-03-05"));
-        QCOMPARE(figure(ledger, 1, "CreditAmount"), Money::fromInt(200));
+        QCOMPARE(figure(ledger, 1, "CreditAmount"), Money::fromInt(100));
         QVERIFY(isNull(ledger, 1, "DebitAmount"));
         QCOMPARE(ledger.cellText(2, "Summary"), S("采购进货"));
         QCOMPARE(ledger.cellText(2, "ClientNo"), S("S11"));
         // Last balance = opening + purchases − payments.
-        QCOMPARE(figure(ledger, 2, "Balance"), Money::fromInt(1000));
+        QCOMPARE(figure(ledger, 2, "Balance"), Money::fromInt(1150));
         QCOMPARE(footer(ledger, "RowDate"), S("合计: 3 项"));
-        QCOMPARE(footer(ledger, "DebitAmount"), S("￥1,200.00"));
-        QCOMPARE(footer(ledger, "CreditAmount"), S("￥200.00"));
+        QCOMPARE(footer(ledger, "DebitAmount"), S("￥1,250.00"));
+        QCOMPARE(footer(ledger, "CreditAmount"), S("￥100.00"));
         QVERIFY(footer(ledger, "Balance").isEmpty());
         QVERIFY(red(ledger, 1, "Summary"));
         QVERIFY(!red(ledger, 2, "Summary"));
@@ -96,7 +97,7 @@ private slots:
         QCOMPARE(ledger.panel()->line(0), S("所选供应商：(全部供应商)"));
         QCOMPARE(ledger.cellText(0, "ClientName"), S("全部供应商"));
         QCOMPARE(ledger.rowCount(), 4);
-        QCOMPARE(figure(ledger, 3, "Balance"), Money::fromInt(1400));
+        QCOMPARE(figure(ledger, 3, "Balance"), Money::fromInt(1550));
     }
 
     void overpaidOpeningShowsAsPaymentInRed() {
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(rows[0].toArray()[0].toString(), S("时间"));
         QCOMPARE(rows[0].toArray().size(), 8);
         QCOMPARE(rows[3].toArray()[4].toString(), S("JH-2"));
-        QCOMPARE(rows[3].toArray()[7].toDouble(), 1000.0);
+        QCOMPARE(rows[3].toArray()[7].toDouble(), 1150.0);
         QVERIFY(!QFile::exists(path + S(".part")));
 
         const QString pdf = folder.filePath(S("ledger.pdf"));
@@ -227,16 +228,19 @@ private slots:
         QStringList summaries;
         for (int row = 0; row < ledger.rowCount(); ++row)
             summaries << ledger.cellText(row, "Summary");
-        // The reversed sales are neither listed nor in the opening; the
-        // opening takes ReceiveIt, the period TotReceiveIt.
+        // The reversed sales are neither listed nor in the opening; a
+        // receipt counts what it gave to bills (ReceiveIt), the cash sale is
+        // received when made.
         QCOMPARE(summaries, (QStringList{S("『期初金额』"), S("销售开单"), S("销售开单"), S("收款"),
-                                         S("冲应收")}));
+                                         S("收款"), S("冲应收")}));
         QCOMPARE(figure(ledger, 0, "DebitAmount"), Money::fromInt(500));
-        QCOMPARE(figure(ledger, 3, "CreditAmount"), Money::fromInt(250));
-        QCOMPARE(figure(ledger, 4, "CreditAmount"), Money::fromInt(50));
-        QCOMPARE(figure(ledger, 4, "Balance"), Money::fromInt(900));
+        QCOMPARE(ledger.cellText(3, "BillNo"), S("LS-1"));
+        QCOMPARE(figure(ledger, 3, "CreditAmount"), Money::fromInt(100));
+        QCOMPARE(figure(ledger, 4, "CreditAmount"), Money::fromInt(200));
+        QCOMPARE(figure(ledger, 5, "CreditAmount"), Money::fromInt(50));
+        QCOMPARE(figure(ledger, 5, "Balance"), Money::fromInt(850));
         QCOMPARE(footer(ledger, "DebitAmount"), S("￥1,200.00"));
-        QCOMPARE(footer(ledger, "CreditAmount"), S("￥300.00"));
+        QCOMPARE(footer(ledger, "CreditAmount"), S("￥350.00"));
         QCOMPARE(ledger.ExportName(), S("华东商贸应收明细帐 2024-03-01到2024-03-31"));
         QCOMPARE(ledger.PageHeader(), S("华东商贸应收明细帐 "));
     }
@@ -246,6 +250,7 @@ private slots:
         QTest::addColumn<QString>("opens");
         QTest::newRow("sales bill") << S("XS-1") << S("TfrmSaleBill");
         QTest::newRow("cash sale") << S("LS-1") << S("TfrmCurSaleBill");
+        QTest::newRow("cash sale's receipt row") << S("LS-1 收款") << S("TfrmCurSaleBill");
         QTest::newRow("offset opens nothing") << S("CY-1") << QString();
     }
     void receivablesDrillDown() {
@@ -254,7 +259,14 @@ private slots:
         sales();
         auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {S("406"), S("407")});
         ledger->ShowParty({21}, S("华东商贸"), March1, March31);
-        QVERIFY(focus(*ledger, "BillNo", number));
+        const QStringList words = number.split(QLatin1Char(' '));
+        QVERIFY(focus(*ledger, "BillNo", words[0]));
+        if (words.size() > 1) {
+            // The row after the sale's own: what it was paid when made.
+            const int row = ledger->grid()->currentIndex().row() + 1;
+            ledger->grid()->setCurrentIndex(ledger->model()->index(row, 1));
+            QCOMPARE(ledger->cellText(row, "Summary"), words[1]);
+        }
         ledger->tbLocateClick();
         for (const char* window : {"TfrmSaleBill", "TfrmCurSaleBill"})
             QCOMPARE(main->remembered(window) != nullptr, opens == QString::fromLatin1(window));
@@ -290,7 +302,7 @@ private slots:
         TfrmSldPaySub ledger;
         ledger.ShowParty(ids, S("北方供应"), March1, March31);
         QCOMPARE(ledger.rowCount(), 3);
-        QCOMPARE(figure(ledger, 2, "Balance"), Money::fromInt(1000));
+        QCOMPARE(figure(ledger, 2, "Balance"), Money::fromInt(1150));
     }
 
     void columnMenuHidesAndShows() {
@@ -398,11 +410,15 @@ private slots:
         QStringList numbers;
         for (int row = 0; row < ledger->rowCount(); ++row)
             numbers << ledger->cellText(row, "BillNo");
-        QCOMPARE(numbers, (QStringList{QString(), march->number, counter->number}));
+        // The cash sale is received when made: its receipt row follows it.
+        QCOMPARE(numbers,
+                 (QStringList{QString(), march->number, counter->number, counter->number}));
         const Money opening = february->total - Money::fromInt(10);
         QCOMPARE(figure(*ledger, 0, "DebitAmount"), opening);
         QCOMPARE(figure(*ledger, 2, "Balance"), opening + march->total + counter->total);
-        QCOMPARE(footer(*ledger, "RowDate"), S("合计: 3 项"));
+        QCOMPARE(figure(*ledger, 3, "CreditAmount"), counter->total);
+        QCOMPARE(figure(*ledger, 3, "Balance"), opening + march->total);
+        QCOMPARE(footer(*ledger, "RowDate"), S("合计: 4 项"));
 
         QVERIFY(focus(*ledger, "BillNo", counter->number));
         ledger->tbLocateClick();

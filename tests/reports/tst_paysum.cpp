@@ -257,7 +257,7 @@ private slots:
             << 0 << "2024-04-01" << OddName << "400 0 0 400";
         QTest::newRow("reversed sales left out") << 1 << "2024-03-01"
                                                  << "华东商贸"
-                                                 << "500 700 250 950";
+                                                 << "500 700 350 850";
         QTest::newRow("advance before any sale") << 1 << "2024-03-01"
                                                  << "预收客户"
                                                  << "-500 0 0 -500";
@@ -498,7 +498,7 @@ private slots:
             groups.insert(rec.key, rec);
         QCOMPARE(groups.keys().size(), 3);
         QCOMPARE(groups[S("1001")].name, S("批发"));
-        QCOMPARE(groups[S("1001")].closing, Money::fromInt(950));
+        QCOMPARE(groups[S("1001")].closing, Money::fromInt(850));
         QCOMPARE(groups[S("1002")].name, S("零售"));
         QCOMPARE(groups[S("1003")].name, S("其它"));
         QCOMPARE(groups[S("1003")].opening, Money::fromInt(-500));
@@ -513,7 +513,7 @@ private slots:
         summary->ChooseLevel(0);
         QCOMPARE(summary->levels().size(), 1);
         QCOMPARE(summary->levels()[0].name, S("总类"));
-        QCOMPARE(summary->levels()[0].closing, Money::fromInt(520));
+        QCOMPARE(summary->levels()[0].closing, Money::fromInt(420));
         TestRows::screenshot(*summary, S("summary_levels"));
         summary->levelPanel()->findChild<QToolButton*>(S("spclose"))->click();
         QVERIFY(!summary->levelPanel()->isVisibleTo(summary));
@@ -674,7 +674,7 @@ private slots:
         c.clientIds << 21;
         summary->ApplyConditions(c);
         QCOMPARE(summary->rowCount(), 1);
-        QCOMPARE(figure(*summary, 0, "Closing"), Money::fromInt(950));
+        QCOMPARE(figure(*summary, 0, "Closing"), Money::fromInt(850));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/widgets/DropDownEdit.h"
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleInput.h"
+#include "sales/SaleLineRules.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -122,6 +123,25 @@ private slots:
         editor.TakeProductRow(productP(), true);
         QCOMPARE(editor.cedtRebate->text(), rebate);
         QCOMPARE(editor.cedtPrice->text(), price);
+    }
+
+    // 9999-12-31 is the last day a date field takes: a rule ending on it
+    // holds on it, as a rule ending today holds today.
+    void ruleEndingOnTheLastDay_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::newRow("starting that day") << QDate(9999, 12, 31);
+        QTest::newRow("starting a month before") << QDate(9999, 12, 1);
+    }
+    void ruleEndingOnTheLastDay() {
+        QFETCH(QDate, start);
+        const QDate last(9999, 12, 31);
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabRebate (ID, RType, ProductID, CltGrade, ClientID, "
+                             "SDate, EDate, Rebate, SellPrice) VALUES (99, 2, -1, '', 10, ?, ?, "
+                             "0.7, 0)"),
+                           {start.startOfDay(), last.startOfDay()}));
+        const std::optional<RebateRule> rule = SaleLineRules::LookupRebate(dm, C, P, last);
+        QVERIFY(rule);
+        QCOMPARE(rule->rebate, money("0.7"));
     }
 
     void okHandsACompletedLine() {

@@ -96,6 +96,27 @@ private slots:
         QCOMPARE(sheetMoney(dm, "销售金额", S("002001")), Money());
     }
 
+    // 9999-12-31 is the last day a date field takes: a period ending on it
+    // counts the bills settled on it, at any time of the day.
+    void periodEndingOnTheLastDay_data() {
+        QTest::addColumn<QString>("time");
+        QTest::newRow("at midnight") << "9999-12-31 00:00:00";
+        QTest::newRow("late in the evening") << "9999-12-31 23:59:00";
+    }
+    void periodEndingOnTheLastDay() {
+        QFETCH(QString, time);
+        execOrFail(dm,
+                   S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, RecNum, ManID, FinFlag) "
+                     "VALUES (90, 'XS90', ?, ?, '001001', 1)"),
+                   {QDateTime::fromString(time, S("yyyy-MM-dd HH:mm:ss")),
+                    QVariant::fromValue(*Money::parse(S("40")))});
+        WageRange last = range(S("001001"), true);
+        last.start = QDate(9999, 12, 1);
+        last.end = QDate(9999, 12, 31);
+        QVERIFY(WageSheet::run(dm, last).ok);
+        QCOMPARE(sheetMoney(dm, "销售金额", S("001001")), M("40"));
+    }
+
     void employeeRunReplacesOnlyThatRow() {
         QVERIFY(WageSheet::run(dm, range(S("001"), false)).ok);
         execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 500, 实发工资 = 1 "

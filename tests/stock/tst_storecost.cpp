@@ -227,6 +227,23 @@ private slots:
         QVERIFY(prompt->requests().isEmpty());
     }
 
+    // 9999-12-31 is the last day a date field takes: a range ending on it
+    // counts what came in on it.
+    void theLastDayCounts_data() {
+        QTest::addColumn<int>("first");
+        QTest::newRow("the last day alone") << 31;
+        QTest::newRow("two days up to it") << 30;
+    }
+    void theLastDayCounts() {
+        QFETCH(int, first);
+        QVERIFY(ledger(dm, {.quantity = "10", .wholeNo = 990, .day = QDate(9999, 12, 31)}));
+        QVERIFY(StoreCost::Compute(dm, QDate(9999, 12, 1), first, 31, {}));
+        QCOMPARE(
+            count(dm, S("SELECT COUNT(*) FROM TabStoreCost WHERE SelMonth = 12 AND StoreID = 1 "
+                        "AND SelDate = 31 AND InNum = 10 AND NewNum = 10")),
+            qint64(1));
+    }
+
     // Days 5 to 3 compute days 3 to 5; the days before stay and open day 3.
     void reversedRangeIsExchanged() {
         QVERIFY(ledger(dm, {.quantity = "8", .wholeNo = 970, .day = day(2)}));
