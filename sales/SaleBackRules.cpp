@@ -356,7 +356,7 @@ bool SaleBackDocument::writeSave(DocumentController& controller) {
             return false;
     }
     return writeHeader(controller) && writeMoney() && DelInvoiceManage(m_dm, wholeNo) &&
-           WriteStoreDucts(m_dm, completed) && (!offsetWrite || offsetWrite());
+           WriteStoreDucts(m_dm, completed) && (!offsetWrite || offsetWrite(&m_writeRefusal));
 }
 
 DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
