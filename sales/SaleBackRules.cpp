@@ -1,5 +1,6 @@
 #include "sales/SaleBackRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/StockDocumentLines.h"
 #include "core/ledger/DeleteGuards.h"
@@ -388,7 +389,10 @@ DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
         Prompt::warning(m_writeRefusal);
         return true;
     };
-    return action;
+    // Its StrikeFlag also marks a refund offset: the reversal's own row tells.
+    return BillReversal::RefuseReversed(
+        m_dm, {S("tabSaleBack"), S("SaleBackID"), S("SaleBackNo"), SaleBackText::StrikeType},
+        [this] { return isNew ? QString() : header.SaleBackID; }, std::move(action));
 }
 
 QString SaleBackDocument::goodsUsedRefusal() const {

@@ -1,5 +1,6 @@
 #include "stock/StockBillRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/StockDocumentLines.h"
 #include "core/ledger/DeleteGuards.h"
@@ -400,7 +401,9 @@ DocumentAction StockBillDocument::saveAction(DocumentController& controller,
         else
             Prompt::warning(StockBillText::Failed);
     };
-    return action;
+    return BillReversal::RefuseReversed(
+        m_dm, {S("tabComeIn"), S("ComeInID"), S("ComeInNo"), {}},
+        [this] { return isNew ? QString() : header.ComeInID; }, std::move(action));
 }
 
 QString StockBillDocument::deleteRefusal() const {
