@@ -210,13 +210,16 @@ bool TfrmChargeReceive::Save() {
     return true;
 }
 
-bool TfrmChargeReceive::WriteOffset() {
+bool TfrmChargeReceive::WriteOffset(QString* refusal) {
     if (m_billId == S("0"))
         return false;
     TdmPublic& dm = *dmPublic;
     bool duplicate = false;
-    if (!ReceiptRows::Insert(dm, m_header, m_alloc, m_firstKey, &duplicate)) {
+    QString refused;
+    if (!ReceiptRows::Insert(dm, m_header, m_alloc, m_firstKey, &duplicate, &refused)) {
         m_alloc.dropWritten();
+        if (refusal)
+            *refusal = duplicate ? ReceiptText::Duplicate : refused;
         return false;
     }
     dm.LogOperation(S("新增"), windowTitle(), S("新增收款单[") + m_header.RecNo + S("]"));

@@ -22,7 +22,7 @@ public:
     void InitOffset(const QString& clientId, const QString& clientName, const QString& remark,
                     Money amount, const QDate& day) override;
     QString GetBillID() const override;
-    bool WriteOffset() override;
+    bool WriteOffset(QString* refusal) override;
 
     ReceiptAllocation& allocation() { return m_alloc; }
     SettlementTree* tree() const { return m_tree; }

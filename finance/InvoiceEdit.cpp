@@ -62,9 +62,16 @@ void TFrmInvoiceEdit::SetInvoice(const QString& billNo, Money amount, Money invo
     edtMoney->setText(DisplayFormat::format(MoneyFormat, amount));
     edtInvoiceMoney->setText(invoiced.toString(2));
     m_invoiced = invoiced;
+    m_shownText = edtInvoiceMoney->text();
 }
 
 void TFrmInvoiceEdit::btnOkClick() {
+    // Shown to the cent, stored perhaps to more places (before amounts were
+    // whole cents): OK alone must not change it.
+    if (edtInvoiceMoney->text() == m_shownText) {
+        accept();
+        return;
+    }
     const std::optional<Money> amount =
         NumberInput::takeCents(edtInvoiceMoney, S("无效的金额输入!"));
     if (!amount)

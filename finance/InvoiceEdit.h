@@ -19,7 +19,8 @@ public:
     // The amount taken by OK.
     Money InvoiceMoney() const { return m_invoiced; }
 
-    // "确定": refuses what is no amount, else closes with OK.
+    // "确定": refuses what is no amount, else closes with OK. The amount
+    // shown left as it was keeps the stored one, to its last place.
     void btnOkClick();
 
     QLineEdit* edtBillNo = nullptr;
@@ -33,4 +34,5 @@ protected:
 
 private:
     Money m_invoiced;
+    QString m_shownText; // the stored amount as SetInvoice showed it
 };

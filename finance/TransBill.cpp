@@ -170,6 +170,7 @@ void TfrmTransBill::SetRecord(bool isNew, const TranBillRec& record) {
     edtNum->setText(record.GoodNum);
     edtDesc->setText(record.GoodDesc);
     edtFee->setText(record.PayMoney);
+    m_storedFee = !isNew && record.PayMoneyAsStored ? record.PayMoney : QString();
     cbbFinFlag->setCurrentIndex(record.FinFlag == 1 ? 1 : 0);
     edtRemark->setText(record.Remark);
     if (isNew) {
@@ -235,6 +236,7 @@ TranBillRec TfrmTransBill::record() const {
     r.Tel = edtTel->text();
     r.GoodNum = edtNum->text();
     r.PayMoney = edtFee->text();
+    r.PayMoneyAsStored = !m_isNew && !m_storedFee.isEmpty() && r.PayMoney == m_storedFee;
     r.PayType = cbbPayType->currentIndex();
     r.GoodDesc = edtDesc->text();
     r.Remark = edtRemark->text();

@@ -69,5 +69,6 @@ private:
     QList<Receiver> m_receivers;
     QString m_id;
     QString m_loadedNo;
+    QString m_storedFee; // a stored record's fee as shown; empty for a new one
     bool m_isNew = true;
 };

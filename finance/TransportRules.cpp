@@ -34,6 +34,14 @@ std::optional<Money> feeOf(const QString& text) {
     return NumberInput::parseCents(text);
 }
 
+// A record's fee: a stored one left unchanged keeps the places it was stored
+// with (before typed fees were whole cents), so an unchanged save neither
+// refuses nor rounds it.
+std::optional<Money> feeOf(const TranBillRec& record) {
+    return record.PayMoneyAsStored ? NumberInput::parseNumber(record.PayMoney)
+                                   : feeOf(record.PayMoney);
+}
+
 const QString TranColumns =
     S("TranNo, TranUnitID, StoreID, RecDate, TranType, AcceptMan, GoWhere, TranMan, Tel, "
       "GoodNum, PayType, PayMoney, GoodDesc, Remark, FinFlag, todate");
@@ -113,7 +121,7 @@ Refusal CheckTranBill(TdmPublic& dm, const TranBillRec& record, const QString& l
     if (number != loadedNo.trimmed() &&
         !BillNoFree(dm, S("tabTranPay"), S("TranNo"), number, S("ID"), idOrNull(record.ID)))
         return {TranField::Number, S("编号不能重复!")};
-    if (!feeOf(record.PayMoney))
+    if (!feeOf(record))
         return {TranField::Fee, S("数值非法!")};
     // A quantity that is no number cannot be stored; it is refused like the fee.
     if (!amountOf(record.GoodNum))
@@ -127,7 +135,7 @@ Refusal CheckTranBill(TdmPublic& dm, const TranBillRec& record, const QString& l
 
 bool SaveTranBill(TdmPublic& dm, TranBillRec& record) {
     const std::optional<Money> quantity = amountOf(record.GoodNum);
-    const std::optional<Money> fee = feeOf(record.PayMoney);
+    const std::optional<Money> fee = feeOf(record);
     if (!quantity || !fee)
         return false;
     const QVariantList values{record.TranNo.trimmed(),
@@ -204,7 +212,8 @@ bool LoadTranBill(TdmPublic& dm, const QString& id, TranBillRec* record) {
     r.Tel = query.text(9);
     r.GoodNum = query.money(10).toString(2);
     r.PayType = query.integer(11);
-    r.PayMoney = query.money(12).toString(2);
+    r.PayMoney = query.money(12).toEditText();
+    r.PayMoneyAsStored = true;
     r.GoodDesc = query.text(13);
     r.Remark = query.text(14);
     r.FinFlag = query.integer(15);

@@ -4,6 +4,7 @@
 #include "masterdata/ReferenceCheck.h"
 
 #include "core/ledger/DeleteGuards.h"
+#include "core/ledger/GoodsReceiptDeletion.h"
 #include "core/ledger/SaleDeletion.h"
 #include "core/ledger/StockPostings.h"
 #include "core/platform/DataQuery.h"
@@ -149,6 +150,7 @@ void TfrmDBTab::tb1_delClick() {
         return;
 
     QString log;
+    QString refused; // a refusal found again inside the delete's transaction
     bool done = false;
     {
         TransactionGuard guard(dmPublic->acnDB);
@@ -161,8 +163,8 @@ void TfrmDBTab::tb1_delClick() {
             break;
         case 3:
             log = S("删除编号为") + CurrentText(S("入库单据号")) + S("入库单");
-            ok = ok && DelBillStoreDuct(*dmPublic, document.wholeNo) &&
-                 run("DELETE FROM tabComeIn WHERE ComeInID = ?", {key});
+            // The receipt window's own delete: asked again once the receipt is locked.
+            ok = ok && DeleteGoodsReceipt(*dmPublic, id, &refused);
             break;
         case 4:
             log = S("删除编号为") + CurrentText(S("销售单据号")) + S("销售单");
@@ -219,7 +221,7 @@ void TfrmDBTab::tb1_delClick() {
         done = ok && guard.commit();
     }
     if (!done) {
-        Prompt::warning(S("删除失败！"));
+        Prompt::warning(refused.isEmpty() ? S("删除失败！") : refused);
         return;
     }
     if (Mode == 30)

@@ -281,6 +281,15 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
          "tabReceiveSub r WHERE r.SaleID = s.SaleID) OR EXISTS (SELECT 1 FROM tabInvoiceSub i "
          "WHERE i.SaleID = s.SaleID AND COALESCE(i.CTFlag, 0) = 0))",
          "此单据已收款，不能反冲！"},
+        // A return an invoice still covers stays as invoiced bills do.
+        {{101, 105},
+         "SELECT COUNT(*) FROM tabComeInBack b WHERE b.ComeInBackNo = ? AND EXISTS (SELECT 1 "
+         "FROM tabComeInvoiceSub i WHERE i.SaleID = b.ComeInBackID AND i.CTFlag = 1)",
+         "此单据已付款，不能反冲！"},
+        {{103, 107},
+         "SELECT COUNT(*) FROM tabSaleBack b WHERE b.SaleBackNo = ? AND EXISTS (SELECT 1 FROM "
+         "tabInvoiceSub i WHERE i.SaleID = b.SaleBackID AND i.CTFlag = 1)",
+         "此单据已收款，不能反冲！"},
         {{4, 14},
          "SELECT COALESCE(MAX(TabStoreDuct.BackNum), 0) FROM TabStoreDuct INNER JOIN tabSales ON "
          "tabSales.SaleID = TabStoreDuct.PID WHERE tabSales.SaleNO = ? AND "

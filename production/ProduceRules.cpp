@@ -1,5 +1,6 @@
 #include "production/ProduceRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/MoneyPostings.h"
@@ -504,5 +505,7 @@ DocumentAction ProduceDocument::saveAction(DocumentController& controller,
     };
     action.failureText = ProduceText::Failed;
     action.successText = QStringLiteral("数据保存完毕!");
-    return action;
+    return BillReversal::RefuseReversed(
+        m_dm, {QStringLiteral("TabWork"), QStringLiteral("WorkId"), QStringLiteral("WorkNo"), {}},
+        [this] { return isNew ? QString() : header.WorkId; }, std::move(action));
 }

@@ -1,5 +1,6 @@
 #include "sales/CurSaleRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
@@ -250,7 +251,9 @@ DocumentAction CurSaleDocument::saveAction(DocumentController& controller,
             reload();
     };
     action.successText = SaleBillText::Saved;
-    return action;
+    return BillReversal::RefuseReversed(
+        m_dm, {S("tabSales"), S("SaleID"), S("SaleNO"), QString()},
+        [this] { return isNew ? QString() : header.SaleID; }, std::move(action));
 }
 
 DocumentAction CurSaleDocument::deleteAction(std::function<void()> after) {

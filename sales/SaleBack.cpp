@@ -357,7 +357,7 @@ bool TfrmSaleBackBill::OffsetRefund() {
     }
     // The receipt is written by the return's own save, in its transaction.
     h.Terminal = receipt->GetBillID();
-    m_doc.offsetWrite = [receipt] { return receipt->WriteOffset(); };
+    m_doc.offsetWrite = [receipt](QString* refusal) { return receipt->WriteOffset(refusal); };
     const bool saved = SaveReturn();
     m_doc.offsetWrite = nullptr;
     if (!saved)

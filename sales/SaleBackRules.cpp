@@ -1,5 +1,6 @@
 #include "sales/SaleBackRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/StockDocumentLines.h"
 #include "core/ledger/DeleteGuards.h"
@@ -356,7 +357,7 @@ bool SaleBackDocument::writeSave(DocumentController& controller) {
             return false;
     }
     return writeHeader(controller) && writeMoney() && DelInvoiceManage(m_dm, wholeNo) &&
-           WriteStoreDucts(m_dm, completed) && (!offsetWrite || offsetWrite());
+           WriteStoreDucts(m_dm, completed) && (!offsetWrite || offsetWrite(&m_writeRefusal));
 }
 
 DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
@@ -388,7 +389,10 @@ DocumentAction SaleBackDocument::saveAction(DocumentController& controller,
         Prompt::warning(m_writeRefusal);
         return true;
     };
-    return action;
+    // Its StrikeFlag also marks a refund offset: the reversal's own row tells.
+    return BillReversal::RefuseReversed(
+        m_dm, {S("tabSaleBack"), S("SaleBackID"), S("SaleBackNo"), SaleBackText::StrikeType},
+        [this] { return isNew ? QString() : header.SaleBackID; }, std::move(action));
 }
 
 QString SaleBackDocument::goodsUsedRefusal() const {

@@ -141,7 +141,9 @@ public:
                               std::function<void()> reload);
     // Set while a save writes a refund-offset receipt with the return: runs
     // inside the return's transaction, so neither is stored without the other.
-    std::function<bool()> offsetWrite;
+    // A refusal it answers (a bill it sets off against was paid, reversed or
+    // deleted meanwhile) is what the failed save says.
+    std::function<bool(QString* refusal)> offsetWrite;
     DocumentAction deleteAction(std::function<void()> afterDelete) override;
     DocumentAction auditAction(bool audit, std::function<void()> after) override;
     // The refusal of deleting the stored return; empty when it may go.

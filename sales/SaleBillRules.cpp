@@ -1,5 +1,6 @@
 #include "sales/SaleBillRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
@@ -265,7 +266,9 @@ DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
             reload();
     };
     action.successText = SaleBillText::Saved;
-    return action;
+    return BillReversal::RefuseReversed(
+        m_dm, {S("tabSales"), S("SaleID"), S("SaleNO"), QString()},
+        [this] { return isNew ? QString() : header.SaleID; }, std::move(action));
 }
 
 bool SaleBillDocument::PostOrderFetch(const StoreDuctRecordList& stored, int sign) {

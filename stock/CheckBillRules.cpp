@@ -1,5 +1,6 @@
 #include "stock/CheckBillRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
@@ -308,10 +309,13 @@ StoreDuctRecordList CheckBillDocument::stockLines() const {
 
 DocumentAction CheckBillDocument::saveAction(DocumentController& controller,
                                              std::function<void()> reload) {
-    return SerialBillSaveAction([this] { return checkSave(); }, [this] { return prepareSave(); },
-                                [this, &controller] { return writeSave(controller); },
-                                [this] { loadByNo(bill.ChkNo.trimmed()); }, std::move(reload),
-                                CheckBillText::Failed);
+    return BillReversal::RefuseReversed(
+        m_dm, {S("TabCheck"), S("ID"), S("ChkNo"), QString()},
+        [this] { return isNew || bill.ID == 0 ? QString() : QString::number(bill.ID); },
+        SerialBillSaveAction([this] { return checkSave(); }, [this] { return prepareSave(); },
+                             [this, &controller] { return writeSave(controller); },
+                             [this] { loadByNo(bill.ChkNo.trimmed()); }, std::move(reload),
+                             CheckBillText::Failed));
 }
 
 DocumentAction CheckBillDocument::deleteAction(std::function<void()> afterDelete) {

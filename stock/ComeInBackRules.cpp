@@ -1,5 +1,6 @@
 #include "stock/ComeInBackRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/StockDocumentLines.h"
 #include "core/ledger/DocumentCounters.h"
@@ -395,7 +396,9 @@ DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
     };
     action.failureText = ComeInBackText::Failed;
     action.successText = ComeInBackText::Saved;
-    return action;
+    return BillReversal::RefuseReversed(
+        m_dm, {S("tabComeInBack"), S("ComeInBackID"), S("ComeInBackNo"), QString()},
+        [this] { return isNew ? QString() : header.ComeInID; }, std::move(action));
 }
 
 QString ComeInBackDocument::deleteRefusal() const {

@@ -1,9 +1,11 @@
 #include "stock/StockBillRules.h"
 
+#include "core/documents/BillLookup.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/StockDocumentLines.h"
 #include "core/ledger/DeleteGuards.h"
 #include "core/ledger/DocumentCounters.h"
+#include "core/ledger/GoodsReceiptDeletion.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StockKinds.h"
@@ -399,7 +401,9 @@ DocumentAction StockBillDocument::saveAction(DocumentController& controller,
         else
             Prompt::warning(StockBillText::Failed);
     };
-    return action;
+    return BillReversal::RefuseReversed(
+        m_dm, {S("tabComeIn"), S("ComeInID"), S("ComeInNo"), {}},
+        [this] { return isNew ? QString() : header.ComeInID; }, std::move(action));
 }
 
 QString StockBillDocument::deleteRefusal() const {
@@ -431,11 +435,23 @@ QString StockBillDocument::deleteRefusal() const {
 DocumentAction StockBillDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
     action.check = BillLookup::RefusalCheck([this] { return deleteRefusal(); });
-    action.write = [this] {
+    // Why the goods receipt's delete refused inside its transaction.
+    auto refusal = std::make_shared<QString>();
+    action.write = [this, refusal] {
+        refusal->clear();
+        if (m_kind.winFlag == 0)
+            return DeleteGoodsReceipt(m_dm, header.ComeInID, refusal.get()) &&
+                   (!m_kind.dropsInvoicing || DelInvoiceManage(m_dm, header.WholeNo));
         return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
                m_dm.ExecSql(S("DELETE FROM tabComeIn WHERE ComeInID = ? AND WinFlag = ?"),
                             {idValue(header.ComeInID), m_kind.winFlag}) &&
                (!m_kind.dropsInvoicing || DelInvoiceManage(m_dm, header.WholeNo));
+    };
+    action.explainRefusal = [refusal] {
+        if (refusal->isEmpty())
+            return false;
+        Prompt::warning(*refusal);
+        return true;
     };
     action.done = std::move(afterDelete);
     return action;

@@ -180,3 +180,70 @@ DocumentAction Action(TdmPublic& dm, const QString& table, const QString& idColu
 }
 
 } // namespace BillAudit
+
+namespace BillReversal {
+
+namespace {
+
+enum class Reversed { Yes, No, Failed };
+
+Reversed reversedInRedInk(TdmPublic& dm, const ReversalMark& mark, const QString& id) {
+    // The lock first: a reversal under way has committed before the flag is read.
+    if (!dm.ExecSql(QStringLiteral("UPDATE ") + mark.table +
+                        QStringLiteral(" SET StrikeFlag = StrikeFlag WHERE ") + mark.keyColumn +
+                        QStringLiteral(" = ? RETURNING COALESCE(StrikeFlag, 0), ") +
+                        mark.numberColumn,
+                    {idValue(id)}, 1))
+        return Reversed::Failed;
+    if (dm.qryCom1.eof()) {
+        // Gone meanwhile: the save's own writes find that out.
+        dm.qryCom1.close();
+        return Reversed::No;
+    }
+    const bool flagged = dm.qryCom1.integer(0) != 0;
+    const QString number = dm.qryCom1.text(1);
+    dm.qryCom1.close();
+    if (mark.strikeType.isEmpty())
+        return flagged ? Reversed::Yes : Reversed::No;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT 1 FROM TabStrike WHERE BillType = ? AND "
+                                             "BillNo = ? LIMIT 1"),
+                              {mark.strikeType, number}, 1))
+        return Reversed::Failed;
+    return query.eof() ? Reversed::No : Reversed::Yes;
+}
+
+} // namespace
+
+DocumentAction RefuseReversed(TdmPublic& dm, const ReversalMark& mark,
+                              std::function<QString()> storedId, DocumentAction save) {
+    auto refused = std::make_shared<bool>(false);
+    save.write = [&dm, mark, refused, storedId = std::move(storedId),
+                  write = std::move(save.write)] {
+        *refused = false;
+        const QString id = storedId ? storedId() : QString();
+        if (!id.isEmpty()) {
+            switch (reversedInRedInk(dm, mark, id)) {
+            case Reversed::Yes:
+                *refused = true;
+                return false;
+            case Reversed::Failed:
+                return false;
+            case Reversed::No:
+                break;
+            }
+        }
+        return !write || write();
+    };
+    save.explainRefusal = [refused, explain = std::move(save.explainRefusal)] {
+        if (*refused) {
+            Prompt::warning(BillAudit::ReversedText);
+            return true;
+        }
+        return explain && explain();
+    };
+    return save;
+}
+
+} // namespace BillReversal

@@ -84,3 +84,27 @@ DocumentAction Action(TdmPublic& dm, const QString& table, const QString& idColu
                       bool recheckBatches = true);
 
 } // namespace BillAudit
+
+// Where a document kind records its red-ink reversal: its header row
+// (`table`, key `keyColumn`) flagged StrikeFlag 1, or, where that flag says
+// something else as well (a sales return's refund offset), the TabStrike
+// row of `strikeType` naming its number (`numberColumn`).
+struct ReversalMark {
+    QString table;
+    QString keyColumn;
+    QString numberColumn;
+    QString strikeType; // empty: the header's StrikeFlag tells
+};
+
+namespace BillReversal {
+
+// `save` refusing a stored document reversed in red ink (ReversedText): a
+// reversal is final, and a save would write the stock, cash and balance
+// rows the reversal took away again. Inside the save's transaction, before
+// its own writes, the header row is locked and read again, so a window
+// opened before another clerk reversed the document is refused as well.
+// `storedId` answers the stored key, empty for a new document.
+DocumentAction RefuseReversed(TdmPublic& dm, const ReversalMark& mark,
+                              std::function<QString()> storedId, DocumentAction save);
+
+} // namespace BillReversal

@@ -19,6 +19,7 @@ void DocumentController::setSnapshotSource(std::function<DocumentSnapshot()> sou
 
 void DocumentController::takeSnapshot() {
     m_snapshot = m_snapshotSource ? m_snapshotSource() : DocumentSnapshot{};
+    emit snapshotTaken();
 }
 
 bool DocumentController::hasChanged() const {

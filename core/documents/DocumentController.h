@@ -93,6 +93,8 @@ public:
 
 signals:
     void stateChanged(DocumentState state);
+    // The window has just shown a document (new, loaded or saved) as it stands.
+    void snapshotTaken();
     void pagingChanged(bool prior, bool next);
 
 private:

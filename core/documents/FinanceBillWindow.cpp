@@ -24,6 +24,11 @@ FinanceBillWindow::FinanceBillWindow(const QString& caption, const QString& prin
                                      QWidget* parent)
     : DocumentWindow(*dmPublic, parent), m_printTemplate(printTemplate) {
     setWindowTitle(caption);
+    connect(&controller(), &DocumentController::snapshotTaken, this, [this] {
+        m_shownAmounts.clear();
+        for (const QLineEdit* amount : std::as_const(m_amounts))
+            m_shownAmounts.insert(amount, amount->text());
+    });
 }
 
 QGridLayout* FinanceBillWindow::headerGrid(const QString& heading, int columns) {
@@ -82,12 +87,23 @@ Money FinanceBillWindow::typedAmount(const QLineEdit* edit) {
 }
 
 bool FinanceBillWindow::amountsValid() {
-    for (QLineEdit* amount : std::as_const(m_amounts))
-        if (!amount->isReadOnly() && !NumberInput::takeCents(amount, FinanceBillText::BadAmount,
-                                                             m_unsignedAmounts.contains(amount)
-                                                                 ? NumberInput::Sign::NonNegative
-                                                                 : NumberInput::Sign::Any))
+    for (QLineEdit* amount : std::as_const(m_amounts)) {
+        if (amount->isReadOnly())
+            continue;
+        const NumberInput::Sign sign = m_unsignedAmounts.contains(amount)
+                                           ? NumberInput::Sign::NonNegative
+                                           : NumberInput::Sign::Any;
+        // Only what a clerk typed is held to whole cents: a stored amount
+        // shown unchanged (kept from before that rule) saves as it stands
+        // instead of refusing the whole bill.
+        const auto shown = m_shownAmounts.constFind(amount);
+        const bool unchanged = shown != m_shownAmounts.cend() && *shown == amount->text();
+        const std::optional<Money> value =
+            unchanged ? NumberInput::take(amount, FinanceBillText::BadAmount, sign)
+                      : NumberInput::takeCents(amount, FinanceBillText::BadAmount, sign);
+        if (!value)
             return false;
+    }
     return true;
 }
 

@@ -74,7 +74,7 @@ protected:
     QComboBox* headerCombo(const char* name, bool editable, int maxLength = 50);
     QDateEdit* headerDate(const char* name);
     // A typed sum of money: digits, thousands separators and decimals, 20
-    // characters; a save takes at most two decimals, and a sign only where
+    // characters; a save takes at most two decimals typed, and a sign only where
     // `mayBeNegative`.
     QLineEdit* headerAmount(const char* name, bool mayBeNegative = true);
     // The amount typed in a field; 0 when it is no amount, which a save refuses first.
@@ -108,8 +108,9 @@ protected:
     virtual void showLoaded() {}
 
     // Every headerAmount field the clerk may type in holds a sum of money
-    // (whole cents, a sign where the field allows one: the rules say which
-    // sign they take); else said, focus on the field, false.
+    // (a sign where the field allows one: the rules say which sign they
+    // take; whole cents where the clerk typed it); else said, focus on the
+    // field, false.
     bool amountsValid();
 
     // Enter moves to the next field, "+" to the one before. True when handled.
@@ -128,4 +129,6 @@ private:
     bool m_walked = false;
     QList<QLineEdit*> m_amounts;
     QList<QLineEdit*> m_unsignedAmounts;
+    // What each amount field showed when the bill was last shown as stored.
+    QHash<const QLineEdit*, QString> m_shownAmounts;
 };

@@ -23,8 +23,10 @@ public:
     // The ID the receipt is stored under once OK was pressed; "0" before.
     virtual QString GetBillID() const = 0;
     // Inside the return's transaction, after OK: writes the receipt, its
-    // parts, the settled flags and its log row. False when a statement failed.
-    virtual bool WriteOffset() = 0;
+    // parts, the settled flags and its log row. False when a statement failed
+    // or a bill refused its part (given money by another clerk, reversed or
+    // deleted since the dialog listed it): `refusal` then says which and why.
+    virtual bool WriteOffset(QString* refusal) = 0;
 };
 
 // The class name the dialog registers under.

@@ -22,6 +22,9 @@ struct TranBillRec {
     QString Tel;
     QString GoodNum;
     QString PayMoney;
+    // PayMoney is the stored fee, shown to its last place and left as it
+    // was: saved as it stands, though a typed fee is whole cents.
+    bool PayMoneyAsStored = false;
     qint32 PayType = 0;
     QString GoodDesc;
     QString Remark;

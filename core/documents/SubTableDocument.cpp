@@ -245,7 +245,13 @@ DocumentAction SubTableDocumentBase::saveAction(DocumentController& controller,
             reload();
     };
     action.successText = QStringLiteral("数据保存完毕!");
-    return action;
+    const SubTableDesign& d = m_store.design();
+    // The kinds with a red-ink reversal are the ones whose paging steps over reversed documents.
+    if (!d.pagingSkipsReversed)
+        return action;
+    return BillReversal::RefuseReversed(
+        m_store.dm(), {d.headerTable, d.idColumn, d.numberColumn, {}},
+        [this] { return isNew ? QString() : id; }, std::move(action));
 }
 
 DocumentAction SubTableDocumentBase::deleteAction(std::function<QString()> refusal,

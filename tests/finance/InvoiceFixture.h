@@ -14,7 +14,8 @@ using namespace SettlementFixture;
 inline void resetInvoices(TdmPublic& dm) {
     resetSettlement(dm);
     clearTables(dm, {"tabInvoice", "tabInvoiceSub", "TabInvoiceDuct", "tabComeInvoice",
-                     "tabComeInvoiceSub", "TabComeInvoiceDuct", "tabComeIn", "TabStrike"});
+                     "tabComeInvoiceSub", "TabComeInvoiceDuct", "tabComeIn", "tabComeInBack",
+                     "TabStrike"});
     for (int row : {34, 35, 36, 37})
         resetCounter(dm, row);
 }

@@ -356,6 +356,49 @@ private slots:
                  qint64(0));
     }
 
+    // A return an invoice still covers is not reversed either, as an
+    // invoiced bill is not: the list's check and the reversal itself refuse.
+    void anInvoicedReturnIsNotReversed_data() {
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("sales return") << true << 103 << S("TH-A") << S("此单据已收款，不能反冲！");
+        QTest::newRow("purchase return")
+            << false << 101 << S("JT-A") << S("此单据已付款，不能反冲！");
+    }
+    void anInvoicedReturnIsNotReversed() {
+        QFETCH(bool, sales);
+        QFETCH(int, mode);
+        QFETCH(QString, number);
+        QFETCH(QString, refusal);
+        if (sales) {
+            auto w = openSales();
+            const QList<tagRecDuctMon>& docs = w->document().alloc.bills();
+            int doc = 0;
+            while (doc < docs.size() && docs[doc].SaleNo != number)
+                ++doc;
+            QVERIFY(doc < docs.size());
+            tick(*w, doc);
+            QVERIFY2(w->Save(), qPrintable(prompt->texts().join(S("|"))));
+        } else {
+            // No window here invoices a purchase return; an imported invoice may.
+            execOrFail(dm,
+                       S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, "
+                         "ComeInBackTime, ClientID, RecNum, WholeNo, StrikeFlag, PlaceID, "
+                         "WinFlag) VALUES (20, 'JT-A', ?, 11, 100, 100020, 0, 1, 2)"),
+                       {QDateTime(QDate(2026, 3, 5), QTime(9, 0))});
+            execOrFail(dm, S("INSERT INTO tabComeInvoiceSub (RecID, SaleID, ReceiveIt, CTFlag) "
+                             "VALUES (1, 20, 100, 1)"));
+        }
+        QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), refusal);
+        QVERIFY(!StrikeRules::DoStrike(dm, mode, {number, S("2026-03-10"), S("-1"), QString()}));
+        QCOMPARE(rowsIn(dm, "TabStrike"), qint64(0));
+        // Without the invoice row it may go.
+        execOrFail(dm, sales ? S("DELETE FROM tabInvoiceSub") : S("DELETE FROM tabComeInvoiceSub"));
+        QCOMPARE(StrikeRules::CheckBillUnused(dm, mode, number), QString());
+    }
+
     void menusOpenTheWindows() {
         RegisterFinanceWindows();
         rights({});

@@ -297,6 +297,38 @@ private slots:
         QCOMPARE(footer(*list, "Amount"), S("￥4,500.00"));
     }
 
+    // An amount stored to more places than cents (before amounts were whole
+    // cents) is shown to the cent; OK on it unchanged keeps what is stored,
+    // a typed amount replaces it.
+    void unchangedAmountKeepsItsPlaces_data() {
+        QTest::addColumn<QString>("typed"); // empty: left as shown
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("left as shown") << QString() << S("400.005");
+        QTest::newRow("typed") << S("401") << S("401");
+    }
+    void unchangedAmountKeepsItsPlaces() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        fixtureRows();
+        QVERIFY(dm.ExecSql(S("UPDATE TabInvoiceManage SET InvoiceMoney = ? WHERE BillNo = 'XS-1'"),
+                           {money("400.005").toVariant()}));
+        auto list = openList();
+        QVERIFY(focus(*list, S("XS-1")));
+        DialogRun run;
+        ModalScript script({[&](QDialog& dialog) {
+            auto& edit = as<TFrmInvoiceEdit>(dialog);
+            run.proposed = edit.edtInvoiceMoney->text();
+            if (!typed.isEmpty())
+                edit.edtInvoiceMoney->setText(typed);
+            edit.btnOk->click();
+            run.closed = edit.result() == QDialog::Accepted;
+        }});
+        list->btnModifyMoney->click();
+        QVERIFY(run.closed);
+        QCOMPARE(prompt->texts(), QStringList{});
+        QCOMPARE(invoicedOf("XS-1"), money(qPrintable(stored)));
+    }
+
     void modifyMoneyRefusesWhatIsNoAmount_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("letters") << S("abc");

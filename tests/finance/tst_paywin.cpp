@@ -6,6 +6,7 @@
 
 #include "core/documents/DocumentController.h"
 #include "core/ledger/DocumentCounters.h"
+#include "core/ledger/GoodsReceiptDeletion.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/Prompt.h"
@@ -15,6 +16,7 @@
 #include "finance/PayRules.h"
 #include "finance/PayWin.h"
 #include "masterdata/StrikeRules.h"
+#include "stock/StockBillRules.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
@@ -192,6 +194,54 @@ private slots:
                            QString(S("删除付款单：") + number + S("中采购开单为：JH-1的记录"))}),
                  qint64(1));
         QVERIFY(pay->document().isNew);
+    }
+
+    // A goods receipt's delete asks again once the receipt is locked: a
+    // payment another clerk saved on a connection of its own between this
+    // clerk's check and delete keeps it, in its window and in the record
+    // browser, which delete through one routine.
+    void aPaidGoodsReceiptIsNotDeleted_data() {
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<bool>("paidMeanwhile");
+        QTest::newRow("window, paid meanwhile") << true << true;
+        QTest::newRow("window, nothing meanwhile") << true << false;
+        QTest::newRow("record browser, paid meanwhile") << false << true;
+    }
+    void aPaidGoodsReceiptIsNotDeleted() {
+        QFETCH(bool, window);
+        QFETCH(bool, paidMeanwhile);
+        bill(1, "JH-1", "2024-03-01", "400");
+        StockBillDocument receipt(dm, ComeInBillKind());
+        QVERIFY(receipt.load(StockBillFind::ById, S("1")));
+        DocumentAction remove = receipt.deleteAction({});
+        QCOMPARE(receipt.deleteRefusal(), QString());
+        if (paidMeanwhile) {
+            TdmPublic other;
+            QVERIFY(other.ConnectMain(dm.ConnStr));
+            PayDocument theirs(other);
+            QVERIFY(theirs.startNew(S("11"), QDate::currentDate()));
+            theirs.header.BankID = Bank;
+            theirs.header.amount = money("400");
+            QVERIFY(theirs.typePart(0, S("400")));
+            DocumentController controller(other);
+            QVERIFY(controller.run(theirs.saveAction(controller, {})));
+        }
+        prompt->clear();
+        bool deleted = false;
+        QString refusal;
+        if (window) {
+            remove.check = nullptr; // passed above, before the payment
+            DocumentController controller(dm);
+            deleted = controller.run(remove);
+            refusal = prompt->texts().value(0);
+        } else {
+            deleted = DeleteGoodsReceipt(dm, S("1"), &refusal);
+        }
+        QCOMPARE(deleted, !paidMeanwhile);
+        QCOMPARE(refusal, paidMeanwhile ? S("此进货单已付过款，不可删除！") : QString());
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabComeIn WHERE ComeInID = 1")),
+                 qint64(paidMeanwhile ? 1 : 0));
+        QCOMPARE(rows("tabPaySub"), qint64(paidMeanwhile ? 1 : 0));
     }
 
     // Two clerks, each on a connection of its own, listed the supplier's

@@ -378,7 +378,7 @@ private slots:
         QVERIFY(offset.Save());
         {
             TransactionGuard guard(dm.acnDB);
-            QVERIFY(offset.WriteOffset());
+            QVERIFY(offset.WriteOffset(nullptr));
             QVERIFY(guard.commit());
         }
         const QString id = offset.GetBillID();

@@ -116,6 +116,31 @@ private slots:
         QCOMPARE(accountRec(10), money(typed.toLatin1().constData()));
     }
 
+    // An amount stored to more places than cents (before typed amounts were
+    // whole cents) is shown with them: the bill loaded and saved with only
+    // its remark changed keeps it, while an amount typed is held to cents.
+    void storedAmountOfMorePlacesSavesUnchanged() {
+        auto bill = open<TFrmRemain>();
+        fill(*bill, S("华东商贸"), "500");
+        QVERIFY(bill->Save());
+        const QString no = number(*bill);
+        QVERIFY(
+            dm.ExecSql(S("UPDATE tabUsrRemain SET RecNum = ?"), {money("500.125").toVariant()}));
+        QVERIFY(bill->LoadBillByNo(no));
+        auto* amount = child<QLineEdit>(*bill, "edtCurrency");
+        QCOMPARE(amount->text(), S("500.125"));
+        child<QLineEdit>(*bill, "edtRemark")->setText(S("改备注"));
+        prompt->clear();
+        QVERIFY2(bill->Save(), qPrintable(prompt->texts().join(S("|"))));
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM tabRemain")), money("500.125"));
+        QCOMPARE(accountRec(10), money("500.125"));
+        amount->setText(S("500.135"));
+        prompt->clear();
+        QVERIFY(!bill->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("无效的金额!")});
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM tabRemain")), money("500.125"));
+    }
+
     void prepaymentUsesItsOwnNumbersAndQuestion() {
         auto receipt = open<TFrmRemain>();
         fill(*receipt, S("华东商贸"), "10");

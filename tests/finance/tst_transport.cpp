@@ -282,6 +282,32 @@ private slots:
         QCOMPARE(records(), qint64(0));
     }
 
+    // A fee stored to more places than cents (before typed fees were whole
+    // cents) is shown with them: the record saved with its fee untouched
+    // keeps it, neither refused nor rounded, while a typed fee is whole cents.
+    void aStoredFeeOfMorePlacesSavesUnchanged() {
+        auto editor = newEditor();
+        editor->edtFee->setText(S("12"));
+        QVERIFY(editor->btnOKClick());
+        QVERIFY(dm.ExecSql(S("UPDATE tabTranPay SET PayMoney = ?"), {money("12.345").toVariant()}));
+        TranBillRec stored;
+        QVERIFY(TransportRules::LoadTranBill(
+            dm, scalar(dm, S("SELECT ID FROM tabTranPay")).toString(), &stored));
+        TfrmTransBill change;
+        change.SetRecord(false, stored);
+        QCOMPARE(change.edtFee->text(), S("12.345"));
+        change.edtRemark->setText(S("改过"));
+        prompt->clear();
+        QVERIFY2(change.btnOKClick(), qPrintable(prompt->texts().join(S("|"))));
+        QCOMPARE(moneyOf(dm, S("SELECT PayMoney FROM tabTranPay")), money("12.345"));
+        QCOMPARE(scalar(dm, S("SELECT Remark FROM tabTranPay")), QVariant(S("改过")));
+        change.edtFee->setText(S("12.355"));
+        prompt->clear();
+        QVERIFY(!change.btnOKClick());
+        QCOMPARE(prompt->texts(), QStringList{S("数值非法!")});
+        QCOMPARE(moneyOf(dm, S("SELECT PayMoney FROM tabTranPay")), money("12.345"));
+    }
+
     void aFailedSaveKeepsWhatWasTyped() {
         auto editor = newEditor();
         const QString number = editor->edtNo->text();

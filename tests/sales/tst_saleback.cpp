@@ -20,6 +20,7 @@
 #include "finance/ChargeReceive.h"
 #include "finance/FinanceWindows.h"
 #include "finance/Receive.h"
+#include "masterdata/StrikeRules.h"
 #include "sales/SaleBack.h"
 #include "sales/SaleBackRules.h"
 #include "sales/SaleBillFixture.h"
@@ -56,6 +57,8 @@ class TestSaleBack : public AccountSetCase {
     // What the refund-offset dialogs were opened with, and the part the test types (empty: a tick).
     QStringList offsetCalls;
     QString offsetPart;
+    // Run in the offset dialog after it listed the bills, before its OK.
+    std::function<void()> offsetMeanwhile;
 
     qint64 returns() { return count(dm, S("SELECT COUNT(*) FROM tabSaleBack")); }
     qint64 returnLines() {
@@ -107,6 +110,8 @@ class TestSaleBack : public AccountSetCase {
                     tree->clickTick(tree->billItem(0));
                 else
                     tree->typePart(tree->billItem(0), offsetPart);
+                if (offsetMeanwhile)
+                    offsetMeanwhile();
                 offset->Save();
                 return offset->result();
             }
@@ -166,6 +171,7 @@ class TestSaleBack : public AccountSetCase {
         checkColours.clear();
         offsetCalls.clear();
         offsetPart.clear();
+        offsetMeanwhile = nullptr;
         for (const char* table : {"tabReceive", "tabReceiveSub", "TabDuctReceive"})
             QVERIFY(dm.ExecSql(S("DELETE FROM ") + QString::fromLatin1(table)));
     }
@@ -523,9 +529,91 @@ private slots:
                            {SaleBackText::StrikeType, number}));
         QVERIFY(bill->LoadBillByNo(number));
         QVERIFY(!bill->findChild<QCheckBox*>(S("ChkToRec"))->isChecked());
-        // A save keeps it reversed.
-        QVERIFY(bill->Save());
+        // It is not saved again, and stays reversed.
+        prompt->clear();
+        QVERIFY(!bill->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("此记录已经红字反冲！")});
         QCOMPARE(scalar(dm, S("SELECT StrikeFlag FROM tabSaleBack")).toInt(), 1);
+    }
+
+    // A reversed return is not saved again, whether its window loads it
+    // after the reversal or still shows it from before another clerk
+    // reversed it: the save would pay its refund out again.
+    void reversedReturnIsNotSavedAgain_data() {
+        QTest::addColumn<bool>("loadedAfter");
+        QTest::addColumn<bool>("balance"); // the refund into the client's balance, else cash
+        QTest::newRow("loaded after its reversal, cash") << true << false;
+        QTest::newRow("window open before it, cash") << false << false;
+        QTest::newRow("window open before it, into the balance") << false << true;
+    }
+    void reversedReturnIsNotSavedAgain() {
+        QFETCH(bool, loadedAfter);
+        QFETCH(bool, balance);
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, "2");
+        if (balance)
+            bill->findChild<QCheckBox*>(S("cboxFinFlag"))->setChecked(true);
+        else
+            chooseAccount(*bill, S("现金"));
+        QVERIFY(bill->Save());
+        const QString number = bill->document().header.SaleBackNo;
+        QCOMPARE(moneyRows() + balanceRows(), qint64(1));
+        {
+            TdmPublic other;
+            QVERIFY(other.ConnectMain(dm.ConnStr));
+            QVERIFY(StrikeRules::DoStrike(
+                other, 103, {number, QDate::currentDate().toString(Qt::ISODate), S("-1"), {}}));
+        }
+        QCOMPARE(moneyRows() + balanceRows(), qint64(0));
+        if (loadedAfter)
+            QVERIFY(bill->LoadBillByNo(number));
+        bill->findChild<QLineEdit*>(S("edtRemark"))->setText(S("再存一次"));
+        prompt->clear();
+        QVERIFY(!bill->Save());
+        QCOMPARE(prompt->texts(), QStringList{S("此记录已经红字反冲！")});
+        QCOMPARE(moneyRows() + balanceRows(), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleBack WHERE Remark = ?"), {S("再存一次")}),
+                 qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 3 AND "
+                             "COALESCE(StrikeFlag, 0) = 0")),
+                 qint64(0));
+    }
+
+    // A refund offset that its bill refuses at the save (given money or
+    // reversed since the offset dialog listed it) says the bill's own
+    // refusal, and neither the return nor the receipt is stored.
+    void refusedOffsetSaysWhy_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("paid meanwhile")
+            << S("INSERT INTO tabReceiveSub (RecID, SaleID, ReceiveIt) VALUES (77, 500, 90)")
+            << S("单据 XS-S1 的收款超过了其金额！");
+        QTest::newRow("reversed meanwhile")
+            << S("UPDATE tabSales SET StrikeFlag = 1") << S("单据 XS-S1 已红字反冲，不能收款！");
+    }
+    void refusedOffsetSaysWhy() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        RegisterFinanceWindows();
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, "2");
+        bill->findChild<QCheckBox*>(S("ChkToRec"))->setChecked(true);
+        offsetMeanwhile = [this, meanwhile] {
+            TdmPublic other;
+            QVERIFY(other.ConnectMain(dm.ConnStr));
+            QVERIFY(other.ExecSql(meanwhile));
+        };
+        prompt->clear();
+        QVERIFY(!bill->Save());
+        QCOMPARE(offsetCalls.size(), 1);
+        QCOMPARE(prompt->texts(), QStringList{refusal});
+        QCOMPARE(returns(), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceive")), qint64(0));
+        QCOMPARE(bill->document().header.Terminal, S("-1"));
     }
 
     void failedWriteLeavesNothing() {

@@ -439,6 +439,20 @@ private slots:
         QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), Reversed);
         reverse(mode, number);
         QCOMPARE(backNum(returned), Money());
+        // Nor is it saved again: the save would write back what the reversal took away.
+        prompt->clear();
+        if (purchase) {
+            ComeInBackDocument stored(dm);
+            QVERIFY(stored.load(StockBillFind::ByNo, number));
+            DocumentController controller(dm);
+            QVERIFY(!controller.run(stored.saveAction(controller, {})));
+        } else {
+            SaleBackDocument stored(dm);
+            QVERIFY(stored.load(SaleBackFind::ByNo, number));
+            QVERIFY(!save(stored, false));
+        }
+        QCOMPARE(prompt->texts(), QStringList{Reversed});
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WinFlag IN (2, 3)")), qint64(0));
         if (!purchase) {
             // The goods can be returned again, whole.
             auto again = savedReturn(W1, returned, saleNo, 8);
