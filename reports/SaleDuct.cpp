@@ -241,11 +241,11 @@ bool TfrmSaleDuct::RunQuery(const ReportConditions& conditions) {
         ReportSql::counted(QStringLiteral("d")) + QStringLiteral(" AND ") +
         ReportSql::counted(QStringLiteral("s"));
     where +=
-        PickerFilter::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds), values);
+        ReportSql::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds), values);
     // Products chosen restrict by products alone; types only without them.
     if (!m_c.productIds.isEmpty())
         where +=
-            PickerFilter::andIn(QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), values);
+            ReportSql::andIn(QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), values);
     else if (!m_c.productTypeCodes.isEmpty()) {
         // Type codes compare whole and trimmed, as the type join does.
         QStringList marks;
