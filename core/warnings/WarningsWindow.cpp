@@ -344,7 +344,7 @@ void TfrmPrompt::fillReceivables(int page, const QList<ClntMoney>& rows) {
         }
     });
     // Bill numbers, dates and figures of the rows shown are never cut.
-    WidenColumnsToFit(m_grids[page - 1]);
+    WidenColumnsToFit(m_grids[page - 1], {}, false);
 }
 
 void TfrmPrompt::fillLowStock() {
@@ -366,7 +366,7 @@ void TfrmPrompt::fillLowStock() {
         }
     });
     // Bill numbers, dates and figures of the rows shown are never cut.
-    WidenColumnsToFit(m_grids[2]);
+    WidenColumnsToFit(m_grids[2], {}, false);
 }
 
 void TfrmPrompt::fillCredit(int page, const QList<CreditInfo>& rows) {
@@ -392,7 +392,7 @@ void TfrmPrompt::fillCredit(int page, const QList<CreditInfo>& rows) {
         }
     });
     // Bill numbers, dates and figures of the rows shown are never cut.
-    WidenColumnsToFit(m_grids[page - 1]);
+    WidenColumnsToFit(m_grids[page - 1], {}, false);
 }
 
 void TfrmPrompt::LoadReceivables() {
@@ -455,7 +455,8 @@ void TfrmPrompt::LoadTransport() {
         m_transportModel->appendRow(items);
     }
     m_transport->refreshFooter();
-    WidenColumnsToFit(m_transport, [this](int column) { return m_transport->footerText(column); });
+    WidenColumnsToFit(
+        m_transport, [this](int column) { return m_transport->footerText(column); }, false);
 }
 
 void TfrmPrompt::SortPage(int page, int column) {

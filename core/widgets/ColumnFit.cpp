@@ -39,7 +39,8 @@ int widestCell(const QTableView& view, int column, const QFontMetrics& metrics) 
 
 } // namespace
 
-void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& footerText) {
+void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& footerText,
+                       bool captions) {
     if (!view || !view->model())
         return;
     const QFontMetrics metrics(view->font());
@@ -51,7 +52,7 @@ void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& foot
         const QString footer = footerText ? footerText(column) : QString();
         const int needed =
             std::max({cells->sizeHintForColumn(column), widestCell(*view, column, metrics),
-                      view->horizontalHeader()->sectionSizeHint(column),
+                      captions ? view->horizontalHeader()->sectionSizeHint(column) : 0,
                       footer.isEmpty() ? 0 : metrics.horizontalAdvance(footer) + CellMargins});
         if (view->columnWidth(column) < needed)
             view->setColumnWidth(column, needed);
