@@ -9,6 +9,7 @@
 #include "core/reports/QryCont.h"
 #include "core/reports/ReportSql.h"
 #include "core/widgets/ColSelect.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
@@ -266,6 +267,9 @@ bool TfrmSaleDuct::RunQuery(const ReportConditions& conditions) {
     rebuildGrid();
     if (filled)
         loadFooters();
+    // The listed widths are the least a column gets: no bill number, date or
+    // figure of the rows read is cut.
+    WidenColumnsToFit(tlMoneyItem, [this](int column) { return tlMoneyItem->footerText(column); });
     return filled;
 }
 

@@ -156,12 +156,19 @@ private slots:
     // A bill number, a date or a figure of the first page is never cut: a
     // column opens as wide as its widest text, the 80-pixel ones too.
     void columnsHoldTheirWidestText() {
-        sale(1, "2024-03-05", "01001", 21, "-1234567", "-123456789.5");
-        sale(2, "2024-03-06", "01002", 21, "-2", "-200");
-        QVERIFY(run(dm, S("UPDATE tabSales SET SaleNO = 'XS-20261216-000001' WHERE SaleID = 1")));
-        QVERIFY(run(dm, S("UPDATE TabStoreDuct SET BillNo = 'XS-20261216-000001' WHERE PID = 1")));
+        // The widest values stand on the last rows of the page, below what
+        // the window shows.
+        for (int id = 1; id <= 40; ++id)
+            sale(id, "2024-03-05", "01001", 21, "-2", "-200");
+        sale(41, "2024-03-06", "01002", 21, "-1234567", "-123456789.5");
+        QVERIFY(run(dm, S("UPDATE tabSales SET SaleNO = 'XS-20261216-000001' WHERE SaleID = 41")));
+        QVERIFY(run(dm, S("UPDATE TabStoreDuct SET BillNo = 'XS-20261216-000001' WHERE PID = 41")));
         auto* detail = open();
         QVERIFY(detail);
+        detail->parentWidget()->resize(900, 250);
+        QTest::qWait(20);
+        detail->LoadDetail();
+        QCOMPARE(detail->rowCount(), 41);
         const QTableView& grid = *detail->grid();
         const QFontMetrics metrics(grid.font());
         int checked = 0;
