@@ -191,9 +191,14 @@ QVariant TfrmStoreDuct::pageBound(int lines) const {
     // times (the day index walks it): every line the list orders before that
     // one falls on that day or earlier.
     QVariantList values{ReportSql::dayStart(m_c.from), ReportSql::dayAfter(m_c.to)};
+    // The products are joined only for a type condition: a bound a line of a
+    // missing product moves later only reads a few rows more, and without the
+    // join both backends walk the day index instead of sorting every line.
+    const bool byType = m_c.productIds.isEmpty() && !m_c.productTypeCodes.isEmpty();
     const QString sql =
-        QStringLiteral("SELECT d.RecDate FROM TabStoreDuct d JOIN tabProduct p ON p.ID = "
-                       "d.DuctID WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
+        QStringLiteral("SELECT d.RecDate FROM TabStoreDuct d ") +
+        (byType ? QStringLiteral("JOIN tabProduct p ON p.ID = d.DuctID ") : QString()) +
+        QStringLiteral("WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
         linesCondition(values) + QStringLiteral(" ORDER BY d.RecDate LIMIT 1 OFFSET ?");
     values << std::max(lines, 1) - 1;
     DataQuery query(dmPublic->acnDB);
