@@ -137,11 +137,19 @@ QString TfrmStoreDuct::linesCondition(QVariantList& values) const {
     return text;
 }
 
+QString TfrmStoreDuct::productJoin() const {
+    // The products are joined where a type is chosen; otherwise the figures
+    // read the lines alone (an index walk, no join of every line), and the
+    // rows name their products by an outer join, so every line counts alike.
+    return m_c.productIds.isEmpty() && !m_c.productTypeCodes.isEmpty()
+               ? QStringLiteral(" JOIN tabProduct p ON p.ID = d.DuctID")
+               : QString();
+}
+
 QString TfrmStoreDuct::openingSql(QVariantList& values) const {
     values << ReportSql::dayStart(m_c.from);
-    return QStringLiteral("(SELECT COALESCE(SUM(d.SNumber), 0) FROM TabStoreDuct d JOIN "
-                          "tabProduct p ON p.ID = d.DuctID WHERE d.RecDate < ? AND d.WinFlag < 12 "
-                          "AND ") +
+    return QStringLiteral("(SELECT COALESCE(SUM(d.SNumber), 0) FROM TabStoreDuct d") +
+           productJoin() + QStringLiteral(" WHERE d.RecDate < ? AND d.WinFlag < 12 AND ") +
            ReportSql::counted(QStringLiteral("d")) + linesCondition(values) + QLatin1Char(')');
 }
 
@@ -164,8 +172,9 @@ LedgerStatement TfrmStoreDuct::statementUpTo(const QVariant& after) const {
             "CAST(d.BillNo AS VARCHAR(255)), COALESCE(d.SNumber, 0), CASE WHEN ") +
         ReportSql::counted(QStringLiteral("d")) +
         QStringLiteral(
-            " THEN 1 ELSE 0 END, d.WinFlag, d.WholeNo, d.ID FROM TabStoreDuct d JOIN tabProduct "
-            "p ON p.ID = d.DuctID LEFT JOIN tabPlace pl ON pl.ID = d.PlaceID WHERE d.RecDate >= ? "
+            " THEN 1 ELSE 0 END, d.WinFlag, d.WholeNo, d.ID FROM TabStoreDuct d LEFT JOIN "
+            "tabProduct p ON p.ID = d.DuctID LEFT JOIN tabPlace pl ON pl.ID = d.PlaceID WHERE "
+            "d.RecDate >= ? "
             "AND d.RecDate < ? AND d.WinFlag < 12") +
         linesCondition(values);
     statement.sql =
@@ -191,14 +200,9 @@ QVariant TfrmStoreDuct::pageBound(int lines) const {
     // times (the day index walks it): every line the list orders before that
     // one falls on that day or earlier.
     QVariantList values{ReportSql::dayStart(m_c.from), ReportSql::dayAfter(m_c.to)};
-    // The products are joined only for a type condition: a bound a line of a
-    // missing product moves later only reads a few rows more, and without the
-    // join both backends walk the day index instead of sorting every line.
-    const bool byType = m_c.productIds.isEmpty() && !m_c.productTypeCodes.isEmpty();
     const QString sql =
-        QStringLiteral("SELECT d.RecDate FROM TabStoreDuct d ") +
-        (byType ? QStringLiteral("JOIN tabProduct p ON p.ID = d.DuctID ") : QString()) +
-        QStringLiteral("WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
+        QStringLiteral("SELECT d.RecDate FROM TabStoreDuct d") + productJoin() +
+        QStringLiteral(" WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
         linesCondition(values) + QStringLiteral(" ORDER BY d.RecDate LIMIT 1 OFFSET ?");
     values << std::max(lines, 1) - 1;
     DataQuery query(dmPublic->acnDB);
@@ -239,8 +243,8 @@ LedgerStatement TfrmStoreDuct::Statement() const {
         QStringLiteral(" AS Quantity, 1 AS Counted UNION ALL SELECT COALESCE(d.SNumber, 0), "
                        "CASE WHEN ") +
         ReportSql::counted(QStringLiteral("d")) +
-        QStringLiteral(" THEN 1 ELSE 0 END FROM TabStoreDuct d JOIN tabProduct p ON p.ID = "
-                       "d.DuctID WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
+        QStringLiteral(" THEN 1 ELSE 0 END FROM TabStoreDuct d") + productJoin() +
+        QStringLiteral(" WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
         linesCondition(f) + QStringLiteral(") r");
     return statement;
 }

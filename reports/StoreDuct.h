@@ -35,6 +35,8 @@ private:
     QString openingProducts() const;
     // The chosen products (or types) and warehouses over lines d and products p.
     QString linesCondition(QVariantList& values) const;
+    // " JOIN tabProduct p" where a type condition needs it, else nothing.
+    QString productJoin() const;
     // The opening stock before the period, as a scalar subquery.
     QString openingSql(QVariantList& values) const;
     // The whole ledger with the period's lines up to the bound `after`.
