@@ -107,10 +107,12 @@ int main(int argc, char** argv) {
         const Took first = took([&] { ok = window.RunReport(); });
         const Took footers = took([&] { window.LoadFooters(); });
         printPlan(dm, mode, window.state());
+        // The stock modes' footers add up every stock line on hand.
+        const char* footerGoal = mode.mode == 0 || mode.mode == 18 ? "; goal < 1000" : "";
         std::printf("%s: mode %2d %s: first page %.1f ms (CPU %.1f; goal < 300), footers %.1f ms "
-                    "(CPU %.1f), %d rows shown, %s rows in all%s\n",
+                    "(CPU %.1f%s), %d rows shown, %s rows in all%s\n",
                     backend, mode.mode, qPrintable(mode.title), first.wall, first.cpu, footers.wall,
-                    footers.cpu, window.model()->rowCount(),
+                    footers.cpu, footerGoal, window.model()->rowCount(),
                     qPrintable(window.grid()->footerText(0)),
                     ok ? "" : qPrintable(QStringLiteral(", FAILED: ") + window.lastError()));
     }

@@ -72,17 +72,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* backend = opened.backend();
-    ReportConditions month;
-    month.from = MonthFrom;
-    month.to = MonthTo;
-    for (const int mode : {1, 2, 0, 3}) {
+    ReportConditions monthOnly;
+    monthOnly.from = MonthFrom;
+    monthOnly.to = MonthTo;
+    ReportConditions year;
+    year.from = QDate(2021, 1, 1);
+    year.to = QDate(2021, 12, 31);
+    for (const int mode : {1, 2, 0, 3, 5}) {
+        // The client price table over a year; the others over a month.
+        const ReportConditions& month = mode == 5 ? year : monthOnly;
         // The first page alone, then the whole run with its footers.
         const LedgerStatement statement = TfrmSldPaySum::Statement(mode, month);
         PagedQueryModel page(dm.acnDB);
         const double first = millis([&] { page.setQuery(statement.sql, statement.values); });
-        std::printf("%s: summary mode %d over a month: first page %.1f ms (%d rows; goal < 300 "
+        const char* span = mode == 5 ? "a year" : "a month";
+        std::printf("%s: summary mode %d over %s: first page %.1f ms (%d rows; goal < 300 "
                     "ms)\n",
-                    backend, mode, first, page.rowCount());
+                    backend, mode, span, first, page.rowCount());
         BenchPlans::Print(dm, "first page", statement.sql + QStringLiteral(" LIMIT 201"),
                           statement.values);
         if (!statement.footerSql.isEmpty())
@@ -90,9 +96,9 @@ int main(int argc, char** argv) {
         TfrmSldPaySum summary;
         summary.SetMode(mode);
         const double ms = millis([&] { summary.ApplyConditions(month); });
-        std::printf("%s: summary mode %d over a month: %.1f ms to the first page with its "
+        std::printf("%s: summary mode %d over %s: %.1f ms to the first page with its "
                     "footers (%d rows; goal < 300 ms for the page)\n",
-                    backend, mode, ms, summary.rowCount());
+                    backend, mode, span, ms, summary.rowCount());
     }
     {
         QList<qint64> ids;

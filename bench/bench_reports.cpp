@@ -25,6 +25,9 @@ const QDate Year2021From(2021, 1, 1);
 const QDate Year2021To(2021, 12, 31);
 const QDate MonthFrom(2021, 6, 1);
 const QDate MonthTo(2021, 6, 30);
+// "All time" as the filter's widest range gives it.
+const QDate AllFrom(1900, 1, 1);
+const QDate AllTo(9999, 12, 31);
 
 struct Case {
     const char* name;
@@ -59,6 +62,18 @@ const QList<Case>& cases() {
              ledger.ShowConditions(c);
              return ledger.rowCount();
          }},
+        {"product ledger, all products over a year",
+         [] {
+             TfrmStoreDuct ledger;
+             ledger.ShowConditions(period(Year2021From, Year2021To));
+             return ledger.rowCount();
+         }},
+        {"product ledger, all products over all time",
+         [] {
+             TfrmStoreDuct ledger;
+             ledger.ShowConditions(period(AllFrom, AllTo));
+             return ledger.rowCount();
+         }},
         {"payables, one supplier over a year",
          [] {
              TfrmSldPaySub ledger;
@@ -81,6 +96,21 @@ const QList<Case>& cases() {
          [] {
              TfrmSldRecSub ledger;
              ledger.ShowParty(QList<qint64>{}, QString(), MonthFrom, MonthTo);
+             return ledger.rowCount();
+         }},
+        {"receivables, all clients over all time",
+         [] {
+             TfrmSldRecSub ledger;
+             ledger.ShowParty(QList<qint64>{}, QString(), AllFrom, AllTo);
+             return ledger.rowCount();
+         }},
+        {"receivables, 17,001 chosen clients over a year (goal < 1000 ms)",
+         [] {
+             QList<qint64> chosen;
+             for (qint64 id = 100; id < 100 + 17001; ++id)
+                 chosen << id;
+             TfrmSldRecSub ledger;
+             ledger.ShowParty(chosen, QStringLiteral("单位1,单位2"), Year2021From, Year2021To);
              return ledger.rowCount();
          }},
         {"cash journal, all accounts over a month",

@@ -134,11 +134,11 @@ std::optional<Money> TfrmRemainDatil::Opening() const {
     QString sql = QStringLiteral("SELECT COALESCE(SUM(q.Amount), 0) FROM (SELECT m.SNumber AS "
                                  "Amount FROM tabRemainMonth m JOIN tabClient c ON c.ID = "
                                  "m.ClientID WHERE c.CSFlag = ? AND m.Month < ?");
-    sql += PickerFilter::andIn(QStringLiteral("m.ClientID"), ids, values);
+    sql += ReportSql::andIn(QStringLiteral("m.ClientID"), ids, values);
     values << m_kind << ReportSql::dayStart(monthStart) << ReportSql::dayStart(m_from);
     sql += QStringLiteral(" UNION ALL SELECT r.SNumber FROM tabRemain r JOIN tabClient c ON c.ID "
                           "= r.ClientID WHERE c.CSFlag = ? AND r.RecDate >= ? AND r.RecDate < ?");
-    sql += PickerFilter::andIn(QStringLiteral("r.ClientID"), ids, values);
+    sql += ReportSql::andIn(QStringLiteral("r.ClientID"), ids, values);
     sql += QStringLiteral(") q");
     DataQuery query(dmPublic->acnDB);
     if (!TdmPublic::ExecQuery(query, sql, values, 1) || query.eof())
@@ -165,7 +165,7 @@ LedgerStatement TfrmRemainDatil::Statement(const std::optional<Money>& opening) 
         bound << m_kind << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
         return QStringLiteral(" FROM tabRemain r JOIN tabClient c ON c.ID = r.ClientID WHERE "
                               "c.CSFlag = ? AND r.RecDate >= ? AND r.RecDate < ?") +
-               PickerFilter::andIn(QStringLiteral("r.ClientID"), ReportLists::bound(m_ids), bound);
+               ReportSql::andIn(QStringLiteral("r.ClientID"), ReportLists::bound(m_ids), bound);
     };
     rows += QStringLiteral("SELECT 1, CAST(DateText(r.RecDate) AS VARCHAR(10)), CAST(c.ClientName "
                            "AS VARCHAR(4000)), CAST(r.Remark AS VARCHAR(255)), "

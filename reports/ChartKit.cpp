@@ -107,6 +107,15 @@ void niceRange(QValueAxis* axis) {
     axis->setTruncateLabels(false);
 }
 
+// A curve's axis over its values with room above the highest point (and below
+// a negative lowest): a point on the plot's frame reads as cut off.
+void curveRange(QValueAxis* axis, double low, double high) {
+    const double span = high > low ? high - low : std::max(std::abs(high), 1.0);
+    const double room = span * 0.08;
+    axis->setRange(low < 0 ? low - room : low, high + room);
+    niceRange(axis);
+}
+
 // One slice's label while the pie's labels are laid out.
 struct PieLabelSpot {
     int slice = 0;
@@ -366,8 +375,7 @@ void ChartPanel::addLines(bool diamonds) {
         }
     }
     addPointAxis(drawn);
-    values->setRange(low, high);
-    niceRange(values);
+    curveRange(values, low, high);
 }
 
 void ChartPanel::addPointAxis(QList<QAbstractSeries*> drawn) {
@@ -504,7 +512,10 @@ void ChartPanel::addBand() {
     chart()->addAxis(values, Qt::AlignLeft);
     band->attachAxis(values);
     addPointAxis({band});
-    niceRange(values);
+    double highest = lowest;
+    for (const ChartPoint& point : data.points)
+        highest = std::max(highest, point.value);
+    curveRange(values, std::min(values->min(), lowest), highest);
 }
 
 void ChartPanel::addPie() {
@@ -837,6 +848,13 @@ double ChartPanel::drawnPieRadius() const {
         if (auto* pie = qobject_cast<QPieSeries*>(series))
             return pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
     return 0;
+}
+
+QPair<double, double> ChartPanel::drawnValueRange() const {
+    for (QAbstractAxis* each : chart()->axes(Qt::Vertical))
+        if (auto* axis = qobject_cast<QValueAxis*>(each))
+            return {axis->min(), axis->max()};
+    return {0, 0};
 }
 
 ChartPanel::PointAxis ChartPanel::drawnPointAxis() const {

@@ -132,6 +132,9 @@ public:
     // The value labels beside the pie's slices, largest slice first when
     // some had no room (those are named by the legend alone).
     QList<DrawnPieLabel> drawnPieLabels() const;
+    // The value axis of lines and bands as drawn: its lowest and highest value
+    // (both 0 when there is none).
+    QPair<double, double> drawnValueRange() const;
     // Where the chart may draw: its plot area.
     QRectF plotArea() const;
     // The pie's radius as drawn, in the chart's pixels.

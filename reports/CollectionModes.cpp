@@ -861,7 +861,7 @@ CollectionStatement statement(const CollectionMode& mode, const CollectionState&
                 chosen = ReportLists::bound(c.placeIds);
             else if (list == QLatin1String("typesOnly") && c.productIds.isEmpty())
                 chosen = ReportLists::bound(c.productTypeCodes);
-            sql += PickerFilter::andIn(column, chosen, out.values);
+            sql += ReportSql::andIn(column, chosen, out.values);
         }
     }
     sql += mode.source.mid(at);

@@ -203,11 +203,11 @@ LedgerStatement TfrmDuctInOut::Statement() const {
         values << bounds;
         QString where = QStringLiteral(" FROM TabStoreDuct d WHERE ") + dates +
                         QStringLiteral(" AND ") + ReportSql::counted(QStringLiteral("d"));
-        where += PickerFilter::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds),
-                                     values);
+        where +=
+            ReportSql::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds), values);
         if (!m_c.productIds.isEmpty())
-            where += PickerFilter::andIn(QStringLiteral("d.DuctID"),
-                                         ReportLists::bound(m_c.productIds), values);
+            where += ReportSql::andIn(QStringLiteral("d.DuctID"),
+                                      ReportLists::bound(m_c.productIds), values);
         return where + QStringLiteral(" GROUP BY d.DuctID");
     };
     const QString opening =
@@ -273,20 +273,20 @@ LedgerStatement TfrmDuctInOut::Statement() const {
     QString products;
     if (!m_c.productIds.isEmpty())
         products =
-            PickerFilter::andIn(QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), values);
+            ReportSql::andIn(QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), values);
     else if (!m_c.productTypeCodes.isEmpty())
-        products = PickerFilter::andIn(QStringLiteral("p.TypeID"),
-                                       ReportLists::bound(m_c.productTypeCodes), values);
+        products = ReportSql::andIn(QStringLiteral("p.TypeID"),
+                                    ReportLists::bound(m_c.productTypeCodes), values);
     // The table's rows are its products: what the kit counts needs no pass
     // over the stock lines.
     statement.footerSql = QStringLiteral("SELECT p.ID FROM tabProduct p WHERE 1 = 1");
     if (!m_c.productIds.isEmpty())
-        statement.footerSql += PickerFilter::andIn(
+        statement.footerSql += ReportSql::andIn(
             QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), statement.footerValues);
     else if (!m_c.productTypeCodes.isEmpty())
         statement.footerSql +=
-            PickerFilter::andIn(QStringLiteral("p.TypeID"),
-                                ReportLists::bound(m_c.productTypeCodes), statement.footerValues);
+            ReportSql::andIn(QStringLiteral("p.TypeID"), ReportLists::bound(m_c.productTypeCodes),
+                             statement.footerValues);
     statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                     QStringLiteral(" FROM tabProduct p LEFT JOIN (") + opening +
                     QStringLiteral(") o ON o.DuctID = p.ID LEFT JOIN (") + period +

@@ -93,7 +93,7 @@ LedgerStatement TfrmMoney::Statement() const {
            << m_names << ReportSql::dayStart(m_from);
     QString opening =
         QStringLiteral("(SELECT COALESCE(SUM(m.SNumber), 0) FROM TabMoney m WHERE m.RecDate < ?") +
-        PickerFilter::andIn(QStringLiteral("m.BankID"), ids, values) + QLatin1Char(')');
+        ReportSql::andIn(QStringLiteral("m.BankID"), ids, values) + QLatin1Char(')');
     values << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
     const QString rows =
         QStringLiteral(
@@ -101,7 +101,7 @@ LedgerStatement TfrmMoney::Statement() const {
             "CAST(b.BankName AS VARCHAR(4000)), COALESCE(m.SNumber, 0), m.WholeNo, m.ID FROM "
             "TabMoney m LEFT JOIN tabBank b ON b.ID = m.BankID WHERE m.RecDate >= ? AND "
             "m.RecDate < ?") +
-        PickerFilter::andIn(QStringLiteral("m.BankID"), ids, values);
+        ReportSql::andIn(QStringLiteral("m.BankID"), ids, values);
     statement.sql =
         QStringLiteral(
             "SELECT ROW_NUMBER() OVER (ORDER BY Sort, RowDate, WholeNo, RowKey) - 1 AS Seq, "

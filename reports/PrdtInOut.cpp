@@ -30,14 +30,18 @@ const QColor Green(0x00, 0x80, 0x00);
 // The folded rest of the products: a plain grey among the products' own colours.
 const QColor OtherColour(0xc0, 0xc0, 0xc0);
 
-// A page of two charts, one above the other, each with its controls.
-QWidget* twoCharts(ChartPanel* upper, ChartPanel* lower) {
+// A page of two charts, each with its controls: bars one above the other;
+// pies side by side, where each is as tall as the page and so twice as large.
+QWidget* twoCharts(ChartPanel* first, ChartPanel* second, Qt::Orientation along) {
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QBoxLayout(
+        along == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, page);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (ChartPanel* chart : {upper, lower}) {
-        layout->addWidget(new ChartControls(*chart));
-        layout->addWidget(chart, 1);
+    for (ChartPanel* chart : {first, second}) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(new ChartControls(*chart));
+        column->addWidget(chart, 1);
+        layout->addLayout(column, 1);
     }
     return page;
 }
@@ -152,8 +156,8 @@ TFrmPrdtInOut::TFrmPrdtInOut(QWidget* parent)
     m_inPie->setTitle(S("进货合计"));
     m_outBars->setTitle(S("销售合计"));
     m_outPie->setTitle(S("销售合计"));
-    m_pages->addWidget(twoCharts(m_inBars, m_outBars));
-    m_pages->addWidget(twoCharts(m_inPie, m_outPie));
+    m_pages->addWidget(twoCharts(m_inBars, m_outBars, Qt::Vertical));
+    m_pages->addWidget(twoCharts(m_inPie, m_outPie, Qt::Horizontal));
     // The charts take a third of the screen's height at least, and room
     // enough for two charts with their labels.
     int chartsHeight = 440;

@@ -9,6 +9,7 @@
 #include "core/reports/QryCont.h"
 #include "core/reports/ReportSql.h"
 #include "core/widgets/ColSelect.h"
+#include "core/widgets/ColumnFit.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
@@ -241,11 +242,11 @@ bool TfrmSaleDuct::RunQuery(const ReportConditions& conditions) {
         ReportSql::counted(QStringLiteral("d")) + QStringLiteral(" AND ") +
         ReportSql::counted(QStringLiteral("s"));
     where +=
-        PickerFilter::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds), values);
+        ReportSql::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds), values);
     // Products chosen restrict by products alone; types only without them.
     if (!m_c.productIds.isEmpty())
         where +=
-            PickerFilter::andIn(QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), values);
+            ReportSql::andIn(QStringLiteral("p.ID"), ReportLists::bound(m_c.productIds), values);
     else if (!m_c.productTypeCodes.isEmpty()) {
         // Type codes compare whole and trimmed, as the type join does.
         QStringList marks;
@@ -266,6 +267,9 @@ bool TfrmSaleDuct::RunQuery(const ReportConditions& conditions) {
     rebuildGrid();
     if (filled)
         loadFooters();
+    // The listed widths are the least a column gets: no bill number, date or
+    // figure of the rows read is cut.
+    WidenColumnsToFit(tlMoneyItem, [this](int column) { return tlMoneyItem->footerText(column); });
     return filled;
 }
 

@@ -239,25 +239,25 @@ bool TfrmBillAnaly::Compute() {
                                    "c.PayNum AS Amount FROM tabComeIn c WHERE c.InDate < ? AND "
                                    "c.FinFlag = 0 AND ") +
                     ReportSql::counted(QStringLiteral("c")) +
-                    PickerFilter::andIn(QStringLiteral("c.SupplyID"), ids, documentValues);
+                    ReportSql::andIn(QStringLiteral("c.SupplyID"), ids, documentValues);
         settled = QStringLiteral("SELECT p.SupplyID AS K, c.PayDate AS Due, "
                                  "b.PayIt AS Amount FROM tabPaySub b JOIN tabPay p ON p.ID = "
                                  "b.PayID JOIN tabComeIn c ON c.ComeInID = b.ComeInID WHERE "
                                  "c.InDate < ? AND c.FinFlag = 0 AND ") +
                   ReportSql::counted(QStringLiteral("c")) +
-                  PickerFilter::andIn(QStringLiteral("p.SupplyID"), ids, settledValues);
+                  ReportSql::andIn(QStringLiteral("p.SupplyID"), ids, settledValues);
     } else {
         documents = QStringLiteral("SELECT s.ClientID AS K, s.RecDate AS Due, "
                                    "s.RecNum AS Amount FROM tabSales s WHERE s.SaleTime < ? AND "
                                    "s.FinFlag = 0 AND ") +
                     ReportSql::counted(QStringLiteral("s")) +
-                    PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, documentValues);
+                    ReportSql::andIn(QStringLiteral("s.ClientID"), ids, documentValues);
         settled = QStringLiteral("SELECT r.ClientID AS K, s.RecDate AS Due, "
                                  "b.ReceiveIt AS Amount FROM tabReceiveSub b JOIN tabReceive r ON "
                                  "r.ID = b.RecID JOIN tabSales s ON s.SaleID = b.SaleID WHERE "
                                  "s.SaleTime < ? AND s.FinFlag = 0 AND ") +
                   ReportSql::counted(QStringLiteral("s")) +
-                  PickerFilter::andIn(QStringLiteral("r.ClientID"), ids, settledValues);
+                  ReportSql::andIn(QStringLiteral("r.ClientID"), ids, settledValues);
     }
     m_partyIndex.clear();
     for (int j = 0; j < m_ids.size(); ++j)

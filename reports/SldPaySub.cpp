@@ -27,11 +27,11 @@ LedgerStatement TfrmSldPaySub::Statement() const {
     QString opening = QStringLiteral("((SELECT COALESCE(SUM(c.PayNum), 0) FROM tabComeIn c WHERE "
                                      "c.InDate < ? AND ") +
                       ReportSql::counted(QStringLiteral("c")) +
-                      PickerFilter::andIn(QStringLiteral("c.SupplyID"), ids, openingValues);
+                      ReportSql::andIn(QStringLiteral("c.SupplyID"), ids, openingValues);
     openingValues << ReportSql::dayStart(m_from);
     opening += QStringLiteral(") - (SELECT COALESCE(SUM(p.PayIt), 0) FROM tabPay p WHERE "
                               "p.PayDate < ?") +
-               PickerFilter::andIn(QStringLiteral("p.SupplyID"), ids, openingValues) +
+               ReportSql::andIn(QStringLiteral("p.SupplyID"), ids, openingValues) +
                QStringLiteral("))");
 
     QVariantList rowValues{ReportSql::dayStart(m_from), ReportSql::dayAfter(m_to)};
@@ -43,7 +43,7 @@ LedgerStatement TfrmSldPaySub::Statement() const {
             "FROM tabComeIn c LEFT JOIN tabClient s ON s.ID = c.SupplyID WHERE c.InDate >= ? AND "
             "c.InDate < ? AND ") +
         ReportSql::counted(QStringLiteral("c")) +
-        PickerFilter::andIn(QStringLiteral("c.SupplyID"), ids, rowValues);
+        ReportSql::andIn(QStringLiteral("c.SupplyID"), ids, rowValues);
     rowValues << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
     rows += QStringLiteral(
                 " UNION ALL SELECT 1, CAST(DateText(p.PayDate) AS VARCHAR(10)), "
@@ -51,7 +51,7 @@ LedgerStatement TfrmSldPaySub::Statement() const {
                 "CAST('付款' AS VARCHAR(255)), CAST(p.PayNo AS VARCHAR(255)), "
                 "-COALESCE(p.PayIt, 0), 0, p.WholeNo, 2, p.ID FROM tabPay p LEFT JOIN tabClient "
                 "s ON s.ID = p.SupplyID WHERE p.PayDate >= ? AND p.PayDate < ?") +
-            PickerFilter::andIn(QStringLiteral("p.SupplyID"), ids, rowValues);
+            ReportSql::andIn(QStringLiteral("p.SupplyID"), ids, rowValues);
     return PartyLedgerStatement(openingName(), m_from, opening, openingValues, rows, rowValues);
 }
 

@@ -183,7 +183,7 @@ QString movements(const QString& source, const QString& key, const QString& date
     if (!where.isEmpty())
         sql += QStringLiteral(" AND ") + where;
     for (int i = 0; i < listColumns.size(); ++i)
-        sql += PickerFilter::andIn(listColumns[i], lists[i], values);
+        sql += ReportSql::andIn(listColumns[i], lists[i], values);
     return sql + QStringLiteral(" GROUP BY ") + key + QStringLiteral(")");
 }
 
@@ -219,7 +219,7 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                                 "= 1 AND g.RecordID = c.TypeID LEFT JOIN ") +
                  bought + QStringLiteral(" i ON i.K = c.ID LEFT JOIN ") + paid +
                  QStringLiteral(" p ON p.K = c.ID WHERE c.CSFlag = 1") +
-                 PickerFilter::andIn(QStringLiteral("c.ID"), ids, v) +
+                 ReportSql::andIn(QStringLiteral("c.ID"), ids, v) +
                  QStringLiteral(" ORDER BY c.ClientNO, c.ID");
         break;
     }
@@ -257,7 +257,7 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                  sold + QStringLiteral(" s ON s.K = c.ID LEFT JOIN ") + received +
                  QStringLiteral(" r ON r.K = c.ID LEFT JOIN ") + paidWhenMade +
                  QStringLiteral(" k ON k.K = c.ID WHERE c.CSFlag = 0") +
-                 PickerFilter::andIn(QStringLiteral("c.ID"), ids, v) +
+                 ReportSql::andIn(QStringLiteral("c.ID"), ids, v) +
                  QStringLiteral(" ORDER BY c.ClientNO, c.ID");
         break;
     }
@@ -278,7 +278,7 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                           const char* name) -> QString {
             QString sql = lines + QLatin1String(when);
             v += dates;
-            sql += PickerFilter::andIn(QStringLiteral("x.PlaceID"), places, v);
+            sql += ReportSql::andIn(QStringLiteral("x.PlaceID"), places, v);
             return sql + QStringLiteral(") AS ") + QLatin1String(name);
         };
         QString columns = figure(" AND x.RecDate < ?", {start}, "Opening") + QStringLiteral(", ");
@@ -291,8 +291,8 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
         columns += figure(" AND x.RecDate < ?", {after}, "Closing");
         auto listed = [&](QVariantList& values) {
             QString from = QStringLiteral(" FROM tabProduct p WHERE 1 = 1");
-            from += PickerFilter::andIn(QStringLiteral("p.ID"), products, values);
-            from += PickerFilter::andIn(QStringLiteral("p.TypeID"), types, values);
+            from += ReportSql::andIn(QStringLiteral("p.ID"), products, values);
+            from += ReportSql::andIn(QStringLiteral("p.TypeID"), types, values);
             return from;
         };
         st.sql = QStringLiteral("SELECT p.ID AS ID, p.ProductNO AS ProductNo, p.ProductName AS "
@@ -316,7 +316,7 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                            "AS Closing FROM TabStoreDuct x WHERE x.RecDate < ? AND x.WinFlag < 12 "
                            "AND ") +
             ReportSql::counted(QStringLiteral("x"));
-        footer += PickerFilter::andIn(QStringLiteral("x.PlaceID"), places, f);
+        footer += ReportSql::andIn(QStringLiteral("x.PlaceID"), places, f);
         footer += QStringLiteral(" AND x.DuctID IN (SELECT p.ID");
         footer += listed(f);
         footer += QStringLiteral(")");
@@ -337,7 +337,7 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                  z("m", "PO") + QStringLiteral(" AS Decrease, ") + z("m", "U") +
                  QStringLiteral(" AS Closing, b.ID AS ID FROM tabBank b LEFT JOIN ") + moved +
                  QStringLiteral(" m ON m.K = b.ID WHERE 1 = 1") +
-                 PickerFilter::andIn(QStringLiteral("b.ID"), ids, v) +
+                 ReportSql::andIn(QStringLiteral("b.ID"), ids, v) +
                  QStringLiteral(" ORDER BY b.ID");
         break;
     }
@@ -365,7 +365,7 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                  QStringLiteral(" m ON m.K = c.ID WHERE "
                                 "c.CSFlag = ") +
                  QString::number(clients ? 0 : 1) +
-                 PickerFilter::andIn(QStringLiteral("c.ID"), ids, v) +
+                 ReportSql::andIn(QStringLiteral("c.ID"), ids, v) +
                  QStringLiteral(" ORDER BY c.ClientNO, c.ID");
         break;
     }
@@ -384,8 +384,8 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                            "JOIN TabStoreDuct d ON ") +
             ReportSql::documentLines(QStringLiteral("d"), QStringLiteral("s.SaleID"), 1) +
             QStringLiteral(" WHERE ") + ReportSql::counted(QStringLiteral("s")) +
-            PickerFilter::andIn(QStringLiteral("s.ClientID"), clients, v) +
-            PickerFilter::andIn(QStringLiteral("d.DuctID"), products, v) +
+            ReportSql::andIn(QStringLiteral("s.ClientID"), clients, v) +
+            ReportSql::andIn(QStringLiteral("d.DuctID"), products, v) +
             QStringLiteral(" GROUP BY s.ClientID, d.DuctID, d.CUnit");
         st.sql = QStringLiteral("SELECT c.ClientName AS ClientName, p.ProductName AS ProductName, "
                                 "p.specs AS Specs, g.CUnit AS Unit, DateText(ls.SaleTime) AS "
@@ -413,9 +413,8 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
                 "b.eType LEFT JOIN tabBank k ON k.ID = e.goWhere LEFT JOIN tabGramCode g ON "
                 "g.TypeID = 2 AND g.RecordID = e.PayModeID LEFT JOIN tabClient c ON c.ID = e.CltId "
                 "LEFT JOIN tabMan m ON m.ManID = e.ManID WHERE e.eDate >= ? AND e.eDate < ?") +
-            PickerFilter::andIn(QStringLiteral("b.eType"), ReportLists::bound(c.earningTypeCodes),
-                                v) +
-            PickerFilter::andIn(QStringLiteral("e.CltId"), ReportLists::bound(c.merchantIds), v) +
+            ReportSql::andIn(QStringLiteral("b.eType"), ReportLists::bound(c.earningTypeCodes), v) +
+            ReportSql::andIn(QStringLiteral("e.CltId"), ReportLists::bound(c.merchantIds), v) +
             QStringLiteral(" ORDER BY e.eDate, e.ID, b.ID");
         break;
     }

@@ -30,11 +30,11 @@ LedgerStatement TfrmSldRecSub::Statement() const {
                                      "s.SaleTime < ? AND ") +
                       ReportSql::counted(QStringLiteral("s")) + QStringLiteral(" AND ") +
                       ReportSql::onCredit(QStringLiteral("s")) +
-                      PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, openingValues);
+                      ReportSql::andIn(QStringLiteral("s.ClientID"), ids, openingValues);
     openingValues << ReportSql::dayText(m_from);
     opening += QStringLiteral(") - (SELECT COALESCE(SUM(r.ReceiveIt), 0) FROM tabReceive r "
                               "WHERE SUBSTR(r.RecDate, 1, 10) < ?") +
-               PickerFilter::andIn(QStringLiteral("r.ClientID"), ids, openingValues) +
+               ReportSql::andIn(QStringLiteral("r.ClientID"), ids, openingValues) +
                QStringLiteral("))");
 
     QVariantList rowValues{ReportSql::dayStart(m_from), ReportSql::dayAfter(m_to)};
@@ -46,7 +46,7 @@ LedgerStatement TfrmSldRecSub::Statement() const {
             "1, s.SaleID FROM tabSales s LEFT JOIN tabClient c ON c.ID = s.ClientID WHERE "
             "s.SaleTime >= ? AND s.SaleTime < ? AND ") +
         ReportSql::counted(QStringLiteral("s")) +
-        PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
+        ReportSql::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
     // What a cash sale was paid when made, right after its sale row.
     rowValues << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
     rows += QStringLiteral(
@@ -57,7 +57,7 @@ LedgerStatement TfrmSldRecSub::Statement() const {
                 "s.ClientID WHERE s.SaleTime >= ? AND s.SaleTime < ? AND ") +
             ReportSql::counted(QStringLiteral("s")) + QStringLiteral(" AND ") +
             ReportSql::paidWhenMade(QStringLiteral("s")) +
-            PickerFilter::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
+            ReportSql::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
     rowValues << ReportSql::dayText(m_from) << ReportSql::dayText(m_to);
     rows += QStringLiteral(
                 " UNION ALL SELECT 1, CAST(SUBSTR(r.RecDate, 1, 10) AS VARCHAR(10)), "
@@ -67,7 +67,7 @@ LedgerStatement TfrmSldRecSub::Statement() const {
                 "-COALESCE(r.ReceiveIt, 0), CASE WHEN r.TypeFlag = 2 THEN 1 ELSE 0 END, "
                 "r.WholeNo, 2, r.ID FROM tabReceive r LEFT JOIN tabClient c ON c.ID = r.ClientID "
                 "WHERE SUBSTR(r.RecDate, 1, 10) >= ? AND SUBSTR(r.RecDate, 1, 10) <= ?") +
-            PickerFilter::andIn(QStringLiteral("r.ClientID"), ids, rowValues);
+            ReportSql::andIn(QStringLiteral("r.ClientID"), ids, rowValues);
     return PartyLedgerStatement(openingName(), m_from, opening, openingValues, rows, rowValues);
 }
 

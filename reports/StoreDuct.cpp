@@ -5,6 +5,7 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlDialect.h"
 #include "core/reports/ConditionPanel.h"
 #include "core/reports/QryCont.h"
 #include "core/reports/ReportSql.h"
@@ -123,32 +124,46 @@ QString TfrmStoreDuct::openingProducts() const {
     return m_c.productNames + m_c.typeNames;
 }
 
-LedgerStatement TfrmStoreDuct::Statement() const {
+QString TfrmStoreDuct::linesCondition(QVariantList& values) const {
     // A product list conditions the rows; only without one the type list does.
-    auto conditionsOf = [this](QVariantList& values) {
-        QString text;
-        if (!m_c.productIds.isEmpty())
-            text += PickerFilter::andIn(QStringLiteral("d.DuctID"),
-                                        ReportLists::bound(m_c.productIds), values);
-        else if (!m_c.productTypeCodes.isEmpty())
-            text += PickerFilter::andIn(QStringLiteral("p.TypeID"),
-                                        ReportLists::bound(m_c.productTypeCodes), values);
-        text += PickerFilter::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds),
-                                    values);
-        return text;
-    };
+    QString text;
+    if (!m_c.productIds.isEmpty())
+        text += ReportSql::andIn(QStringLiteral("d.DuctID"), ReportLists::bound(m_c.productIds),
+                                 values);
+    else if (!m_c.productTypeCodes.isEmpty())
+        text += ReportSql::andIn(QStringLiteral("p.TypeID"),
+                                 ReportLists::bound(m_c.productTypeCodes), values);
+    text += ReportSql::andIn(QStringLiteral("d.PlaceID"), ReportLists::bound(m_c.placeIds), values);
+    return text;
+}
+
+QString TfrmStoreDuct::productJoin() const {
+    // The products are joined where a type is chosen; otherwise the figures
+    // read the lines alone (an index walk, no join of every line), and the
+    // rows name their products by an outer join, so every line counts alike.
+    return m_c.productIds.isEmpty() && !m_c.productTypeCodes.isEmpty()
+               ? QStringLiteral(" JOIN tabProduct p ON p.ID = d.DuctID")
+               : QString();
+}
+
+QString TfrmStoreDuct::openingSql(QVariantList& values) const {
+    values << ReportSql::dayStart(m_c.from);
+    return QStringLiteral("(SELECT COALESCE(SUM(d.SNumber), 0) FROM TabStoreDuct d") +
+           productJoin() + QStringLiteral(" WHERE d.RecDate < ? AND d.WinFlag < 12 AND ") +
+           ReportSql::counted(QStringLiteral("d")) + linesCondition(values) + QLatin1Char(')');
+}
+
+LedgerStatement TfrmStoreDuct::statementUpTo(const QVariant& after) const {
     const QString products = openingProducts();
     LedgerStatement statement;
     QVariantList& values = statement.values;
-    values << m_c.fromText() << m_c.placeNames << products
+    // The opening's words come first among the values, in the order of the statement.
+    values << m_c.fromText()
            << (products.contains(QLatin1Char(',')) ? S("『期初库存数量总计』")
                                                    : S("『期初库存数量』"))
-           << ReportSql::dayStart(m_c.from);
-    QString opening =
-        QStringLiteral("(SELECT COALESCE(SUM(d.SNumber), 0) FROM TabStoreDuct d JOIN tabProduct "
-                       "p ON p.ID = d.DuctID WHERE d.RecDate < ? AND d.WinFlag < 12 AND ") +
-        ReportSql::counted(QStringLiteral("d")) + conditionsOf(values) + QLatin1Char(')');
-    values << ReportSql::dayStart(m_c.from) << ReportSql::dayAfter(m_c.to);
+           << m_c.placeNames << products;
+    const QString opening = openingSql(values);
+    values << ReportSql::dayStart(m_c.from) << after;
     const QString rows =
         QStringLiteral(
             "SELECT 1, CAST(DateText(d.RecDate) AS VARCHAR(10)), CAST(d.Remark AS VARCHAR(255)), "
@@ -157,10 +172,11 @@ LedgerStatement TfrmStoreDuct::Statement() const {
             "CAST(d.BillNo AS VARCHAR(255)), COALESCE(d.SNumber, 0), CASE WHEN ") +
         ReportSql::counted(QStringLiteral("d")) +
         QStringLiteral(
-            " THEN 1 ELSE 0 END, d.WinFlag, d.WholeNo, d.ID FROM TabStoreDuct d JOIN tabProduct "
-            "p ON p.ID = d.DuctID LEFT JOIN tabPlace pl ON pl.ID = d.PlaceID WHERE d.RecDate >= ? "
+            " THEN 1 ELSE 0 END, d.WinFlag, d.WholeNo, d.ID FROM TabStoreDuct d LEFT JOIN "
+            "tabProduct p ON p.ID = d.DuctID LEFT JOIN tabPlace pl ON pl.ID = d.PlaceID WHERE "
+            "d.RecDate >= ? "
             "AND d.RecDate < ? AND d.WinFlag < 12") +
-        conditionsOf(values);
+        linesCondition(values);
     statement.sql =
         QStringLiteral(
             "SELECT ROW_NUMBER() OVER (ORDER BY Sort, RowDate, WholeNo, LineID) - 1 AS Seq, "
@@ -176,11 +192,60 @@ LedgerStatement TfrmStoreDuct::Statement() const {
         QStringLiteral(" AS Quantity, 1 AS Counted, 0 AS WinFlag, 0 AS WholeNo, 0 AS LineID "
                        "UNION ALL ") +
         rows + QStringLiteral(") r ORDER BY Sort, RowDate, WholeNo, LineID");
-    // The opening's words come first among the values, in the order above.
-    QVariantList ordered;
-    ordered << values[0] << values[3] << values[1] << values[2];
-    ordered += values.mid(4);
-    statement.values = ordered;
+    return statement;
+}
+
+QVariant TfrmStoreDuct::pageBound(int lines) const {
+    // The day of the last line a page needs, in the order of the lines'
+    // times (the day index walks it): every line the list orders before that
+    // one falls on that day or earlier.
+    QVariantList values{ReportSql::dayStart(m_c.from), ReportSql::dayAfter(m_c.to)};
+    const QString sql =
+        QStringLiteral("SELECT d.RecDate FROM TabStoreDuct d") + productJoin() +
+        QStringLiteral(" WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
+        linesCondition(values) + QStringLiteral(" ORDER BY d.RecDate LIMIT 1 OFFSET ?");
+    values << std::max(lines, 1) - 1;
+    DataQuery query(dmPublic->acnDB);
+    if (!TdmPublic::ExecQuery(query, sql, values, 1) || query.eof())
+        return ReportSql::dayAfter(m_c.to);
+    const QDate day = SqlDialect::parseDateTime(query.value(0)).date();
+    return day.isValid() ? ReportSql::dayAfter(day) : ReportSql::dayAfter(m_c.to);
+}
+
+LedgerStatement TfrmStoreDuct::Statement() const {
+    LedgerStatement statement = statementUpTo(ReportSql::dayAfter(m_c.to));
+    // A few chosen products are read whole through their own index: the walk
+    // in the order of days would pass every other product's lines.
+    const bool fewProducts =
+        !m_c.productIds.isEmpty() && m_c.productIds.size() <= ReportSql::BoundListItems;
+    // A page reads only the lines up to its last one's day: the running stock
+    // of a row needs only the rows before it, and a year of every product's
+    // lines is not sorted and named for the first screen.
+    if (!fewProducts)
+        statement.pages = [this](int offset, int limit) {
+            const LedgerStatement upTo = statementUpTo(pageBound(offset + limit - 1));
+            // The model adds its own LIMIT after the page's.
+            PagedQueryModel::KeyedPage page{QStringLiteral("SELECT * FROM (") + upTo.sql +
+                                                QStringLiteral(" LIMIT ? OFFSET ?) k ORDER BY Seq"),
+                                            upTo.values};
+            page.values << limit << offset;
+            return page;
+        };
+    // The footers: the opening row and every line, without names, numbers or order.
+    QVariantList& f = statement.footerValues;
+    const QString opening = openingSql(f);
+    f << ReportSql::dayStart(m_c.from) << ReportSql::dayAfter(m_c.to);
+    statement.footerSql =
+        QStringLiteral("SELECT CASE WHEN Quantity > 0 THEN Quantity END AS InQty, CASE WHEN "
+                       "Quantity > 0 THEN NULL ELSE ABS(Quantity) END AS OutQty, Counted FROM "
+                       "(SELECT ") +
+        opening +
+        QStringLiteral(" AS Quantity, 1 AS Counted UNION ALL SELECT COALESCE(d.SNumber, 0), "
+                       "CASE WHEN ") +
+        ReportSql::counted(QStringLiteral("d")) +
+        QStringLiteral(" THEN 1 ELSE 0 END FROM TabStoreDuct d") + productJoin() +
+        QStringLiteral(" WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
+        linesCondition(f) + QStringLiteral(") r");
     return statement;
 }
 

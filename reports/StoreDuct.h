@@ -33,6 +33,16 @@ protected:
 private:
     // The product text of the opening row: product names, then type names.
     QString openingProducts() const;
+    // The chosen products (or types) and warehouses over lines d and products p.
+    QString linesCondition(QVariantList& values) const;
+    // " JOIN tabProduct p" where a type condition needs it, else nothing.
+    QString productJoin() const;
+    // The opening stock before the period, as a scalar subquery.
+    QString openingSql(QVariantList& values) const;
+    // The whole ledger with the period's lines up to the bound `after`.
+    LedgerStatement statementUpTo(const QVariant& after) const;
+    // The end bound of the lines the first `lines` rows after the opening need.
+    QVariant pageBound(int lines) const;
     void showPanel();
     ReportConditions m_c;
 };

@@ -1,11 +1,106 @@
 #include "core/reports/ReportSql.h"
 
+#include "core/pickers/PickerFilter.h"
+#include "core/platform/DataQuery.h"
 #include "core/platform/DayBound.h"
+#include "core/platform/PublicDBUnit.h"
 #include "core/reports/ReportConditions.h"
 
+#include <QCryptographicHash>
+#include <QSet>
 #include <utility>
 
+namespace {
+
+// The chosen lists of the connection's reports, each under a key drawn from
+// its items: a list written once serves every statement and page after it.
+const QString ChosenTable = QStringLiteral("ReportChosen");
+
+bool ensureChosenTable(TdmPublic& dm) {
+    return dm.ExecSql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + ChosenTable +
+                      QStringLiteral(" (ListKey BIGINT, ItemID BIGINT, ItemCode VARCHAR(255))")) &&
+           dm.ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ChosenTable +
+                      QStringLiteral("_Items ON ") + ChosenTable +
+                      QStringLiteral(" (ListKey, ItemID, ItemCode)"));
+}
+
+// The list's key: the first 63 bits of a digest of its distinct items.
+qint64 listKey(const QList<QVariant>& items, bool codes) {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(codes ? QByteArrayView("codes") : QByteArrayView("ids"));
+    for (const QVariant& item : items) {
+        digest.addData(item.toString().toUtf8());
+        digest.addData(QByteArrayView("\n"));
+    }
+    const QByteArray bytes = digest.result();
+    qint64 key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = (key << 8) | quint8(bytes[i]);
+    return key & std::numeric_limits<qint64>::max();
+}
+
+// Writes the list under its key unless it is there whole already; false when
+// the connection refused (the caller then binds the items one by one).
+bool storeList(TdmPublic& dm, qint64 key, const QList<QVariant>& items, bool codes) {
+    if (!ensureChosenTable(dm))
+        return false;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT COUNT(*) FROM ") + ChosenTable +
+                                  QStringLiteral(" WHERE ListKey = ?"),
+                              {key}, 1) ||
+        query.eof())
+        return false;
+    if (query.int64(0) == items.size())
+        return true;
+    if (!dm.ExecSql(QStringLiteral("DELETE FROM ") + ChosenTable +
+                        QStringLiteral(" WHERE ListKey = ?"),
+                    {key}))
+        return false;
+    constexpr int RowsPerInsert = 300;
+    for (qsizetype at = 0; at < items.size(); at += RowsPerInsert) {
+        const qsizetype rows = std::min<qsizetype>(RowsPerInsert, items.size() - at);
+        QString sql = QStringLiteral("INSERT INTO ") + ChosenTable +
+                      QStringLiteral(" (ListKey, ItemID, ItemCode) VALUES ");
+        QVariantList values;
+        for (qsizetype i = 0; i < rows; ++i) {
+            sql += i == 0 ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
+            const QVariant& item = items[at + i];
+            values << key << (codes ? QVariant(QMetaType(QMetaType::LongLong)) : item)
+                   << (codes ? item : QVariant(QMetaType(QMetaType::QString)));
+        }
+        if (!dm.ExecSql(sql, values))
+            return false;
+    }
+    // PostgreSQL plans a temporary table it has never counted as a small one.
+    if (dm.acnDB.backend() == Backend::PostgreSQL)
+        dm.ExecSql(QStringLiteral("ANALYZE ") + ChosenTable);
+    return true;
+}
+
+} // namespace
+
 namespace ReportSql {
+
+QString andIn(const QString& column, const QVariantList& list, QVariantList& values) {
+    if (list.size() <= BoundListItems || !dmPublic || !PickerFilter::isPlainColumn(column))
+        return PickerFilter::andIn(column, list, values);
+    const bool codes = list.constFirst().typeId() == QMetaType::QString;
+    QList<QVariant> items;
+    QSet<QString> seen;
+    for (const QVariant& item : list)
+        if (!seen.contains(item.toString())) {
+            seen.insert(item.toString());
+            items << item;
+        }
+    const qint64 key = listKey(items, codes);
+    if (!storeList(*dmPublic, key, items, codes))
+        return PickerFilter::andIn(column, list, values);
+    values << key;
+    return QStringLiteral(" AND ") + column + QStringLiteral(" IN (SELECT ") +
+           (codes ? QStringLiteral("ItemCode") : QStringLiteral("ItemID")) +
+           QStringLiteral(" FROM ") + ChosenTable + QStringLiteral(" WHERE ListKey = ?)");
+}
 
 QVariant dayStart(const QDate& day) {
     return day;

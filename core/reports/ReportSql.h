@@ -17,6 +17,15 @@ QVariant dayAfter(const QDate& day);
 // compared as "SUBSTR(col, 1, 10) >= ?".
 QVariant dayText(const QDate& day);
 
+// " AND column IN (…)" for a chosen list (IDs or codes); empty for an empty
+// list. A short list is bound marker by marker; a long one (thousands of
+// clients picked at once) is written once into a temporary table of the
+// report connection and read from there in one pass, where a statement with
+// a marker per item is parsed and planned for seconds.
+QString andIn(const QString& column, const QVariantList& list, QVariantList& values);
+// The longest list still bound marker by marker.
+inline constexpr int BoundListItems = 200;
+
 // A document header that counts: not reversed.
 QString counted(const QString& alias);
 // A sale paid when it was made (a cash sale): it owes nothing, so the

@@ -1,5 +1,7 @@
 #include "core/warnings/WarningsWindow.h"
 
+#include "core/widgets/ColumnFit.h"
+
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/PublicDBUnit.h"
@@ -341,6 +343,8 @@ void TfrmPrompt::fillReceivables(int page, const QList<ClntMoney>& rows) {
             return QString();
         }
     });
+    // Bill numbers, dates and figures of the rows shown are never cut.
+    WidenColumnsToFit(m_grids[page - 1], {}, false);
 }
 
 void TfrmPrompt::fillLowStock() {
@@ -361,6 +365,8 @@ void TfrmPrompt::fillLowStock() {
             return QString();
         }
     });
+    // Bill numbers, dates and figures of the rows shown are never cut.
+    WidenColumnsToFit(m_grids[2], {}, false);
 }
 
 void TfrmPrompt::fillCredit(int page, const QList<CreditInfo>& rows) {
@@ -385,6 +391,8 @@ void TfrmPrompt::fillCredit(int page, const QList<CreditInfo>& rows) {
             return QString();
         }
     });
+    // Bill numbers, dates and figures of the rows shown are never cut.
+    WidenColumnsToFit(m_grids[page - 1], {}, false);
 }
 
 void TfrmPrompt::LoadReceivables() {
@@ -447,6 +455,8 @@ void TfrmPrompt::LoadTransport() {
         m_transportModel->appendRow(items);
     }
     m_transport->refreshFooter();
+    WidenColumnsToFit(
+        m_transport, [this](int column) { return m_transport->footerText(column); }, false);
 }
 
 void TfrmPrompt::SortPage(int page, int column) {

@@ -1,12 +1,46 @@
 #include "core/widgets/ColumnFit.h"
 
+#include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 
 #include <algorithm>
 
-void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& footerText) {
+namespace {
+
+// What a cell needs beside its text: the style's margins on both sides and
+// the grid line.
+constexpr int CellMargins = 12;
+// The rows measured: a page of a paged list, or the start of a long one held
+// in memory.
+constexpr int RowsMeasured = 1000;
+
+// The widest text a column holds over the rows read so far. The view's own
+// hint measures only the rows on screen, and none before the window shows.
+int widestCell(const QTableView& view, int column, const QFontMetrics& metrics) {
+    const QAbstractItemModel& model = *view.model();
+    const int rows = std::min(model.rowCount(), RowsMeasured);
+    int widest = 0;
+    for (int row = 0; row < rows; ++row) {
+        if (view.isRowHidden(row))
+            continue;
+        const QModelIndex index = model.index(row, column);
+        const QVariant font = model.data(index, Qt::FontRole);
+        const QString text = model.data(index, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
+                                         : metrics.horizontalAdvance(text);
+        widest = std::max(widest, width);
+    }
+    return widest == 0 ? 0 : widest + CellMargins;
+}
+
+} // namespace
+
+void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& footerText,
+                       bool captions) {
     if (!view || !view->model())
         return;
     const QFontMetrics metrics(view->font());
@@ -16,9 +50,10 @@ void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& foot
         if (view->isColumnHidden(column))
             continue;
         const QString footer = footerText ? footerText(column) : QString();
-        const int needed = std::max({cells->sizeHintForColumn(column),
-                                     view->horizontalHeader()->sectionSizeHint(column),
-                                     footer.isEmpty() ? 0 : metrics.horizontalAdvance(footer) + 8});
+        const int needed =
+            std::max({cells->sizeHintForColumn(column), widestCell(*view, column, metrics),
+                      captions ? view->horizontalHeader()->sectionSizeHint(column) : 0,
+                      footer.isEmpty() ? 0 : metrics.horizontalAdvance(footer) + CellMargins});
         if (view->columnWidth(column) < needed)
             view->setColumnWidth(column, needed);
     }

@@ -9,4 +9,7 @@ class QTableView;
 // Widths set for a list are the least its columns get: a caption, a cell or a
 // footer text wider than that in the screen's font widens its column, so no
 // bill number, date or figure is cut off. Hidden columns stay hidden.
-void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& footerText = {});
+// `captions` false: the captions keep the listed widths (a list whose narrow
+// columns are meant to cut their captions).
+void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& footerText = {},
+                       bool captions = true);

@@ -20,9 +20,15 @@ bool isSeparator(const QString& text) {
 
 } // namespace
 
-DateInput::DateInput(QWidget* parent) : QDateEdit(parent) {}
+// The program's own day format, whatever the machine's locale would show
+// ("1 Mar 2024", "3/1/24"); a window may still set another of its own.
+DateInput::DateInput(QWidget* parent) : QDateEdit(parent) {
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+}
 
-DateInput::DateInput(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {}
+DateInput::DateInput(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+}
 
 void DateInput::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();

@@ -10,15 +10,100 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QTableView>
 
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 
 #include <xlsxwriter.h>
 
 namespace {
+
+// The most a file system takes for one name (ext4, NTFS and most others
+// count 255 bytes or units; UTF-8 bytes are the stricter count).
+constexpr int NameBytes = 255;
+// What an export adds to a proposed name: the workbook's suffix, and the
+// partial file written beside it first.
+const QString PartSuffix = QStringLiteral(".part");
+
+// The longest start of `name` whose UTF-8 bytes fit `bytes`, cut between
+// characters (a surrogate pair stays whole).
+QString cutToBytes(const QString& name, int bytes) {
+    int used = 0;
+    int end = 0;
+    while (end < name.size()) {
+        const int units = name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+        const int size = int(name.mid(end, units).toUtf8().size());
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += units;
+    }
+    return name.left(end);
+}
+
+// Why a file cannot be made there, in words a clerk reads; empty when it can.
+QString whyNotWritable(const QString& path) {
+    const QFileInfo info(path);
+    if (info.fileName().toUtf8().size() > NameBytes)
+        return QStringLiteral("文件名过长（一个文件名最多 255 字节），请改短文件名。");
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("文件夹“") + QDir::toNativeSeparators(folder.filePath()) +
+               QStringLiteral("”不存在。");
+    // Opened to append, a file already there stays as it is; one made by the
+    // probe goes again.
+    const bool existed = info.exists();
+    errno = 0;
+    std::FILE* probe = std::fopen(QFile::encodeName(path).constData(), "ab");
+    const int cause = errno;
+    if (probe) {
+        std::fclose(probe);
+        if (!existed)
+            QFile::remove(path);
+        return {};
+    }
+    switch (cause) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入“") + QDir::toNativeSeparators(path) +
+               QStringLiteral("”的权限，或文件正被其他程序打开。");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的。");
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足。");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名或路径过长，请改短文件名。");
+    case EISDIR:
+        return QStringLiteral("“") + QDir::toNativeSeparators(path) +
+               QStringLiteral("”是一个文件夹。");
+    default:
+        return QStringLiteral("无法创建文件“") + QDir::toNativeSeparators(path) +
+               QStringLiteral("”。");
+    }
+}
+
+// The workbook writer's failures in Chinese (its own texts are English).
+QString workbookError(lxw_error result, const QString& path) {
+    if (const QString why = whyNotWritable(path); !why.isEmpty())
+        return why;
+    switch (result) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("内存不足。");
+    case LXW_ERROR_CREATING_TMPFILE:
+        return QStringLiteral("无法创建临时文件（临时文件夹不可写或磁盘已满）。");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("写入文件时出错（磁盘可能已满）。");
+    default:
+        return QStringLiteral("写入文件时出错：") + QString::fromUtf8(lxw_strerror(result));
+    }
+}
 
 // One section of a display mask as Excel writes it: literal text quoted, the
 // digit pattern kept ("#,##0.00").
@@ -137,6 +222,11 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
     while (model->canFetchMore({}))
         model->fetchMore({});
 
+    if (const QString why = whyNotWritable(path); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     Workbook workbook;
     const QByteArray file = QDir::toNativeSeparators(path).toUtf8();
     // Rows go out as they are written, strings inline: a shared-string
@@ -147,7 +237,7 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
     workbook.book = workbook_new_opt(file.constData(), &options);
     if (!workbook.book) {
         if (error)
-            *error = QStringLiteral("cannot create ") + path;
+            *error = workbookError(LXW_ERROR_CREATING_XLSX_FILE, path);
         return false;
     }
     const QByteArray sheetText = sheetNameOf(sheetName).toUtf8();
@@ -248,7 +338,7 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
     const lxw_error result = workbook.close();
     if (result != LXW_NO_ERROR) {
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(result));
+            *error = workbookError(result, path);
         return false;
     }
     return true;
@@ -289,7 +379,11 @@ QString GridExporter::namedPath(const QString& name) {
     for (QChar& c : file)
         if (Unfit.contains(c) || c.unicode() < 32)
             c = QLatin1Char('_');
-    return folder + file + QStringLiteral(".xlsx");
+    // A long list of chosen names would make a name no file system takes:
+    // the name is cut so that it fits with its suffix and the partial file's.
+    const QString suffix = QStringLiteral(".xlsx");
+    file = cutToBytes(file, NameBytes - int((suffix + PartSuffix).toUtf8().size())).trimmed();
+    return folder + file + suffix;
 }
 
 QString GridExporter::saveAsNamed(QTableView& grid, const QString& name, const QString& sheetName,
@@ -305,14 +399,15 @@ QString GridExporter::saveAsNamed(QTableView& grid, const QString& name, const Q
     if (ModalRunner::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString path = dialog.selectedFiles().constFirst();
-    const QString partial = path + QStringLiteral(".part");
+    const QString partial = path + PartSuffix;
     QString error;
     bool written = write(grid, partial, sheetName, &error);
     if (written) {
         QFile::remove(path);
         written = QFile::rename(partial, path);
         if (!written)
-            error = QStringLiteral("cannot replace ") + path;
+            error = QStringLiteral("无法替换文件“") + QDir::toNativeSeparators(path) +
+                    QStringLiteral("”（它可能正被其他程序打开）。");
     }
     if (!written) {
         QFile::remove(partial);

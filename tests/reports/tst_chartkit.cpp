@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
+
 class TestChartKit : public ChartCase {
     Q_OBJECT
 
@@ -215,6 +217,42 @@ private slots:
         QVERIFY2(pixels >= metrics.height(), qPrintable(QString::number(pixels)));
         if (axis.angle == 0)
             QVERIFY(pixels >= metrics.horizontalAdvance(all.constFirst()));
+    }
+
+    // A curve's highest point stands below the plot's upper frame, also when
+    // it is a round number the axis would otherwise end on.
+    void curvesLeaveRoomAboveTheirHighestPoint_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<double>>("values");
+        for (const int kind :
+             {int(ChartKind::Line), int(ChartKind::DiamondLine), int(ChartKind::Band)}) {
+            const QByteArray name = QByteArray::number(kind);
+            QTest::newRow(QByteArray(name + ", ends on 100").constData())
+                << kind << QList<double>{20, 100, 60};
+            QTest::newRow(QByteArray(name + ", ends on 10").constData())
+                << kind << QList<double>{10, 10, 10};
+            QTest::newRow(QByteArray(name + ", 2.5").constData())
+                << kind << QList<double>{1, 2.5, 2};
+            QTest::newRow(QByteArray(name + ", below zero").constData())
+                << kind << QList<double>{-40, -10, -20};
+        }
+    }
+    void curvesLeaveRoomAboveTheirHighestPoint() {
+        QFETCH(int, kind);
+        QFETCH(QList<double>, values);
+        ChartSeriesData data{S("销售价"), {}, {}};
+        for (int i = 0; i < values.size(); ++i)
+            data.points << ChartPoint{QString::number(i), values[i], {}};
+        ChartPanel panel;
+        panel.setKind(ChartKind(kind));
+        panel.setSeries({data});
+        const auto [low, high] = panel.drawnValueRange();
+        const double highest = *std::max_element(values.begin(), values.end());
+        const double lowest = *std::min_element(values.begin(), values.end());
+        QVERIFY2(high > highest, qPrintable(QString::number(high)));
+        QVERIFY(low <= lowest);
+        if (lowest < 0)
+            QVERIFY(low < lowest);
     }
 
     // Names reach Qt Charts as text: "<", "&" and quotes show as typed in

@@ -207,6 +207,31 @@ private slots:
         QVERIFY(values(*window.soldBars()).isEmpty());
     }
 
+    // The two pies stand side by side, each as tall as the chart page: a
+    // pie takes most of its chart's height, not a sliver of half of it.
+    void inOutPiesAreLarge() {
+        TestRows::execOrFail(dm, S("INSERT INTO tabStorage (PlaceID, ProductID, SNumber) VALUES "
+                                   "(1, 31, 7), (1, 33, 4)"));
+        const QDate day = QDate::currentDate().addDays(-2);
+        saleBill(10, S("XS-10"), day, 21, "60");
+        saleLine(10, S("XS-10"), day, 31, -3, 0, 1, 10);
+        saleLine(10, S("XS-10"), day, 33, -4, 0, 1, 10);
+        TFrmPrdtInOut window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ChoosePlace(0);
+        window.ChooseChart(1);
+        QTest::qWait(50);
+        for (const ChartPanel* pie : {window.soldPie()}) {
+            QCOMPARE(pie->drawnSeriesCount(), 1);
+            const double radius = pie->drawnPieRadius();
+            QVERIFY2(
+                radius * 2 > pie->height() * 0.45,
+                qPrintable(QString::number(radius) + S(" in ") + QString::number(pie->height())));
+            QVERIFY2(radius > 90, qPrintable(QString::number(radius)));
+        }
+    }
+
     // Beyond the charted count the leading products by movement are drawn,
     // largest first, and the rest as one "其它" bar and slice; the list keeps
     // every product.

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMenu>
@@ -145,19 +146,56 @@ private slots:
         QVERIFY2(title > 7 && title < 14, qPrintable(QString::number(title)));
     }
 
+    void unwritableExportSaysWhyAndLeavesNoFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing folder") << S("/nonexistent-folder/x.xlsx") << S("不存在");
+        QTest::newRow("name too long") << S("长").repeated(90) + S(".xlsx") << S("文件名过长");
+    }
     void unwritableExportSaysWhyAndLeavesNoFile() {
+        QFETCH(QString, file);
+        QFETCH(QString, why);
         purchases();
         TfrmSldPaySub ledger;
         ledger.ShowParty({11}, S("北方供应"), March1, March31);
-        const QString path = S("/nonexistent-folder/x.xlsx");
+        QTemporaryDir folder;
+        const QString path = file.startsWith(QLatin1Char('/')) ? file : folder.filePath(file);
         QString offered;
         ModalRunner::setInterceptor(chooseFileAs(path, &offered));
         const QString written =
             GridExporter::saveAsNamed(*ledger.grid(), ledger.ExportName(), ledger.windowTitle());
         ModalRunner::setInterceptor({});
         QVERIFY(written.isEmpty());
-        QVERIFY(prompt->lastText().startsWith(S("导出失败！")));
+        // Why, in the clerk's words, not the workbook writer's English.
+        QVERIFY2(prompt->lastText().startsWith(S("导出失败！")) &&
+                     prompt->lastText().contains(why) &&
+                     !prompt->lastText().contains(S("error"), Qt::CaseInsensitive),
+                 qPrintable(prompt->lastText()));
         QVERIFY(!QFile::exists(path) && !QFile::exists(path + S(".part")));
+    }
+
+    void longChosenNamesProposeAFileNameThatCanBeWritten() {
+        sales();
+        TfrmSldRecSub ledger;
+        QStringList names;
+        for (int i = 0; i < 60; ++i)
+            names << S("华联超市") + QString::number(i);
+        ledger.ShowParty({21}, names.join(QLatin1Char(',')), March1, March31);
+        QString offered;
+        // The proposed file as it stands.
+        ModalRunner::setInterceptor([&offered](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            offered = files ? files->selectedFiles().value(0) : QString();
+            return int(QDialog::Accepted);
+        });
+        ledger.tbSaveToXlsClick();
+        ModalRunner::setInterceptor({});
+        const QString name = QFileInfo(offered).fileName();
+        QVERIFY2(name.toUtf8().size() + 5 <= 255, qPrintable(name));
+        QVERIFY2(name.startsWith(S("华联超市0,华联超市1,")) && name.endsWith(S(".xlsx")),
+                 qPrintable(name));
+        QVERIFY2(QFile::exists(offered), qPrintable(prompt->lastText()));
+        QFile::remove(offered);
     }
 
     void failingStatementLeavesTheLedgerEmpty() {
@@ -303,6 +341,42 @@ private slots:
         ledger.ShowParty(ids, S("北方供应"), March1, March31);
         QCOMPARE(ledger.rowCount(), 3);
         QCOMPARE(figure(ledger, 2, "Balance"), Money::fromInt(1150));
+    }
+
+    // Thousands of chosen clients are read in one pass from a list written
+    // once, not bound item by item; one long list after another each shows
+    // its own clients.
+    void manyChosenClientsReadAsAFewDo_data() {
+        QTest::addColumn<QList<qint64>>("chosen");
+        QTest::addColumn<QList<qint64>>("few");
+        QList<qint64> with21;
+        QList<qint64> without;
+        for (qint64 id = 5000; id < 5000 + 17000; ++id) {
+            with21 << id;
+            without << id + 1;
+        }
+        with21 << 21;
+        QTest::newRow("17,001 with client 21") << with21 << QList<qint64>{21};
+        QTest::newRow("17,000 with neither") << without << QList<qint64>{-1};
+        QTest::newRow("201 with both")
+            << (QList<qint64>(200, 9999) << 21 << 22) << QList<qint64>{21, 22};
+    }
+    void manyChosenClientsReadAsAFewDo() {
+        QFETCH(QList<qint64>, chosen);
+        QFETCH(QList<qint64>, few);
+        sales();
+        TfrmSldRecSub expected;
+        expected.ShowParty(few, S("华联"), March1, March31);
+        for (int round = 0; round < 2; ++round) {
+            TfrmSldRecSub ledger;
+            ledger.ShowParty(chosen, S("华联"), March1, March31);
+            QVERIFY(ledger.model()->boundValues().size() < 40);
+            QCOMPARE(ledger.rowCount(), expected.rowCount());
+            for (int row = 0; row < expected.rowCount(); ++row)
+                for (const char* field : {"BillNo", "DebitAmount", "CreditAmount", "Balance"})
+                    QCOMPARE(ledger.cellText(row, field), expected.cellText(row, field));
+            QCOMPARE(footer(ledger, "DebitAmount"), footer(expected, "DebitAmount"));
+        }
     }
 
     void columnMenuHidesAndShows() {

@@ -153,6 +153,38 @@ private slots:
                  (QStringList{S("张三"), S("O'Neil 李"), S("王五"), S("张三"), S("张三")}));
     }
 
+    // A bill number, a date or a figure of the first page is never cut: a
+    // column opens as wide as its widest text, the 80-pixel ones too.
+    void columnsHoldTheirWidestText() {
+        // The widest values stand on the last rows of the page, below what
+        // the window shows.
+        for (int id = 1; id <= 40; ++id)
+            sale(id, "2024-03-05", "01001", 21, "-2", "-200");
+        sale(41, "2024-03-06", "01002", 21, "-1234567", "-123456789.5");
+        QVERIFY(run(dm, S("UPDATE tabSales SET SaleNO = 'XS-20261216-000001' WHERE SaleID = 41")));
+        QVERIFY(run(dm, S("UPDATE TabStoreDuct SET BillNo = 'XS-20261216-000001' WHERE PID = 41")));
+        auto* detail = open();
+        QVERIFY(detail);
+        detail->parentWidget()->resize(900, 250);
+        QTest::qWait(20);
+        detail->LoadDetail();
+        QCOMPARE(detail->rowCount(), 41);
+        const QTableView& grid = *detail->grid();
+        const QFontMetrics metrics(grid.font());
+        int checked = 0;
+        for (int column = 0; column < grid.model()->columnCount(); ++column) {
+            if (grid.isColumnHidden(column))
+                continue;
+            for (int row = 0; row < detail->rowCount(); ++row) {
+                const QString text = grid.model()->index(row, column).data().toString();
+                QVERIFY2(grid.columnWidth(column) > metrics.horizontalAdvance(text),
+                         qPrintable(text + S(" in ") + QString::number(grid.columnWidth(column))));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 10);
+    }
+
     void pickAndShowSalesman() {
         sale(1, "2024-03-02", "01001", 21, "-1", "-10");
         sale(2, "2024-03-03", "01002", 22, "-1", "-20");

@@ -89,6 +89,26 @@ private slots:
         QVERIFY(ledger.grid()->isColumnHidden(19)); // the paging key
     }
 
+    // A bill number, a date or a figure of the rows read is never cut, the
+    // 80-pixel columns' too.
+    void columnsHoldTheirWidestText() {
+        sales();
+        TestRows::execOrFail(dm, S("UPDATE TabStoreDuct SET BillNo = 'XS-20261216-000123', "
+                                   "SNumber = -123456789 WHERE BillNo = 'XS-2'"));
+        TfrmSaleDuct ledger;
+        QVERIFY(ledger.RunQuery(spring()));
+        const QTableView& grid = *ledger.grid();
+        const QFontMetrics metrics(grid.font());
+        for (const char* field : {"BillNo", "RecDate", "snumber"}) {
+            const int column = ledger.columnOf(S(field));
+            for (int row = 0; row < ledger.model()->rowCount(); ++row) {
+                const QString text = ledger.model()->cellText(row, column);
+                QVERIFY2(grid.columnWidth(column) > metrics.horizontalAdvance(text),
+                         qPrintable(text + S(" in ") + QString::number(grid.columnWidth(column))));
+            }
+        }
+    }
+
     void conditionsRestrictTheLines_data() {
         QTest::addColumn<QList<qint64>>("products");
         QTest::addColumn<QStringList>("types");

@@ -144,6 +144,48 @@ private slots:
         QCOMPARE(column(ledger, "BillNo"), (QStringList{QString(), S("JH-2")}));
     }
 
+    // A page reads only the lines up to its last row's day; page after page
+    // the list is the one a single read gives: the same rows in the same
+    // order (by day, then serial, whatever the time of day), numbers and
+    // running stock, and the footers count every line.
+    void pagesReadTheLedgerOneReadGives_data() {
+        QTest::addColumn<int>("pageSize");
+        QTest::newRow("one row a page") << 1;
+        QTest::newRow("two rows") << 2;
+        QTest::newRow("three rows") << 3;
+        QTest::newRow("seven rows") << 7;
+    }
+    void pagesReadTheLedgerOneReadGives() {
+        QFETCH(int, pageSize);
+        movements();
+        // Three lines of one day whose times run against their serials, and
+        // a reversed one among them.
+        QVERIFY(stockLine(dm, 1, 32, S("2024-03-03"), S("进货入库"), "2", 0, S("JH-7"), 20));
+        QVERIFY(stockLine(dm, 1, 31, S("2024-03-03"), S("进货入库"), "1", 0, S("JH-8"), 21, 1));
+        QVERIFY(stockLine(dm, 2, 32, S("2024-03-03"), S("进货入库"), "3", 0, S("JH-9"), 5));
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET RecDate = ? WHERE BillNo = 'JH-7'"),
+                           {QDateTime(QDate(2024, 3, 3), QTime(6, 0))}));
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET RecDate = ? WHERE BillNo = 'JH-9'"),
+                           {QDateTime(QDate(2024, 3, 3), QTime(23, 30))}));
+        TfrmStoreDuct whole;
+        whole.ShowConditions(march());
+        QCOMPARE(whole.rowCount(), 11);
+        QCOMPARE(column(whole, "BillNo").mid(2, 4),
+                 (QStringList{S("JH-9"), S("XS-1"), S("JH-7"), S("JH-8")}));
+        TfrmStoreDuct paged;
+        paged.model()->setPageSize(pageSize);
+        paged.ShowConditions(march());
+        QCOMPARE(paged.rowCount(), pageSize);
+        paged.model()->fetchAll();
+        for (const char* field : {"Seq", "RowDate", "BillNo", "InQty", "OutQty", "Stock"})
+            QCOMPARE(column(paged, field), column(whole, field));
+        for (const char* field : {"Seq", "InQty", "OutQty", "Stock"})
+            QCOMPARE(footer(paged, field), footer(whole, field));
+        QCOMPARE(footer(paged, "Seq"), S("合计: 11 项"));
+        QCOMPARE(figure(paged, 10, "Stock"),
+                 Money::fromInt(15 + 8 - 3 - 2 - 1 - 4 + 4 + 6 + 2 + 3));
+    }
+
     void reversedRowsShowRedAndMatchTheStockTable() {
         movements();
         QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = 'XS-1'")));

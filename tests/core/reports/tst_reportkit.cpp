@@ -419,6 +419,12 @@ private slots:
                                << S("应付明细帐 2024-03-01到2024-03-31.xlsx");
         QTest::newRow("slash and quotes")
             << S("A/B\"C:D*E?应收明细帐 ") << S("A_B_C_D_E_应收明细帐.xlsx");
+        // Cut so that the name with ".xlsx" and the partial file's ".part"
+        // fits the 255 bytes a file system takes, between whole characters.
+        QTest::newRow("long, three-byte characters")
+            << S("单").repeated(100) << S("单").repeated(81) + S(".xlsx");
+        QTest::newRow("long, a four-byte character at the cut")
+            << S("a").repeated(242) + S("😀") << S("a").repeated(242) + S(".xlsx");
     }
     void exportNamesHoldNoPathCharacters() {
         QFETCH(QString, name);

@@ -503,6 +503,24 @@ private slots:
         QCOMPARE(window->memo()->textCursor().position(), 0);
     }
 
+    // A bill number, a date or a figure is never cut: each column opens as
+    // wide as its widest text.
+    void columnsHoldTheirWidestText() {
+        sale(1, S("XS-20261216-0001"), 10, Today.addDays(-3), "1234567.89");
+        sale(2, S("XS-20261216-0002"), 10, Today.addDays(-40), "5");
+        main->PowerList = {QStringLiteral("414")};
+        TfrmPrompt* window = openWindow(1);
+        QVERIFY(window);
+        QTableView* grid = window->grid(1);
+        const QFontMetrics metrics(grid->font());
+        for (int column = 1; column < grid->model()->columnCount(); ++column)
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString text = row(grid, r)[column];
+                QVERIFY2(grid->columnWidth(column) > metrics.horizontalAdvance(text),
+                         qPrintable(text + S(" in ") + QString::number(grid->columnWidth(column))));
+            }
+    }
+
     void sortByColumn_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<QStringList>("order");

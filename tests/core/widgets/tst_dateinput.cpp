@@ -210,6 +210,26 @@ private slots:
         QTest::keyClick(m_date, Qt::Key_Tab);
         QCOMPARE(m_date->date(), expected);
     }
+
+    // A machine whose locale writes "1 Mar 2024" or "3/1/24" still shows the
+    // program's own day.
+    void showsTheProgramsDayWhateverTheLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English (UK)") << QLocale(QLocale::English, QLocale::UnitedKingdom);
+        QTest::newRow("English (US)") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    }
+    void showsTheProgramsDayWhateverTheLocale() {
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        DateInput field(QDate(2024, 3, 1));
+        DateInput empty;
+        empty.setDate(QDate(2024, 12, 31));
+        QLocale::setDefault(before);
+        QCOMPARE(field.text(), QStringLiteral("2024-03-01"));
+        QCOMPARE(empty.text(), QStringLiteral("2024-12-31"));
+    }
 };
 
 SALES_TEST_MAIN(TestDateInput)
