@@ -295,6 +295,12 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
          "tabSales.SaleID = TabStoreDuct.PID WHERE tabSales.SaleNO = ? AND "
          "TabStoreDuct.WinFlag = 1",
          "此单据已经退货，不能反冲！"},
+        // A refund set off against the client's sales stays on them while
+        // its receipt stands: the return is not taken back without it.
+        {{103, 107},
+         "SELECT COUNT(*) FROM tabSaleBack b WHERE b.SaleBackNo = ? AND COALESCE(b.StrikeFlag, "
+         "0) = 1 AND EXISTS (SELECT 1 FROM tabReceive r WHERE r.ID = b.Terminal)",
+         "此销售退货单已冲应收，不能反冲！"},
         {{100, 104},
          "SELECT COALESCE(SUM(TabInOrderSub.FetchNum), 0) FROM TabInOrderSub INNER JOIN "
          "TabInOrder ON TabInOrder.OrderID = TabInOrderSub.OrderID WHERE TabInOrder.OrderNO = ?",
@@ -335,15 +341,22 @@ QString CheckNotReversed(TdmPublic& dm, int mode, const QString& billNo) {
         return {};
     DataQuery query(dm.acnDB);
     QString statement;
+    QVariantList values{billNo};
     if (k->headerTable == QLatin1String("tabPay") ||
         k->headerTable == QLatin1String("tabReceive")) {
         // These headers carry no reversal flag: their reversal row tells.
         statement = QStringLiteral("SELECT COUNT(*) FROM TabStrike WHERE BillNo = ?");
+    } else if (k->headerTable == QLatin1String("tabSaleBack")) {
+        // A return's StrikeFlag also marks a refund set off against
+        // receivables: only a reversal row of its own kind tells.
+        statement = QStringLiteral("SELECT COUNT(*) FROM TabStrike WHERE BillType = ? AND "
+                                   "BillNo = ?");
+        values.prepend(k->caption);
     } else {
         statement = QStringLiteral("SELECT COALESCE(MAX(StrikeFlag), 0) FROM ") + k->headerTable +
                     QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?");
     }
-    if (!TdmPublic::ExecQuery(query, statement, {billNo}, 1))
+    if (!TdmPublic::ExecQuery(query, statement, values, 1))
         return CheckFailedText;
     if (!query.eof() && query.integer(0) != 0)
         return QStringLiteral("此记录已经红字反冲！");

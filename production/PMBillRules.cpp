@@ -157,6 +157,13 @@ bool PMBillDocument::writeSave(DocumentController& controller) {
     PMBillHeader& h = header;
     const QString number = h.MaterialNo.trimmed();
     qint64 billId = 0;
+    // Every bill's save touches the counter row first, so two saves meet
+    // here one after the other and the second one's loop check below sees
+    // the first one's rows: two bills each leading to the other's product
+    // cannot both be stored. (SQLite's write lock does the same.)
+    if (!m_dm.ExecSql(S("UPDATE TabAuthor SET AuthorNum = AuthorNum WHERE ID = ?"),
+                      {PMBillCounter}))
+        return false;
     if (isNew) {
         if (!m_number.stillFree(controller, number))
             return false;

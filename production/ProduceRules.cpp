@@ -238,6 +238,23 @@ QList<ProduceStockMessage> ProduceDocument::CheckStock() const {
             stock.append({query.text(0), query.money(1).units() / Money::Scale, query.int64(2)});
     }
     query.close();
+    // Goods the warehouse shows that no batch holds for this bill (a count's
+    // gain or a return still waiting for its audit) would go out on no
+    // batch, and come back on one at that audit: a draw counts only what the
+    // batches hold, as its rows take from them.
+    QStringList drawn;
+    if (header.Dismantle)
+        drawn << header.ProductId;
+    else
+        for (const ProduceMaterial& m : materials)
+            drawn << m.ProductId;
+    const std::optional<QHash<QString, Money>> held = BatchesHold(m_dm, header.PlaceId, drawn);
+    for (StockRow& row : stock) {
+        if (!drawn.contains(row.productId))
+            continue;
+        const qint64 inBatches = held ? held->value(row.productId).units() / Money::Scale : 0;
+        row.available = std::min(row.available, inBatches);
+    }
     // The messages number a row by its place among all the warehouse's rows
     // (and a missing product by their count), read only when a message is said.
     const qint64 placeId = header.PlaceId.toLongLong();
@@ -445,7 +462,21 @@ bool ProduceDocument::writeSave(DocumentController& controller) {
         !AddInvoiceManage(m_dm, number, h.WorkDate.toString(Qt::ISODate), S("-1"), h.ProductId, pay,
                           S("员工 【") + manName + S("】生产商品"), wholeNo, S("5")))
         return false;
-    return writeMovements(count, unit);
+    if (!writeMovements(count, unit))
+        return false;
+    // Checked again as written: another clerk's bill may have drawn on the
+    // same batches since the check, and what they no longer held went out
+    // on no batch.
+    DataQuery unbatched(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(unbatched,
+                              S("SELECT 1 FROM TabStoreDuct WHERE WholeNo = ? AND SNumber < 0 "
+                                "AND COALESCE(batrefID, -1) = -1 LIMIT 1"),
+                              {wholeNo.toLongLong()}, 1))
+        return false;
+    if (unbatched.eof())
+        return true;
+    controller.setFailureText(ProduceText::Short);
+    return false;
 }
 
 bool ProduceDocument::writeMovements(int count, const QString& unit) {

@@ -63,6 +63,8 @@ inline const QString NoStep = QStringLiteral("请选择工序！");
 inline const QString NoProduct = QStringLiteral("请选择商品！");
 inline const QString NoMan = QStringLiteral("请选择员工！");
 inline const QString Issued = QStringLiteral("商品已出库，不可修改！");
+// The batches no longer held what the check found: another bill took it meanwhile.
+inline const QString Short = QStringLiteral("库存不足，生产单没有保存！");
 inline const QString SaveQuestion = QStringLiteral("生产单发生变化，是否保存？");
 inline const QString NewStatus = QStringLiteral("状态: 新建生产单");
 inline const QString StoredStatus = QStringLiteral("状态:查阅历史");

@@ -340,6 +340,11 @@ bool SaleBackDocument::writeSave(DocumentController& controller) {
     m_writeRefusal.clear();
     if (!ReturnToSoldBatches(m_dm, completed))
         return false;
+    // The check before the save read the sold lines outside this
+    // transaction: another clerk's return of them may have been saved since.
+    m_writeRefusal = lockedAboveReturnable(completed);
+    if (!m_writeRefusal.isEmpty())
+        return false;
     if (!isNew) {
         // What the changed return still gives back to each batch.
         QHash<QString, Money> kept;
@@ -447,6 +452,35 @@ DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete)
         return true;
     };
     return action;
+}
+
+QString SaleBackDocument::lockedAboveReturnable(const StoreDuctRecordList& completed) {
+    QList<StoreDuctRecord> rows;
+    QVariantList sold;
+    for (const StoreDuctRecord& r : completed) {
+        if (r.EditState == LineState::Deleted)
+            continue;
+        rows << r;
+        if (isStoredId(r.PriorSubID) && !sold.contains(idValue(r.PriorSubID)))
+            sold << idValue(r.PriorSubID);
+    }
+    if (sold.isEmpty())
+        return {};
+    // Touching the sold rows holds them until the save ends, so of two
+    // clerks saving returns of one line the second waits here and then
+    // reads the first one's return as waiting (SQLite's write lock does the
+    // same). An audit that takes back from them holds them the same way.
+    if (!m_dm.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID IN (") +
+                          QStringList(sold.size(), S("?")).join(S(", ")) + S(")"),
+                      sold))
+        return SaleBackText::Failed;
+    QStringList ids;
+    for (const QVariant& id : sold)
+        ids << id.toString();
+    const QHash<QString, double> left =
+        ReturnableBesideWaiting(m_dm, ids, isNew ? QString() : header.WholeNo);
+    // A sold line that could not be read counts as having nothing left.
+    return aboveReturnable(rows, left).join(QLatin1Char('\n'));
 }
 
 QString SaleBackDocument::overReturned(const StoreDuctRecordList& stored) const {

@@ -157,6 +157,10 @@ private:
     // What the audit of the stored lines (their BackNum already raised) says
     // of the lines that took back more than was left; empty when none did.
     QString overReturned(const StoreDuctRecordList& stored) const;
+    // Inside the save's transaction, the sold lines held: what the lines
+    // take back beyond what their sold lines have left besides the other
+    // waiting returns, in the check's words; empty when none do.
+    QString lockedAboveReturnable(const StoreDuctRecordList& completed);
     // Refused when goods the stored return brought in have gone out again.
     QString goodsUsedRefusal() const;
     StoreDuctRecordList completedLines() const;

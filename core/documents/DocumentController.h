@@ -90,6 +90,7 @@ public:
     // A write step that knows better why it failed (a duplicate number) says
     // so through this instead of the action's failure text.
     void setFailureText(const QString& text) { m_failureText = text; }
+    const QString& failureText() const { return m_failureText; }
 
 signals:
     void stateChanged(DocumentState state);

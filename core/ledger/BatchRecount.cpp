@@ -1,6 +1,7 @@
 #include "core/ledger/BatchRecount.h"
 
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/ReturnBooking.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
@@ -226,10 +227,12 @@ QString waitingGiveBack(const QString& alias) {
 }
 
 QString pendingGiveBacks() {
+    // A waiting return gives back only what its sold line has left for it,
+    // as a count's book counts it: its audit refuses the rest.
     return QStringLiteral("SELECT g.batrefID AS BatchID, g.DuctID AS DuctID, g.PlaceID AS PlaceID, "
-                          "SUM(g.SNumber) AS Back FROM TabStoreDuct g WHERE g.batrefID <> -1 AND "
+                          "SUM(%2) AS Back FROM TabStoreDuct g WHERE g.batrefID <> -1 AND "
                           "%1 GROUP BY g.batrefID, g.DuctID, g.PlaceID")
-        .arg(waitingGiveBack(QStringLiteral("g")));
+        .arg(waitingGiveBack(QStringLiteral("g")), WaitingReturnShare(QStringLiteral("g")));
 }
 
 bool RecountBatches(TdmPublic& dm, const QVariantList& ids) {
@@ -241,9 +244,10 @@ bool RecountBatches(TdmPublic& dm, const QVariantList& ids) {
         QStringLiteral("COALESCE((SELECT -SUM(r.SNumber) FROM TabStoreDuct r WHERE %1 AND %2), 0)")
             .arg(sameBatch.arg(QStringLiteral("r")), countedDrawingRow(QStringLiteral("r")));
     const QString cap =
-        QStringLiteral("SNumber + COALESCE((SELECT SUM(g.SNumber) FROM "
+        QStringLiteral("SNumber + COALESCE((SELECT SUM(%3) FROM "
                        "TabStoreDuct g WHERE %1 AND %2), 0)")
-            .arg(sameBatch.arg(QStringLiteral("g")), waitingGiveBack(QStringLiteral("g")));
+            .arg(sameBatch.arg(QStringLiteral("g")), waitingGiveBack(QStringLiteral("g")),
+                 WaitingReturnShare(QStringLiteral("g")));
     const QString batch = QStringLiteral(" WHERE ID = ? AND SNumber > 0 AND batrefID = -1");
     for (const QVariant& id : ids) {
         if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET batrefNum = ") + issued + batch,
@@ -283,9 +287,10 @@ std::optional<QList<StockShortage>> shortBatches(TdmPublic& dm, const QString& w
             .arg(countedDrawingRow(QStringLiteral("r")), notOwn("r"));
     const QString giveBacks =
         QStringLiteral("SELECT g.batrefID AS BatchID, g.DuctID AS DuctID, g.PlaceID AS PlaceID, "
-                       "SUM(g.SNumber) AS Back FROM TabStoreDuct g WHERE g.batrefID <> -1 AND "
+                       "SUM(%3) AS Back FROM TabStoreDuct g WHERE g.batrefID <> -1 AND "
                        "%1%2 GROUP BY g.batrefID, g.DuctID, g.PlaceID")
-            .arg(waitingGiveBack(QStringLiteral("g")), notOwn("g"));
+            .arg(waitingGiveBack(QStringLiteral("g")), notOwn("g"),
+                 WaitingReturnShare(QStringLiteral("g")));
     QVariantList values;
     if (withoutSerial)
         values << serial;

@@ -2,6 +2,7 @@
 
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/ReturnBooking.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 
@@ -158,13 +159,13 @@ QString GiveBacksRefusal(TdmPublic& dm, const QString& wholeNo, const QHash<QStr
     if (!TdmPublic::ExecQuery(
             query,
             QStringLiteral("SELECT b.ID, b.SNumber - b.batrefNum + COALESCE(gb.Back, 0), o.Own "
-                           "FROM TabStoreDuct b JOIN (SELECT batrefID AS BatchID, SUM(SNumber) AS "
-                           "Own FROM TabStoreDuct WHERE WholeNo = ? AND batrefID <> -1 AND "
-                           "SNumber > 0 AND COALESCE(StrikeFlag, 0) = 0 GROUP BY batrefID) o ON "
-                           "o.BatchID = b.ID LEFT JOIN (%1) gb ON gb.BatchID = b.ID AND gb.DuctID "
-                           "= b.DuctID AND gb.PlaceID = b.PlaceID WHERE COALESCE(b.StrikeFlag, 0) "
-                           "= 0")
-                .arg(BatchRecount::pendingGiveBacks()),
+                           "FROM TabStoreDuct b JOIN (SELECT w.batrefID AS BatchID, SUM(%2) AS "
+                           "Own FROM TabStoreDuct w WHERE w.WholeNo = ? AND w.batrefID <> -1 AND "
+                           "w.SNumber > 0 AND COALESCE(w.StrikeFlag, 0) = 0 GROUP BY w.batrefID) "
+                           "o ON o.BatchID = b.ID LEFT JOIN (%1) gb ON gb.BatchID = b.ID AND "
+                           "gb.DuctID = b.DuctID AND gb.PlaceID = b.PlaceID WHERE "
+                           "COALESCE(b.StrikeFlag, 0) = 0")
+                .arg(BatchRecount::pendingGiveBacks(), WaitingReturnShare(QStringLiteral("w"))),
             {LedgerSupport::idValue(wholeNo)}, 1))
         return DeleteGuards::CheckFailedText;
     for (; !query.eof(); query.next()) {

@@ -2,6 +2,7 @@
 
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/LedgerSupport.h"
+#include "core/ledger/ReturnBooking.h"
 #include "core/ledger/StockOnHand.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DisplayFormats.h"
@@ -79,9 +80,10 @@ public:
                 products << idValue(key.second);
         }
         // What documents waiting for their audit draw on each batch (less)
-        // or give back to it (more), found from those documents' rows alone.
+        // or give back to it (more), found from those documents' rows alone;
+        // a waiting return gives back only what its sold line has left for it.
         const QString pending = QStringLiteral(
-            "WITH w AS (SELECT r.batrefID AS BatchID, SUM(r.SNumber) AS Pending FROM "
+            "WITH w AS (SELECT r.batrefID AS BatchID, SUM(%4) AS Pending FROM "
             "TabStoreDuct r WHERE r.DuctID IN (%1) AND r.PlaceID IN (%2) AND r.batrefID <> -1 "
             "AND (r.SNumber < 0 OR (r.WinFlag = 3 AND r.SNumber > 0)) AND %3 GROUP BY "
             "r.batrefID) ");
@@ -113,7 +115,8 @@ public:
             if (!TdmPublic::ExecQuery(
                     query,
                     pending.arg(productMarks, placeMarks,
-                                BatchRecount::waitingDrawingRow(QStringLiteral("r"))) +
+                                BatchRecount::waitingDrawingRow(QStringLiteral("r")),
+                                WaitingReturnShare(QStringLiteral("r"))) +
                         batches.arg(batch.arg(productMarks, placeMarks)),
                     values, 1))
                 return false;
@@ -121,6 +124,16 @@ public:
                 m_batches[{query.text(2), query.text(3)}].append({query.text(0), query.money(1)});
         }
         return true;
+    }
+
+    // What the key's batches hold in all.
+    Money holds(const StockKey& key) const {
+        Money total;
+        const auto found = m_batches.find(key);
+        if (found != m_batches.end())
+            for (const Batch& batch : found->second)
+                total += batch.holds;
+        return total;
     }
 
     // Draws `wanted` from the key's batches, oldest first; what they cannot
@@ -275,6 +288,26 @@ bool DelBillStoreDuct(TdmPublic& dm, const QString& wholeNo) {
     }
     dm.qryCom1.close();
     return changes.apply(dm) && DuctChangedHooks(dm, products) && guard.commit();
+}
+
+std::optional<QHash<QString, Money>> BatchesHold(TdmPublic& dm, const QString& placeId,
+                                                 const QStringList& productIds) {
+    QList<StockKey> keys;
+    for (const QString& product : productIds)
+        keys << StockKey{placeId.trimmed(), product.trimmed()};
+    QHash<QString, Money> held;
+    if (keys.isEmpty())
+        return held;
+    OpenBatches batches;
+    // Every batch is wanted: no bill draws this much.
+    if (!batches.read(dm, keys, Money::fromInt(100000000000)))
+        return std::nullopt;
+    for (const StockKey& key : keys) {
+        const Money holds = batches.holds(key);
+        if (holds > Money())
+            held.insert(key.second, holds);
+    }
+    return held;
 }
 
 bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid) {

@@ -2,6 +2,7 @@
 
 #include "core/ledger/MyDataStruct.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,14 @@ bool StoreDuctHook(TdmPublic& dm, const StoreDuctRec& movement, qint64 pid);
 // batches booked in one update, so a bill of many lines costs a few
 // statements rather than a few per line.
 bool StoreDuctHooks(TdmPublic& dm, const QList<StoreDuctRec>& movements, qint64 pid);
+
+// What the open batches of each product in the warehouse hold for a bill
+// that books them as it is written, as its rows would draw on them: free,
+// less what documents waiting for their audit draw, plus what waiting sales
+// returns give back. A quantity beyond it would go out on no batch. By
+// product ID (none when it has no such batch); nullopt when it cannot be read.
+std::optional<QHash<QString, Money>> BatchesHold(TdmPublic& dm, const QString& placeId,
+                                                 const QStringList& productIds);
 
 // Sets the product's CostPrice to the value of its stock on hand over the
 // quantity on hand (cost lines of kinds 22 and 23 included) when that

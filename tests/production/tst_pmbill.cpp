@@ -15,6 +15,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QThread>
+#include <future>
+#include <thread>
 
 using namespace ProductionFixture;
 
@@ -257,6 +260,66 @@ private slots:
                              "TabGroupMaterial b ON b.MaterialID = g.MaterielGroupId WHERE "
                              "b.ProductId = 'P20' AND g.MaterielId = 20")),
                  qint64(0));
+    }
+
+    // Two clerks on connections of their own save at once the bills of A
+    // (made of C) and of C (made of A), each checked before the other was
+    // written: the second save waits for the first and is refused with the
+    // loop's text, so no pair of bills leads round in a circle.
+    void twoClerksClosingALoopAtOnce() {
+        auto billOf = [](TdmPublic& db, const char* product, const QString& material) {
+            auto doc = std::make_unique<PMBillDocument>(db);
+            doc->clear(QDate::currentDate());
+            doc->header.ProductNo = S(product);
+            doc->header.MaterialGroup = S(product) + S("的物料");
+            doc->lines.append(::material(material, "料", 1));
+            return doc;
+        };
+        auto first = billOf(dm, "P20", C);
+        DocumentController controller(dm);
+        const DocumentAction firstSave = first->saveAction(controller, {});
+        QVERIFY(firstSave.check() && firstSave.prepare());
+        TransactionGuard guard(dm.acnDB);
+        QVERIFY(guard.begun());
+        QVERIFY(firstSave.write());
+        bool secondChecked = false;
+        bool secondSaved = true;
+        QString secondFailure;
+        QString failure;
+        std::promise<void> checkedBeforeCommit;
+        std::thread clerk([&] {
+            TdmPublic own;
+            if (!own.ConnectMain(dm.ConnStr)) {
+                failure = S("no connection");
+                checkedBeforeCommit.set_value();
+                return;
+            }
+            {
+                auto second = billOf(own, "P21", A);
+                DocumentController ownController(own);
+                const DocumentAction save = second->saveAction(ownController, {});
+                secondChecked = save.check();
+                // SQLite's prepare waits for the first clerk's write lock.
+                checkedBeforeCommit.set_value();
+                const bool prepared = secondChecked && save.prepare();
+                TransactionGuard transaction(own.acnDB);
+                secondSaved =
+                    prepared && transaction.begun() && save.write() && transaction.commit();
+                secondFailure = ownController.failureText();
+            }
+            own.CloseMain();
+        });
+        // The second clerk has checked and is in its save, waiting on the first.
+        checkedBeforeCommit.get_future().wait();
+        QThread::msleep(300);
+        QVERIFY(guard.commit());
+        clerk.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(secondChecked);
+        QVERIFY(!secondSaved);
+        QCOMPARE(secondFailure, S("组装商品不能作为自身的物料！"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterial")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabGroupMaterielGroup")), qint64(1));
     }
 
     // Loaded from its header, a bill whose lines were all deleted still

@@ -13,6 +13,7 @@
 #include "masterdata/MasterdataWindows.h"
 #include "production/EmployeeTree.h"
 #include "production/Produce.h"
+#include "production/ProduceRules.h"
 #include "production/ProductionFixture.h"
 #include "production/ProductionWindows.h"
 #include "reports/ReportsWindows.h"
@@ -86,7 +87,103 @@ class TestProduce : public AccountSetCase {
         return scalar(dm, S("SELECT PlaceName FROM tabPlace WHERE ID = 1")).toString();
     }
 
+    // Rows of a document waiting for its audit: its header (a stock count or
+    // a sales return) under serial `serial`, and its row of C on the batch.
+    bool waitingRow(const char* kind, qint64 serial, const QString& batch, double quantity,
+                    const QString& soldLine = QString()) {
+        const bool count = QByteArray(kind) == "count";
+        const bool header =
+            count ? dm.ExecSql(S("INSERT INTO tabCheck (ChkNo, ChkDate, PlaceID, WholeNo, "
+                                 "AuditFlag) VALUES (?, ?, 1, ?, 0)"),
+                               {S("PD-%1").arg(serial), QDate::currentDate(), serial})
+                  : dm.ExecSql(S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, SaleBackTime, "
+                                 "ClientID, PlaceID, WholeNo, StrikeFlag, AuditFlag) VALUES (?, "
+                                 "?, ?, 2, 1, ?, 0, 0)"),
+                               {serial, S("XT-%1").arg(serial), QDate::currentDate(), serial});
+        StoreDuctRecord r = line(W1, C, quantity, count ? S("5") : S("3"), QString::number(serial));
+        r.Pid = QString::number(serial);
+        r.batrefID = batch;
+        r.PriorSubID = soldLine.isEmpty() ? S("-1") : soldLine;
+        return header && WriteStoreDucts(dm, {r});
+    }
+
 private slots:
+    // Goods the warehouse shows that its batches do not hold for the bill: a
+    // count's gain waiting for its audit, or waiting returns beyond what
+    // their sold line has left (saved before saves counted each other). The
+    // bill takes only what the batches hold: beyond it the save is refused
+    // with the shortage, and no material goes out on no batch.
+    void billTakesOnlyWhatTheBatchesHold_data() {
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<QString>("quantity"); // of A, two C a piece
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("available"); // of C, as the refusal says
+        // A batch of 8 C and a count's gain of 3 waiting on it: on hand 11.
+        QTest::newRow("count gain waiting, within the batch")
+            << S("count") << S("4") << true << QString();
+        QTest::newRow("count gain waiting, beyond the batch")
+            << S("count") << S("5") << false << S("8.000");
+        // 6 of the 8 sold, returns of 6 and 5 of that line waiting: on hand
+        // 13, of which the batch gets back only the 6 sold.
+        QTest::newRow("returns beyond their sale, within what they give back")
+            << S("returns") << S("4") << true << QString();
+        QTest::newRow("returns beyond their sale, beyond what they give back")
+            << S("returns") << S("6") << false << S("8.000");
+    }
+    void billTakesOnlyWhatTheBatchesHold() {
+        QFETCH(QString, waiting);
+        QFETCH(QString, quantity);
+        QFETCH(bool, saved);
+        QFETCH(QString, available);
+        QVERIFY(dm.ExecSql(S("DELETE FROM tabSaleBack")));
+        const QString batch = receive(dm, C, 8, "4");
+        QVERIFY(!receive(dm, D, 10, "1.5").isEmpty());
+        if (waiting == S("count")) {
+            QVERIFY(waitingRow("count", 910001, batch, 3));
+        } else {
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, "
+                                 "PlaceID, WholeNo, AuditFlag, StrikeFlag) VALUES (910000, "
+                                 "'XS-910000', ?, 2, 1, 910000, 1, 0)"),
+                               {QDate::currentDate()}));
+            StoreDuctRecord sale = line(W1, C, -6, S("1"), S("910000"));
+            sale.Pid = S("910000");
+            sale.batrefID = batch;
+            QVERIFY(WriteStoreDucts(dm, {sale}));
+            sale.ID = lastStockRowId(dm);
+            QVERIFY(AddBatchRefNums(dm, {sale}, 1));
+            QVERIFY(waitingRow("returns", 910001, batch, 6, sale.ID));
+            QVERIFY(waitingRow("returns", 910002, batch, 5, sale.ID));
+        }
+        ProduceDocument bill(dm);
+        bill.clear(QDate::currentDate());
+        bill.header.StepName = S("装配");
+        QVERIFY(bill.takeProduct(S("P20")));
+        bill.header.ManId = S("M02");
+        bill.header.PlaceId = W1;
+        bill.header.PlaceName = placeName();
+        bill.header.QuantityText = quantity;
+        QVERIFY(bill.buildMaterials());
+        QStringList said;
+        DocumentController controller(dm);
+        const bool done = controller.run(
+            bill.saveAction(controller, {}, [&said](const QList<ProduceStockMessage>& messages) {
+                for (const ProduceStockMessage& m : messages)
+                    said << m.text;
+            }));
+        QCOMPARE(done, saved);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE SNumber < 0 AND "
+                             "COALESCE(batrefID, -1) = -1")),
+                 qint64(0));
+        if (saved) {
+            QCOMPARE(said, QStringList());
+            return;
+        }
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(S("中只剩:") + available + S(" 不够出 ")),
+                 qPrintable(said.first()));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabWork")), qint64(0));
+    }
+
     void billOffersTheStepsProductsAndStaff() {
         auto bill = openBill();
         QCOMPARE(bill->windowTitle(), S("生产组装与生产拆卸模块"));

@@ -22,6 +22,7 @@
 #include "support/TestMain.h"
 
 #include <QThread>
+#include <future>
 #include <thread>
 
 using namespace SaleBillFixture;
@@ -154,6 +155,20 @@ class TestSaleReturnLedger : public AccountSetCase {
         doc->lines.append(returnLine(soldLine, saleNo, quantity));
         return save(*doc, checked) ? std::move(doc) : nullptr;
     }
+    // Waiting returns of the sold line beyond what it sold, as a set kept
+    // from before saves counted waiting returns holds them: saved while the
+    // line read as having far more left.
+    bool savedBeyondSale(const QString& place, const QString& soldLine, const QString& saleNo,
+                         const QList<double>& quantities) {
+        const QString widen = S("UPDATE TabStoreDuct SET BackNum = COALESCE(BackNum, 0) + ? "
+                                "WHERE ID = ?");
+        if (!dm.ExecSql(widen, {-1000, soldLine.toLongLong()}))
+            return false;
+        bool saved = true;
+        for (double quantity : quantities)
+            saved = saved && savedReturn(place, soldLine, saleNo, quantity);
+        return dm.ExecSql(widen, {1000, soldLine.toLongLong()}) && saved;
+    }
     bool audit(SaleBackDocument& doc, bool on = true) {
         DocumentController controller(dm);
         return controller.run(doc.auditAction(on, {}));
@@ -161,6 +176,9 @@ class TestSaleReturnLedger : public AccountSetCase {
     bool reverse(int mode, const QString& number) {
         return StrikeRules::DoStrike(
             dm, mode, {number, QDate::currentDate().toString(Qt::ISODate), S("1"), S("红冲")});
+    }
+    QString lastReturnId() {
+        return TestRows::column(dm, S("SELECT MAX(SaleBackID) FROM tabSaleBack")).value(0);
     }
     Money backNum(const QString& row) {
         return moneyOf(dm, S("SELECT BackNum FROM TabStoreDuct WHERE ID = ?"), {row.toLongLong()});
@@ -174,8 +192,8 @@ class TestSaleReturnLedger : public AccountSetCase {
     void resetRows() override {
         resetTables(dm);
         QVERIFY(
-            clearTables(dm, {"tabSaleBack", "tabComeInBack", "tabComeIn", "tabCheck", "TabMoney",
-                             "tabRemain", "TabStrike", "TabInvoiceManage", "tabBank"}));
+            clearTables(dm, {"tabSaleBack", "tabReceive", "tabComeInBack", "tabComeIn", "tabCheck",
+                             "TabMoney", "tabRemain", "TabStrike", "TabInvoiceManage", "tabBank"}));
         QVERIFY(resetCounter(dm, 8));
         QVERIFY(resetCounter(dm, 4));
         QVERIFY(dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (1, '现金')")));
@@ -203,11 +221,12 @@ private slots:
             << "2";
         QTest::newRow("a second waiting return within what is left")
             << 1.0 << 1.0 << true << true << true << QString() << "2";
-        QTest::newRow("two saved at once, audited one after the other")
-            << 2.0 << 2.0 << false << true << false << "0.000"
-            << "2";
+        // The second's check passed before the first was written: its save
+        // checks again in its transaction and writes nothing, no refund either.
+        QTest::newRow("two saved at once") << 2.0 << 2.0 << false << false << false << "0.000"
+                                           << "2";
         QTest::newRow("two saved at once, the second a part of the first")
-            << 2.0 << 1.0 << false << true << false << "0.000"
+            << 2.0 << 1.0 << false << false << false << "0.000"
             << "2";
     }
     void returnsNeverTakeBackMoreThanWasSold() {
@@ -230,8 +249,13 @@ private slots:
         QCOMPARE(bool(r2), secondSaved);
         const QString asked = StockCheckQuantity(second);
         if (!secondSaved) {
-            QCOMPARE(listed, QStringList{tooMuch(saleNo, qPrintable(left), qPrintable(asked))});
+            const QString refusal = tooMuch(saleNo, qPrintable(left), qPrintable(asked));
+            if (secondChecked)
+                QCOMPARE(listed, QStringList{refusal});
+            else
+                QCOMPARE(prompt->lastText(), refusal);
             QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleBack")), qint64(1));
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WinFlag = 3")), qint64(1));
         }
         QVERIFY(audit(*r1));
         if (r2) {
@@ -248,6 +272,66 @@ private slots:
         QCOMPARE(backNum(sold), money(qPrintable(returned)));
     }
 
+    // Two clerks on connections of their own save returns of all of one
+    // sold line at the same time, each checked before the other wrote: the
+    // second save waits for the first, checks again and writes nothing, so no
+    // refund is paid for goods that cannot come back.
+    void twoClerksSavingReturnsOfOneLine() {
+        const QString batch = stockIn(W1, 10);
+        QString saleNo;
+        const QString sold = sell(W1, batch, 2, true, &saleNo);
+        auto first = newReturn(W1);
+        first->lines.append(returnLine(sold, saleNo, 2));
+        DocumentController controller(dm);
+        const DocumentAction firstSave = first->saveAction(controller, {}, {});
+        QVERIFY(firstSave.check() && firstSave.prepare());
+        TransactionGuard guard(dm.acnDB);
+        QVERIFY(guard.begun());
+        QVERIFY(firstSave.write());
+        bool secondChecked = false;
+        bool secondSaved = true;
+        QString failure;
+        std::promise<void> checkedBeforeCommit;
+        std::thread clerk([&] {
+            TdmPublic own;
+            if (!own.ConnectMain(dm.ConnStr)) {
+                failure = S("no connection");
+                checkedBeforeCommit.set_value();
+                return;
+            }
+            {
+                SaleBackDocument doc(own);
+                doc.clear(QDate::currentDate());
+                doc.header.ClientID = C;
+                doc.header.PlaceID = W1;
+                doc.header.BankID = S("1");
+                doc.lines.append(returnLine(sold, saleNo, 2));
+                DocumentController ownController(own);
+                const DocumentAction save = doc.saveAction(ownController, {}, {});
+                QString refusal;
+                secondChecked =
+                    doc.checkLines(&refusal).isEmpty() && refusal.isEmpty() && save.check();
+                // SQLite's prepare waits for the first clerk's write lock.
+                checkedBeforeCommit.set_value();
+                const bool prepared = secondChecked && save.prepare();
+                TransactionGuard second(own.acnDB);
+                secondSaved = prepared && second.begun() && save.write() && second.commit();
+            }
+            own.CloseMain();
+        });
+        // The second clerk has checked and is in its save, waiting on the first.
+        checkedBeforeCommit.get_future().wait();
+        QThread::msleep(300);
+        QVERIFY(guard.commit());
+        clerk.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(secondChecked);
+        QVERIFY(!secondSaved);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSaleBack")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WinFlag = 3")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 3")), qint64(1));
+    }
+
     // Two clerks on connections of their own audit two waiting returns of
     // one sold line at the same time: the second audit waits for the first
     // and is refused inside its own transaction.
@@ -256,9 +340,9 @@ private slots:
         QString saleNo;
         const QString sold = sell(W1, batch, 2, true, &saleNo);
         auto r1 = savedReturn(W1, sold, saleNo, 2);
-        auto r2 = savedReturn(W1, sold, saleNo, 2, false);
-        QVERIFY(r1 && r2);
-        const QString secondId = r2->header.SaleBackID;
+        QVERIFY(r1);
+        QVERIFY(savedBeyondSale(W1, sold, saleNo, {2}));
+        const QString secondId = lastReturnId();
 
         TransactionGuard first(dm.acnDB);
         QVERIFY(first.begun());
@@ -316,9 +400,7 @@ private slots:
             auto r = savedReturn(place, sold, saleNo, audited);
             QVERIFY(r && audit(*r));
         }
-        // Saved by clerks who each checked before the others wrote.
-        for (double quantity : waiting)
-            QVERIFY(savedReturn(place, sold, saleNo, quantity, false));
+        QVERIFY(savedBeyondSale(place, sold, saleNo, waiting));
         CheckBillDocument stockCount(dm);
         stockCount.clear(QDate::currentDate());
         QVERIFY(stockCount.BuildLines(place, P));
@@ -465,6 +547,49 @@ private slots:
             QCOMPARE(prompt->texts(), QStringList{Reversed});
             QCOMPARE(backNum(returned), Money());
         }
+    }
+
+    // A return whose refund was set off against the client's sales carries
+    // StrikeFlag 1 without being reversed: it is audited, withdrawn and
+    // reversed as any return, once its offset receipt is gone (while the
+    // receipt stands the sales it paid keep the return).
+    void offsetReturnIsNotReadAsReversed_data() {
+        QTest::addColumn<bool>("receiptStands");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("its receipt deleted") << false << QString();
+        QTest::newRow("its receipt standing") << true << S("此销售退货单已冲应收，不能反冲！");
+    }
+    void offsetReturnIsNotReadAsReversed() {
+        QFETCH(bool, receiptStands);
+        QFETCH(QString, refusal);
+        const QString batch = stockIn(W1, 10);
+        QString saleNo;
+        const QString sold = sell(W1, batch, 4, true, &saleNo);
+        auto back = newReturn(W1);
+        back->header.ToReceivable = true;
+        back->header.BankID.clear();
+        back->header.Terminal = S("77");
+        back->lines.append(returnLine(sold, saleNo, 2));
+        QVERIFY(save(*back));
+        const QString number = back->header.SaleBackNo;
+        QCOMPARE(count(dm, S("SELECT StrikeFlag FROM tabSaleBack WHERE SaleBackNo = ?"), {number}),
+                 qint64(1));
+        if (receiptStands)
+            QVERIFY(dm.ExecSql(S("INSERT INTO tabReceive (ID, RecNo, ClientID, TotReceiveIt) "
+                                 "VALUES (77, 'SK-77', 10, 20)")));
+        QVERIFY(audit(*back));
+        QVERIFY(audit(*back, false));
+        QVERIFY(audit(*back));
+        QCOMPARE(backNum(sold), money("2"));
+        QCOMPARE(StrikeRules::CheckNotReversed(dm, 103, number), QString());
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 103, number), refusal);
+        QCOMPARE(reverse(103, number), refusal.isEmpty());
+        if (!refusal.isEmpty()) {
+            QCOMPARE(backNum(sold), money("2"));
+            return;
+        }
+        QCOMPARE(backNum(sold), Money());
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 103, number), Reversed);
     }
 };
 

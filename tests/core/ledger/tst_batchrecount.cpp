@@ -169,6 +169,31 @@ private slots:
         QCOMPARE(counts(), expected);
     }
 
+    // Returns waiting for their audit beyond what their sold line has left
+    // (kept from before saves counted each other) give back to the batch
+    // only the line's share, as a count's book counts them: the rebuild caps
+    // the batch's issued count at its quantity plus that share, not at what
+    // the returns ask, which their audits refuse.
+    void waitingReturnsGiveBackOnlyWhatTheirSaleHasLeft() {
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo, "
+                                          "AuditFlag) VALUES (11, 'S11', 811, 1)")));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, "
+                                          "WholeNo, AuditFlag) VALUES (12, 'R12', 812, 0), (13, "
+                                          "'R13', 813, 0)")));
+        QString batch, sold;
+        QVERIFY(row(2, 12, "10", 0, -1, 710, 0, &batch));
+        QVERIFY(row(2, 12, "-7", 1, batch.toLongLong(), 811, 0, &sold));
+        QVERIFY(row(2, 12, "7", 3, batch.toLongLong(), 812));
+        QVERIFY(row(2, 12, "6", 3, batch.toLongLong(), 813));
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET PriorSubID = ? WHERE WholeNo "
+                                          "IN (812, 813)"),
+                           {sold.toLongLong()}));
+        QVERIFY(row(2, 12, "-13", 6, batch.toLongLong(), 910)); // drew what they asked
+        QVERIFY(RecalcBatchRefNums(dm));
+        // 7 sold and 13 drawn issue 20; the batch holds 10 and gets 7 back.
+        QCOMPARE(counts().value(batch.toLongLong()), money("17").toString());
+    }
+
     // When most counts of a ledger are wrong, the rebuild in a transaction of
     // its own sets PostgreSQL's indexes aside and builds them again; inside a
     // save it writes through them (the path the test above holds to
