@@ -63,8 +63,9 @@ QString SaleDeleteRefusal(TdmPublic& dm, const QString& saleId) {
             {"SELECT 1 FROM TabStoreDuct r WHERE r.PriorSubID IN "
              "(SELECT l.ID FROM TabStoreDuct l WHERE l.PID = ? AND l.WinFlag = 1) "
              "AND r.WinFlag = 3 "
-             "UNION ALL SELECT 1 FROM tabSaleBackSub b JOIN tabSales s ON s.SaleNO = b.SaleNo "
-             "WHERE s.SaleID = ?",
+             "UNION ALL SELECT 1 FROM tabSaleBackSub b JOIN tabSaleBack h ON h.SaleBackID = "
+             "b.SaleBackID JOIN tabSales s ON s.SaleNO = b.SaleNo AND s.ExchOrigin = "
+             "h.ExchOrigin WHERE s.SaleID = ?",
              "此销售单已被销售退货单引用过，不可删除！"},
             // Any receipt or invoice row, a part of 0 too: none may be left
             // naming a bill that is gone.
