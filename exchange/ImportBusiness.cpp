@@ -224,8 +224,10 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     // Links to lines an earlier file of the same origin brought follow them
     // here; the file's lines are kept by their IDs there for a later file.
     QList<qint64> earlierLines;
+    phases.lap("line IDs drawn");
     if (stockLines > 0 && !earlierLineLinks(dm, read.originRow, stockShape, earlierLines, &why))
         return {false, why};
+    phases.lap("earlier lines' links");
     const bool keepLines = read.originRow > 0 && stockLines > 0;
     ImportTempTable newLines(dm.acnDB, NewLinesTable, NewLinesDefinition);
     QList<qint64> newLineRows;
@@ -233,7 +235,6 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         newLineRows << newIds->at(i) << oldStockIds[i];
     if (keepLines && !newLines.fill({S("LineID"), S("OriginID")}, newLineRows, &why))
         return {false, why};
-    phases.lap("line IDs drawn");
     // The ledger's indexes and those of every header table the file fills.
     std::vector<std::pair<IndexesAside, qint64>> indexes;
     indexes.emplace_back(IndexesAside(S("TabStoreDuct")), stockLines);
@@ -264,11 +265,12 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
                                   &why)) {
             return {false, why};
         }
+        phases.lap("rows copied");
         for (int k = 0; k < kinds.size() && keepLines; ++k)
             if (found[k].header && found[k].stock && found[k].stockLines > 0 &&
                 !numberNewLines(dm, bySql, kinds[k], firsts[k], &why))
                 return {false, why};
-        phases.lap("rows copied");
+        phases.lap("lines' IDs there noted");
         if (!newIds->isEmpty() && !noteNewLines(dm.acnDB, firstId, stock, &why))
             return {false, why};
         if (!RunStatement(mapOn, S("DROP TABLE ") + LineMapTable, {}, &why))
@@ -380,8 +382,10 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         }
     }
     phases.lap("value by value");
-    if ((keepLines && !keepLineOrigins(dm.acnDB, read.originRow, &why)) ||
-        !recordOrigins(dm, read, &why))
+    if (keepLines && !keepLineOrigins(dm.acnDB, read.originRow, &why))
+        return {false, why};
+    phases.lap("lines' origins kept");
+    if (!recordOrigins(dm, read, &why))
         return {false, why};
     for (auto& [aside, incoming] : indexes)
         if (!aside.buildAgain(dm.acnDB, &why))
