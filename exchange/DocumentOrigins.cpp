@@ -1,5 +1,6 @@
 #include "exchange/DocumentOrigins.h"
 
+#include "core/accounts/ConfigIni.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "exchange/RunStatement.h"
@@ -39,9 +40,10 @@ QString ownIdentity(DbConnection& set, QString* why) {
     return query.text(0);
 }
 
-bool writeFileOrigin(DbConnection& set, DbConnection& file, const QString& code, QString* why) {
+bool writeFileOrigin(DbConnection& set, DbConnection& file, const QString& code,
+                     const QString& name, QString* why) {
     DataQuery query(set);
-    if (!query.run(S("SELECT Identity, SetName FROM tabExchangeOrigin WHERE ID = 0"), {}, 1)) {
+    if (!query.run(S("SELECT Identity FROM tabExchangeOrigin WHERE ID = 0"), {}, 1)) {
         *why = query.lastErrorText();
         return false;
     }
@@ -56,7 +58,17 @@ bool writeFileOrigin(DbConnection& set, DbConnection& file, const QString& code,
            RunStatement(file,
                         S("INSERT INTO ") + FileOriginTable +
                             S(" (Identity, SetCode, SetName) VALUES (?, ?, ?)"),
-                        {query.text(0), code, query.text(1)}, why);
+                        {query.text(0), code, name}, why);
+}
+
+QString setNameOf(const QString& code) {
+    AccountSetFile sets;
+    if (code.isEmpty() || !sets.load())
+        return {};
+    for (const RecBook& book : sets.books())
+        if (book.BookNo == code)
+            return book.Company;
+    return {};
 }
 
 std::optional<FileOrigin> readFileOrigin(DbConnection& file, QString* why) {

@@ -34,9 +34,13 @@ inline const QString FileOriginTable = QStringLiteral("ExchangeOrigin");
 
 // The set's own identity; empty (with the reason) when it cannot be read.
 QString ownIdentity(DbConnection& set, QString* why);
-// Writes the set's identity, its code (as the set list knows it) and its
-// name into a file being made.
-bool writeFileOrigin(DbConnection& set, DbConnection& file, const QString& code, QString* why);
+// Writes the set's identity, its code and its name (as the set list knows
+// them) into a file being made.
+bool writeFileOrigin(DbConnection& set, DbConnection& file, const QString& code,
+                     const QString& name, QString* why);
+// The name the set list (Config.ini) gives the set of that code; empty when
+// it names none.
+QString setNameOf(const QString& code);
 // The origin a file names; nullopt when the file cannot be read.
 std::optional<FileOrigin> readFileOrigin(DbConnection& file, QString* why);
 

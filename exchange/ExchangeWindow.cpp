@@ -8,6 +8,7 @@
 #include "core/widgets/PagedQueryModel.h"
 #include "core/widgets/Progress.h"
 #include "exchange/CopyEngine.h"
+#include "exchange/DocumentOrigins.h"
 #include "exchange/FtpCommands.h"
 #include "exchange/ImportFileChecks.h"
 
@@ -281,10 +282,16 @@ bool ExchangeWindow::ImportFile(const QString& path) {
         Prompt::warning(bad + S("：") + path);
         return false;
     }
-    const QString question = m_kind == ExchangeFiles::FileKind::Business
-                                 ? S("导入将替换数据库中已有的相同单据，是否继续？")
-                                 : S("导入基础资料将清空并替换商品类别、商品、客户类别、客户、业务"
-                                     "员、仓库和价格资料，是否继续？");
+    QString question = m_kind == ExchangeFiles::FileKind::Business
+                           ? S("导入将替换数据库中已有的相同单据，是否继续？")
+                           : S("导入基础资料将清空并替换商品类别、商品、客户类别、客户、业务"
+                               "员、仓库和价格资料，是否继续？");
+    // The set that made the file, as it named itself: the clerk sees whose
+    // documents come in before saying yes.
+    QString unread;
+    if (const auto origin = DocumentOrigins::readFileOrigin(dmPublic->acnLocal, &unread);
+        origin && !QString(origin->code + origin->name).trimmed().isEmpty())
+        question = S("文件来自账套：") + origin->label() + S("\n") + question;
     PromptRequest ask{Prompt::DefaultTitle, question, PromptIcon::Question, PromptButtons::YesNo};
     ask.defaultNo = true;
     if (Prompt::show(ask) != PromptAnswer::Yes) {

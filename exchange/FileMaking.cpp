@@ -350,7 +350,8 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
         QString why;
         // The file names the set that made it: an import replaces only what
         // came earlier from the same set.
-        if (!DocumentOrigins::writeFileOrigin(dm.acnDB, dm.acnLocal, dm.BookNo, &why))
+        if (!DocumentOrigins::writeFileOrigin(dm.acnDB, dm.acnLocal, dm.BookNo,
+                                              DocumentOrigins::setNameOf(dm.BookNo), &why))
             return fail(why);
         if (!RunStatement(dm.acnLocal,
                           S("INSERT INTO ") + ExchangeFiles::MarkerTable +

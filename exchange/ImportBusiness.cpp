@@ -121,6 +121,12 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         if (!attached->attached())
             return {false, attached->error()};
     }
+    // The serials and IDs of the documents the file adds, drawn in one short
+    // step before the transaction, so no counter row stays locked through
+    // the import; given back if it does not commit.
+    ImportDraws drawn(dm);
+    if (!drawn.draw(countersWanted(read), &why))
+        return {false, why};
     // 4. One transaction: old copies out, the file's rows in.
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
@@ -141,9 +147,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     if (dm.acnDB.backend() == Backend::PostgreSQL && stockLines > 0 &&
         !RunStatement(dm.acnDB, S("LOCK TABLE TabStoreDuct IN SHARE ROW EXCLUSIVE MODE"), {}, &why))
         return {false, why};
-    // The documents' IDs and serials here, drawn inside the transaction: a
-    // refused import leaves the counters as they were.
-    if (!drawDocumentIds(dm, read, &why))
+    // The documents' IDs and serials here.
+    if (!drawDocumentIds(dm, read, drawn, &why))
         return {false, why};
     // The file's documents and the earlier bills its links may name, for the
     // statements below to join: on the set's connection, and on the file's
@@ -216,7 +221,20 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const auto newIds = reserveIds(dm, S("TabStoreDuct"), int(stockLines), &why);
     if (!newIds)
         return {false, why};
+    // Links to lines an earlier file of the same origin brought follow them
+    // here; the file's lines are kept by their IDs there for a later file.
+    QList<qint64> earlierLines;
     phases.lap("line IDs drawn");
+    if (stockLines > 0 && !earlierLineLinks(dm, read.originRow, stockShape, earlierLines, &why))
+        return {false, why};
+    phases.lap("earlier lines' links");
+    const bool keepLines = read.originRow > 0 && stockLines > 0;
+    ImportTempTable newLines(dm.acnDB, NewLinesTable, NewLinesDefinition);
+    QList<qint64> newLineRows;
+    for (int i = 0; keepLines && !plain && i < oldStockIds.size(); ++i)
+        newLineRows << newIds->at(i) << oldStockIds[i];
+    if (keepLines && !newLines.fill({S("LineID"), S("OriginID")}, newLineRows, &why))
+        return {false, why};
     // The ledger's indexes and those of every header table the file fills.
     std::vector<std::pair<IndexesAside, qint64>> indexes;
     indexes.emplace_back(IndexesAside(S("TabStoreDuct")), stockLines);
@@ -233,7 +251,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         DbConnection& mapOn = bySql ? dm.acnDB : dm.acnLocal;
         const qint64 firstId = newIds->isEmpty() ? 0 : newIds->first();
         QList<qint64> firsts;
-        if (!mapLinesBySql(mapOn, bySql, kinds, found, stockShape, firstId, firsts, &why))
+        if (!mapLinesBySql(mapOn, bySql, kinds, found, stockShape, firstId, firsts, &why) ||
+            (!earlierLines.isEmpty() &&
+             !WriteWholeRows(mapOn, LineMapTable, {S("Old"), S("New")}, earlierLines, &why)))
             return {false, why};
         phases.lap("line map");
         if (bySql) {
@@ -246,6 +266,11 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
             return {false, why};
         }
         phases.lap("rows copied");
+        for (int k = 0; k < kinds.size() && keepLines; ++k)
+            if (found[k].header && found[k].stock && found[k].stockLines > 0 &&
+                !numberNewLines(dm, bySql, kinds[k], firsts[k], &why))
+                return {false, why};
+        phases.lap("lines' IDs there noted");
         if (!newIds->isEmpty() && !noteNewLines(dm.acnDB, firstId, stock, &why))
             return {false, why};
         if (!RunStatement(mapOn, S("DROP TABLE ") + LineMapTable, {}, &why))
@@ -263,6 +288,8 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     remap.reserve(oldStockIds.size());
     for (int i = 0; i < oldStockIds.size() && !plain; ++i)
         remap.insert(oldStockIds[i], newIds->at(i));
+    for (qsizetype i = 0; i + 1 < earlierLines.size() && !plain; i += 2)
+        remap.insert(earlierLines[i], earlierLines[i + 1]);
     int nextStock = 0;
     auto relink = [&](QVariant& link) {
         const qint64 old = link.isNull() ? -1 : link.toLongLong();
@@ -355,6 +382,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         }
     }
     phases.lap("value by value");
+    if (keepLines && !keepLineOrigins(dm.acnDB, read.originRow, &why))
+        return {false, why};
+    phases.lap("lines' origins kept");
     if (!recordOrigins(dm, read, &why))
         return {false, why};
     for (auto& [aside, incoming] : indexes)
@@ -372,6 +402,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     phases.lap("batch counts");
     if (!guard.commit())
         return {false, dm.acnDB.lastErrorText()};
+    drawn.keep();
     phases.lap("commit");
     // The tables' fresh column statistics are left to the server's
     // autovacuum, which analyses a table changed this much in its next round.

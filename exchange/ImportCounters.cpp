@@ -1,5 +1,6 @@
 #include "exchange/ImportCounters.h"
 
+#include "core/ledger/DocumentCounters.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 #include "exchange/RunStatement.h"
@@ -81,24 +82,41 @@ std::optional<QList<qint64>> reserveIds(TdmPublic& dm, const QString& table, int
     return ids;
 }
 
-qint64 drawInImport(TdmPublic& dm, int counter, int count, QString* why) {
-    DataQuery query(dm.acnDB);
-    if (!query.run(S("UPDATE TabAuthor SET AuthorNum = COALESCE(AuthorNum, 0) + ? WHERE ID = ? "
-                     "RETURNING AuthorNum"),
-                   {count, counter}, 1)) {
-        *why = query.lastErrorText();
-        return -1;
-    }
-    if (!query.eof())
-        return query.int64(0);
-    // A missing row counts as holding 2, the value of every row of a fresh set.
-    if (!query.run(S("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, ?) RETURNING AuthorNum"),
-                   {counter, 2 + count}, 1) ||
-        query.eof()) {
-        *why = query.lastErrorText();
-        return -1;
-    }
-    return query.int64(0);
+ImportDraws::~ImportDraws() {
+    if (m_kept)
+        return;
+    // Only a row still at the value this import drew goes back: a clerk
+    // who drew since keeps what he took, and the import's values stay a gap.
+    QString ignored;
+    for (qsizetype i = 0; i < m_last.size(); ++i)
+        RunStatement(m_dm.acnDB,
+                     S("UPDATE TabAuthor SET AuthorNum = AuthorNum - ? WHERE ID = ? AND "
+                       "AuthorNum = ?"),
+                     {m_counts[i].second, m_counts[i].first, m_last[i]}, &ignored);
+}
+
+bool ImportDraws::draw(const QList<std::pair<int, int>>& counts, QString* why) {
+    QList<CounterDraw> draws;
+    for (const auto& [counter, count] : counts)
+        if (count > 0) {
+            draws << CounterDraw{counter, count};
+            m_counts << std::pair{counter, count};
+        }
+    if (draws.isEmpty())
+        return true;
+    m_last = DrawCounters(m_dm, draws);
+    if (m_last.size() == draws.size())
+        return true;
+    m_last.clear();
+    *why = S("无法取得单据序号：") + m_dm.qryCom1.lastErrorText();
+    return false;
+}
+
+qint64 ImportDraws::first(int counter) const {
+    for (qsizetype i = 0; i < m_last.size(); ++i)
+        if (m_counts[i].first == counter)
+            return m_last[i] - m_counts[i].second + 1;
+    return -1;
 }
 
 } // namespace CopyEngine

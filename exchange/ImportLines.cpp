@@ -3,8 +3,11 @@
 #include "core/ledger/StockOnHand.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
+#include "core/platform/PostgresCopyIn.h"
+#include "core/platform/PublicDBUnit.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportLinks.h"
+#include "exchange/ImportTables.h"
 #include "exchange/RunStatement.h"
 #include "exchange/SqliteInDatabaseCopy.h"
 
@@ -100,6 +103,85 @@ bool mapLinesBySql(DbConnection& db, bool attached, const QList<ExchangeSteps::D
         next += found[k].stockLines;
     }
     return true;
+}
+
+bool earlierLineLinks(TdmPublic& dm, int originRow, const StepShape& stockShape,
+                      QList<qint64>& pairs, QString* why) {
+    pairs.clear();
+    if (originRow <= 0)
+        return true;
+    DataQuery set(dm.acnDB);
+    if (!set.run(S("SELECT 1 FROM tabExchangeLine WHERE Origin = ? LIMIT 1"), {originRow}, 1)) {
+        *why = set.lastErrorText();
+        return false;
+    }
+    // The first file of an origin has nothing earlier to link to.
+    if (set.eof())
+        return true;
+    set.close();
+    const auto columns = plainColumnsOf(S("d"), stockShape);
+    QStringList links;
+    for (const char* link : {"batrefID", "PriorSubID"})
+        links << S("SELECT ") + PlainColumns::value(columns[stockShape.written.indexOf(S(link))]) +
+                     S(" AS Old FROM TabStoreDuct d");
+    DataQuery file(dm.acnLocal);
+    if (!file.run(S("SELECT DISTINCT x.Old FROM (") + links.join(S(" UNION ALL ")) +
+                      S(") x WHERE x.Old > 0 AND NOT EXISTS (SELECT 1 FROM TabStoreDuct f WHERE "
+                        "f.ID = x.Old)"),
+                  {}, 1)) {
+        *why = file.lastErrorText();
+        return false;
+    }
+    QList<qint64> named;
+    for (; !file.eof(); file.next())
+        named << file.int64(0);
+    if (named.isEmpty())
+        return true;
+    ImportTempTable earlier(dm.acnDB, S("ExchangeEarlierLines"), S("(Old BIGINT PRIMARY KEY)"));
+    if (!earlier.fill({S("Old")}, named, why))
+        return false;
+    if (!set.run(S("SELECT x.OriginID, x.LineID FROM ExchangeEarlierLines t JOIN tabExchangeLine "
+                   "x ON x.Origin = ? AND x.OriginID = t.Old JOIN TabStoreDuct l ON l.ID = "
+                   "x.LineID"),
+                 {originRow}, 1)) {
+        *why = set.lastErrorText();
+        return false;
+    }
+    for (; !set.eof(); set.next())
+        pairs << set.int64(0) << set.int64(1);
+    return true;
+}
+
+bool numberNewLines(TdmPublic& dm, bool attached, const ExchangeSteps::DocumentKind& kind,
+                    qint64 first, QString* why) {
+    if (attached)
+        return RunStatement(dm.acnDB,
+                            S("INSERT INTO ") + NewLinesTable + S(" (LineID, OriginID) SELECT ") +
+                                newLineIdOf(kind) + S(", d.ID FROM ") + fileLinesOf(kind, true),
+                            {first}, why);
+    PostgresCopyIn copy(dm.acnDB);
+    if (!copy.available()) {
+        *why = S("PostgreSQL 连接不支持批量复制");
+        return false;
+    }
+    CopyRowRules rules;
+    rules.emptyAs = {QByteArray(), QByteArray()};
+    rules.numberFrom = first;
+    return copy.copyRowsOf(dm.acnLocal,
+                           S("SELECT 0, d.ID FROM ") + fileLinesOf(kind, false) +
+                               S(" ORDER BY h.") + kind.idColumn + S(", d.ID"),
+                           NewLinesTable, {S("LineID"), S("OriginID")}, why, rules);
+}
+
+bool keepLineOrigins(DbConnection& set, int originRow, QString* why) {
+    // A file imported again brings the same lines: they now have new IDs here.
+    return RunStatement(set,
+                        S("INSERT INTO tabExchangeLine (Origin, OriginID, LineID) SELECT ?, "
+                          "OriginID, LineID FROM ") +
+                            NewLinesTable +
+                            S(" WHERE 1 = 1 ON CONFLICT (Origin, OriginID) DO UPDATE SET LineID "
+                              "= excluded.LineID"),
+                        {originRow}, why);
 }
 
 bool noteNewLines(DbConnection& db, qint64 firstId, StockOnHandChanges& stock, QString* why) {

@@ -8,6 +8,7 @@
 
 class DbConnection;
 class StockOnHandChanges;
+class TdmPublic;
 
 // The file's stock lines as an import numbers and links them: each takes a
 // new ID of the set, and its links (batch, source line) follow a linked line
@@ -50,6 +51,28 @@ QString newLineIdOf(const ExchangeSteps::DocumentKind& kind,
 bool mapLinesBySql(DbConnection& db, bool attached, const QList<ExchangeSteps::DocumentKind>& kinds,
                    const QList<KindInFile>& found, const StepShape& stockShape, qint64 firstId,
                    QList<qint64>& firsts, QString* why);
+
+// The file's stock lines as numbered here (LineID) by their IDs in the file
+// (OriginID), for keepLineOrigins.
+inline const QString NewLinesTable = QStringLiteral("ExchangeNewLines");
+inline const QString NewLinesDefinition = QStringLiteral("(LineID BIGINT, OriginID BIGINT)");
+
+// Links of the file's stock lines to lines not in the file that came here in
+// an earlier file of the same origin (`originRow`), as tabExchangeLine keeps
+// them: pairs of the line's ID there and here, one after the other. A line
+// deleted here since is left out (the link becomes -1).
+bool earlierLineLinks(TdmPublic& dm, int originRow, const StepShape& stockShape,
+                      QList<qint64>& pairs, QString* why);
+
+// Fills NewLinesTable of the set's connection with kind `k`'s lines, numbered
+// from `first` as the copy numbers them: by SQL from the attached file
+// (SQLite), by COPY from the file's own connection (PostgreSQL).
+bool numberNewLines(TdmPublic& dm, bool attached, const ExchangeSteps::DocumentKind& kind,
+                    qint64 first, QString* why);
+
+// Keeps the lines of NewLinesTable as of `originRow` in tabExchangeLine: a
+// later file of that origin may link to them.
+bool keepLineOrigins(DbConnection& set, int originRow, QString* why);
 
 // What the stock lines from `firstId` on add to the stock on hand.
 bool noteNewLines(DbConnection& db, qint64 firstId, StockOnHandChanges& stock, QString* why);

@@ -117,9 +117,9 @@ Result planOrigins(TdmPublic& dm, BusinessFileRead& read) {
     if (!clashes.isEmpty()) {
         clashes.removeDuplicates();
         const qsizetype shown = std::min<qsizetype>(clashes.size(), 20);
-        QString text =
-            (origin->known() ? QString() : S("文件没有注明来自哪个账套，不能替换任何单据。\n")) +
-            S("以下单据与本地单据冲突：\n") + clashes.mid(0, shown).join(S("\n"));
+        QString text = (origin->known() ? S("文件来自账套：") + origin->label() + S("\n")
+                                        : S("文件没有注明来自哪个账套，不能替换任何单据。\n")) +
+                       S("以下单据与本地单据冲突：\n") + clashes.mid(0, shown).join(S("\n"));
         if (clashes.size() > shown)
             text += S("\n……共 ") + QString::number(clashes.size()) + S(" 项");
         return {false, text};
@@ -127,7 +127,26 @@ Result planOrigins(TdmPublic& dm, BusinessFileRead& read) {
     return {true, {}};
 }
 
-bool drawDocumentIds(TdmPublic& dm, BusinessFileRead& read, QString* why) {
+QList<std::pair<int, int>> countersWanted(const BusinessFileRead& read) {
+    const auto& kinds = ExchangeSteps::documentKinds();
+    int fresh = 0;
+    QList<std::pair<int, int>> wanted;
+    for (int k = 0; k < kinds.size(); ++k) {
+        const KindInFile& in = read.found[k];
+        if (!in.header)
+            continue;
+        const int count = int(in.hereIds.count(0));
+        fresh += count;
+        const auto source = DocumentOrigins::idSourceOf(kinds[k]);
+        if (source.kind == DocumentOrigins::IdSource::Counter && count > 0)
+            wanted << std::pair{source.counter, count};
+    }
+    wanted.prepend({WholeNoCounter, fresh});
+    return wanted;
+}
+
+bool drawDocumentIds(TdmPublic& dm, BusinessFileRead& read, const ImportDraws& drawn,
+                     QString* why) {
     const auto& kinds = ExchangeSteps::documentKinds();
     if (read.origin.known()) {
         const auto row = DocumentOrigins::takeOrigin(dm.acnDB, read.origin, why);
@@ -135,16 +154,7 @@ bool drawDocumentIds(TdmPublic& dm, BusinessFileRead& read, QString* why) {
             return false;
         read.originRow = *row;
     }
-    int fresh = 0;
-    for (const KindInFile& in : read.found)
-        if (in.header)
-            fresh += int(in.hereIds.count(0));
-    if (fresh == 0)
-        return true;
-    const qint64 lastSerial = drawInImport(dm, WholeNoCounter, fresh, why);
-    if (lastSerial < 0)
-        return false;
-    qint64 serial = lastSerial - fresh;
+    qint64 serial = drawn.first(WholeNoCounter) - 1;
     for (int k = 0; k < kinds.size(); ++k) {
         KindInFile& in = read.found[k];
         if (!in.header)
@@ -155,10 +165,12 @@ bool drawDocumentIds(TdmPublic& dm, BusinessFileRead& read, QString* why) {
         const auto source = DocumentOrigins::idSourceOf(kinds[k]);
         QList<qint64> ids;
         if (source.kind == DocumentOrigins::IdSource::Counter) {
-            const qint64 last = drawInImport(dm, source.counter, count, why);
-            if (last < 0)
+            const qint64 first = drawn.first(source.counter);
+            if (first < 0) {
+                *why = S("单据ID未取得");
                 return false;
-            for (qint64 id = last - count + 1; id <= last; ++id)
+            }
+            for (qint64 id = first; id < first + count; ++id)
                 ids << id;
         } else if (source.kind == DocumentOrigins::IdSource::Identity) {
             // As the ledger's lines: no other writer draws from the table's

@@ -7,6 +7,10 @@
 
 class TdmPublic;
 
+namespace CopyEngine {
+class ImportDraws;
+}
+
 // The origin rules of a business import, in one place: a file names the set
 // that made it; a document replaces only the copy that came earlier from the
 // same set (keeping its ID and serial here), any other document of the file
@@ -23,9 +27,13 @@ inline constexpr int UnknownOrigin = -1;
 // refused), the copies its documents replace, and the numbers that clash.
 Result planOrigins(TdmPublic& dm, BusinessFileRead& read);
 
+// Before the transaction: the TabAuthor values the documents the file adds
+// take (serials, receipt and payment IDs), per counter row.
+QList<std::pair<int, int>> countersWanted(const BusinessFileRead& read);
+
 // Inside the transaction: the origin's row, and the IDs and serials of the
-// documents the file adds.
-bool drawDocumentIds(TdmPublic& dm, BusinessFileRead& read, QString* why);
+// documents the file adds, from the values drawn before (`drawn`).
+bool drawDocumentIds(TdmPublic& dm, BusinessFileRead& read, const ImportDraws& drawn, QString* why);
 
 // Rows of the file's documents for FileDocumentsTable (kind, ID in the file,
 // ID and serial here), and of the sales bills and goods receipts of the

@@ -96,7 +96,7 @@ TfrmChargeReceive::TfrmChargeReceive(QWidget* parent) : QDialog(parent) {
             return;
         frmMain->tbSaleClick();
         if (QWidget* sale = frmMain->GetSaleBill())
-            ChildWindows::invoke(sale, S("LoadBillByNo"), {m_alloc.bills[bill].SaleNo});
+            ChildWindows::invoke(sale, S("LoadBillByID"), {m_alloc.bills[bill].SaleID});
     };
     setFixedSize(820, 480);
 }

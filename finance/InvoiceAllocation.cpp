@@ -46,7 +46,11 @@ struct SalesKind {
 const SalesKind SalesKinds[] = {
     {InvoiceAllocation::Return, "tabSaleBack", "SaleBackID", "SaleBackNo", "SaleBackTime",
      "ContractNo",
-     "NOT EXISTS (SELECT 1 FROM TabStrike t WHERE t.BillType = ? AND t.BillNo = b.SaleBackNo)", 3},
+     // A reversal row names the set's own return: another set's return of
+     // the same number is not reversed by it.
+     "NOT EXISTS (SELECT 1 FROM TabStrike t WHERE t.BillType = ? AND t.BillNo = b.SaleBackNo "
+     "AND b.ExchOrigin = 0)",
+     3},
     {InvoiceAllocation::Bill, "tabSales", "SaleID", "SaleNO", "SaleTime", "BillNo",
      "COALESCE(b.StrikeFlag, 0) = 0", 1},
 };

@@ -129,7 +129,8 @@ bool PayDocument::loadPayment(const QString& payId) {
 
 bool PayDocument::loadByNo(const QString& number) {
     DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT ID FROM tabPay WHERE PayNo = ?"), {number}, 1) ||
+    if (!TdmPublic::ExecQuery(query, S("SELECT ID FROM tabPay WHERE PayNo = ? AND ExchOrigin = 0"),
+                              {number}, 1) ||
         query.eof())
         return false;
     return loadPayment(query.text(0));
@@ -439,9 +440,9 @@ bool PayDocument::deletePayment() {
         if (!TdmPublic::ExecQuery(
                 query,
                 S("SELECT s.ID, s.ComeInID, c.ComeInNo FROM tabPaySub s JOIN tabPay p ON p.ID = "
-                  "s.PayID LEFT JOIN tabComeIn c ON c.ComeInID = s.ComeInID WHERE p.PayNo = ? "
+                  "s.PayID LEFT JOIN tabComeIn c ON c.ComeInID = s.ComeInID WHERE p.ID = ? "
                   "ORDER BY s.ID"),
-                {header.PayNo}, 1))
+                {idValue(header.ID)}, 1))
             return false;
         for (; !query.eof(); query.next()) {
             if (!m_dm.ExecSql(S("UPDATE tabComeIn SET FinFlag = 0 WHERE ComeInID = ?"),

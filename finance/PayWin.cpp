@@ -441,13 +441,13 @@ void TfrmPayWin::ToolButton3Click() {
 void TfrmPayWin::tcInComeNoButtonClick(int bill) {
     if (bill < 0 || bill >= m_doc.bills.bills.size())
         return;
-    DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT ComeInID FROM tabComeIn WHERE ComeInNo = ?"),
-                              {m_doc.bills.bills[bill].SaleNo}, 1) ||
-        query.eof())
+    // The receipt the payment settles, by its ID: another set's payment
+    // settles that set's receipts, whose numbers may be this set's own too.
+    const QString id = m_doc.bills.bills[bill].SaleID;
+    if (id.isEmpty())
         return;
     DocumentJump::openDocument(S("tbComeInClick"), 0, "TfrmComeInBill", false, DocumentLoad::ById,
-                               query.text(0));
+                               id);
 }
 
 TemplateData TfrmPayWin::printData() const {

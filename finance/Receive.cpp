@@ -523,12 +523,14 @@ void TfrmReceive::OpenSale(int bill) {
         return;
     if (!SettlementLinks::CheckRight(406))
         return;
-    const QString number = m_doc.alloc.bills[bill].SaleNo;
-    if (number.isEmpty())
+    // By its ID: a receipt from another set settles that set's bills, whose
+    // numbers may be this set's own too.
+    const QString id = m_doc.alloc.bills[bill].SaleID;
+    if (id.isEmpty())
         return;
     frmMain->tbSaleClick();
     if (QWidget* sale = frmMain->GetSaleBill())
-        ChildWindows::invoke(sale, S("LoadBillByNo"), {number});
+        ChildWindows::invoke(sale, S("LoadBillByID"), {id});
 }
 
 bool TfrmReceive::FindClient() {

@@ -112,7 +112,9 @@ bool ReceiptDocument::load(const QString& receiptId) {
 
 bool ReceiptDocument::loadByNo(const QString& number) {
     DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, S("SELECT ID FROM tabReceive WHERE RecNo = ?"), {number}, 1) ||
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT ID FROM tabReceive WHERE RecNo = ? AND ExchOrigin = 0"),
+                              {number}, 1) ||
         query.eof())
         return false;
     return load(query.text(0));

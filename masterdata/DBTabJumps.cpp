@@ -35,7 +35,7 @@ struct Jump {
 const Jump Jumps[] = {
     {{3, 13},
      "入库单据号",
-     "SELECT ComeInID FROM tabComeIn WHERE ComeInNo = ?",
+     "SELECT ComeInID FROM tabComeIn WHERE ComeInNo = ? AND ExchOrigin = 0",
      "tbComeInClick",
      0,
      "TfrmComeInBill",
@@ -43,7 +43,7 @@ const Jump Jumps[] = {
      Load::ById},
     {{5, 15},
      "付款单据号",
-     "SELECT ID FROM tabPay WHERE PayNo = ?",
+     "SELECT ID FROM tabPay WHERE PayNo = ? AND ExchOrigin = 0",
      "ntPayClick",
      1,
      "TfrmPayWin",
@@ -51,7 +51,7 @@ const Jump Jumps[] = {
      Load::ShowBill},
     {{6, 16},
      "收款单据号",
-     "SELECT ID FROM tabReceive WHERE RecNo = ?",
+     "SELECT ID FROM tabReceive WHERE RecNo = ? AND ExchOrigin = 0",
      "ntAcceptClick",
      0,
      "TfrmReceive",
@@ -112,7 +112,7 @@ const Jump Jumps[] = {
      Load::ById},
     {{101, 105},
      "进货退货单号",
-     "SELECT ComeInBackID FROM tabComeInBack WHERE ComeInBackNo = ?",
+     "SELECT ComeInBackID FROM tabComeInBack WHERE ComeInBackNo = ? AND ExchOrigin = 0",
      "tbComeInBackClick",
      0,
      "TfrmComeInBackBill",
@@ -128,7 +128,7 @@ const Jump Jumps[] = {
      Load::ById},
     {{103, 107},
      "销售退货单号",
-     "SELECT SaleBackID FROM tabSaleBack WHERE SaleBackNo = ?",
+     "SELECT SaleBackID FROM tabSaleBack WHERE SaleBackNo = ? AND ExchOrigin = 0",
      "tbSaleBackClick",
      0,
      "TfrmSaleBackBill",
@@ -194,7 +194,7 @@ void TfrmDBTab::tbLocateClick() {
         DataQuery query(dmPublic->acnDB);
         if (!TdmPublic::ExecQuery(query,
                                   QStringLiteral("SELECT SaleFlag, SaleID FROM tabSales WHERE "
-                                                 "SaleNO = ?"),
+                                                 "SaleNO = ? AND ExchOrigin = 0"),
                                   {number}, 1) ||
             query.eof())
             return;

@@ -19,7 +19,9 @@ void TfrmDBTab::tbStrikeClick() {
         Prompt::information(QStringLiteral("您没有被授权使用该功能！"));
         return;
     }
-    const QString refusal = StrikeRules::FirstRefusal(*dmPublic, Mode, billNo);
+    QString refusal = StrikeRules::CheckOwnDocument(*dmPublic, Mode, billNo, CurrentKey());
+    if (refusal.isEmpty())
+        refusal = StrikeRules::FirstRefusal(*dmPublic, Mode, billNo);
     if (!refusal.isEmpty()) {
         Prompt::warning(refusal);
         return;

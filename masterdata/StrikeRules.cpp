@@ -99,8 +99,8 @@ bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& bil
     QStringList serials;
     if (!readColumn(dm,
                     QStringLiteral("SELECT WholeNo FROM ") + kind.table +
-                        QStringLiteral(" WHERE ") + kind.numberColumn +
-                        QStringLiteral(" = ? AND WholeNo IS NOT NULL"),
+                        QStringLiteral(" WHERE ") + kind.numberColumn + QStringLiteral(" = ?") +
+                        OwnOriginOnly(kind.table) + QStringLiteral(" AND WholeNo IS NOT NULL"),
                     {billNo}, &serials))
         return false;
     for (const QString& serial : serials)
@@ -121,8 +121,9 @@ bool reverseMoneyRows(TdmPublic& dm, const StrikeKind& kind, const QString& bill
     QStringList serials;
     if (!readColumn(dm,
                     QStringLiteral("SELECT WholeNo FROM ") + kind.table +
-                        QStringLiteral(" WHERE ") + kind.numberColumn +
-                        QStringLiteral(" = ? AND COALESCE(WholeNo, 0) <> 0"),
+                        QStringLiteral(" WHERE ") + kind.numberColumn + QStringLiteral(" = ?") +
+                        OwnOriginOnly(kind.table) +
+                        QStringLiteral(" AND COALESCE(WholeNo, 0) <> 0"),
                     {billNo}, &serials))
         return false;
     for (const QString& serial : serials)
@@ -139,8 +140,9 @@ bool giveBackReturned(TdmPublic& dm, const StrikeKind& kind, const QString& bill
     QStringList serials;
     if (!readColumn(dm,
                     QStringLiteral("SELECT WholeNo FROM ") + kind.table +
-                        QStringLiteral(" WHERE ") + kind.numberColumn +
-                        QStringLiteral(" = ? AND WholeNo IS NOT NULL AND AuditFlag = 1"),
+                        QStringLiteral(" WHERE ") + kind.numberColumn + QStringLiteral(" = ?") +
+                        OwnOriginOnly(kind.table) +
+                        QStringLiteral(" AND WholeNo IS NOT NULL AND AuditFlag = 1"),
                     {billNo}, &serials))
         return false;
     for (const QString& serial : serials)
@@ -153,10 +155,11 @@ bool giveBackReturned(TdmPublic& dm, const StrikeKind& kind, const QString& bill
 // it was audited; a bill never audited delivered nothing and gives nothing back.
 bool giveBackSaleOrders(TdmPublic& dm, const QString& billNo) {
     QStringList booked;
-    if (!readColumn(dm,
-                    QStringLiteral("SELECT SaleID FROM tabSales WHERE SaleNO = ? AND "
-                                   "(COALESCE(SaleFlag, 0) <> 0 OR COALESCE(AuditFlag, 0) = 1)"),
-                    {billNo}, &booked))
+    if (!readColumn(
+            dm,
+            QStringLiteral("SELECT SaleID FROM tabSales WHERE SaleNO = ? AND ExchOrigin = 0 "
+                           "AND (COALESCE(SaleFlag, 0) <> 0 OR COALESCE(AuditFlag, 0) = 1)"),
+            {billNo}, &booked))
         return false;
     for (const QString& saleId : booked) {
         StoreDuctRecordList stored;
@@ -176,8 +179,8 @@ bool batchesStillCover(TdmPublic& dm, const StrikeKind& kind, const QString& bil
     QStringList serials;
     if (!readColumn(dm,
                     QStringLiteral("SELECT WholeNo FROM ") + kind.table +
-                        QStringLiteral(" WHERE ") + kind.numberColumn +
-                        QStringLiteral(" = ? AND WholeNo IS NOT NULL"),
+                        QStringLiteral(" WHERE ") + kind.numberColumn + QStringLiteral(" = ?") +
+                        OwnOriginOnly(kind.table) + QStringLiteral(" AND WholeNo IS NOT NULL"),
                     {billNo}, &serials))
         return false;
     for (const QString& serial : serials) {
@@ -267,17 +270,19 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
         // Any payment or invoice row naming the bill, a part of 0 too: the
         // bill must not go while a document still counts on it.
         {{3, 13},
-         "SELECT COUNT(*) FROM tabComeIn c WHERE c.ComeInNo = ? AND c.WinFlag = 0 AND (EXISTS "
+         "SELECT COUNT(*) FROM tabComeIn c WHERE c.ComeInNo = ? AND c.ExchOrigin = 0 AND "
+         "c.WinFlag = 0 AND (EXISTS "
          "(SELECT 1 FROM tabPaySub p WHERE p.ComeInID = c.ComeInID) OR EXISTS (SELECT 1 FROM "
          "tabComeInvoiceSub i WHERE i.SaleID = c.ComeInID AND COALESCE(i.CTFlag, 0) = 0))",
          "此单据已付款，不能反冲！"},
         {{3, 13},
          "SELECT COALESCE(SUM(TabStoreDuct.BackNum), 0) FROM TabStoreDuct INNER JOIN tabComeIn ON "
          "tabComeIn.ComeInID = TabStoreDuct.PID WHERE tabComeIn.ComeInNo = ? AND "
-         "tabComeIn.WinFlag = 0 AND TabStoreDuct.WinFlag = 0",
+         "tabComeIn.ExchOrigin = 0 AND tabComeIn.WinFlag = 0 AND TabStoreDuct.WinFlag = 0",
          "此单据已退货，不能反冲！"},
         {{4, 14},
-         "SELECT COUNT(*) FROM tabSales s WHERE s.SaleNO = ? AND (EXISTS (SELECT 1 FROM "
+         "SELECT COUNT(*) FROM tabSales s WHERE s.SaleNO = ? AND s.ExchOrigin = 0 AND (EXISTS "
+         "(SELECT 1 FROM "
          "tabReceiveSub r WHERE r.SaleID = s.SaleID) OR EXISTS (SELECT 1 FROM tabInvoiceSub i "
          "WHERE i.SaleID = s.SaleID AND COALESCE(i.CTFlag, 0) = 0))",
          "此单据已收款，不能反冲！"},
@@ -293,7 +298,7 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
         {{4, 14},
          "SELECT COALESCE(MAX(TabStoreDuct.BackNum), 0) FROM TabStoreDuct INNER JOIN tabSales ON "
          "tabSales.SaleID = TabStoreDuct.PID WHERE tabSales.SaleNO = ? AND "
-         "TabStoreDuct.WinFlag = 1",
+         "tabSales.ExchOrigin = 0 AND TabStoreDuct.WinFlag = 1",
          "此单据已经退货，不能反冲！"},
         // A refund set off against the client's sales stays on them while
         // its receipt stands: the return is not taken back without it.
@@ -326,7 +331,7 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
         if (!sumAbove(dm,
                       QStringLiteral("SELECT COALESCE(MAX(tabSaleSub.BackNum), 0) FROM tabSaleSub "
                                      "INNER JOIN tabSales ON tabSales.SaleID = tabSaleSub.SaleID "
-                                     "WHERE tabSales.SaleNO = ?"),
+                                     "WHERE tabSales.SaleNO = ? AND tabSales.ExchOrigin = 0"),
                       billNo, &above))
             return CheckFailedText;
         if (above)
@@ -354,7 +359,8 @@ QString CheckNotReversed(TdmPublic& dm, int mode, const QString& billNo) {
         values.prepend(k->caption);
     } else {
         statement = QStringLiteral("SELECT COALESCE(MAX(StrikeFlag), 0) FROM ") + k->headerTable +
-                    QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?");
+                    QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?") +
+                    OwnOriginOnly(k->headerTable);
     }
     if (!TdmPublic::ExecQuery(query, statement, values, 1))
         return CheckFailedText;
@@ -378,8 +384,8 @@ QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
     QVariantList values{billNo};
     if (k && !k->table.isEmpty()) {
         own = QStringLiteral("d.WholeNo IN (SELECT WholeNo FROM ") + k->table +
-              QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?) OR (") + own +
-              QStringLiteral(")");
+              QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?") +
+              OwnOriginOnly(k->table) + QStringLiteral(") OR (") + own + QStringLiteral(")");
         values.prepend(billNo);
     }
     DataQuery query(dm.acnDB);
@@ -414,8 +420,8 @@ QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
         QStringList serials;
         if (!readColumn(dm,
                         QStringLiteral("SELECT WholeNo FROM ") + k->table +
-                            QStringLiteral(" WHERE ") + k->numberColumn +
-                            QStringLiteral(" = ? AND WholeNo IS NOT NULL"),
+                            QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?") +
+                            OwnOriginOnly(k->table) + QStringLiteral(" AND WholeNo IS NOT NULL"),
                         {billNo}, &serials))
             return CheckFailedText;
         for (const QString& serial : serials) {
@@ -437,10 +443,19 @@ QString DocumentKey(TdmPublic& dm, int mode, const QString& billNo) {
     if (!readColumn(dm,
                     QStringLiteral("SELECT ") + k->keyColumn + QStringLiteral(" FROM ") +
                         k->headerTable + QStringLiteral(" WHERE ") + k->numberColumn +
-                        QStringLiteral(" = ?"),
+                        QStringLiteral(" = ?") + OwnOriginOnly(k->headerTable),
                     {billNo}, &keys))
         return {};
     return keys.value(0);
+}
+
+const QString ImportedText = QStringLiteral("此单据是从其他账套导入的，不能在本账套反冲！");
+
+QString CheckOwnDocument(TdmPublic& dm, int mode, const QString& billNo, const QString& rowKey) {
+    const StrikeKind* k = kindOf(mode);
+    if (!k || !CarriesOrigin(k->headerTable))
+        return {};
+    return DocumentKey(dm, mode, billNo) == rowKey ? QString() : ImportedText;
 }
 
 QString FirstRefusal(TdmPublic& dm, int mode, const QString& billNo) {
@@ -462,7 +477,7 @@ bool NotifyLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
     if (!readColumn(dm,
                     QStringLiteral("SELECT ") + kind.keyColumn + QStringLiteral(" FROM ") +
                         kind.table + QStringLiteral(" WHERE ") + kind.numberColumn +
-                        QStringLiteral(" = ?"),
+                        QStringLiteral(" = ?") + OwnOriginOnly(kind.table),
                     {billNo}, &keys))
         return false;
     QStringList products;
@@ -506,12 +521,13 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
         if (!readColumn(dm,
                         QStringLiteral("SELECT tabSaleSub.OrderNo FROM tabSaleSub INNER JOIN "
                                        "tabSales ON tabSales.SaleID = tabSaleSub.SaleID WHERE "
-                                       "tabSales.SaleNO = ?"),
+                                       "tabSales.SaleNO = ? AND tabSales.ExchOrigin = 0"),
                         {billNo}, &orders) ||
             !readColumn(dm,
                         QStringLiteral("SELECT TabStoreDuct.PriorNo FROM TabStoreDuct INNER JOIN "
                                        "tabSales ON tabSales.SaleID = TabStoreDuct.PID WHERE "
-                                       "tabSales.SaleNO = ? AND TabStoreDuct.WinFlag = 1"),
+                                       "tabSales.SaleNO = ? AND tabSales.ExchOrigin = 0 AND "
+                                       "TabStoreDuct.WinFlag = 1"),
                         {billNo}, &orders))
             return false;
         update = QStringLiteral("UPDATE TabOutOrder SET FinFlag = 0 WHERE OrderNO = ?");
@@ -519,7 +535,8 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
         if (!readColumn(dm,
                         QStringLiteral("SELECT TabStoreDuct.PriorNo FROM TabStoreDuct INNER JOIN "
                                        "tabComeIn ON tabComeIn.ComeInID = TabStoreDuct.PID WHERE "
-                                       "tabComeIn.ComeInNo = ? AND tabComeIn.WinFlag = 0 AND "
+                                       "tabComeIn.ComeInNo = ? AND tabComeIn.ExchOrigin = 0 AND "
+                                       "tabComeIn.WinFlag = 0 AND "
                                        "TabStoreDuct.WinFlag = 0"),
                         {billNo}, &orders))
             return false;
@@ -556,7 +573,7 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
         return false;
     if (!dm.ExecSql(QStringLiteral("UPDATE ") + k->table +
                         QStringLiteral(" SET StrikeFlag = 1 WHERE ") + k->numberColumn +
-                        QStringLiteral(" = ?"),
+                        QStringLiteral(" = ?") + OwnOriginOnly(k->table),
                     {input.billNo}) ||
         dm.qryCom1.rowsAffected() < 1)
         return false;

@@ -45,9 +45,15 @@ QString FirstRefusal(TdmPublic& dm, int mode, const QString& billNo);
 
 extern const QString CheckFailedText;
 
-// The key of the document with that number (the list's key column); empty
-// when there is none.
+// The key of the set's own document with that number (the list's key
+// column); empty when there is none.
 QString DocumentKey(TdmPublic& dm, int mode, const QString& billNo);
+
+// A reversal goes by number, which reaches only the set's own documents: a
+// list row (key `rowKey`) of a document another set sent, which may carry
+// the number of one of this set's own, is refused (ImportedText).
+extern const QString ImportedText;
+QString CheckOwnDocument(TdmPublic& dm, int mode, const QString& billNo, const QString& rowKey);
 
 // What the dialog hands the reversal.
 struct StrikeInput {

@@ -37,7 +37,8 @@ const struct {
     {"销售单", "tabSales", "SaleTime", "b.RecNum", "COALESCE(b.StrikeFlag, 0) <> 1"},
     {"销售退货单", "tabSaleBack", "SaleBackTime", "b.RecNum",
      // StrikeFlag 1 may only record a refund set off against receivables.
-     "NOT EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = b.SaleBackNo)"},
+     // A reversal row names the set's own return, not another set's of that number.
+     "NOT EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = b.SaleBackNo AND b.ExchOrigin = 0)"},
 };
 
 const struct {

@@ -59,12 +59,12 @@ const Opener Openers[] = {
     {"进货订单", 401, "tbInOrderClick", "TfrmInOrderBill", DocumentLoad::ByNo, nullptr, false},
     {"进货开单", 402, "tbComeInClick", "TfrmComeInBill", DocumentLoad::ByNo, nullptr, false},
     {"付款开单", 403, "ntPayClick", "TfrmPayWin", DocumentLoad::ShowBill,
-     "SELECT ID FROM tabPay WHERE PayNo = ?", false},
+     "SELECT ID FROM tabPay WHERE PayNo = ? AND ExchOrigin = 0", false},
     {"进货退货开单", 404, "tbComeInBackClick", "TfrmComeInBackBill", DocumentLoad::ByNo, nullptr,
      false},
     {"销售订单", 405, "ntOrderClick", "TfrmOutOrderBill", DocumentLoad::ByNo, nullptr, false},
     {"收款开单", 407, "ntAcceptClick", "TfrmReceive", DocumentLoad::ShowBill,
-     "SELECT ID FROM tabReceive WHERE RecNo = ?", false},
+     "SELECT ID FROM tabReceive WHERE RecNo = ? AND ExchOrigin = 0", false},
     {"销售退货开单", 408, "tbSaleBackClick", "TfrmSaleBackBill", DocumentLoad::ByNo, nullptr,
      false},
     {"生产开单", 801, "dxProductionClick", "TFrmProduce", DocumentLoad::ById,
@@ -158,7 +158,8 @@ void TFrmDealHistory::Locate(int row) {
     if (type == S("销售开单")) {
         if (!DocumentJump::checkRight(SaleRight))
             return;
-        const QString flag = lookUp("SELECT SaleFlag FROM tabSales WHERE SaleNO = ?", number);
+        const QString flag =
+            lookUp("SELECT SaleFlag FROM tabSales WHERE SaleNO = ? AND ExchOrigin = 0", number);
         if (flag.isEmpty())
             return;
         const bool cash = flag.toInt() != 0;

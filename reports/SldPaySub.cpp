@@ -74,8 +74,9 @@ void TfrmSldPaySub::Locate(int row) {
         if (!DocumentJump::checkRight(403))
             return;
         DataQuery query(dmPublic->acnDB);
-        if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ID FROM tabPay WHERE PayNo = ?"),
-                                  {number}, 1) ||
+        if (!TdmPublic::ExecQuery(
+                query, QStringLiteral("SELECT ID FROM tabPay WHERE PayNo = ? AND ExchOrigin = 0"),
+                {number}, 1) ||
             query.eof())
             return;
         DocumentJump::openDocument(QStringLiteral("ntPayClick"), 1, "TfrmPayWin", false,

@@ -90,7 +90,7 @@ void TfrmSldRecSub::Locate(int row) {
         DataQuery query(dmPublic->acnDB);
         if (!TdmPublic::ExecQuery(query,
                                   QStringLiteral("SELECT SaleFlag, SaleID FROM tabSales WHERE "
-                                                 "SaleNO = ?"),
+                                                 "SaleNO = ? AND ExchOrigin = 0"),
                                   {number}, 1) ||
             query.eof())
             return;
@@ -103,7 +103,9 @@ void TfrmSldRecSub::Locate(int row) {
             return;
         DataQuery query(dmPublic->acnDB);
         if (!TdmPublic::ExecQuery(
-                query, QStringLiteral("SELECT ID FROM tabReceive WHERE RecNo = ?"), {number}, 1) ||
+                query,
+                QStringLiteral("SELECT ID FROM tabReceive WHERE RecNo = ? AND ExchOrigin = 0"),
+                {number}, 1) ||
             query.eof())
             return;
         DocumentJump::openDocument(QStringLiteral("ntAcceptClick"), 0, "TfrmReceive", false,

@@ -264,9 +264,11 @@ void TfrmStoreDuct::Locate(int row) {
         if (!DocumentJump::checkRight(406))
             return;
         DataQuery query(dmPublic->acnDB);
-        if (!TdmPublic::ExecQuery(query,
-                                  QStringLiteral("SELECT SaleFlag FROM tabSales WHERE SaleNO = ?"),
-                                  {number}, 1) ||
+        if (!TdmPublic::ExecQuery(
+                query,
+                QStringLiteral("SELECT SaleFlag FROM tabSales WHERE SaleNO = ? AND "
+                               "ExchOrigin = 0"),
+                {number}, 1) ||
             query.eof())
             return;
         const bool cash = query.integer(0) != 0;

@@ -35,6 +35,16 @@ CREATE TABLE tabExchangeDoc (
     OriginNo {text(50)}
 );
 
+-- Every stock line imported from a set of known origin, by its ID there: a
+-- later file of that set whose lines name it (a batch drawn on, a line
+-- returned) links to the line here.
+CREATE TABLE tabExchangeLine (
+    Origin   INTEGER NOT NULL,
+    OriginID INTEGER NOT NULL,
+    LineID   INTEGER NOT NULL,
+    PRIMARY KEY (Origin, OriginID)
+);
+
 CREATE TABLE tabPower (
     ID      {identity},
     Acct    {text(50)},
@@ -2202,8 +2212,10 @@ SELECT mID, mType, mNo, mDate, mClient, mMoney, mMan, remark, strikeFlag, WholeN
     SELECT d.SaleBackID, '销售退货开单', d.SaleBackNo, d.SaleBackTime, c.ClientName, d.RecNum,
            COALESCE(m.ManName, d.ManID) {nocase}, d.Remark,
            -- A return's StrikeFlag 1 may only record a refund set off against
-           -- receivables; a red-ink reversal is what names it in TabStrike.
-           CASE WHEN EXISTS (SELECT 1 FROM TabStrike k WHERE k.BillNo = d.SaleBackNo) THEN 1
+           -- receivables; a red-ink reversal is what names it in TabStrike,
+           -- and only the set's own return (another set's may share its number).
+           CASE WHEN d.ExchOrigin = 0 AND EXISTS (SELECT 1 FROM TabStrike k
+                                                   WHERE k.BillNo = d.SaleBackNo) THEN 1
                 ELSE 0 END,
            d.WholeNo
       FROM tabSaleBack d LEFT JOIN tabClient c ON c.ID = d.ClientID LEFT JOIN tabMan m ON m.ManID = d.ManID

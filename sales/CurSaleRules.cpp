@@ -35,7 +35,7 @@ const QString LoadSelect =
 // Every load skips sales bills, which book their orders at audit, not at
 // save; paging also skips reversed cash sales.
 const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), S("s.SaleFlag = 1"),
-                        S("COALESCE(s.StrikeFlag, 0) = 0")};
+                        S("COALESCE(s.StrikeFlag, 0) = 0"), S("s.ExchOrigin")};
 
 } // namespace
 

@@ -37,7 +37,8 @@ const QString LoadSelect =
 
 // Every return is paged over, whatever its StrikeFlag holds: the flag also
 // records the refund-offset choice.
-const BillPaging Paging{S("b.SaleBackID"), S("b.SaleBackNo"), QString(), QString()};
+const BillPaging Paging{S("b.SaleBackID"), S("b.SaleBackNo"), QString(), QString(),
+                        S("b.ExchOrigin")};
 
 const AuditTexts Audit{SaleBackText::NotSaved, SaleBackText::AlreadyAudited,
                        SaleBackText::NotAudited, SaleBackText::Audited, SaleBackText::Withdrawn};

@@ -36,7 +36,7 @@ const QString LoadSelect =
 // saved, so auditing one here would book them again. Paging also skips
 // reversed bills.
 const BillPaging Paging{S("s.SaleID"), S("s.SaleNO"), S("COALESCE(s.SaleFlag, 0) = 0"),
-                        S("s.StrikeFlag = 0")};
+                        S("s.StrikeFlag = 0"), S("s.ExchOrigin")};
 
 } // namespace
 
@@ -345,7 +345,9 @@ bool ReturnsStillCovered(TdmPublic& dm, const StoreDuctRecordList& lines, bool* 
 bool IsCashSale(TdmPublic& dm, const QString& saleNo, bool* cash) {
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(
-            query, S("SELECT COALESCE(SaleFlag, 0) FROM tabSales WHERE SaleNO = ?"), {saleNo}, 1))
+            query,
+            S("SELECT COALESCE(SaleFlag, 0) FROM tabSales WHERE SaleNO = ? AND ExchOrigin = 0"),
+            {saleNo}, 1))
         return false;
     *cash = !query.eof() && query.integer(0) != 0;
     return true;

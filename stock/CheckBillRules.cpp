@@ -203,7 +203,7 @@ bool CheckBillDocument::load(const QString& condition, const QVariant& key) {
 }
 
 bool CheckBillDocument::loadByNo(const QString& number) {
-    return load(S("WHERE c.ChkNo = ?"), number);
+    return load(S("WHERE c.ChkNo = ? AND c.ExchOrigin = 0"), number);
 }
 
 bool CheckBillDocument::loadBySerial(qint64 serial) {

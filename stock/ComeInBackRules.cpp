@@ -34,7 +34,7 @@ const QString LoadSelect =
 
 // Paging skips reversed returns.
 const BillPaging Paging{S("b.ComeInBackID"), S("b.ComeInBackNo"), QString(),
-                        S("COALESCE(b.StrikeFlag, 0) = 0")};
+                        S("COALESCE(b.StrikeFlag, 0) = 0"), S("b.ExchOrigin")};
 
 // Products per stock read: well inside both backends' limits of bound values.
 constexpr qsizetype ProductsPerRead = 500;

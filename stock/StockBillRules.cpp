@@ -32,8 +32,8 @@ const QString LoadSelect =
       "c.AuditFlag FROM tabComeIn c LEFT JOIN tabMan m ON m.ManID = c.ManID");
 
 // Every load keeps to the member's kind; paging skips reversed documents.
-const BillPaging Paging{S("c.ComeInID"), S("c.ComeInNo"), S("c.WinFlag = ?"),
-                        S("c.StrikeFlag = 0")};
+const BillPaging Paging{S("c.ComeInID"), S("c.ComeInNo"), S("c.WinFlag = ?"), S("c.StrikeFlag = 0"),
+                        S("c.ExchOrigin")};
 
 // A stock line whose batch is drawn on: issued by an audited document
 // (batrefNum) or named as the batch of any other stock row, audited or not.

@@ -25,6 +25,8 @@ QString Clause(const BillPaging& paging, BillFind find) {
         break;
     case BillFind::ByNo:
         where << paging.numberColumn + QStringLiteral(" = ?");
+        if (!paging.originColumn.isEmpty())
+            where << paging.originColumn + QStringLiteral(" = 0");
         break;
     case BillFind::Prior:
     case BillFind::Next: {

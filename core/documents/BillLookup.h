@@ -17,12 +17,15 @@ enum class BillFind { ById, ByNo, Prior, Next };
 // How a document table is found and paged: its ID and number columns (as
 // the document's SELECT names them), a condition every load keeps (a kind
 // of document sharing the table; may be empty) and one only paging keeps
-// (reversed or other documents skipped; may be empty).
+// (reversed or other documents skipped; may be empty). A table an import
+// fills names its origin column: a number finds only the set's own document,
+// since another set's may carry the same number (it is reached by ID).
 struct BillPaging {
     QString idColumn;
     QString numberColumn;
     QString filter;
     QString pageFilter;
+    QString originColumn = {};
 };
 
 namespace BillLookup {

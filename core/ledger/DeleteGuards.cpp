@@ -60,12 +60,15 @@ QString SaleDeleteRefusal(TdmPublic& dm, const QString& saleId) {
         {
             {"SELECT 1 FROM tabSales WHERE SaleID = ? AND COALESCE(AuditFlag, 0) <> 0",
              "此销售开单已审核！"},
-            // A return line points at the sale's line; a cash-sale return names the bill.
+            // A return line points at the sale's line; a cash-sale return names
+            // the bill by its number, one of the return's own set (a line
+            // without its return counts as the set's own).
             {"SELECT 1 FROM TabStoreDuct r WHERE r.PriorSubID IN "
              "(SELECT l.ID FROM TabStoreDuct l WHERE l.PID = ? AND l.WinFlag = 1) "
              "AND r.WinFlag = 3 "
-             "UNION ALL SELECT 1 FROM tabSaleBackSub b JOIN tabSales s ON s.SaleNO = b.SaleNo "
-             "WHERE s.SaleID = ?",
+             "UNION ALL SELECT 1 FROM tabSaleBackSub b LEFT JOIN tabSaleBack h ON h.SaleBackID = "
+             "b.SaleBackID JOIN tabSales s ON s.SaleNO = b.SaleNo AND s.ExchOrigin = "
+             "COALESCE(h.ExchOrigin, 0) WHERE s.SaleID = ?",
              "此销售单已被销售退货单引用过，不可删除！"},
             // Any receipt or invoice row, a part of 0 too: none may be left
             // naming a bill that is gone.

@@ -142,8 +142,8 @@ QList<qint64> valuesInAskedOrder(const QList<CounterDraw>& draws, const QHash<in
     return values;
 }
 
-// The document tables an import fills keep each document's origin
-// (ExchOrigin, 0 for the set's own).
+} // namespace
+
 bool CarriesOrigin(const QString& table) {
     for (const char* name : {"tabSales", "tabComeIn", "tabSaleBack", "tabComeInBack", "tabReceive",
                              "tabPay", "tabCheck"})
@@ -152,7 +152,12 @@ bool CarriesOrigin(const QString& table) {
     return false;
 }
 
-} // namespace
+QString OwnOriginOnly(const QString& table, const QString& alias) {
+    if (!CarriesOrigin(table))
+        return {};
+    return QStringLiteral(" AND ") + (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) +
+           QStringLiteral("ExchOrigin = 0");
+}
 
 QString GetAuthorNum(TdmPublic& dm, int counter) {
     const qint64 value = advance(dm, counter, 1);

@@ -91,6 +91,14 @@ struct SerialAndBillNo {
 SerialAndBillNo DrawSerialAndBillNo(TdmPublic& dm, int counter, const QString& prefix,
                                     const QDate& date, BillNoStyle style = {});
 
+// The document tables an import fills keep each document's origin
+// (ExchOrigin, 0 for the set's own): a number is unique per origin there.
+bool CarriesOrigin(const QString& table);
+// " AND <alias.>ExchOrigin = 0" for such a table, for a lookup by number that
+// means this set's own document (another branch's may carry the same number);
+// empty for any other table.
+QString OwnOriginOnly(const QString& table, const QString& alias = {});
+
 // Inside the save's transaction: true when no other document of the table
 // holds `number` in `column` (the row whose `idColumn` equals `ownId` is the
 // document itself and does not count; pass an invalid ownId for a new one).

@@ -302,8 +302,9 @@ bool ensureProductFillFactor(DbConnection& connection, QString* error) {
 }
 
 // Sets made while the business history kept only the newest 10,000
-// documents (and no unaudited receipt or payment), or read a return's
-// refund-offset flag as a reversal, get the view of the script.
+// documents (and no unaudited receipt or payment), read a return's
+// refund-offset flag as a reversal, or took another set's return for one the
+// set reversed, get the view of the script.
 bool ensureHistoryCurrent(DbConnection& connection, QString* error) {
     StatementBatch batch(connection);
     const QVariant definition = batch.value(
@@ -313,7 +314,8 @@ bool ensureHistoryCurrent(DbConnection& connection, QString* error) {
                              "'DealHistory'"));
     const QString text = definition.toString();
     if (batch.ok() && !text.contains(QStringLiteral("LIMIT"), Qt::CaseInsensitive) &&
-        text.contains(QStringLiteral("TabStrike"), Qt::CaseInsensitive))
+        text.contains(QStringLiteral("TabStrike"), Qt::CaseInsensitive) &&
+        text.contains(QStringLiteral("ExchOrigin"), Qt::CaseInsensitive))
         return true;
     QString script;
     for (const QString& statement : statements(connection.backend()))
@@ -352,7 +354,8 @@ bool ensureCountedStatistics(DbConnection& connection, QString* error) {
 
 // Sets made before an imported document kept where it came from lack the
 // origin tables, the headers' origin column (every document then is the
-// set's own) and the set's identity, which is made on first opening.
+// set's own) and the set's identity, which is made on first opening; those
+// made before its stock lines did, the line table.
 bool ensureExchangeOrigins(DbConnection& connection, QString* error) {
     QStringList missing;
     for (const char* table : OriginTables) {
@@ -369,6 +372,13 @@ bool ensureExchangeOrigins(DbConnection& connection, QString* error) {
             for (const QString& statement : statements(connection.backend()))
                 if (statement.contains(QStringLiteral("CREATE TABLE tabExchangeOrigin (")) ||
                     statement.contains(QStringLiteral("CREATE TABLE tabExchangeDoc (")))
+                    missing << statement;
+    }
+    {
+        DataQuery probe(connection);
+        if (!probe.run(QStringLiteral("SELECT LineID FROM tabExchangeLine WHERE 1 = 0"), {}, 0))
+            for (const QString& statement : statements(connection.backend()))
+                if (statement.contains(QStringLiteral("CREATE TABLE tabExchangeLine (")))
                     missing << statement;
     }
     TransactionGuard guard(connection);
@@ -404,8 +414,9 @@ bool upgrade(DbConnection& connection, QString* error) {
            ensureAssembleHeadRow(connection, error) && ensureClaimEarningNo(connection, error) &&
            MonthlyQuantities::ensure(connection, error) &&
            RemainMonths::ensure(connection, error) && ensureProductFillFactor(connection, error) &&
-           ensureHistoryCurrent(connection, error) && ensureCountedStatistics(connection, error) &&
-           ensureExchangeOrigins(connection, error) && ScriptIndexes::ensure(connection, error) &&
+           // The history's view reads the documents' origin.
+           ensureExchangeOrigins(connection, error) && ensureHistoryCurrent(connection, error) &&
+           ensureCountedStatistics(connection, error) && ScriptIndexes::ensure(connection, error) &&
            dropRetiredIndexes(connection, error);
 }
 

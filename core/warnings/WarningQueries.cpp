@@ -193,14 +193,15 @@ QString WarningQueries::idOf(const QString& statement, const QString& number) co
 }
 
 QString WarningQueries::SaleIdOf(const QString& saleNo) const {
-    return idOf(
-        QStringLiteral("SELECT SaleID FROM tabSales WHERE SaleNO = ? ORDER BY SaleID LIMIT 1"),
-        saleNo);
+    return idOf(QStringLiteral("SELECT SaleID FROM tabSales WHERE SaleNO = ? AND ExchOrigin = 0 "
+                               "ORDER BY SaleID LIMIT 1"),
+                saleNo);
 }
 
 QString WarningQueries::ComeInIdOf(const QString& comeInNo) const {
-    return idOf(QStringLiteral(
-                    "SELECT ComeInID FROM tabComeIn WHERE ComeInNo = ? ORDER BY ComeInID LIMIT 1"),
+    return idOf(QStringLiteral("SELECT ComeInID FROM tabComeIn WHERE ComeInNo = ? AND ExchOrigin = "
+                               "0 ORDER BY ComeInID "
+                               "LIMIT 1"),
                 comeInNo);
 }
 

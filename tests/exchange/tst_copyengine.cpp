@@ -1,3 +1,5 @@
+#include "core/accounts/ConfigIni.h"
+#include "core/ledger/DocumentCounters.h"
 #include "core/platform/AppFolder.h"
 #include "core/schema/AccountSetSchema.h"
 #include "core/schema/MonthlyQuantities.h"
@@ -505,6 +507,13 @@ private slots:
         QTemporaryDir sites;
         TdmPublic siteA;
         TdmPublic siteC;
+        // The set list names each branch's set: its files carry the name.
+        QFile sets(ConfigIni::path());
+        QVERIFY(sets.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        sets.write(S("BookNo=A01,Company=华东分店\nBookNo=C01,Company=华南分店\n").toUtf8());
+        sets.close();
+        siteA.BookNo = S("A01");
+        siteC.BookNo = S("C01");
         for (auto [site, name] : {std::pair{&siteA, "site-a.db"}, std::pair{&siteC, "site-c.db"}}) {
             ConnectionParams params;
             params.backend = Backend::SQLite;
@@ -547,6 +556,8 @@ private slots:
         const QString aFile = sent(siteA, S("a.db"));
         const QString cFile = sent(siteC, S("c.db"));
         QVERIFY(!aFile.isEmpty() && !cFile.isEmpty());
+        QCOMPARE(fileColumn(aFile, S("SELECT SetCode || ' ' || SetName FROM ExchangeOrigin")),
+                 QStringList{S("A01 华东分店")});
         for (const QString& file : {aFile, cFile}) {
             const auto result = importFile(file);
             QVERIFY2(result.ok, qPrintable(result.reason));
@@ -558,6 +569,9 @@ private slots:
                               "WHERE SaleNO = 'XS-1' ORDER BY ExchOrigin")),
                  (QStringList{S("0 XS-1"), S("1 XS-1"), S("2 XS-1")}));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabExchangeOrigin")), 3);
+        QCOMPARE(column(dm, S("SELECT SetCode || ' ' || SetName FROM tabExchangeOrigin WHERE ID "
+                              "<> 0 ORDER BY ID")),
+                 (QStringList{S("A01 华东分店"), S("C01 华南分店")}));
         // Each branch: receipt +10, sale -3, return +1, count +2.
         QCOMPARE(TestRows::stockOf(dm, S("1"), S("501")), before + 2 * (10 - 3 + 1 + 2));
         expectStockInStep();
@@ -812,6 +826,50 @@ private slots:
                              "TabStoreDuct WHERE Remark = 'meanwhile')")),
                  0);
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo = 1002")), 1);
+    }
+
+    // A clerk's save draws its serial while an import writes. On PostgreSQL
+    // the draw waits for nothing: the import drew its serials before its
+    // transaction, so the counter's row is not locked through it (SQLite
+    // has one writer at a time: there the draw comes after the import).
+    // Either way the clerk's serial is none of the imported documents'.
+    void aClerksSerialIsDrawnDuringAnImport() {
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        const ConnectionParams params = dm.acnDB.params();
+        std::optional<std::thread> other;
+        std::atomic<bool> drawn{false};
+        bool drawnDuringImport = false;
+        QString serial;
+        CopyEngine::Progress progress;
+        progress.start = [&](int, const QString&) {
+            if (other)
+                return;
+            other.emplace([&] {
+                TdmPublic clerk;
+                if (clerk.acnDB.open(params))
+                    serial = GetWholeNo(clerk);
+                drawn = true;
+                clerk.acnDB.close();
+            });
+            QThread::msleep(500);
+            drawnDuringImport = drawn;
+        };
+        QVERIFY(dm.ConnectAccessFile(file));
+        const auto result = CopyEngine::ImportBusinessFile(dm, progress);
+        dm.acnLocal.close();
+        QVERIFY(other);
+        other->join();
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QVERIFY(!serial.isEmpty());
+        if (dm.acnDB.backend() == Backend::PostgreSQL)
+            QVERIFY(drawnDuringImport);
+        QCOMPARE(count(dm,
+                       S("SELECT COUNT(*) FROM (SELECT WholeNo FROM tabSales UNION ALL SELECT "
+                         "WholeNo FROM tabComeIn UNION ALL SELECT WholeNo FROM tabSaleBack UNION "
+                         "ALL SELECT WholeNo FROM tabCheck) s WHERE WholeNo = ?"),
+                       {serial.toLongLong()}),
+                 0);
     }
 
     void noImportLeavesTheSetWhenAWriteFails_data() {

@@ -178,8 +178,13 @@ private slots:
         // A branch's file: its sale comes on Yes only.
         execOrFail(dm, S("UPDATE tabSales SET Remark = '本地' WHERE SaleID = 1002"));
         QVERIFY(asBranch(file));
+        QVERIFY(
+            onFile(file, {S("UPDATE ExchangeOrigin SET SetCode = 'B01', SetName = '华北分店'")}));
         prompt->queue(PromptAnswer::No);
         QVERIFY(!download->ImportFile(file));
+        // The question names the set that made the file.
+        QCOMPARE(prompt->lastText(),
+                 S("文件来自账套：B01 华北分店\n导入将替换数据库中已有的相同单据，是否继续？"));
         QVERIFY(!download->fileOpen());
         QCOMPARE(TestRows::column(dm, S("SELECT Remark FROM tabSales WHERE SaleID = 1002")),
                  QStringList{S("本地")});

@@ -23,6 +23,7 @@ const struct {
     {"tabNetMsg", "ID NetMsg"},
     {"tabExchangeOrigin", "ID Identity SetCode SetName"},
     {"tabExchangeDoc", "DocTable DocID Origin OriginID OriginNo"},
+    {"tabExchangeLine", "Origin OriginID LineID"},
     {"tabPower", "ID Acct Pwd Qx Remark ComType"},
     {"TabOperRecord", "ID ManID OperDate IpAddress OperType WinFlag Remark"},
     {"tabVisiCol", "id mankey VisiCol"},
