@@ -10,3 +10,10 @@ class QTableView;
 // footer text wider than that in the screen's font widens its column, so no
 // bill number, date or figure is cut off. Hidden columns stay hidden.
 void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& footerText = {});
+
+class QWidget;
+
+// How much wider a window must be to show whole every tool bar and every
+// column of the lists it shows (a list on a hidden tab page does not count);
+// 0 when nothing is cut. Lists whose columns stretch with them never lack.
+int MissingWidth(const QWidget* window);
