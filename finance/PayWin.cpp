@@ -228,20 +228,6 @@ bool TfrmPayWin::LoadBillByNo(const QString& number) {
     return true;
 }
 
-void TfrmPayWin::showEvent(QShowEvent* event) {
-    SettlementBillWindow::showEvent(event);
-    if (m_placed)
-        return;
-    // The panel starts over the right end of the bill list, clear of the
-    // header's fields; the clerk may drag it anywhere.
-    m_placed = true;
-    QFrame* panel = balancePanel();
-    panel->adjustSize();
-    const QPoint listTop = tree()->mapTo(this, QPoint(0, 0));
-    panel->move(qMax(0, width() - panel->width() - 40), listTop.y() + 40);
-    panel->raise();
-}
-
 void TfrmPayWin::showLoaded() {
     showBrowseState();
     controller().setState(DocumentState::Saved);

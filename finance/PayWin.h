@@ -71,7 +71,6 @@ protected:
     DocumentSnapshot snapshot() const override;
     void showLoaded() override;
     void addEditCommands(const FinanceCommandNames& names) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildHeader();
@@ -88,5 +87,4 @@ private:
 
     PayDocument m_doc;
     bool m_filling = false;
-    bool m_placed = false;
 };

@@ -27,8 +27,13 @@ SettlementBillWindow::SettlementBillWindow(const QString& caption, const QString
     : FinanceBillWindow(caption, printTemplate, parent), m_billTable(billTable) {
     lineGrid()->hide();
     m_tree = new SettlementTree(treeCaptions, this);
-    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
+    // The balance panel's room under the bill list: over the list it hid rows.
+    m_panelRoom = new QWidget(this);
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
         column->addWidget(m_tree, 1);
+        column->addWidget(m_panelRoom);
+    }
+    m_panelRoom->installEventFilter(this);
 
     // The panel floats over the window and is dragged with the left button.
     m_panel = new QFrame(this);
@@ -53,13 +58,14 @@ QLabel* SettlementBillWindow::panelLabel(const char* name) {
 }
 
 void SettlementBillWindow::placePanel() {
-    // Over the lower right of the bill list, clear of the header's fields,
-    // until the user drags it elsewhere.
+    // In its room under the bill list, at the right, until the user drags
+    // it elsewhere.
+    m_panelRoom->setFixedHeight(m_panel->isHidden() ? 0 : m_panel->sizeHint().height() + 4);
     if (m_panelDragged)
         return;
     m_panel->adjustSize();
-    m_panel->move(std::max(0, width() - m_panel->width() - 24),
-                  std::max(0, height() - m_panel->height() - 36));
+    m_panel->move(std::max(0, width() - m_panel->width() - 24), m_panelRoom->y() + 2);
+    m_panel->raise();
 }
 
 void SettlementBillWindow::resizeEvent(QResizeEvent* event) {
@@ -149,6 +155,11 @@ void SettlementBillWindow::ShowCurrentBill() {
 }
 
 bool SettlementBillWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((watched == m_panelRoom && (type == QEvent::Move || type == QEvent::Resize)) ||
+        (watched == m_panel &&
+         (type == QEvent::Show || type == QEvent::Hide || type == QEvent::LayoutRequest)))
+        placePanel();
     if (watched == m_panel) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);

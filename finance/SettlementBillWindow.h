@@ -75,6 +75,7 @@ private:
     QString m_billTable;
     SettlementTree* m_tree = nullptr;
     QFrame* m_panel = nullptr;
+    QWidget* m_panelRoom = nullptr;
     QString m_billId = QStringLiteral("-1");
     QString m_wholeNo = QStringLiteral("-1");
     QString m_position;

@@ -332,6 +332,16 @@ bool TfrmDBTab::runList() {
     return true;
 }
 
+void TfrmDBTab::widenForFooter(FooterGrid& grid, int column) {
+    // The count stands under the first shown column, often a narrow mark
+    // such as 结清 or 完成: that column widens so the count reads whole.
+    if (column < 0)
+        return;
+    const int needed = grid.fontMetrics().horizontalAdvance(grid.footerText(column)) + 8;
+    if (grid.columnWidth(column) < needed)
+        grid.setColumnWidth(column, needed);
+}
+
 void TfrmDBTab::loadFooters() {
     QList<int> sums;
     QString statement = AggregateStatement(m_lastStatement, m_def.grid, &sums);
@@ -345,13 +355,8 @@ void TfrmDBTab::loadFooters() {
     if (!TdmPublic::ExecQuery(query, statement, values, 1) || query.eof())
         return;
     if (m_def.grid.countColumn >= 0) {
-        const int column = m_def.grid.countColumn;
-        m_main->setSummaryValue(column, query.int64(0));
-        // The count stands under the first shown column, often a narrow mark
-        // such as 结清: that column widens so the count reads whole.
-        const int needed = m_main->fontMetrics().horizontalAdvance(m_main->footerText(column)) + 8;
-        if (m_main->columnWidth(column) < needed)
-            m_main->setColumnWidth(column, needed);
+        m_main->setSummaryValue(m_def.grid.countColumn, query.int64(0));
+        widenForFooter(*m_main, m_def.grid.countColumn);
     }
     for (int i = 0; i < sums.size(); ++i)
         m_main->setSummaryValue(sums[i], query.money(i + 1).toVariant());
@@ -454,6 +459,7 @@ void TfrmDBTab::LoadDetail(int mode) {
         // Detail footers sum what the detail holds; read it whole first.
         m_detailModel->fetchAll();
         m_detail->refreshFooter();
+        widenForFooter(*m_detail, m_detailDesign.countColumn);
     }
     DetailLoaded = true;
 }

@@ -124,6 +124,7 @@ private:
     void loadFooters();
     void rowClicked();
     QString headerFilterCondition(QVariantList* values) const;
+    static void widenForFooter(FooterGrid& grid, int column);
     int columnOfCaption(const QString& caption) const;
 
     ModeDef m_def;

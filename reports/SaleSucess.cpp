@@ -382,7 +382,8 @@ void TfrmSaleSucess::SummariseByGrade(int level) {
 }
 
 void TfrmSaleSucess::showSalesmen() {
-    sgSaler->setRowCount(std::max<int>(1, int(m_salesmen.size())));
+    // An empty list shows no blank row.
+    sgSaler->setRowCount(int(m_salesmen.size()));
     sgSaler->clearContents();
     for (int row = 0; row < m_salesmen.size(); ++row) {
         const SalerGrade& man = m_salesmen[row];
@@ -403,7 +404,7 @@ void TfrmSaleSucess::showSalesmen() {
 }
 
 void TfrmSaleSucess::showUnits() {
-    sgTotal->setRowCount(std::max<int>(1, int(m_units.size())));
+    sgTotal->setRowCount(int(m_units.size()));
     sgTotal->clearContents();
     for (int row = 0; row < m_units.size(); ++row) {
         const SalerGrade& unit = m_units[row];

@@ -86,6 +86,7 @@ void TfrmOutOrderBill::buildHeaderExtras(QGridLayout* grid) {
 
     PanelShowRemain = new SalesCreditPanel(this);
     PanelShowRemain->followClients(pedtClnt, partyCaption);
+    PanelShowRemain->standIn(grid);
 
     auto label = [](const char* text) { return new QLabel(S(text)); };
     grid->addWidget(label("总金额:"), 2, 6);

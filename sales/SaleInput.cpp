@@ -76,8 +76,10 @@ void TfrmSaleInput::build() {
     number1->setValidator(numbers);
 
     auto row = [grid](int r, int c, const char* label, QWidget* w) {
-        grid->addWidget(new QLabel(S(label)), r, c);
+        auto* text = new QLabel(S(label));
+        grid->addWidget(text, r, c);
         grid->addWidget(w, r, c + 1);
+        return text;
     };
     row(1, 0, "商品：", pedtDuct);
     row(1, 2, "单位：", cbbUnit);
@@ -87,11 +89,13 @@ void TfrmSaleInput::build() {
     auto* batch = new QHBoxLayout;
     batch->addWidget(edtBatchNo);
     batch->addWidget(btnBatch);
-    grid->addWidget(new QLabel(S("批次：")), 3, 2);
+    m_batchLabel = new QLabel(S("批次："));
+    grid->addWidget(m_batchLabel, 3, 2);
     grid->addLayout(batch, 3, 3);
-    row(4, 0, "有效期：", edtVildDate);
-    row(4, 2, "数量：", cedtNumber);
-    row(5, 0, "件数：", number1);
+    m_dateLabel = row(4, 0, "有效期：", edtVildDate);
+    m_numberLabel = row(4, 2, "数量：", cedtNumber);
+    m_piecesLabel = row(5, 0, "件数：", number1);
+    m_grid = grid;
     grid->addLayout(modeRow(), 6, 0, 1, 2);
 
     btnYes = new QPushButton(S("确定"));
@@ -107,11 +111,7 @@ void TfrmSaleInput::InitNew(const QString& clientId, const QString& placeId, int
     m_mode = mode;
     m_clientId = clientId;
     m_placeId = placeId;
-    const bool batches = mode != 0;
-    edtBatchNo->setVisible(batches);
-    btnBatch->setVisible(batches);
-    edtVildDate->setVisible(batches);
-    number1->setVisible(batches);
+    arrangeForMode(mode != 0);
     // A cash sale picks its batch like a sales bill: only from the open batches.
     edtBatchNo->setReadOnly(mode == 1 || mode == 3);
     setWindowTitle(mode == 0   ? S("定单记录编辑")
@@ -119,6 +119,18 @@ void TfrmSaleInput::InitNew(const QString& clientId, const QString& placeId, int
                                : S("销售记录编辑"));
     m_armed = true;
     SetEditMode(false);
+}
+
+void TfrmSaleInput::arrangeForMode(bool batches) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             edtBatchNo, btnBatch, m_batchLabel, edtVildDate, m_dateLabel, number1, m_piecesLabel})
+        w->setVisible(batches);
+    // 数量 stands where 批次 stood when there is no batch.
+    const int row = batches ? 4 : 3;
+    m_grid->removeWidget(m_numberLabel);
+    m_grid->removeWidget(cedtNumber);
+    m_grid->addWidget(m_numberLabel, row, 2);
+    m_grid->addWidget(cedtNumber, row, 3);
 }
 
 void TfrmSaleInput::InitEdit(int row, const tagSaleSub& line) {

@@ -4,6 +4,8 @@
 #include "core/documents/SaleLine.h"
 
 class QDoubleSpinBox;
+class QGridLayout;
+class QLabel;
 class QPushButton;
 
 // "销售记录编辑": the one dialog in which the lines of the four sales
@@ -56,8 +58,16 @@ private:
     void rebuildUnits();
     void updatePieces();
 
+    // An order line has no batch, date or pieces: their rows go, 数量 moves up.
+    void arrangeForMode(bool batches);
+
     SaleLineOwner* m_owner;
     tagSaleSub m_line;
+    QGridLayout* m_grid = nullptr;
+    QLabel* m_batchLabel = nullptr;
+    QLabel* m_dateLabel = nullptr;
+    QLabel* m_numberLabel = nullptr;
+    QLabel* m_piecesLabel = nullptr;
     int m_mode = 1;
     QString m_clientId;
     QString m_placeId;

@@ -113,8 +113,10 @@ void SalesBillFrame::buildBand() {
     ChkAudit = new QCheckBox(S("已审核"));
     ChkAudit->setObjectName(S("ChkAudit"));
     ChkAudit->setEnabled(false);
-    // The client panel floats over the window; the user drags it where it hides nothing.
+    // The client panel floats over the window, in a column of the header kept
+    // for it; the user drags it where it hides nothing.
     PanelShowRemain = new SalesCreditPanel(this);
+    PanelShowRemain->standIn(m_grid);
 }
 
 QComboBox* SalesBillFrame::combo(const char* name, bool editable, int maxLength) {

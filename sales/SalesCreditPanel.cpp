@@ -1,5 +1,7 @@
 #include "sales/SalesCreditPanel.h"
 
+#include <algorithm>
+
 #include "core/documents/HeaderKit.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/Prompt.h"
@@ -7,6 +9,7 @@
 #include "sales/SaleBillRules.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -134,17 +137,37 @@ void SalesCreditPanel::ShowCreditState(QComboBox* clients, QLabel* clientLabel) 
     }
 }
 
+void SalesCreditPanel::standIn(QGridLayout* headerGrid) {
+    m_header = headerGrid->parentWidget();
+    headerGrid->setColumnMinimumWidth(headerGrid->columnCount(), width() + 12);
+    m_header->installEventFilter(this);
+    place();
+}
+
+void SalesCreditPanel::place() {
+    if (m_dragged || !m_header || !parentWidget())
+        return;
+    const int top = std::max(4, (m_header->height() - height()) / 2);
+    move(m_header->mapTo(parentWidget(), QPoint(m_header->width() - width() - 8, top)));
+    raise();
+}
+
 void SalesCreditPanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         m_dragFrom = event->globalPosition().toPoint() - pos();
 }
 
 void SalesCreditPanel::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
+    if (event->buttons() & Qt::LeftButton) {
+        m_dragged = true;
         move(event->globalPosition().toPoint() - m_dragFrom);
+    }
 }
 
 bool SalesCreditPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                                event->type() == QEvent::Show))
+        place();
     if (event->type() == QEvent::FocusOut && m_clients &&
         (watched == m_clients || watched == m_clients->lineEdit()))
         ShowCreditState();

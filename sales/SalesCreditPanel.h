@@ -6,6 +6,7 @@
 #include <QString>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class TdmPublic;
 
@@ -42,6 +43,9 @@ public:
     void ShowCreditState();
     // The same for any client box.
     void ShowCreditState(QComboBox* clients, QLabel* clientLabel);
+    // Keeps a column of the header free for the panel and stands it there,
+    // inside the header's border, until the user drags it elsewhere.
+    void standIn(QGridLayout* headerGrid);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -53,4 +57,8 @@ private:
     QComboBox* m_clients = nullptr;
     QLabel* m_clientLabel = nullptr;
     QPoint m_dragFrom;
+    QWidget* m_header = nullptr;
+    bool m_dragged = false;
+
+    void place();
 };

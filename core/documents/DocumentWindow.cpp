@@ -13,13 +13,13 @@ DocumentWindow::DocumentWindow(TdmPublic& dm, QWidget* parent)
       m_status(new QLabel), m_header(new QWidget), m_grid(new LineGrid) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto* bar = new QHBoxLayout;
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(m_toolBar, 1);
+    layout->addWidget(m_toolBar);
+    // The status text has the line under the tool bar to itself: beside it,
+    // it pushed the line commands behind the bar's overflow button.
     m_status->setObjectName(QStringLiteral("pnlHint"));
-    m_status->setMinimumWidth(260);
-    bar->addWidget(m_status);
-    layout->addLayout(bar);
+    m_status->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(m_status);
     layout->addWidget(m_header);
     layout->addWidget(m_grid, 1);
     connect(m_controller, &DocumentController::stateChanged, this, [this] { updateCommands(); });

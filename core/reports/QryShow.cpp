@@ -6,12 +6,15 @@
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
+#include "core/widgets/GroupBands.h"
 
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QSortFilterProxyModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,9 +139,67 @@ QVariant PickRowsModel::headerData(int section, Qt::Orientation orientation, int
     return m_captions.value(section);
 }
 
+void PickRowsView::setGroupColumns(const QList<int>& columns) {
+    m_groups = columns;
+    if (!m_groups.isEmpty() && sortColumn() < 0)
+        sort(m_groups.first(), Qt::AscendingOrder);
+    else
+        invalidate();
+}
+
+void PickRowsView::setColumnFilter(int column, const QStringList& values) {
+    if (values.isEmpty())
+        m_filters.remove(column);
+    else
+        m_filters.insert(column, QSet<QString>(values.cbegin(), values.cend()));
+    invalidateFilter();
+}
+
+QStringList PickRowsView::columnFilter(int column) const {
+    QStringList values = m_filters.value(column).values();
+    values.sort();
+    return values;
+}
+
+QList<int> PickRowsView::filteredColumns() const {
+    QList<int> columns = m_filters.keys();
+    std::sort(columns.begin(), columns.end());
+    return columns;
+}
+
+bool PickRowsView::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
+        const QString shown =
+            sourceModel()->index(sourceRow, it.key(), sourceParent).data().toString();
+        if (!it.value().contains(shown))
+            return false;
+    }
+    return true;
+}
+
+bool PickRowsView::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    // A descending sort asks with the sides swapped; the groups answer so
+    // that they still come in ascending order.
+    const bool swapped = sortOrder() == Qt::DescendingOrder;
+    for (int column : m_groups) {
+        const QString a = left.sibling(left.row(), column).data().toString();
+        const QString b = right.sibling(right.row(), column).data().toString();
+        if (a != b)
+            return swapped ? b < a : a < b;
+    }
+    if (!m_groups.contains(left.column())) {
+        if (QSortFilterProxyModel::lessThan(left, right))
+            return true;
+        if (QSortFilterProxyModel::lessThan(right, left))
+            return false;
+    }
+    // Equal rows keep the list's own order.
+    return swapped ? right.row() < left.row() : left.row() < right.row();
+}
+
 TfrmQryShow::TfrmQryShow(QWidget* parent) : QDialog(parent) {
     m_rows = new PickRowsModel(this);
-    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted = new PickRowsView(this);
     m_sorted->setSourceModel(m_rows);
 
     auto* layout = new QVBoxLayout(this);
@@ -172,6 +233,24 @@ TfrmQryShow::TfrmQryShow(QWidget* parent) : QDialog(parent) {
     bar->addStretch(1);
     layout->addLayout(bar);
 
+    // A column header dropped here (or "按该列分组" on its menu) groups by it.
+    m_groupPanel = new QWidget(this);
+    m_groupPanel->setObjectName(QStringLiteral("groupPanel"));
+    auto* groupLayout = new QHBoxLayout(m_groupPanel);
+    groupLayout->setContentsMargins(4, 2, 4, 2);
+    m_groupLabel = new QLabel(m_groupPanel);
+    groupLayout->addWidget(m_groupLabel, 1);
+    auto* ungroup = new QToolButton(m_groupPanel);
+    ungroup->setObjectName(QStringLiteral("tbUngroup"));
+    ungroup->setText(S("取消分组"));
+    connect(ungroup, &QToolButton::clicked, this, [this] { SetGroupColumns({}); });
+    groupLayout->addWidget(ungroup);
+    m_groupPanel->setAutoFillBackground(true);
+    QPalette panelColour = m_groupPanel->palette();
+    panelColour.setColor(QPalette::Window, QColor(0xd8, 0xd8, 0xd8));
+    m_groupPanel->setPalette(panelColour);
+    layout->addWidget(m_groupPanel);
+
     m_grid = new FooterGrid(this);
     m_grid->setModel(m_sorted);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -182,8 +261,182 @@ TfrmQryShow::TfrmQryShow(QWidget* parent) : QDialog(parent) {
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     layout->addWidget(m_grid, 1);
+    m_bands = new GroupBands(*m_grid);
+    m_grid->setItemDelegate(m_bands);
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { ToggleRow(index.row()); });
+    // A sort or a filter moves rows between groups: bands and counts follow.
+    connect(m_sorted, &QAbstractItemModel::layoutChanged, this, [this] { refreshGroups(); });
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showHeaderMenu(at); });
+    header->viewport()->installEventFilter(this);
+
+    // The filter in force, with the way back to every row.
+    m_filterPanel = new QWidget(this);
+    m_filterPanel->setObjectName(QStringLiteral("filterPanel"));
+    auto* filterLayout = new QHBoxLayout(m_filterPanel);
+    filterLayout->setContentsMargins(4, 2, 4, 2);
+    m_filterLabel = new QLabel(m_filterPanel);
+    filterLayout->addWidget(m_filterLabel, 1);
+    auto* unfilter = new QToolButton(m_filterPanel);
+    unfilter->setObjectName(QStringLiteral("tbUnfilter"));
+    unfilter->setText(S("(全部)"));
+    connect(unfilter, &QToolButton::clicked, this, [this] {
+        for (int column : m_sorted->filteredColumns())
+            m_sorted->setColumnFilter(column, {});
+        refreshFilterPanel();
+        refreshGroups();
+    });
+    filterLayout->addWidget(unfilter);
+    m_filterPanel->hide();
+    layout->addWidget(m_filterPanel);
+    SetGroupColumns({});
+}
+
+bool TfrmQryShow::eventFilter(QObject* watched, QEvent* event) {
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (watched != header->viewport())
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        m_draggedSection = press->button() == Qt::LeftButton
+                               ? header->logicalIndexAt(press->position().toPoint())
+                               : -1;
+    } else if (event->type() == QEvent::MouseButtonRelease && m_draggedSection >= 0) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        const QPoint onPanel =
+            m_groupPanel->mapFromGlobal(header->viewport()->mapToGlobal(release->position()))
+                .toPoint();
+        const int section = m_draggedSection;
+        m_draggedSection = -1;
+        if (m_groupPanel->rect().contains(onPanel)) {
+            QList<int> columns = m_sorted->groupColumns();
+            if (!columns.contains(section))
+                columns << section;
+            SetGroupColumns(columns);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmQryShow::showHeaderMenu(const QPoint& at) {
+    QHeaderView* header = m_grid->horizontalHeader();
+    const int column = header->logicalIndexAt(at);
+    if (column < 0 || column == m_rows->tickColumn())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QStringList chosen = m_sorted->columnFilter(column);
+    connect(menu->addAction(S("(全部)")), &QAction::triggered, this,
+            [this, column] { SetColumnFilter(column, {}); });
+    menu->addSeparator();
+    for (const QString& value : DistinctValues(column)) {
+        QAction* item = menu->addAction(value.isEmpty() ? S("(空白)") : value);
+        item->setCheckable(true);
+        item->setChecked(chosen.contains(value));
+        connect(item, &QAction::toggled, this, [this, column, value](bool on) {
+            QStringList values = m_sorted->columnFilter(column);
+            if (on && !values.contains(value))
+                values << value;
+            else if (!on)
+                values.removeAll(value);
+            SetColumnFilter(column, values);
+        });
+    }
+    menu->addSeparator();
+    connect(menu->addAction(S("按该列分组")), &QAction::triggered, this, [this, column] {
+        QList<int> columns = m_sorted->groupColumns();
+        if (!columns.contains(column))
+            columns << column;
+        SetGroupColumns(columns);
+    });
+    menu->popup(header->mapToGlobal(at));
+}
+
+void TfrmQryShow::SetGroupColumns(const QList<int>& columns) {
+    QList<int> valid;
+    QStringList captions;
+    for (int column : columns) {
+        if (column <= 0 || column >= m_rows->tickColumn() || valid.contains(column))
+            continue;
+        valid << column;
+        captions << m_rows->headerData(column, Qt::Horizontal).toString();
+    }
+    m_sorted->setGroupColumns(valid);
+    m_groupLabel->setText(captions.isEmpty() ? S("右击列标题可按该列分组")
+                                             : S("分组：") + captions.join(S(" > ")));
+    m_bands->setColumns(valid);
+    refreshGroups();
+}
+
+QString TfrmQryShow::groupPanelText() const {
+    return m_groupLabel->text();
+}
+
+void TfrmQryShow::refreshGroups() {
+    const QList<int>& columns = m_sorted->groupColumns();
+    if (columns.isEmpty())
+        return;
+    QHash<QString, int> counts;
+    for (int row = 0; row < m_sorted->rowCount(); ++row) {
+        QStringList values;
+        for (int column : columns)
+            values << m_sorted->index(row, column).data(Qt::EditRole).toString();
+        ++counts[GroupBands::groupKey(values)];
+    }
+    QHash<QString, QString> figures;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        figures.insert(it.key(), S("记录为: ") + QString::number(it.value()) + S("; "));
+    m_bands->setFigures(figures);
+    // Rows changed places: each group's first row gets its band again.
+    m_bands->setColumns(columns);
+}
+
+QString TfrmQryShow::GroupBandText(int viewRow) const {
+    return m_bands->bandText(viewRow);
+}
+
+void TfrmQryShow::SetColumnFilter(int column, const QStringList& values) {
+    if (column <= 0 || column >= m_rows->tickColumn())
+        return;
+    m_sorted->setColumnFilter(column, values);
+    refreshFilterPanel();
+    refreshGroups();
+}
+
+QStringList TfrmQryShow::DistinctValues(int column) const {
+    QSet<QString> seen;
+    QStringList values;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        const QString value = m_rows->index(row, column).data().toString();
+        if (!seen.contains(value)) {
+            seen.insert(value);
+            values << value;
+        }
+    }
+    std::sort(values.begin(), values.end(),
+              [](const QString& a, const QString& b) { return a < b; });
+    return values;
+}
+
+void TfrmQryShow::refreshFilterPanel() {
+    QStringList parts;
+    for (int column : m_sorted->filteredColumns()) {
+        QStringList shown;
+        for (const QString& value : m_sorted->columnFilter(column))
+            shown << (value.isEmpty() ? S("(空白)") : value);
+        parts << m_rows->headerData(column, Qt::Horizontal).toString() + S(": ") +
+                     shown.join(S(", "));
+    }
+    m_filterLabel->setText(parts.join(S("; ")));
+    m_filterPanel->setVisible(!parts.isEmpty());
+}
+
+QString TfrmQryShow::filterPanelText() const {
+    return m_filterPanel->isHidden() ? QString() : m_filterLabel->text();
 }
 
 QToolButton* TfrmQryShow::button(const QString& name) const {
@@ -238,7 +491,11 @@ void TfrmQryShow::ShowList(int kind, bool multiSelect) {
             rows << row;
         }
     }
+    for (int column : m_sorted->filteredColumns())
+        m_sorted->setColumnFilter(column, {});
     m_rows->reset(captions, std::move(rows));
+    refreshFilterPanel();
+    SetGroupColumns({});
     setWindowTitle(S(layout.caption));
     resize(layout.width, layout.height);
     m_grid->setColumnHidden(0, true);
@@ -285,10 +542,17 @@ void TfrmQryShow::tbSetSelClick() {
 void TfrmQryShow::CollectChosen() {
     m_chosenIds.clear();
     m_chosenNames.clear();
+    QList<int> order;
+    for (int viewRow = 0; viewRow < m_sorted->rowCount(); ++viewRow)
+        order << m_sorted->mapToSource(m_sorted->index(viewRow, 0)).row();
+    // A row ticked before the grid's filter hid it is still chosen: it
+    // follows the shown ones, in the list's order.
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        if (!m_sorted->passes(row))
+            order << row;
     QStringList ids;
     QStringList names;
-    for (int viewRow = 0; viewRow < m_sorted->rowCount(); ++viewRow) {
-        const int row = m_sorted->mapToSource(m_sorted->index(viewRow, 0)).row();
+    for (int row : order) {
         if (!m_rows->ticked(row))
             continue;
         const qint64 id = m_rows->value(row, 0).toLongLong();

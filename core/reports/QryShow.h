@@ -7,8 +7,12 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <QSet>
+#include <QSortFilterProxyModel>
+
 class FooterGrid;
-class QSortFilterProxyModel;
+class GroupBands;
+class QLabel;
 class QToolButton;
 
 // The rows of a pick list and their ticks ("1" ticked, "0" not), in the
@@ -34,6 +38,33 @@ private:
     QStringList m_captions;
     QList<QVariantList> m_rows;
     QList<bool> m_ticks;
+};
+
+// The pick list's rows as the grid shows them: only the rows whose values
+// pass the grid's own filter, grouped columns first in the order (groups stay
+// ascending whichever way the user sorts inside them).
+class PickRowsView : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setGroupColumns(const QList<int>& columns);
+    const QList<int>& groupColumns() const { return m_groups; }
+    // The shown text a row must have in a column (empty: no filter there).
+    void setColumnFilter(int column, const QStringList& values);
+    QStringList columnFilter(int column) const;
+    bool isFiltered() const { return !m_filters.isEmpty(); }
+    QList<int> filteredColumns() const;
+    // Whether the filter shows a row of the list.
+    bool passes(int sourceRow) const { return filterAcceptsRow(sourceRow, {}); }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    QList<int> m_groups;
+    QHash<int, QSet<QString>> m_filters;
 };
 
 // "选择商品" … "选择商户": the records of one kind with a tick column; the
@@ -75,18 +106,45 @@ public:
     bool multiSelect() const { return m_multi; }
     FooterGrid* grid() const { return m_grid; }
     PickRowsModel* rows() const { return m_rows; }
-    QSortFilterProxyModel* sorted() const { return m_sorted; }
+    PickRowsView* sorted() const { return m_sorted; }
     QToolButton* button(const QString& name) const;
     // The shown row holding a record, -1 when absent.
     int viewRowOf(qint64 id) const;
 
+    // The group panel: the grid's rows grouped by these columns, each group
+    // headed by its values and its count ("记录为: 2; ").
+    void SetGroupColumns(const QList<int>& columns);
+    QWidget* groupPanel() const { return m_groupPanel; }
+    QString groupPanelText() const;
+    // The band above a shown row, empty when the row continues its group.
+    QString GroupBandText(int viewRow) const;
+    // The grid's own filter: a column's shown text must be one of `values`.
+    void SetColumnFilter(int column, const QStringList& values);
+    // The texts a column's filter offers: every distinct value, sorted.
+    QStringList DistinctValues(int column) const;
+    QWidget* filterPanel() const { return m_filterPanel; }
+    QString filterPanelText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Every product type's name by its ID as a product keeps it.
     static QHash<QString, QString> TypeNames();
+    void showHeaderMenu(const QPoint& at);
+    // Counts the shown rows of every group and redraws the bands.
+    void refreshGroups();
+    void refreshFilterPanel();
 
     FooterGrid* m_grid = nullptr;
     PickRowsModel* m_rows = nullptr;
-    QSortFilterProxyModel* m_sorted = nullptr;
+    PickRowsView* m_sorted = nullptr;
+    GroupBands* m_bands = nullptr;
+    QWidget* m_groupPanel = nullptr;
+    QLabel* m_groupLabel = nullptr;
+    QWidget* m_filterPanel = nullptr;
+    QLabel* m_filterLabel = nullptr;
+    int m_draggedSection = -1;
     QList<QToolButton*> m_buttons;
     int m_kind = 0;
     bool m_multi = true;

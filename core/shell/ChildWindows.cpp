@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/platform/Prompt.h"
+#include "core/widgets/ColumnFit.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -192,9 +193,28 @@ QWidget* ChildWindows::adopt(QWidget* window, const QString& windowClass, int vi
     frame->show();
     if (chosen.isValid())
         frame->resize(frame->size() - window->size() + chosen);
+    openWideEnough(frame);
     keepInsideArea(frame);
     m_area->setActiveSubWindow(frame);
     return window;
+}
+
+// A window opens no smaller than its fields need, and wide enough for its
+// tool bars and the columns of its first page: a size chosen for other fonts
+// cut amounts and commands. Columns that share the width with other parts
+// take a few rounds.
+void ChildWindows::openWideEnough(QMdiSubWindow* frame) const {
+    QWidget* window = frame->widget();
+    const QSize least = window->minimumSizeHint();
+    const QSize shown = window->size();
+    if (least.isValid() && shown.expandedTo(least) != shown)
+        frame->resize(frame->size() - shown + shown.expandedTo(least));
+    for (int round = 0; round < 3; ++round) {
+        const int missing = MissingWidth(window);
+        if (missing <= 0)
+            break;
+        frame->resize(frame->width() + missing, frame->height());
+    }
 }
 
 // A window wider or taller than the work area would open with its own close

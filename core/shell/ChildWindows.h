@@ -83,6 +83,7 @@ signals:
     void listChanged();
 
 private:
+    void openWideEnough(QMdiSubWindow* frame) const;
     void keepInsideArea(QMdiSubWindow* frame) const;
     struct Item {
         QString caption;

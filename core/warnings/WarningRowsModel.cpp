@@ -6,7 +6,7 @@ WarningRowsModel::WarningRowsModel(const QStringList& captions, const QList<int>
 
 void WarningRowsModel::setRows(qsizetype rows, CellText text) {
     const int before = rowCount();
-    const int after = int(std::max<qsizetype>(rows, 1));
+    const int after = int(rows);
     // Rows come and go at the end only, so a view keeps its current cell and
     // scroll position where they still exist.
     if (after < before) {
@@ -28,7 +28,8 @@ void WarningRowsModel::setRows(qsizetype rows, CellText text) {
 }
 
 int WarningRowsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(std::max<qsizetype>(m_rows, 1));
+    // An empty list shows no blank row.
+    return parent.isValid() ? 0 : int(m_rows);
 }
 
 int WarningRowsModel::columnCount(const QModelIndex& parent) const {

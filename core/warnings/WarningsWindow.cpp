@@ -177,8 +177,10 @@ QTableView* TfrmPrompt::newGrid(int page, const QStringList& captions, const QLi
     m_models[page - 1] = new WarningRowsModel(captions, GridPages[page - 1].amountColumns, grid);
     grid->setModel(m_models[page - 1]);
     grid->horizontalHeader()->setMinimumSectionSize(8);
+    // A caption wider than its column's set width widens it ("编号" in 20 px).
     for (int column = 0; column < widths.size(); ++column)
-        grid->setColumnWidth(column, widths[column]);
+        grid->setColumnWidth(
+            column, std::max(widths[column], grid->horizontalHeader()->sectionSizeHint(column)));
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);

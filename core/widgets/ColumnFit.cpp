@@ -3,7 +3,10 @@
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -57,4 +60,56 @@ void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& foot
         if (view->columnWidth(column) < needed)
             view->setColumnWidth(column, needed);
     }
+}
+
+namespace {
+
+// The columns' width a list needs, or -1 when its columns follow its width.
+int ColumnsLength(const QHeaderView* header) {
+    int length = 0;
+    int lastShown = -1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical))
+            continue;
+        if (header->sectionResizeMode(logical) == QHeaderView::Stretch)
+            return -1;
+        lastShown = logical;
+        length += header->sectionSize(logical);
+    }
+    // A stretched last column fills whatever is left: it needs only its caption.
+    if (lastShown >= 0 && header->stretchLastSection())
+        length += header->sectionSizeHint(lastShown) - header->sectionSize(lastShown);
+    return length;
+}
+
+int ListShortfall(const QAbstractItemView* view, const QHeaderView* header) {
+    if (!header || header->isHidden() || !header->count())
+        return 0;
+    const int length = ColumnsLength(header);
+    if (length < 0)
+        return 0;
+    // Room for the vertical scroll bar too, which comes as the rows fill the list.
+    const QScrollBar* bar = view->verticalScrollBar();
+    const int barRoom =
+        view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff || bar->isVisible()
+            ? 0
+            : bar->sizeHint().width();
+    return length + barRoom - view->viewport()->width();
+}
+
+} // namespace
+
+int MissingWidth(const QWidget* window) {
+    int missing = 0;
+    for (const QTableView* view : window->findChildren<QTableView*>())
+        if (view->isVisibleTo(window))
+            missing = std::max(missing, ListShortfall(view, view->horizontalHeader()));
+    for (const QTreeView* view : window->findChildren<QTreeView*>())
+        if (view->isVisibleTo(window))
+            missing = std::max(missing, ListShortfall(view, view->header()));
+    for (const QToolBar* bar : window->findChildren<QToolBar*>())
+        if (bar->isVisibleTo(window) && bar->orientation() == Qt::Horizontal)
+            missing = std::max(missing, bar->sizeHint().width() - bar->width());
+    return missing;
 }

@@ -13,3 +13,10 @@ class QTableView;
 // columns are meant to cut their captions).
 void WidenColumnsToFit(QTableView* view, const std::function<QString(int)>& footerText = {},
                        bool captions = true);
+
+class QWidget;
+
+// How much wider a window must be to show whole every tool bar and every
+// column of the lists it shows (a list on a hidden tab page does not count);
+// 0 when nothing is cut. Lists whose columns stretch with them never lack.
+int MissingWidth(const QWidget* window);

@@ -1,5 +1,7 @@
 #include "core/widgets/GridDesign.h"
 
+#include <algorithm>
+
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/FooterGrid.h"
@@ -172,8 +174,9 @@ void ApplyGridDesign(FooterGrid& grid, PagedQueryModel& model, const GridDesign&
     for (int i = 0; i < model.columnCount(); ++i) {
         const ColumnDesign column = design.columns.value(i);
         grid.setColumnHidden(i, i >= design.columns.size() || column.hidden);
+        // A narrow mark column still shows its caption whole ("款项结清").
         if (column.width > 0)
-            grid.setColumnWidth(i, column.width);
+            grid.setColumnWidth(i, std::max(column.width, header->sectionSizeHint(i)));
         if (column.sum)
             grid.setSummary(i, ColumnSummary::formattedSum({}, [column](const Money& total) {
                                 return FooterSumText(column, total);

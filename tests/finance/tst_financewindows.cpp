@@ -14,11 +14,13 @@
 #include "finance/PayWin.h"
 #include "finance/Receive.h"
 #include "finance/RemainBill.h"
+#include "finance/SettlementTree.h"
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -127,6 +129,35 @@ private slots:
         QTest::newRow("payment, prepayment used")
             << S("payment") << S("RemainEdt") << S("cboxFinFlag") << S("0.005");
     }
+    // The balance panel stands under the bill list, inside the window, and
+    // hides none of the list's rows.
+    void balancePanelLeavesTheBillListClear() {
+        RecordingPrompt prompt;
+        const auto inWindow = [](QWidget* w, QWidget* window) {
+            return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+        };
+        std::vector<std::unique_ptr<SettlementBillWindow>> windows;
+        windows.push_back(std::make_unique<TfrmReceive>());
+        windows.push_back(std::make_unique<TfrmPayWin>());
+        windows.push_back(std::make_unique<TfrmInvoiceInput>());
+        for (auto& bill : windows) {
+            bill->resize(1280, 1024);
+            bill->show();
+            QCoreApplication::processEvents();
+            QFrame* panel = bill->balancePanel();
+            QVERIFY(panel->isVisible());
+            const QRect list = inWindow(bill->tree(), bill.get());
+            const QRect shown = inWindow(panel, bill.get());
+            QVERIFY2(!shown.intersects(list), qPrintable(bill->windowTitle()));
+            QVERIFY2(bill->rect().contains(shown), qPrintable(bill->windowTitle()));
+            // Also at a smaller size.
+            bill->resize(900, 600);
+            QCoreApplication::processEvents();
+            QVERIFY2(!inWindow(panel, bill.get()).intersects(inWindow(bill->tree(), bill.get())),
+                     qPrintable(bill->windowTitle()));
+        }
+    }
+
     void moneyFieldsTakeWholeCents() {
         QFETCH(QString, window);
         QFETCH(QString, field);

@@ -23,6 +23,8 @@
 #include "support/TestRows.h"
 #include "support/XlsFixture.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -86,14 +88,17 @@ private slots:
                 if (!column.hidden)
                     expected << column.caption;
             QCOMPARE(shownCaptions(window), expected);
-            // Every shown column opens at its fixed width; the column under
-            // the record count widens when its count would be cut off.
+            // Every shown column opens at its fixed width, or as wide as its
+            // caption needs ("款项结清" in 45 px); the column under the record
+            // count widens when its count would be cut off.
             FooterGrid* grid = window->mainGrid();
             for (int column = 0; column < def.grid.columns.size(); ++column) {
                 if (def.grid.columns[column].hidden)
                     continue;
                 if (column != def.grid.countColumn) {
-                    QCOMPARE(grid->columnWidth(column), def.grid.columns[column].width);
+                    QCOMPARE(grid->columnWidth(column),
+                             std::max(def.grid.columns[column].width,
+                                      grid->horizontalHeader()->sectionSizeHint(column)));
                     continue;
                 }
                 QVERIFY(grid->columnWidth(column) >= def.grid.columns[column].width);

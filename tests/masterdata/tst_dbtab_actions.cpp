@@ -21,6 +21,7 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QStatusBar>
 #include <QToolButton>
@@ -199,6 +200,27 @@ private slots:
         QVERIFY(CanDeleteClient(dm, QStringLiteral("12")));
         QVERIFY(!CanDeleteClient(dm, QStringLiteral("10")));
         QCOMPARE(prompt->lastText(), S("销售订单中有该客户的记录，不能删除！"));
+    }
+
+    // The detail's count stands under its narrow 完成 mark and reads whole.
+    void paymentDetailCountReadsWhole() {
+        QVERIFY(fixture->run(S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, "
+                               "PayNum, PlaceID, WholeNo, WinFlag) VALUES (120, 'JH-9', ?, 11, 30, "
+                               "1, 120, 0)"),
+                             {DBTabFixture::today()}));
+        QVERIFY(fixture->run(S("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, TotPayIt) "
+                               "VALUES (9, 'FK-9', ?, 11, 1)"),
+                             {DBTabFixture::today()}));
+        QVERIFY(
+            fixture->run(S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (9, 120, 1)")));
+        TfrmDBTab* window = open(5);
+        QVERIFY(window);
+        QVERIFY(select(window, QStringLiteral("9")));
+        const FooterGrid* detail = window->detailGrid();
+        QCOMPARE(detail->model()->rowCount(), 1);
+        QCOMPARE(detail->footerText(1), S("记录为: 1"));
+        QVERIFY(detail->columnWidth(1) >=
+                QFontMetrics(detail->font()).horizontalAdvance(detail->footerText(1)) + 4);
     }
 
     // Del in the purchase journal, whose delete button is hidden.

@@ -156,11 +156,12 @@ private slots:
         QCOMPARE(window.salesmen().size(), 3);
         const QString salesmen = loggedWithout("tabReceiveSub", [&] { choose(window, S("0")); });
         QVERIFY(window.salesmen().isEmpty());
-        QVERIFY(!window.sgSaler->item(0, 1));
+        QCOMPARE(window.sgSaler->rowCount(), 0); // no blank row
         QVERIFY2(salesmen.contains(S("F: SELECT m.ManID, m.ManName")), qPrintable(salesmen));
         choose(window, S("0"));
         const QString units = loggedWithout("tabOrg", [&] { window.SummariseByGrade(1); });
         QVERIFY(window.units().isEmpty());
+        QCOMPARE(window.sgTotal->rowCount(), 0);
         QVERIFY2(units.contains(S("F: SELECT OrgID, OrgName FROM tabOrg")), qPrintable(units));
         QVERIFY(prompt->texts().isEmpty());
     }

@@ -16,6 +16,8 @@
 #include "core/widgets/PagedOutput.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "finance/Receive.h"
+#include "sales/CurSaleBill.h"
+#include "sales/OutOrderBill.h"
 #include "sales/Rebate.h"
 #include "sales/SaleBill.h"
 #include "sales/SaleBillFixture.h"
@@ -38,6 +40,7 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 using namespace SaleBillFixture;
 
@@ -97,6 +100,45 @@ class TestSaleBill : public AccountSetCase {
     }
 
 private slots:
+    // At 1280 px every command of the bar shows, none behind its overflow
+    // button; the client panel stays inside the header's border.
+    void everyCommandShowsAt1280() {
+        const auto check = [](DocumentWindow& window, QWidget* panel) {
+            window.resize(1280, 1024);
+            window.show();
+            QCoreApplication::processEvents();
+            screenshot(window, S("at1280_") + window.objectName());
+            QToolBar* bar = window.toolBar();
+            for (QAction* action : bar->actions()) {
+                if (!action->isVisible() || action->isSeparator())
+                    continue;
+                QWidget* button = bar->widgetForAction(action);
+                QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()),
+                         qPrintable(window.windowTitle() + S(": ") + action->text()));
+            }
+            QVERIFY(!window.statusText().isEmpty());
+            const QRect header(window.headerArea()->mapTo(&window, QPoint(0, 0)),
+                               window.headerArea()->size());
+            const QRect shown(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+            QVERIFY2(header.contains(shown),
+                     qPrintable(window.windowTitle() + QStringLiteral(" %1,%2 %3x%4 in %5,%6 %7x%8")
+                                                           .arg(shown.x())
+                                                           .arg(shown.y())
+                                                           .arg(shown.width())
+                                                           .arg(shown.height())
+                                                           .arg(header.x())
+                                                           .arg(header.y())
+                                                           .arg(header.width())
+                                                           .arg(header.height())));
+        };
+        TfrmSaleBill bill;
+        check(bill, bill.findChild<QWidget*>(S("PanelShowRemain")));
+        TfrmCurSaleBill cash;
+        check(cash, cash.findChild<QWidget*>(S("PanelShowRemain")));
+        TfrmOutOrderBill order;
+        check(order, order.findChild<QWidget*>(S("PanelShowRemain")));
+    }
+
     void savedBillWritesHeaderLinesAndStock() {
         auto bill = openBill();
         QCOMPARE(bill->findChild<QLineEdit*>(S("edtNo"))->text(), S("XS-") + today() + S("-0003"));

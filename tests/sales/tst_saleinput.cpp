@@ -13,6 +13,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -174,6 +176,36 @@ private slots:
         // Cleared for the next line.
         QVERIFY(editor.line().Ductid.isEmpty());
         QCOMPARE(editor.cedtNumber->text(), S("1"));
+    }
+
+    // An order line has no batch, expiry or pieces: their labels go with
+    // their fields and 数量 takes the batch's place; a sales line shows all.
+    void orderLineShowsNoBatchRows() {
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        const auto labelsShown = [&editor] {
+            QStringList shown;
+            for (QLabel* label : editor.findChildren<QLabel*>())
+                if (label->isVisibleTo(&editor))
+                    shown << label->text();
+            return shown;
+        };
+        const auto rowOf = [&editor](QWidget* w) {
+            auto* grid = qobject_cast<QGridLayout*>(editor.layout());
+            int row = -1, column = -1, rows = 0, columns = 0;
+            grid->getItemPosition(grid->indexOf(w), &row, &column, &rows, &columns);
+            return row;
+        };
+        editor.InitNew(C, W1, 0);
+        QCOMPARE(editor.windowTitle(), S("定单记录编辑"));
+        for (const char* gone : {"批次：", "有效期：", "件数："})
+            QVERIFY2(!labelsShown().contains(S(gone)), gone);
+        QVERIFY(labelsShown().contains(S("数量：")));
+        QCOMPARE(rowOf(editor.cedtNumber), rowOf(editor.cedtRebate));
+        editor.InitNew(C, W1, 1);
+        for (const char* shown : {"批次：", "有效期：", "件数：", "数量："})
+            QVERIFY2(labelsShown().contains(S(shown)), shown);
+        QCOMPARE(rowOf(editor.cedtNumber), rowOf(editor.edtVildDate));
     }
 
     void batchFreeQuantity_data() {

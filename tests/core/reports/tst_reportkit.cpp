@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -298,6 +299,88 @@ private slots:
         QVERIFY(dialog.edit(S("edtClient"))->text().isEmpty());
         dialog.btnO_YesClick();
         QVERIFY(dialog.conditions().clientIds.isEmpty());
+    }
+
+    // Shown IDs of a pick list, top to bottom.
+    static QList<qint64> shownIds(const TfrmQryShow& list) {
+        QList<qint64> ids;
+        for (int r = 0; r < list.sorted()->rowCount(); ++r)
+            ids << list.sorted()->index(r, 0).data().toLongLong();
+        return ids;
+    }
+
+    void groupPanelCountsEachGroupAndKeepsGroupsWhateverTheSort() {
+        QVERIFY(dm.ExecSql(S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, specs) "
+                             "VALUES (34, 'P34', '铆钉', '2', 'R2')")));
+        TfrmQryShow list;
+        list.ShowList(0, true);
+        QCOMPARE(list.groupPanelText(), S("右击列标题可按该列分组"));
+        list.SetGroupColumns({4});
+        QCOMPARE(list.groupPanelText(), S("分组：分类"));
+        QCOMPARE(shownIds(list), (QList<qint64>{31, 32, 34, 33}));
+        QCOMPARE(list.GroupBandText(0), S("分类: 五金    记录为: 3; "));
+        QVERIFY(list.GroupBandText(1).isEmpty());
+        QVERIFY(list.GroupBandText(2).isEmpty());
+        QCOMPARE(list.GroupBandText(3), S("分类: 配件    记录为: 1; "));
+        // Sorted down by number inside the groups; the groups keep their order.
+        list.grid()->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(shownIds(list), (QList<qint64>{34, 32, 31, 33}));
+        QCOMPARE(list.GroupBandText(0), S("分类: 五金    记录为: 3; "));
+        QCOMPARE(list.GroupBandText(3), S("分类: 配件    记录为: 1; "));
+        list.groupPanel()->findChild<QToolButton*>(S("tbUngroup"))->click();
+        QCOMPARE(list.groupPanelText(), S("右击列标题可按该列分组"));
+        QVERIFY(list.GroupBandText(0).isEmpty());
+        QCOMPARE(shownIds(list), (QList<qint64>{34, 33, 32, 31}));
+    }
+
+    void aHeaderDroppedOnTheGroupPanelGroupsByIt() {
+        TfrmQryShow list;
+        list.ShowList(0, true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QHeaderView* header = list.grid()->horizontalHeader();
+        const int x = header->sectionViewportPosition(4) + header->sectionSize(4) / 2;
+        QWidget* panel = list.groupPanel();
+        const QPoint onPanel = header->viewport()->mapFromGlobal(
+            panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)));
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, onPanel);
+        QCOMPARE(list.groupPanelText(), S("分组：分类"));
+        QCOMPARE(list.GroupBandText(0), S("分类: 五金    记录为: 2; "));
+        // A click on a header only sorts.
+        list.SetGroupColumns({});
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        QCOMPARE(list.groupPanelText(), S("右击列标题可按该列分组"));
+    }
+
+    void gridFilterShowsChosenValuesAndKeepsHiddenTicks() {
+        TfrmQryShow list;
+        list.ShowList(0, true);
+        QCOMPARE(list.DistinctValues(4), (QStringList{S("五金"), S("配件")}));
+        QCOMPARE(list.DistinctValues(7), QStringList{QString()});
+        list.ToggleRow(list.viewRowOf(31));
+        list.SetGroupColumns({4});
+        list.SetColumnFilter(5, {S("M4"), S("D5")});
+        QCOMPARE(shownIds(list), (QList<qint64>{32, 33}));
+        QCOMPARE(list.grid()->footerText(1), S("记录为: 2"));
+        QCOMPARE(list.GroupBandText(0), S("分类: 五金    记录为: 1; "));
+        QCOMPARE(list.GroupBandText(1), S("分类: 配件    记录为: 1; "));
+        QVERIFY(list.filterPanelText().contains(S("规格: D5, M4")));
+        list.ToggleRow(list.viewRowOf(33));
+        // The tick made before the filter hid its row still counts, after the shown ones.
+        list.tbSumbitClick();
+        QCOMPARE(list.ChosenIDs, S("33,31"));
+        QCOMPARE(list.ChosenNames, S("'垫片','螺丝'"));
+        list.filterPanel()->findChild<QToolButton*>(S("tbUnfilter"))->click();
+        QCOMPARE(shownIds(list), (QList<qint64>{31, 32, 33}));
+        QVERIFY(list.filterPanel()->isHidden());
+        QCOMPARE(list.GroupBandText(0), S("分类: 五金    记录为: 2; "));
+        // A new list starts with every row, ungrouped.
+        list.SetColumnFilter(5, {S("M4")});
+        list.ShowList(3, true);
+        QCOMPARE(list.sorted()->rowCount(), 3);
+        QVERIFY(list.GroupBandText(0).isEmpty());
+        QCOMPARE(list.filterPanelText(), QString());
     }
 
     void listConditionsAreBound_data() {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,11 +24,14 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -553,6 +557,51 @@ private slots:
         small->resize(300, 200);
         children().adopt(small, QStringLiteral("TfrmSmallProbe"), 0);
         QCOMPARE(small->size(), QSize(300, 200));
+    }
+
+    // A window that chose a size too small for its fields, its tool bar or
+    // the columns of its first page opens large enough for them; the columns
+    // of a page behind a tab do not count.
+    void childWindowsOpenWideEnoughForFieldsBarAndColumns() {
+        main->resize(1280, 1024); // as far as the screen allows
+        QCoreApplication::processEvents();
+        const int area = main->mdiArea()->viewport()->width();
+        auto* window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        auto* bar = new QToolBar(window);
+        for (int i = 0; i < 5; ++i)
+            bar->addAction(QStringLiteral("明细命令%1").arg(i));
+        layout->addWidget(bar);
+        auto* field = new QLineEdit(window);
+        field->setMinimumWidth(320);
+        layout->addWidget(field);
+        auto* pages = new QTabWidget(window);
+        auto* lines = new QTableView;
+        lines->setModel(new QStandardItemModel(3, 5, lines));
+        for (int c = 0; c < 5; ++c)
+            lines->setColumnWidth(c, 80);
+        pages->addTab(lines, QStringLiteral("明细"));
+        auto* behind = new QTableView;
+        behind->setModel(new QStandardItemModel(3, 30, behind));
+        for (int c = 0; c < 30; ++c)
+            behind->setColumnWidth(c, 110);
+        pages->addTab(behind, QStringLiteral("其它"));
+        layout->addWidget(pages, 1);
+        window->resize(300, 150);
+        QVERIFY(5 * 80 + 60 < area);
+        children().adopt(window, QStringLiteral("TfrmNarrowProbe"), 0);
+        QVERIFY(window->width() >= window->minimumSizeHint().width());
+        QVERIFY(window->height() >= window->minimumSizeHint().height());
+        QCOMPARE(lines->horizontalHeader()->length(), 5 * 80);
+        QVERIFY2(lines->viewport()->width() >= 5 * 80,
+                 qPrintable(QString::number(lines->viewport()->width())));
+        for (QAction* action : bar->actions())
+            QVERIFY2(bar->widgetForAction(action)->isVisible() &&
+                         bar->rect().contains(bar->widgetForAction(action)->geometry()),
+                     qPrintable(action->text()));
+        // Only the first page decided: the thirty columns behind the tab
+        // would have taken the whole area.
+        QVERIFY(window->width() < area - 40);
     }
 
     // Among maximized windows a new one opens maximized, covering the old one

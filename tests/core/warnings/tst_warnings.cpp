@@ -15,10 +15,13 @@
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QPdfWriter>
@@ -54,6 +57,14 @@ QStringList headers(const QTableView* grid) {
     for (int column = 0; column < grid->model()->columnCount(); ++column)
         texts << grid->model()->headerData(column, Qt::Horizontal).toString();
     return texts;
+}
+
+// The widths a grid was given, each no narrower than its caption needs.
+QList<int> atLeastCaptions(const QTableView* grid, const QList<int>& set) {
+    QList<int> list;
+    for (int column = 0; column < set.size(); ++column)
+        list << std::max(set[column], grid->horizontalHeader()->sectionSizeHint(column));
+    return list;
 }
 
 QList<int> widths(const QTableView* grid) {
@@ -153,6 +164,22 @@ private slots:
         QTest::newRow("zero total")
             << QVariant(Today) << "0" << QStringList{} << 0 << 0 << QStringList{};
     }
+    // Every caption reads whole, the 20 px "编号" too.
+    void columnsOpenWideEnoughForTheirCaptions() {
+        main->PowerList = {S("414"), S("415"), S("416"), S("417"), S("440"), S("441")};
+        TfrmPrompt* window = openWindow(0);
+        QVERIFY(window);
+        for (int page = 1; page <= 5; ++page) {
+            QTableView* grid = window->grid(page);
+            const QFontMetrics metrics(grid->horizontalHeader()->font());
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(grid->columnWidth(c) >= metrics.horizontalAdvance(caption) + 4,
+                         qPrintable(QString::number(page) + QLatin1Char(' ') + caption));
+            }
+        }
+    }
+
     void overdueReceivables() {
         QFETCH(QVariant, due);
         QFETCH(QString, total);
@@ -168,8 +195,7 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->receivables().size(), shown.isEmpty() ? 0 : 1);
         if (shown.isEmpty()) {
-            QCOMPARE(window->grid(1)->model()->rowCount(), 1); // an empty data row stays
-            QCOMPARE(row(window->grid(1), 0).join(QString()), QString());
+            QCOMPARE(window->grid(1)->model()->rowCount(), 0); // no blank row
             return;
         }
         const QStringList cells = row(window->grid(1), 0);
@@ -486,15 +512,19 @@ private slots:
         QCOMPARE(headers(window->grid(1)),
                  (QStringList{S("编号"), S("销售单号"), S("客户名称"), S("限定日期"), S("总金额"),
                               S("欠款金额"), S("欠款率"), S("销售人员")}));
-        QCOMPARE(widths(window->grid(1)), (QList<int>{20, 80, 80, 60, 50, 60, 50, 60}));
+        QCOMPARE(widths(window->grid(1)),
+                 atLeastCaptions(window->grid(1), QList<int>{20, 80, 80, 60, 50, 60, 50, 60}));
         QCOMPARE(headers(window->grid(2)),
                  (QStringList{S("编号"), S("入库单号"), S("供应商名称"), S("限定日期"), S("总金额"),
                               S("未还款金额"), S("欠款率")}));
-        QCOMPARE(widths(window->grid(2)), (QList<int>{20, 100, 80, 60, 65, 65, 60}));
-        QCOMPARE(widths(window->grid(3)), (QList<int>{30, 70, 80, 70, 70, 70}));
+        QCOMPARE(widths(window->grid(2)),
+                 atLeastCaptions(window->grid(2), QList<int>{20, 100, 80, 60, 65, 65, 60}));
+        QCOMPARE(widths(window->grid(3)),
+                 atLeastCaptions(window->grid(3), QList<int>{30, 70, 80, 70, 70, 70}));
         QCOMPARE(headers(window->grid(4)),
                  (QStringList{S("编号"), S("客户名称"), S("信誉额"), S("欠款额"), S("超支额")}));
-        QCOMPARE(widths(window->grid(5)), (QList<int>{30, 80, 160, 80, 80}));
+        QCOMPARE(widths(window->grid(5)),
+                 atLeastCaptions(window->grid(5), QList<int>{30, 80, 160, 80, 80}));
         QCOMPARE(window->grid(1)->toolTip(), S("双击导入销售单"));
         QCOMPARE(window->grid(2)->toolTip(), S("双击导入进货单"));
         QCOMPARE(window->grid(4)->toolTip(), S("双击导入客户详细资料"));

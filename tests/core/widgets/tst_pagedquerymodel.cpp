@@ -1,7 +1,12 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/FooterGrid.h"
+#include "core/widgets/GridDesign.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "support/TestMain.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
 
 // A list paged by its order columns reads the same rows, in the same order,
 // as one statement over the whole list would: page after page, in one go,
@@ -53,6 +58,30 @@ private slots:
         for (int i = 0; i < Rows; ++i)
             QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (id, grp, name) VALUES (?, ?, ?)"),
                                {(i * 37) % Rows + 1, (i * i) % 23, QStringLiteral("n%1").arg(i)}));
+    }
+
+    // A journal's set widths are the least a column gets: a narrow mark
+    // column still shows its caption whole.
+    void designedWidthsLeaveCaptionsWhole() {
+        PagedQueryModel model(dm.acnDB);
+        QVERIFY(model.setQuery(QStringLiteral("SELECT id, grp, name FROM t ORDER BY id")));
+        GridDesign design;
+        design.columns = {Column("id", "id", "款项结清"), Column("grp", "grp", "使用结余款"),
+                          Column("name", "name", "名")};
+        design.columns[0].width = 45;
+        design.columns[1].width = 45;
+        design.columns[1].check();
+        design.columns[2].width = 120;
+        FooterGrid grid;
+        grid.setModel(&model);
+        ApplyGridDesign(grid, model, design);
+        const QFontMetrics metrics(grid.horizontalHeader()->font());
+        for (int c = 0; c < 2; ++c) {
+            const QString caption = model.headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(grid.columnWidth(c) >= metrics.horizontalAdvance(caption) + 4,
+                     qPrintable(caption));
+        }
+        QCOMPARE(grid.columnWidth(2), 120); // wide enough already: kept
     }
 
     void pagesFollowTheOrderWithoutGapsOrRepeats() {
