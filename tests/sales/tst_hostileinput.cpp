@@ -6,6 +6,7 @@
 #include "core/documents/ComeInInput.h"
 #include "core/documents/EarningLine.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/TextInput.h"
 #include "finance/EarningEdit.h"
 #include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
@@ -458,6 +459,24 @@ private slots:
         DataQuery query(dm.acnDB);
         QVERIFY(TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabProduct WHERE ProductNO = ?"),
                                      {number}, 1));
+        QVERIFY(query.eof());
+    }
+
+    // A NUL in the product's number is refused before its number is looked
+    // up (PostgreSQL refuses the look-up and that read as a taken number).
+    void productNumberWithAControlCharacterIsRefused() {
+        TFrmPrdtEdt editor;
+        editor.FillPickLists();
+        editor.ClearFields();
+        editor.StartNew(S("1"), S("商品"));
+        const QString number = S("Z%1").arg(++productSerial);
+        editor.edtNo->setText(number + QChar(0));
+        editor.edtName->setText(S("扳手"));
+        editor.btnOKClick();
+        QCOMPARE(prompt->texts(), QStringList{TextInput::ControlMessage});
+        DataQuery query(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabProduct WHERE ProductNO LIKE ?"),
+                                     {QString(number + S("%"))}, 1));
         QVERIFY(query.eof());
     }
 
