@@ -1,10 +1,16 @@
 #include "exchange/ExchangeWindow.h"
 
 #include "core/platform/DayBound.h"
+#include "core/platform/PublicDBUnit.h"
+#include "core/widgets/GridDesign.h"
+#include "core/widgets/PagedQueryModel.h"
+
+#include <QHash>
 
 // The pages of the two exchange windows: their list and lines queries over
 // the database (view 0) or over an opened file (view 1). A file holds no bank
-// accounts, code lists or stock table, so the file view shows their IDs or 0.
+// accounts, code lists or stock table: the file view names codes and accounts
+// from the set and shows 0 for stock.
 
 namespace {
 
@@ -18,6 +24,75 @@ QStringList split(const char* captions) {
 
 QString untilText(const QDate& day) {
     return DayBound::endText(day);
+}
+
+const NumberKind Price = NumberKind::Price;
+const NumberKind Quantity = NumberKind::Quantity;
+const NumberKind Amount = NumberKind::Money;
+using CellRender = std::function<QString(const QVariant&)>;
+
+// The names the set gives its codes and accounts; a file holds only their
+// IDs, which the import keeps, so both views name them from the set.
+struct SetNames {
+    QStringList payModes;     // tabGramCode type 2
+    QStringList invoiceTypes; // tabGramCode type 8
+    QHash<QString, QString> banks;
+};
+
+SetNames readSetNames() {
+    SetNames names;
+    if (!dmPublic)
+        return names;
+    DataQuery query(dmPublic->acnDB);
+    for (auto [type, list] : {std::pair{2, &names.payModes}, std::pair{8, &names.invoiceTypes}})
+        if (TdmPublic::ExecQuery(
+                query, S("SELECT MyCode FROM tabGramCode WHERE TypeID = ? ORDER BY RecordID"),
+                {type}, 1))
+            for (; !query.eof(); query.next())
+                *list << query.text(0);
+    if (TdmPublic::ExecQuery(query, S("SELECT ID, BankName FROM tabBank"), {}, 1))
+        for (; !query.eof(); query.next())
+            names.banks.insert(CellText::plainNumber(query.value(0)), query.text(1));
+    return names;
+}
+
+// "-1" and an empty value stand for none: nothing to show.
+bool none(const QString& text) {
+    return text.trimmed().isEmpty() || text.trimmed() == S("-1");
+}
+
+CellRender noneBlank() {
+    return [](const QVariant& value) {
+        const QString text = value.toString();
+        return none(text) ? QString() : text;
+    };
+}
+
+CellRender codeName(const QStringList& codes) {
+    return [codes](const QVariant& value) {
+        const QString code = CellText::plainNumber(value);
+        return none(code) ? QString() : ColumnText::codeEntry(code, codes, QString());
+    };
+}
+
+CellRender bankName(const QHash<QString, QString>& banks) {
+    return [banks](const QVariant& value) {
+        const QString id = CellText::plainNumber(value);
+        return none(id) ? QString() : banks.value(id, id);
+    };
+}
+
+CellRender saleKind() {
+    return [](const QVariant& value) {
+        const QString kind = CellText::plainNumber(value);
+        return kind.isEmpty()
+                   ? QString()
+                   : ColumnText::named(kind, {{S("0"), S("赊销")}, {S("1"), S("现款")}}, S("POS"));
+    };
+}
+
+CellRender rate() {
+    return [](const QVariant& value) { return ColumnText::percent(value); };
 }
 
 } // namespace
@@ -40,6 +115,7 @@ QStringList TfrmDataUpLoad::captionsByMode() const {
 ExchangeWindow::Query TfrmDataUpLoad::listQuery(int view, int page) const {
     const bool file = view == 1;
     Query query;
+    const SetNames names = readSetNames();
     QString dateColumn;
     switch (page) {
     case 0:
@@ -52,8 +128,13 @@ ExchangeWindow::Query TfrmDataUpLoad::listQuery(int view, int page) const {
               "pl.ID = s.PlaceID WHERE %1 ORDER BY s.SaleID");
         query.captions =
             split("ID,销售类型,销售单据号,客户名称,销售时间,应收日期,发票类型,收款方式,"
-                  "收款去向ID,票号,业务员,总金额,出库仓库,送货地址,备注");
-        query.moneyColumns = {11};
+                  "收款去向,票号,业务员,总金额,出库仓库,送货地址,备注");
+        query.numbers = {{11, Amount}};
+        query.texts = {{1, saleKind()},
+                       {6, codeName(names.invoiceTypes)},
+                       {7, codeName(names.payModes)},
+                       {8, bankName(names.banks)},
+                       {9, noneBlank()}};
         break;
     case 1:
         dateColumn = S("s.InDate");
@@ -64,7 +145,8 @@ ExchangeWindow::Query TfrmDataUpLoad::listQuery(int view, int page) const {
               "s.ManID LEFT JOIN tabPlace pl ON pl.ID = s.PlaceID WHERE %1 ORDER BY s.ComeInID");
         query.captions = split("ID,入库单据号,入库日期,供应商名称,发票类型,应付日期,总金额,合同号,"
                                "入库仓库,业务员,备注");
-        query.moneyColumns = {6};
+        query.numbers = {{6, Amount}};
+        query.texts = {{4, codeName(names.invoiceTypes)}, {7, noneBlank()}};
         break;
     case 2:
         dateColumn = S("s.SaleBackTime");
@@ -77,7 +159,9 @@ ExchangeWindow::Query TfrmDataUpLoad::listQuery(int view, int page) const {
         query.captions =
             split("SaleBackId,销售退货单号,退货时间,客户名称,发票类型,总金额,业务员,备注,"
                   "转入结余款,票号,出库仓库,付款去向,充应收,审核");
-        query.moneyColumns = {5};
+        query.numbers = {{5, Amount}};
+        query.texts = {
+            {4, codeName(names.invoiceTypes)}, {9, noneBlank()}, {11, bankName(names.banks)}};
         break;
     case 3:
         dateColumn = S("s.ComeInBackTime");
@@ -94,7 +178,10 @@ ExchangeWindow::Query TfrmDataUpLoad::listQuery(int view, int page) const {
                          "收款方式,收款帐户,票号,退入仓库,备注")
                  : split("ComeInBackID,进货退货单号,退货日期,供应商,收款金额,业务员,"
                          "收款方式,收款帐户,票号,退入仓库,备注");
-        query.moneyColumns = {file ? 5 : 4};
+        query.numbers = {{file ? 5 : 4, Amount}};
+        query.texts = {{file ? 7 : 6, codeName(names.payModes)}, {file ? 9 : 8, noneBlank()}};
+        if (file)
+            query.texts.insert(8, bankName(names.banks));
         break;
     case 4:
         dateColumn = S("s.RecDate");
@@ -111,7 +198,12 @@ ExchangeWindow::Query TfrmDataUpLoad::listQuery(int view, int page) const {
         query.captions =
             split("ID,收款单据号,收款日期,客户,收款总额,使用结余款,结余款,收款方式,收款类型,"
                   "收款去向,票号,备注");
-        query.moneyColumns = {4, 6};
+        query.numbers = {{4, Amount}, {6, Amount}};
+        query.texts = {{10, noneBlank()}};
+        if (file) {
+            query.texts.insert(7, codeName(names.payModes));
+            query.texts.insert(9, bankName(names.banks));
+        }
         break;
     case 5:
         dateColumn = S("s.PayDate");
@@ -123,7 +215,10 @@ ExchangeWindow::Query TfrmDataUpLoad::listQuery(int view, int page) const {
               "WHERE %1 ORDER BY s.ID");
         query.captions =
             split("ID,付款单据号,付款日期,供应商,付款金额,付款方式,付款类型,付款去向,票号,备注");
-        query.moneyColumns = {4};
+        query.numbers = {{4, Amount}};
+        query.texts = {{5, codeName(names.payModes)}, {8, noneBlank()}};
+        if (file)
+            query.texts.insert(7, bankName(names.banks));
         break;
     default:
         dateColumn = S("s.ChkDate");
@@ -135,7 +230,13 @@ ExchangeWindow::Query TfrmDataUpLoad::listQuery(int view, int page) const {
             file ? split("ID,盘点单号,盘点日期,仓库名,帐面数量,实际库存,盈亏数量,盈亏金额,备注")
                  : split("ID,反冲,盘点单号,盘点日期,仓库名,帐面数量,实际库存,盈亏数量,"
                          "盈亏金额,备注");
-        query.moneyColumns = {file ? 7 : 8};
+        {
+            const int first = file ? 4 : 5; // 帐面数量
+            query.numbers = {{first, Quantity},
+                             {first + 1, Quantity},
+                             {first + 2, Quantity},
+                             {first + 3, Amount}};
+        }
         break;
     }
     if (file) {
@@ -163,7 +264,8 @@ ExchangeWindow::Query TfrmDataUpLoad::linesQuery(int page, const QString& key) c
             id + S(" = ? AND ") + kinds + S(" ORDER BY d.ID");
         query.values = keyValue;
         query.captions = split(captions);
-        query.moneyColumns = {10};
+        query.numbers = {{6, Quantity}, {7, Price}, {8, Quantity}, {10, Amount}};
+        query.texts = {{9, rate()}};
     };
     switch (page) {
     case 0:
@@ -192,7 +294,7 @@ ExchangeWindow::Query TfrmDataUpLoad::linesQuery(int page, const QString& key) c
               "ON r.SaleID = s.SaleID WHERE r.RecID = ? ORDER BY r.ID");
         query.values = keyValue;
         query.captions = split("SaleID,完成,销售单号,销售时间,总金额,已收款,未收款,本次收款,备注");
-        query.moneyColumns = {4, 5, 6, 7};
+        query.numbers = {{4, Amount}, {5, Amount}, {6, Amount}, {7, Amount}};
         break;
     case 5:
         query.statement =
@@ -203,7 +305,7 @@ ExchangeWindow::Query TfrmDataUpLoad::linesQuery(int page, const QString& key) c
               "WHERE r.PayID = ? ORDER BY r.ID");
         query.values = keyValue;
         query.captions = split("ComeInID,完成,入库单号,入库时间,总金额,已付款,未付款,本次付款");
-        query.moneyColumns = {4, 5, 6, 7};
+        query.numbers = {{4, Amount}, {5, Amount}, {6, Amount}, {7, Amount}};
         break;
     default:
         query.statement =
@@ -214,7 +316,7 @@ ExchangeWindow::Query TfrmDataUpLoad::linesQuery(int page, const QString& key) c
         query.values = keyValue;
         query.captions =
             split("ID,商品编号,商品名称,单位,规格,销售价,帐面库存,实际库存,盈亏数量,盈亏金额");
-        query.moneyColumns = {9};
+        query.numbers = {{5, Price}, {6, Quantity}, {7, Quantity}, {8, Quantity}, {9, Amount}};
         break;
     }
     return query;
@@ -249,7 +351,7 @@ ExchangeWindow::Query TfrmLoadBaseDate::listQuery(int view, int page) const {
         query.captions =
             split("ID,客户编号,客户名称,类型,信誉等级,信誉额度,结余款,预计销售额,企业代表,"
                   "职务,电话,传真,开户行,帐号,税号,邮编,地址,备注");
-        query.moneyColumns = {5, 6, 7};
+        query.numbers = {{5, Amount}, {6, Amount}, {7, Amount}};
         break;
     case 1:
         query.statement =
@@ -277,6 +379,7 @@ ExchangeWindow::Query TfrmLoadBaseDate::listQuery(int view, int page) const {
         query.captions =
             split("ID,折扣类型,开始日期,结束日期,商品名称,客户名称,信誉等级,折扣率,特定售价,"
                   "备注,ClientID,ProductID");
+        query.numbers = {{7, Quantity}, {8, Price}};
         break;
     case 4:
         query.statement =
@@ -292,7 +395,7 @@ ExchangeWindow::Query TfrmLoadBaseDate::listQuery(int view, int page) const {
         query.captions =
             split("ID,编号,产品名称,助记码,分类,规格,单位,成本价,销售价,库存上限,库存下限,"
                   "当前数量,备注,颜色");
-        query.moneyColumns = {7, 8};
+        query.numbers = {{7, Price}, {8, Price}, {9, Quantity}, {10, Quantity}, {11, Quantity}};
         break;
     default:
         query.statement = S("SELECT ManID, OrgID, ManName, Age, Sex, Address, Tel, Remark FROM "

@@ -158,8 +158,10 @@ bool ExchangeWindow::openQuery(FooterGrid* grid, PagedQueryModel*& model, const 
         return false;
     }
     fresh->setCaptions(query.captions);
-    for (int column : query.moneyColumns)
-        fresh->setCellKind(column, CellKind::Money);
+    for (auto it = query.numbers.cbegin(); it != query.numbers.cend(); ++it)
+        fresh->setNumberKind(it.key(), it.value());
+    for (auto it = query.texts.cbegin(); it != query.texts.cend(); ++it)
+        fresh->setCellFormatter(it.key(), it.value());
     grid->clearSummaries();
     grid->setModel(fresh);
     delete model;

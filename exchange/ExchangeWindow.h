@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/platform/DisplayFormats.h"
 #include "exchange/ExchangeFiles.h"
 
 #include <QAction>
 #include <QDate>
+#include <QMap>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -63,11 +65,15 @@ protected:
     ExchangeWindow(ExchangeFiles::FileKind kind, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
 
+    using CellRender = std::function<QString(const QVariant&)>;
     struct Query {
         QString statement;
         QVariantList values;
         QStringList captions;
-        QList<int> moneyColumns;
+        // Columns shown in the set's format for their kind, as every list shows them.
+        QMap<int, NumberKind> numbers;
+        // Columns that hold a code or an ID shown by its name.
+        QMap<int, CellRender> texts;
     };
     // Builds the tool bar and pages; called by each window's constructor.
     void build();

@@ -55,6 +55,11 @@ const SalesKind SalesKinds[] = {
      "COALESCE(b.StrikeFlag, 0) = 0", 1},
 };
 
+// A sales bill drawn from no order keeps "-1" as its ticket number: nothing to show.
+QString contractText(const QString& stored) {
+    return stored.trimmed() == S("-1") ? QString() : stored;
+}
+
 QString col(const SalesKind&, const char* name) {
     return S("b.") + S(name);
 }
@@ -170,7 +175,7 @@ bool InvoiceAllocation::ListOpenDocuments(TdmPublic& dm, const QString& partyId)
             d.SaleID = query.text(0);
             d.SaleNo = query.text(1);
             d.SaleDate = query.date(2).toString(Qt::ISODate);
-            d.ContractNo = query.text(3);
+            d.ContractNo = contractText(query.text(3));
             d.TotMoney = k.kind == Return ? -query.money(4) : query.money(4);
             d.Received = query.money(5);
             d.QtyBefore = query.money(6);
@@ -271,7 +276,7 @@ bool InvoiceAllocation::ListInvoiceDocuments(TdmPublic& dm, const QString& invoi
             d.SaleID = query.text(0);
             d.SaleNo = query.text(1);
             d.SaleDate = query.date(2).toString(Qt::ISODate);
-            d.ContractNo = query.text(3);
+            d.ContractNo = contractText(query.text(3));
             d.TotMoney = k.kind == Return ? -query.money(4) : query.money(4);
             d.SubID = query.text(5);
             d.Part = query.money(6);

@@ -4,6 +4,7 @@
 #include "core/platform/Money.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 #include "masterdata/DBEditPages.h"
 #include "masterdata/FieldLimits.h"
 
@@ -222,6 +223,17 @@ std::optional<Refusal> checkLengths(const EditContext& context, const EditValues
     return std::nullopt;
 }
 
+// Before any check reads the database with them: PostgreSQL refuses a NUL.
+std::optional<Refusal> checkCharacters(const EditContext& context, const EditValues& values) {
+    const DBEditPages::Page* page = DBEditPages::ForMode(context.mode);
+    if (!page)
+        return std::nullopt;
+    for (const DBEditPages::Field& field : page->fields)
+        if (!field.hidden && !TextInput::acceptable(values.text(field.key), false))
+            return Refusal{TextInput::ControlMessage, FieldLimits::Title, field.key};
+    return std::nullopt;
+}
+
 QVariantList partyValues(const EditValues& v) {
     QVariantList list;
     for (const char* key : {"ClientNO", "ClientName", "ClGrdID"})
@@ -316,6 +328,8 @@ bool IsNonNegativeAmount(const QString& text) {
 
 std::optional<Refusal> Validate(TdmPublic& dm, const EditContext& context,
                                 const EditValues& values) {
+    if (auto refusal = checkCharacters(context, values))
+        return refusal;
     if (auto refusal = checkPage(dm, context, values))
         return refusal;
     return checkLengths(context, values);

@@ -1,6 +1,7 @@
 #include "masterdata/FieldLimits.h"
 
 #include "core/platform/Prompt.h"
+#include "core/widgets/TextInput.h"
 
 #include <QList>
 
@@ -12,7 +13,11 @@ QString TooLongMessage(const QString& label, int limit) {
     return name + QStringLiteral("不能超过") + QString::number(limit) + QStringLiteral("个字符!");
 }
 
-bool Fits(const QString& text, int limit, const QString& label) {
+bool Fits(const QString& text, int limit, const QString& label, bool multiLine) {
+    if (!TextInput::acceptable(text, multiLine)) {
+        Prompt::warning(TextInput::ControlMessage, Title);
+        return false;
+    }
     // The database counts characters, not UTF-16 units.
     if (limit <= 0 || text.toUcs4().size() <= limit)
         return true;

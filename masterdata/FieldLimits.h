@@ -13,8 +13,9 @@ inline const QString Title = QStringLiteral("系统提示!");
 // blanks (ordinary and wide) and its colon.
 QString TooLongMessage(const QString& label, int limit);
 
-// True when the text fits; otherwise tells the user (warning, title
+// True when the text fits and holds no control character (line feed and tab
+// allowed in a multi-line field); otherwise tells the user (warning, title
 // "系统提示!") and answers false. The caller puts the focus on the field.
-bool Fits(const QString& text, int limit, const QString& label);
+bool Fits(const QString& text, int limit, const QString& label, bool multiLine = false);
 
 } // namespace FieldLimits

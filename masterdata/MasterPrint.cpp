@@ -2,12 +2,11 @@
 
 #include "core/platform/AppFolder.h"
 #include "core/platform/Prompt.h"
-#include "core/widgets/GridPrinter.h"
 #include "core/widgets/GridExporter.h"
+#include "core/widgets/GridPrinter.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QTableView>
 #include <QUrl>
 
@@ -33,8 +32,7 @@ void PreviewGrid(const QTableView& grid, const QString& caption, QWidget* parent
 }
 
 void PrintGrid(const QTableView& grid, const QString& caption) {
-    QPrinter printer(QPrinter::HighResolution);
-    GridPrinter(grid, {caption}).print(printer);
+    GridPrinter::printTo(grid, {caption}, caption);
 }
 
 bool OpenDataFile(const QString& relativePath) {

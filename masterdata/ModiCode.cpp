@@ -48,7 +48,7 @@ void TfrmModiCode::accept() {
         return;
     }
     if (!FieldLimits::Fits(meRemark->toPlainText(), CodeLists::RemarkLimit,
-                           QStringLiteral("描述："))) {
+                           QStringLiteral("描述："), true)) {
         meRemark->setFocus();
         return;
     }

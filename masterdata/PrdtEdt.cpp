@@ -4,6 +4,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 #include "masterdata/FieldLimits.h"
 
 #include <QCheckBox>
@@ -48,7 +49,7 @@ QStringList column(const QString& statement) {
 std::optional<Money> moneyOf(const QLineEdit* edit) {
     const QString text = StripMoneyText(edit->text().trimmed(), false);
     return text.isEmpty() ? std::optional<Money>(Money())
-                          : NumberInput::parseNumber(text, NumberInput::Sign::Any);
+                          : NumberInput::parseNumber(text, NumberInput::Sign::NonNegative);
 }
 
 std::optional<double> numberOf(const QLineEdit* edit) {
@@ -327,6 +328,9 @@ void TFrmPrdtEdt::SavePictureAs(const QString& path) {
 }
 
 bool TFrmPrdtEdt::CheckInput() {
+    // Before the number is looked up: PostgreSQL refuses a NUL in it.
+    if (!TextInput::checkFields(this))
+        return false;
     if (cbbKind->currentIndex() < 0) {
         Prompt::information(QStringLiteral("请选择商品类别！"));
         return false;
@@ -381,7 +385,7 @@ bool TFrmPrdtEdt::readFields(ProductRecord& r) {
         {cbbUnit2, cbbUnit2->currentText(), QStringLiteral("辅助单位："), 50},
         {memRemark, memRemark->toPlainText(), QStringLiteral("品  质："), 255}};
     for (const auto& [field, text, label, limit] : texts)
-        if (!FieldLimits::Fits(text, limit, label)) {
+        if (!FieldLimits::Fits(text, limit, label, field == memRemark)) {
             field->setFocus();
             return false;
         }

@@ -5,6 +5,7 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/NumberInput.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -93,8 +94,16 @@ double TfrmBater::freeOf(int row) const {
     return m_grid->item(row, ColFree)->text().toDouble();
 }
 
+std::optional<Money> TfrmBater::typedIssue(int row) const {
+    const QString text = m_grid->item(row, ColIssue)->text();
+    // An emptied cell issues nothing from its batch.
+    if (text.trimmed().isEmpty())
+        return Money();
+    return NumberInput::parseNumber(text);
+}
+
 double TfrmBater::issueOf(int row) const {
-    return m_grid->item(row, ColIssue)->text().toDouble();
+    return typedIssue(row).value_or(Money()).toDouble();
 }
 
 void TfrmBater::setIssue(int row, double quantity) {
@@ -122,6 +131,13 @@ void TfrmBater::recount() {
 
 void TfrmBater::confirm() {
     for (int row = 0; row < rowCount(); ++row) {
+        // A typed quantity that is no number would drop the batch unseen.
+        if (!typedIssue(row)) {
+            Prompt::warning(S("出库数量为非法数值！"));
+            m_grid->setCurrentCell(row, ColIssue);
+            m_grid->setFocus();
+            return;
+        }
         if (issueOf(row) > freeOf(row)) {
             Prompt::warning(S("出库数量不能大于库存数量"));
             return;

@@ -3,6 +3,7 @@
 #include "core/ledger/MyDataStruct.h"
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QTableWidget;
@@ -27,7 +28,8 @@ public:
     int rowCount() const;
     double freeOf(int row) const;
     double issueOf(int row) const;
-    // "确定": refuses a row issuing more than its batch holds.
+    // "确定": refuses a quantity to issue that is no number (or is negative)
+    // and a row issuing more than its batch holds.
     void confirm();
 
     enum Column {
@@ -46,6 +48,8 @@ public:
 
 private:
     void recount();
+    // The quantity typed to issue, read as every number field is.
+    std::optional<Money> typedIssue(int row) const;
 
     TdmPublic& m_dm;
     StoreDuctRecord m_line;

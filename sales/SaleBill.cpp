@@ -244,5 +244,5 @@ void TfrmSaleBill::Overprint() {
     }
     if (!PrinterReady())
         return;
-    PrintOverprint(overprintBill());
+    PrintOverprint(overprintBill(), this);
 }

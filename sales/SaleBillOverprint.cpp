@@ -1,5 +1,7 @@
 #include "sales/SaleBillOverprint.h"
 
+#include "core/widgets/PagedOutput.h"
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -80,8 +82,11 @@ bool OverprintToPdf(const OverprintBill& bill, const QString& path, int* pages) 
     return used > 0;
 }
 
-bool PrintOverprint(const OverprintBill& bill) {
+bool PrintOverprint(const OverprintBill& bill, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(false);
-    return PaintOverprint(printer, bill) > 0;
+    printer.setDocName(QStringLiteral("销售单") + bill.number);
+    return PagedOutput::print(
+        printer, [&bill](QPagedPaintDevice& device) { return PaintOverprint(device, bill); },
+        parent);
 }

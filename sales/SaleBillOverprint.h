@@ -4,6 +4,7 @@
 #include <QString>
 
 class QPagedPaintDevice;
+class QWidget;
 
 // Printing a sales bill onto pre-printed delivery forms ("套打"): two lines
 // per form, the forms one below the other. The positions were measured on the
@@ -37,5 +38,6 @@ int OverprintFormCount(const OverprintBill& bill);
 int PaintOverprint(QPagedPaintDevice& device, const OverprintBill& bill);
 // The same forms as a PDF file of A4 pages; `pages` gets the page count.
 bool OverprintToPdf(const OverprintBill& bill, const QString& path, int* pages = nullptr);
-// One job on the default printer.
-bool PrintOverprint(const OverprintBill& bill);
+// One job on the default printer; without one, a PDF file the user names.
+// False when nothing was printed.
+bool PrintOverprint(const OverprintBill& bill, QWidget* parent = nullptr);

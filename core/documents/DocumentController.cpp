@@ -73,6 +73,8 @@ bool DocumentController::showPriorNext(int direction) {
 bool DocumentController::save() {
     if (!canEdit())
         return false;
+    if (m_inputCheck && !m_inputCheck())
+        return false;
     return run(m_save);
 }
 

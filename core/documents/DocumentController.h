@@ -82,6 +82,9 @@ public:
     void setPaging(bool prior, bool next);
 
     void setSaveAction(DocumentAction action) { m_save = std::move(action); }
+    // Runs before every save, ahead of the window's own checks: the window's
+    // typed texts are checked once for every kind of document.
+    void setInputCheck(std::function<bool()> check) { m_inputCheck = std::move(check); }
     void setDeleteAction(DocumentAction action) { m_delete = std::move(action); }
     bool save();
     bool deleteDocument();
@@ -107,6 +110,7 @@ private:
     bool m_stopsOnYes = false;
     std::function<bool(int)> m_pagingLoader;
     DocumentAction m_save;
+    std::function<bool()> m_inputCheck;
     DocumentAction m_delete;
     bool m_canPrior = true;
     bool m_canNext = true;

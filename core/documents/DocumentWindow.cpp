@@ -1,6 +1,7 @@
 #include "core/documents/DocumentWindow.h"
 
 #include "core/documents/LineGrid.h"
+#include "core/widgets/TextInput.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@ DocumentWindow::DocumentWindow(TdmPublic& dm, QWidget* parent)
     layout->addWidget(m_grid, 1);
     connect(m_controller, &DocumentController::stateChanged, this, [this] { updateCommands(); });
     connect(m_controller, &DocumentController::pagingChanged, this, [this] { updateCommands(); });
+    m_controller->setInputCheck([this] { return TextInput::checkFields(this); });
 }
 
 QAction* DocumentWindow::addCommand(const QString& name, const QString& text, const QString& hint,

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -175,6 +176,10 @@ int DataQuery::fieldCount() const {
 
 QString DataQuery::fieldName(int index) const {
     return m_record.fieldName(index);
+}
+
+QMetaType DataQuery::fieldType(int index) const {
+    return m_record.field(index).metaType();
 }
 
 int DataQuery::rowsAffected() const {

@@ -46,6 +46,9 @@ public:
     bool next();
     int fieldCount() const;
     QString fieldName(int index) const;
+    // The type the driver gives the result column (PostgreSQL's NUMERIC and
+    // SQLite's numeric columns both say Double, whatever form the value takes).
+    QMetaType fieldType(int index) const;
     int rowsAffected() const;
     QString lastErrorText() const { return m_lastError; }
 

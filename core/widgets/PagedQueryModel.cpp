@@ -73,6 +73,20 @@ QString grouped(const QVariant& value, int decimals) {
     return groupDigits(amount->toString(decimals));
 }
 
+QString plainNumber(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    const std::optional<Money> amount = Money::fromVariant(value);
+    if (!amount)
+        return value.toString();
+    QString text = amount->toString(4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 } // namespace CellText
 
 PagedQueryModel::PagedQueryModel(DbConnection& connection, QObject* parent)
@@ -157,8 +171,12 @@ bool PagedQueryModel::runRows(const QString& statement, const QVariantList& valu
         return false;
     }
     if (m_fields.isEmpty()) {
-        for (int i = 0; i < query.fieldCount(); ++i)
+        m_numeric.clear();
+        for (int i = 0; i < query.fieldCount(); ++i) {
             m_fields.append(query.fieldName(i));
+            const int type = query.fieldType(i).id();
+            m_numeric.append(type == QMetaType::Double || type == QMetaType::Float);
+        }
     }
     if (ordered() && m_orderIndexes.isEmpty() && !resolveOrderColumns())
         return false;
@@ -582,6 +600,11 @@ QString PagedQueryModel::display(int column, const QVariant& value) const {
     case CellKind::Text:
         break;
     }
+    // A decimal column shows alike whether the backend hands it back as a
+    // number (SQLite) or as its exact text with every scale digit
+    // (PostgreSQL's NUMERIC: "0.8700").
+    if (m_numeric.value(column))
+        return CellText::plainNumber(value);
     // A date shows alike whether the backend hands it back as a value or as
     // its stored text.
     if (const std::optional<CellText::Stamp> known = CellText::stamp(value))

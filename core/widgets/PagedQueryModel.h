@@ -141,6 +141,8 @@ private:
     QVariantList m_values;
     PageBuilder m_pageBuilder;
     QStringList m_fields;
+    // Result columns the driver types as decimals (REAL, NUMERIC).
+    QList<bool> m_numeric;
     QStringList m_captions;
     QList<ColumnFormat> m_formats;
     QString m_orderedBase;
@@ -166,4 +168,7 @@ QString date(const QVariant& value);
 QString dateTime(const QVariant& value);
 // "1,234.50" with `decimals` places; empty for NULL.
 QString grouped(const QVariant& value, int decimals);
+// A decimal as its digits without trailing zeros ("0.87", "-7", "25.5"),
+// to four places; empty for NULL, text that is no number as it stands.
+QString plainNumber(const QVariant& value);
 } // namespace CellText

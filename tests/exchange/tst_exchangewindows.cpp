@@ -1,4 +1,5 @@
 #include "core/platform/AppFolder.h"
+#include "core/platform/DisplayFormats.h"
 #include "core/widgets/FooterGrid.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "exchange/CopyEngine.h"
@@ -213,6 +214,54 @@ private slots:
         download->close();
         download.release();
         QVERIFY(!dm.acnLocal.isOpen());
+    }
+
+    // Where a document keeps a code or an ID the clerk reads its name ("-1"
+    // and empty read as none), and every quantity, price and amount shows in
+    // the set's format: the same texts on both backends.
+    void listsShowNamesAndTheSetsFormats() {
+        const QString price = PriceFormat, quantity = QtyFormat, amount = MoneyFormat;
+        QVERIFY(LoadDisplayFormats());
+        execOrFail(dm, S("DELETE FROM tabBank WHERE ID = 7"));
+        execOrFail(dm, S("INSERT INTO tabBank (ID, BankName, TypeID) VALUES (7, '工商银行', '2')"));
+        execOrFail(dm, S("UPDATE tabSales SET SaleFlag = 1, PayModeID = 2, RecMonMode = 1, "
+                         "BankID = 7, BillNo = 'PJ-9', RecNum = 1234.5 WHERE SaleID = 1002"));
+        execOrFail(dm, S("UPDATE tabSales SET SaleTime = '2024-03-10 00:00:00', SaleFlag = 0, "
+                         "PayModeID = -1, RecMonMode = -1, BankID = -1, BillNo = '-1' WHERE "
+                         "SaleID = 1005"));
+        execOrFail(dm, S("UPDATE TabStoreDuct SET Rebate = 0.87, TaxRate = 0.17 WHERE ID = ?"),
+                   {lines.sale.toLongLong()});
+        execOrFail(dm, S("UPDATE tabCheck SET TolStoreNum = 8, MasterNumber = 10, TolWinOrNot = "
+                         "-7, TolMoney = 25.5 WHERE ID = 1004"));
+        auto window = opened<TfrmDataUpLoad>(0);
+        onDay(*window);
+        auto texts = [](FooterGrid* grid, int row, const QList<int>& columns) {
+            auto* model = qobject_cast<PagedQueryModel*>(grid->model());
+            QStringList out;
+            for (int column : columns)
+                out << (model ? model->cellText(row, column) : S("<no model>"));
+            return out;
+        };
+        QCOMPARE(window->listGrid()->model()->headerData(8, Qt::Horizontal).toString(),
+                 S("收款去向"));
+        const QList<int> saleColumns{1, 2, 6, 7, 8, 9, 11};
+        QCOMPARE(texts(window->listGrid(), 0, saleColumns),
+                 (QStringList{S("现款"), S("XS-1"), S("增值税票"), S("转帐支票"), S("工商银行"),
+                              S("PJ-9"), S("￥1,234.50")}));
+        QCOMPARE(texts(window->listGrid(), 1, saleColumns),
+                 (QStringList{S("赊销"), S("XS-2"), QString(), QString(), QString(), QString(),
+                              S("￥5.00")}));
+        // 数量, 销售价, 折扣, 税率, 收款金额 of the sale's line.
+        QCOMPARE(texts(window->linesGrid(), 0, {6, 7, 8, 9, 10}),
+                 (QStringList{S("-3.00"), S("￥5.00"), S("0.87"), S("17%"), S("-￥15.00")}));
+        window->pages()->setCurrentIndex(6);
+        QCOMPARE(texts(window->listGrid(), 0, {5, 6, 7, 8}),
+                 (QStringList{S("8.00"), S("10.00"), S("-7.00"), S("￥25.50")}));
+        QCOMPARE(texts(window->linesGrid(), 0, {6, 7, 8}),
+                 (QStringList{S("8.00"), S("10.00"), S("2.00")}));
+        PriceFormat = price;
+        QtyFormat = quantity;
+        MoneyFormat = amount;
     }
 
     void aMissingTemplateIsNamed() {

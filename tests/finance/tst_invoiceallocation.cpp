@@ -232,6 +232,8 @@ private slots:
                      "CurPayNum) VALUES (71, ?, 400, 0, 1)"),
                    {firstLine + 1});
 
+        // A bill drawn from no order keeps "-1" as its ticket: no contract to show.
+        execOrFail(dm, S("UPDATE tabSales SET BillNo = '-1' WHERE SaleID = 1"));
         InvoiceAllocation alloc(InvoiceAllocation::Mode::Sales);
         QVERIFY(alloc.ListOpenDocuments(dm, S("10")));
         QStringList numbers;
@@ -245,6 +247,7 @@ private slots:
         QCOMPARE(ret.ContractNo, S("HT-1"));
         QCOMPARE(ret.lines[1].TotMoney, money("-200"));
         const tagRecDuctMon& bill = alloc.bills()[2];
+        QCOMPARE(bill.ContractNo, QString());
         QCOMPARE(bill.open(), money("600"));
         QCOMPARE(bill.openQty(), Money::fromInt(1));
         QCOMPARE(bill.lines[1].open(), money("0"));

@@ -10,6 +10,7 @@
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/DbConnection.h"
 #include "core/shell/WindowRegistry.h"
+#include "core/widgets/TextInput.h"
 #include "finance/ChargeReceive.h"
 #include "finance/FinanceWindows.h"
 #include "finance/Receive.h"
@@ -579,6 +580,34 @@ private slots:
         r->tree()->typePart(r->tree()->billItem(0), S("abc"));
         QVERIFY(prompt->said(S("无效的金额输入!")));
         QCOMPARE(r->document().alloc.bills[0].Part, Money());
+    }
+
+    // A control character in a typed text is refused alike on both backends,
+    // before the number is looked up (PostgreSQL takes no NUL in a text and
+    // the look-up failing read as "the number exists"); nothing is written.
+    void controlCharactersAreRefusedBeforeAnyCheck_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NUL in the number") << S("edtNo") << S("SK-") + QChar(0) + S("1");
+        QTest::newRow("escape in the ticket") << S("edtBillNo") << S("P") + QChar(0x1b);
+        QTest::newRow("tab in a one-line remark") << S("edtRemark") << S("a\tb");
+    }
+    void controlCharactersAreRefusedBeforeAnyCheck() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        auto r = open();
+        edit(*r, "CurreyEdt")->setText(S("200"));
+        tick(*r, 2);
+        QLineEdit* typed = edit(*r, field.toLatin1().constData());
+        const QString before = typed->text();
+        typed->setText(text);
+        QVERIFY(!r->Save());
+        QCOMPARE(prompt->texts(), QStringList{TextInput::ControlMessage});
+        QCOMPARE(scalar(dm, S("SELECT COUNT(*) FROM tabReceive")).toInt(), 0);
+        typed->setText(field == S("edtNo") ? before : S("ab"));
+        prompt->clear();
+        QVERIFY2(r->Save(), qPrintable(prompt->texts().join(S("|"))));
+        QCOMPARE(scalar(dm, S("SELECT COUNT(*) FROM tabReceive")).toInt(), 1);
     }
 
     void checksAndEmptyCases() {

@@ -3,6 +3,7 @@
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
+#include "core/widgets/PagedOutput.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "masterdata/CategoryDialogs.h"
@@ -23,8 +24,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -389,6 +392,39 @@ private slots:
         QCOMPARE(f.prompt->texts(),
                  QStringList{S("格式文件打开失败！请检查格式文件是否存在或Excel是否安装...")});
         MasterPrint::SetFileOpener(previous);
+    }
+
+    // "打印" of the client list and of a client's special prices on a machine
+    // without a printer offers the pages as a PDF, as every print command does.
+    void printWithoutAPrinterOffersAPdf() {
+        QVERIFY(!PagedOutput::hasPrinter());
+        QVERIFY(StoreFixture::addClient(f.dm, 10, 0));
+        QVERIFY(StoreFixture::addProduct(f.dm, 1, S("1")));
+        QVERIFY(f.dm.ExecSql(S("INSERT INTO tabRebate (ID, RType, ProductID, ClientID, Rebate, "
+                               "SellPrice, iFlag) VALUES (901, 3, 1, 10, 1, 9, 0)")));
+        auto pdfText = [](const QString& path) {
+            QProcess text;
+            text.start(S("pdftotext"), {path, S("-")});
+            if (!text.waitForFinished(30000))
+                return S("<pdftotext did not finish>");
+            return QString::fromUtf8(text.readAllStandardOutput())
+                .normalized(QString::NormalizationForm_KC);
+        };
+        QTemporaryDir dir;
+        TFrm_client* window = openWindow();
+        QVERIFY(window);
+        const QString clients = dir.filePath(S("clients.pdf"));
+        f.dialogs.append(MasterdataFixture::chooseFile(clients));
+        window->actPrint->trigger();
+        QVERIFY2(pdfText(clients).contains(S("C10")), qPrintable(pdfText(clients)));
+
+        TfrmPrtDef prices;
+        prices.ShowClient(S("10"), S("客户10"), 0);
+        QCOMPARE(prices.model->rowCount(), 1);
+        const QString pricesPdf = dir.filePath(S("prices.pdf"));
+        f.dialogs.append(MasterdataFixture::chooseFile(pricesPdf));
+        prices.actPrint->trigger();
+        QVERIFY2(pdfText(pricesPdf).contains(S("P1")), qPrintable(pdfText(pricesPdf)));
     }
 
     void specialPricesAreAddedOncePerProduct() {

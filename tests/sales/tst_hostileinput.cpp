@@ -6,6 +6,7 @@
 #include "core/documents/ComeInInput.h"
 #include "core/documents/EarningLine.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/TextInput.h"
 #include "finance/EarningEdit.h"
 #include "finance/InOutBank.h"
 #include "finance/OtherEarning.h"
@@ -23,6 +24,7 @@
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
@@ -92,11 +94,10 @@ const QHash<QString, QStringList> Outcomes{
     // A tax rate in per cent: 0 to 100.
     {QStringLiteral("percent"),
      {Refused, Refused, Refused, Refused, Refused, Refused, Refused, Refused, Refused}},
-    // A product's number: empty is 0, a negative is not forbidden.
+    // A product's number: empty is 0; prices, limits and rates are not negative.
     {QStringLiteral("product number"),
-     {Refused, Refused, Refused, Refused, QStringLiteral("-5.0000"),
-      QStringLiteral("3000000000.0000"), Refused, QStringLiteral("0.0000"),
-      QStringLiteral("0.0000")}},
+     {Refused, Refused, Refused, Refused, Refused, QStringLiteral("3000000000.0000"), Refused,
+      QStringLiteral("0.0000"), QStringLiteral("0.0000")}},
     // Days: whole, 0 to 36500; empty is 0.
     {QStringLiteral("days"),
      {Refused, Refused, Refused, Refused, Refused, Refused, Refused, QStringLiteral("0"),
@@ -416,6 +417,67 @@ private slots:
         } else {
             QVERIFY2(!prompt->said(message), qPrintable(prompt->texts().join(S(" | "))));
         }
+    }
+
+    // Every number field of the product dialog refuses a negative number and
+    // names the field by the focus; nothing is stored.
+    void productNumbersAreNotNegative_data() {
+        QTest::addColumn<QString>("field");
+        for (const char* field :
+             {"edtSellPrice", "edtCostPrice", "edtMinOutPrice", "edtMaxInPrice", "edtUpLimit",
+              "edtLowLimit", "edtSafeNum", "edtSimBatNum", "edtRate1", "edtRate2"})
+            QTest::newRow(field) << S(field);
+    }
+    void productNumbersAreNotNegative() {
+        QFETCH(QString, field);
+        TFrmPrdtEdt editor;
+        editor.FillPickLists();
+        editor.ClearFields();
+        editor.StartNew(S("1"), S("商品"));
+        const QString number = S("N%1").arg(++productSerial);
+        editor.edtNo->setText(number);
+        editor.edtName->setText(S("扳手"));
+        editor.edtUpLimit->setText(S("100"));
+        const QHash<QString, QLineEdit*> edits{{S("edtSellPrice"), editor.edtSellPrice},
+                                               {S("edtCostPrice"), editor.edtCostPrice},
+                                               {S("edtMinOutPrice"), editor.edtMinOutPrice},
+                                               {S("edtMaxInPrice"), editor.edtMaxInPrice},
+                                               {S("edtUpLimit"), editor.edtUpLimit},
+                                               {S("edtLowLimit"), editor.edtLowLimit},
+                                               {S("edtSafeNum"), editor.edtSafeNum},
+                                               {S("edtSimBatNum"), editor.edtSimBatNum},
+                                               {S("edtRate1"), editor.edtRate1},
+                                               {S("edtRate2"), editor.edtRate2}};
+        QLineEdit* edit = edits.value(field);
+        QVERIFY(edit);
+        edit->setText(S("-5"));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.btnOKClick();
+        QCOMPARE(prompt->texts(), QStringList{S("请输入正确的数字!")});
+        QCOMPARE(QApplication::focusWidget(), edit);
+        DataQuery query(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabProduct WHERE ProductNO = ?"),
+                                     {number}, 1));
+        QVERIFY(query.eof());
+    }
+
+    // A NUL in the product's number is refused before its number is looked
+    // up (PostgreSQL refuses the look-up and that read as a taken number).
+    void productNumberWithAControlCharacterIsRefused() {
+        TFrmPrdtEdt editor;
+        editor.FillPickLists();
+        editor.ClearFields();
+        editor.StartNew(S("1"), S("商品"));
+        const QString number = S("Z%1").arg(++productSerial);
+        editor.edtNo->setText(number + QChar(0));
+        editor.edtName->setText(S("扳手"));
+        editor.btnOKClick();
+        QCOMPARE(prompt->texts(), QStringList{TextInput::ControlMessage});
+        DataQuery query(dm.acnDB);
+        QVERIFY(TdmPublic::ExecQuery(query, S("SELECT 1 FROM tabProduct WHERE ProductNO LIKE ?"),
+                                     {QString(number + S("%"))}, 1));
+        QVERIFY(query.eof());
     }
 
     // 5 x 12.35 x 0.9 is 55.575: the line holds the 55.58 the bill adds up.

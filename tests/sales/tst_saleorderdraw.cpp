@@ -10,11 +10,13 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "core/widgets/PagedOutput.h"
 #include "sales/Bater.h"
 #include "sales/OrderFixture.h"
 #include "sales/SaleBill.h"
 #include "sales/SaleBillOverprint.h"
 #include "support/AccountSetCase.h"
+#include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -211,6 +213,20 @@ private slots:
         QVERIFY2(QString::fromUtf8(info.readAllStandardOutput())
                      .contains(QRegularExpression(S("Pages:\\s+%1\\b").arg(pages))),
                  "page count of the PDF");
+        // Without a printer the command itself offers the forms as a PDF.
+        QVERIFY(!PagedOutput::hasPrinter());
+        const QString offeredPdf = folder.filePath(S("offered.pdf"));
+        QString proposed;
+        ModalRunner::setInterceptor(chooseFileAs(offeredPdf, &proposed));
+        bill->Overprint();
+        ModalRunner::setInterceptor({});
+        QVERIFY2(proposed.endsWith(S(".pdf")), qPrintable(proposed));
+        QProcess text;
+        text.start(S("pdftotext"), {offeredPdf, S("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput())
+                                    .normalized(QString::NormalizationForm_KC);
+        QVERIFY2(printed.contains(S("提货人甲")), qPrintable(printed));
     }
 };
 

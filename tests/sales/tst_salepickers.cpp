@@ -104,6 +104,41 @@ private slots:
         QCOMPARE(chosen[0].Snumber, -3.0);
     }
 
+    void aTypedQuantityIsReadAsEveryNumberField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<double>("issued");
+        QTest::newRow("letters") << S("abc") << false << 0.0;
+        QTest::newRow("negative") << S("-5") << false << 0.0;
+        QTest::newRow("decimal comma") << S("0,9") << false << 0.0;
+        QTest::newRow("wide digit") << S("２") << false << 0.0;
+        QTest::newRow("exponent") << S("1e0") << false << 0.0;
+        QTest::newRow("emptied: nothing from the batch") << S(" ") << true << 0.0;
+        QTest::newRow("decimal") << S(" 2.5 ") << true << 2.5;
+    }
+    void aTypedQuantityIsReadAsEveryNumberField() {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(double, issued);
+        RecordingPrompt prompt;
+        TfrmBater bater(dm);
+        QVERIFY(bater.LoadBatches(need(10), W1));
+        bater.grid()->item(1, TfrmBater::ColIssue)->setText(typed);
+        bater.confirm();
+        QCOMPARE(prompt.said(S("出库数量为非法数值！")), !taken);
+        QCOMPARE(bater.result(), int(taken ? QDialog::Accepted : QDialog::Rejected));
+        if (!taken) {
+            QCOMPARE(bater.grid()->currentRow(), 1);
+            QCOMPARE(bater.grid()->currentColumn(), int(TfrmBater::ColIssue));
+            return;
+        }
+        StoreDuctRecordList chosen;
+        bater.GetChosen(chosen);
+        QCOMPARE(chosen.size(), issued > 0 ? 1 : 0);
+        if (issued > 0)
+            QCOMPARE(chosen[0].Snumber, -issued);
+    }
+
     void specialPricePickerChecksEveryQuantityFirst_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("message");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -38,8 +39,10 @@ protected:
     // After each test function, before the recorder and interceptor go.
     virtual void tidyUp() {}
 
-    // The main window as a login leaves it; closed with its children after the test function.
+    // The main window as a login leaves it, with the set's display formats
+    // read as the login reads them; closed with its children after the test function.
     void showMainWindow() {
+        QVERIFY(LoadDisplayFormats());
         main = std::make_unique<TfrmMain>();
         main->FormShow();
         main->show();

@@ -1,12 +1,15 @@
-// What a clerk's typed number, days or date is taken as, and how a refusal
-// leaves the field: message said, focus on the field, its page in front.
+// What a clerk's typed number, days, date or text is taken as, and how a
+// refusal leaves the field: message said, focus on the field, its page in front.
 
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -141,6 +144,68 @@ private slots:
         QCOMPARE(NumberInput::take(first, S("x")), Money::parse(S("1234.5")));
         QVERIFY(prompt.texts().isEmpty());
         QCOMPARE(tabs->currentWidget(), second);
+    }
+
+    // Control characters a clerk may not store: every one below U+0020, but
+    // line feed and tab in a multi-line field.
+    void controlCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("singleLine");
+        QTest::addColumn<bool>("multiLine");
+        QTest::newRow("plain") << S("XS-001 备注") << true << true;
+        QTest::newRow("empty") << QString() << true << true;
+        QTest::newRow("NUL") << S("XS-") + QChar(0) + S("1") << false << false;
+        QTest::newRow("line feed") << S("a\nb") << false << true;
+        QTest::newRow("tab") << S("a\tb") << false << true;
+        QTest::newRow("carriage return") << S("a\rb") << false << false;
+        QTest::newRow("escape") << S("a\x1b") << false << false;
+        QTest::newRow("unit separator") << S("a\x1f") << false << false;
+        QTest::newRow("blank") << S(" ") << true << true;
+        QTest::newRow("wide blank") << S("\u3000") << true << true;
+    }
+    void controlCharacters() {
+        QFETCH(QString, text);
+        QFETCH(bool, singleLine);
+        QFETCH(bool, multiLine);
+        QCOMPARE(TextInput::acceptable(text, false), singleLine);
+        QCOMPARE(TextInput::acceptable(text, true), multiLine);
+    }
+
+    // A form's fields are looked through in order: the first the clerk typed a
+    // control character into is named and gets the focus; fields the program
+    // fills (read-only, disabled) are not the clerk's.
+    void aFormRefusesTheFirstFieldWithAControlCharacter() {
+        RecordingPrompt prompt;
+        QWidget window;
+        auto* filled = new QLineEdit(S("a") + QChar(0));
+        filled->setReadOnly(true);
+        auto* off = new QLineEdit(S("b") + QChar(1));
+        off->setEnabled(false);
+        auto* number = new QLineEdit(S("XS-1"));
+        auto* kind = new QComboBox;
+        kind->setEditable(true);
+        auto* remark = new QPlainTextEdit(S("第一行\n\t第二行"));
+        auto* layout = new QVBoxLayout(&window);
+        for (QWidget* field : std::initializer_list<QWidget*>{filled, off, number, kind, remark})
+            layout->addWidget(field);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(TextInput::checkFields(&window));
+        QVERIFY(prompt.texts().isEmpty());
+
+        kind->setEditText(S("类") + QChar(0));
+        QVERIFY(!TextInput::checkFields(&window));
+        QCOMPARE(prompt.texts(), QStringList{TextInput::ControlMessage});
+        QCOMPARE(prompt.requests().first().icon, PromptIcon::Warning);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(kind));
+
+        prompt.clear();
+        kind->setEditText(S("类"));
+        remark->setPlainText(S("行") + QChar(0x1b));
+        QVERIFY(!TextInput::checkFields(&window));
+        QCOMPARE(prompt.texts(), QStringList{TextInput::ControlMessage});
+        QCOMPARE(QApplication::focusWidget(), remark);
     }
 };
 

@@ -261,6 +261,30 @@ private slots:
         QCOMPARE(model.cellText(0, 3), QStringLiteral("X021-06-03 00:00:00"));
     }
 
+    // A decimal column without a format of its own shows its value alike on
+    // both backends (PostgreSQL hands NUMERIC over as "-7.0000"); a text
+    // column that holds digits shows them as stored.
+    void plainDecimalsShowAlikeOnEveryBackend() {
+        QVERIFY(dm.ExecSql(QStringLiteral("CREATE TABLE d (id INTEGER NOT NULL PRIMARY KEY, "
+                                          "amount NUMERIC(19,4), note VARCHAR(20))")));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO d (id, amount, note) VALUES (1, -7, "
+                                          "'30.0000'), (2, 0.87, '-1'), (3, 25.5, NULL), (4, "
+                                          "NULL, '007'), (5, 1234567.0001, 'a')")));
+        PagedQueryModel model(dm.acnDB);
+        QVERIFY2(model.setQuery(QStringLiteral("SELECT amount, note FROM d ORDER BY id")),
+                 qPrintable(model.lastErrorText()));
+        QStringList amounts, notes;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            amounts << model.cellText(row, 0);
+            notes << model.cellText(row, 1);
+        }
+        QCOMPARE(amounts,
+                 (QStringList{QStringLiteral("-7"), QStringLiteral("0.87"), QStringLiteral("25.5"),
+                              QString(), QStringLiteral("1234567.0001")}));
+        QCOMPARE(notes, (QStringList{QStringLiteral("30.0000"), QStringLiteral("-1"), QString(),
+                                     QStringLiteral("007"), QStringLiteral("a")}));
+    }
+
     void refusedStatementLeavesAnEmptyModelThatSaysWhy() {
         PagedQueryModel model(dm.acnDB);
         QVERIFY(!model.setOrderedQuery(QStringLiteral("SELECT id FROM no_such_table"), {},
