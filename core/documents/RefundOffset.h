@@ -23,6 +23,9 @@ public:
     // Inside the return's transaction, after OK: writes the receipt, its
     // parts, the settled flags and its log row. False when a statement failed.
     virtual bool WriteOffset() = 0;
+    // After the return's save committed the receipt: tells the clerk it is
+    // received (not at OK, when nothing is stored yet).
+    virtual void ReportSaved() {}
 };
 
 // The class name the dialog registers under.
