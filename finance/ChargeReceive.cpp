@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -129,6 +130,22 @@ QString TfrmChargeReceive::GetBillID() const {
 
 QString TfrmChargeReceive::statusText() const {
     return plState->text();
+}
+
+bool TfrmChargeReceive::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == edtNo || watched == edtRemark || watched == CurreyEdt)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Plus) {
+            focusNextPrevChild(key != Qt::Key_Plus);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmChargeReceive::ReportSaved() {
+    Prompt::information(ReceiptText::Saved);
 }
 
 void TfrmChargeReceive::showBills() {

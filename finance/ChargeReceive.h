@@ -30,6 +30,12 @@ public:
     bool Save();
     void Undo();
     QString statusText() const;
+    // Said once the return's save has stored the receipt.
+    void ReportSaved() override;
+
+protected:
+    // Enter in the number, remark and amount moves to the next control, "+" to the one before.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshParts();

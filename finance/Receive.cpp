@@ -549,6 +549,16 @@ bool TfrmReceive::headerKey(QObject* watched, QKeyEvent* key) {
     return FinanceBillWindow::headerKey(watched, key);
 }
 
+bool TfrmReceive::eventFilter(QObject* watched, QEvent* event) {
+    // The balance field takes input only while the balance is used; stepping
+    // into it otherwise goes on to the payment method.
+    if (watched == RemainEdt && event->type() == QEvent::FocusIn && !cboxFinFlag->isChecked()) {
+        pedtMode->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return SettlementBillWindow::eventFilter(watched, event);
+}
+
 TemplateData TfrmReceive::printData() const {
     const ReceiptAllocation& a = m_doc.alloc;
     const Money amount = typedAmount(CurreyEdt);

@@ -49,6 +49,7 @@ protected:
     void showLoaded() override;
     void addEditCommands(const FinanceCommandNames& names) override;
     bool headerKey(QObject* watched, QKeyEvent* key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader();

@@ -360,7 +360,9 @@ bool TfrmSaleBackBill::OffsetRefund() {
     m_doc.offsetWrite = [receipt](QString* refusal) { return receipt->WriteOffset(refusal); };
     const bool saved = SaveReturn();
     m_doc.offsetWrite = nullptr;
-    if (!saved)
+    if (saved)
+        receipt->ReportSaved();
+    else
         m_doc.header.Terminal = S("-1");
     return saved;
 }

@@ -27,6 +27,9 @@ public:
     // or a bill refused its part (given money by another clerk, reversed or
     // deleted since the dialog listed it): `refusal` then says which and why.
     virtual bool WriteOffset(QString* refusal) = 0;
+    // After the return's save committed the receipt: tells the clerk it is
+    // received (not at OK, when nothing is stored yet).
+    virtual void ReportSaved() {}
 };
 
 // The class name the dialog registers under.

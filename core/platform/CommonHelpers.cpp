@@ -1,5 +1,6 @@
 #include "core/platform/CommonHelpers.h"
 
+#include "core/platform/PrinterCheck.h"
 #include "core/platform/Prompt.h"
 
 #include <QLocale>
@@ -360,16 +361,20 @@ int FindListItem(const QStringList& items, const QString& searchText, bool byPin
     return candidate;
 }
 
-bool PrinterReady() {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
+bool PrinterReadyAmong(const QStringList& names,
+                       const std::function<bool(const QString&)>& described) {
     // No printer at all: previews still show the pages and printing writes a PDF.
     if (names.isEmpty())
         return true;
     // Names the print system lists but cannot describe mean its set-up is broken.
-    for (const QString& name : names) {
-        if (!QPrinterInfo::printerInfo(name).isNull())
-            return true;
-    }
+    if (std::any_of(names.cbegin(), names.cend(), described))
+        return true;
     Prompt::error(QStringLiteral("打印机设置错误!"), QStringLiteral("错误"));
     return false;
+}
+
+bool PrinterReady() {
+    return PrinterReadyAmong(QPrinterInfo::availablePrinterNames(), [](const QString& name) {
+        return !QPrinterInfo::printerInfo(name).isNull();
+    });
 }

@@ -22,6 +22,7 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -359,6 +360,61 @@ private slots:
         QVERIFY(duplicate);
         QCOMPARE(rowsIn(dm, "tabReceive"), qint64(1));
         QCOMPARE(rowsIn(dm, "tabReceiveSub"), qint64(1));
+    }
+
+    // Enter steps from the ticket number into the balance field; while the
+    // balance is not used the field passes the focus on to the payment method.
+    void balanceFieldIsSkippedWhileUnused() {
+        auto r = open();
+        r->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r.get()));
+        QLineEdit* remain = edit(*r, "RemainEdt");
+        auto* mode = child<QComboBox>(*r, "pedtMode");
+        edit(*r, "edtBillNo")->setFocus();
+        QTest::keyClick(edit(*r, "edtBillNo"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), mode);
+        remain->setFocus();
+        QCOMPARE(QApplication::focusWidget(), mode);
+        // In use, the field keeps the focus and takes the typed sum.
+        box(*r, "cboxFinFlag")->click();
+        edit(*r, "edtBillNo")->setFocus();
+        QTest::keyClick(edit(*r, "edtBillNo"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), remain);
+        remain->selectAll();
+        QTest::keyClicks(remain, S("12"));
+        QCOMPARE(remain->text(), S("12"));
+    }
+
+    // In the offset dialog Enter steps on from the number and the remark, "+"
+    // steps back without being typed; OK says nothing until the return's save
+    // has stored the receipt.
+    void offsetDialogKeys() {
+        TfrmChargeReceive offset;
+        offset.InitOffset(S("10"), S("华东商贸"), S("销售退货单[XT-1]退款冲应收"), money("300"));
+        offset.show();
+        offset.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&offset));
+        QLineEdit* number = edit(offset, "edtNo");
+        QLineEdit* remark = edit(offset, "edtRemark");
+        const QString typedNumber = number->text();
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), remark);
+        QTest::keyClick(remark, Qt::Key_Plus);
+        QCOMPARE(QApplication::focusWidget(), number);
+        QCOMPARE(number->text(), typedNumber);
+        QCOMPARE(remark->text(), S("销售退货单[XT-1]退款冲应收"));
+        QTest::keyClick(number, Qt::Key_Enter);
+        QTest::keyClick(remark, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(offset.tree()));
+        QCOMPARE(remark->text(), S("销售退货单[XT-1]退款冲应收"));
+
+        offset.tree()->clickTick(offset.tree()->billItem(1));
+        prompt->clear();
+        QVERIFY(offset.Save());
+        QVERIFY(prompt->texts().isEmpty());
+        offset.ReportSaved();
+        QCOMPARE(prompt->texts(), QStringList{S("已完成收款. ")});
     }
 
     // A sales return's refund offset, opened again in this window: it moves

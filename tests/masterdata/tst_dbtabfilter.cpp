@@ -146,6 +146,24 @@ private slots:
         QCOMPARE(receipts->Mode, 3);
     }
 
+    // The page on top is the one asked for: its conditions and its OK button
+    // are visible and lie whole inside the dialog.
+    static bool showsItsConditions(TfrmDBQry& query, int page) {
+        auto whole = [&query](const QWidget* w) {
+            return w && w->isVisible() &&
+                   query.rect().contains(QRect(w->mapTo(&query, QPoint(0, 0)), w->size()));
+        };
+        QList<const QWidget*> parts{query.okButton(page)};
+        for (const auto& row : query.rows(page))
+            parts << row->check();
+        bool ok = !query.rows(page).empty();
+        for (const QWidget* part : parts)
+            ok = ok && whole(part);
+        if (!ok)
+            qWarning("page %d does not show its conditions whole", page);
+        return ok;
+    }
+
     void screenshotsOfEveryPageFromItsJournal() {
         QDir().mkpath(S("screenshots"));
         for (const auto& [page, journal] : PageJournals) {
@@ -157,7 +175,8 @@ private slots:
                 if (query && query->page() == page) {
                     query->show();
                     shown = query->grab().save(S("screenshots/filter_page_%1_from_journal.png")
-                                                   .arg(page, 2, 10, QLatin1Char('0')));
+                                                   .arg(page, 2, 10, QLatin1Char('0'))) &&
+                            showsItsConditions(*query, page);
                 }
                 return int(QDialog::Rejected);
             });

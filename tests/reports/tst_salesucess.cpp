@@ -113,8 +113,7 @@ private slots:
         QCOMPARE(rows[0].collected, Money::fromInt(855));
         QCOMPARE(rows[0].returned, Money::fromInt(100));
         QCOMPARE(window.sgSaler->item(0, 6)->text(), S("     85.50%"));
-        QCOMPARE(window.sgSaler->item(1, 3)->text(),
-                 FormatValue(NumberKind::Money, Money().toVariant()));
+        QCOMPARE(window.sgSaler->item(1, 3)->text(), S("￥0.00"));
         QCOMPARE(window.sgSaler->item(1, 6)->text(), S("      0.00%"));
         QCOMPARE(window.sgSaler->item(2, 0)->text(), S("3"));
         QCOMPARE(window.sgSaler->item(2, 6)->text(), S("    100.00%"));

@@ -109,12 +109,11 @@ private slots:
         QVERIFY(!red(ledger, 1, "Summary"));
         QCOMPARE(figure(ledger, 6, "Stock"), Money::fromInt(12));
         QCOMPARE(footer(ledger, "Seq"), S("合计: 7 项"));
-        // "库存数量" = in − out, the opening included.
-        const QString in = footer(ledger, "InQty");
-        const QString out = footer(ledger, "OutQty");
-        QCOMPARE(in, FormatValue(NumberKind::Quantity, 22.0));
-        QCOMPARE(out, FormatValue(NumberKind::Quantity, 10.0));
-        QCOMPARE(footer(ledger, "Stock"), FormatValue(NumberKind::Quantity, 12.0));
+        // "库存数量" = in − out, the opening included; quantities as the set
+        // shows them (two places).
+        QCOMPARE(footer(ledger, "InQty"), S("22.00"));
+        QCOMPARE(footer(ledger, "OutQty"), S("10.00"));
+        QCOMPARE(footer(ledger, "Stock"), S("12.00"));
         QCOMPARE(ledger.ExportName(), S("商品明细帐2024-03-01到2024-03-31"));
         QCOMPARE(ledger.PageHeader(), S("商品明细帐"));
         TestRows::screenshot(ledger, S("product_ledger"));
@@ -201,7 +200,7 @@ private slots:
         const int reversed = ledger.grid()->currentIndex().row();
         QVERIFY(red(ledger, reversed, "Summary"));
         QCOMPARE(figure(ledger, reversed, "OutQty"), Money::fromInt(3));
-        QCOMPARE(footer(ledger, "OutQty"), FormatValue(NumberKind::Quantity, 7.0));
+        QCOMPARE(footer(ledger, "OutQty"), S("7.00"));
     }
 
     void freshWindowRefreshesToOneOpeningRow() {
@@ -365,13 +364,9 @@ private slots:
             column(*ledger, "Summary"),
             (QStringList{S("『期初库存数量』"), S("商品入库"), S("销售出货"), S("销售退货"),
                          S("商品出库(调拨)"), S("商品入库(调拨)"), S("领料出库"), S("进货入库")}));
-        QCOMPARE(
-            column(*ledger, "Stock"),
-            (QStringList{
-                FormatValue(NumberKind::Quantity, 10.0), FormatValue(NumberKind::Quantity, 18.0),
-                FormatValue(NumberKind::Quantity, 15.0), FormatValue(NumberKind::Quantity, 18.0),
-                FormatValue(NumberKind::Quantity, 14.0), FormatValue(NumberKind::Quantity, 18.0),
-                FormatValue(NumberKind::Quantity, 16.0), FormatValue(NumberKind::Quantity, 16.0)}));
+        QCOMPARE(column(*ledger, "Stock"),
+                 (QStringList{S("10.00"), S("18.00"), S("15.00"), S("18.00"), S("14.00"),
+                              S("18.00"), S("16.00"), S("16.00")}));
         const int last = ledger->rowCount() - 1;
         QVERIFY(red(*ledger, last, "Summary"));
         QVERIFY(!red(*ledger, 1, "Summary"));
@@ -379,7 +374,7 @@ private slots:
             TestRows::moneyOf(
                 dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabStorage WHERE ProductID = 31")),
             figure(*ledger, last, "Stock"));
-        QCOMPARE(footer(*ledger, "Stock"), FormatValue(NumberKind::Quantity, 16.0));
+        QCOMPARE(footer(*ledger, "Stock"), S("16.00"));
 
         main->PowerList = {S("302"), S("304"), S("305"), S("402"), S("406"), S("408")};
         const struct {

@@ -471,10 +471,12 @@ private slots:
 
         // The return's insert fails: no receipt either, every flag as it was.
         offsetPart.clear();
+        prompt->clear();
         QVERIFY(TestTriggers::failOn(dm, S("tabSaleBack"), S("INSERT"), true));
         const bool failed = bill->Save();
         QVERIFY(TestTriggers::failOn(dm, S("tabSaleBack"), S("INSERT"), false));
         QVERIFY(!failed);
+        QVERIFY(!prompt->said(S("已完成收款. ")));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceive")), qint64(0));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceiveSub")), qint64(0));
         QCOMPARE(count(dm, S("SELECT MAX(FinFlag) FROM tabSales")), qint64(0));
@@ -482,6 +484,7 @@ private slots:
 
         prompt->clear();
         QVERIFY(bill->Save());
+        QVERIFY(prompt->said(S("已完成收款. ")));
         QCOMPARE(scalar(dm, S("SELECT StrikeFlag FROM tabSaleBack")).toInt(), 1);
         const QString receiptId = scalar(dm, S("SELECT ID FROM tabReceive")).toString();
         QCOMPARE(scalar(dm, S("SELECT Terminal FROM tabSaleBack")).toString(), receiptId);

@@ -19,6 +19,7 @@
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
 #include "support/GridColumns.h"
+#include "support/PreviewPdf.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -26,6 +27,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -402,7 +404,25 @@ private slots:
             data.common.set(it.key(), it.value());
         QVERIFY(TemplatePrint::writePdf(TemplatePrint::templatePath(S("Lib_AssembleBill.frf")),
                                         data, pdf));
+        const QString header = PreviewPdf::text(pdf);
+        for (const QString& shown : {second, S("组装货品：货品A"), S("组装数量：2"), S("￥30.00")})
+            QVERIFY2(header.contains(shown.normalized(QString::NormalizationForm_KC)),
+                     qPrintable(shown + S(" in ") + header));
         QVERIFY(TemplatePrint::loadTemplate(TemplatePrint::templatePath(S("盘点单.frf"))));
+
+        // The print command previews the bill with its lines; printed without
+        // a printer, the PDF holds them.
+        const QString printed = AppFolder() + S("assembly_printed.pdf");
+        QFile::remove(printed);
+        PreviewPdf::Capture capture;
+        ModalRunner::setInterceptor(PreviewPdf::printInto(printed, capture));
+        pager->command(S("tbPrint"))->trigger();
+        ModalRunner::setInterceptor({});
+        QCOMPARE(capture.pages, 1);
+        const QString text = PreviewPdf::text(printed);
+        for (const QString& shown : {second, S("组装货品：货品A"), S("货品C"), S("￥4.00")})
+            QVERIFY2(text.contains(shown.normalized(QString::NormalizationForm_KC)),
+                     qPrintable(shown + S(" in ") + text));
     }
 
     void homePageLinkOpensTheBill() {
@@ -413,6 +433,11 @@ private slots:
         main.WebBrowserLink(QUrl(S("http://localhost/a@307")));
         auto* bill = qobject_cast<TfrmAssembleBill*>(main.GetAssembleBill());
         QVERIFY(bill);
+        // The link opens a new assembly, not a disassembly nor a stored bill.
+        QCOMPARE(bill->printVariables().value(S("flag")), S("组装货品"));
+        QCOMPARE(bill->statusText(), S("状态: 新建单据;"));
+        QVERIFY(!bill->edtNo->text().isEmpty());
+        QCOMPARE(bill->LineCount(), 0);
         QVERIFY(!bill->LoadBillByNo(S("none")));
         main.resize(1280, 800);
         main.show();

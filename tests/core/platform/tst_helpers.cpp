@@ -1,5 +1,6 @@
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/PictureResize.h"
+#include "core/platform/PrinterCheck.h"
 #include "core/widgets/CheckTree.h"
 #include "core/widgets/GridPaint.h"
 #include "support/RecordingPrompt.h"
@@ -479,6 +480,36 @@ private slots:
         RecordingPrompt prompt;
         QVERIFY(PrinterReady());
         QVERIFY(prompt.requests().isEmpty());
+    }
+
+    // The decision on what the print system lists: refused, with a word, only
+    // when it lists printers and can describe none of them.
+    void printerReadyAmong_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("described");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("no printer") << QStringList{} << QStringList{} << true;
+        QTest::newRow("one described")
+            << QStringList{QStringLiteral("A")} << QStringList{QStringLiteral("A")} << true;
+        QTest::newRow("the last described") << QStringList{QStringLiteral("A"), QStringLiteral("B")}
+                                            << QStringList{QStringLiteral("B")} << true;
+        QTest::newRow("none described")
+            << QStringList{QStringLiteral("A"), QStringLiteral("B")} << QStringList{} << false;
+    }
+    void printerReadyAmong() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, described);
+        QFETCH(bool, ready);
+        RecordingPrompt prompt;
+        QCOMPARE(
+            PrinterReadyAmong(names, [&](const QString& name) { return described.contains(name); }),
+            ready);
+        if (ready) {
+            QVERIFY(prompt.requests().isEmpty());
+        } else {
+            QCOMPARE(prompt.texts(), QStringList{QStringLiteral("打印机设置错误!")});
+            QCOMPARE(prompt.requests().last().title, QStringLiteral("错误"));
+        }
     }
 
     // clang-format off

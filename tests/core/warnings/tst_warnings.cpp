@@ -11,6 +11,7 @@
 #include "sales/SaleBill.h"
 #include "stock/ComeInBill.h"
 #include "support/AccountSetCase.h"
+#include "support/PreviewPdf.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMdiArea>
@@ -701,25 +703,27 @@ private slots:
         QCOMPARE(alignment(2), int(Qt::AlignLeft));
     }
 
+    // Without a printer the preview still opens, and its print button writes
+    // the page's rows into a PDF: nothing is refused.
     void printPreview() {
         sale(1, S("XS-1"), 10, Today, "10");
         main->PowerList = {QStringLiteral("414")};
         TfrmPrompt* window = openWindow(1);
         QVERIFY(window);
-        QString shownTitle;
-        bool previewed = false;
-        ModalRunner::setInterceptor([&](QDialog& dialog) {
-            previewed = qobject_cast<QPrintPreviewDialog*>(&dialog) != nullptr;
-            return int(QDialog::Rejected);
-        });
+        const QString pdf = QDir::temp().filePath(
+            S("warnings_preview_%1.pdf").arg(QCoreApplication::applicationPid()));
+        QFile::remove(pdf);
+        PreviewPdf::Capture capture;
+        ModalRunner::setInterceptor(PreviewPdf::printInto(pdf, capture));
         window->printButton()->click();
-        if (prompt->requests().isEmpty()) {
-            QVERIFY(previewed);
-        } else {
-            // No printer here: the user is told, nothing is previewed.
-            QCOMPARE(prompt->requests().last().title, S("错误"));
-            QVERIFY(!previewed);
-        }
+        ModalRunner::setInterceptor({});
+        QVERIFY2(prompt->requests().isEmpty(), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(capture.pages, 1);
+        const QString text = PreviewPdf::text(pdf);
+        QFile::remove(pdf);
+        QVERIFY2(text.contains(S("XS-1")), qPrintable(text));
+        QVERIFY2(text.contains(S("打印日期:") + QDate::currentDate().toString(Qt::ISODate)),
+                 qPrintable(text));
     }
 
     void gridPrinterPages_data() {
