@@ -390,7 +390,8 @@ private slots:
     // has stored the receipt.
     void offsetDialogKeys() {
         TfrmChargeReceive offset;
-        offset.InitOffset(S("10"), S("华东商贸"), S("销售退货单[XT-1]退款冲应收"), money("300"));
+        offset.InitOffset(S("10"), S("华东商贸"), S("销售退货单[XT-1]退款冲应收"), money("300"),
+                          QDate(2026, 12, 16));
         offset.show();
         offset.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&offset));
