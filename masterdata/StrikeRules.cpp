@@ -571,6 +571,15 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
+    // The header locked first, then read again: a reversal of the same
+    // document by another clerk has committed by now, and giving its goods
+    // and quantities back a second time is refused.
+    if (!dm.ExecSql(QStringLiteral("UPDATE ") + k->table +
+                        QStringLiteral(" SET StrikeFlag = StrikeFlag WHERE ") + k->numberColumn +
+                        QStringLiteral(" = ?") + OwnOriginOnly(k->table),
+                    {input.billNo}) ||
+        dm.qryCom1.rowsAffected() < 1 || !CheckNotReversed(dm, mode, input.billNo).isEmpty())
+        return false;
     if (!dm.ExecSql(QStringLiteral("UPDATE ") + k->table +
                         QStringLiteral(" SET StrikeFlag = 1 WHERE ") + k->numberColumn +
                         QStringLiteral(" = ?") + OwnOriginOnly(k->table),

@@ -69,8 +69,8 @@ struct StrikeInput {
 // False when anything failed: then nothing is marked, the serial stays used.
 // A stock count's reversal that a batch can no longer cover (goods it found
 // have been issued since) is refused: `shortages` then names the batches.
-// CheckBillUnused runs again once the document is locked: a bill paid or
-// invoiced since the list's check is refused.
+// CheckNotReversed and CheckBillUnused run again once the document is
+// locked: a bill reversed, paid or invoiced since the list's check is refused.
 bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial = nullptr,
               QList<StockShortage>* shortages = nullptr);
 

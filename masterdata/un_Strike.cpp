@@ -112,10 +112,15 @@ bool Tfm_Strike::DoStrike(int mode) {
             ShowStockShortages(shortages);
             return false;
         }
-        // Money or an invoice booked on the bill since the list's check.
-        if (const QString refusal =
-                dmPublic ? StrikeRules::CheckBillUnused(*dmPublic, mode, input.billNo) : QString();
-            !refusal.isEmpty()) {
+        // Reversed by another clerk, or money or an invoice booked on the
+        // bill, since the list's check.
+        QString refusal;
+        if (dmPublic) {
+            refusal = StrikeRules::CheckNotReversed(*dmPublic, mode, input.billNo);
+            if (refusal.isEmpty())
+                refusal = StrikeRules::CheckBillUnused(*dmPublic, mode, input.billNo);
+        }
+        if (!refusal.isEmpty()) {
             Prompt::warning(refusal);
             return false;
         }

@@ -3,6 +3,7 @@
 #include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/PublicDBUnit.h"
+#include "masterdata/StrikeRules.h"
 #include "masterdata/un_Strike.h"
 #include "support/AccountSetCase.h"
 #include "support/RecordingPrompt.h"
@@ -126,6 +127,38 @@ private slots:
         QCOMPARE(costPrice(), cost);
         QCOMPARE(moneyOf(S("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = 'JH-2'")),
                  Money::fromInt(1));
+    }
+
+    // Two clerks reverse one sale, each on a connection of its own: both
+    // pass the list's checks, then the first reverses it. The second's
+    // reversal reads the sale reversed inside its own transaction and is
+    // refused, giving nothing back a second time.
+    void secondClerkReversingTheSameSaleIsRefused() {
+        const QString batch = receive(3, S("JH-3"), 10, "5");
+        QVERIFY(!batch.isEmpty());
+        QVERIFY(addSale(dm, 3, S("XS-3"), 0, QDateTime(QDate(2024, 3, 2), QTime(9, 0))));
+        QVERIFY(dm.ExecSql(S("UPDATE tabSales SET AuditFlag = 1 WHERE SaleID = 3")));
+        StoreDuctRecord sale = line(S("3"), 1, -4, "5", S("XS-3"), serialOf(1, 3));
+        sale.batrefID = batch;
+        QVERIFY(WriteStoreDucts(dm, {sale}));
+        QVERIFY(AddBatchRefNums(dm, {sale}, 1));
+        const double sold = onHand();
+        const StrikeRules::StrikeInput input{S("XS-3"), S("2024-03-05"), S("m1"), QString()};
+
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(dm.ConnStr));
+        QCOMPARE(StrikeRules::FirstRefusal(other, 4, S("XS-3")), QString());
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 4, S("XS-3")), QString());
+        QVERIFY(StrikeRules::DoStrike(dm, 4, input));
+        const bool secondReversed = StrikeRules::DoStrike(other, 4, input);
+        other.CloseMain();
+        QVERIFY(!secondReversed);
+        QCOMPARE(StrikeRules::CheckNotReversed(dm, 4, S("XS-3")), S("此记录已经红字反冲！"));
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStrike WHERE BillNo = 'XS-3'")),
+                 Money::fromInt(1));
+        QCOMPARE(onHand(), sold + 4);
+        QCOMPARE(moneyOf(S("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"), {batch}),
+                 Money::fromInt(10));
     }
 
     void cleanupTestCase() { db.drop(); }

@@ -376,6 +376,10 @@ private slots:
             << S("]中只剩:8.000 不够出 10.000");
         QTest::newRow("quantity 1, C now 5 a piece")
             << S("five") << S("1") << true << true << 3.0 << 4.0 << 1.0 << QString();
+        // What the bill took comes back at the price it went out at, and C
+        // and D are costed again from what they hold.
+        QTest::newRow("quantity 2, bill of materials deleted")
+            << S("gone") << S("2") << true << true << 8.0 << 5.0 << 2.0 << QString();
     }
     void savedAgainAfterItsBillOfMaterialsChanged() {
         QFETCH(QString, change);
@@ -387,6 +391,8 @@ private slots:
         QFETCH(double, stockA);
         QFETCH(QString, said);
         stockMaterials();
+        // C goes out at a price of its own, not its batches' 4.
+        TestRows::execOrFail(dm, S("UPDATE tabProduct SET CostPrice = 5 WHERE ID = 21"));
         auto first = openBill();
         fillBill(*first, S("3"));
         QVERIFY(first->Save());
@@ -434,6 +440,18 @@ private slots:
         QCOMPARE(moneyOf(dm, S("SELECT COALESCE(SUM(SNumber - batrefNum), 0) FROM TabStoreDuct "
                                "WHERE DuctID = 21 AND batrefID = -1 AND SNumber > 0")),
                  Money::fromDouble(stockC));
+        // Each cost price is what stays of the product's stock value over
+        // its quantity, materials the save gave back included.
+        for (const QString& product : {C, D, A}) {
+            const Money value = moneyOf(
+                dm, S("SELECT COALESCE(SUM(CostMoney), 0) FROM TabStoreDuct WHERE DuctID = ?"),
+                {product.toLongLong()});
+            const Money cost = value.dividedBy(Money::fromDouble(stockOf(dm, W1, product)))
+                                   .value_or(Money::fromInt(-1));
+            QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"),
+                             {product.toLongLong()}),
+                     cost);
+        }
     }
 
     void dismantlingReversesTheSigns() {

@@ -906,6 +906,13 @@ inline Outcome Run::saveProduction(ProduceDocument& bill, Document& doc) {
         moved[m.ProductId.toLongLong()] -= sign * double(m.Quantity);
     if (!assemblyMayDraw(doc.place, moved))
         return Outcome::Skipped;
+    // A bill saved again gives back what its stored rows took first, so
+    // their products are re-costed too: a material the bill of materials no
+    // longer names comes back into stock at the price it went out at.
+    QList<qint64> touched;
+    for (const Line& line : doc.lines)
+        if (!touched.contains(line.product))
+            touched << line.product;
     m_current += S(" (%1 %2 x product %3)")
                      .arg(bill.header.Dismantle ? S("dismantle") : S("assemble"))
                      .arg(quantity)
@@ -919,9 +926,9 @@ inline Outcome Run::saveProduction(ProduceDocument& bill, Document& doc) {
     doc.number = bill.header.WorkNo;
     if (!takeAssemblyRows(doc, moved, bill.header.WholeNo))
         m_stepFailure = S("the production bill's rows do not move what it was asked");
-    QList<qint64> touched;
     for (const auto& [product, q] : moved)
-        touched << product;
+        if (!touched.contains(product))
+            touched << product;
     recost(touched, false);
     return Outcome::Applied;
 }
