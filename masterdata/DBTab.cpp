@@ -2,6 +2,7 @@
 
 #include "core/widgets/DateInput.h"
 #include "core/widgets/GroupBands.h"
+#include "core/widgets/HeaderFilterMenu.h"
 #include "masterdata/StrikeRules.h"
 
 #include "masterdata/DBTabButtons.h"
@@ -219,24 +220,10 @@ void TfrmDBTab::buildLayout() {
                     return;
                 auto* menu = new QMenu(this);
                 menu->setAttribute(Qt::WA_DeleteOnClose);
-                const QStringList chosen = HeaderFilterValues(column);
-                QAction* all = menu->addAction(S("(全部)"));
-                connect(all, &QAction::triggered, this,
-                        [this, column] { SetHeaderFilter(column, {}); });
-                menu->addSeparator();
-                for (const QString& value : DistinctValues(column)) {
-                    QAction* item = menu->addAction(value.isEmpty() ? S("(空白)") : value);
-                    item->setCheckable(true);
-                    item->setChecked(chosen.contains(value));
-                    connect(item, &QAction::toggled, this, [this, column, value](bool on) {
-                        QStringList values = HeaderFilterValues(column);
-                        if (on && !values.contains(value))
-                            values << value;
-                        else if (!on)
-                            values.removeAll(value);
-                        SetHeaderFilter(column, values);
-                    });
-                }
+                AddValueFilter(
+                    menu, DistinctValues(column),
+                    [this, column] { return HeaderFilterValues(column); },
+                    [this, column](const QStringList& values) { SetHeaderFilter(column, values); });
                 if (Mode == 30) {
                     menu->addSeparator();
                     QAction* group = menu->addAction(S("按该列分组"));

@@ -7,6 +7,7 @@
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
 #include "core/widgets/GroupBands.h"
+#include "core/widgets/HeaderFilterMenu.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -329,23 +330,9 @@ void TfrmQryShow::showHeaderMenu(const QPoint& at) {
         return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QStringList chosen = m_sorted->columnFilter(column);
-    connect(menu->addAction(S("(全部)")), &QAction::triggered, this,
-            [this, column] { SetColumnFilter(column, {}); });
-    menu->addSeparator();
-    for (const QString& value : DistinctValues(column)) {
-        QAction* item = menu->addAction(value.isEmpty() ? S("(空白)") : value);
-        item->setCheckable(true);
-        item->setChecked(chosen.contains(value));
-        connect(item, &QAction::toggled, this, [this, column, value](bool on) {
-            QStringList values = m_sorted->columnFilter(column);
-            if (on && !values.contains(value))
-                values << value;
-            else if (!on)
-                values.removeAll(value);
-            SetColumnFilter(column, values);
-        });
-    }
+    AddValueFilter(
+        menu, DistinctValues(column), [this, column] { return m_sorted->columnFilter(column); },
+        [this, column](const QStringList& values) { SetColumnFilter(column, values); });
     menu->addSeparator();
     connect(menu->addAction(S("按该列分组")), &QAction::triggered, this, [this, column] {
         QList<int> columns = m_sorted->groupColumns();
