@@ -49,9 +49,11 @@ int main(int argc, char** argv) {
     bool held = true;
     while (run.steps() < steps && held) {
         held = run.step(&failure);
-        if (run.steps() % 5000 == 0)
+        if (run.steps() % 1000 == 0) {
             std::printf("%lld steps, %.1f steps/s\n", run.steps(),
                         run.steps() * 1000.0 / std::max<qint64>(1, timer.elapsed()));
+            std::fflush(stdout); // a long run is watched through a redirected file
+        }
     }
     const double perSecond = run.steps() * 1000.0 / std::max<qint64>(1, timer.elapsed());
     std::printf("%s, seed %u: %lld steps, %.1f steps per second\n", backend, seed, run.steps(),
