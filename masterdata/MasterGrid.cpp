@@ -13,6 +13,20 @@
 #include <QMimeData>
 #include <QTimer>
 
+namespace {
+
+// A money column's footer shows its sum as its cells show theirs, in the
+// money format in force.
+ColumnSummary sumOf(const MasterColumn& column) {
+    if (!column.money)
+        return ColumnSummary::sum(QString());
+    return ColumnSummary::formattedSum(QString(), [](const Money& total) {
+        return FormatValue(NumberKind::Money, QVariant::fromValue(total));
+    });
+}
+
+} // namespace
+
 MasterGrid::MasterGrid(DbConnection& connection, QWidget* parent)
     : FooterGrid(parent), m_connection(connection), m_model(new PagedQueryModel(connection, this)),
       m_columnMenu(new QMenu(this)) {
@@ -62,7 +76,7 @@ bool MasterGrid::open(const QString& statement, const QVariantList& values,
         if (column.footer == MasterColumn::Footer::Count)
             setSummary(i, ColumnSummary::count(QStringLiteral("记录为: ")));
         else if (column.footer == MasterColumn::Footer::Sum)
-            setSummary(i, ColumnSummary::sum(QString(), column.footerDecimals));
+            setSummary(i, sumOf(column));
         if (i == 0 || (menuColumns >= 0 && i >= menuColumns))
             continue;
         QAction* item = m_columnMenu->addAction(column.caption);
@@ -95,7 +109,7 @@ bool MasterGrid::open(const QString& statement, const QVariantList& values,
             if (it->footer == MasterColumn::Footer::Count)
                 setSummary(it.key(), ColumnSummary::count(QStringLiteral("记录为: ")));
             else
-                setSummary(it.key(), ColumnSummary::sum(QString(), it->footerDecimals));
+                setSummary(it.key(), sumOf(*it));
         }
         loadFooters();
     });

@@ -15,9 +15,8 @@ struct MasterColumn {
     QString caption;
     int width = 80;
     enum class Footer { None, Count, Sum } footer = Footer::None;
-    bool money = false; // shown in the money format
+    bool money = false; // shown in the money format, its footer sum too
     bool hidden = false;
-    int footerDecimals = 2;
 };
 
 // The list of the client and product windows: a read-only grid over one

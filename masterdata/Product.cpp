@@ -2,7 +2,6 @@
 
 #include "core/platform/AppFolder.h"
 #include "core/platform/CommonHelpers.h"
-#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/PagedQueryModel.h"
@@ -42,10 +41,8 @@ enum GridColumn {
 };
 
 QList<MasterColumn> productColumns() {
-    const int qty =
-        DisplayFormat::decimals(QtyFormat.isEmpty() ? QStringLiteral("0.00") : QtyFormat);
-    const auto money = [qty](const char* caption, int width) {
-        return MasterColumn{QString::fromUtf8(caption), width, Footer::Sum, true, false, qty};
+    const auto money = [](const char* caption, int width) {
+        return MasterColumn{QString::fromUtf8(caption), width, Footer::Sum, true};
     };
     const auto text = [](const char* caption, int width) {
         return MasterColumn{QString::fromUtf8(caption), width};

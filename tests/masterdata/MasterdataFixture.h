@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -21,8 +22,9 @@
 #include <functional>
 #include <memory>
 
-// A fresh account set, the main window with this folder's windows registered,
-// a recording prompt and a modal runner that hands each dialog to the test.
+// A fresh account set with its display formats read, the main window with
+// this folder's windows registered, a recording prompt and a modal runner
+// that hands each dialog to the test.
 class MasterdataFixture {
 public:
     TdmPublic dm;
@@ -41,6 +43,10 @@ public:
         }
         dm.MainConnected = true;
         CurAcct = QStringLiteral("admin");
+        // The set's display formats, read as a login reads them: lists show
+        // money as a clerk sees it.
+        if (!LoadDisplayFormats())
+            return false;
         prompt = std::make_unique<RecordingPrompt>();
         main = std::make_unique<TfrmMain>();
         main->SetUserPower(QStringLiteral("201,202,203,204,205,206,209,220,802,"),

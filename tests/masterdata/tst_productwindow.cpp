@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(second[captions.indexOf(S("当前数量"))].toDouble(), 6.5);
         const QJsonArray footer = rows[3].toArray();
         QCOMPARE(footer[0].toString(), S("记录为: 2"));
-        QCOMPARE(footer[captions.indexOf(S("销售价"))].toString(), S("25.00"));
+        QCOMPARE(footer[captions.indexOf(S("销售价"))].toString(), S("￥25.00"));
     }
 
     void gridShowsStockWithoutReversedLines() {
@@ -166,8 +166,11 @@ private slots:
         QCOMPARE(window->grid->footerText(15), QString());
         QTRY_VERIFY(!window->grid->footersPending());
         QCOMPARE(window->grid->footerText(1), S("记录为: 1"));
-        QCOMPARE(window->grid->footerText(9), S("12.50"));
-        QCOMPARE(window->grid->footerText(15), S("10.00"));
+        // The figures read as the money cells above them do.
+        QCOMPARE(window->grid->cellText(0, 9), S("￥12.50"));
+        QCOMPARE(window->grid->footerText(9), S("￥12.50"));
+        QCOMPARE(window->grid->cellText(0, 15), S("￥10.00"));
+        QCOMPARE(window->grid->footerText(15), S("￥10.00"));
         window->resize(980, 420);
         window->grab().save(MasterdataFixture::screenshotFolder() + S("/product-window.png"));
     }
