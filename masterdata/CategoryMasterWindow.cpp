@@ -30,6 +30,11 @@ CategoryMasterWindow::CategoryMasterWindow(const QString& caption, const QString
     });
     toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // On one line the commands were wider than a 1280-pixel screen leaves
+    // beside the navigation panel, and the last ones went behind "»".
+    listBar = new QToolBar(this);
+    listBar->setObjectName(QStringLiteral("listBar"));
+    listBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 void CategoryMasterWindow::arrange(int treeWidth, int gridWidth) {
@@ -40,7 +45,9 @@ void CategoryMasterWindow::arrange(int treeWidth, int gridWidth) {
     splitter->setSizes({treeWidth, gridWidth});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(toolBar);
+    layout->addWidget(listBar);
     layout->addWidget(splitter);
 }
 
@@ -89,7 +96,7 @@ void CategoryMasterWindow::addImportButton(const QString& buttonText, const QStr
     button->setText(buttonText);
     button->setMenu(importMenu);
     button->setPopupMode(QToolButton::InstantPopup);
-    toolBar->addWidget(button);
+    listBar->addWidget(button);
 }
 
 QAction* CategoryMasterWindow::addColumnsButton() {
@@ -97,7 +104,7 @@ QAction* CategoryMasterWindow::addColumnsButton() {
     button->setText(QStringLiteral("显示列"));
     button->setMenu(grid->columnMenu());
     button->setPopupMode(QToolButton::InstantPopup);
-    return toolBar->addWidget(button);
+    return listBar->addWidget(button);
 }
 
 void CategoryMasterWindow::buildTreeMenu(QAction* newCategory, QAction* editCategory,

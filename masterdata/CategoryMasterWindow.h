@@ -12,13 +12,16 @@ class QToolBar;
 class QTreeWidgetItem;
 
 // The shape the client and product windows share: a category tree beside the
-// grid of the selected category's rows, a tool bar over both, the import
+// grid of the selected category's rows, two lines of commands over both, the import
 // drop-down, the column chooser and the grid's export and print.
 class CategoryMasterWindow : public QWidget {
     Q_OBJECT
 public:
     MasterGrid* grid = nullptr;
+    // The category and row commands; the list's own commands (import,
+    // columns, refresh, export, print) are on the line under them.
     QToolBar* toolBar = nullptr;
+    QToolBar* listBar = nullptr;
     QMenu* treeMenu = nullptr;
     QMenu* importMenu = nullptr;
     QAction* actImport = nullptr;
@@ -50,10 +53,10 @@ protected:
                             std::function<void()> work);
     // The commands every such window has: refresh, export, preview, print.
     void addGridCommands(std::function<void()> refresh);
-    // The import menu behind a drop-down button named `buttonText`.
+    // The import menu behind a drop-down button named `buttonText`, on the list's line.
     void addImportButton(const QString& buttonText, const QString& importText,
                          std::function<void()> import, const QString& templatePath);
-    // "显示列": the grid's column menu behind a drop-down button.
+    // "显示列": the grid's column menu behind a drop-down button, on the list's line.
     QAction* addColumnsButton();
     // The tree's right-click menu: the category commands, then adding a row.
     void buildTreeMenu(QAction* newCategory, QAction* editCategory, QAction* deleteCategory,

@@ -132,14 +132,13 @@ void TFrm_client::buildActions() {
     toolBar->addSeparator();
     for (QAction* action : {actNewClient, actEditClient, actDeleteClients})
         toolBar->addAction(action);
-    toolBar->addSeparator();
     addImportButton(
         QStringLiteral("从Excel导入"), QStringLiteral("从Excel导入客户资料"),
         [this] { ImportExcel(); }, QStringLiteral("DB/客户资料模板.xls"));
-    toolBar->addAction(actRefresh);
+    listBar->addAction(actRefresh);
     actColumns = addColumnsButton();
     for (QAction* action : {actExport, actPreview, actPrint, actSpecialPrices, actLabels})
-        toolBar->addAction(action);
+        listBar->addAction(action);
     buildTreeMenu(actNewCategory, actEditCategory, actDeleteCategory, QStringLiteral("新增客户"),
                   actNewClient);
 }

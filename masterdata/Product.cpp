@@ -158,13 +158,12 @@ void TFrm_Product::buildActions() {
     toolBar->addSeparator();
     for (QAction* action : {actNewProduct, actEditProduct, actDeleteProducts})
         toolBar->addAction(action);
-    toolBar->addSeparator();
     addImportButton(
         QStringLiteral("商品资料导入"), QStringLiteral("从Excel导入商品资料"),
         [this] { ImportProducts(); }, QStringLiteral("DB/商品资料模板.xls"));
     addColumnsButton();
     for (QAction* action : {actRefresh, actExport, actPreview, actPrint, actPicture})
-        toolBar->addAction(action);
+        listBar->addAction(action);
     buildTreeMenu(actNewType, actEditType, actDeleteType, QStringLiteral("新增商品"),
                   actNewProduct);
 }

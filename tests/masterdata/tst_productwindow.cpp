@@ -8,6 +8,7 @@
 #include "masterdata/PicturePanel.h"
 #include "masterdata/PrdtEdt.h"
 #include "masterdata/Product.h"
+#include "support/ClerkScreen.h"
 #include "support/TestRows.h"
 #include "support/XlsFixture.h"
 
@@ -76,6 +77,28 @@ private slots:
         f.main->SetUserPower(S("208,209,"), S("admin"));
     }
     void cleanup() { f.close(); }
+
+    // At 1280x1024 with the left panel shown, the category windows opened
+    // from their menu show every command of their bars, at no less than
+    // their smallest size.
+    void everyCommandShowsAt1280_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("windowClass");
+        QTest::newRow("products") << S("商品资料表...") << S("TFrm_Product");
+        QTest::newRow("clients") << S("客户资料表...") << S("TFrm_client");
+    }
+    void everyCommandShowsAt1280() {
+        QFETCH(QString, command);
+        QFETCH(QString, windowClass);
+        ClerkScreen::showMain(*f.main);
+        auto* window = f.openChild<QWidget>(command, windowClass);
+        QVERIFY(window);
+        QCoreApplication::processEvents();
+        f.main->grab().save(MasterdataFixture::screenshotFolder() + S("/at1280_") + windowClass +
+                            S(".png"));
+        const QStringList faults = ClerkScreen::faults(*window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(S("; "))));
+    }
 
     void categoriesAndTheirDeletes() {
         TFrm_Product* window = openWindow();

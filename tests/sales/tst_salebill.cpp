@@ -24,6 +24,7 @@
 #include "sales/SaleBillRules.h"
 #include "sales/SalesWindows.h"
 #include "support/AccountSetCase.h"
+#include "support/ClerkScreen.h"
 #include "support/RecordingPrompt.h"
 #include "support/RecordingWindow.h"
 #include "support/TestMain.h"
@@ -108,14 +109,8 @@ private slots:
             window.show();
             QCoreApplication::processEvents();
             screenshot(window, S("at1280_") + window.objectName());
-            QToolBar* bar = window.toolBar();
-            for (QAction* action : bar->actions()) {
-                if (!action->isVisible() || action->isSeparator())
-                    continue;
-                QWidget* button = bar->widgetForAction(action);
-                QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()),
-                         qPrintable(window.windowTitle() + S(": ") + action->text()));
-            }
+            const QStringList off = ClerkScreen::commandsOffBar(*window.toolBar());
+            QVERIFY2(off.isEmpty(), qPrintable(window.windowTitle() + S(": ") + off.join(S(", "))));
             QVERIFY(!window.statusText().isEmpty());
             const QRect header(window.headerArea()->mapTo(&window, QPoint(0, 0)),
                                window.headerArea()->size());

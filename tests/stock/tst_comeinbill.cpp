@@ -19,6 +19,7 @@
 #include "stock/StockBillPrint.h"
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
+#include "support/ClerkScreen.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
@@ -32,6 +33,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -457,6 +460,32 @@ private slots:
         QCOMPARE(scalar(dm, S("SELECT WinFlag FROM TabStoreDuct")).toInt(), 4);
         QCOMPARE(count(dm, S("SELECT AuthorNum FROM TabAuthor WHERE ID = 9")), qint64(5));
         QCOMPARE(stockOf(dm, W1, P), 3.0);
+    }
+
+    // At 1280x1024 with the left panel shown, the purchase windows opened
+    // from their menu show every command of their bars, at no less than
+    // their smallest size.
+    void everyCommandShowsAt1280_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("windowClass");
+        QTest::newRow("goods receipt") << S("402") << S("TfrmComeInBill");
+        QTest::newRow("purchase return") << S("404") << S("TfrmComeInBackBill");
+        QTest::newRow("stock price adjustment") << S("311") << S("TfrmPriceChange");
+    }
+    void everyCommandShowsAt1280() {
+        QFETCH(QString, code);
+        QFETCH(QString, windowClass);
+        RegisterStockWindows();
+        showMainWindow();
+        ClerkScreen::showMain(*main);
+        main->PowerList = {code};
+        main->ExecMenuByCode(code);
+        QMdiSubWindow* frame = main->mdiArea()->activeSubWindow();
+        QVERIFY(frame && frame->widget()->inherits(windowClass.toLatin1().constData()));
+        QCoreApplication::processEvents();
+        screenshot(*main, S("at1280_") + windowClass);
+        const QStringList faults = ClerkScreen::faults(*frame->widget());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(S("; "))));
     }
 
     void menuOpensTheReceipt() {
