@@ -483,11 +483,13 @@ private slots:
         QTest::newRow("quantity down")
             << false << S("3") << S("C in") << S("2") << QStringList{S("5.2"), S("1.5"), S("11.9")}
             << QList<double>{6, 3, 2};
-        // Without the bill A would hold 2 worth 29.5, 14.75 a piece.
+        // Without the bill A would hold 2 worth 29.5: a costing in between
+        // would leave 14.75.
         QTest::newRow("product ends at zero")
             << true << S("2") << S("A in, one taken apart") << S("2")
             << QStringList{S("4"), S("1.5"), S("20")} << QList<double>{14, 8, 0};
-        // Without the bill C would hold 8 worth 32, 4 a piece.
+        // Without the bill C would hold 8 worth 32: a costing in between
+        // would leave 4.
         QTest::newRow("a material given back fully")
             << false << S("4") << S("C in, one more A") << S("4")
             << QStringList{S("10"), S("1.5"), S("11.9")} << QList<double>{0, 0, 5};
