@@ -211,8 +211,8 @@ QString captionOf(int mode) {
 }
 
 bool offeredIn(int mode) {
-    static const QSet<int> offered{3,  13, 4,  14,  50,  61,  62,  51,  65,  52,  66,  53, 63,
-                                   54, 64, 80, 180, 100, 104, 101, 105, 102, 106, 189, 191};
+    static const QSet<int> offered{3,  13, 4,   14,  50,  61,  62,  51,  65,  52,  66,  53,  63, 54,
+                                   64, 80, 180, 100, 104, 101, 105, 102, 106, 103, 107, 189, 191};
     return offered.contains(mode);
 }
 
@@ -252,6 +252,9 @@ int rightFor(int mode, bool cashSale) {
     case 102:
     case 106:
         return 405;
+    case 103:
+    case 107:
+        return 408;
     case 189:
     case 191:
         return 801;

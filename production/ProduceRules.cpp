@@ -481,8 +481,24 @@ bool ProduceDocument::writeSave(DocumentController& controller) {
 
 bool ProduceDocument::writeMovements(int count, const QString& unit) {
     const ProduceHeader& h = header;
-    if (!isNew && !DelBillStoreDuct(m_dm, h.WholeNo))
+    // The stored rows go first; every product they or the new rows touch is
+    // costed once, after the new rows.
+    QStringList products;
+    if (!isNew && !TakeOutBillStoreDuct(m_dm, h.WholeNo, &products))
         return false;
+    // Materials taken again by the bill of materials go out as a new bill's
+    // would on the stock without the stored one: at what that stock is worth
+    // a piece, not at the price the stored rows left.
+    if (!isNew && !keepsTaken()) {
+        QStringList taken;
+        for (const ProduceMaterial& m : materials)
+            taken << m.ProductId;
+        const auto prices = StockCostPrices(m_dm, taken);
+        if (!prices)
+            return false;
+        for (ProduceMaterial& m : materials)
+            m.CostPrice = prices->value(m.ProductId, m.CostPrice);
+    }
     const QString kindText = h.Dismantle ? ProduceText::DismantleText : ProduceText::AssembleText;
     const QString kindCode = h.Dismantle ? S("-6") : S("6");
     QList<StoreDuctRec> movements;
@@ -503,7 +519,6 @@ bool ProduceDocument::writeMovements(int count, const QString& unit) {
         movements << r;
     };
     const int materialSign = h.Dismantle ? 1 : -1;
-    QStringList products;
     for (const ProduceMaterial& m : materials) {
         movement(m.ProductId, m.CUnit, m.CostPrice, Money::fromInt(materialSign * m.Quantity));
         products << m.ProductId;

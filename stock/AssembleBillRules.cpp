@@ -299,7 +299,10 @@ bool AssembleBillDocument::writeSave(DocumentController& controller) {
 
 bool AssembleBillDocument::writeMovements() {
     const AssembleBillHeader& h = header;
-    if (!DelBillStoreDuct(m_dm, h.WholeNo))
+    // The stored rows go first; every product they or the new rows touch is
+    // costed once, after the new rows.
+    QStringList products;
+    if (!TakeOutBillStoreDuct(m_dm, h.WholeNo, &products))
         return false;
     const QString date = h.AssembleDate.toString(Qt::ISODate);
     const QString text =
@@ -321,7 +324,7 @@ bool AssembleBillDocument::writeMovements() {
         r.CUnit = unit;
         movements << r;
     };
-    QStringList products{h.ProductID};
+    products << h.ProductID;
     for (const tagRecPrdt& l : lines.rows()) {
         const Money quantity = Money::fromDouble(componentQuantity(l));
         movement(l.ProductID, l.CUnit, l.Uprice, quantity, l.Uprice.times(quantity));

@@ -267,7 +267,7 @@ bool writeMovements(TdmPublic& dm, const QList<StoreDuctRec>& movements, qint64 
 
 } // namespace
 
-bool DelBillStoreDuct(TdmPublic& dm, const QString& wholeNo) {
+bool TakeOutBillStoreDuct(TdmPublic& dm, const QString& wholeNo, QStringList* products) {
     if (!LedgerSupport::isWholeNumber(wholeNo))
         return failed(dm.acnDB);
     TransactionGuard guard(dm.acnDB);
@@ -280,14 +280,22 @@ bool DelBillStoreDuct(TdmPublic& dm, const QString& wholeNo) {
                     {idValue(wholeNo)}, 1))
         return false;
     StockOnHandChanges changes;
-    QStringList products;
     for (DataQuery& query = dm.qryCom1; !query.eof(); query.next()) {
         changes.addRow(query, -1);
-        if (!products.contains(query.text(1)))
-            products.append(query.text(1));
+        if (products && !products->contains(query.text(1)))
+            products->append(query.text(1));
     }
     dm.qryCom1.close();
-    return changes.apply(dm) && DuctChangedHooks(dm, products) && guard.commit();
+    return changes.apply(dm) && guard.commit();
+}
+
+bool DelBillStoreDuct(TdmPublic& dm, const QString& wholeNo) {
+    TransactionGuard guard(dm.acnDB);
+    if (!guard.begun())
+        return false;
+    QStringList products;
+    return TakeOutBillStoreDuct(dm, wholeNo, &products) && DuctChangedHooks(dm, products) &&
+           guard.commit();
 }
 
 std::optional<QHash<QString, Money>> BatchesHold(TdmPublic& dm, const QString& placeId,
@@ -380,6 +388,33 @@ bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds) {
             return failed(dm.acnDB);
     }
     return true;
+}
+
+std::optional<QHash<QString, Money>> StockCostPrices(TdmPublic& dm, const QStringList& productIds) {
+    QHash<QString, Money> prices;
+    QVariantList products;
+    for (const QString& id : productIds) {
+        const QVariant product = idValue(id);
+        if (!products.contains(product))
+            products << product;
+    }
+    for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
+        const QVariantList chunk = products.mid(first, IdsPerStatement);
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query,
+                QStringLiteral("SELECT p.ID, CASE WHEN CAST(ROUND(COALESCE(v.SNumber, 0) * "
+                               "10000) AS BIGINT) > 0 THEN ") +
+                    DuctValueCostPrice() +
+                    QStringLiteral(" ELSE COALESCE(p.CostPrice, 0) END FROM tabProduct p LEFT "
+                                   "JOIN tabDuctValue v ON v.ProductID = p.ID WHERE p.ID IN (") +
+                    marks(chunk.size()) + QStringLiteral(")"),
+                chunk, 1))
+            return std::nullopt;
+        for (; !query.eof(); query.next())
+            prices.insert(query.text(0), query.money(1));
+    }
+    return prices;
 }
 
 QList<StockShortage> FindStockShortages(TdmPublic& dm, const StoreDuctRecordList& list,

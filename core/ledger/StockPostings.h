@@ -19,6 +19,11 @@ class TdmPublic;
 
 // Deletes the serial's rows, then recomputes the cost price of every product they held.
 bool DelBillStoreDuct(TdmPublic& dm, const QString& wholeNo);
+// Deletes the serial's rows as DelBillStoreDuct does but leaves the cost
+// prices to the caller, adding the products the rows held to `products`: a
+// bill written again costs its products once, from what stays after its new
+// rows, not also from the stock in between.
+bool TakeOutBillStoreDuct(TdmPublic& dm, const QString& wholeNo, QStringList* products);
 
 // Writes one movement of an assembly or production bill as a stock row of
 // its kind (6 or -6) belonging to document `pid` (0 when the bill has no such
@@ -47,6 +52,9 @@ bool DuctChangedHook(TdmPublic& dm, const QString& productId);
 // DuctChangedHook for several products: one update that reads their totals
 // and writes the prices that change.
 bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds);
+// The price DuctChangedHook would give each product on its stock as it
+// stands, written nowhere: by product ID; nullopt when it cannot be read.
+std::optional<QHash<QString, Money>> StockCostPrices(TdmPublic& dm, const QStringList& productIds);
 // SQL for the value over the quantity of a tabDuctValue row aliased `v`, to
 // 1/10000 rounded half away from zero as Money divides.
 QString DuctValueCostPrice();

@@ -295,12 +295,12 @@ private slots:
     }
 
     void reversalHiddenWhereItCannotWork() {
-        for (int mode : {5, 6, 103, 120, 1}) {
+        for (int mode : {5, 6, 120, 1}) {
             TfrmDBTab* window = open(mode);
             QVERIFY2(!window->button(S("tbStrike"))->isVisibleTo(window),
                      qPrintable(QString::number(mode)));
         }
-        for (int mode : {4, 50, 53, 80, 100, 102}) {
+        for (int mode : {4, 50, 53, 80, 100, 102, 103}) {
             TfrmDBTab* window = open(mode);
             QVERIFY2(window->button(S("tbStrike"))->isVisibleTo(window),
                      qPrintable(QString::number(mode)));

@@ -90,15 +90,17 @@ private slots:
     }
 
     void offeredWhereItCanWork() {
-        for (int mode : {3,  4,  13, 14,  50,  51,  52,  53,  54,  61,  62,  63, 64,
-                         65, 66, 80, 100, 101, 102, 104, 105, 106, 180, 189, 191})
+        for (int mode : {3,  4,  13,  14,  50,  51,  52,  53,  54,  61,  62,  63,  64, 65,
+                         66, 80, 100, 101, 102, 103, 104, 105, 106, 107, 180, 189, 191})
             QVERIFY2(StrikeRules::offeredIn(mode), qPrintable(QString::number(mode)));
-        for (int mode : {5, 6, 15, 16, 103, 107, 1, 70, 120})
+        for (int mode : {5, 6, 15, 16, 1, 70, 120})
             QVERIFY2(!StrikeRules::offeredIn(mode), qPrintable(QString::number(mode)));
         QCOMPARE(StrikeRules::rightFor(3), 402);
         QCOMPARE(StrikeRules::rightFor(4), 406);
         QCOMPARE(StrikeRules::rightFor(14, true), 418);
         QCOMPARE(StrikeRules::rightFor(180), 310);
+        QCOMPARE(StrikeRules::rightFor(103), 408);
+        QCOMPARE(StrikeRules::rightFor(107), 408);
         QCOMPARE(StrikeRules::rightFor(191), 801);
     }
 

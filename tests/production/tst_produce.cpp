@@ -5,6 +5,7 @@
 // ways in from the journals and the product ledger.
 
 #include "core/documents/LineGrid.h"
+#include "core/ledger/StockPostings.h"
 #include "core/pickers/ProductPickers.h"
 #include "core/pickers/SalePrompt.h"
 #include "core/shell/CommandTable.h"
@@ -452,6 +453,98 @@ private slots:
                              {product.toLongLong()}),
                      cost);
         }
+    }
+
+    // The cost prices a stored bill leaves when saved again. With only its
+    // remark changed it keeps its rows, so no price moves; with a new
+    // quantity it costs as a new bill of that quantity would on the stock
+    // without the stored one (its materials go out at what that stock is
+    // worth a piece). Either way each product is costed once, from what it
+    // holds after the save; one that holds nothing keeps its price. The
+    // fixture's C 8 (4 a piece) and D 5 (1.5); a first bill, then what came
+    // after it, then the first saved again.
+    void savedAgainCostsOnceFromWhatStays_data() {
+        QTest::addColumn<bool>("dismantle");
+        QTest::addColumn<QString>("first");
+        // "C in": C 2 at 10 received; "C in, one more A": then a second bill
+        // of 1 A takes them; "A in, one taken apart": A 1 at 20 received, then
+        // a second bill takes 1 A apart.
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QStringList>("prices");  // C, D, A
+        QTest::addColumn<QList<double>>("stock"); // C, D, A
+        QTest::newRow("remark only")
+            << false << S("3") << S("C in") << S("3") << QStringList{S("7"), S("1.5"), S("9.5")}
+            << QList<double>{4, 2, 3};
+        // C without the bill: 10 worth 52.
+        QTest::newRow("quantity up")
+            << false << S("3") << S("C in") << S("4") << QStringList{S("5.2"), S("1.5"), S("11.9")}
+            << QList<double>{2, 1, 4};
+        QTest::newRow("quantity down")
+            << false << S("3") << S("C in") << S("2") << QStringList{S("5.2"), S("1.5"), S("11.9")}
+            << QList<double>{6, 3, 2};
+        // Without the bill A would hold 2 worth 29.5: a costing in between
+        // would leave 14.75.
+        QTest::newRow("product ends at zero")
+            << true << S("2") << S("A in, one taken apart") << S("2")
+            << QStringList{S("4"), S("1.5"), S("20")} << QList<double>{14, 8, 0};
+        // Without the bill C would hold 8 worth 32: a costing in between
+        // would leave 4.
+        QTest::newRow("a material given back fully")
+            << false << S("4") << S("C in, one more A") << S("4")
+            << QStringList{S("10"), S("1.5"), S("11.9")} << QList<double>{0, 0, 5};
+    }
+    void savedAgainCostsOnceFromWhatStays() {
+        QFETCH(bool, dismantle);
+        QFETCH(QString, first);
+        QFETCH(QString, after);
+        QFETCH(QString, again);
+        QFETCH(QStringList, prices);
+        QFETCH(QList<double>, stock);
+        stockMaterials();
+        auto costed = [this](const QString& product) { QVERIFY(DuctChangedHook(dm, product)); };
+        if (dismantle) {
+            // A 2 at what its materials cost, so its stock is worth nothing once out.
+            receive(dm, A, 2, "9.5");
+            TestRows::execOrFail(dm, S("UPDATE tabProduct SET CostPrice = 9.5 WHERE ID = 20"));
+        }
+        for (const QString& product : {C, D})
+            costed(product);
+        auto bill = openBill();
+        fillBill(*bill, first, dismantle);
+        QVERIFY(bill->Save());
+        const QString workId = scalar(dm, S("SELECT MAX(WorkId) FROM TabWork")).toString();
+        if (after.startsWith(S("C in"))) {
+            receive(dm, C, 2, "10");
+            costed(C);
+        } else {
+            receive(dm, A, 1, "20");
+            costed(A);
+        }
+        if (after != S("C in")) {
+            auto second = openBill();
+            fillBill(*second, S("1"), dismantle);
+            QVERIFY(second->Save());
+        }
+        auto reopened = openBill();
+        QVERIFY(reopened->LoadBillByID(workId));
+        reopened->edtRemark->setText(S("再存"));
+        if (again != first) {
+            reopened->edtNumber->setText(again);
+            reopened->QuantityTyped();
+        }
+        QVERIFY(reopened->Save());
+        QCOMPARE(QList<double>({stockOf(dm, W1, C), stockOf(dm, W1, D), stockOf(dm, W1, A)}),
+                 stock);
+        QStringList have;
+        for (const QString& product : {C, D, A})
+            have << moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"),
+                            {product.toLongLong()})
+                        .toString(4);
+        QStringList want;
+        for (const QString& price : prices)
+            want << money(qPrintable(price)).toString(4);
+        QCOMPARE(have, want);
     }
 
     void dismantlingReversesTheSigns() {

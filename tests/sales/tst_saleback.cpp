@@ -11,16 +11,21 @@
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
+#include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
+#include "core/widgets/FooterGrid.h"
 #include "core/widgets/TemplateRenderer.h"
 #include "finance/ChargeReceive.h"
 #include "finance/FinanceWindows.h"
 #include "finance/Receive.h"
+#include "masterdata/DBTab.h"
+#include "masterdata/MasterdataWindows.h"
 #include "masterdata/StrikeRules.h"
+#include "masterdata/un_Strike.h"
 #include "sales/SaleBack.h"
 #include "sales/SaleBackRules.h"
 #include "sales/SaleBillFixture.h"
@@ -37,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace SaleBillFixture;
 
@@ -582,6 +588,133 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 3 AND "
                              "COALESCE(StrikeFlag, 0) = 0")),
                  qint64(0));
+    }
+
+    // The reversal from the sales return journal, as a clerk reaches it: the
+    // document's own right, the list window's checks, the dialog. A return
+    // audited or not is reversed as other documents are: its lines struck,
+    // the goods and the quantity it took back from the sold line given back
+    // (an audited return's), its refund's money or balance row gone; the row
+    // turns red and a second reversal is refused.
+    void reversedFromTheReturnJournal_data() {
+        QTest::addColumn<bool>("audited");
+        QTest::addColumn<bool>("balance"); // the refund into the client's balance, else cash
+        QTest::newRow("audited, cash") << true << false;
+        QTest::newRow("audited, into the balance") << true << true;
+        QTest::newRow("never audited") << false << false;
+    }
+    void reversedFromTheReturnJournal() {
+        QFETCH(bool, audited);
+        QFETCH(bool, balance);
+        // The sale audited: its 10 booked on the batch of 20.
+        QVERIFY(dm.ExecSql(S("UPDATE tabSales SET AuditFlag = 1")));
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 10 WHERE ID = ?"),
+                           {batch.toLongLong()}));
+        auto bill = openReturn();
+        interceptDialogs();
+        bill->SelectSale();
+        setQuantity(*bill, "4");
+        if (balance)
+            bill->findChild<QCheckBox*>(S("cboxFinFlag"))->setChecked(true);
+        else
+            chooseAccount(*bill, S("现金"));
+        QVERIFY(bill->Save());
+        if (audited) {
+            bill->Audit();
+            QVERIFY(prompt->said(SaleBackText::Audited));
+        }
+        const QString number = bill->document().header.SaleBackNo;
+        bill.reset();
+        auto backNum = [this] {
+            return moneyOf(dm, S("SELECT BackNum FROM TabStoreDuct WHERE ID = ?"),
+                           {soldLine.toLongLong()});
+        };
+        auto clientBalance = [this] {
+            return moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE "
+                                 "ClientID = 10"));
+        };
+        QCOMPARE(backNum(), audited ? money("4") : Money());
+        QCOMPARE(stockOf(dm, W1, P), 14.0);
+        QCOMPARE(freeOf(dm, batch), audited ? 14.0 : 10.0);
+        QCOMPARE(moneyRows() + balanceRows(), qint64(1));
+        QCOMPARE(clientBalance(), balance ? money("40") : Money());
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 10")),
+                 balance ? money("40") : Money());
+
+        QVERIFY(SeedDataFolder(AppFolder()));
+        QVERIFY(LoadDisplayFormats());
+        RegisterMasterdataWindows();
+        TfrmMain main;
+        main.FormShow();
+        auto* journal = qobject_cast<TfrmDBTab*>(main.OpenDBTab(103));
+        QVERIFY(journal);
+        QVERIFY(journal->button(S("tbStrike"))->isVisibleTo(journal));
+        const FooterGrid* grid = journal->mainGrid();
+        int numberColumn = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == S("销售退货单号"))
+                numberColumn = c;
+        int row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, numberColumn).data().toString() == number)
+                row = r;
+        QVERIFY(row >= 0);
+        const QModelIndex at = grid->model()->index(row, numberColumn);
+        journal->mainGrid()->setCurrentIndex(at);
+        QCOMPARE(journal->GetRowBillNo(), number);
+
+        // Without the return's own right.
+        main.PowerList = {};
+        prompt->clear();
+        journal->tbStrikeClick();
+        QCOMPARE(prompt->lastText(), S("您没有被授权使用该功能！"));
+
+        main.PowerList = {S("408")};
+        QVERIFY(dm.ExecSql(S("DELETE FROM tabMan WHERE ManID = 'm9'")));
+        QVERIFY(dm.ExecSql(
+            S("INSERT INTO tabMan (ManID, OrgID, ManName, TypeID) VALUES ('m9', '0', '张三', 1)")));
+        QString title;
+        ModalRunner::setInterceptor([&title](QDialog& dialog) {
+            auto* strike = qobject_cast<Tfm_Strike*>(&dialog);
+            if (!strike)
+                return int(QDialog::Rejected);
+            title = strike->windowTitle();
+            strike->btnOK->click();
+            return strike->result();
+        });
+        journal->tbStrikeClick();
+        QCOMPARE(title, S("销售退货红字反冲"));
+        QCOMPARE(prompt->lastText(), S("是否要红字反冲！"));
+        QCOMPARE(count(dm,
+                       S("SELECT COUNT(*) FROM TabStrike WHERE BillType = '销售退货红字反冲' "
+                         "AND BillNo = ?"),
+                       {number}),
+                 qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 3 AND "
+                             "COALESCE(StrikeFlag, 0) = 0")),
+                 qint64(0));
+        QCOMPARE(backNum(), Money());
+        QCOMPARE(stockOf(dm, W1, P), 10.0);
+        QCOMPARE(freeOf(dm, batch), 10.0);
+        QCOMPARE(moneyRows() + balanceRows(), qint64(0));
+        QCOMPARE(clientBalance(), Money());
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = 10")), Money());
+        QCOMPARE(journal->GetRowBillNo(), number);
+        const QModelIndex current = grid->currentIndex();
+        QCOMPARE(grid->model()
+                     ->index(current.row(), numberColumn)
+                     .data(Qt::ForegroundRole)
+                     .value<QColor>(),
+                 QColor(255, 0, 0));
+
+        // Twice: refused before the dialog opens.
+        title.clear();
+        journal->tbStrikeClick();
+        QCOMPARE(prompt->lastText(), S("此记录已经红字反冲！"));
+        QVERIFY(title.isEmpty());
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStrike")), qint64(1));
+        QCOMPARE(stockOf(dm, W1, P), 10.0);
+        main.CloseAllChild(true);
     }
 
     // A refund offset that its bill refuses at the save (given money or

@@ -4,6 +4,7 @@
 // product lookup and quantity checks, and the home-page link.
 
 #include "core/documents/LineGrid.h"
+#include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
@@ -142,6 +143,36 @@ private slots:
         QCOMPARE(stockOf(dm, W1, C), 6.0);
         QCOMPARE(stockOf(dm, W1, A), 0.0);
         QVERIFY(bill->document().isNew);
+    }
+
+    // Saved again with only its remark changed, the bill keeps its rows and
+    // no cost price moves, also for a component it took all of: C given back
+    // by the save is not costed on its own before the rows take it again.
+    void savedAgainLeavesThePricesAlone() {
+        receive(dm, C, 4, "4", W1, S("2024-01-01"));
+        QVERIFY(DuctChangedHook(dm, C));
+        auto bill = openBill();
+        fillHeader(*bill, "2");
+        bill->AddLine(component(C, "货品C", 2, "4"));
+        QVERIFY(bill->Save());
+        // C 2 at 10 come in and a second bill takes them: C holds nothing at 10.
+        receive(dm, C, 2, "10", W1, S("2024-02-01"));
+        QVERIFY(DuctChangedHook(dm, C));
+        auto second = openBill();
+        fillHeader(*second, "1");
+        second->AddLine(component(C, "货品C", 2, "10"));
+        QVERIFY(second->Save());
+        const Money costA =
+            moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {A.toLongLong()});
+
+        bill->edtRemark->setText(S("再存"));
+        QVERIFY(bill->Save());
+        QCOMPARE(stockOf(dm, W1, C), 0.0);
+        QCOMPARE(stockOf(dm, W1, A), 3.0);
+        QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {C.toLongLong()}),
+                 money("10"));
+        QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {A.toLongLong()}),
+                 costA);
     }
 
     void stockTests() {
