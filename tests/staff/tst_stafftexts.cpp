@@ -4,6 +4,7 @@
 // message before any number is looked up, and nothing is written; a remark
 // or an algorithm, which take several lines, keeps its line breaks.
 
+#include "core/platform/Prompt.h"
 #include "core/widgets/TextInput.h"
 #include "staff/IntroPage.h"
 #include "staff/ManEdit.h"
@@ -12,6 +13,8 @@
 #include "staff/SalDefine.h"
 #include "staff/StaffFixture.h"
 #include "staff/WageItems.h"
+#include "staff/WageSheet.h"
+#include "staff/WageSheetModel.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
@@ -147,6 +150,23 @@ private:
         return column(dm, S("SELECT MyCode || '|' || Remark FROM TabSomeOne")) != before ? 1 : 0;
     }
 
+    // A text item of the wage sheet, typed into its cell (written at once).
+    qint64 wageSheet(const QString& field, const QString& text) {
+        dm.ExecSql(S("DELETE FROM TabSalary"));
+        execOrFail(dm, S("INSERT INTO TabSalary (人员编号, 人员姓名, ") + field +
+                           S(") VALUES ('001002', '王五', '旧')"));
+        const QList<WageSheet::Item> items{{S("人员编号"), 2}, {field, 2}};
+        WageSheetModel model(dm);
+        model.setItems(items, 1, true);
+        model.setQuery(S("SELECT SalaryID, 人员编号, ") + field + S(" FROM TabSalary"), {});
+        QObject::connect(&model, &WageSheetModel::refused,
+                         [](const QString& message) { Prompt::warning(message); });
+        model.setData(model.index(0, 2), text);
+        return count(dm, S("SELECT COUNT(*) FROM TabSalary WHERE ") + field + S(" = '旧'")) == 0
+                   ? 1
+                   : 0;
+    }
+
     qint64 wageReport(const QString& field, const QString& text) {
         TfrmMonthSalary naming;
         type(naming, field, text);
@@ -169,7 +189,8 @@ private slots:
             {"referral", "edtID"},          {"referral", "moRemark"},
             {"wage item", "edtRemark"},     {"wage grade", "edtGrdName"},
             {"wage grade", "edtGrdRemark"}, {"algorithm", "cbAlgorithm"},
-            {"algorithm", "memAlgorithm"},  {"wage report", "edtName"}};
+            {"algorithm", "memAlgorithm"},  {"wage report", "edtName"},
+            {"wage sheet", "签名"}};
         for (const auto& [window, field] : fields) {
             QTest::addRow("%s %s NUL", window, field) << S(window) << S(field) << nul << false;
             QTest::addRow("%s %s ESC", window, field) << S(window) << S(field) << escape << false;
@@ -182,6 +203,7 @@ private slots:
         QTest::newRow("grade name plain")
             << S("wage grade") << S("edtGrdName") << S("主管") << true;
         QTest::newRow("wage report plain") << S("wage report") << S("edtName") << S("三月") << true;
+        QTest::newRow("wage sheet plain") << S("wage sheet") << S("签名") << S("王五") << true;
         // Multi-line fields keep line breaks and tabs.
         const QString lines = S("第一行\n\t第二行");
         QTest::newRow("organisation remark lines")
@@ -203,6 +225,7 @@ private slots:
                                : window == S("wage item")  ? wageItem(field, text)
                                : window == S("wage grade") ? wageGrade(field, text)
                                : window == S("algorithm")  ? algorithm(field, text)
+                               : window == S("wage sheet") ? wageSheet(field, text)
                                                            : wageReport(field, text);
         QVERIFY2(prompt->said(TextInput::ControlMessage) != taken,
                  qPrintable(prompt->texts().join(S("|"))));
