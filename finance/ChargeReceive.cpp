@@ -7,6 +7,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
+#include "core/widgets/TextInput.h"
 #include "finance/SettlementTree.h"
 
 #include <QAction>
@@ -186,6 +187,8 @@ void TfrmChargeReceive::Undo() {
 }
 
 bool TfrmChargeReceive::Save() {
+    if (!TextInput::checkFields(this))
+        return false;
     if (m_alloc.bills.isEmpty())
         return false;
     const QString number = edtNo->text().trimmed();

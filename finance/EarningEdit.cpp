@@ -4,6 +4,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 #include "finance/EarningTypes.h"
 #include "finance/OtherEarningRules.h"
 
@@ -203,6 +204,8 @@ void TFrmEarningEdit::MatchTypedType() {
 }
 
 void TFrmEarningEdit::btnOkClick() {
+    if (!TextInput::checkFields(this))
+        return;
     if (m_typeId.isEmpty()) {
         Prompt::information(OtherEarningText::NoType);
         cbbType->lineEdit()->setFocus();

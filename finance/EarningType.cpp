@@ -3,6 +3,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
+#include "core/widgets/TextInput.h"
 #include "finance/EarningTypes.h"
 
 #include <QButtonGroup>
@@ -253,6 +254,8 @@ void TfrmEarningType_edit::SetAdding(bool adding) {
 }
 
 void TfrmEarningType_edit::btnOkClick() {
+    if (!TextInput::checkFields(this))
+        return;
     const EditCheck check =
         CheckTypeEdit(m_dm, m_level, m_parentCode, code(), typeName(), m_adding, m_ownCode);
     if (!check.refusal.isEmpty()) {

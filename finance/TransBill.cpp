@@ -7,6 +7,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/ChildWindows.h"
 #include "core/shell/Main.h"
+#include "core/widgets/TextInput.h"
 #include "finance/TransportRules.h"
 
 #include <QBoxLayout>
@@ -262,6 +263,8 @@ QWidget* TfrmTransBill::fieldOf(int field) const {
 }
 
 bool TfrmTransBill::btnOKClick() {
+    if (!TextInput::checkFields(this))
+        return false;
     TranBillRec r = record();
     const TransportRules::Refusal refusal = TransportRules::CheckTranBill(m_dm, r, m_loadedNo);
     if (refusal.field != TransportRules::TranField::None) {

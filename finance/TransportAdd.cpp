@@ -6,6 +6,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/ChildWindows.h"
 #include "core/shell/Main.h"
+#include "core/widgets/TextInput.h"
 #include "finance/TransportRules.h"
 
 #include <QComboBox>
@@ -216,6 +217,8 @@ void TfrmTransportAdd::resetForNew() {
 }
 
 bool TfrmTransportAdd::btnOKClick() {
+    if (!TextInput::checkFields(this))
+        return false;
     TransportRules::Claim claim;
     claim.number = edtNo->text();
     claim.type = m_typeId;

@@ -4,6 +4,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DateInput.h"
+#include "core/widgets/TextInput.h"
 #include "masterdata/StrikeRules.h"
 
 #include <QComboBox>
@@ -76,6 +77,8 @@ void Tfm_Strike::setBillNo(const QString& billNo) {
 }
 
 bool Tfm_Strike::CheckInput() {
+    if (!TextInput::checkFields(this))
+        return false;
     if (dtpStrikeDate->date() <= dtpStrikeDate->minimumDate() ||
         dtpStrikeDate->text().trimmed().isEmpty()) {
         Prompt::warning(QStringLiteral("反冲日期不能为空！"));

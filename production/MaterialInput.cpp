@@ -5,6 +5,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -121,6 +122,8 @@ void TfrmMaterialInput::openList(const QString& prefix) {
 }
 
 void TfrmMaterialInput::btnOkClick() {
+    if (!TextInput::checkFields(this))
+        return;
     if (!m_picked || m_line.ProductID.isEmpty()) {
         Prompt::warning(S("请选择商品名称!"));
         pedtDuct->setFocus();

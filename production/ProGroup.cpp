@@ -2,6 +2,7 @@
 
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/TextInput.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -235,6 +236,8 @@ void TfrmProGroup::SpeedButton1Click(int tag) {
 }
 
 void TfrmProGroup::BitBtn1Click() {
+    if (!TextInput::checkFields(m_pages->widget(1)))
+        return;
     const QString name = edtName->text().trimmed();
     if (name.isEmpty()) {
         Prompt::warning(S("名称不能为空！"));

@@ -2,6 +2,7 @@
 
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/TextInput.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -177,6 +178,8 @@ void TfrmSubWorkType::ShowTrade(const WorkTypeRow& row) {
 }
 
 void TfrmSubWorkType::btn_SubWorkTypeClick() {
+    if (!TextInput::checkFields(this))
+        return;
     const QString name = dedtTypeName->text().trimmed();
     if (name.isEmpty()) {
         Prompt::warning(S("工种名称不能为空！"), SubTitle);

@@ -11,6 +11,7 @@
 #include "core/widgets/GridExporter.h"
 #include "core/widgets/GridPrinter.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -306,6 +307,8 @@ void TfrmRebateAdd::clearForNext() {
 }
 
 void TfrmRebateAdd::btnOkClick() {
+    if (!TextInput::checkFields(this))
+        return;
     const int k = kind();
     const bool withProduct = k == 0 || k == 3;
     if (withProduct && pedtProduct->currentIndex() < 0)

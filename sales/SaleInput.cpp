@@ -10,6 +10,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 #include "sales/SaleLineRules.h"
 
 #include <QButtonGroup>
@@ -260,6 +261,8 @@ void TfrmSaleInput::ChooseBatch() {
 }
 
 void TfrmSaleInput::btnYesClick() {
+    if (!TextInput::checkFields(this))
+        return;
     if (m_line.Ductid.isEmpty()) {
         refuse(S("请选择要销售的商品!"), pedtDuct);
         return;

@@ -4,6 +4,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DateInput.h"
+#include "core/widgets/TextInput.h"
 #include "staff/EditKeys.h"
 #include "staff/IntroPage.h"
 #include "staff/StaffStore.h"
@@ -149,6 +150,8 @@ void TfrmManEdit::btnYesClick(int tag) {
 }
 
 void TfrmManEdit::save() {
+    if (!TextInput::checkFields(this))
+        return;
     const QString introId = edtID->text().trimmed();
     const QString introedId = edtedID->text().trimmed();
     if (introId.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/TextInput.h"
 #include "staff/EditKeys.h"
 #include "staff/IntroPage.h"
 #include "staff/StaffQueryPage.h"
@@ -575,6 +576,8 @@ void TfrmManager::newOrganisation(bool asChild) {
 }
 
 void TfrmManager::bitOrgYesClick() {
+    if (!TextInput::checkFields(Notebook1->widget(0)))
+        return;
     QTreeWidgetItem* item = tvOrgMan->currentItem();
     if (!item || kindOf(item) == PersonNode || codeOf(item) != edtOrgID->text())
         return;
@@ -651,6 +654,8 @@ void TfrmManager::newPerson() {
 }
 
 void TfrmManager::bitManYesClick() {
+    if (!TextInput::checkFields(Notebook1->widget(1)))
+        return;
     QTreeWidgetItem* item = tvOrgMan->currentItem();
     if (kindOf(item) != PersonNode || !item->parent())
         return;

@@ -3,6 +3,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DateInput.h"
+#include "core/widgets/TextInput.h"
 #include "staff/WageSheet.h"
 
 #include <QFormLayout>
@@ -44,6 +45,8 @@ TfrmMonthSalary::TfrmMonthSalary(QWidget* parent) : QDialog(parent), m_dm(*dmPub
 }
 
 void TfrmMonthSalary::btnOkClick() {
+    if (!TextInput::checkFields(this))
+        return;
     const QString name = edtName->text().trimmed();
     if (name.isEmpty()) {
         Prompt::information(S("报表名称不能为空！"));

@@ -2,6 +2,7 @@
 
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/TextInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -250,6 +251,8 @@ void TfrmSalDefine::btnAppendClick() {
 
 void TfrmSalDefine::btnYesClick() {
     if (cbLock->isChecked())
+        return;
+    if (!TextInput::checkFields(pages->widget(ItemsPage)))
         return;
     const QString name = edtName->text().trimmed();
     const auto type = ItemType(cbType->currentIndex());

@@ -3,6 +3,7 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/TextInput.h"
 #include "staff/AlgorithmHighlighter.h"
 #include "staff/SalDefine.h"
 
@@ -140,6 +141,8 @@ bool TfrmSalDefine::CheckAlgorithm(bool save) {
 
 void TfrmSalDefine::btnEdtYesClick() {
     if (cbDefineLock->isChecked())
+        return;
+    if (!TextInput::checkFields(pages->widget(AlgorithmsPage)))
         return;
     const int index = cbAlgorithm->currentIndex();
     if (!m_newAlgorithm && (index < 0 || index >= m_algorithms.size()))

@@ -3,6 +3,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 #include "staff/GradeTree.h"
 #include "staff/SalDefine.h"
 
@@ -187,6 +188,8 @@ bool TfrmSalDefine::storeGrades(const QString& kind, const QString& remark) {
 void TfrmSalDefine::btnGrdYesClick() {
     QTreeWidgetItem* node = tvGrade->currentItem();
     if (cbSalLock->isChecked() || !node || !node->parent())
+        return;
+    if (!TextInput::checkFields(pages->widget(GradesPage)))
         return;
     const QString oldName = node->text(0);
     const QString name = edtGrdName->text().trimmed();

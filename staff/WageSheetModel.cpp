@@ -2,6 +2,7 @@
 
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 
 #include <QColor>
 
@@ -62,6 +63,11 @@ bool WageSheetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const WageSheet::Item* item = itemAt(index.column());
+    // Each typed cell is written at once: refused as any typed text is.
+    if (!TextInput::acceptable(value.toString(), false)) {
+        emit refused(TextInput::ControlMessage);
+        return false;
+    }
     const auto stored = storedValue(*item, value.toString());
     if (!stored) {
         emit refused(QString::fromUtf8("数值非法!"));

@@ -6,6 +6,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -174,6 +175,9 @@ void TfrmPriceInPut::FindProduct() {
     const QString typed = pedtProduct->text().trimmed();
     if (typed.isEmpty())
         return;
+    // PostgreSQL refuses a NUL in the bound text: refused here alike on both.
+    if (!TextInput::checkText(pedtProduct->lineEdit(), typed, false))
+        return;
     // Only a product whose key is exactly the text is taken; the column is
     // named by this code, the text is bound.
     DataQuery query(m_dm.acnDB);
@@ -191,6 +195,8 @@ void TfrmPriceInPut::FindProduct() {
 }
 
 void TfrmPriceInPut::btnYesClick() {
+    if (!TextInput::checkFields(this))
+        return;
     if (m_line.ProductID <= 0) {
         pedtProduct->lineEdit()->setFocus();
         return;

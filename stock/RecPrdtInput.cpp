@@ -7,6 +7,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -202,6 +203,8 @@ void TfrmRecPrdtInput::openList(const QString& prefix) {
 }
 
 void TfrmRecPrdtInput::btnYesClick() {
+    if (!TextInput::checkFields(this))
+        return;
     if (!m_picked || m_line.ProductID.isEmpty()) {
         Prompt::warning(S("请选择要入库的商品!"));
         pedtDuct->setFocus();

@@ -4,6 +4,7 @@
 #include "core/platform/Prompt.h"
 #include "core/widgets/BusyWork.h"
 #include "core/widgets/DateInput.h"
+#include "core/widgets/TextInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -275,7 +276,7 @@ void TFrmBookMsg::btnNextClick() {
         return;
     }
     const int page = currentPage();
-    if (!checkPage(page))
+    if (!TextInput::checkFields(m_pages->widget(page)) || !checkPage(page))
         return;
     showPage(page + 1);
 }

@@ -3,6 +3,7 @@
 #include "core/accounts/AccountForm.h"
 #include "core/accounts/UserSetupStore.h"
 #include "core/platform/Prompt.h"
+#include "core/widgets/TextInput.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,8 @@ TFrmUserSetup_Edt::TFrmUserSetup_Edt(bool isNew, const QString& originalAccount,
 }
 
 void TFrmUserSetup_Edt::btnOkClick() {
+    if (!TextInput::checkFields(this))
+        return;
     const QString account = edtAcct->text().trimmed();
     QString refusal;
     bool exists = false;

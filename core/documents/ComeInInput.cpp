@@ -9,6 +9,7 @@
 #include "core/widgets/DateInput.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/NumberInput.h"
+#include "core/widgets/TextInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -350,6 +351,8 @@ bool TfrmComeInInput::ValidateLine() {
 }
 
 void TfrmComeInInput::btnOKClick() {
+    if (!TextInput::checkFields(this))
+        return;
     if (!ValidateLine())
         return;
     // A hidden rate field holds only what a picked batch put there.

@@ -7,6 +7,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/TextInput.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -189,6 +190,9 @@ void LineEditorDialog::searchTyped(Stocked stocked, const QString& placeId) {
     m_typed = false;
     const QString typed = pedtDuct->text().trimmed();
     if (typed.isEmpty())
+        return;
+    // PostgreSQL refuses a NUL in the bound text: refused here alike on both.
+    if (!TextInput::checkText(pedtDuct->lineEdit(), typed, false))
         return;
     const QString column = keyColumn();
     QString statement = S("SELECT p.ID, p.ProductName, p.ProductNO, p.CUnit, p.specs, "

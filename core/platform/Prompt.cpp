@@ -2,9 +2,59 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 
 namespace {
+
+// Qt's own file dialog writes sizes the IEC way ("2 KiB", "3 MiB") whatever
+// the locale; they show as a Chinese file manager shows them ("2.0 KB",
+// "3.0 MB", counted by 1024).
+class FileSizeColumn : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == SizeColumn) {
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QModelIndex source = mapToSource(index);
+                if (source.isValid() && !files->isDir(source))
+                    return sizeText(files->size(source));
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+    static QString sizeText(qint64 bytes) {
+        // Qt's own "traditional" form writes "kB": a Chinese file manager writes "KB".
+        static const char* const Units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+        if (bytes < 1024)
+            return QLocale().formattedDataSize(bytes);
+        double value = double(bytes) / 1024;
+        int unit = 0;
+        while (value >= 1024 && unit < 5) {
+            value /= 1024;
+            ++unit;
+        }
+        return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(Units[unit]);
+    }
+
+private:
+    static constexpr int SizeColumn = 1; // QFileSystemModel's "Size"
+};
+
+void showSizesTraditionally(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dynamic_cast<FileSizeColumn*>(dialog.proxyModel()))
+        return;
+    // Setting a proxy clears the views' selection; a chosen file stays chosen.
+    const QStringList chosen = dialog.selectedFiles();
+    dialog.setProxyModel(new FileSizeColumn(&dialog));
+    if (dialog.selectedFiles() != chosen && chosen.size() == 1)
+        dialog.selectFile(chosen.first());
+}
 
 class MessageBoxSink : public PromptSink {
 public:
@@ -103,6 +153,8 @@ int exec(QDialog& dialog) {
     // The caller owns the dialog (on its stack or to delete itself); Qt's own
     // delete on close would free it a second time.
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+        showSizesTraditionally(*files);
     if (g_interceptor)
         return g_interceptor(dialog);
     return dialog.exec();

@@ -1,5 +1,7 @@
 #include "core/widgets/DropDownEdit.h"
 
+#include "core/widgets/TextInput.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -183,6 +185,10 @@ void DropDownEdit::onClosed(bool accepted) {
 void DropDownEdit::onTextEdited(const QString& text) {
     PopupPicker* face = pickerInterface();
     if (!m_typeAhead || !face)
+        return;
+    // No stored text holds a control character, and PostgreSQL refuses a NUL
+    // in a bound text: such a text is left to the field's own check.
+    if (!TextInput::acceptable(text, false))
         return;
     if (!isPopupVisible())
         showPopup();

@@ -19,6 +19,10 @@ bool acceptable(const QString& text, bool multiLine) {
     return true;
 }
 
+bool checkText(QWidget* field, const QString& text, bool multiLine) {
+    return acceptable(text, multiLine) || NumberInput::refuse(field, ControlMessage);
+}
+
 bool checkFields(QWidget* form) {
     if (!form)
         return true;

@@ -14,6 +14,9 @@ inline const QString ControlMessage = QStringLiteral("输入内容含有控制�
 
 bool acceptable(const QString& text, bool multiLine);
 
+// One field's text: refused as checkFields refuses it (message, focus).
+bool checkText(QWidget* field, const QString& text, bool multiLine);
+
 // Looks through the text fields a clerk can edit inside `form` (line edits,
 // editable combo boxes, plain and rich text editors): the first holding a
 // character `acceptable` refuses is named with ControlMessage (warning) and

@@ -107,7 +107,7 @@ class TestTransport : public AccountSetCase {
         RegisterStockWindows();
     }
     void resetRows() override {
-        resetTables(dm);
+        SaleBillFixture::resetTables(dm);
         clearTables(dm, {"tabTranPay", "tabTranUnit"});
         resetCounter(dm, 18);
         QVERIFY(dm.ExecSql(S("INSERT INTO tabTranUnit (ID, UnitNo, UnitName) VALUES "

@@ -1,5 +1,6 @@
 #include "QryFixture.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/TextInput.h"
 #include "masterdata/StrikeRules.h"
 #include "masterdata/un_Strike.h"
 #include "support/AccountSetCase.h"
@@ -158,14 +159,20 @@ private slots:
 
     void refusedInputWritesNothing_data() {
         QTest::addColumn<QString>("expected");
-        QTest::newRow("No keeps the dialog") << S("是否要红字反冲！");
-        QTest::newRow("no handler") << S("姓名不能为空！");
-        QTest::newRow("no date") << S("反冲日期不能为空！");
-        QTest::newRow("remark of 51 characters") << S("备注不能超过50个字符!");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("No keeps the dialog") << S("是否要红字反冲！") << QString();
+        QTest::newRow("no handler") << S("姓名不能为空！") << QString();
+        QTest::newRow("no date") << S("反冲日期不能为空！") << QString();
+        QTest::newRow("remark of 51 characters")
+            << S("备注不能超过50个字符!") << QString(51, QChar(0x5907));
+        // A control character is refused alike on both backends.
+        QTest::newRow("remark with NUL") << TextInput::ControlMessage << S("退回") + QChar(0);
+        QTest::newRow("remark with ESC") << TextInput::ControlMessage << S("退\n回") + QChar(0x1b);
     }
 
     void refusedInputWritesNothing() {
         QFETCH(QString, expected);
+        QFETCH(QString, remark);
         addReceipt(3, S("JH-3"), QString());
         const qint64 before = serialNow();
         auto run = dialogFor(3, S("JH-3"));
@@ -176,7 +183,7 @@ private slots:
         else if (expected == S("反冲日期不能为空！"))
             run->dialog->dtpStrikeDate->setDate(run->dialog->dtpStrikeDate->minimumDate());
         else
-            run->dialog->memRemark->setPlainText(QString(51, QChar(0x5907)));
+            run->dialog->memRemark->setPlainText(remark);
         run->dialog->show();
         run->dialog->btnOK->click();
         QCOMPARE(run->prompt.lastText(), expected);

@@ -10,6 +10,7 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
+#include "core/widgets/TextInput.h"
 #include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
@@ -371,6 +372,17 @@ private slots:
                                                    << "AB"
                                                    << ""
                                                    << "";
+        // A control character is refused alike on both backends, before
+        // the code is looked up.
+        QTest::newRow("code with NUL")
+            << 0 << "bookNo" << QString(QStringLiteral("0") + QChar(0) + QStringLiteral("8"))
+            << TextInput::ControlMessage << "edtBookNo";
+        QTest::newRow("company with ESC")
+            << 0 << "company" << QString(QStringLiteral("华东") + QChar(0x1b))
+            << TextInput::ControlMessage << "edtCompany";
+        QTest::newRow("admin with NUL")
+            << 1 << "admin" << QString(QStringLiteral("ad") + QChar(0) + QStringLiteral("m"))
+            << TextInput::ControlMessage << "edtAdmin";
         QTest::newRow("admin empty") << 1 << "admin"
                                      << " "
                                      << "请输入帐套管理员用户名!"
@@ -467,7 +479,10 @@ private slots:
             QCOMPARE(prompt.texts().size(), 1);
             if (said != QLatin1String("*"))
                 QCOMPARE(prompt.lastText(), said);
-            QCOMPARE(prompt.requests().last().icon, PromptIcon::Information);
+            // The control character is said as everywhere else, as a warning.
+            QCOMPARE(prompt.requests().last().icon, said == TextInput::ControlMessage
+                                                        ? PromptIcon::Warning
+                                                        : PromptIcon::Information);
             QCOMPARE(prompt.requests().last().title, QStringLiteral("系统提示"));
             QCOMPARE(wizard.currentPage(), page);
             QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()

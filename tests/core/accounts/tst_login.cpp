@@ -8,6 +8,7 @@
 #include "core/accounts/UserSetupEdt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
+#include "core/widgets/TextInput.h"
 #include "support/DialogScript.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
@@ -364,6 +365,12 @@ private slots:
         QTest::newRow("new, free") << true << ""
                                    << "clerk2"
                                    << "";
+        QTest::newRow("new, NUL in the name")
+            << true << "" << QString(QStringLiteral("cl") + QChar(0) + QStringLiteral("erk"))
+            << TextInput::ControlMessage;
+        QTest::newRow("edit, ESC in the name")
+            << false << "clerk" << QString(QStringLiteral("clerk") + QChar(0x1b))
+            << TextInput::ControlMessage;
         QTest::newRow("edit, own name") << false << "clerk"
                                         << " clerk "
                                         << "";

@@ -6,10 +6,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -116,6 +119,55 @@ private slots:
         QVERIFY2(overwrite.contains(QStringLiteral("替换")) ||
                      overwrite.contains(QStringLiteral("存在")),
                  qPrintable(overwrite));
+    }
+
+    // The size column of a file dialog the program opens reads as a Chinese
+    // file manager's ("KB", "MB", by 1024), never Qt's own "KiB", "MiB".
+    void fileDialogSizesReadAsAChineseFileManagersDo() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QHash<QString, qint64> files{{QStringLiteral("tiny.dat"), 500},
+                                           {QStringLiteral("small.dat"), 2048},
+                                           {QStringLiteral("large.dat"), 3 * 1024 * 1024}};
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QFile file(folder.filePath(it.key()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(it.value()));
+        }
+        QFileDialog dialog(nullptr, QStringLiteral("打开"), folder.path(),
+                           QStringLiteral("数据文件 (*.dat)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QHash<QString, QString> shown;
+        ModalRunner::setInterceptor([&shown](QDialog& opened) {
+            opened.show();
+            const auto* view = opened.findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (!view)
+                return int(QDialog::Rejected);
+            const QAbstractItemModel* model = view->model();
+            if (!QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 3; }, 5000))
+                return int(QDialog::Rejected);
+            // The sizes are read from the disk after the names.
+            const bool sized = QTest::qWaitFor(
+                [&] {
+                    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                        if (model->index(row, 1, view->rootIndex()).data().toString().isEmpty())
+                            return false;
+                    return true;
+                },
+                5000);
+            if (!sized)
+                return int(QDialog::Rejected);
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                shown.insert(model->index(row, 0, view->rootIndex()).data().toString(),
+                             model->index(row, 1, view->rootIndex()).data().toString());
+            opened.grab().save(screenshot(QStringLiteral("filedialog-sizes.png")));
+            return int(QDialog::Rejected);
+        });
+        ModalRunner::exec(dialog);
+        ModalRunner::setInterceptor({});
+        QCOMPARE(shown.value(QStringLiteral("tiny.dat")), QStringLiteral("500 字节"));
+        QCOMPARE(shown.value(QStringLiteral("small.dat")), QStringLiteral("2.0 KB"));
+        QCOMPARE(shown.value(QStringLiteral("large.dat")), QStringLiteral("3.0 MB"));
     }
 };
 
