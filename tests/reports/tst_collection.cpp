@@ -268,7 +268,7 @@ private slots:
             << 4 << S("销售金额") << S("￥127.00");
         QTest::newRow("13 suppliers")
             << 13 << S("供应商编号|供应商名称|供应商类别|进货金额|退货金额|已付金额|累计欠款金额")
-            << 3 << S("累计欠款金额") << S("-￥10.00");
+            << 3 << S("累计欠款金额") << S("￥0.00");
         QTest::newRow("14 gross profit") << 14
                                          << S("商品编号|商品名称|规格|类别|商品备注|单位|销售数量|"
                                               "平均成本价|平均销售价|成本金额|"
@@ -325,19 +325,20 @@ private slots:
     }
 
     // Supplier 11 buys 40 at 6 (240.00), sends 3 back (18.00, which the
-    // return stores as -18.00) and pays 140.00: it owes 82.00.
-    void supplierReturnsLowerTheDebt_data() {
+    // return stores as -18.00 and refunds into an account) and pays 140.00:
+    // the return shows positive, and the bill still owes 100.00.
+    void purchaseReturnsShowPositive_data() {
         QTest::addColumn<QString>("report");
         QTest::addColumn<QString>("figures");
         QTest::newRow("supplier contribution")
             << "mode 13"
-            << "进货金额 240.00, 退货金额 18.00, 已付金额 140.00, 累计欠款金额 82.00";
+            << "进货金额 240.00, 退货金额 18.00, 已付金额 122.00, 累计欠款金额 100.00";
         QTest::newRow("bill totals chart") << "chart"
                                            << "2024年3月 18.00, 累计：￥18.00";
         QTest::newRow("purchase returns, mode 8") << "mode 8"
                                                   << "数量 3.00, 退货金额 ￥18.00";
     }
-    void supplierReturnsLowerTheDebt() {
+    void purchaseReturnsShowPositive() {
         QFETCH(QString, report);
         QFETCH(QString, figures);
         const auto bought =
@@ -513,11 +514,13 @@ private slots:
         QCOMPARE(texts(*open(9), S("退货单号")), QStringList{S("XT-400")});
         auto clients = open(12);
         // Client 21: sales 60 + 25 (the reversed 99 left out), a return of 12
-        // (the reversed 24 left out), 40 received.
+        // refunded (the reversed 24 left out), 40 received: 28 net of the
+        // refund, and the bills still owe 45.
         QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("销售金额")), S("￥85.00"));
         QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("退货金额")), S("￥12.00"));
-        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("欠款金额")), S("￥33.00"));
-        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("所剩额度")), S("￥967.00"));
+        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("已收金额")), S("￥28.00"));
+        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("欠款金额")), S("￥45.00"));
+        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("所剩额度")), S("￥955.00"));
         // A client without activity: zeros and its whole credit.
         QCOMPARE(cell(*clients, S("客户编号"), S("C23"), S("销售金额")), S("￥0.00"));
         QCOMPARE(cell(*clients, S("客户编号"), S("C23"), S("所剩额度")), S("￥500.00"));
