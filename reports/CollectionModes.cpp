@@ -97,6 +97,13 @@ CollectionMode Storage(int mode, const char* title, int right, CollectionInputs 
     m.source = S("FROM TabStoreDuct d JOIN tabPlace pl ON pl.ID = d.PlaceID JOIN tabProduct p ON "
                  "p.ID = d.DuctID") +
                ProductType + S(" WHERE d.WinFlag < 12 AND ") + Counted("d") + places;
+    // The footers add up every line on hand: read in the table's own order
+    // ("+ 0" keeps SQLite from fetching each line through an index of its
+    // product or its kind), the product's cost from its index, and without
+    // the type names no sum needs.
+    m.footerSource = S("FROM TabStoreDuct d JOIN tabPlace pl ON pl.ID = d.PlaceID JOIN tabProduct "
+                       "p ON p.ID = d.DuctID + 0 WHERE d.WinFlag + 0 < 12 AND ") +
+                     Counted("d") + places;
     m.columns = {
         C(S("pl.PlaceNo"), "PlaceNo", "仓储编号"),
         C(S("pl.PlaceName"), "PlaceName", "仓储名称"),
@@ -808,6 +815,18 @@ const CollectionMode* find(int mode) {
         if (m.mode == mode)
             return &m;
     return nullptr;
+}
+
+CollectionStatement footerStatement(const CollectionMode& mode, const CollectionState& state) {
+    if (mode.footerSource.isEmpty())
+        return statement(mode, state);
+    CollectionMode summed = mode;
+    summed.source = mode.footerSource;
+    summed.columns.clear();
+    for (const ColumnDesign& column : mode.columns)
+        if (column.sum)
+            summed.columns.append(column);
+    return statement(summed, state);
 }
 
 void periodOf(const CollectionMode& mode, const CollectionState& state, QDate* from, QDate* to) {

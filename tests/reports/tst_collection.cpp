@@ -440,6 +440,40 @@ private slots:
                  S("进货金额 ￥240.00, 已付金额 ￥90.00, 累计欠款金额 ￥150.00"));
     }
 
+    // The stock summaries' footers add up exactly the lines they list: no
+    // reversed line, none of kind 12 or above, none whose product or
+    // warehouse is gone.
+    void stockFootersAddUpTheListedLines_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("footers"); // count, quantity, sale value, cost value, margin
+        // Product 32 has no cost: its line's margin counts nowhere.
+        QTest::newRow("0 stock") << 0 << "9 7.00 -￥26.00 ￥40.00 -￥36.00";
+        QTest::newRow("18 workshop") << 18 << "1 7.00 ￥0.00 ￥28.00 -￥28.00";
+    }
+    void stockFootersAddUpTheListedLines() {
+        QFETCH(int, mode);
+        QFETCH(QString, footers);
+        documents();
+        QVERIFY(run(dm, S("UPDATE tabProduct SET CostPrice = 4 WHERE ID IN (31, 33)")));
+        line(0, 0, 1, 999, "5", "3", "3", "15");
+        line(0, 0, 99, 31, "5", "3", "3", "15");
+        line(0, 12, 2, 33, "5", "3", "3", "15");
+        auto w = open(mode);
+        QStringList shown{QString::number(w->model()->rowCount())};
+        for (const char* caption : {"数量", "预估销售价值", "当前成本价值", "预估毛利额"}) {
+            Money rows;
+            for (int row = 0; row < w->model()->rowCount(); ++row)
+                rows += Money::fromVariant(w->model()->cell(row, columnOf(*w, S(caption))))
+                            .value_or(Money());
+            const QString text = footer(*w, S(caption));
+            QCOMPARE(QString(text).remove(S("￥")), rows.toString(2));
+            shown << text;
+        }
+        QVERIFY2(footer(*w, S("仓储编号")).endsWith(shown.first()),
+                 qPrintable(footer(*w, S("仓储编号"))));
+        QCOMPARE(shown.join(QLatin1Char(' ')), footers);
+    }
+
     void linesBelongToTheirOwnDocument() {
         documents();
         // The receipt and the sale share ID 100: each shows only its own line.
