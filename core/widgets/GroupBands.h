@@ -17,8 +17,8 @@ class QTableView;
 // each group is drawn twice as high, a band across the row's top half naming
 // the group ("操作类型: 修改 > 操作员: admin") and, when the owner handed them
 // in, the group's figures ("共 3 条; 费用为: 30.00; "), its text laid out in
-// the row's cells, the row itself below it. Rows stay the model's rows, so selection, deletes and exports see the
-// list as it is.
+// the row's cells, the row itself below it. Rows stay the model's rows, so
+// selection, deletes and exports see the list as it is.
 class GroupBands : public QStyledItemDelegate {
     Q_OBJECT
 public:
