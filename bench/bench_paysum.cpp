@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QTableWidget>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -84,11 +85,50 @@ int main(int argc, char** argv) {
         // The first page alone, then the whole run with its footers.
         const LedgerStatement statement = TfrmSldPaySum::Statement(mode, month);
         PagedQueryModel page(dm.acnDB);
-        const double first = millis([&] { page.setQuery(statement.sql, statement.values); });
+        const std::clock_t cpu = std::clock();
+        const double first = millis([&] {
+            if (statement.pages)
+                page.setKeyedQuery([&](const QVariantList& last) {
+                    return statement.pages(last.isEmpty() ? 0 : page.rowCount(),
+                                           page.pageSize() + 1);
+                });
+            else
+                page.setQuery(statement.sql, statement.values);
+        });
+        const double firstCpu = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
         const char* span = mode == 5 ? "a year" : "a month";
-        std::printf("%s: summary mode %d over %s: first page %.1f ms (%d rows; goal < 300 "
-                    "ms)\n",
-                    backend, mode, span, first, page.rowCount());
+        std::printf("%s: summary mode %d over %s: first page %.1f ms (CPU %.1f; %d rows; goal < "
+                    "300 ms)\n",
+                    backend, mode, span, first, firstCpu, page.rowCount());
+        if (statement.pages) {
+            // Where a first page's time goes: picking the clients its rows
+            // belong to, then reading the rows.
+            const LedgerStatement fresh = TfrmSldPaySum::Statement(mode, month);
+            PagedQueryModel::KeyedPage keyed;
+            const double pick = millis([&] { keyed = fresh.pages(0, 201); });
+            const double read = millis([&] {
+                DataQuery query(dm.acnDB);
+                TdmPublic::ExecQuery(query, keyed.statement + QStringLiteral(" LIMIT 201"),
+                                     keyed.values, 1);
+                while (!query.eof())
+                    query.next();
+            });
+            std::printf("%s: summary mode %d: of which picking the page's clients %.1f ms, "
+                        "reading its rows %.1f ms\n",
+                        backend, mode, pick, read);
+            BenchPlans::Print(dm, "first page of the pages",
+                              keyed.statement + QStringLiteral(" LIMIT 201"), keyed.values);
+            // The pages read what the whole list reads, row for row.
+            PagedQueryModel whole(dm.acnDB);
+            whole.setQuery(statement.sql, statement.values);
+            bool same = whole.rowCount() == page.rowCount();
+            for (int row = 0; same && row < page.rowCount(); ++row)
+                for (int column = 0; same && column < page.columnCount(); ++column)
+                    same = page.index(row, column).data(Qt::EditRole) ==
+                           whole.index(row, column).data(Qt::EditRole);
+            std::printf("%s: summary mode %d: the first page is the whole list's: %s\n", backend,
+                        mode, same ? "yes" : "NO");
+        }
         BenchPlans::Print(dm, "first page", statement.sql + QStringLiteral(" LIMIT 201"),
                           statement.values);
         if (!statement.footerSql.isEmpty())

@@ -303,6 +303,7 @@ bool TfrmCollection::RunReport() {
                         to.toString(S("yyyy-MM-dd"));
     }
     m_statement = CollectionModes::statement(*m_row, state);
+    m_footerStatement = CollectionModes::footerStatement(*m_row, state);
     // A new run comes back ungrouped; the combo keeps its choice.
     m_groupColumn = -1;
     return showStatement(m_row->keys);
@@ -361,8 +362,9 @@ bool TfrmCollection::LoadFooters() {
     // Over the unordered statement: ordering a whole list only to sum it costs.
     QList<int> sums;
     DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, AggregateStatement(m_statement.sql, m_row->design(), &sums),
-                              m_statement.values, 1) ||
+    if (!TdmPublic::ExecQuery(query,
+                              AggregateStatement(m_footerStatement.sql, m_row->design(), &sums),
+                              m_footerStatement.values, 1) ||
         query.eof())
         return false;
     m_grid->setSummaryValue(0, query.int64(0));

@@ -87,6 +87,7 @@ private:
     int m_mode = 0;
     CollectionState m_state;
     CollectionStatement m_statement;
+    CollectionStatement m_footerStatement; // what the footers add up
     QStringList m_payModes;
     QString m_reportTitle;
     QString m_lastError;

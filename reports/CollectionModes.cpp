@@ -97,6 +97,13 @@ CollectionMode Storage(int mode, const char* title, int right, CollectionInputs 
     m.source = S("FROM TabStoreDuct d JOIN tabPlace pl ON pl.ID = d.PlaceID JOIN tabProduct p ON "
                  "p.ID = d.DuctID") +
                ProductType + S(" WHERE d.WinFlag < 12 AND ") + Counted("d") + places;
+    // The footers add up every line on hand: read in the table's own order
+    // ("+ 0" keeps SQLite from fetching each line through an index of its
+    // product or its kind), the product's cost from its index, and without
+    // the type names no sum needs.
+    m.footerSource = S("FROM TabStoreDuct d JOIN tabPlace pl ON pl.ID = d.PlaceID JOIN tabProduct "
+                       "p ON p.ID = d.DuctID + 0 WHERE d.WinFlag + 0 < 12 AND ") +
+                     Counted("d") + places;
     m.columns = {
         C(S("pl.PlaceNo"), "PlaceNo", "仓储编号"),
         C(S("pl.PlaceName"), "PlaceName", "仓储名称"),
@@ -436,9 +443,13 @@ CollectionMode ClientContribution() {
     m.right = 614;
     m.inputs = CollectionInputs::Button;
     m.dialogMode = 1;
-    // A cash sale is received when made, as the receivables ledgers count it.
-    const QString owing = S("(COALESCE(sa.Amount, 0) - COALESCE(sb.Amount, 0) - "
-                            "COALESCE(rc.Amount, 0))");
+    // What is owed is what the receivables ledger counts: sales less what
+    // receipts gave to bills, a cash sale received when made. A return
+    // lowers it only through its offset receipt; one refunded in money or to
+    // the balance leaves the bills owed. So each return counts once: shown
+    // as returned, and what came in is net of it.
+    const QString owing = S("(COALESCE(sa.Amount, 0) - COALESCE(rc.Amount, 0))");
+    const QString received = S("(COALESCE(rc.Amount, 0) - COALESCE(sb.Amount, 0))");
     m.source = S("FROM tabClient c") + ClientCode +
                S(" LEFT JOIN (SELECT s.ClientID, SUM(s.RecNum) AS Amount FROM tabSales s WHERE ") +
                Counted("s") +
@@ -462,7 +473,7 @@ CollectionMode ClientContribution() {
                  Amount(S("COALESCE(c.CreditDegree, 0) - ") + owing, "CreditLeft", "所剩额度"),
                  Amount(S("COALESCE(sa.Amount, 0)"), "Sold", "销售金额"),
                  Amount(S("COALESCE(sb.Amount, 0)"), "Returned", "退货金额"),
-                 Amount(S("COALESCE(rc.Amount, 0)"), "Received", "已收金额"),
+                 Amount(received, "Received", "已收金额"),
                  Amount(owing, "Owing", "欠款金额"),
                  Amount(S("COALESCE(c.AccountRec, 0)"), "Balance", "结余款"),
                  Key(S("c.ID"), "PartyID")};
@@ -480,9 +491,11 @@ CollectionMode SupplierContribution() {
     m.right = 615;
     m.inputs = CollectionInputs::Button;
     m.dialogMode = 0;
-    // A purchase return keeps its total negative (money back from the
-    // supplier): what was returned is its opposite, and it lowers the debt.
-    // A payment counts what it gave to bills, as the payables ledgers do.
+    // A purchase return keeps its total negative: what was returned is its
+    // opposite. Its save refunds it, into an account or onto the supplier's
+    // advance balance, so it leaves the bills owed: what is owed is what the
+    // payables ledger counts, bills less what payments gave to them, and
+    // what was paid is net of the refunds, each return counted once.
     m.source = S("FROM tabClient c") + SupplierCategory +
                S(" LEFT JOIN (SELECT h.SupplyID, SUM(h.PayNum) AS Amount FROM tabComeIn h WHERE ") +
                Counted("h") +
@@ -495,16 +508,15 @@ CollectionMode SupplierContribution() {
                  "SUM(y.PayIt) AS Amount FROM tabPay y WHERE y.PayDate >= {from} AND "
                  "y.PayDate < {after} GROUP BY y.SupplyID) bp ON bp.SupplyID = c.ID WHERE "
                  "c.CSFlag = 1{in:suppliers:c.ID}");
-    m.columns = {C(S("c.ClientNO"), "ClientNO", "供应商编号"),
-                 C(S("c.ClientName"), "ClientName", "供应商名称"),
-                 C(S("sg.MyCode"), "Category", "供应商类别"),
-                 Amount(S("COALESCE(ba.Amount, 0)"), "Bought", "进货金额"),
-                 Amount(S("COALESCE(bb.Amount, 0)"), "Returned", "退货金额"),
-                 Amount(S("COALESCE(bp.Amount, 0)"), "Paid", "已付金额"),
-                 Amount(S("COALESCE(ba.Amount, 0) - COALESCE(bb.Amount, 0) - COALESCE(bp.Amount, "
-                          "0)"),
-                        "Owing", "累计欠款金额"),
-                 Key(S("c.ID"), "PartyID")};
+    m.columns = {
+        C(S("c.ClientNO"), "ClientNO", "供应商编号"),
+        C(S("c.ClientName"), "ClientName", "供应商名称"),
+        C(S("sg.MyCode"), "Category", "供应商类别"),
+        Amount(S("COALESCE(ba.Amount, 0)"), "Bought", "进货金额"),
+        Amount(S("COALESCE(bb.Amount, 0)"), "Returned", "退货金额"),
+        Amount(S("COALESCE(bp.Amount, 0) - COALESCE(bb.Amount, 0)"), "Paid", "已付金额"),
+        Amount(S("COALESCE(ba.Amount, 0) - COALESCE(bp.Amount, 0)"), "Owing", "累计欠款金额"),
+        Key(S("c.ID"), "PartyID")};
     m.keys = {S("PartyID")};
     m.groups = Groups({{"按供应商名称汇总", "ClientName"}, {"按供应商类别汇总", "Category"}});
     return m;
@@ -803,6 +815,18 @@ const CollectionMode* find(int mode) {
         if (m.mode == mode)
             return &m;
     return nullptr;
+}
+
+CollectionStatement footerStatement(const CollectionMode& mode, const CollectionState& state) {
+    if (mode.footerSource.isEmpty())
+        return statement(mode, state);
+    CollectionMode summed = mode;
+    summed.source = mode.footerSource;
+    summed.columns.clear();
+    for (const ColumnDesign& column : mode.columns)
+        if (column.sum)
+            summed.columns.append(column);
+    return statement(summed, state);
 }
 
 void periodOf(const CollectionMode& mode, const CollectionState& state, QDate* from, QDate* to) {

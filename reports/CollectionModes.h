@@ -62,6 +62,9 @@ struct CollectionMode {
     // typesOnly: product types when no product was chosen); {type:<column>}
     // the income/expense node and its sub-types.
     QString source;
+    // The rows the footers add up, when a leaner source than the list's
+    // gives the same sums (markers as in `source`); empty: `source`.
+    QString footerSource;
     QList<ColumnDesign> columns; // shown columns in order, then hidden keys
     QStringList keys;            // hidden result fields ordering the rows completely
     QList<CollectionGroup> groups;
@@ -80,6 +83,9 @@ const QList<CollectionMode>& all();
 const CollectionMode* find(int mode);
 // The mode's statement (without ORDER BY) and its bound values.
 CollectionStatement statement(const CollectionMode& mode, const CollectionState& state);
+// The statement the footers add up: the summed columns over `footerSource`,
+// or the list's own statement when the mode has none.
+CollectionStatement footerStatement(const CollectionMode& mode, const CollectionState& state);
 // The range a mode reads: Ordered modes swap a reversed range.
 void periodOf(const CollectionMode& mode, const CollectionState& state, QDate* from, QDate* to);
 // "…FROM (statement) q WHERE <field shows nothing>": one row when any cell of

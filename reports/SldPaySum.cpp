@@ -14,12 +14,14 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -191,6 +193,166 @@ QString z(const QString& alias, const char* field) {
     return QStringLiteral("COALESCE(") + alias + QLatin1Char('.') + QLatin1String(field) +
            QStringLiteral(", 0)");
 }
+
+// The client price table: a client's sold lines of a product in one unit
+// (the lines of its sales, kind 1, neither sale nor line reversed). Listed
+// when one of them falls in the period; the latest and the extremes over all
+// time. `onlyClients`, when given, keeps the rows of those clients.
+QString priceRows(const ReportConditions& c, const QVariantList* onlyClients, QVariantList& v) {
+    const QVariantList clients = ReportLists::bound(c.clientIds);
+    const QVariantList products = ReportLists::bound(c.productIds);
+    v << ReportSql::dayStart(c.from) << ReportSql::dayAfter(c.to);
+    QString lines =
+        QStringLiteral("SELECT s.ClientID, d.DuctID, d.CUnit, MAX(s.SaleID) AS LastSale, "
+                       "MAX(d.ID) AS LastLine, MIN(d.UPrice * d.Rebate) AS MinPrice, "
+                       "MAX(d.UPrice * d.Rebate) AS MaxPrice, SUM(CASE WHEN s.SaleTime >= ? "
+                       "AND s.SaleTime < ? THEN 1 ELSE 0 END) AS InPeriod FROM tabSales s "
+                       "JOIN TabStoreDuct d ON ") +
+        ReportSql::documentLines(QStringLiteral("d"), QStringLiteral("s.SaleID"), 1) +
+        QStringLiteral(" WHERE ") + ReportSql::counted(QStringLiteral("s")) +
+        ReportSql::andIn(QStringLiteral("s.ClientID"), clients, v) +
+        ReportSql::andIn(QStringLiteral("d.DuctID"), products, v);
+    if (onlyClients)
+        lines += onlyClients->isEmpty()
+                     ? QStringLiteral(" AND 1 = 0")
+                     : ReportSql::andIn(QStringLiteral("s.ClientID"), *onlyClients, v);
+    lines += QStringLiteral(" GROUP BY s.ClientID, d.DuctID, d.CUnit");
+    return QStringLiteral("SELECT c.ClientName AS ClientName, p.ProductName AS ProductName, "
+                          "p.specs AS Specs, g.CUnit AS Unit, DateText(ls.SaleTime) AS "
+                          "LastTime, lp.UPrice * lp.Rebate AS LastPrice, g.MinPrice AS "
+                          "MinPrice, g.MaxPrice AS MaxPrice, g.ClientID AS ClientID, "
+                          "g.DuctID AS ProductID FROM (") +
+           lines +
+           QStringLiteral(") g JOIN tabClient c ON c.ID = g.ClientID JOIN tabProduct p ON "
+                          "p.ID = g.DuctID JOIN tabSales ls ON ls.SaleID = g.LastSale JOIN "
+                          "TabStoreDuct lp ON lp.ID = g.LastLine WHERE g.InPeriod > 0 ORDER "
+                          "BY c.ClientName, p.ProductName, g.CUnit, g.ClientID, g.DuctID");
+}
+
+// The client price table a page at a time. Its rows go by client name first
+// and each row's figures span all of its client's sales: a page groups only
+// the sales of the clients its rows belong to, never every sale ever made.
+// The clients are listed once in name order; how many rows each has in the
+// period is counted a batch of clients at a time, as far as the pages reach.
+class PriceTablePages {
+public:
+    explicit PriceTablePages(ReportConditions conditions) : m_c(std::move(conditions)) {}
+
+    PagedQueryModel::KeyedPage page(int offset, int limit) {
+        PagedQueryModel::KeyedPage out;
+        const QString order = QStringLiteral(") q ORDER BY q.ClientName, q.ProductName, q.Unit, "
+                                             "q.ClientID, q.ProductID");
+        qint64 before = 0;
+        qint64 firstBefore = 0;
+        int first = -1;
+        int last = -1;
+        bool counted = m_listed || listNames();
+        for (int i = 0; counted && i < m_names.size(); ++i) {
+            if (m_names[i].rows < 0 && !countFrom(i)) {
+                counted = false;
+                break;
+            }
+            const qint64 rows = m_names[i].rows;
+            if (rows == 0)
+                continue;
+            if (first < 0 && before + rows > offset) {
+                first = i;
+                firstBefore = before;
+            }
+            before += rows;
+            if (first >= 0)
+                last = i;
+            if (before >= qint64(offset) + limit)
+                break;
+        }
+        if (!counted) {
+            // The whole list, read as it always could be.
+            out.statement = QStringLiteral("SELECT * FROM (") +
+                            priceRows(m_c, nullptr, out.values) +
+                            QStringLiteral(" LIMIT ? OFFSET ?") + order;
+            out.values << limit << offset;
+            return out;
+        }
+        QVariantList ids;
+        for (int i = first; first >= 0 && i <= last; ++i)
+            if (m_names[i].rows > 0)
+                ids += m_names[i].ids;
+        out.statement = QStringLiteral("SELECT * FROM (") + priceRows(m_c, &ids, out.values) +
+                        QStringLiteral(" LIMIT ? OFFSET ?") + order;
+        out.values << limit << qint64(offset) - firstBefore;
+        return out;
+    }
+
+private:
+    // The clients of one name, and how many rows they have (-1: not counted yet).
+    struct Name {
+        QVariantList ids;
+        qint64 rows = -1;
+    };
+
+    bool listNames() {
+        QVariantList values;
+        const QString sql =
+            QStringLiteral("SELECT c.ID, c.ClientName FROM tabClient c WHERE 1 = 1") +
+            ReportSql::andIn(QStringLiteral("c.ID"), ReportLists::bound(m_c.clientIds), values) +
+            QStringLiteral(" ORDER BY c.ClientName, c.ID");
+        DataQuery query(dmPublic->acnDB);
+        if (!TdmPublic::ExecQuery(query, sql, values, 1))
+            return false;
+        QVariant previous;
+        for (; !query.eof(); query.next()) {
+            const QVariant name = query.value(1);
+            // Clients of one name share its place in the order.
+            const bool same = !m_names.isEmpty() && previous.isNull() == name.isNull() &&
+                              previous.toString() == name.toString();
+            if (!same)
+                m_names.append(Name{});
+            m_names.last().ids << query.int64(0);
+            previous = name;
+        }
+        m_listed = true;
+        return true;
+    }
+
+    // Counts the rows of a batch of names from `first` on; the batch grows
+    // each time, so a long list is counted in a few statements.
+    bool countFrom(int first) {
+        QVariantList ids;
+        int end = first;
+        while (end < m_names.size() && (end == first || ids.size() < m_batch))
+            ids += m_names[end++].ids;
+        m_batch = std::min(m_batch * 2, 8192);
+        QVariantList values{ReportSql::dayStart(m_c.from), ReportSql::dayAfter(m_c.to)};
+        const QString sql =
+            QStringLiteral("SELECT x.ClientID, COUNT(*) FROM (SELECT DISTINCT s.ClientID, "
+                           "d.DuctID, d.CUnit FROM tabSales s JOIN TabStoreDuct d ON ") +
+            ReportSql::documentLines(QStringLiteral("d"), QStringLiteral("s.SaleID"), 1) +
+            QStringLiteral(" JOIN tabProduct p ON p.ID = d.DuctID WHERE ") +
+            ReportSql::counted(QStringLiteral("s")) +
+            QStringLiteral(" AND s.SaleTime >= ? AND s.SaleTime < ?") +
+            ReportSql::andIn(QStringLiteral("s.ClientID"), ids, values) +
+            ReportSql::andIn(QStringLiteral("d.DuctID"), ReportLists::bound(m_c.productIds),
+                             values) +
+            QStringLiteral(") x GROUP BY x.ClientID");
+        DataQuery query(dmPublic->acnDB);
+        if (!TdmPublic::ExecQuery(query, sql, values, 1))
+            return false;
+        QHash<qint64, qint64> rows;
+        for (; !query.eof(); query.next())
+            rows[query.int64(0)] = query.int64(1);
+        for (int i = first; i < end; ++i) {
+            m_names[i].rows = 0;
+            for (const QVariant& id : std::as_const(m_names[i].ids))
+                m_names[i].rows += rows.value(id.toLongLong());
+        }
+        return true;
+    }
+
+    ReportConditions m_c;
+    QList<Name> m_names;
+    bool m_listed = false;
+    int m_batch = 16;
+};
 
 LedgerStatement statementOf(int mode, const ReportConditions& c) {
     using RL = QVariantList;
@@ -370,33 +532,9 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
         break;
     }
     case 5: {
-        // A client's sold lines of a product in one unit: the lines of its
-        // sales (kind 1, neither sale nor line reversed). Listed when one of
-        // them falls in the period; the latest and the extremes over all time.
-        const RL clients = ReportLists::bound(c.clientIds);
-        const RL products = ReportLists::bound(c.productIds);
-        v << start << after;
-        QString lines =
-            QStringLiteral("SELECT s.ClientID, d.DuctID, d.CUnit, MAX(s.SaleID) AS LastSale, "
-                           "MAX(d.ID) AS LastLine, MIN(d.UPrice * d.Rebate) AS MinPrice, "
-                           "MAX(d.UPrice * d.Rebate) AS MaxPrice, SUM(CASE WHEN s.SaleTime >= ? "
-                           "AND s.SaleTime < ? THEN 1 ELSE 0 END) AS InPeriod FROM tabSales s "
-                           "JOIN TabStoreDuct d ON ") +
-            ReportSql::documentLines(QStringLiteral("d"), QStringLiteral("s.SaleID"), 1) +
-            QStringLiteral(" WHERE ") + ReportSql::counted(QStringLiteral("s")) +
-            ReportSql::andIn(QStringLiteral("s.ClientID"), clients, v) +
-            ReportSql::andIn(QStringLiteral("d.DuctID"), products, v) +
-            QStringLiteral(" GROUP BY s.ClientID, d.DuctID, d.CUnit");
-        st.sql = QStringLiteral("SELECT c.ClientName AS ClientName, p.ProductName AS ProductName, "
-                                "p.specs AS Specs, g.CUnit AS Unit, DateText(ls.SaleTime) AS "
-                                "LastTime, lp.UPrice * lp.Rebate AS LastPrice, g.MinPrice AS "
-                                "MinPrice, g.MaxPrice AS MaxPrice, g.ClientID AS ClientID, "
-                                "g.DuctID AS ProductID FROM (") +
-                 lines +
-                 QStringLiteral(") g JOIN tabClient c ON c.ID = g.ClientID JOIN tabProduct p ON "
-                                "p.ID = g.DuctID JOIN tabSales ls ON ls.SaleID = g.LastSale JOIN "
-                                "TabStoreDuct lp ON lp.ID = g.LastLine WHERE g.InPeriod > 0 ORDER "
-                                "BY c.ClientName, p.ProductName, g.CUnit, g.ClientID, g.DuctID");
+        st.sql = priceRows(c, nullptr, v);
+        auto pages = std::make_shared<PriceTablePages>(c);
+        st.pages = [pages](int offset, int limit) { return pages->page(offset, limit); };
         break;
     }
     case 8: {

@@ -1977,6 +1977,9 @@ CREATE INDEX IX_tabProduct_ProductNO ON tabProduct (ProductNO);
 CREATE INDEX IX_tabProduct_NumberKey ON tabProduct (ProductNO, ID);
 CREATE INDEX IX_tabProduct_ProductName ON tabProduct (ProductName);
 CREATE INDEX IX_tabProduct_BarCode ON tabProduct (BarCode);
+-- A stock line's product cost read from the index alone (the stock
+-- summaries' footers look it up for every line on hand).
+CREATE INDEX IX_tabProduct_Cost ON tabProduct (ID, CostPrice);
 CREATE INDEX IX_tabClient_ID ON tabClient (ID);
 CREATE INDEX IX_tabClient_ClientNO ON tabClient (ClientNO);
 -- The client window pages by number and ID, in the order of this index.

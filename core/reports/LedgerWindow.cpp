@@ -246,6 +246,11 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
 }
 
 bool LedgerWindow::loadFooters(const LedgerStatement& statement) {
+    // A list without footers is not read a second time only to count it.
+    if (m_layout.footers.isEmpty()) {
+        m_grid->refreshFooter();
+        return true;
+    }
     // Every figure of the footer from one aggregate over the whole ledger,
     // counting only the rows that count.
     QStringList parts{statement.footerRowCount.isEmpty()

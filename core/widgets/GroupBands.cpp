@@ -5,7 +5,16 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTableView>
+
+namespace {
+
+// The room a band's text keeps from its cell's left and right borders.
+constexpr int TextLeft = 4;
+constexpr int TextRight = 3;
+
+} // namespace
 
 GroupBands::GroupBands(QTableView& view) : QStyledItemDelegate(&view), m_view(view) {}
 
@@ -47,11 +56,10 @@ void GroupBands::placeBands(int first, int last) {
             row, bandHeight() * (1 + (bandText(row).isEmpty() ? 0 : 1) + (m_preview >= 0 ? 1 : 0)));
 }
 
-QString GroupBands::bandText(int row) const {
+bool GroupBands::bandStarts(int row, QStringList* groups, QString* figures) const {
     const QAbstractItemModel* model = m_view.model();
     if (m_columns.isEmpty() || !model || row < 0 || row >= model->rowCount())
-        return {};
-    QStringList parts;
+        return false;
     QStringList values;
     bool starts = row == 0;
     for (int column : m_columns) {
@@ -59,14 +67,79 @@ QString GroupBands::bandText(int row) const {
         values << model->index(row, column).data(Qt::EditRole).toString();
         if (row > 0 && model->index(row - 1, column).data().toString() != value)
             starts = true;
-        parts << model->headerData(column, Qt::Horizontal).toString().trimmed() +
-                     QStringLiteral(": ") + value;
+        *groups << model->headerData(column, Qt::Horizontal).toString().trimmed() +
+                       QStringLiteral(": ") + value;
     }
-    if (!starts)
+    if (starts)
+        *figures = m_figures.value(groupKey(values));
+    return starts;
+}
+
+QString GroupBands::bandText(int row) const {
+    QStringList groups;
+    QString figures;
+    if (!bandStarts(row, &groups, &figures))
         return {};
-    const QString figures = m_figures.value(groupKey(values));
-    return parts.join(QStringLiteral(" > ")) +
+    return groups.join(QStringLiteral(" > ")) +
            (figures.isEmpty() ? QString() : QStringLiteral("    ") + figures);
+}
+
+QStringList GroupBands::bandPieces(int row) const {
+    QStringList groups;
+    QString figures;
+    if (!bandStarts(row, &groups, &figures))
+        return {};
+    for (int i = 1; i < groups.size(); ++i)
+        groups[i].prepend(QStringLiteral("> "));
+    // Each figure ends with its ";".
+    static const QRegularExpression afterFigure(QStringLiteral("(?<=;)\\s+"));
+    return groups + figures.trimmed().split(afterFigure, Qt::SkipEmptyParts);
+}
+
+QFont GroupBands::bandFont() const {
+    QFont bold = m_view.font();
+    bold.setBold(true);
+    return bold;
+}
+
+QString GroupBands::bandTextIn(int row, int column) const {
+    QStringList pieces = bandPieces(row);
+    if (pieces.isEmpty())
+        return {};
+    const QFontMetrics metrics(bandFont());
+    const QHeaderView* header = m_view.horizontalHeader();
+    QList<int> shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!m_view.isColumnHidden(logical) && m_view.columnWidth(logical) > 0)
+            shown << logical;
+    }
+    for (int at = 0; at < shown.size(); ++at) {
+        const int room = m_view.columnWidth(shown[at]) - TextLeft - TextRight;
+        const bool lastCell = at == shown.size() - 1;
+        QString text;
+        while (!pieces.isEmpty()) {
+            const QString next =
+                text.isEmpty() ? pieces.first() : text + QLatin1Char(' ') + pieces.first();
+            if (metrics.horizontalAdvance(next) > room)
+                break;
+            text = next;
+            pieces.removeFirst();
+        }
+        // A piece no cell could hold whole, or the rest past the last cell, is cut short.
+        if (!pieces.isEmpty() && (text.isEmpty() || lastCell)) {
+            const QString rest = (text.isEmpty() ? QString() : text + QLatin1Char(' ')) +
+                                 (lastCell ? pieces.join(QLatin1Char(' ')) : pieces.first());
+            text = metrics.elidedText(rest, Qt::ElideRight, std::max(room, 0));
+            if (lastCell)
+                pieces.clear();
+            else
+                pieces.removeFirst();
+        }
+        if (shown[at] == column)
+            return text;
+    }
+    return {};
 }
 
 void GroupBands::setFigures(const QHash<QString, QString>& figures) {
@@ -133,14 +206,22 @@ void GroupBands::drawLine(QPainter* painter, const QRect& rect, const QColor& fi
 
 void GroupBands::paint(QPainter* painter, const QStyleOptionViewItem& option,
                        const QModelIndex& index) const {
-    const QString band = bandText(index.row());
+    const bool starts = !bandPieces(index.row()).isEmpty();
     const int line = bandHeight();
     QStyleOptionViewItem cell = option;
-    if (!band.isEmpty()) {
+    if (starts) {
         QRect bandRect = option.rect;
         bandRect.setHeight(line);
-        drawLine(painter, bandRect, m_colour, option.font, option.palette.color(QPalette::Text),
-                 band);
+        // The band's text is laid out cell by cell: none crosses a column border.
+        painter->save();
+        painter->fillRect(bandRect, m_colour);
+        painter->setClipRect(bandRect);
+        painter->setFont(bandFont());
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(bandRect.adjusted(TextLeft, 0, -TextRight, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          bandTextIn(index.row(), index.column()));
+        painter->restore();
         cell.rect.setTop(bandRect.bottom() + 1);
     }
     if (m_preview >= 0) {

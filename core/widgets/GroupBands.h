@@ -16,9 +16,9 @@ class QTableView;
 // The group bands of a list ordered by its grouped columns: the first row of
 // each group is drawn twice as high, a band across the row's top half naming
 // the group ("操作类型: 修改 > 操作员: admin") and, when the owner handed them
-// in, the group's figures ("共 3 条; 费用为: 30.00; "), the row itself below
-// it. Rows stay the model's rows, so selection, deletes and exports see the
-// list as it is.
+// in, the group's figures ("共 3 条; 费用为: 30.00; "), its text laid out in
+// the row's cells, the row itself below it. Rows stay the model's rows, so
+// selection, deletes and exports see the list as it is.
 class GroupBands : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -37,6 +37,11 @@ public:
     void setBandColour(const QColor& colour) { m_colour = colour; }
     // The band above a row, empty when the row continues its group.
     QString bandText(int row) const;
+    // What of the band a cell shows: the band's pieces (each group's
+    // "caption: value", each figure) laid out from the row's first shown
+    // column on, as many whole pieces in a cell as its width takes, so no
+    // text runs over a column border; a piece wider than a cell is cut short.
+    QString bandTextIn(int row, int column) const;
 
     static QString groupKey(const QStringList& values);
 
@@ -48,6 +53,11 @@ private:
     void connectModel();
     void drawLine(QPainter* painter, const QRect& rect, const QColor& fill, const QFont& font,
                   const QColor& pen, const QString& text) const;
+    // The groups' "caption: value" and the group's figures when `row`
+    // starts a group.
+    bool bandStarts(int row, QStringList* groups, QString* figures) const;
+    QStringList bandPieces(int row) const;
+    QFont bandFont() const;
     int bandHeight() const;
 
     QTableView& m_view;

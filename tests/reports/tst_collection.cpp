@@ -268,7 +268,7 @@ private slots:
             << 4 << S("销售金额") << S("￥127.00");
         QTest::newRow("13 suppliers")
             << 13 << S("供应商编号|供应商名称|供应商类别|进货金额|退货金额|已付金额|累计欠款金额")
-            << 3 << S("累计欠款金额") << S("-￥10.00");
+            << 3 << S("累计欠款金额") << S("￥0.00");
         QTest::newRow("14 gross profit") << 14
                                          << S("商品编号|商品名称|规格|类别|商品备注|单位|销售数量|"
                                               "平均成本价|平均销售价|成本金额|"
@@ -325,19 +325,20 @@ private slots:
     }
 
     // Supplier 11 buys 40 at 6 (240.00), sends 3 back (18.00, which the
-    // return stores as -18.00) and pays 140.00: it owes 82.00.
-    void supplierReturnsLowerTheDebt_data() {
+    // return stores as -18.00 and refunds into an account) and pays 140.00:
+    // the return shows positive, and the bill still owes 100.00.
+    void purchaseReturnsShowPositive_data() {
         QTest::addColumn<QString>("report");
         QTest::addColumn<QString>("figures");
         QTest::newRow("supplier contribution")
             << "mode 13"
-            << "进货金额 240.00, 退货金额 18.00, 已付金额 140.00, 累计欠款金额 82.00";
+            << "进货金额 240.00, 退货金额 18.00, 已付金额 122.00, 累计欠款金额 100.00";
         QTest::newRow("bill totals chart") << "chart"
                                            << "2024年3月 18.00, 累计：￥18.00";
         QTest::newRow("purchase returns, mode 8") << "mode 8"
                                                   << "数量 3.00, 退货金额 ￥18.00";
     }
-    void supplierReturnsLowerTheDebt() {
+    void purchaseReturnsShowPositive() {
         QFETCH(QString, report);
         QFETCH(QString, figures);
         const auto bought =
@@ -439,6 +440,40 @@ private slots:
                  S("进货金额 ￥240.00, 已付金额 ￥90.00, 累计欠款金额 ￥150.00"));
     }
 
+    // The stock summaries' footers add up exactly the lines they list: no
+    // reversed line, none of kind 12 or above, none whose product or
+    // warehouse is gone.
+    void stockFootersAddUpTheListedLines_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("footers"); // count, quantity, sale value, cost value, margin
+        // Product 32 has no cost: its line's margin counts nowhere.
+        QTest::newRow("0 stock") << 0 << "9 7.00 -￥26.00 ￥40.00 -￥36.00";
+        QTest::newRow("18 workshop") << 18 << "1 7.00 ￥0.00 ￥28.00 -￥28.00";
+    }
+    void stockFootersAddUpTheListedLines() {
+        QFETCH(int, mode);
+        QFETCH(QString, footers);
+        documents();
+        QVERIFY(run(dm, S("UPDATE tabProduct SET CostPrice = 4 WHERE ID IN (31, 33)")));
+        line(0, 0, 1, 999, "5", "3", "3", "15");
+        line(0, 0, 99, 31, "5", "3", "3", "15");
+        line(0, 12, 2, 33, "5", "3", "3", "15");
+        auto w = open(mode);
+        QStringList shown{QString::number(w->model()->rowCount())};
+        for (const char* caption : {"数量", "预估销售价值", "当前成本价值", "预估毛利额"}) {
+            Money rows;
+            for (int row = 0; row < w->model()->rowCount(); ++row)
+                rows += Money::fromVariant(w->model()->cell(row, columnOf(*w, S(caption))))
+                            .value_or(Money());
+            const QString text = footer(*w, S(caption));
+            QCOMPARE(QString(text).remove(S("￥")), rows.toString(2));
+            shown << text;
+        }
+        QVERIFY2(footer(*w, S("仓储编号")).endsWith(shown.first()),
+                 qPrintable(footer(*w, S("仓储编号"))));
+        QCOMPARE(shown.join(QLatin1Char(' ')), footers);
+    }
+
     void linesBelongToTheirOwnDocument() {
         documents();
         // The receipt and the sale share ID 100: each shows only its own line.
@@ -513,11 +548,13 @@ private slots:
         QCOMPARE(texts(*open(9), S("退货单号")), QStringList{S("XT-400")});
         auto clients = open(12);
         // Client 21: sales 60 + 25 (the reversed 99 left out), a return of 12
-        // (the reversed 24 left out), 40 received.
+        // refunded (the reversed 24 left out), 40 received: 28 net of the
+        // refund, and the bills still owe 45.
         QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("销售金额")), S("￥85.00"));
         QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("退货金额")), S("￥12.00"));
-        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("欠款金额")), S("￥33.00"));
-        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("所剩额度")), S("￥967.00"));
+        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("已收金额")), S("￥28.00"));
+        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("欠款金额")), S("￥45.00"));
+        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("所剩额度")), S("￥955.00"));
         // A client without activity: zeros and its whole credit.
         QCOMPARE(cell(*clients, S("客户编号"), S("C23"), S("销售金额")), S("￥0.00"));
         QCOMPARE(cell(*clients, S("客户编号"), S("C23"), S("所剩额度")), S("￥500.00"));

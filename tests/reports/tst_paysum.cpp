@@ -444,6 +444,58 @@ private slots:
         QCOMPARE(summary->panel()->lineCount(), 3);
     }
 
+    // Read a page at a time, the price table is the whole list in its
+    // order: clients of one name side by side, by product; a pair sold only
+    // outside the period left out; the figures over all time.
+    void priceTablePagesReadTheWholeList_data() {
+        QTest::addColumn<int>("pageSize");
+        for (int size : {1, 2, 3, 50})
+            QTest::addRow("pages of %d", size) << size;
+    }
+    void priceTablePagesReadTheWholeList() {
+        QFETCH(int, pageSize);
+        prices();
+        // Names that sort alike on both backends; 25 shares 21's.
+        QVERIFY(run(dm, S("UPDATE tabClient SET ClientName = 'K2' WHERE ID = 21")));
+        QVERIFY(run(dm, S("UPDATE tabClient SET ClientName = 'K1' WHERE ID = 22")));
+        QVERIFY(run(dm, S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, TypeID, "
+                          "classID) VALUES (25, 'C25', 'K2', 0, 0, 1), (26, 'C26', 'K3', 0, 0, "
+                          "1), (27, 'C27', 'K4', 0, 0, 1)")));
+        QVERIFY(run(dm, S("UPDATE tabProduct SET ProductName = 'P-A' WHERE ID = 31")));
+        QVERIFY(run(dm, S("UPDATE tabProduct SET ProductName = 'P-B' WHERE ID = 32")));
+        auto sold = [this](int id, const char* day, int client, int product, const char* price) {
+            QVERIFY(sale(dm, id, S("XS-%1").arg(id), S(day), client, price, 20 + id));
+            QVERIFY(run(dm,
+                        S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, CUnit, "
+                          "SNumber, UPrice, Rebate, WinFlag, StrikeFlag, WholeNo) VALUES (?, 1, "
+                          "?, ?, '个', -1, ?, 1, 1, 0, 1)"),
+                        {id, product, QDate::fromString(S(day), Qt::ISODate), amount(price)}));
+        };
+        sold(7, "2024-03-20", 25, 32, "7");
+        sold(8, "2024-01-20", 25, 31, "4");
+        sold(9, "2024-02-20", 26, 31, "3");
+        sold(10, "2024-03-21", 27, 32, "6");
+        sold(11, "2024-03-22", 27, 32, "8");
+
+        auto* summary = openSummary(5);
+        summary->model()->setPageSize(pageSize);
+        summary->ApplyConditions(march());
+        QVERIFY(summary->model()->fetchAll());
+        QStringList rows;
+        for (int row = 0; row < summary->rowCount(); ++row) {
+            QStringList cells{summary->cellText(row, "ClientName"),
+                              summary->cellText(row, "ProductName"), summary->cellText(row, "Unit"),
+                              summary->cellText(row, "LastTime")};
+            for (const char* price : {"LastPrice", "MinPrice", "MaxPrice"})
+                cells << figure(*summary, row, price).toString(2);
+            rows << cells.join(QLatin1Char(' '));
+        }
+        QCOMPARE(rows, (QStringList{S("K1 P-B 个 2024-03-31 5.00 5.00 5.00"),
+                                    S("K2 P-A 个 2024-03-03 9.00 9.00 12.00"),
+                                    S("K2 P-B 个 2024-03-20 7.00 7.00 7.00"),
+                                    S("K4 P-B 个 2024-03-22 8.00 6.00 8.00")}));
+    }
+
     void otherIncomeAndExpenses() {
         earnings();
         auto* summary = openSummary(8);

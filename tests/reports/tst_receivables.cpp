@@ -2,7 +2,9 @@
 // clerks save them: a month's closing is the next month's opening, a party's
 // summary row is its ledger, and what the ageing says is owed is what the
 // ledger closes at, whatever part of a receipt or payment went to the
-// advance balance, for cash sales and for returns set off against bills.
+// advance balance, for cash sales and for returns set off against bills;
+// and the contribution summaries owe what the ledgers close at, however a
+// return was settled.
 
 #include "LedgerCase.h"
 #include "LedgerDocuments.h"
@@ -12,10 +14,12 @@
 #include "finance/PayRules.h"
 #include "finance/ReceiveRules.h"
 #include "finance/SettlementTree.h"
+#include "reports/Collection.h"
 #include "reports/ShwBillAnaly.h"
 #include "reports/SldPaySub.h"
 #include "reports/SldPaySum.h"
 #include "reports/SldRecSub.h"
+#include "stock/ComeInBackRules.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
@@ -112,6 +116,81 @@ private:
         const bool saved = window->Save();
         ModalRunner::setInterceptor({});
         return saved;
+    }
+
+    // The whole of a sale returned on `day`, refunded in cash from the
+    // first account or onto the client's advance balance.
+    bool returnRefunded(const Saved& sold, const QDate& day, bool toBalance) {
+        auto window = shown<TfrmSaleBackBill>();
+        window->NewBill();
+        if (!prepare(*window, 21, 1, day) || !window->document().drawSale(sold.id, sold.number))
+            return false;
+        window->RefreshLines();
+        window->findChild<QCheckBox*>(S("cboxFinFlag"))->setChecked(toBalance);
+        return window->Save();
+    }
+    // Three of supplier 11's purchase at 6 sent back on March 12, refunded
+    // into account 1 or onto the supplier's advance balance.
+    bool purchaseReturn(const Saved& bought, bool toBalance) {
+        ComeInBackDocument back(dm);
+        back.clear(QDate(2024, 3, 12));
+        back.header.SupplyID = S("11");
+        back.header.PlaceID = S("1");
+        back.header.FinFlag = toBalance;
+        back.BankID = S("1");
+        if (!back.addLine(stockLine(31, 3, "6", rowOf(dm, bought.number, 31))))
+            return false;
+        DocumentController controller(dm);
+        return controller.run(back.saveAction(controller, {}));
+    }
+    // The contribution summary's four figures of client 21 or supplier 11 in March.
+    QString contribution(bool payable) {
+        TfrmCollection window;
+        window.FormCreate();
+        window.SetMode(payable ? 13 : 12);
+        CollectionState state;
+        state.from = March1;
+        state.to = March31;
+        window.setState(state);
+        window.fromPicker()->setDate(March1);
+        window.toPicker()->setDate(March31);
+        window.RunReport();
+        window.model()->fetchAll();
+        const QStringList captions =
+            payable ? QStringList{S("进货金额"), S("退货金额"), S("已付金额"), S("累计欠款金额")}
+                    : QStringList{S("销售金额"), S("退货金额"), S("已收金额"), S("欠款金额")};
+        auto column = [&](const QString& caption) {
+            for (int i = 0; i < window.model()->columnCount(); ++i)
+                if (window.model()->headerData(i, Qt::Horizontal).toString() == caption)
+                    return i;
+            return -1;
+        };
+        const int nameColumn = column(payable ? S("供应商名称") : S("客户名称"));
+        const QString name = payable ? S("北方供应") : S("华东商贸");
+        QStringList shown;
+        for (int row = 0; row < window.model()->rowCount(); ++row)
+            if (window.model()->cellText(row, nameColumn) == name)
+                for (const QString& caption : captions)
+                    shown << Money::fromVariant(window.model()->cell(row, column(caption)))
+                                 .value_or(Money())
+                                 .toString(2);
+        return shown.join(QLatin1Char(' '));
+    }
+    // The March closing of the party's advance balance in its summary.
+    Money advanceClosing(bool payable) {
+        showMainWindow();
+        auto* summary =
+            qobject_cast<TfrmSldPaySum*>(main->OpenHandler(S("ntPaySumClick"), payable ? 7 : 4));
+        ReportConditions c;
+        c.from = March1;
+        c.to = March31;
+        summary->ApplyConditions(c);
+        summary->FetchAllRows();
+        const QString name = payable ? S("北方供应") : S("华东商贸");
+        for (int row = 0; row < summary->rowCount(); ++row)
+            if (summary->cellText(row, "PartyName") == name)
+                return figure(*summary, row, "Closing");
+        return {};
     }
 
     // A ledger's opening, debits and credits of the period and its closing.
@@ -235,6 +314,78 @@ private slots:
         QCOMPARE(summaryFigures(payable, March1, March31).text(), march);
         QCOMPARE(summaryFigures(payable, April1, April30).opening, inMarch.closing);
         QCOMPARE(aged(payable, March31), inMarch.closing);
+    }
+
+    // A return counts once wherever it shows: the contribution summaries
+    // owe what the party's ledger and its summary row close at, and a refund
+    // onto the advance balance shows there and nowhere else.
+    void eachReturnCountsOnce_data() {
+        QTest::addColumn<QString>("settlement");
+        QTest::addColumn<QString>("march"); // the ledger's four figures, and its summary row's
+        QTest::addColumn<QString>("contribution"); // sold, returned, came in, owed
+        QTest::addColumn<QString>("advance");      // the advance balance's closing
+        // Client 21 buys 5 at 10 (50.00); supplier 11 buys 40 at 6 (240.00) and pays 140.00.
+        QTest::newRow("sales return refunded in cash") << "sale received, cash"
+                                                       << "0.00 50.00 50.00 0.00"
+                                                       << "50.00 50.00 0.00 0.00"
+                                                       << "0.00";
+        QTest::newRow("sales return onto the balance") << "sale received, balance"
+                                                       << "0.00 50.00 50.00 0.00"
+                                                       << "50.00 50.00 0.00 0.00"
+                                                       << "50.00";
+        QTest::newRow("sales return set off against the bill") << "sale, offset"
+                                                               << "0.00 50.00 50.00 0.00"
+                                                               << "50.00 50.00 0.00 0.00"
+                                                               << "0.00";
+        // The 18.00 came back as money: the bill still owes 100.00.
+        QTest::newRow("purchase return refunded in cash") << "purchase, cash"
+                                                          << "0.00 240.00 140.00 100.00"
+                                                          << "240.00 18.00 122.00 100.00"
+                                                          << "0.00";
+        QTest::newRow("purchase return onto the advance balance") << "purchase, balance"
+                                                                  << "0.00 240.00 140.00 100.00"
+                                                                  << "240.00 18.00 122.00 100.00"
+                                                                  << "18.00";
+    }
+    void eachReturnCountsOnce() {
+        QFETCH(QString, settlement);
+        QFETCH(QString, march);
+        QFETCH(QString, contribution);
+        QFETCH(QString, advance);
+        RegisterFinanceWindows();
+        const bool payable = settlement.startsWith(S("purchase"));
+        const bool toBalance = settlement.endsWith(S("balance"));
+        if (payable) {
+            const auto bought = stockBill(dm, ComeInBillKind(), QDate(2024, 3, 2), S("11"), S("1"),
+                                          {stockLine(31, 40, "6")});
+            QVERIFY(bought);
+            QVERIFY2(pay(QDate(2024, 3, 5), "140", "140"),
+                     qPrintable(prompt->texts().join(S("|"))));
+            QVERIFY2(purchaseReturn(*bought, toBalance), qPrintable(prompt->texts().join(S("|"))));
+        } else {
+            const auto sold = sell(QDate(2024, 3, 3), "5");
+            QVERIFY(sold);
+            if (settlement.contains(S("received")))
+                QVERIFY2(receive(QDate(2024, 3, 10), "50", "50"),
+                         qPrintable(prompt->texts().join(S("|"))));
+            if (settlement.endsWith(S("offset")))
+                QVERIFY2(returnSetOff(*sold, QDate(2024, 3, 20)),
+                         qPrintable(prompt->texts().join(S("|"))));
+            else
+                QVERIFY2(returnRefunded(*sold, QDate(2024, 3, 20), toBalance),
+                         qPrintable(prompt->texts().join(S("|"))));
+        }
+
+        std::unique_ptr<PartyLedger> ledger;
+        if (payable)
+            ledger = std::make_unique<TfrmSldPaySub>();
+        else
+            ledger = std::make_unique<TfrmSldRecSub>();
+        ledger->ShowParty({payable ? 11 : 21}, S("x"), March1, March31);
+        QCOMPARE(ledgerFigures(*ledger).text(), march);
+        QCOMPARE(summaryFigures(payable, March1, March31).text(), march);
+        QCOMPARE(this->contribution(payable), contribution);
+        QCOMPARE(advanceClosing(payable).toString(2), advance);
     }
 };
 
