@@ -54,9 +54,11 @@ bool TfrmBater::LoadBatches(const StoreDuctRecord& line, const QString& placeId)
     DataQuery query(m_dm.acnDB);
     const bool ok = TdmPublic::ExecQuery(
         query,
+        // Only batches: a return's row that gives its goods back to their
+        // batch holds nothing of its own to draw on.
         S("SELECT ID, cBatch, Remark, BatDate, BillNo, RecDate, SNumber - batrefNum, CostPrice "
           "FROM TabStoreDuct WHERE DuctID = ? AND SNumber > batrefNum AND PlaceID = ? "
-          "AND StrikeFlag = 0 ORDER BY BatDate, ID"),
+          "AND COALESCE(batrefID, -1) = -1 AND StrikeFlag = 0 ORDER BY BatDate, ID"),
         {LedgerSupport::idValue(line.Ductid), LedgerSupport::idValue(placeId)}, 1);
     m_filling = true;
     m_grid->setRowCount(0);

@@ -149,10 +149,12 @@ bool statement(const Request& request, QString* sql, QVariantList* values) {
                  "WHERE ClientID = ? AND StrikeFlag = 0 AND FinFlag = 0 ORDER BY OrderID");
         break;
     case OpenBatch:
+        // Only batches: a return's row that gives its goods back to their
+        // batch holds nothing of its own to draw on.
         text = S("SELECT ID, cBatch, Remark, BatDate, BillNo, RecDate, SNumber - batrefNum, "
                  "batrefNum, CostPrice, "
                  "TaxRate FROM TabStoreDuct WHERE DuctID = ? AND SNumber > batrefNum "
-                 "AND COALESCE(StrikeFlag, 0) = 0");
+                 "AND COALESCE(batrefID, -1) = -1 AND COALESCE(StrikeFlag, 0) = 0");
         if (request.warehouse) {
             text += S(" AND PlaceID = ?");
             bound << *request.warehouse;

@@ -1,6 +1,7 @@
 // The batch picker and the special-price picker, and how the sales bill
 // places a line that arrives without a batch.
 
+#include "core/pickers/SalePrompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "sales/Bater.h"
 #include "sales/SaleBill.h"
@@ -80,6 +81,29 @@ private slots:
         QCOMPARE(chosen[1].batrefID, newer);
         QCOMPARE(chosen[1].costMoney, money("-42"));
         QCOMPARE(chosen[1].TotMoney, money("-63.18")); // 1.17 x 10 x 0.9 x 6
+    }
+
+    // A return into the warehouse its goods left gives them back to their
+    // batch: its own row is no batch, and neither picker offers it (drawing
+    // on it would leave the batches holding more than the stock on hand).
+    void aGiveBackRowIsNoBatchToPick() {
+        StoreDuctRecord back = line(W1, P, 2, S("3"), S("501"));
+        back.Remark = S("销售退货");
+        back.batrefID = older;
+        QVERIFY(WriteStoreDucts(dm, {back}));
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET batrefNum = 0 WHERE WinFlag = 3")));
+
+        TfrmBater bater(dm);
+        QVERIFY(bater.LoadBatches(need(1), W1));
+        QCOMPARE(bater.rowCount(), 2);
+
+        TfrmSalePrompt prompt;
+        QVERIFY(prompt.ShowPickList(6, P));
+        const QAbstractItemModel* rows = prompt.pickGrid()->model();
+        QStringList ids;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            ids << rows->index(row, 0).data().toString();
+        QCOMPARE(ids, (QStringList{older, newer}));
     }
 
     void aBatchCannotIssueMoreThanItHolds() {
