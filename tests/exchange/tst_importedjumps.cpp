@@ -1,0 +1,264 @@
+#include "core/documents/DocumentWindow.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/widgets/GridDesign.h"
+#include "core/widgets/PagedQueryModel.h"
+#include "exchange/CopyEngine.h"
+#include "exchange/ExchangeFixture.h"
+#include "finance/FinanceWindows.h"
+#include "masterdata/DBTab.h"
+#include "masterdata/MasterdataWindows.h"
+#include "sales/SalesWindows.h"
+#include "stock/StockWindows.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+#include "support/TestRows.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+using namespace ExchangeFixture;
+using TestRows::execOrFail;
+using TestRows::scalar;
+
+// A set holding its own documents and a branch's documents of the same
+// numbers: a journal row opens the row's own document, and the branch's is
+// shown to be read and printed only.
+class TestImportedJumps : public AccountSetCase {
+    Q_OBJECT
+
+    Lines lines;
+    QTemporaryDir folder;
+
+    void prepareAccountSet() override {
+        QVERIFY(SeedDataFolder(AppFolder()));
+        RegisterMasterdataWindows();
+        RegisterSalesWindows();
+        RegisterStockWindows();
+        RegisterFinanceWindows();
+    }
+
+    void resetRows() override {
+        QVERIFY(TestRows::clearTables(dm, {"TabStoreDuct", "tabStorage", "tabSales", "tabSaleSub",
+                                           "tabComeIn", "tabComeInBack", "tabSaleBack",
+                                           "tabSaleBackSub", "tabCheck", "TabSubCheck",
+                                           "tabProduct", "tabReceive", "tabReceiveSub", "tabPay",
+                                           "tabPaySub", "tabExchangeDoc", "tabExchangeLine"}));
+        execOrFail(dm, S("DELETE FROM tabExchangeOrigin WHERE ID <> 0"));
+        execOrFail(dm, S("DELETE FROM tabClient WHERE ID IN (31, 32)"));
+        QVERIFY(fill(dm, lines));
+        importTheBranchsNamesakes();
+        showMainWindow();
+        main->PowerList = {S("302"), S("303"), S("304"), S("402"), S("403"),
+                           S("404"), S("406"), S("407"), S("408"), S("418")};
+    }
+    void tidyUp() override { dm.acnLocal.close(); }
+
+    // The set's own receipt, payment and purchase return beside the
+    // fixture's documents, the branch's copy of all of them, each naming a
+    // client of its own.
+    void importTheBranchsNamesakes() {
+        execOrFail(dm, S("INSERT INTO tabReceive (ID, RecNo, ClientID, RecDate, TotReceiveIt, "
+                         "WholeNo) VALUES (1006, 'SK-1', 2, '2024-03-10 00:00:00', 5, 1006)"));
+        execOrFail(dm, S("INSERT INTO tabPay (ID, PayNo, SupplyID, PayDate, TotPayIt, WholeNo) "
+                         "VALUES (1007, 'FK-1', 1, '2024-03-10 00:00:00', 5, 1007)"));
+        execOrFail(dm, S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, ComeInBackTime, "
+                         "ClientID, PlaceID, WholeNo, AuditFlag, RecNum) VALUES (1008, 'JT-1', "
+                         "'2024-03-10 00:00:00', 1, 1, 1008, 0, 0)"));
+        const QString file = folder.filePath(S("names.db"));
+        QVERIFY(CopyEngine::MakeBusinessFile(dm, file, Day, Day).ok);
+        QVERIFY(asBranch(file));
+        QVERIFY(dm.ConnectAccessFile(file));
+        const auto result = CopyEngine::ImportBusinessFile(dm);
+        dm.acnLocal.close();
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        execOrFail(dm, S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES "
+                         "(31, 'C31', '分店客户', 0), (32, 'S32', '分店供应商', 1)"));
+        for (const char* update : {"UPDATE tabSales SET ClientID = 31 WHERE ExchOrigin <> 0",
+                                   "UPDATE tabSaleBack SET ClientID = 31 WHERE ExchOrigin <> 0",
+                                   "UPDATE tabReceive SET ClientID = 31 WHERE ExchOrigin <> 0",
+                                   "UPDATE tabComeIn SET SupplyID = 32 WHERE ExchOrigin <> 0",
+                                   "UPDATE tabComeInBack SET ClientID = 32 WHERE ExchOrigin <> 0",
+                                   "UPDATE tabPay SET SupplyID = 32 WHERE ExchOrigin <> 0"})
+            execOrFail(dm, S(update));
+    }
+
+    // The imported document of the table and the set's own of its number.
+    struct Pair {
+        QString own, imported;
+    };
+    Pair namesakes(const QString& table, const QString& idColumn, const QString& numberColumn) {
+        const QString select = S("SELECT ") + idColumn + S(" FROM ") + table;
+        Pair pair;
+        pair.imported = scalar(dm, select + S(" WHERE ExchOrigin <> 0")).toString();
+        pair.own =
+            scalar(dm,
+                   select + S(" WHERE ExchOrigin = 0 AND ") + numberColumn + S(" = (SELECT ") +
+                       numberColumn + S(" FROM ") + table + S(" WHERE ") + idColumn + S(" = ?)"),
+                   {pair.imported.toLongLong()})
+                .toString();
+        return pair;
+    }
+
+    // Opens the journal of `mode` on the two documents and jumps from the
+    // row of `key`: the document window the jump opened, or null.
+    DocumentWindow* jumpFrom(int mode, const QString& table, const QString& idColumn,
+                             const Pair& pair, const QString& key, const char* windowClass) {
+        auto* list = qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode));
+        if (!list)
+            return nullptr;
+        // The dated journals show the fixture's day.
+        list->dtpFrom->setDate(Day.addDays(-1));
+        list->dtpTo->setDate(Day.addDays(1));
+        list->LoadMode(mode, S("WHERE ") + table + S(".") + idColumn + S(" IN (?, ?)"),
+                       {pair.own.toLongLong(), pair.imported.toLongLong()});
+        PagedQueryModel* model = list->mainModel();
+        model->fetchAll();
+        if (model->rowCount() != 2)
+            return nullptr;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (ColumnText::storedText(model->cell(row, list->Definition().keyColumn)) == key)
+                list->mainGrid()->setCurrentIndex(model->index(row, 1));
+        if (list->CurrentKey() != key)
+            return nullptr;
+        list->tbLocateClick();
+        return qobject_cast<DocumentWindow*>(main->remembered(windowClass));
+    }
+
+    static QString clientShown(const DocumentWindow& window) {
+        for (const char* name : {"pedtClnt", "pedtSupply"})
+            if (auto* box = window.findChild<QComboBox*>(S(name)); box && box->isVisible())
+                return box->currentText();
+        return {};
+    }
+
+    static void kinds() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("idColumn");
+        QTest::addColumn<QString>("numberColumn");
+        QTest::addColumn<QString>("branchClient"); // empty: the kind names none
+        const struct {
+            const char* name;
+            int mode;
+            const char* windowClass;
+            const char* table;
+            const char* id;
+            const char* number;
+            const char* client;
+        } rows[] = {
+            {"goods receipt", 3, "TfrmComeInBill", "tabComeIn", "ComeInID", "ComeInNo",
+             "分店供应商"},
+            {"purchase journal", 13, "TfrmComeInBill", "tabComeIn", "ComeInID", "ComeInNo",
+             "分店供应商"},
+            {"sales bill", 4, "TfrmSaleBill", "tabSales", "SaleID", "SaleNO", "分店客户"},
+            {"sales journal", 14, "TfrmSaleBill", "tabSales", "SaleID", "SaleNO", "分店客户"},
+            {"payment", 5, "TfrmPayWin", "tabPay", "ID", "PayNo", "分店供应商"},
+            {"receipt", 6, "TfrmReceive", "tabReceive", "ID", "RecNo", "分店客户"},
+            {"count", 53, "TfrmCheckBill", "tabCheck", "ID", "ChkNo", ""},
+            {"purchase return", 101, "TfrmComeInBackBill", "tabComeInBack", "ComeInBackID",
+             "ComeInBackNo", "分店供应商"},
+            {"sales return", 103, "TfrmSaleBackBill", "tabSaleBack", "SaleBackID", "SaleBackNo",
+             "分店客户"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.name) << r.mode << S(r.windowClass) << S(r.table) << S(r.id)
+                                  << S(r.number) << S(r.client);
+    }
+
+private slots:
+    void aJournalRowOpensItsOwnDocument_data() { kinds(); }
+    void aJournalRowOpensItsOwnDocument() {
+        QFETCH(int, mode);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, table);
+        QFETCH(QString, idColumn);
+        QFETCH(QString, numberColumn);
+        QFETCH(QString, branchClient);
+        const Pair pair = namesakes(table, idColumn, numberColumn);
+        QVERIFY(!pair.own.isEmpty() && !pair.imported.isEmpty() && pair.own != pair.imported);
+
+        const QByteArray cls = windowClass.toLatin1();
+        DocumentWindow* window =
+            jumpFrom(mode, table, idColumn, pair, pair.imported, cls.constData());
+        QVERIFY(window);
+        QCOMPARE(window->controller().storedRow().id, pair.imported);
+        QVERIFY(window->controller().isImported());
+        if (!branchClient.isEmpty())
+            QCOMPARE(clientShown(*window), branchClient);
+        // Shown like an audited document: nothing to edit.
+        if (QAction* save = window->command(S("tbSave")))
+            QVERIFY(!save->isEnabled());
+
+        window = jumpFrom(mode, table, idColumn, pair, pair.own, cls.constData());
+        QVERIFY(window);
+        QCOMPARE(window->controller().storedRow().id, pair.own);
+        QVERIFY(!window->controller().isImported());
+        if (!branchClient.isEmpty())
+            QVERIFY(clientShown(*window) != branchClient);
+    }
+
+    // Saving, auditing (or withdrawing) and deleting the branch's document
+    // are refused with one text, and nothing changes.
+    void theBranchsDocumentIsNotChanged_data() { kinds(); }
+    void theBranchsDocumentIsNotChanged() {
+        QFETCH(int, mode);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, table);
+        QFETCH(QString, idColumn);
+        QFETCH(QString, numberColumn);
+        const Pair pair = namesakes(table, idColumn, numberColumn);
+        DocumentWindow* window = jumpFrom(mode, table, idColumn, pair, pair.imported,
+                                          windowClass.toLatin1().constData());
+        QVERIFY(window);
+        QCOMPARE(window->controller().storedRow().id, pair.imported);
+        const QStringList tables = QStringList(BusinessTables)
+                                   << S("tabReceive") << S("tabReceiveSub") << S("tabPay")
+                                   << S("tabPaySub") << S("TabMoney") << S("TabStrike");
+        const QStringList before = snapshot(dm.acnDB, tables);
+
+        prompt->clear();
+        QVERIFY(!window->controller().save());
+        QCOMPARE(prompt->texts(), QStringList{DocumentController::ImportedText});
+        prompt->clear();
+        QVERIFY(!window->controller().deleteDocument());
+        QCOMPARE(prompt->texts(), QStringList{DocumentController::ImportedText});
+        if (QAction* audit = window->command(S("tbAudit"))) {
+            prompt->clear();
+            audit->trigger();
+            QCOMPARE(prompt->texts(), QStringList{DocumentController::ImportedText});
+        }
+        QCOMPARE(snapshot(dm.acnDB, tables), before);
+    }
+
+    // The action reads the origin again inside its transaction: a window
+    // whose view is older than the document it names writes nothing.
+    void anActionReadsTheOriginInItsTransaction() {
+        const Pair pair = namesakes(S("tabSales"), S("SaleID"), S("SaleNO"));
+        DocumentController controller(dm);
+        QString id = pair.own;
+        controller.setStoredRow([&] { return StoredRow{S("tabSales"), S("SaleID"), id}; });
+        controller.takeSnapshot();
+        QVERIFY(!controller.isImported());
+        bool written = false;
+        DocumentAction action;
+        action.write = [&] {
+            written = true;
+            return true;
+        };
+        QVERIFY(controller.run(action));
+        QVERIFY(written);
+
+        written = false;
+        id = pair.imported;
+        prompt->clear();
+        QVERIFY(!controller.run(action));
+        QVERIFY(!written);
+        QCOMPARE(prompt->texts(), QStringList{DocumentController::ImportedText});
+    }
+};
+
+SALES_DB_TEST_MAIN(TestImportedJumps)
+#include "tst_importedjumps.moc"
