@@ -1,6 +1,8 @@
 #include "core/documents/DocumentWindow.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
+#include "core/reports/LedgerWindow.h"
+#include "core/widgets/DateInput.h"
 #include "core/widgets/GridDesign.h"
 #include "core/widgets/PagedQueryModel.h"
 #include "exchange/CopyEngine.h"
@@ -8,6 +10,11 @@
 #include "finance/FinanceWindows.h"
 #include "masterdata/DBTab.h"
 #include "masterdata/MasterdataWindows.h"
+#include "reports/DealHistory.h"
+#include "reports/ReportsWindows.h"
+#include "reports/SldPaySub.h"
+#include "reports/SldRecSub.h"
+#include "reports/StoreDuct.h"
 #include "sales/SalesWindows.h"
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
@@ -37,6 +44,7 @@ class TestImportedJumps : public AccountSetCase {
         RegisterSalesWindows();
         RegisterStockWindows();
         RegisterFinanceWindows();
+        RegisterReportsWindows();
     }
 
     void resetRows() override {
@@ -50,8 +58,8 @@ class TestImportedJumps : public AccountSetCase {
         QVERIFY(fill(dm, lines));
         importTheBranchsNamesakes();
         showMainWindow();
-        main->PowerList = {S("302"), S("303"), S("304"), S("402"), S("403"),
-                           S("404"), S("406"), S("407"), S("408"), S("418")};
+        main->PowerList = {S("302"), S("303"), S("304"), S("402"), S("403"), S("404"), S("406"),
+                           S("407"), S("408"), S("418"), S("515"), S("517"), S("519"), S("530")};
     }
     void tidyUp() override { dm.acnLocal.close(); }
 
@@ -168,6 +176,52 @@ class TestImportedJumps : public AccountSetCase {
                                   << S(r.number) << S(r.client);
     }
 
+    // The report `report` over the fixture's month, every party.
+    LedgerWindow* openReport(const QString& report) {
+        const QDate first(2024, 3, 1), last(2024, 3, 31);
+        if (report == S("history")) {
+            main->OpenHandler(S("dxBarDealHistoryClick"));
+            auto* history = main->Get<TFrmDealHistory>();
+            if (history) {
+                history->dtpFrom->setDate(first);
+                history->dtpTo->setDate(last);
+                history->LoadHistory();
+            }
+            return history;
+        }
+        if (report == S("product")) {
+            main->OpenHandler(S("ntProductSubClick"));
+            auto* ledger = main->Get<TfrmStoreDuct>();
+            if (ledger)
+                ledger->ShowProduct(S("501"), S("螺丝"), S("2024-03-01"), S("2024-03-31"));
+            return ledger;
+        }
+        PartyLedger* ledger = nullptr;
+        if (report == S("receivables")) {
+            main->OpenHandler(S("ntRecSubClick"));
+            ledger = main->Get<TfrmSldRecSub>();
+        } else {
+            main->OpenHandler(S("ntPaySubClick"));
+            ledger = main->Get<TfrmSldPaySub>();
+        }
+        if (ledger)
+            ledger->ShowParty(QList<qint64>{}, QString(), first, last);
+        return ledger;
+    }
+
+    // Moves the report's focus to the row whose `kindField` says `kind` and
+    // whose `keyField` holds `key`.
+    static bool focusRow(LedgerWindow& ledger, const char* kindField, const QString& kind,
+                         const char* keyField, const QString& key) {
+        ledger.FetchAllRows();
+        for (int row = 0; row < ledger.rowCount(); ++row)
+            if (ledger.cellText(row, kindField) == kind && ledger.cellText(row, keyField) == key) {
+                ledger.grid()->setCurrentIndex(ledger.model()->index(row, 1));
+                return true;
+            }
+        return false;
+    }
+
 private slots:
     void aJournalRowOpensItsOwnDocument_data() { kinds(); }
     void aJournalRowOpensItsOwnDocument() {
@@ -231,6 +285,79 @@ private slots:
             QCOMPARE(prompt->texts(), QStringList{DocumentController::ImportedText});
         }
         QCOMPARE(snapshot(dm.acnDB, tables), before);
+    }
+
+    // Report rows open the row's own document as the journals do.
+    void aReportRowOpensItsOwnDocument_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("idColumn");
+        QTest::addColumn<QString>("numberColumn");
+        const struct {
+            const char* report;
+            const char* kind;
+            const char* windowClass;
+            const char* table;
+            const char* id;
+            const char* number;
+        } rows[] = {
+            {"history", "销售开单", "TfrmSaleBill", "tabSales", "SaleID", "SaleNO"},
+            {"history", "进货开单", "TfrmComeInBill", "tabComeIn", "ComeInID", "ComeInNo"},
+            {"history", "付款开单", "TfrmPayWin", "tabPay", "ID", "PayNo"},
+            {"history", "收款开单", "TfrmReceive", "tabReceive", "ID", "RecNo"},
+            {"history", "销售退货开单", "TfrmSaleBackBill", "tabSaleBack", "SaleBackID",
+             "SaleBackNo"},
+            {"product", "销售出货", "TfrmSaleBill", "tabSales", "SaleID", "SaleNO"},
+            {"product", "进货入库", "TfrmComeInBill", "tabComeIn", "ComeInID", "ComeInNo"},
+            {"product", "销售退货", "TfrmSaleBackBill", "tabSaleBack", "SaleBackID", "SaleBackNo"},
+            {"product", "商品盘盈", "TfrmCheckBill", "tabCheck", "ID", "ChkNo"},
+            {"receivables", "销售开单", "TfrmSaleBill", "tabSales", "SaleID", "SaleNO"},
+            {"receivables", "收款", "TfrmReceive", "tabReceive", "ID", "RecNo"},
+            {"payables", "采购进货", "TfrmComeInBill", "tabComeIn", "ComeInID", "ComeInNo"},
+            {"payables", "付款", "TfrmPayWin", "tabPay", "ID", "PayNo"},
+        };
+        for (const auto& r : rows)
+            QTest::addRow("%s, %s", r.report, r.kind)
+                << S(r.report) << S(r.kind) << S(r.windowClass) << S(r.table) << S(r.id)
+                << S(r.number);
+    }
+    void aReportRowOpensItsOwnDocument() {
+        QFETCH(QString, report);
+        QFETCH(QString, kind);
+        QFETCH(QString, windowClass);
+        QFETCH(QString, table);
+        QFETCH(QString, idColumn);
+        QFETCH(QString, numberColumn);
+        // Receipts and payments give their amount to bills: the ledgers list them by that.
+        execOrFail(dm, S("UPDATE tabReceive SET ReceiveIt = 5, TypeFlag = 0"));
+        execOrFail(dm, S("UPDATE tabPay SET PayIt = 5"));
+        const Pair pair = namesakes(table, idColumn, numberColumn);
+        const char* kindField = report == S("history") ? "BillType" : "Summary";
+        for (const QString& id : {pair.imported, pair.own}) {
+            LedgerWindow* ledger = openReport(report);
+            QVERIFY(ledger);
+            QString key = id;
+            const char* keyField = "RowKey";
+            if (report == S("history")) {
+                keyField = "DocID";
+            } else if (report == S("product")) {
+                keyField = "LineID";
+                key = scalar(dm,
+                             S("SELECT d.ID FROM TabStoreDuct d JOIN ") + table +
+                                 S(" h ON h.WholeNo = d.WholeNo WHERE h.") + idColumn + S(" = ?"),
+                             {id.toLongLong()})
+                          .toString();
+            }
+            QVERIFY2(focusRow(*ledger, kindField, kind, keyField, key), qPrintable(key));
+            ledger->tbLocateClick();
+            auto* window =
+                qobject_cast<DocumentWindow*>(main->remembered(windowClass.toLatin1().constData()));
+            QVERIFY(window);
+            QCOMPARE(window->controller().storedRow().id, id);
+            QCOMPARE(window->controller().isImported(), id == pair.imported);
+        }
     }
 
     // The action reads the origin again inside its transaction: a window
