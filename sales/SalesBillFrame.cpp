@@ -488,8 +488,13 @@ void SalesBillFrame::OpenSourceOfLine() {
         Prompt::information(m_design.noSource);
         return;
     }
-    if (QWidget* source = m_design.openSource(record->PriorNo))
-        ChildWindows::invoke(source, S("LoadBillByNo"), {record->PriorNo});
+    QString id;
+    if (QWidget* source = m_design.openSource(*record, &id)) {
+        if (id.isEmpty())
+            ChildWindows::invoke(source, S("LoadBillByNo"), {record->PriorNo});
+        else
+            ChildWindows::invoke(source, S("LoadBillByID"), {id});
+    }
 }
 
 void SalesBillFrame::SelectOrder() {

@@ -1,4 +1,5 @@
 #include "core/documents/DocumentWindow.h"
+#include "core/documents/LineGrid.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/reports/LedgerWindow.h"
@@ -15,6 +16,7 @@
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
 #include "reports/StoreDuct.h"
+#include "sales/SaleBack.h"
 #include "sales/SalesWindows.h"
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
@@ -357,6 +359,27 @@ private slots:
             QVERIFY(window);
             QCOMPARE(window->controller().storedRow().id, id);
             QCOMPARE(window->controller().isImported(), id == pair.imported);
+        }
+    }
+
+    // A return's line opens the sale it came from: the branch's return the
+    // branch's sale, the set's own return the set's own.
+    void aReturnLineOpensItsOwnSale() {
+        execOrFail(dm, S("UPDATE TabStoreDuct SET PriorNo = 'XS-1' WHERE WinFlag = 3"));
+        const Pair returns = namesakes(S("tabSaleBack"), S("SaleBackID"), S("SaleBackNo"));
+        const Pair sales = namesakes(S("tabSales"), S("SaleID"), S("SaleNO"));
+        for (const auto& [back, sale] :
+             {std::pair{returns.imported, sales.imported}, std::pair{returns.own, sales.own}}) {
+            auto* window = qobject_cast<TfrmSaleBackBill*>(jumpFrom(
+                103, S("tabSaleBack"), S("SaleBackID"), returns, back, "TfrmSaleBackBill"));
+            QVERIFY(window);
+            LineGrid* grid = window->lineGrid();
+            QVERIFY(grid->model()->rowCount() > 0);
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            window->OpenSaleOfLine();
+            auto* bill = qobject_cast<DocumentWindow*>(main->remembered("TfrmSaleBill"));
+            QVERIFY(bill);
+            QCOMPARE(bill->controller().storedRow().id, sale);
         }
     }
 
