@@ -55,7 +55,7 @@ public:
     bool load(BillFind find, const QString& key) override;
     QString largestId() const override;
     QString storedId() const override { return header.SaleID; }
-    StoredRow storedRow() const override {
+    DocumentHeaderRow storedRow() const override {
         return {QStringLiteral("tabSales"), QStringLiteral("SaleID"),
                 isNew ? QString() : header.SaleID};
     }

@@ -105,7 +105,7 @@ public:
     QString largestId() const override;
     bool load(BillFind find, const QString& key) override;
     QString storedId() const override { return header.SaleBackID; }
-    StoredRow storedRow() const override {
+    DocumentHeaderRow storedRow() const override {
         return {QStringLiteral("tabSaleBack"), QStringLiteral("SaleBackID"),
                 isNew ? QString() : header.SaleBackID};
     }

@@ -32,7 +32,7 @@ public:
 
     virtual QString storedId() const = 0;
     // The header row of the stored document (the key empty for a new one).
-    virtual StoredRow storedRow() const = 0;
+    virtual DocumentHeaderRow storedRow() const = 0;
     virtual QString number() const = 0;
     virtual bool audited() const = 0;
     virtual void setAudited(bool audited) = 0;

@@ -62,9 +62,9 @@ TfrmCheckBill::TfrmCheckBill(QWidget* parent)
             [this](int row, int, const QString& text) { EditCounted(row, text); });
 
     controller().setStoredRow([this] {
-        return StoredRow{S("tabCheck"), S("ID"),
-                         m_doc.isNew || m_doc.bill.ID == 0 ? QString()
-                                                           : QString::number(m_doc.bill.ID)};
+        return DocumentHeaderRow{
+            S("tabCheck"), S("ID"),
+            m_doc.isNew || m_doc.bill.ID == 0 ? QString() : QString::number(m_doc.bill.ID)};
     });
     installActions(CheckBillText::SaveQuestion,
                    m_doc.saveAction(controller(), [this] { showStored(); }),

@@ -63,7 +63,7 @@ public:
 
     void clear(const QDate& today) override;
     QString largestId() const override;
-    StoredRow storedRow() const override {
+    DocumentHeaderRow storedRow() const override {
         return {QStringLiteral("tabComeInBack"), QStringLiteral("ComeInBackID"),
                 isNew ? QString() : header.ComeInID};
     }

@@ -112,7 +112,7 @@ public:
     // Largest ComeInID of every kind, the starting point of paging on a new document.
     virtual QString largestId() const;
     // The header row of the stored document (the key empty for a new one).
-    virtual StoredRow storedRow() const {
+    virtual DocumentHeaderRow storedRow() const {
         return {QStringLiteral("tabComeIn"), QStringLiteral("ComeInID"),
                 isNew ? QString() : header.ComeInID};
     }

@@ -14,7 +14,7 @@ DocumentController::DocumentController(TdmPublic& dm, QObject* parent)
 std::optional<bool> DocumentController::readImported() const {
     if (!m_storedRow)
         return false;
-    const StoredRow row = m_storedRow();
+    const DocumentHeaderRow row = m_storedRow();
     if (row.id.isEmpty() || row.id == QLatin1String("-1") || !CarriesOrigin(row.table))
         return false;
     DataQuery query(m_dm.acnDB);

@@ -14,7 +14,7 @@ enum class DocumentState { New, Saved, Audited };
 
 // The stored header row a window shows: its table, key column and key (an
 // empty key for a new document).
-struct StoredRow {
+struct DocumentHeaderRow {
     QString table;
     QString idColumn;
     QString id;
@@ -74,13 +74,15 @@ public:
     // ImportedText. `row` names the stored document shown; whether it is
     // another set's is read again with every snapshot (every load) and,
     // for an action, inside the action's transaction.
-    void setStoredRow(std::function<StoredRow()> row) { m_storedRow = std::move(row); }
+    void setStoredRow(std::function<DocumentHeaderRow()> row) { m_storedRow = std::move(row); }
     bool isImported() const { return m_imported; }
     // Before a window's own steps of an editing command (a delete's question,
     // its reload): canEdit(), saying ImportedText for another set's document.
     bool mayEdit();
     // The stored document shown (an empty key for a new one).
-    StoredRow storedRow() const { return m_storedRow ? m_storedRow() : StoredRow{}; }
+    DocumentHeaderRow storedRow() const {
+        return m_storedRow ? m_storedRow() : DocumentHeaderRow{};
+    }
     static const QString ImportedText;
 
     // Change detection.
@@ -141,7 +143,7 @@ private:
     DocumentAction m_save;
     std::function<bool()> m_inputCheck;
     DocumentAction m_delete;
-    std::function<StoredRow()> m_storedRow;
+    std::function<DocumentHeaderRow()> m_storedRow;
     bool m_imported = false;
     bool m_canPrior = true;
     bool m_canNext = true;

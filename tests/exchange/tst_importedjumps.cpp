@@ -3,6 +3,8 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/reports/LedgerWindow.h"
+#include "core/warnings/WarningsWindow.h"
+#include "core/warnings/WarningsWindows.h"
 #include "core/widgets/DateInput.h"
 #include "core/widgets/GridDesign.h"
 #include "core/widgets/PagedQueryModel.h"
@@ -47,6 +49,7 @@ class TestImportedJumps : public AccountSetCase {
         RegisterStockWindows();
         RegisterFinanceWindows();
         RegisterReportsWindows();
+        RegisterWarningsWindows();
     }
 
     void resetRows() override {
@@ -60,8 +63,9 @@ class TestImportedJumps : public AccountSetCase {
         QVERIFY(fill(dm, lines));
         importTheBranchsNamesakes();
         showMainWindow();
-        main->PowerList = {S("302"), S("303"), S("304"), S("402"), S("403"), S("404"), S("406"),
-                           S("407"), S("408"), S("418"), S("515"), S("517"), S("519"), S("530")};
+        main->PowerList = {S("302"), S("303"), S("304"), S("402"), S("403"),
+                           S("404"), S("406"), S("407"), S("408"), S("414"),
+                           S("418"), S("515"), S("517"), S("519"), S("530")};
     }
     void tidyUp() override { dm.acnLocal.close(); }
 
@@ -362,6 +366,21 @@ private slots:
         }
     }
 
+    // The branch's cash sale opens in the cash sale's window, whatever the
+    // set's own sale of its number is.
+    void aBranchsCashSaleOpensInItsWindow() {
+        execOrFail(dm, S("UPDATE tabSales SET SaleFlag = 1 WHERE ExchOrigin <> 0"));
+        const Pair pair = namesakes(S("tabSales"), S("SaleID"), S("SaleNO"));
+        DocumentWindow* window =
+            jumpFrom(14, S("tabSales"), S("SaleID"), pair, pair.imported, "TfrmCurSaleBill");
+        QVERIFY(window);
+        QCOMPARE(window->controller().storedRow().id, pair.imported);
+        QVERIFY(window->controller().isImported());
+        window = jumpFrom(14, S("tabSales"), S("SaleID"), pair, pair.own, "TfrmSaleBill");
+        QVERIFY(window);
+        QCOMPARE(window->controller().storedRow().id, pair.own);
+    }
+
     // A return's line opens the sale it came from: the branch's return the
     // branch's sale, the set's own return the set's own.
     void aReturnLineOpensItsOwnSale() {
@@ -383,13 +402,34 @@ private slots:
         }
     }
 
+    // The overdue bills of the warnings open the row's own bill.
+    void aWarningRowOpensItsOwnBill() {
+        execOrFail(dm, S("UPDATE tabSales SET RecDate = '2024-03-20 00:00:00', FinFlag = 0, "
+                         "StrikeFlag = 0 WHERE SaleNO = 'XS-1'"));
+        const Pair pair = namesakes(S("tabSales"), S("SaleID"), S("SaleNO"));
+        main->ShowPrompt(1);
+        auto* warnings = qobject_cast<TfrmPrompt*>(main->Children().find(S("TfrmPrompt")));
+        QVERIFY(warnings);
+        QStringList opened;
+        for (int row = 0; row < warnings->grid(1)->model()->rowCount(); ++row) {
+            warnings->OpenRow(1, row);
+            auto* bill = qobject_cast<DocumentWindow*>(main->GetSaleBill());
+            QVERIFY(bill);
+            opened << bill->controller().storedRow().id;
+        }
+        opened.sort();
+        QStringList expected{pair.own, pair.imported};
+        expected.sort();
+        QCOMPARE(opened, expected);
+    }
+
     // The action reads the origin again inside its transaction: a window
     // whose view is older than the document it names writes nothing.
     void anActionReadsTheOriginInItsTransaction() {
         const Pair pair = namesakes(S("tabSales"), S("SaleID"), S("SaleNO"));
         DocumentController controller(dm);
         QString id = pair.own;
-        controller.setStoredRow([&] { return StoredRow{S("tabSales"), S("SaleID"), id}; });
+        controller.setStoredRow([&] { return DocumentHeaderRow{S("tabSales"), S("SaleID"), id}; });
         controller.takeSnapshot();
         QVERIFY(!controller.isImported());
         bool written = false;
