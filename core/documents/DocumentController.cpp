@@ -5,8 +5,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 
-const QString DocumentController::ImportedText =
-    QStringLiteral("此单据是从其他账套导入的，不能在本账套修改！");
+const QString DocumentController::ImportedText = QString::fromUtf8(ImportedDocumentText);
 
 DocumentController::DocumentController(TdmPublic& dm, QObject* parent)
     : QObject(parent), m_dm(dm) {}

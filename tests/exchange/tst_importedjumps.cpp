@@ -423,6 +423,57 @@ private slots:
         QCOMPARE(opened, expected);
     }
 
+    // The record browser's delete of a goods receipt or sale (the shared
+    // routine the windows use) leaves the branch's document alone.
+    void theListDeletesNoBranchsDocument_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("idColumn");
+        QTest::addColumn<QString>("numberColumn");
+        // What frees the branch's document of every other guard.
+        QTest::addColumn<QStringList>("freeing");
+        const QString receiptLines =
+            S("(SELECT d.ID FROM TabStoreDuct d JOIN tabComeIn h ON h.WholeNo = d.WholeNo WHERE "
+              "h.ExchOrigin <> 0)");
+        QTest::newRow("goods receipt")
+            << 3 << S("tabComeIn") << S("ComeInID") << S("ComeInNo")
+            << QStringList{S("UPDATE TabStoreDuct SET batrefID = -1 WHERE batrefID IN ") +
+                               receiptLines + S(" AND ID NOT IN ") + receiptLines,
+                           S("UPDATE TabStoreDuct SET batrefNum = 0 WHERE ID IN ") + receiptLines};
+        const QString branchReturns =
+            S("(SELECT SaleBackID FROM tabSaleBack WHERE ExchOrigin <> 0)");
+        QTest::newRow("sale")
+            << 4 << S("tabSales") << S("SaleID") << S("SaleNO")
+            << QStringList{S("DELETE FROM TabStoreDuct WHERE WholeNo IN (SELECT WholeNo FROM "
+                             "tabSaleBack WHERE ExchOrigin <> 0)"),
+                           S("DELETE FROM tabSaleBackSub WHERE SaleBackID IN ") + branchReturns,
+                           S("DELETE FROM tabSaleBack WHERE ExchOrigin <> 0")};
+    }
+    void theListDeletesNoBranchsDocument() {
+        QFETCH(int, mode);
+        QFETCH(QString, table);
+        QFETCH(QString, idColumn);
+        QFETCH(QString, numberColumn);
+        QFETCH(QStringList, freeing);
+        // Unaudited and in no one's use, so only where it came from keeps it.
+        execOrFail(dm, S("UPDATE ") + table + S(" SET AuditFlag = 0 WHERE ExchOrigin <> 0"));
+        for (const QString& statement : freeing)
+            execOrFail(dm, statement);
+        const Pair pair = namesakes(table, idColumn, numberColumn);
+        auto* list = qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode));
+        QVERIFY(list);
+        list->dtpFrom->setDate(Day.addDays(-1));
+        list->dtpTo->setDate(Day.addDays(1));
+        list->LoadMode(mode, S("WHERE ") + table + S(".") + idColumn + S(" = ?"),
+                       {pair.imported.toLongLong()});
+        QCOMPARE(list->CurrentKey(), pair.imported);
+        const QStringList before = snapshot(dm.acnDB, BusinessTables);
+        prompt->clear();
+        list->tb1_delClick();
+        QCOMPARE(prompt->texts(), QStringList{DocumentController::ImportedText});
+        QCOMPARE(snapshot(dm.acnDB, BusinessTables), before);
+    }
+
     // The action reads the origin again inside its transaction: a window
     // whose view is older than the document it names writes nothing.
     void anActionReadsTheOriginInItsTransaction() {
