@@ -40,14 +40,7 @@ struct Jump {
 const char* const ComeInById = "SELECT ComeInID FROM tabComeIn WHERE ComeInID = ?";
 
 const Jump Jumps[] = {
-    {{3, 13},
-     nullptr,
-     "SELECT ComeInID FROM tabComeIn WHERE ComeInID = ?",
-     "tbComeInClick",
-     0,
-     "TfrmComeInBill",
-     false,
-     Load::ById},
+    {{3, 13}, nullptr, ComeInById, "tbComeInClick", 0, "TfrmComeInBill", false, Load::ById},
     {{5, 15},
      nullptr,
      "SELECT ID FROM tabPay WHERE ID = ?",
