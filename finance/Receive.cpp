@@ -274,7 +274,7 @@ void TfrmReceive::showLoaded() {
     refreshLabels();
     controller().takeSnapshot();
     m_shown = h;
-    setReadOnly(h.PayType == int(ReceiptType::CashReceived));
+    setReadOnly(h.PayType == int(ReceiptType::CashReceived) || controller().isImported());
     // A refund offset gives the return's amount to bills: only its parts,
     // date and texts change here; it names no account and no balance.
     if (m_doc.isOffset()) {

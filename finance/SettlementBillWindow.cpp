@@ -25,6 +25,7 @@ SettlementBillWindow::SettlementBillWindow(const QString& caption, const QString
                                            const QStringList& treeCaptions,
                                            const QString& billTable, QWidget* parent)
     : FinanceBillWindow(caption, printTemplate, parent), m_billTable(billTable) {
+    controller().setStoredRow([this] { return DocumentHeaderRow{m_billTable, S("ID"), m_billId}; });
     lineGrid()->hide();
     m_tree = new SettlementTree(treeCaptions, this);
     // The balance panel's room under the bill list: over the list it hid rows.

@@ -10,6 +10,9 @@
 
 // Jumps from a journal row to its document window: the main window's open
 // handler of the document's kind, its getter, then the window's own load.
+// A journal of a kind an import fills jumps by the row's key (the header's
+// ID): a number reaches only the set's own document, and another set's of
+// the same number is the row's just as well.
 
 namespace {
 
@@ -24,7 +27,9 @@ enum class Load {
 struct Jump {
     std::initializer_list<int> modes;
     const char* numberCaption; // column of the row holding the number; null: the key
-    const char* lookup;        // statement finding the document by number; null: none
+    // Statement finding the document by the number or key; null: none. A
+    // row whose document is gone opens nothing.
+    const char* lookup;
     const char* handler;
     int view;
     const char* windowClass;
@@ -32,50 +37,51 @@ struct Jump {
     Load load;
 };
 
+const char* const ComeInById = "SELECT ComeInID FROM tabComeIn WHERE ComeInID = ?";
+
 const Jump Jumps[] = {
-    {{3, 13},
-     "入库单据号",
-     "SELECT ComeInID FROM tabComeIn WHERE ComeInNo = ? AND ExchOrigin = 0",
-     "tbComeInClick",
-     0,
-     "TfrmComeInBill",
-     false,
-     Load::ById},
+    {{3, 13}, nullptr, ComeInById, "tbComeInClick", 0, "TfrmComeInBill", false, Load::ById},
     {{5, 15},
-     "付款单据号",
-     "SELECT ID FROM tabPay WHERE PayNo = ? AND ExchOrigin = 0",
+     nullptr,
+     "SELECT ID FROM tabPay WHERE ID = ?",
      "ntPayClick",
      1,
      "TfrmPayWin",
      false,
      Load::ShowBill},
     {{6, 16},
-     "收款单据号",
-     "SELECT ID FROM tabReceive WHERE RecNo = ? AND ExchOrigin = 0",
+     nullptr,
+     "SELECT ID FROM tabReceive WHERE ID = ?",
      "ntAcceptClick",
      0,
      "TfrmReceive",
      false,
      Load::ShowBill},
     {{50, 61, 62},
-     "进仓单号",
      nullptr,
+     ComeInById,
      "dxbtnRecProductClick",
      0,
      "TfrminStoreBill",
      false,
-     Load::ByNo},
-    {{51}, "进仓单号", nullptr, "dxbtnDrawClick", 0, "TfrmDrawBill", false, Load::ByNo},
-    {{65}, "领料单号", nullptr, "dxbtnDrawClick", 0, "TfrmDrawBill", false, Load::ByNo},
+     Load::ById},
+    {{51, 65}, nullptr, ComeInById, "dxbtnDrawClick", 0, "TfrmDrawBill", false, Load::ById},
     {{52, 66},
-     "退料单号",
      nullptr,
+     ComeInById,
      "dxbtnSendBackClick",
      0,
      "TfrmSendDrawbackBill",
      false,
-     Load::ByNo},
-    {{53, 63}, "盘点单号", nullptr, "dxbtnCheckClick", 0, "TfrmCheckBill", false, Load::ByNo},
+     Load::ById},
+    {{53, 63},
+     nullptr,
+     "SELECT ID FROM tabCheck WHERE ID = ?",
+     "dxbtnCheckClick",
+     0,
+     "TfrmCheckBill",
+     false,
+     Load::ById},
     {{54, 64}, nullptr, nullptr, "dxbtnMoveClick", 0, "TfrmMoveBill", false, Load::ByKey},
     {{70, 71},
      "报价单号",
@@ -93,7 +99,7 @@ const Jump Jumps[] = {
      "TfrmInvoiceInput",
      false,
      Load::ShowBill},
-    {{80, 180}, "报损单号", nullptr, "dxbtnRejectClick", 0, "TfrmRejectBill", true, Load::ByNo},
+    {{80, 180}, nullptr, ComeInById, "dxbtnRejectClick", 0, "TfrmRejectBill", true, Load::ById},
     {{85},
      "发票号",
      "SELECT ID FROM tabComeInvoice WHERE RecNo = ?",
@@ -111,8 +117,8 @@ const Jump Jumps[] = {
      false,
      Load::ById},
     {{101, 105},
-     "进货退货单号",
-     "SELECT ComeInBackID FROM tabComeInBack WHERE ComeInBackNo = ? AND ExchOrigin = 0",
+     nullptr,
+     "SELECT ComeInBackID FROM tabComeInBack WHERE ComeInBackID = ?",
      "tbComeInBackClick",
      0,
      "TfrmComeInBackBill",
@@ -127,8 +133,8 @@ const Jump Jumps[] = {
      false,
      Load::ById},
     {{103, 107},
-     "销售退货单号",
-     "SELECT SaleBackID FROM tabSaleBack WHERE SaleBackNo = ? AND ExchOrigin = 0",
+     nullptr,
+     "SELECT SaleBackID FROM tabSaleBack WHERE SaleBackID = ?",
      "tbSaleBackClick",
      0,
      "TfrmSaleBackBill",
@@ -190,17 +196,17 @@ void TfrmDBTab::tbLocateClick() {
     }
     if (Mode == 4 || Mode == 14) {
         // Cash sales open in their own window, credit sales in the sales bill.
-        const QString number = CurrentText(QStringLiteral("销售单据号"));
+        const QString key = CurrentKey();
         DataQuery query(dmPublic->acnDB);
         if (!TdmPublic::ExecQuery(query,
-                                  QStringLiteral("SELECT SaleFlag, SaleID FROM tabSales WHERE "
-                                                 "SaleNO = ? AND ExchOrigin = 0"),
-                                  {number}, 1) ||
+                                  QStringLiteral("SELECT SaleFlag FROM tabSales WHERE SaleID = ?"),
+                                  {key.toLongLong()}, 1) ||
             query.eof())
             return;
         const bool cash = query.integer(0) != 0;
+        query.close();
         openDocument(QString::fromLatin1(cash ? "tbCurSaleClick" : "tbSaleClick"), 0,
-                     cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, Load::ByNo, number);
+                     cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, Load::ById, key);
         return;
     }
     const Jump* jump = jumpOf(Mode);
@@ -209,7 +215,9 @@ void TfrmDBTab::tbLocateClick() {
     QString argument =
         jump->numberCaption ? CurrentText(QString::fromUtf8(jump->numberCaption)) : CurrentKey();
     if (jump->lookup) {
-        argument = lookUp(jump->lookup, {argument});
+        const QVariant bound =
+            jump->numberCaption ? QVariant(argument) : QVariant(argument.toLongLong());
+        argument = lookUp(jump->lookup, {bound});
         if (argument.isEmpty())
             return; // no document of that number
     }

@@ -32,6 +32,7 @@ LedgerLayout historyLayout() {
         {"Mark", S("已冲"), 40, LedgerColumn::Text, {}},
         {"Counted", QStringLiteral("Counted"), 0, LedgerColumn::Hidden, {}},
         {"WholeNo", QStringLiteral("WholeNo"), 0, LedgerColumn::Hidden, {}},
+        {"DocID", QStringLiteral("DocID"), 0, LedgerColumn::Hidden, {}},
     };
     layout.markColumn = 6;
     layout.countedColumn = 7;
@@ -45,7 +46,10 @@ const char* const Types[] = {"进货订单", "进货开单", "付款开单", "�
                              "销售开单", "收款开单", "生产开单", "销售退货开单"};
 
 // How each type's document is found and opened. A lookup turns the number
-// into what the window loads by; none: the window loads by number.
+// into what the window loads by; none: the window loads by number. A kind
+// an import fills goes by the row's ID (`byRowId`; the lookup takes the ID
+// and says whether the document is still there): another set's document
+// may carry the number of one of this set's own.
 struct Opener {
     const char* type;
     int right;
@@ -54,19 +58,21 @@ struct Opener {
     DocumentLoad load;
     const char* lookup;
     bool activeGetter; // the window is the active child of its class
+    bool byRowId = false;
 };
 const Opener Openers[] = {
     {"进货订单", 401, "tbInOrderClick", "TfrmInOrderBill", DocumentLoad::ByNo, nullptr, false},
-    {"进货开单", 402, "tbComeInClick", "TfrmComeInBill", DocumentLoad::ByNo, nullptr, false},
+    {"进货开单", 402, "tbComeInClick", "TfrmComeInBill", DocumentLoad::ById,
+     "SELECT ComeInID FROM tabComeIn WHERE ComeInID = ?", false, true},
     {"付款开单", 403, "ntPayClick", "TfrmPayWin", DocumentLoad::ShowBill,
-     "SELECT ID FROM tabPay WHERE PayNo = ? AND ExchOrigin = 0", false},
-    {"进货退货开单", 404, "tbComeInBackClick", "TfrmComeInBackBill", DocumentLoad::ByNo, nullptr,
-     false},
+     "SELECT ID FROM tabPay WHERE ID = ?", false, true},
+    {"进货退货开单", 404, "tbComeInBackClick", "TfrmComeInBackBill", DocumentLoad::ById,
+     "SELECT ComeInBackID FROM tabComeInBack WHERE ComeInBackID = ?", false, true},
     {"销售订单", 405, "ntOrderClick", "TfrmOutOrderBill", DocumentLoad::ByNo, nullptr, false},
     {"收款开单", 407, "ntAcceptClick", "TfrmReceive", DocumentLoad::ShowBill,
-     "SELECT ID FROM tabReceive WHERE RecNo = ? AND ExchOrigin = 0", false},
-    {"销售退货开单", 408, "tbSaleBackClick", "TfrmSaleBackBill", DocumentLoad::ByNo, nullptr,
-     false},
+     "SELECT ID FROM tabReceive WHERE ID = ?", false, true},
+    {"销售退货开单", 408, "tbSaleBackClick", "TfrmSaleBackBill", DocumentLoad::ById,
+     "SELECT SaleBackID FROM tabSaleBack WHERE SaleBackID = ?", false, true},
     {"生产开单", 801, "dxProductionClick", "TFrmProduce", DocumentLoad::ById,
      "SELECT WorkId FROM TabWork WHERE WorkNo = ?", true},
 };
@@ -74,9 +80,9 @@ const int SaleRight = 406;
 const int CashSaleRight = 418;
 
 // The first value the lookup finds for the number; empty when none.
-QString lookUp(const char* statement, const QString& number) {
+QString lookUp(const char* statement, const QVariant& key) {
     DataQuery query(dmPublic->acnDB);
-    if (!TdmPublic::ExecQuery(query, S(statement), {number}, 1) || query.eof())
+    if (!TdmPublic::ExecQuery(query, S(statement), {key}, 1) || query.eof())
         return {};
     return query.text(0);
 }
@@ -135,8 +141,9 @@ void TFrmDealHistory::LoadHistory() {
         S("SELECT CAST(DateText(h.mDate) AS VARCHAR(10)) AS RowDate, h.mNo AS BillNo, h.mType AS "
           "BillType, h.remark AS Remark, h.mMan AS Man, h.mMoney AS Amount, CASE WHEN "
           "h.strikeFlag = 1 THEN '★' ELSE '' END AS Mark, CASE WHEN h.strikeFlag = 1 THEN 0 "
-          "ELSE 1 END AS Counted, h.WholeNo AS WholeNo FROM (SELECT mDate, mNo, mType, remark, "
-          "mMan, mMoney, strikeFlag, WholeNo FROM DealHistory WHERE mDate >= ? AND mDate < ?") +
+          "ELSE 1 END AS Counted, h.WholeNo AS WholeNo, h.mID AS DocID FROM (SELECT mID, mDate, "
+          "mNo, mType, remark, mMan, mMoney, strikeFlag, WholeNo FROM DealHistory WHERE mDate >= ? "
+          "AND mDate < ?") +
         typeCondition + S(" ORDER BY WholeNo DESC LIMIT ?) h ORDER BY h.WholeNo, h.mType, h.mNo");
     RunLedger(statement);
 }
@@ -155,11 +162,12 @@ QStringList TFrmDealHistory::TitleLines() const {
 void TFrmDealHistory::Locate(int row) {
     const QString type = cellText(row, "BillType");
     const QString number = cellText(row, "BillNo");
+    const QString rowId = cellText(row, "DocID");
     if (type == S("销售开单")) {
         if (!DocumentJump::checkRight(SaleRight))
             return;
         const QString flag =
-            lookUp("SELECT SaleFlag FROM tabSales WHERE SaleNO = ? AND ExchOrigin = 0", number);
+            lookUp("SELECT SaleFlag FROM tabSales WHERE SaleID = ?", rowId.toLongLong());
         if (flag.isEmpty())
             return;
         const bool cash = flag.toInt() != 0;
@@ -167,7 +175,7 @@ void TFrmDealHistory::Locate(int row) {
             return;
         DocumentJump::openDocument(cash ? S("tbCurSaleClick") : S("tbSaleClick"), 0,
                                    cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false,
-                                   DocumentLoad::ByNo, number);
+                                   DocumentLoad::ById, rowId);
         return;
     }
     for (const Opener& opener : Openers) {
@@ -175,9 +183,10 @@ void TFrmDealHistory::Locate(int row) {
             continue;
         if (!DocumentJump::checkRight(opener.right))
             return;
-        QString argument = number;
+        QString argument = opener.byRowId ? rowId : number;
         if (opener.lookup) {
-            argument = lookUp(opener.lookup, number);
+            argument = lookUp(opener.lookup,
+                              opener.byRowId ? QVariant(rowId.toLongLong()) : QVariant(number));
             if (argument.isEmpty())
                 return;
         }

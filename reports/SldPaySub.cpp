@@ -65,18 +65,19 @@ QString TfrmSldPaySub::PageHeader() const {
 
 void TfrmSldPaySub::Locate(int row) {
     const QString summary = cellText(row, "Summary");
-    const QString number = cellText(row, "BillNo");
+    // The row's document by its ID: another set's may carry the number of
+    // one of this set's own.
+    const QString key = cellText(row, "RowKey");
     if (summary == S("采购进货")) {
         if (DocumentJump::checkRight(402))
             DocumentJump::openDocument(QStringLiteral("tbComeInClick"), 0, "TfrmComeInBill", false,
-                                       DocumentLoad::ByNo, number);
+                                       DocumentLoad::ById, key);
     } else if (summary == S("付款")) {
         if (!DocumentJump::checkRight(403))
             return;
         DataQuery query(dmPublic->acnDB);
-        if (!TdmPublic::ExecQuery(
-                query, QStringLiteral("SELECT ID FROM tabPay WHERE PayNo = ? AND ExchOrigin = 0"),
-                {number}, 1) ||
+        if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ID FROM tabPay WHERE ID = ?"),
+                                  {key.toLongLong()}, 1) ||
             query.eof())
             return;
         DocumentJump::openDocument(QStringLiteral("ntPayClick"), 1, "TfrmPayWin", false,

@@ -81,7 +81,9 @@ QString TfrmSldRecSub::PageHeader() const {
 
 void TfrmSldRecSub::Locate(int row) {
     const QString summary = cellText(row, "Summary");
-    const QString number = cellText(row, "BillNo");
+    // The row's document by its ID: another set's may carry the number of
+    // one of this set's own.
+    const qlonglong key = cellText(row, "RowKey").toLongLong();
     // A cash sale's own receipt row opens the sale.
     const bool sale = summary == S("销售开单") || cellText(row, "Kind") == QStringLiteral("3");
     if (sale) {
@@ -90,22 +92,22 @@ void TfrmSldRecSub::Locate(int row) {
         DataQuery query(dmPublic->acnDB);
         if (!TdmPublic::ExecQuery(query,
                                   QStringLiteral("SELECT SaleFlag, SaleID FROM tabSales WHERE "
-                                                 "SaleNO = ? AND ExchOrigin = 0"),
-                                  {number}, 1) ||
+                                                 "SaleID = ?"),
+                                  {key}, 1) ||
             query.eof())
             return;
         const bool cash = query.integer(0) != 0;
+        const QString id = query.text(1);
+        query.close();
         DocumentJump::openDocument(
             cash ? QStringLiteral("tbCurSaleClick") : QStringLiteral("tbSaleClick"), 0,
-            cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, DocumentLoad::ByNo, number);
+            cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, DocumentLoad::ById, id);
     } else if (summary == S("收款")) {
         if (!DocumentJump::checkRight(407))
             return;
         DataQuery query(dmPublic->acnDB);
-        if (!TdmPublic::ExecQuery(
-                query,
-                QStringLiteral("SELECT ID FROM tabReceive WHERE RecNo = ? AND ExchOrigin = 0"),
-                {number}, 1) ||
+        if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ID FROM tabReceive WHERE ID = ?"),
+                                  {key}, 1) ||
             query.eof())
             return;
         DocumentJump::openDocument(QStringLiteral("ntAcceptClick"), 0, "TfrmReceive", false,

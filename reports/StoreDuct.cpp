@@ -48,22 +48,42 @@ LedgerLayout productLayout() {
 }
 
 // The document each movement kind opens, by the line's remark.
+// A kind an import fills opens the document of the row's line by its ID
+// (`header`: the header's ID by the line's ID): another set's document may
+// carry the number of one of this set's own. Others open by number.
 struct Jump {
     QList<const char*> remarks;
     int right;
     const char* handler;
     const char* windowClass;
+    const char* header;
 };
+const char* const ComeInOfLine = "SELECT h.ComeInID FROM TabStoreDuct d JOIN tabComeIn h ON "
+                                 "h.WholeNo = d.WholeNo WHERE d.ID = ?";
 const Jump Jumps[] = {
-    {{"商品入库"}, 302, "dxbtnRecProductClick", "TfrminStoreBill"},
-    {{"商品盘盈", "商品盘亏"}, 303, "dxbtnCheckClick", "TfrmCheckBill"},
-    {{"商品入库(调拨)", "商品出库(调拨)"}, 304, "dxbtnMoveClick", "TfrmMoveBill"},
-    {{"领料出库"}, 305, "dxbtnDrawClick", "TfrmDrawBill"},
-    {{"退料入库"}, 306, "dxbtnSendBackClick", "TfrmSendDrawbackBill"},
-    {{"商品组装", "商品拆卸"}, 307, "dxbtnAssembleClick", "TfrmAssembleBill"},
-    {{"进货入库"}, 402, "tbComeInClick", "TfrmComeInBill"},
-    {{"进货退货"}, 404, "tbComeInBackClick", "TfrmComeInBackBill"},
-    {{"销售退货"}, 408, "tbSaleBackClick", "TfrmSaleBackBill"},
+    {{"商品入库"}, 302, "dxbtnRecProductClick", "TfrminStoreBill", ComeInOfLine},
+    {{"商品盘盈", "商品盘亏"},
+     303,
+     "dxbtnCheckClick",
+     "TfrmCheckBill",
+     "SELECT h.ID FROM TabStoreDuct d JOIN tabCheck h ON h.WholeNo = d.WholeNo WHERE d.ID = ?"},
+    {{"商品入库(调拨)", "商品出库(调拨)"}, 304, "dxbtnMoveClick", "TfrmMoveBill", ComeInOfLine},
+    {{"领料出库"}, 305, "dxbtnDrawClick", "TfrmDrawBill", ComeInOfLine},
+    {{"退料入库"}, 306, "dxbtnSendBackClick", "TfrmSendDrawbackBill", ComeInOfLine},
+    {{"商品组装", "商品拆卸"}, 307, "dxbtnAssembleClick", "TfrmAssembleBill", nullptr},
+    {{"进货入库"}, 402, "tbComeInClick", "TfrmComeInBill", ComeInOfLine},
+    {{"进货退货"},
+     404,
+     "tbComeInBackClick",
+     "TfrmComeInBackBill",
+     "SELECT h.ComeInBackID FROM TabStoreDuct d JOIN tabComeInBack h ON h.WholeNo = d.WholeNo "
+     "WHERE d.ID = ?"},
+    {{"销售退货"},
+     408,
+     "tbSaleBackClick",
+     "TfrmSaleBackBill",
+     "SELECT h.SaleBackID FROM TabStoreDuct d JOIN tabSaleBack h ON h.WholeNo = d.WholeNo WHERE "
+     "d.ID = ?"},
 };
 
 } // namespace
@@ -260,21 +280,33 @@ QStringList TfrmStoreDuct::TitleLines() const {
 void TfrmStoreDuct::Locate(int row) {
     const QString summary = cellText(row, "Summary");
     const QString number = cellText(row, "BillNo");
+    const qlonglong line = cellText(row, "LineID").toLongLong();
     if (summary == S("销售出货")) {
         if (!DocumentJump::checkRight(406))
             return;
+        // The sale of the line by its serial; a line whose header that does
+        // not find goes by number, which finds the set's own sale only.
         DataQuery query(dmPublic->acnDB);
-        if (!TdmPublic::ExecQuery(
-                query,
-                QStringLiteral("SELECT SaleFlag FROM tabSales WHERE SaleNO = ? AND "
-                               "ExchOrigin = 0"),
-                {number}, 1) ||
-            query.eof())
+        bool found = TdmPublic::ExecQuery(query,
+                                          QStringLiteral("SELECT h.SaleFlag, h.SaleID FROM "
+                                                         "TabStoreDuct d JOIN tabSales h ON "
+                                                         "h.WholeNo = d.WholeNo WHERE d.ID = ?"),
+                                          {line}, 1) &&
+                     !query.eof();
+        if (!found)
+            found = TdmPublic::ExecQuery(query,
+                                         QStringLiteral("SELECT SaleFlag, SaleID FROM tabSales "
+                                                        "WHERE SaleNO = ? AND ExchOrigin = 0"),
+                                         {number}, 1) &&
+                    !query.eof();
+        if (!found)
             return;
         const bool cash = query.integer(0) != 0;
+        const QString id = query.text(1);
+        query.close();
         DocumentJump::openDocument(
             cash ? QStringLiteral("tbCurSaleClick") : QStringLiteral("tbSaleClick"), 0,
-            cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, DocumentLoad::ByNo, number);
+            cash ? "TfrmCurSaleBill" : "TfrmSaleBill", false, DocumentLoad::ById, id);
         return;
     }
     if (summary == S("商品组装") || summary == S("商品拆卸")) {
@@ -296,9 +328,19 @@ void TfrmStoreDuct::Locate(int row) {
         for (const char* remark : jump.remarks) {
             if (summary != S(remark))
                 continue;
-            if (DocumentJump::checkRight(jump.right))
-                DocumentJump::openDocument(QString::fromLatin1(jump.handler), 0, jump.windowClass,
-                                           false, DocumentLoad::ByNo, number);
+            if (!DocumentJump::checkRight(jump.right))
+                return;
+            // A line whose header its serial does not find goes by number.
+            QString id;
+            if (jump.header) {
+                DataQuery query(dmPublic->acnDB);
+                if (TdmPublic::ExecQuery(query, QString::fromLatin1(jump.header), {line}, 1) &&
+                    !query.eof())
+                    id = query.text(0);
+            }
+            DocumentJump::openDocument(
+                QString::fromLatin1(jump.handler), 0, jump.windowClass, false,
+                id.isEmpty() ? DocumentLoad::ByNo : DocumentLoad::ById, id.isEmpty() ? number : id);
             return;
         }
     }

@@ -41,7 +41,9 @@ SalesFrameDesign cashSaleDesign() {
     d.deleteHint = S("删除销售开单(DEL)");
     d.statusNew = S("状态: 新建现款销售单");
     d.deleteQuestion = S("是否确认删除销售开单号为: %1 的记录?");
-    d.openSource = [](const QString&) { return frmMain ? frmMain->ntOrderClick() : nullptr; };
+    d.openSource = [](const StoreDuctRecord&, QString*) {
+        return frmMain ? frmMain->ntOrderClick() : nullptr;
+    };
     d.printTemplate = SaleBillTemplate;
     return d;
 }

@@ -4,7 +4,9 @@
 #include "core/documents/RefundOffset.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/pickers/SalePrompt.h"
+#include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
 #include "core/shell/WindowRegistry.h"
 #include "sales/SaleBillRules.h"
@@ -60,12 +62,25 @@ SalesFrameDesign saleBackDesign() {
     d.sourceRight = 406;
     // A cash sale opens in its own window, as the record browser opens it:
     // the sales bill's window would audit it and book its orders twice.
-    d.openSource = [](const QString& number) -> QWidget* {
+    // The sale is the one whose stock line the return line names: another
+    // set's return names that set's sale, whose number one of this set's own
+    // may carry. A line naming no stock line goes by the sale's number.
+    d.openSource = [](const StoreDuctRecord& line, QString* id) -> QWidget* {
         if (!frmMain)
             return nullptr;
         bool cash = false;
-        if (!SaleRows::IsCashSale(*dmPublic, number, &cash))
+        DataQuery query(dmPublic->acnDB);
+        if (TdmPublic::ExecQuery(query,
+                                 S("SELECT h.SaleID, h.SaleFlag FROM TabStoreDuct d JOIN tabSales "
+                                   "h ON h.WholeNo = d.WholeNo WHERE d.ID = ?"),
+                                 {line.PriorSubID.toLongLong()}, 1) &&
+            !query.eof()) {
+            *id = query.text(0);
+            cash = query.integer(1) != 0;
+        } else if (!SaleRows::IsCashSale(*dmPublic, line.PriorNo, &cash)) {
             return nullptr;
+        }
+        query.close();
         if (!cash)
             return frmMain->tbSaleClick();
         if (!frmMain->HasPower(418)) {

@@ -105,6 +105,10 @@ public:
     QString largestId() const override;
     bool load(BillFind find, const QString& key) override;
     QString storedId() const override { return header.SaleBackID; }
+    DocumentHeaderRow storedRow() const override {
+        return {QStringLiteral("tabSaleBack"), QStringLiteral("SaleBackID"),
+                isNew ? QString() : header.SaleBackID};
+    }
     QString number() const override { return header.SaleBackNo; }
     bool audited() const override { return header.Audited; }
     void setAudited(bool audited) override { header.Audited = audited; }

@@ -116,6 +116,10 @@ public:
     bool load(BillFind find, const QString& key) override;
     QString largestId() const override;
     QString storedId() const override { return header.SaleID; }
+    DocumentHeaderRow storedRow() const override {
+        return {QStringLiteral("tabSales"), QStringLiteral("SaleID"),
+                isNew ? QString() : header.SaleID};
+    }
     QString number() const override { return header.SaleNO; }
     bool audited() const override { return header.Audited; }
     void setAudited(bool audited) override { header.Audited = audited; }

@@ -72,6 +72,7 @@ void SalesBillFrame::start(DocumentAction save) {
     c.setSaveQuestion(m_design.saveQuestion);
     c.setSaveQuestionStopsOnYes(m_design.saveQuestionStopsOnYes);
     c.setSnapshotSource([this] { return snapshot(); });
+    c.setStoredRow([this] { return m_doc->storedRow(); });
     pageFromCurrent();
     // Whichever way a save starts (button, key, the save question), it takes
     // what the controls hold.
@@ -378,7 +379,7 @@ void SalesBillFrame::Retry() {
 }
 
 void SalesBillFrame::DeleteBill() {
-    if (!controller().canEdit())
+    if (!controller().mayEdit())
         return;
     if (m_doc->isNew) {
         NewBill();
@@ -387,8 +388,9 @@ void SalesBillFrame::DeleteBill() {
     const QString number = edtNo->text();
     if (!Prompt::askYesNo(m_design.deleteQuestion.arg(number)))
         return;
-    // The delete acts on the stored document, not on what the screen holds.
-    if (!LoadBillByNo(number))
+    // The delete acts on the stored document, not on what the screen holds
+    // (by its ID: another set's document may carry the same number).
+    if (!LoadBillByID(m_doc->storedId()))
         return;
     controller().deleteDocument();
 }
@@ -486,8 +488,13 @@ void SalesBillFrame::OpenSourceOfLine() {
         Prompt::information(m_design.noSource);
         return;
     }
-    if (QWidget* source = m_design.openSource(record->PriorNo))
-        ChildWindows::invoke(source, S("LoadBillByNo"), {record->PriorNo});
+    QString id;
+    if (QWidget* source = m_design.openSource(*record, &id)) {
+        if (id.isEmpty())
+            ChildWindows::invoke(source, S("LoadBillByNo"), {record->PriorNo});
+        else
+            ChildWindows::invoke(source, S("LoadBillByID"), {id});
+    }
 }
 
 void SalesBillFrame::SelectOrder() {

@@ -62,11 +62,12 @@ struct SalesFrameDesign {
     // %1 the number.
     QString deleteQuestion;
     // The line's source document: the print key of its number, the right
-    // and window that open it (given the number), and what is said when a
-    // line names none.
+    // and window that open it (given the line; it sets `id` when it knows
+    // the document's ID, which the window then loads instead of the line's
+    // number), and what is said when a line names none.
     QString sourcePrintKey = QStringLiteral("OrderNo");
     int sourceRight = 405;
-    std::function<QWidget*(const QString& number)> openSource;
+    std::function<QWidget*(const StoreDuctRecord& line, QString* id)> openSource;
     QString noSource = QStringLiteral("没要定位的销售订单.");
     QString printTemplate;
 };

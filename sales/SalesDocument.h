@@ -31,6 +31,8 @@ public:
     virtual QString largestId() const = 0;
 
     virtual QString storedId() const = 0;
+    // The header row of the stored document (the key empty for a new one).
+    virtual DocumentHeaderRow storedRow() const = 0;
     virtual QString number() const = 0;
     virtual bool audited() const = 0;
     virtual void setAudited(bool audited) = 0;

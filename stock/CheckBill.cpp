@@ -61,6 +61,11 @@ TfrmCheckBill::TfrmCheckBill(QWidget* parent)
     connect(grid, &LineGrid::cellEdited, this,
             [this](int row, int, const QString& text) { EditCounted(row, text); });
 
+    controller().setStoredRow([this] {
+        return DocumentHeaderRow{
+            S("tabCheck"), S("ID"),
+            m_doc.isNew || m_doc.bill.ID == 0 ? QString() : QString::number(m_doc.bill.ID)};
+    });
     installActions(CheckBillText::SaveQuestion,
                    m_doc.saveAction(controller(), [this] { showStored(); }),
                    m_doc.deleteAction([this] { NewBill(); }));
@@ -69,6 +74,13 @@ TfrmCheckBill::TfrmCheckBill(QWidget* parent)
 }
 
 TfrmCheckBill::~TfrmCheckBill() = default;
+
+bool TfrmCheckBill::LoadBillByID(const QString& id) {
+    if (!m_doc.loadById(id))
+        return false;
+    showStored();
+    return true;
+}
 
 void TfrmCheckBill::buildHeader() {
     titleLabel()->setText(S("盘 点 单"));

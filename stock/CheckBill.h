@@ -18,6 +18,8 @@ public:
     CheckBillDocument& document() { return m_doc; }
 
     void NewBill() override;
+    // The count of a list row, by its ID.
+    Q_INVOKABLE bool LoadBillByID(const QString& id);
     QString NextNumber() const;
     // Rebuilds the lines for the chosen warehouse (and product).
     void BuildLines();

@@ -206,6 +206,10 @@ bool CheckBillDocument::loadByNo(const QString& number) {
     return load(S("WHERE c.ChkNo = ? AND c.ExchOrigin = 0"), number);
 }
 
+bool CheckBillDocument::loadById(const QString& id) {
+    return load(S("WHERE c.ID = ?"), idValue(id));
+}
+
 bool CheckBillDocument::loadBySerial(qint64 serial) {
     return load(S("WHERE c.WholeNo = ? AND COALESCE(c.StrikeFlag, 0) = 0"), serial);
 }

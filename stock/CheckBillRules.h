@@ -85,6 +85,8 @@ public:
 
     bool loadByNo(const QString& number);
     bool loadBySerial(qint64 serial);
+    // By the header's ID: a list row's count, the set's own or one another set sent.
+    bool loadById(const QString& id);
 
     DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
     DocumentAction deleteAction(std::function<void()> afterDelete);

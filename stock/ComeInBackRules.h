@@ -63,6 +63,10 @@ public:
 
     void clear(const QDate& today) override;
     QString largestId() const override;
+    DocumentHeaderRow storedRow() const override {
+        return {QStringLiteral("tabComeInBack"), QStringLiteral("ComeInBackID"),
+                isNew ? QString() : header.ComeInID};
+    }
     bool load(StockBillFind find, const QString& key) override;
     bool numberExists(const QString& number) const override;
     // The refund as stored: the sum of the lines' amounts (negative).

@@ -108,6 +108,7 @@ StockBillFrame::StockBillFrame(const StockFrameDesign& design, QWidget* parent)
     DocumentController& c = controller();
     c.setSaveQuestion(m_doc.kind().saveQuestion);
     c.setSnapshotSource([this] { return snapshot(); });
+    c.setStoredRow([this] { return m_doc.storedRow(); });
     pageFromCurrent();
     // Whichever way a save starts (button, key, the save question), it takes
     // what the controls hold.
@@ -574,9 +575,16 @@ void StockBillFrame::Retry() {
 
 void StockBillFrame::DeleteBill() {
     const QString number = edtNo->text().trimmed();
-    // The delete acts on the stored document, not on what the screen holds.
-    if (m_design.reloadBeforeDelete)
-        LoadBillByNo(number);
+    if (!m_doc.isNew && !controller().mayEdit())
+        return;
+    // The delete acts on the stored document, not on what the screen holds
+    // (a stored one by its ID: another set's document may carry the number).
+    if (m_design.reloadBeforeDelete) {
+        if (m_doc.isNew)
+            LoadBillByNo(number);
+        else
+            LoadBillByID(m_doc.header.ComeInID);
+    }
     if (m_doc.isNew) {
         NewBill();
         return;
@@ -590,7 +598,7 @@ void StockBillFrame::DeleteBill() {
 
 void StockBillFrame::Audit() {
     if (m_design.reloadBeforeAudit && !m_doc.isNew)
-        LoadBillByNo(m_doc.header.ComeInNo);
+        LoadBillByID(m_doc.header.ComeInID);
     const bool audited = ChkAudit->isChecked();
     controller().run(m_doc.auditAction(!audited, [this] { setAuditedView(m_doc.header.Audited); }));
 }

@@ -111,6 +111,11 @@ public:
     virtual QString proposeNumber() const;
     // Largest ComeInID of every kind, the starting point of paging on a new document.
     virtual QString largestId() const;
+    // The header row of the stored document (the key empty for a new one).
+    virtual DocumentHeaderRow storedRow() const {
+        return {QStringLiteral("tabComeIn"), QStringLiteral("ComeInID"),
+                isNew ? QString() : header.ComeInID};
+    }
 
     // Loads a stored document of this kind; false (nothing changed) when none matched.
     virtual bool load(StockBillFind find, const QString& key);

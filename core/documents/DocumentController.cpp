@@ -1,10 +1,40 @@
 #include "core/documents/DocumentController.h"
 
+#include "core/ledger/DocumentCounters.h"
+#include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 
+const QString DocumentController::ImportedText = QString::fromUtf8(ImportedDocumentText);
+
 DocumentController::DocumentController(TdmPublic& dm, QObject* parent)
     : QObject(parent), m_dm(dm) {}
+
+std::optional<bool> DocumentController::readImported() const {
+    if (!m_storedRow)
+        return false;
+    const DocumentHeaderRow row = m_storedRow();
+    if (row.id.isEmpty() || row.id == QLatin1String("-1") || !CarriesOrigin(row.table))
+        return false;
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT COALESCE(ExchOrigin, 0) FROM ") + row.table +
+                                  QStringLiteral(" WHERE ") + row.idColumn + QStringLiteral(" = ?"),
+                              {row.id.toLongLong()}, 1))
+        return std::nullopt;
+    return !query.eof() && query.integer(0) != 0;
+}
+
+bool DocumentController::mayEdit() {
+    if (m_imported)
+        return refuseImported();
+    return canEdit();
+}
+
+bool DocumentController::refuseImported() {
+    Prompt::warning(ImportedText);
+    return false;
+}
 
 void DocumentController::setState(DocumentState state) {
     if (m_state == state)
@@ -18,6 +48,12 @@ void DocumentController::setSnapshotSource(std::function<DocumentSnapshot()> sou
 }
 
 void DocumentController::takeSnapshot() {
+    // Every load ends here: a document another set sent is shown read-only.
+    const bool imported = readImported().value_or(false);
+    if (imported != m_imported) {
+        m_imported = imported;
+        emit stateChanged(m_state);
+    }
     m_snapshot = m_snapshotSource ? m_snapshotSource() : DocumentSnapshot{};
     emit snapshotTaken();
 }
@@ -32,7 +68,7 @@ bool DocumentController::hasChanged() const {
 }
 
 bool DocumentController::askSaveChanges() {
-    if (isAudited() || !hasChanged())
+    if (isAudited() || m_imported || !hasChanged())
         return true;
     if (m_stopsOnYes)
         return Prompt::show({Prompt::DefaultTitle, m_saveQuestion, PromptIcon::Question,
@@ -71,6 +107,8 @@ bool DocumentController::showPriorNext(int direction) {
 }
 
 bool DocumentController::save() {
+    if (m_imported)
+        return refuseImported();
     if (!canEdit())
         return false;
     if (m_inputCheck && !m_inputCheck())
@@ -79,12 +117,17 @@ bool DocumentController::save() {
 }
 
 bool DocumentController::deleteDocument() {
+    if (m_imported)
+        return refuseImported();
     if (!canEdit())
         return false;
     return run(m_delete);
 }
 
 bool DocumentController::run(const DocumentAction& action) {
+    // Said before the action's own questions; read again in its transaction.
+    if (m_imported)
+        return refuseImported();
     if (action.check && !action.check())
         return false;
     if (action.prepare && !action.prepare())
@@ -92,7 +135,15 @@ bool DocumentController::run(const DocumentAction& action) {
     if (action.write) {
         m_failureText = action.failureText;
         TransactionGuard guard(m_dm.acnDB);
-        if (!guard.begun() || !action.write() || !guard.commit()) {
+        std::optional<bool> imported;
+        if (guard.begun()) {
+            imported = readImported();
+            if (imported.value_or(false)) {
+                guard.rollback();
+                return refuseImported();
+            }
+        }
+        if (!guard.begun() || !imported || !action.write() || !guard.commit()) {
             guard.rollback();
             if (action.explainRefusal && action.explainRefusal())
                 return false;

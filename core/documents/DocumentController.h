@@ -4,12 +4,21 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TdmPublic;
 
 // What a document is at the moment: a new one being typed, a stored one, or a
 // stored one that is audited and may only be viewed, printed, paged and un-audited.
 enum class DocumentState { New, Saved, Audited };
+
+// The stored header row a window shows: its table, key column and key (an
+// empty key for a new document).
+struct DocumentHeaderRow {
+    QString table;
+    QString idColumn;
+    QString id;
+};
 
 // The values a window shows, as texts, to tell later whether the user changed
 // anything. A new document compares only its lines: its header is the
@@ -57,7 +66,24 @@ public:
     bool isNew() const { return m_state == DocumentState::New; }
     bool isAudited() const { return m_state == DocumentState::Audited; }
     // Editing commands (save, retry, delete, line commands) are offered.
-    bool canEdit() const { return m_state != DocumentState::Audited; }
+    bool canEdit() const { return m_state != DocumentState::Audited && !m_imported; }
+
+    // A document an import brought from another set belongs to that set:
+    // here it is read, printed and paged like an audited one, and every
+    // action on it (save, delete, audit, withdrawal) is refused with
+    // ImportedText. `row` names the stored document shown; whether it is
+    // another set's is read again with every snapshot (every load) and,
+    // for an action, inside the action's transaction.
+    void setStoredRow(std::function<DocumentHeaderRow()> row) { m_storedRow = std::move(row); }
+    bool isImported() const { return m_imported; }
+    // Before a window's own steps of an editing command (a delete's question,
+    // its reload): canEdit(), saying ImportedText for another set's document.
+    bool mayEdit();
+    // The stored document shown (an empty key for a new one).
+    DocumentHeaderRow storedRow() const {
+        return m_storedRow ? m_storedRow() : DocumentHeaderRow{};
+    }
+    static const QString ImportedText;
 
     // Change detection.
     void setSnapshotSource(std::function<DocumentSnapshot()> source);
@@ -102,6 +128,11 @@ signals:
     void pagingChanged(bool prior, bool next);
 
 private:
+    // Whether the stored row shown is another set's: false for a new
+    // document or a table an import does not fill; nullopt when unreadable.
+    std::optional<bool> readImported() const;
+    bool refuseImported();
+
     TdmPublic& m_dm;
     DocumentState m_state = DocumentState::New;
     std::function<DocumentSnapshot()> m_snapshotSource;
@@ -112,6 +143,8 @@ private:
     DocumentAction m_save;
     std::function<bool()> m_inputCheck;
     DocumentAction m_delete;
+    std::function<DocumentHeaderRow()> m_storedRow;
+    bool m_imported = false;
     bool m_canPrior = true;
     bool m_canNext = true;
     QString m_failureText;

@@ -152,6 +152,9 @@ void SerialPagedBill::DeleteBill() {
         NewBill();
         return;
     }
+    // Its reload goes by number, which finds only the set's own document.
+    if (!controller().mayEdit())
+        return;
     const QString number = edtNo->text();
     if (!Prompt::askYesNo(m_frame.deleteQuestion + number + S(" 的记录?")))
         return;

@@ -1,6 +1,7 @@
 #include "core/ledger/DeleteGuards.h"
 
 #include "core/ledger/BatchRecount.h"
+#include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/ReturnBooking.h"
 #include "core/platform/DataQuery.h"
@@ -58,6 +59,8 @@ QString SaleDeleteRefusal(TdmPublic& dm, const QString& saleId) {
     return firstRefusal(
         dm, saleId,
         {
+            {"SELECT 1 FROM tabSales WHERE SaleID = ? AND COALESCE(ExchOrigin, 0) <> 0",
+             ImportedDocumentText},
             {"SELECT 1 FROM tabSales WHERE SaleID = ? AND COALESCE(AuditFlag, 0) <> 0",
              "此销售开单已审核！"},
             // A return line points at the sale's line; a cash-sale return names
@@ -82,6 +85,8 @@ QString ReceiptDeleteRefusal(TdmPublic& dm, const QString& comeInId) {
     return firstRefusal(
         dm, comeInId,
         {
+            {"SELECT 1 FROM tabComeIn WHERE ComeInID = ? AND COALESCE(ExchOrigin, 0) <> 0",
+             ImportedDocumentText},
             {"SELECT 1 FROM tabComeIn WHERE ComeInID = ? AND COALESCE(AuditFlag, 0) <> 0",
              "此采购开单已审核！"},
             {"SELECT 1 FROM tabPaySub WHERE ComeInID = ? UNION ALL SELECT 1 FROM "

@@ -22,12 +22,14 @@ inline const QString CheckFailedText = QStringLiteral("删除失败！");
 
 } // namespace DeleteGuards
 
-// A sales bill or cash sale (`tabSales.SaleID`): audited ("此销售开单已审核！"),
+// A sales bill or cash sale (`tabSales.SaleID`): another set's
+// (ImportedDocumentText), audited ("此销售开单已审核！"),
 // taken back by a sales return ("此销售单已被销售退货单引用过，不可删除！"),
 // or named by any receipt or invoice row ("此销售单已付过款，不可删除！").
 QString SaleDeleteRefusal(TdmPublic& dm, const QString& saleId);
 
-// A goods receipt (`tabComeIn.ComeInID`): audited ("此采购开单已审核！"), named
+// A goods receipt (`tabComeIn.ComeInID`): another set's
+// (ImportedDocumentText), audited ("此采购开单已审核！"), named
 // by any payment or invoice row ("此进货单已付过款，不可删除！"), or issued from
 // one of its batches or drawn on by any stock line, audited or not
 // ("商品已经出库不能删除，不可删除！").

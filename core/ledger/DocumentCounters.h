@@ -94,6 +94,9 @@ SerialAndBillNo DrawSerialAndBillNo(TdmPublic& dm, int counter, const QString& p
 // The document tables an import fills keep each document's origin
 // (ExchOrigin, 0 for the set's own): a number is unique per origin there.
 bool CarriesOrigin(const QString& table);
+// Said when a document another set sent would be saved, audited, withdrawn
+// or deleted here: it belongs to that set.
+inline constexpr const char* ImportedDocumentText = "此单据是从其他账套导入的，不能在本账套修改！";
 // " AND <alias.>ExchOrigin = 0" for such a table, for a lookup by number that
 // means this set's own document (another branch's may carry the same number);
 // empty for any other table.

@@ -62,6 +62,7 @@ bool WarningQueries::overdue(const QString& statement, const QDate& today, bool 
         row.Ratio = row.Unpaid.dividedBy(row.Total).value_or(Money());
         if (withMan)
             row.ManName = query.text(5);
+        row.ID = query.text(withMan ? 6 : 5);
         rows << row;
     }
     return true;
@@ -69,7 +70,7 @@ bool WarningQueries::overdue(const QString& statement, const QDate& today, bool 
 
 bool WarningQueries::OverdueReceivables(const QDate& today, QList<ClntMoney>& rows) const {
     return overdue(QStringLiteral("SELECT s.SaleNO, c.ClientName, DateText(s.RecDate), s.RecNum, "
-                                  "COALESCE(paid.Settled, 0), m.ManName FROM tabSales s "
+                                  "COALESCE(paid.Settled, 0), m.ManName, s.SaleID FROM tabSales s "
                                   "LEFT JOIN tabClient c ON c.ID = s.ClientID "
                                   "LEFT JOIN tabMan m ON m.ManID = s.ManID ") +
                        ReceivedBySale +
@@ -82,7 +83,7 @@ bool WarningQueries::OverdueReceivables(const QDate& today, QList<ClntMoney>& ro
 bool WarningQueries::OverduePayables(const QDate& today, QList<ClntMoney>& rows) const {
     return overdue(
         QStringLiteral("SELECT s.ComeInNo, c.ClientName, DateText(s.PayDate), s.PayNum, "
-                       "COALESCE(paid.Settled, 0) FROM tabComeIn s "
+                       "COALESCE(paid.Settled, 0), s.ComeInID FROM tabComeIn s "
                        "LEFT JOIN tabClient c ON c.ID = s.SupplyID ") +
             PaidByComeIn +
             QStringLiteral(
@@ -185,9 +186,9 @@ bool WarningQueries::OverdueTransport(const QDate& today, QList<TransportInfo>& 
     return true;
 }
 
-QString WarningQueries::idOf(const QString& statement, const QString& number) const {
+QString WarningQueries::idOf(const QString& statement, const QVariant& key) const {
     DataQuery query(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(query, statement, {number}, 1) || query.eof())
+    if (!TdmPublic::ExecQuery(query, statement, {key}, 1) || query.eof())
         return {};
     return query.text(0);
 }
@@ -203,6 +204,14 @@ QString WarningQueries::ComeInIdOf(const QString& comeInNo) const {
                                "0 ORDER BY ComeInID "
                                "LIMIT 1"),
                 comeInNo);
+}
+
+QString WarningQueries::BillIdOf(int page, const ClntMoney& row) const {
+    if (row.ID.isEmpty())
+        return page == 1 ? SaleIdOf(row.BillNo) : ComeInIdOf(row.BillNo);
+    return idOf(page == 1 ? QStringLiteral("SELECT SaleID FROM tabSales WHERE SaleID = ?")
+                          : QStringLiteral("SELECT ComeInID FROM tabComeIn WHERE ComeInID = ?"),
+                row.ID.toLongLong());
 }
 
 QString WarningQueries::SummaryLine(Page page, qsizetype count, const QDate& begin,

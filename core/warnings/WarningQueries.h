@@ -19,6 +19,8 @@ struct ClntMoney {
     Money Unpaid;
     Money Ratio;
     QString ManName; // receivables only
+    // The bill's ID: the row's own bill, which another set's may share a number with.
+    QString ID;
 };
 
 // A stocked product at or under its lower limit.
@@ -80,9 +82,12 @@ public:
     bool SalesShortfall(QDate begin, QDate end, QList<CreditInfo>& rows) const;
     bool OverdueTransport(const QDate& today, QList<TransportInfo>& rows) const;
 
-    // The key of a bill number for the jumps; empty when it is gone.
+    // The key of the set's own bill of a number for the jumps; empty when it is gone.
     QString SaleIdOf(const QString& saleNo) const;
     QString ComeInIdOf(const QString& comeInNo) const;
+    // The row's bill by its ID (`row.ID`; a row without one by its number,
+    // page 1 a sale, else a goods receipt); empty when it is gone.
+    QString BillIdOf(int page, const ClntMoney& row) const;
 
     // The summary line of a page 1 to 5 (the period only for page 5).
     static QString SummaryLine(Page page, qsizetype count, const QDate& begin = {},
@@ -108,7 +113,7 @@ public:
 private:
     bool overdue(const QString& statement, const QDate& today, bool withMan,
                  QList<ClntMoney>& rows) const;
-    QString idOf(const QString& statement, const QString& number) const;
+    QString idOf(const QString& statement, const QVariant& key) const;
 
     TdmPublic& m_dm;
 };

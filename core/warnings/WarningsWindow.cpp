@@ -497,9 +497,8 @@ void TfrmPrompt::OpenRow(int page, int row) {
     const QList<ClntMoney>& rows = page == 1 ? m_receivables : m_payables;
     if (row < 0 || row >= rows.size())
         return;
-    const WarningQueries lookup = queries();
-    const QString id =
-        page == 1 ? lookup.SaleIdOf(rows[row].BillNo) : lookup.ComeInIdOf(rows[row].BillNo);
+    // The row's own bill by its ID: another set's may carry the same number.
+    const QString id = queries().BillIdOf(page, rows[row]);
     if (id.isEmpty())
         return;
     if (page == 1)

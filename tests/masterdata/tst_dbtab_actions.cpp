@@ -381,7 +381,7 @@ private slots:
                                           << "ByID 100" << QString();
         QTest::newRow("credit sale") << 4 << "406"
                                      << "TfrmSaleBill"
-                                     << "ByNo XS-1" << QString();
+                                     << "ByID 200" << QString();
         QTest::newRow("payment") << 5 << "403"
                                  << "TfrmPayWin"
                                  << "Show 210" << QString();
@@ -397,9 +397,9 @@ private slots:
         QTest::newRow("transfer by key") << 54 << "304"
                                          << "TfrmMoveBill"
                                          << "ByID 102" << QString();
-        QTest::newRow("goods-in by number") << 50 << "302"
-                                            << "TfrminStoreBill"
-                                            << "ByNo RK-1" << QString();
+        QTest::newRow("goods-in by key") << 50 << "302"
+                                         << "TfrminStoreBill"
+                                         << "ByID 101" << QString();
         QTest::newRow("sales order") << 102 << "405"
                                      << "TfrmOutOrderBill"
                                      << "ByID 250" << QString();
@@ -452,15 +452,15 @@ private slots:
         TfrmDBTab* window = open(4);
         window->tbLocateClick();
         QVERIFY(!probe("TfrmSaleBill"));
-        QCOMPARE(probe("TfrmCurSaleBill")->calls, QStringList{QStringLiteral("ByNo XS-1")});
+        QCOMPARE(probe("TfrmCurSaleBill")->calls, QStringList{QStringLiteral("ByID 200")});
     }
 
-    void unknownNumberOpensNothing() {
-        QVERIFY(fixture->run(S("UPDATE tabSales SET SaleNO = 'XS-X'")));
+    // A row whose document was deleted since the list was read opens nothing.
+    void deletedDocumentOpensNothing() {
         main->PowerList = {QStringLiteral("406")};
         TfrmDBTab* window = open(14);
         window->LoadMode(14, S("WHERE tabSales.SaleID = ?"), {200});
-        QVERIFY(fixture->run(S("UPDATE tabSales SET SaleNO = 'XS-Y'")));
+        QVERIFY(fixture->run(S("DELETE FROM tabSales WHERE SaleID = 200")));
         window->tbLocateClick();
         QVERIFY(!probe("TfrmSaleBill"));
         QVERIFY(!probe("TfrmCurSaleBill"));

@@ -191,10 +191,10 @@ private slots:
         history->tbLocateClick();
         QVERIFY(!main->remembered("TfrmSaleBill"));
 
-        // A payment the history still lists under a number tabPay no longer holds.
+        // A payment the history still lists that tabPay no longer holds.
         add(Docs[2], 501, S("FK-1"), QDate(2024, 3, 3), "10", 102);
         history->LoadHistory();
-        QVERIFY(run(dm, S("UPDATE tabPay SET PayNo = 'FK-GONE'")));
+        QVERIFY(run(dm, S("DELETE FROM tabPay")));
         QVERIFY(focus(*history, "BillNo", S("FK-1")));
         history->tbLocateClick();
         QVERIFY(!main->remembered("TfrmPayWin"));
