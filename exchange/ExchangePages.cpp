@@ -78,7 +78,9 @@ CellRender codeName(const QStringList& codes) {
 CellRender bankName(const QHash<QString, QString>& banks) {
     return [banks](const QVariant& value) {
         const QString id = CellText::plainNumber(value);
-        return none(id) ? QString() : banks.value(id, id);
+        // An ID that names no account (a file keeps 0 for none) shows empty,
+        // as the journals show it.
+        return none(id) ? QString() : banks.value(id);
     };
 }
 

@@ -251,6 +251,10 @@ private slots:
         QCOMPARE(texts(window->listGrid(), 1, saleColumns),
                  (QStringList{S("赊销"), S("XS-2"), QString(), QString(), QString(), QString(),
                               S("￥5.00")}));
+        // A file's sale keeps 0 where the set kept none: no account is named.
+        execOrFail(dm, S("UPDATE tabSales SET BankID = 0 WHERE SaleID = 1005"));
+        onDay(*window);
+        QCOMPARE(texts(window->listGrid(), 1, {8}), QStringList{QString()});
         // 数量, 销售价, 折扣, 税率, 收款金额 of the sale's line.
         QCOMPARE(texts(window->linesGrid(), 0, {6, 7, 8, 9, 10}),
                  (QStringList{S("-3.00"), S("￥5.00"), S("0.87"), S("17%"), S("-￥15.00")}));
