@@ -22,6 +22,7 @@
 #include "stock/PriceInPut.h"
 #include "stock/RecPrdtInput.h"
 #include "support/AccountSetCase.h"
+#include "support/LineSink.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -33,27 +34,7 @@ using namespace SaleBillFixture;
 
 namespace {
 
-// Keeps what an editor hands over.
-template <class Base, class Line> class Sink : public Base {
-public:
-    QList<Line> lines;
-    bool AddLine(const Line& line) override {
-        lines.append(line);
-        return true;
-    }
-    bool ChangeLine(int row, const Line& line) override {
-        lines[row] = line;
-        return true;
-    }
-    void DeleteLine(int row) override { lines.removeAt(row); }
-    LineRows::Neighbours ShowLine(int row) override {
-        Q_UNUSED(row);
-        return {};
-    }
-    int LineCount() const override { return int(lines.size()); }
-};
-
-class ComeInSink : public Sink<ComeInLineOwner, tagComeInSub> {
+class ComeInSink : public TestLines::LineSink<ComeInLineOwner, tagComeInSub> {
 public:
     tagComeInSub LineOfRow(int row) const override { return lines.value(row); }
     int FindProduct(const QString& productId) const override {
@@ -128,7 +109,7 @@ class TestHostileInput : public AccountSetCase {
     // The sales line editor of a sales return (no free-quantity check), every
     // other field valid.
     QString saleLine(const QString& field, const QString& text) {
-        Sink<SaleLineOwner, tagSaleSub> sink;
+        TestLines::LineSink<SaleLineOwner, tagSaleSub> sink;
         TfrmSaleInput editor(dm, &sink);
         editor.InitNew(C, W1, 2);
         editor.TakeProductRow({P, S("产品P"), S("P10"), S("个"), S(""), money("10"), money("5")},
@@ -230,7 +211,7 @@ class TestHostileInput : public AccountSetCase {
     }
 
     QString assemblyLine(const QString& field, const QString& text) {
-        Sink<RecPrdtLineOwner, tagRecPrdt> sink;
+        TestLines::LineSink<RecPrdtLineOwner, tagRecPrdt> sink;
         TfrmRecPrdtInput editor(dm, &sink);
         editor.InitNew(5, W1);
         editor.TakeProduct(P, S("P10"), S("产品P"), QString(), S("个"), money("5"));
@@ -244,7 +225,7 @@ class TestHostileInput : public AccountSetCase {
     }
 
     QString repricingLine(const QString& text) {
-        Sink<PriceLineOwner, tabRecPriceControl> sink;
+        TestLines::LineSink<PriceLineOwner, tabRecPriceControl> sink;
         TfrmPriceInPut editor(dm, &sink);
         if (!editor.TakeProduct(P.toLongLong()))
             return S("no product");
@@ -482,7 +463,7 @@ private slots:
 
     // 5 x 12.35 x 0.9 is 55.575: the line holds the 55.58 the bill adds up.
     void saleLinesKeepWholeCents() {
-        Sink<SaleLineOwner, tagSaleSub> sink;
+        TestLines::LineSink<SaleLineOwner, tagSaleSub> sink;
         TfrmSaleInput editor(dm, &sink);
         editor.InitNew(C, W1, 2);
         editor.TakeProductRow({P, S("产品P"), S("P10"), S("个"), S(""), money("12.35"), money("5")},

@@ -9,6 +9,7 @@
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleInput.h"
 #include "support/AccountSetCase.h"
+#include "support/LineSink.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -23,22 +24,7 @@ using namespace SaleBillFixture;
 class TestSalesTexts : public AccountSetCase {
     Q_OBJECT
 
-    // Keeps the lines the sales line editor hands over.
-    class LineSink : public SaleLineOwner {
-    public:
-        QList<tagSaleSub> lines;
-        bool AddLine(const tagSaleSub& line) override {
-            lines.append(line);
-            return true;
-        }
-        bool ChangeLine(int row, const tagSaleSub& line) override {
-            lines[row] = line;
-            return true;
-        }
-        void DeleteLine(int row) override { lines.removeAt(row); }
-        LineRows::Neighbours ShowLine(int) override { return {}; }
-        int LineCount() const override { return int(lines.size()); }
-    };
+    using SaleSink = TestLines::LineSink<SaleLineOwner, tagSaleSub>;
 
     void resetRows() override {
         resetTables(dm);
@@ -47,7 +33,7 @@ class TestSalesTexts : public AccountSetCase {
 
     // The lines a sales return's line editor hands on with `text` in `field`.
     qint64 saleLine(const QString& field, const QString& text) {
-        LineSink sink;
+        SaleSink sink;
         TfrmSaleInput editor(dm, &sink);
         editor.InitNew(C, W1, 2);
         editor.TakeProductRow({P, S("产品P"), S("P10"), S("个"), S(""), money("10"), money("5")},

@@ -10,6 +10,7 @@
 #include "stock/RecPrdtInput.h"
 #include "stock/StockDocFixture.h"
 #include "support/AccountSetCase.h"
+#include "support/LineSink.h"
 #include "support/TestMain.h"
 
 #include <QLineEdit>
@@ -23,23 +24,7 @@ using namespace StockDocFixture;
 class TestStockTexts : public AccountSetCase {
     Q_OBJECT
 
-    // Keeps the lines an editor hands over.
-    template <class Base, class Line> class LineSink : public Base {
-    public:
-        QList<Line> lines;
-        bool AddLine(const Line& line) override {
-            lines.append(line);
-            return true;
-        }
-        bool ChangeLine(int row, const Line& line) override {
-            lines[row] = line;
-            return true;
-        }
-        void DeleteLine(int row) override { lines.removeAt(row); }
-        LineRows::Neighbours ShowLine(int) override { return {}; }
-        int LineCount() const override { return int(lines.size()); }
-    };
-    class PurchaseSink : public LineSink<ComeInLineOwner, tagComeInSub> {
+    class PurchaseSink : public TestLines::LineSink<ComeInLineOwner, tagComeInSub> {
     public:
         tagComeInSub LineOfRow(int row) const override { return lines.value(row); }
         int FindProduct(const QString&) const override { return -1; }
@@ -75,7 +60,7 @@ class TestStockTexts : public AccountSetCase {
     }
 
     qint64 assemblyLine(const QString& field, const QString& text) {
-        LineSink<RecPrdtLineOwner, tagRecPrdt> sink;
+        TestLines::LineSink<RecPrdtLineOwner, tagRecPrdt> sink;
         TfrmRecPrdtInput editor(dm, &sink);
         editor.InitNew(5, W1);
         if (field == S("pedtDuct"))
@@ -88,7 +73,7 @@ class TestStockTexts : public AccountSetCase {
     }
 
     qint64 repricingLine(const QString& field, const QString& text) {
-        LineSink<PriceLineOwner, tabRecPriceControl> sink;
+        TestLines::LineSink<PriceLineOwner, tabRecPriceControl> sink;
         TfrmPriceInPut editor(dm, &sink);
         if (field == S("pedtDuct"))
             return lookUp(editor.pedtProduct, text);
