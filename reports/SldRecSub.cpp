@@ -3,6 +3,7 @@
 #include "core/pickers/PickerFilter.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlDialect.h"
 #include "core/reports/ReportSql.h"
 #include "core/shell/DocumentJump.h"
 
@@ -18,7 +19,7 @@ const PartyLedger::Words RecWords{"应收明细账", "客户", "应收款", "收
 
 TfrmSldRecSub::TfrmSldRecSub(QWidget* parent) : PartyLedger(RecWords, parent) {}
 
-LedgerStatement TfrmSldRecSub::Statement() const {
+LedgerStatement TfrmSldRecSub::statementUpTo(const QDate& to) const {
     // A reversed sale is no sale: neither listed nor in the opening. A
     // receipt counts what it gave to bills, in the opening as in the rows
     // (what went to the balance belongs to the advance ledger); a cash sale
@@ -37,7 +38,7 @@ LedgerStatement TfrmSldRecSub::Statement() const {
                ReportSql::andIn(QStringLiteral("r.ClientID"), ids, openingValues) +
                QStringLiteral("))");
 
-    QVariantList rowValues{ReportSql::dayStart(m_from), ReportSql::dayAfter(m_to)};
+    QVariantList rowValues{ReportSql::dayStart(m_from), ReportSql::dayAfter(to)};
     QString rows =
         QStringLiteral(
             "SELECT 1, CAST(DateText(s.SaleTime) AS VARCHAR(10)), CAST(c.ClientNO AS "
@@ -48,7 +49,7 @@ LedgerStatement TfrmSldRecSub::Statement() const {
         ReportSql::counted(QStringLiteral("s")) +
         ReportSql::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
     // What a cash sale was paid when made, right after its sale row.
-    rowValues << ReportSql::dayStart(m_from) << ReportSql::dayAfter(m_to);
+    rowValues << ReportSql::dayStart(m_from) << ReportSql::dayAfter(to);
     rows += QStringLiteral(
                 " UNION ALL SELECT 1, CAST(DateText(s.SaleTime) AS VARCHAR(10)), CAST(c.ClientNO "
                 "AS VARCHAR(255)), CAST(c.ClientName AS VARCHAR(4000)), CAST('收款' AS "
@@ -58,7 +59,7 @@ LedgerStatement TfrmSldRecSub::Statement() const {
             ReportSql::counted(QStringLiteral("s")) + QStringLiteral(" AND ") +
             ReportSql::paidWhenMade(QStringLiteral("s")) +
             ReportSql::andIn(QStringLiteral("s.ClientID"), ids, rowValues);
-    rowValues << ReportSql::dayText(m_from) << ReportSql::dayText(m_to);
+    rowValues << ReportSql::dayText(m_from) << ReportSql::dayText(to);
     rows += QStringLiteral(
                 " UNION ALL SELECT 1, CAST(SUBSTR(r.RecDate, 1, 10) AS VARCHAR(10)), "
                 "CAST(c.ClientNO AS VARCHAR(255)), CAST(c.ClientName AS VARCHAR(4000)), "
@@ -69,6 +70,43 @@ LedgerStatement TfrmSldRecSub::Statement() const {
                 "WHERE SUBSTR(r.RecDate, 1, 10) >= ? AND SUBSTR(r.RecDate, 1, 10) <= ?") +
             ReportSql::andIn(QStringLiteral("r.ClientID"), ids, rowValues);
     return PartyLedgerStatement(openingName(), m_from, opening, openingValues, rows, rowValues);
+}
+
+QDate TfrmSldRecSub::pageBound(int rows) const {
+    // Every counted sale of the period lists at least one row, so the first
+    // rows of the ledger all fall on or before the day of that many sales in
+    // the order of their times (the time index walks it).
+    QVariantList values{ReportSql::dayStart(m_from), ReportSql::dayAfter(m_to)};
+    const QString sql = QStringLiteral("SELECT s.SaleTime FROM tabSales s WHERE s.SaleTime >= ? "
+                                       "AND s.SaleTime < ? AND ") +
+                        ReportSql::counted(QStringLiteral("s")) +
+                        QStringLiteral(" ORDER BY s.SaleTime LIMIT 1 OFFSET ?");
+    values << std::max(rows, 1) - 1;
+    DataQuery query(dmPublic->acnDB);
+    if (!TdmPublic::ExecQuery(query, sql, values, 1) || query.eof())
+        return m_to;
+    const QDate day = SqlDialect::parseDateTime(query.value(0)).date();
+    return day.isValid() && day < m_to ? day : m_to;
+}
+
+LedgerStatement TfrmSldRecSub::Statement() const {
+    LedgerStatement statement = statementUpTo(m_to);
+    // All clients over a long period: a page reads only the rows up to its
+    // last one's day, as the running balance of a row needs only the rows
+    // before it. Chosen clients keep the whole list through their own index.
+    if (m_ids.isEmpty())
+        statement.pages = [this](int offset, int limit) {
+            const LedgerStatement upTo = statementUpTo(pageBound(offset + limit - 1));
+            // The model adds its own LIMIT after the page's.
+            PagedQueryModel::KeyedPage page{
+                QStringLiteral("SELECT * FROM (") + upTo.sql +
+                    QStringLiteral(" LIMIT ? OFFSET ?) k ORDER BY Sort, RowDate, WholeNo, Kind, "
+                                   "RowKey"),
+                upTo.values};
+            page.values << limit << offset;
+            return page;
+        };
+    return statement;
 }
 
 QString TfrmSldRecSub::ExportName() const {

@@ -15,4 +15,10 @@ public:
 protected:
     LedgerStatement Statement() const override;
     void Locate(int row) override;
+
+private:
+    // The statement with the period's rows ending on `to`.
+    LedgerStatement statementUpTo(const QDate& to) const;
+    // The last day the first `rows` rows of the ledger need.
+    QDate pageBound(int rows) const;
 };
