@@ -42,16 +42,21 @@ LedgerLayout partyLayout(const PartyLedger::Words& words) {
     return layout;
 }
 
+// A row's amount as debit or credit, by its Debit mark.
+QString sideColumns() {
+    const QString debit = QStringLiteral("Debit = 1 OR (Debit = 2 AND Amount > 0)");
+    return QStringLiteral("CASE WHEN ") + debit +
+           QStringLiteral(" THEN Amount END AS DebitAmount, CASE WHEN ") + debit +
+           QStringLiteral(" THEN NULL ELSE ABS(Amount) END AS CreditAmount");
+}
+
 } // namespace
 
 LedgerStatement PartyLedgerStatement(const QString& openingName, const QDate& from,
                                      const QString& openingAmount,
                                      const QVariantList& openingValues, const QString& rows,
                                      const QVariantList& rowValues) {
-    const QString debit = QStringLiteral("Debit = 1 OR (Debit = 2 AND Amount > 0)");
-    const QString sides = QStringLiteral("CASE WHEN ") + debit +
-                          QStringLiteral(" THEN Amount END AS DebitAmount, CASE WHEN ") + debit +
-                          QStringLiteral(" THEN NULL ELSE ABS(Amount) END AS CreditAmount");
+    const QString sides = sideColumns();
     const QString listed =
         QStringLiteral(
             " FROM (SELECT 0 AS Sort, CAST(? AS VARCHAR(10)) AS RowDate, CAST('' AS "
@@ -74,9 +79,15 @@ LedgerStatement PartyLedgerStatement(const QString& openingName, const QDate& fr
     // The footers count and sum the same rows, without the running balance
     // and its order over the whole period.
     statement.footerSql =
-        QStringLiteral("SELECT ") + sides + QStringLiteral(", 1 AS Counted") + listed;
+        QStringLiteral("SELECT ") + sideColumns() + QStringLiteral(", 1 AS Counted") + listed;
     statement.footerValues = statement.values;
     return statement;
+}
+
+QString PartyLedgerFooter(const QString& openingAmount, const QString& amounts) {
+    return QStringLiteral("SELECT ") + sideColumns() +
+           QStringLiteral(", 1 AS Counted FROM (SELECT ") + openingAmount +
+           QStringLiteral(" AS Amount, 2 AS Debit UNION ALL ") + amounts + QStringLiteral(") r");
 }
 
 PartyLedger::PartyLedger(const Words& words, QWidget* parent)
