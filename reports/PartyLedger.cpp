@@ -42,32 +42,52 @@ LedgerLayout partyLayout(const PartyLedger::Words& words) {
     return layout;
 }
 
+// A row's amount as debit or credit, by its Debit mark.
+QString sideColumns() {
+    const QString debit = QStringLiteral("Debit = 1 OR (Debit = 2 AND Amount > 0)");
+    return QStringLiteral("CASE WHEN ") + debit +
+           QStringLiteral(" THEN Amount END AS DebitAmount, CASE WHEN ") + debit +
+           QStringLiteral(" THEN NULL ELSE ABS(Amount) END AS CreditAmount");
+}
+
 } // namespace
 
 LedgerStatement PartyLedgerStatement(const QString& openingName, const QDate& from,
                                      const QString& openingAmount,
                                      const QVariantList& openingValues, const QString& rows,
                                      const QVariantList& rowValues) {
-    LedgerStatement statement;
-    statement.sql =
+    const QString sides = sideColumns();
+    const QString listed =
         QStringLiteral(
-            "SELECT RowDate, ClientNo, ClientName, Summary, BillNo, "
-            "CASE WHEN Debit = 1 OR (Debit = 2 AND Amount > 0) THEN Amount END AS DebitAmount, "
-            "CASE WHEN Debit = 1 OR (Debit = 2 AND Amount > 0) THEN NULL ELSE ABS(Amount) END AS "
-            "CreditAmount, SUM(Amount) OVER (ORDER BY Sort, RowDate, WholeNo, Kind, RowKey ROWS "
-            "BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS Balance, Amount, 1 AS Counted, "
-            "WholeNo, Sort, Kind, RowKey FROM (SELECT 0 AS Sort, CAST(? AS VARCHAR(10)) AS "
-            "RowDate, CAST('' AS VARCHAR(255)) AS ClientNo, CAST(? AS VARCHAR(4000)) AS "
-            "ClientName, CAST(? AS VARCHAR(255)) AS Summary, CAST('' AS VARCHAR(255)) AS "
-            "BillNo, ") +
+            " FROM (SELECT 0 AS Sort, CAST(? AS VARCHAR(10)) AS RowDate, CAST('' AS "
+            "VARCHAR(255)) AS ClientNo, CAST(? AS VARCHAR(4000)) AS ClientName, CAST(? AS "
+            "VARCHAR(255)) AS Summary, CAST('' AS VARCHAR(255)) AS BillNo, ") +
         openingAmount +
         QStringLiteral(" AS Amount, 2 AS Debit, 0 AS WholeNo, 0 AS Kind, 0 AS RowKey UNION ALL ") +
-        rows + QStringLiteral(") r ORDER BY Sort, RowDate, WholeNo, Kind, RowKey");
+        rows + QStringLiteral(") r");
+    LedgerStatement statement;
+    statement.sql = QStringLiteral("SELECT RowDate, ClientNo, ClientName, Summary, BillNo, ") +
+                    sides +
+                    QStringLiteral(", SUM(Amount) OVER (ORDER BY Sort, RowDate, WholeNo, Kind, "
+                                   "RowKey ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS "
+                                   "Balance, Amount, 1 AS Counted, WholeNo, Sort, Kind, RowKey") +
+                    listed + QStringLiteral(" ORDER BY Sort, RowDate, WholeNo, Kind, RowKey");
     statement.values << from.toString(QStringLiteral("yyyy-MM-dd")) << openingName
                      << S("『期初金额』");
     statement.values += openingValues;
     statement.values += rowValues;
+    // The footers count and sum the same rows, without the running balance
+    // and its order over the whole period.
+    statement.footerSql =
+        QStringLiteral("SELECT ") + sideColumns() + QStringLiteral(", 1 AS Counted") + listed;
+    statement.footerValues = statement.values;
     return statement;
+}
+
+QString PartyLedgerFooter(const QString& openingAmount, const QString& amounts) {
+    return QStringLiteral("SELECT ") + sideColumns() +
+           QStringLiteral(", 1 AS Counted FROM (SELECT ") + openingAmount +
+           QStringLiteral(" AS Amount, 2 AS Debit UNION ALL ") + amounts + QStringLiteral(") r");
 }
 
 PartyLedger::PartyLedger(const Words& words, QWidget* parent)

@@ -59,3 +59,6 @@ LedgerStatement PartyLedgerStatement(const QString& openingName, const QDate& fr
                                      const QString& openingAmount,
                                      const QVariantList& openingValues, const QString& rows,
                                      const QVariantList& rowValues);
+// The footers' rows of a party ledger from its opening amount and the
+// period's amounts as a UNION ALL of SELECTs giving Amount and Debit.
+QString PartyLedgerFooter(const QString& openingAmount, const QString& amounts);

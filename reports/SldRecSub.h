@@ -15,4 +15,13 @@ public:
 protected:
     LedgerStatement Statement() const override;
     void Locate(int row) override;
+
+private:
+    QString openingSql(QVariantList& values) const;
+    // The period's rows up to `to`, or only their amounts for the footers.
+    QString rowsSql(const QDate& to, bool amountsOnly, QVariantList& values) const;
+    // The statement with the period's rows ending on `to`.
+    LedgerStatement statementUpTo(const QDate& to) const;
+    // The last day the first `rows` rows of the ledger need.
+    QDate pageBound(int rows) const;
 };

@@ -379,6 +379,39 @@ private slots:
         }
     }
 
+    // Every client's ledger comes a few rows at a time, each page read only
+    // up to its own last day: page after page it lists what the ledger of
+    // the same clients named one by one lists, balances and footers alike,
+    // across receipts between sales, a cash sale's two rows and reversed
+    // sales that list nothing.
+    void everyClientPageByPageListsTheWholeLedger_data() {
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<QDate>("from");
+        QTest::newRow("one row a page, opening before") << 1 << QDate(2024, 2, 2);
+        QTest::newRow("two rows a page, all time") << 2 << QDate(1900, 1, 1);
+        QTest::newRow("three rows a page, from March") << 3 << March1;
+    }
+    void everyClientPageByPageListsTheWholeLedger() {
+        QFETCH(int, pageSize);
+        QFETCH(QDate, from);
+        sales();
+        TfrmSldRecSub expected;
+        expected.ShowParty({21, 22}, S("华联"), from, March31);
+        expected.FetchAllRows();
+        TfrmSldRecSub ledger;
+        ledger.model()->setPageSize(pageSize);
+        ledger.ShowParty(QList<qint64>{}, QString(), from, March31);
+        QVERIFY(ledger.model()->fetchAll());
+        QCOMPARE(ledger.rowCount(), expected.rowCount());
+        QVERIFY(ledger.rowCount() > 2 * pageSize);
+        for (int row = 0; row < expected.rowCount(); ++row)
+            for (const char* field :
+                 {"RowDate", "Summary", "BillNo", "DebitAmount", "CreditAmount", "Balance"})
+                QCOMPARE(ledger.cellText(row, field), expected.cellText(row, field));
+        for (const char* field : {"RowDate", "DebitAmount", "CreditAmount"})
+            QCOMPARE(footer(ledger, field), footer(expected, field));
+    }
+
     void columnMenuHidesAndShows() {
         purchases();
         TfrmSldPaySub ledger;
