@@ -112,7 +112,7 @@ const QList<DocumentKind>& documentKinds() {
          S("tabReceive"), S("ID"), S("RecNo"), S("RecDate"),
          cols("Id N, RecNo T, clientId N, RecDate D, TotReceiveIt N, PayModeId N, PayType N, "
               "BankId N, RemainMon N, UsrFlag N, AccountRec N, ManId T, BillNo T, ReMark T, "
-              "WholeNo N, SaleId N, ReceiveIt N, UserFlag N"),
+              "WholeNo N, SaleId N, ReceiveIt N, UserFlag N, TypeFlag N"),
          S("tabReceiveSub"), S("RecID"), cols("RecID N, ReceiveIt N, SaleID N, WholeNo N"),
          QString()},
         {S("付款单"), S(" 正在进行—7、复制付款主表记录"), S(" 正在进行—7、复制付款明细表记录"),

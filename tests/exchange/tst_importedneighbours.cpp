@@ -59,7 +59,8 @@ protected:
     // fixture's documents, then the branch's copy of all of them.
     void importTheBranchsNamesakes() {
         execOrFail(dm, S("INSERT INTO tabReceive (ID, RecNo, ClientID, RecDate, TotReceiveIt, "
-                         "WholeNo) VALUES (1006, 'SK-1', 2, '2024-03-10 00:00:00', 5, 1006)"));
+                         "WholeNo, TypeFlag) VALUES (1006, 'SK-1', 2, '2024-03-10 00:00:00', 5, "
+                         "1006, 1)"));
         execOrFail(dm, S("INSERT INTO tabPay (ID, PayNo, SupplyID, PayDate, TotPayIt, WholeNo) "
                          "VALUES (1007, 'FK-1', 1, '2024-03-10 00:00:00', 5, 1007)"));
         execOrFail(dm, S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, ComeInBackTime, "
@@ -74,6 +75,10 @@ protected:
             QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM ") + S(table) +
                                              S(" WHERE ExchOrigin <> 0")),
                      1);
+        // A receipt keeps its kind (an offset against receivables here).
+        QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM tabReceive WHERE ExchOrigin <> 0 "
+                                       "AND TypeFlag = 1")),
+                 1);
         // The branch's copies differ where a lookup would tell them apart.
         execOrFail(dm, S("UPDATE tabSales SET SaleFlag = 1, StrikeFlag = 1 WHERE ExchOrigin <> 0"));
         for (const char* table : {"tabComeIn", "tabSaleBack", "tabComeInBack", "tabCheck"})
