@@ -116,7 +116,7 @@ inline bool Fill(TdmPublic& dm, const Span& span = {}) {
                     QStringLiteral("SELECT i % 2 + 1, AddDays(?, i % ?), '收支', CASE WHEN i % "
                                    "3 = 0 THEN -40 ELSE 60 END, 0, 500000 + i FROM n"),
                 {50000 / Scale(), span.first, span.days}) &&
-           Exec(dm, QStringLiteral("ANALYZE"));
+           BenchFigures::SettleAfterFill(dm);
 }
 
 // What the summary reports read beyond Fill, over the same days: 2,000
@@ -242,7 +242,7 @@ inline bool FillEveryKind(TdmPublic& dm, const Span& span = {}) {
                                    "1, 'P' || CAST(i % ? + 1 AS TEXT), 4, '001', 8, 1, 950000 + "
                                    "i, i % 2, 0 FROM n"),
                 {works, span.first, span.days, Products}) &&
-           Exec(dm, QStringLiteral("ANALYZE"));
+           BenchFigures::SettleAfterFill(dm);
 }
 
 } // namespace BenchReports

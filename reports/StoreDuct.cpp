@@ -173,7 +173,23 @@ QString TfrmStoreDuct::openingSql(QVariantList& values) const {
            ReportSql::counted(QStringLiteral("d")) + linesCondition(values) + QLatin1Char(')');
 }
 
-LedgerStatement TfrmStoreDuct::statementUpTo(const QVariant& after) const {
+QVariant TfrmStoreDuct::openingQuantity() const {
+    QVariantList values;
+    const QString sql = QStringLiteral("SELECT ") + openingSql(values);
+    DataQuery query(dmPublic->acnDB);
+    if (!TdmPublic::ExecQuery(query, sql, values, 1) || query.eof())
+        return {};
+    return query.money(0).toVariant();
+}
+
+QString TfrmStoreDuct::openingTerm(const QVariant& opening, QVariantList& values) const {
+    if (opening.isNull())
+        return openingSql(values);
+    values << opening;
+    return QStringLiteral("CAST(? AS NUMERIC(19,4))");
+}
+
+LedgerStatement TfrmStoreDuct::statementUpTo(const QVariant& opening, const QVariant& after) const {
     const QString products = openingProducts();
     LedgerStatement statement;
     QVariantList& values = statement.values;
@@ -182,7 +198,7 @@ LedgerStatement TfrmStoreDuct::statementUpTo(const QVariant& after) const {
            << (products.contains(QLatin1Char(',')) ? S("『期初库存数量总计』")
                                                    : S("『期初库存数量』"))
            << m_c.placeNames << products;
-    const QString opening = openingSql(values);
+    const QString openingRow = openingTerm(opening, values);
     values << ReportSql::dayStart(m_c.from) << after;
     const QString rows =
         QStringLiteral(
@@ -208,7 +224,7 @@ LedgerStatement TfrmStoreDuct::statementUpTo(const QVariant& after) const {
             "VARCHAR(10)) AS RowDate, CAST(? AS VARCHAR(255)) AS Summary, CAST(? AS "
             "VARCHAR(4000)) AS PlaceName, CAST(? AS VARCHAR(4000)) AS ProductText, CAST('' AS "
             "VARCHAR(255)) AS CUnit, CAST('' AS VARCHAR(255)) AS BillNo, ") +
-        opening +
+        openingRow +
         QStringLiteral(" AS Quantity, 1 AS Counted, 0 AS WinFlag, 0 AS WholeNo, 0 AS LineID "
                        "UNION ALL ") +
         rows + QStringLiteral(") r ORDER BY Sort, RowDate, WholeNo, LineID");
@@ -233,7 +249,10 @@ QVariant TfrmStoreDuct::pageBound(int lines) const {
 }
 
 LedgerStatement TfrmStoreDuct::Statement() const {
-    LedgerStatement statement = statementUpTo(ReportSql::dayAfter(m_c.to));
+    // The opening stock sums every line before the period (a million at a
+    // large set's end): read once here, not again by each page and the footers.
+    const QVariant opening = openingQuantity();
+    LedgerStatement statement = statementUpTo(opening, ReportSql::dayAfter(m_c.to));
     // A few chosen products are read whole through their own index: the walk
     // in the order of days would pass every other product's lines.
     const bool fewProducts =
@@ -242,8 +261,8 @@ LedgerStatement TfrmStoreDuct::Statement() const {
     // of a row needs only the rows before it, and a year of every product's
     // lines is not sorted and named for the first screen.
     if (!fewProducts)
-        statement.pages = [this](int offset, int limit) {
-            const LedgerStatement upTo = statementUpTo(pageBound(offset + limit - 1));
+        statement.pages = [this, opening](int offset, int limit) {
+            const LedgerStatement upTo = statementUpTo(opening, pageBound(offset + limit - 1));
             // The model adds its own LIMIT after the page's.
             PagedQueryModel::KeyedPage page{QStringLiteral("SELECT * FROM (") + upTo.sql +
                                                 QStringLiteral(" LIMIT ? OFFSET ?) k ORDER BY Seq"),
@@ -251,21 +270,26 @@ LedgerStatement TfrmStoreDuct::Statement() const {
             page.values << limit << offset;
             return page;
         };
-    // The footers: the opening row and every line, without names, numbers or order.
+    // The footers: the opening row, then every line summed in one pass
+    // (counted lines in or out by their sign), without names, numbers or order.
     QVariantList& f = statement.footerValues;
-    const QString opening = openingSql(f);
+    const QString openingRow = openingTerm(opening, f);
     f << ReportSql::dayStart(m_c.from) << ReportSql::dayAfter(m_c.to);
+    const QString counted = ReportSql::counted(QStringLiteral("d"));
     statement.footerSql =
-        QStringLiteral("SELECT CASE WHEN Quantity > 0 THEN Quantity END AS InQty, CASE WHEN "
-                       "Quantity > 0 THEN NULL ELSE ABS(Quantity) END AS OutQty, Counted FROM "
-                       "(SELECT ") +
-        opening +
-        QStringLiteral(" AS Quantity, 1 AS Counted UNION ALL SELECT COALESCE(d.SNumber, 0), "
-                       "CASE WHEN ") +
-        ReportSql::counted(QStringLiteral("d")) +
-        QStringLiteral(" THEN 1 ELSE 0 END FROM TabStoreDuct d") + productJoin() +
+        QStringLiteral("SELECT 1 AS Listed, CASE WHEN Quantity > 0 THEN Quantity END AS InQty, "
+                       "CASE WHEN Quantity > 0 THEN NULL ELSE ABS(Quantity) END AS OutQty, 1 AS "
+                       "Counted FROM (SELECT ") +
+        openingRow +
+        QStringLiteral(" AS Quantity) o UNION ALL SELECT COUNT(*), SUM(CASE WHEN d.SNumber > 0 "
+                       "AND ") +
+        counted +
+        QStringLiteral(" THEN d.SNumber END), SUM(CASE WHEN COALESCE(d.SNumber, 0) <= 0 AND ") +
+        counted + QStringLiteral(" THEN -COALESCE(d.SNumber, 0) END), 1 FROM TabStoreDuct d") +
+        productJoin() +
         QStringLiteral(" WHERE d.RecDate >= ? AND d.RecDate < ? AND d.WinFlag < 12") +
-        linesCondition(f) + QStringLiteral(") r");
+        linesCondition(f);
+    statement.footerRowCount = QStringLiteral("Listed");
     return statement;
 }
 

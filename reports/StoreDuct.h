@@ -39,8 +39,12 @@ private:
     QString productJoin() const;
     // The opening stock before the period, as a scalar subquery.
     QString openingSql(QVariantList& values) const;
+    // That stock read now; null when the read failed.
+    QVariant openingQuantity() const;
+    // The opening read (bound), or the subquery where it could not be read.
+    QString openingTerm(const QVariant& opening, QVariantList& values) const;
     // The whole ledger with the period's lines up to the bound `after`.
-    LedgerStatement statementUpTo(const QVariant& after) const;
+    LedgerStatement statementUpTo(const QVariant& opening, const QVariant& after) const;
     // The end bound of the lines the first `lines` rows after the opening need.
     QVariant pageBound(int lines) const;
     void showPanel();

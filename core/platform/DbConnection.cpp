@@ -100,6 +100,14 @@ bool DbConnection::open(const ConnectionParams& params, OpenMode mode) {
         // million lines, and the summaries read the whole table: 400-700 ms
         // for what the index gives in 20-40.
         setup.exec(QStringLiteral("SET random_page_cost = 1.1"));
+        // Outside a transaction (the lists and reports) a kept statement is
+        // planned for its values each time. After five runs the server would
+        // otherwise settle on one plan for any values, priced for a few rows:
+        // a ledger over all time, run the sixth time, then fetched its
+        // million lines by the day index (735 ms, not 170). Transactions go
+        // back to the server's choice (beginTransaction): a save runs its
+        // small statements many times, and planning each doubled its time.
+        setup.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
     }
     return true;
 }
@@ -170,6 +178,9 @@ bool DbConnection::beginTransaction() {
     const QString begin = m_design.backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                                               : QStringLiteral("BEGIN");
     m_begunOnServer = runControl(begin);
+    // Undone by the transaction's end (see open()).
+    if (m_begunOnServer && m_design.backend == Backend::PostgreSQL)
+        m_begunOnServer = runControl(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
     if (!m_begunOnServer) {
         // Nothing may commit on its own while this level stands.
         m_doomed = true;

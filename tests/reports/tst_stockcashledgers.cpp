@@ -181,6 +181,10 @@ private slots:
         for (const char* field : {"Seq", "InQty", "OutQty", "Stock"})
             QCOMPARE(footer(paged, field), footer(whole, field));
         QCOMPARE(footer(paged, "Seq"), S("合计: 11 项"));
+        // In: the opening 15 and every counted line in; the reversed JH-8 counts nowhere.
+        QCOMPARE(footer(paged, "InQty"), S("38.00"));
+        QCOMPARE(footer(paged, "OutQty"), S("10.00"));
+        QCOMPARE(footer(paged, "Stock"), S("28.00"));
         QCOMPARE(figure(paged, 10, "Stock"),
                  Money::fromInt(15 + 8 - 3 - 2 - 1 - 4 + 4 + 6 + 2 + 3));
     }

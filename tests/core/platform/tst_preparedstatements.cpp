@@ -238,6 +238,44 @@ private slots:
         QCOMPARE(dm.qryCom1.text(0), QStringLiteral("n40"));
     }
 
+    // PostgreSQL settles on one plan for any values after a statement's
+    // fifth run, priced for a few rows: a report over all time then read its
+    // million lines by an index. Lists and reports (outside a transaction)
+    // are planned for their values each run; a save keeps the server's choice.
+    void keptReadsArePlannedForTheirValues() {
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("SQLite plans every run");
+        const auto plans = [this](const QString& marker, qint64& generic, qint64& custom) {
+            QVERIFY(dm.ExecSql(QStringLiteral("SELECT generic_plans, custom_plans FROM "
+                                              "pg_prepared_statements WHERE statement LIKE '%") +
+                                   marker + QStringLiteral("%'"),
+                               {}, 1));
+            QVERIFY(!dm.qryCom1.eof());
+            generic = dm.qryCom1.int64(0);
+            custom = dm.qryCom1.int64(1);
+        };
+        const auto mode = [this] {
+            return dm.ExecSql(QStringLiteral("SHOW plan_cache_mode"), {}, 1) ? dm.qryCom1.text(0)
+                                                                             : QString();
+        };
+        const QString read =
+            QStringLiteral("SELECT COUNT(*) AS outside_read FROM kept WHERE ID <= ?");
+        for (int run = 1; run <= 8; ++run)
+            QVERIFY(dm.ExecSql(read, {run}, 1));
+        qint64 generic = -1, custom = -1;
+        plans(QStringLiteral("outside_read"), generic, custom);
+        QCOMPARE(generic, 0);
+        QCOMPARE(custom, 8);
+        QCOMPARE(mode(), QStringLiteral("force_custom_plan"));
+        for (bool commit : {true, false}) {
+            TransactionGuard guard(dm.acnDB);
+            QCOMPARE(mode(), QStringLiteral("auto"));
+            if (commit)
+                QVERIFY(guard.commit());
+        }
+        QCOMPARE(mode(), QStringLiteral("force_custom_plan"));
+    }
+
     void reopenedConnectionPreparesAfresh() {
         QVERIFY(dm.ExecSql(selectName(), {6}, 1));
         dm.CloseMain();
