@@ -86,6 +86,12 @@ const QList<Case>& cases() {
              ledger.ShowParty(QList<qint64>{}, QString(), MonthFrom, MonthTo);
              return ledger.rowCount();
          }},
+        {"payables, all suppliers over all time",
+         [] {
+             TfrmSldPaySub ledger;
+             ledger.ShowParty(QList<qint64>{}, QString(), AllFrom, AllTo);
+             return ledger.rowCount();
+         }},
         {"receivables, one client over a year",
          [] {
              TfrmSldRecSub ledger;
