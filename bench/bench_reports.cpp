@@ -1,7 +1,8 @@
 // Speed of the detail ledgers, the pick list and a ledger's export on the
 // backend named by SALES_TEST_BACKEND ("sqlite" or "postgresql"), over the
 // account set of BenchReports.h: from the filter's OK to the first page with
-// its footers (one statement for the rows, one for the footers).
+// its footers (one statement for the rows, one for the footers). A ledger of
+// every product shows its first page before its footers: both are printed.
 
 #include "BenchReports.h"
 #include "core/reports/QryShow.h"
@@ -34,6 +35,17 @@ struct Case {
     std::function<int()> run; // answers the rows on the first page
 };
 
+// The time the last ledger shown took for footers it read after its first page.
+double lateFooterMillis = 0;
+
+double millis(const std::function<void()>& work);
+
+// The rows on the ledger's first page, once its footers are read too.
+int shown(LedgerWindow& ledger) {
+    lateFooterMillis = millis([&] { ledger.FinishFooters(); });
+    return ledger.rowCount();
+}
+
 ReportConditions period(const QDate& from, const QDate& to) {
     ReportConditions c;
     c.from = from;
@@ -51,7 +63,7 @@ const QList<Case>& cases() {
              c.productIds = {4712};
              c.productNames = QStringLiteral("商品4712");
              ledger.ShowConditions(c);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"product ledger, a type (100 products) over a month",
          [] {
@@ -60,55 +72,55 @@ const QList<Case>& cases() {
              c.productTypeCodes = {QStringLiteral("13")};
              c.typeNames = QStringLiteral("类12");
              ledger.ShowConditions(c);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"product ledger, all products over a year",
          [] {
              TfrmStoreDuct ledger;
              ledger.ShowConditions(period(Year2021From, Year2021To));
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"product ledger, all products over all time",
          [] {
              TfrmStoreDuct ledger;
              ledger.ShowConditions(period(AllFrom, AllTo));
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"payables, one supplier over a year",
          [] {
              TfrmSldPaySub ledger;
              ledger.ShowParty({350}, QStringLiteral("单位251"), Year2021From, Year2021To);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"payables, all suppliers over a month",
          [] {
              TfrmSldPaySub ledger;
              ledger.ShowParty(QList<qint64>{}, QString(), MonthFrom, MonthTo);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"payables, all suppliers over all time",
          [] {
              TfrmSldPaySub ledger;
              ledger.ShowParty(QList<qint64>{}, QString(), AllFrom, AllTo);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"receivables, one client over a year",
          [] {
              TfrmSldRecSub ledger;
              ledger.ShowParty({150}, QStringLiteral("单位51"), Year2021From, Year2021To);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"receivables, all clients over a month",
          [] {
              TfrmSldRecSub ledger;
              ledger.ShowParty(QList<qint64>{}, QString(), MonthFrom, MonthTo);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"receivables, all clients over all time",
          [] {
              TfrmSldRecSub ledger;
              ledger.ShowParty(QList<qint64>{}, QString(), AllFrom, AllTo);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"receivables, 17,001 chosen clients over a year (goal < 1000 ms)",
          [] {
@@ -117,13 +129,13 @@ const QList<Case>& cases() {
                  chosen << id;
              TfrmSldRecSub ledger;
              ledger.ShowParty(chosen, QStringLiteral("单位1,单位2"), Year2021From, Year2021To);
-             return ledger.rowCount();
+             return shown(ledger);
          }},
         {"cash journal, all accounts over a month",
          [] {
              TfrmMoney journal;
              journal.ShowAccount(QList<qint64>{}, QString(), MonthFrom, MonthTo);
-             return journal.rowCount();
+             return shown(journal);
          }},
         {"pick list of 10,000 products",
          [] {
@@ -165,9 +177,17 @@ int main(int argc, char** argv) {
     const char* backend = opened.backend();
     for (const Case& c : cases()) {
         int rows = 0;
+        lateFooterMillis = 0;
         const double ms = millis([&] { rows = c.run(); });
-        std::printf("%s: %s: %.1f ms to the first page (%d rows shown; goal < 300 ms)\n", backend,
-                    c.name, ms, rows);
+        // A ledger of every product shows its first page before its footers.
+        if (lateFooterMillis >= 0.05)
+            std::printf("%s: %s: %.1f ms to the first page (%d rows shown; goal < 300 ms), its "
+                        "footers after it %.1f ms\n",
+                        backend, c.name, ms - lateFooterMillis, rows, lateFooterMillis);
+        else
+            std::printf("%s: %s: %.1f ms to the first page with its footers (%d rows shown; goal "
+                        "< 300 ms)\n",
+                        backend, c.name, ms, rows);
     }
     {
         // About 100,000 rows at full scale: every product over 100 days.

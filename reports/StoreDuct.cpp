@@ -260,6 +260,9 @@ LedgerStatement TfrmStoreDuct::Statement() const {
     // A page reads only the lines up to its last one's day: the running stock
     // of a row needs only the rows before it, and a year of every product's
     // lines is not sorted and named for the first screen.
+    // The footers of every product's lines read the whole period: the first
+    // page shows before them, as the summary window's does.
+    statement.footersAfterPage = !fewProducts;
     if (!fewProducts)
         statement.pages = [this, opening](int offset, int limit) {
             const LedgerStatement upTo = statementUpTo(opening, pageBound(offset + limit - 1));

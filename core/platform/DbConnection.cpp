@@ -178,9 +178,10 @@ bool DbConnection::beginTransaction() {
     const QString begin = m_design.backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                                               : QStringLiteral("BEGIN");
     m_begunOnServer = runControl(begin);
-    // Undone by the transaction's end (see open()).
+    // Undone by the transaction's end (see open()). Were it refused, the
+    // transaction's next statement fails and the whole is rolled back.
     if (m_begunOnServer && m_design.backend == Backend::PostgreSQL)
-        m_begunOnServer = runControl(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
+        runControl(QStringLiteral("SET LOCAL plan_cache_mode = auto"));
     if (!m_begunOnServer) {
         // Nothing may commit on its own while this level stands.
         m_doomed = true;

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPdfWriter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -193,6 +194,8 @@ int LedgerWindow::rowCount() const {
 }
 
 bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
+    const int run = ++m_runs;
+    m_pendingFooters.reset();
     m_grid->clearSummaries();
     m_grid->clearSummaryValues();
     m_model->clearFormats();
@@ -234,6 +237,27 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
         if (c.kind != LedgerColumn::Hidden)
             m_grid->setColumnWidth(column, c.width);
     }
+    if (statement.footersAfterPage) {
+        m_pendingFooters = statement;
+        QTimer::singleShot(0, this, [this, run] {
+            if (run == m_runs)
+                FinishFooters();
+        });
+        WidenColumnsToFit(m_grid, [this](int column) { return m_grid->footerText(column); });
+        return true;
+    }
+    return footersRead(statement);
+}
+
+bool LedgerWindow::FinishFooters() {
+    if (!m_pendingFooters)
+        return true;
+    const LedgerStatement statement = std::move(*m_pendingFooters);
+    m_pendingFooters.reset();
+    return footersRead(statement);
+}
+
+bool LedgerWindow::footersRead(const LedgerStatement& statement) {
     if (!loadFooters(statement)) {
         AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + m_model->statement());
         m_model->clear();
@@ -309,6 +333,7 @@ void LedgerWindow::tbLocateClick() {
 }
 
 void LedgerWindow::FetchAllRows() {
+    FinishFooters();
     const int screenPage = m_model->pageSize();
     m_model->setPageSize(50000);
     m_model->fetchAll();

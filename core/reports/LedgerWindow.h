@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class ConditionPanel;
 class FooterGrid;
@@ -81,6 +82,9 @@ struct LedgerStatement {
     // the columns it shows are joined; `sql` is then unused and the footers
     // need `footerSql`.
     std::function<PagedQueryModel::KeyedPage(int offset, int limit)> pages;
+    // When set, the first page shows before the footers are read (they sum
+    // every row of the period, a million over all time).
+    bool footersAfterPage = false;
 };
 
 // The frame every detail ledger shares: tool bar, condition panel, the list
@@ -106,8 +110,12 @@ public:
     // The print pages into a PDF file; false when nothing was written.
     bool SavePdf(const QString& path);
     // Every row of the ledger in memory, read in large pages: each page
-    // computes the running balance from the first row again.
+    // computes the running balance from the first row again. The footers
+    // too, where they were left for after the first page.
     void FetchAllRows();
+    // The footers left for after the first page, read now; false when the
+    // database refused them (the ledger is then empty, as RunLedger leaves it).
+    bool FinishFooters();
 
     virtual QString ExportName() const = 0;
     virtual QStringList TitleLines() const { return {}; }
@@ -141,6 +149,7 @@ private:
     // The pages of print, preview and PDF: title lines, page header.
     GridPrinter printJob() const;
     bool loadFooters(const LedgerStatement& statement);
+    bool footersRead(const LedgerStatement& statement);
 
     LedgerLayout m_layout;
     LedgerModel* m_model = nullptr;
@@ -148,4 +157,7 @@ private:
     ConditionPanel* m_panel = nullptr;
     QMenu* m_columnMenu = nullptr;
     QHash<QString, QToolButton*> m_buttons;
+    std::optional<LedgerStatement> m_pendingFooters;
+    // Counts the runs, so a run's late footers never land on a later one.
+    int m_runs = 0;
 };

@@ -52,7 +52,9 @@ protected:
                    .data(Qt::ForegroundRole)
                    .value<QColor>() == QColor(Qt::red);
     }
-    static QString footer(const LedgerWindow& ledger, const char* field) {
+    // The footers as a clerk reads them once they show.
+    static QString footer(LedgerWindow& ledger, const char* field) {
+        ledger.FinishFooters();
         return ledger.grid()->footerText(ledger.columnOf(field));
     }
     // Moves the focus to the first row whose field shows `text`; false when none does.

@@ -189,6 +189,31 @@ private slots:
                  Money::fromInt(15 + 8 - 3 - 2 - 1 - 4 + 4 + 6 + 2 + 3));
     }
 
+    // Every product's footers sum the whole period (a million lines over all
+    // time): the first page shows before them, and a later run's rows never
+    // take an earlier run's late footers. Chosen products get theirs at once.
+    void footersOfEveryProductFollowTheFirstPage() {
+        movements();
+        TfrmStoreDuct ledger;
+        const int count = ledger.columnOf("Seq");
+        ledger.ShowConditions(march());
+        QCOMPARE(ledger.rowCount(), 8);
+        QCOMPARE(ledger.grid()->footerText(count), QString());
+        ReportConditions february = march();
+        february.from = QDate(2024, 2, 1);
+        february.to = QDate(2024, 2, 29);
+        ledger.ShowConditions(february);
+        QTest::qWait(0);
+        QCOMPARE(ledger.grid()->footerText(count), S("合计: 3 项"));
+        QCOMPARE(ledger.grid()->footerText(ledger.columnOf("InQty")), S("15.00"));
+        ReportConditions one = march();
+        one.productIds = {32};
+        one.productNames = S("垫圈");
+        ledger.ShowConditions(one);
+        QCOMPARE(ledger.grid()->footerText(count), S("合计: 2 项"));
+        QCOMPARE(ledger.grid()->footerText(ledger.columnOf("Stock")), S("11.00"));
+    }
+
     void reversedRowsShowRedAndMatchTheStockTable() {
         movements();
         QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE BillNo = 'XS-1'")));
