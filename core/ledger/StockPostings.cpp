@@ -49,6 +49,17 @@ StockKey keyOf(const StoreDuctRec& movement) {
 // Values bound into an IN list of this many marks at most per statement.
 constexpr qsizetype IdsPerStatement = 200;
 
+// Each ID once, as bound values, in the order first named.
+QVariantList distinctIds(const QStringList& ids) {
+    QVariantList values;
+    for (const QString& id : ids) {
+        const QVariant value = idValue(id);
+        if (!values.contains(value))
+            values << value;
+    }
+    return values;
+}
+
 QString marks(qsizetype count) {
     return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
 }
@@ -363,12 +374,7 @@ QString DuctValueCostPrice() {
 }
 
 bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds) {
-    QVariantList products;
-    for (const QString& id : productIds) {
-        const QVariant product = idValue(id);
-        if (!products.contains(product))
-            products << product;
-    }
+    const QVariantList products = distinctIds(productIds);
     for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
         const QVariantList chunk = products.mid(first, IdsPerStatement);
         // The products' running quantity and value, kept by the ledger's
@@ -392,12 +398,7 @@ bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds) {
 
 std::optional<QHash<QString, Money>> StockCostPrices(TdmPublic& dm, const QStringList& productIds) {
     QHash<QString, Money> prices;
-    QVariantList products;
-    for (const QString& id : productIds) {
-        const QVariant product = idValue(id);
-        if (!products.contains(product))
-            products << product;
-    }
+    const QVariantList products = distinctIds(productIds);
     for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
         const QVariantList chunk = products.mid(first, IdsPerStatement);
         DataQuery query(dm.acnDB);

@@ -144,6 +144,14 @@ inline QStringList fileColumn(const QString& path, const QString& statement) {
     return out;
 }
 
+// Empties the documents, their stock lines and the set's exchange records.
+inline bool clearDocuments(TdmPublic& dm) {
+    return TestRows::clearTables(
+        dm, {"TabStoreDuct", "tabStorage", "tabSales", "tabSaleSub", "tabComeIn", "tabComeInBack",
+             "tabSaleBack", "tabSaleBackSub", "tabCheck", "TabSubCheck", "tabProduct", "tabReceive",
+             "tabReceiveSub", "tabPay", "tabPaySub", "tabExchangeDoc", "tabExchangeLine"});
+}
+
 // Marks a file as made by another set, as a branch's file reaches this one.
 inline bool asBranch(const QString& path, const QString& identity = S("branch-a")) {
     return onFile(path, {S("UPDATE ExchangeOrigin SET Identity = '") + identity + S("'")});

@@ -53,11 +53,7 @@ class TestImportedJumps : public AccountSetCase {
     }
 
     void resetRows() override {
-        QVERIFY(TestRows::clearTables(dm, {"TabStoreDuct", "tabStorage", "tabSales", "tabSaleSub",
-                                           "tabComeIn", "tabComeInBack", "tabSaleBack",
-                                           "tabSaleBackSub", "tabCheck", "TabSubCheck",
-                                           "tabProduct", "tabReceive", "tabReceiveSub", "tabPay",
-                                           "tabPaySub", "tabExchangeDoc", "tabExchangeLine"}));
+        QVERIFY(clearDocuments(dm));
         execOrFail(dm, S("DELETE FROM tabExchangeOrigin WHERE ID <> 0"));
         execOrFail(dm, S("DELETE FROM tabClient WHERE ID IN (31, 32)"));
         QVERIFY(fill(dm, lines));

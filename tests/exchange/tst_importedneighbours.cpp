@@ -29,11 +29,7 @@ protected:
     QTemporaryDir folder;
 
     void resetRows() override {
-        QVERIFY(TestRows::clearTables(dm, {"TabStoreDuct", "tabStorage", "tabSales", "tabSaleSub",
-                                           "tabComeIn", "tabComeInBack", "tabSaleBack",
-                                           "tabSaleBackSub", "tabCheck", "TabSubCheck",
-                                           "tabProduct", "tabReceive", "tabReceiveSub", "tabPay",
-                                           "tabPaySub", "tabExchangeDoc", "tabExchangeLine"}));
+        QVERIFY(clearDocuments(dm));
         execOrFail(dm, S("DELETE FROM tabExchangeOrigin WHERE ID <> 0"));
         QVERIFY(fill(dm, lines));
     }

@@ -8,7 +8,6 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/Clock.h"
 #include "core/platform/DataFolderSeed.h"
-#include "core/widgets/TextInput.h"
 #include "finance/ChargeReceive.h"
 #include "finance/EarningEdit.h"
 #include "finance/EarningType.h"
@@ -19,6 +18,7 @@
 #include "finance/TransBill.h"
 #include "finance/TransportAdd.h"
 #include "support/AccountSetCase.h"
+#include "support/ControlTextTable.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -128,38 +128,29 @@ class TestFinanceTexts : public AccountSetCase {
 
 private slots:
     void controlCharactersAreRefused_data() {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("taken");
-        const QString nul = S("N") + QChar(0) + S("1");
-        const QString escape = S("N1") + QChar(0x1b);
-        const QList<std::pair<const char*, const char*>> fields{
+        ControlTextTable::addColumns();
+        const QList<ControlTextTable::Field> fields{
             {"expense line", "moAbout"},      {"expense type", "edtTypeName"},
             {"expense type", "edtAbout"},     {"transport bill", "edtNo"},
             {"transport bill", "edtGoWhere"}, {"transport bill", "edtRemark"},
             {"expense claim", "edtNo"},       {"expense claim", "edtDesc"},
             {"refund offset", "edtNo"},       {"refund offset", "edtRemark"}};
-        for (const auto& [dialog, field] : fields) {
-            QTest::addRow("%s %s NUL", dialog, field) << S(dialog) << S(field) << nul << false;
-            QTest::addRow("%s %s ESC", dialog, field) << S(dialog) << S(field) << escape << false;
-            QTest::addRow("%s %s plain", dialog, field)
-                << S(dialog) << S(field) << S("N-9") << true;
-        }
+        ControlTextTable::addRefused(fields, S("N"), S("1"));
+        for (const auto& [window, field] : fields)
+            QTest::addRow("%s %s plain", window, field)
+                << S(window) << S(field) << S("N-9") << true;
     }
     void controlCharactersAreRefused() {
-        QFETCH(QString, dialog);
+        QFETCH(QString, window);
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(bool, taken);
-        const qint64 written = dialog == S("expense line")     ? expenseLine(field, text)
-                               : dialog == S("expense type")   ? expenseType(field, text)
-                               : dialog == S("transport bill") ? transportBill(field, text)
-                               : dialog == S("expense claim")  ? expenseClaim(field, text)
+        const qint64 written = window == S("expense line")     ? expenseLine(field, text)
+                               : window == S("expense type")   ? expenseType(field, text)
+                               : window == S("transport bill") ? transportBill(field, text)
+                               : window == S("expense claim")  ? expenseClaim(field, text)
                                                                : refundOffset(field, text);
-        QVERIFY2(prompt->said(TextInput::ControlMessage) != taken,
-                 qPrintable(prompt->texts().join(S("|"))));
-        QCOMPARE(written, qint64(taken ? 1 : 0));
+        ControlTextTable::verify(*prompt, written, taken);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "production/ProductionFixture.h"
 #include "production/WorkSpecial.h"
 #include "support/AccountSetCase.h"
+#include "support/ControlTextTable.h"
 #include "support/DialogScript.h"
 #include "support/TestMain.h"
 
@@ -107,21 +108,16 @@ class TestProductionTexts : public AccountSetCase {
 
 private slots:
     void controlCharactersAreRefused_data() {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("taken");
-        const QString nul = S("甲") + QChar(0) + S("乙");
-        const QString escape = S("甲乙") + QChar(0x1b);
-        const QList<std::pair<const char*, const char*>> fields{
-            {"trade", "dedtTypeName"},         {"trade", "dmRemark"},
-            {"product group", "edtName"},      {"product group", "mRemark"},
-            {"material line", "pedtDuct"},     {"material line", "product text"},
-            {"bill of materials", "dectName"}, {"bill of materials", "edtRemark"}};
-        for (const auto& [window, field] : fields) {
-            QTest::addRow("%s %s NUL", window, field) << S(window) << S(field) << nul << false;
-            QTest::addRow("%s %s ESC", window, field) << S(window) << S(field) << escape << false;
-        }
+        ControlTextTable::addColumns();
+        ControlTextTable::addRefused({{"trade", "dedtTypeName"},
+                                      {"trade", "dmRemark"},
+                                      {"product group", "edtName"},
+                                      {"product group", "mRemark"},
+                                      {"material line", "pedtDuct"},
+                                      {"material line", "product text"},
+                                      {"bill of materials", "dectName"},
+                                      {"bill of materials", "edtRemark"}},
+                                     S("甲"), S("乙"));
         QTest::newRow("trade name plain") << S("trade") << S("dedtTypeName") << S("电工") << true;
         QTest::newRow("group name plain")
             << S("product group") << S("edtName") << S("组二") << true;
@@ -143,9 +139,7 @@ private slots:
                                : window == S("product group") ? productGroup(field, text)
                                : window == S("material line") ? materialLine(field, text)
                                                               : billOfMaterials(field, text);
-        QVERIFY2(prompt->said(TextInput::ControlMessage) != taken,
-                 qPrintable(prompt->texts().join(S("|"))));
-        QCOMPARE(written, qint64(taken ? 1 : 0));
+        ControlTextTable::verify(*prompt, written, taken);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleInput.h"
 #include "support/AccountSetCase.h"
+#include "support/ControlTextTable.h"
 #include "support/LineSink.h"
 #include "support/TestMain.h"
 
@@ -68,35 +69,24 @@ class TestSalesTexts : public AccountSetCase {
 
 private slots:
     void controlCharactersAreRefused_data() {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("taken");
-        const QString nul = S("B") + QChar(0) + S("1");
-        const QString escape = S("B1") + QChar(0x1b);
-        for (const char* field : {"edtBatchNo", "pedtDuct"}) {
-            QTest::addRow("sale line %s NUL", field) << S("sale line") << S(field) << nul << false;
-            QTest::addRow("sale line %s ESC", field)
-                << S("sale line") << S(field) << escape << false;
-        }
+        ControlTextTable::addColumns();
+        ControlTextTable::addRefused({{"sale line", "edtBatchNo"},
+                                      {"sale line", "pedtDuct"},
+                                      {"discount rule", "edtRemark"}},
+                                     S("B"), S("1"));
         QTest::newRow("sale line plain batch")
             << S("sale line") << S("edtBatchNo") << S("B2") << true;
-        QTest::newRow("discount remark NUL")
-            << S("discount rule") << S("edtRemark") << nul << false;
-        QTest::newRow("discount remark ESC")
-            << S("discount rule") << S("edtRemark") << escape << false;
         QTest::newRow("discount remark plain")
             << S("discount rule") << S("edtRemark") << S("年终") << true;
     }
     void controlCharactersAreRefused() {
-        QFETCH(QString, dialog);
+        QFETCH(QString, window);
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(bool, taken);
         const qint64 written =
-            dialog == S("sale line") ? saleLine(field, text) : discountRule(field, text);
-        QCOMPARE(prompt->said(TextInput::ControlMessage), !taken);
-        QCOMPARE(written, qint64(taken ? 1 : 0));
+            window == S("sale line") ? saleLine(field, text) : discountRule(field, text);
+        ControlTextTable::verify(*prompt, written, taken);
     }
 };
 

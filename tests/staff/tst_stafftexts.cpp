@@ -5,7 +5,6 @@
 // or an algorithm, which take several lines, keeps its line breaks.
 
 #include "core/platform/Prompt.h"
-#include "core/widgets/TextInput.h"
 #include "staff/IntroPage.h"
 #include "staff/ManEdit.h"
 #include "staff/Manager.h"
@@ -16,6 +15,7 @@
 #include "staff/WageSheet.h"
 #include "staff/WageSheetModel.h"
 #include "support/AccountSetCase.h"
+#include "support/ControlTextTable.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -176,25 +176,23 @@ private:
 
 private slots:
     void controlCharactersAreRefused_data() {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("taken");
-        const QString nul = S("甲") + QChar(0) + S("乙");
-        const QString escape = S("甲乙") + QChar(0x1b);
-        const QList<std::pair<const char*, const char*>> fields{
-            {"organisation", "edtOrgName"}, {"organisation", "edtState"},
-            {"organisation", "moRemark"},   {"person", "edtName"},
-            {"person", "edtCardNo"},        {"person", "mmRemark"},
-            {"referral", "edtID"},          {"referral", "moRemark"},
-            {"wage item", "edtRemark"},     {"wage grade", "edtGrdName"},
-            {"wage grade", "edtGrdRemark"}, {"algorithm", "cbAlgorithm"},
-            {"algorithm", "memAlgorithm"},  {"wage report", "edtName"},
-            {"wage sheet", "签名"}};
-        for (const auto& [window, field] : fields) {
-            QTest::addRow("%s %s NUL", window, field) << S(window) << S(field) << nul << false;
-            QTest::addRow("%s %s ESC", window, field) << S(window) << S(field) << escape << false;
-        }
+        ControlTextTable::addColumns();
+        ControlTextTable::addRefused({{"organisation", "edtOrgName"},
+                                      {"organisation", "edtState"},
+                                      {"organisation", "moRemark"},
+                                      {"person", "edtName"},
+                                      {"person", "edtCardNo"},
+                                      {"person", "mmRemark"},
+                                      {"referral", "edtID"},
+                                      {"referral", "moRemark"},
+                                      {"wage item", "edtRemark"},
+                                      {"wage grade", "edtGrdName"},
+                                      {"wage grade", "edtGrdRemark"},
+                                      {"algorithm", "cbAlgorithm"},
+                                      {"algorithm", "memAlgorithm"},
+                                      {"wage report", "edtName"},
+                                      {"wage sheet", "签名"}},
+                                     S("甲"), S("乙"));
         QTest::newRow("organisation name plain")
             << S("organisation") << S("edtOrgName") << S("市场部") << true;
         QTest::newRow("person card plain") << S("person") << S("edtCardNo") << S("3101") << true;
@@ -227,9 +225,7 @@ private slots:
                                : window == S("algorithm")  ? algorithm(field, text)
                                : window == S("wage sheet") ? wageSheet(field, text)
                                                            : wageReport(field, text);
-        QVERIFY2(prompt->said(TextInput::ControlMessage) != taken,
-                 qPrintable(prompt->texts().join(S("|"))));
-        QCOMPARE(written, qint64(taken ? 1 : 0));
+        ControlTextTable::verify(*prompt, written, taken);
     }
 };
 

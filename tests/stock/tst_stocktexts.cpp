@@ -10,6 +10,7 @@
 #include "stock/RecPrdtInput.h"
 #include "stock/StockDocFixture.h"
 #include "support/AccountSetCase.h"
+#include "support/ControlTextTable.h"
 #include "support/LineSink.h"
 #include "support/TestMain.h"
 
@@ -86,20 +87,14 @@ class TestStockTexts : public AccountSetCase {
 
 private slots:
     void controlCharactersAreRefused_data() {
-        QTest::addColumn<QString>("dialog");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("taken");
-        const QString nul = S("B") + QChar(0) + S("1");
-        const QString escape = S("B1") + QChar(0x1b);
-        const QList<std::pair<const char*, const char*>> fields{
-            {"purchase line", "edtBatchNo"}, {"purchase line", "pedtDuct"},
-            {"assembly line", "pedtDuct"},   {"assembly line", "product text"},
-            {"repricing line", "pedtDuct"},  {"repricing line", "product text"}};
-        for (const auto& [dialog, field] : fields) {
-            QTest::addRow("%s %s NUL", dialog, field) << S(dialog) << S(field) << nul << false;
-            QTest::addRow("%s %s ESC", dialog, field) << S(dialog) << S(field) << escape << false;
-        }
+        ControlTextTable::addColumns();
+        ControlTextTable::addRefused({{"purchase line", "edtBatchNo"},
+                                      {"purchase line", "pedtDuct"},
+                                      {"assembly line", "pedtDuct"},
+                                      {"assembly line", "product text"},
+                                      {"repricing line", "pedtDuct"},
+                                      {"repricing line", "product text"}},
+                                     S("B"), S("1"));
         QTest::newRow("purchase line plain batch")
             << S("purchase line") << S("edtBatchNo") << S("B2") << true;
         QTest::newRow("assembly line plain")
@@ -108,15 +103,14 @@ private slots:
             << S("repricing line") << S("product text") << S("产品P") << true;
     }
     void controlCharactersAreRefused() {
-        QFETCH(QString, dialog);
+        QFETCH(QString, window);
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(bool, taken);
-        const qint64 handed = dialog == S("purchase line")   ? purchaseLine(field, text)
-                              : dialog == S("assembly line") ? assemblyLine(field, text)
+        const qint64 handed = window == S("purchase line")   ? purchaseLine(field, text)
+                              : window == S("assembly line") ? assemblyLine(field, text)
                                                              : repricingLine(field, text);
-        QCOMPARE(prompt->said(TextInput::ControlMessage), !taken);
-        QCOMPARE(handed, qint64(taken ? 1 : 0));
+        ControlTextTable::verify(*prompt, handed, taken);
     }
 };
 
