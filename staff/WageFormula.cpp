@@ -250,6 +250,31 @@ bool isWordChar(QChar c) {
     return c.isLetter() || c.isDigit() || c == u'_';
 }
 
+// Both backends fold the case of a bare name in ASCII only, so names and
+// words are matched that way: Unicode case mapping would read "abſ" as ABS
+// and "Ω奖金" as another column than the database finds.
+QString asciiUpper(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return folded;
+}
+
+QString asciiLower(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return folded;
+}
+
+// A control character inside a string would be stored as it stands, and the
+// one that stands for a quote in stored text would come back as a quote.
+bool isControl(QChar c) {
+    return (c.unicode() < 0x20 && !isBlank(c)) || c.unicode() == 0x7f;
+}
+
 const QString& blank() {
     static const QString text = QStringLiteral(" ");
     return text;
@@ -353,7 +378,11 @@ bool validItemName(const QString& name) {
     static const QRegularExpression shape(QStringLiteral("^[\\p{L}_][\\p{L}\\p{Nd}_]*$"));
     if (name.isEmpty() || name.size() > ItemNameLimit || !shape.match(name).hasMatch())
         return false;
-    const QString word = name.toUpper();
+    // A capital outside ASCII (Ω, Ä, Ａ) names a column the databases never
+    // find again under its bare spelling: the column is made lower-case.
+    if (name.toLower() != asciiLower(name))
+        return false;
+    const QString word = asciiUpper(name);
     return !clauseWords().contains(word) && !functionWords().contains(word) &&
            !typeWords().contains(word) && !reservedWords().contains(word);
 }
@@ -391,10 +420,13 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
 
     QSet<QString> items;
     for (const QString& name : itemNames)
-        items.insert(name.toLower());
+        items.insert(asciiLower(name));
 
     const QString text = statement.mid(StatementPrefix.size());
     const qsizetype size = text.size();
+    for (const QChar c : text)
+        if (isControl(c))
+            return refuse(QString(c));
     Token last = Token::Start;
     QString lastWord; // the clause word when `last` is Clause
     qsizetype i = 0;
@@ -451,7 +483,7 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
                     name += text.at(j);
                 }
             }
-            if (!items.contains(name.toLower()))
+            if (!items.contains(asciiLower(name)))
                 return refuse(text.mid(i, j + 1 - i));
             i = j + 1;
             last = Token::Name;
@@ -473,7 +505,7 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
             while (j < size && isWordChar(text.at(j)))
                 ++j;
             const QString word = text.mid(i, j - i);
-            const QString upper = word.toUpper();
+            const QString upper = asciiUpper(word);
             if (last == Token::Start && upper != QStringLiteral("SET"))
                 return refuse(word);
             if (last == Token::As) {
@@ -487,7 +519,7 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
             } else if (clauseWords().contains(upper)) {
                 last = Token::Clause;
                 lastWord = upper;
-            } else if (items.contains(word.toLower()) && !reservedWords().contains(upper)) {
+            } else if (items.contains(asciiLower(word)) && !reservedWords().contains(upper)) {
                 last = Token::Name;
             } else {
                 return refuse(word);
@@ -528,7 +560,7 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
 QStringList assignedItems(const QString& statement, const QStringList& itemNames) {
     QHash<QString, QString> spelling;
     for (const QString& name : itemNames)
-        spelling.insert(name.toLower(), name);
+        spelling.insert(asciiLower(name), name);
     const QString text = statement.mid(StatementPrefix.size());
     const qsizetype size = text.size();
     QStringList assigned;
@@ -536,8 +568,8 @@ QStringList assignedItems(const QString& statement, const QStringList& itemNames
     bool target = false; // the next name is one the SET list assigns
     qsizetype i = 0;
     auto take = [&](const QString& name) {
-        if (target && spelling.contains(name.toLower()))
-            assigned << spelling.value(name.toLower());
+        if (target && spelling.contains(asciiLower(name)))
+            assigned << spelling.value(asciiLower(name));
         target = false;
     };
     while (i < size) {
@@ -566,7 +598,7 @@ QStringList assignedItems(const QString& statement, const QStringList& itemNames
             while (j < size && isWordChar(text.at(j)))
                 ++j;
             const QString word = text.mid(i, j - i);
-            const QString upper = word.toUpper();
+            const QString upper = asciiUpper(word);
             if (depth == 0 && upper == QStringLiteral("WHERE"))
                 break;
             if (depth == 0 && upper == QStringLiteral("SET"))
@@ -585,6 +617,67 @@ QStringList assignedItems(const QString& statement, const QStringList& itemNames
         }
     }
     return assigned;
+}
+
+bool textInArithmetic(const QString& statement, const QStringList& textItems) {
+    QSet<QString> texts;
+    for (const QString& name : textItems)
+        texts.insert(asciiLower(name));
+    // The statement as tokens: a text item, an arithmetic operator, a bracket,
+    // or anything else.
+    enum class Kind { TextItem, Arithmetic, Bracket, Other };
+    QList<Kind> tokens;
+    const QString text = statement.mid(StatementPrefix.size());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = text.at(i);
+        if (isBlank(c)) {
+            ++i;
+        } else if (c == u'\'' || c == u'"') {
+            QString inside;
+            qsizetype j = i + 1;
+            while (j < size) {
+                if (text.at(j) == c) {
+                    if (j + 1 < size && text.at(j + 1) == c) {
+                        inside += c;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                inside += text.at(j++);
+            }
+            tokens << (c == u'"' && texts.contains(asciiLower(inside)) ? Kind::TextItem
+                                                                       : Kind::Other);
+            i = j + 1;
+        } else if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < size && (isWordChar(text.at(j)) || text.at(j) == u'.'))
+                ++j;
+            tokens << (texts.contains(asciiLower(text.mid(i, j - i))) ? Kind::TextItem
+                                                                      : Kind::Other);
+            i = j;
+        } else {
+            tokens << (QStringLiteral("+-*/%").contains(c) ? Kind::Arithmetic
+                       : c == u'(' || c == u')'            ? Kind::Bracket
+                                                           : Kind::Other);
+            ++i;
+        }
+    }
+    // A text item is in arithmetic when the nearest token on either side,
+    // brackets aside, is an arithmetic operator.
+    const auto neighbour = [&tokens](qsizetype from, int step) {
+        for (qsizetype k = from + step; k >= 0 && k < tokens.size(); k += step)
+            if (tokens.at(k) != Kind::Bracket)
+                return tokens.at(k);
+        return Kind::Other;
+    };
+    for (qsizetype k = 0; k < tokens.size(); ++k)
+        if (tokens.at(k) == Kind::TextItem &&
+            (neighbour(k, -1) == Kind::Arithmetic || neighbour(k, 1) == Kind::Arithmetic))
+            return true;
+    return false;
 }
 
 QString columnType(ItemType type, const DbConnection& connection) {
@@ -608,6 +701,18 @@ QStringList itemNames(TdmPublic& dm) {
     QStringList names;
     if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT fldName FROM TabSalDefine ORDER BY ID"),
                               {}, 1))
+        return names;
+    for (; !query.eof(); query.next())
+        names << query.text(0);
+    return names;
+}
+
+QStringList textItemNames(TdmPublic& dm) {
+    DataQuery query(dm.acnDB);
+    QStringList names;
+    if (!TdmPublic::ExecQuery(
+            query, QStringLiteral("SELECT fldName FROM TabSalDefine WHERE fldType = ? ORDER BY ID"),
+            {int(ItemType::Text)}, 1))
         return names;
     for (; !query.eof(); query.next())
         names << query.text(0);
@@ -682,8 +787,9 @@ CheckResult check(TdmPublic& dm, const QString& text) {
         }
     }
     const QList<bool> taken = trialRun(dm, toTry);
+    const QStringList texts = textItemNames(dm);
     for (int k = 0; k < tried.size(); ++k) {
-        if (taken.at(k))
+        if (taken.at(k) && !textInArithmetic(toTry.at(k), texts))
             continue;
         const int i = tried.at(k);
         result.refusedByTrial[i] = true;

@@ -68,6 +68,11 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames,
 // The items a statement's SET list assigns, in the item list's spelling.
 QStringList assignedItems(const QString& statement, const QStringList& itemNames);
 
+// Whether a text item stands in arithmetic (+ - * / %). PostgreSQL refuses
+// such a statement and SQLite reads the text as a number, so both treat it
+// as a statement that failed.
+bool textInArithmetic(const QString& statement, const QStringList& textItems);
+
 // The column type of an item on the connection's backend, with " NULL".
 QString columnType(ItemType type, const DbConnection& connection);
 // An item's column name as written into statements: the driver's quoting of
@@ -77,6 +82,8 @@ QString quotedColumn(const DbConnection& connection, const QString& name);
 
 // The item names in key order, or nothing when the read failed.
 QStringList itemNames(TdmPublic& dm);
+// The names of the text items.
+QStringList textItemNames(TdmPublic& dm);
 
 // Drops and creates TabSalaryEx with one column per wage item. Joins the
 // caller's transaction when there is one.

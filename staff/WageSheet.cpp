@@ -49,6 +49,13 @@ bool initialise(TdmPublic& dm, const WageRange& range, const QList<WageSheet::It
     const QString sheetRows = range.staffCondition(numberText(db), &values);
     if (!dm.ExecSql(S("DELETE FROM TabSalary WHERE ") + sheetRows, values))
         return false;
+    // A person deleted since an earlier run belongs to no object any more:
+    // an organisation's run takes his row away, or no run ever would.
+    if (!range.exact &&
+        !dm.ExecSql(S("DELETE FROM TabSalary WHERE ") + numberText(db) +
+                    S(" <> '' AND NOT EXISTS (SELECT 1 FROM tabMan m WHERE m.ManID = ") +
+                    numberText(db) + S(")")))
+        return false;
     QVariantList insertValues{range.month()};
     const QString staff = range.staffCondition(S("m.ManID"), &insertValues);
     const QString insert =
@@ -168,17 +175,20 @@ bool runAlgorithm(TdmPublic& dm, const QStringList& statements, const QList<Wage
                   const std::function<bool(const QString&)>& allowed,
                   const WageSheet::Progress& progress, WageSheet::RunResult& result) {
     QStringList names;
+    QStringList texts;
     QList<WageSheet::Item> numeric;
     for (const WageSheet::Item& item : list) {
         names << item.name;
         if (item.type == 0 || item.type == 1)
             numeric << item;
+        else
+            texts << item.name;
     }
     std::optional<Figures> before = readFigures(dm, numeric);
     if (!before)
         return false;
     for (const QString& statement : statements) {
-        if (!allowed(statement)) {
+        if (!allowed(statement) || WageFormula::textInArithmetic(statement, texts)) {
             result.failed << statement;
             step(progress, true);
             continue;

@@ -126,6 +126,13 @@ private slots:
         QTest::newRow("type word") << S("numeric") << false;
         // A name like a server function is fine: it is never called.
         QTest::newRow("server function's name") << S("query_to_xml") << true;
+        // The databases fold bare names in ASCII only: such a column would be
+        // made lower-case and never found again under the name.
+        QTest::newRow("greek capital") << S("Ω奖金") << false;
+        QTest::newRow("latin capital with umlaut") << S("Älter") << false;
+        QTest::newRow("full-width capitals") << S("ＡＢ") << false;
+        QTest::newRow("greek small letter") << S("ω奖金") << true;
+        QTest::newRow("long s, a small letter") << S("maſs") << true;
     }
     void validatesItemNames() {
         QFETCH(QString, name);
@@ -184,6 +191,22 @@ private slots:
             << prefixed("set 签名 = '\\' || 签名 || ', 签名 = 1'") << false;
         QTest::newRow("a space no backend skips")
             << prefixed("set 实发工资 = 基本工资\u00a0+ 1") << false;
+        // Names match their words in ASCII only: Unicode upper-casing reads
+        // these as ABS, COALESCE and CAST, which the server would then call.
+        QTest::newRow("long s for ABS") << prefixed("set 实发工资 = abſ(实发工资)") << false;
+        QTest::newRow("long s for COALESCE") << prefixed("set 签名 = coaleſce(签名, 'x')") << false;
+        QTest::newRow("ligature for CAST")
+            << prefixed("set 签名 = caﬆ(实发工资 AS VARCHAR(20))") << false;
+        QTest::newRow("dotless i for IN")
+            << prefixed("set 实发工资 = 1 where 月份 ın (1, 2)") << false;
+        // Stored text keeps a quote as character 30: typed, it would come
+        // back as a quote that ends the string.
+        QTest::newRow("the quote code inside a string")
+            << prefixed("set 签名 = 'a") + QChar(QuoteCode) + S(" || current_user || ") +
+                   QChar(QuoteCode) + S("b'")
+            << false;
+        QTest::newRow("another control character inside a string")
+            << prefixed("set 签名 = 'a") + QChar(u'\x01') + S("'") << false;
         QTest::newRow("over 255 characters")
             << prefixed(" set 签名 = '") + QString(240, u'x') + S("'") << false;
     }

@@ -130,6 +130,52 @@ private slots:
         QCOMPARE(sheetMoney(dm, "实发工资", S("00101001")), M("1"));
     }
 
+    // A person deleted since a run belongs to no object any more: the next
+    // organisation's run takes his row away.
+    void aRunRemovesThePeopleDeletedSince_data() {
+        QTest::addColumn<QString>("object");
+        QTest::newRow("the whole company") << S("0");
+        QTest::newRow("another organisation") << S("002");
+    }
+    void aRunRemovesThePeopleDeletedSince() {
+        QFETCH(QString, object);
+        QVERIFY(WageSheet::run(dm, range(S("0"), false)).ok);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary")), qint64(3));
+        execOrFail(dm, S("DELETE FROM tabMan WHERE ManID = '00101001'"));
+        QVERIFY(WageSheet::run(dm, range(object, false)).ok);
+        QCOMPARE(column(dm, S("SELECT 人员编号 FROM TabSalary ORDER BY 人员编号")),
+                 (QStringList{S("001001"), S("002001")}));
+    }
+
+    // A text item in arithmetic: PostgreSQL refuses the statement, SQLite
+    // would read the text as a number. On both the statement is told as
+    // failed and the run goes on.
+    void textInArithmeticFailsAloneOnBothBackends_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("bare") << S("UPDATE TabSalary  set 应发工资 = 签名 + 1");
+        QTest::newRow("in brackets") << S("UPDATE TabSalary  set 应发工资 = 2 * (签名)");
+        QTest::newRow("quoted") << S("UPDATE TabSalary  set 应发工资 = 1 - \"签名\"");
+        QTest::newRow("in the where part")
+            << S("UPDATE TabSalary  set 应发工资 = 1 where 签名 / 2 > 0");
+    }
+    void textInArithmeticFailsAloneOnBothBackends() {
+        QFETCH(QString, statement);
+        const QStringList statements = {statement, S("UPDATE TabSalary  set 基本工资 = 2000")};
+        for (const QString& text : statements)
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (706, ?)"), {text});
+        WageRange r = range(S("00101001"), true);
+        r.algorithmId = S("706");
+        const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QVERIFY(result.ok);
+        QCOMPARE(result.failed, QStringList{statement});
+        QCOMPARE(sheetMoney(dm, "基本工资", S("00101001")), M("2000"));
+        QCOMPARE(sheetMoney(dm, "应发工资", S("00101001")), Money());
+        // The editor's check marks it the same way on both.
+        const WageFormula::CheckResult checked =
+            WageFormula::check(dm, statement.mid(WageFormula::StatementPrefix.size()) + S(";"));
+        QCOMPARE(checked.refusedByTrial, QList<bool>{true});
+    }
+
     void hostileStoredStatementsAreToldAndNeverRun() {
         // Text put into the table behind the editor's back is checked again.
         const QStringList statements = {
