@@ -446,10 +446,11 @@ CollectionMode ClientContribution() {
     // What is owed is what the receivables ledger counts: sales less what
     // receipts gave to bills, a cash sale received when made. A return
     // lowers it only through its offset receipt; one refunded in money or to
-    // the balance leaves the bills owed. So each return counts once: shown
-    // as returned, and what came in is net of it.
+    // the balance leaves the bills owed. What came in is what receipts gave
+    // to the client's bills (an offset receipt too) and the cash sales, so it
+    // is never below 0 and owed need not be sold less returned less received.
     const QString owing = S("(COALESCE(sa.Amount, 0) - COALESCE(rc.Amount, 0))");
-    const QString received = S("(COALESCE(rc.Amount, 0) - COALESCE(sb.Amount, 0))");
+    const QString received = S("COALESCE(rc.Amount, 0)");
     m.source = S("FROM tabClient c") + ClientCode +
                S(" LEFT JOIN (SELECT s.ClientID, SUM(s.RecNum) AS Amount FROM tabSales s WHERE ") +
                Counted("s") +
@@ -495,7 +496,7 @@ CollectionMode SupplierContribution() {
     // opposite. Its save refunds it, into an account or onto the supplier's
     // advance balance, so it leaves the bills owed: what is owed is what the
     // payables ledger counts, bills less what payments gave to them, and
-    // what was paid is net of the refunds, each return counted once.
+    // what was paid is what payments gave to the bills, never below 0.
     m.source = S("FROM tabClient c") + SupplierCategory +
                S(" LEFT JOIN (SELECT h.SupplyID, SUM(h.PayNum) AS Amount FROM tabComeIn h WHERE ") +
                Counted("h") +
@@ -514,7 +515,7 @@ CollectionMode SupplierContribution() {
         C(S("sg.MyCode"), "Category", "供应商类别"),
         Amount(S("COALESCE(ba.Amount, 0)"), "Bought", "进货金额"),
         Amount(S("COALESCE(bb.Amount, 0)"), "Returned", "退货金额"),
-        Amount(S("COALESCE(bp.Amount, 0) - COALESCE(bb.Amount, 0)"), "Paid", "已付金额"),
+        Amount(S("COALESCE(bp.Amount, 0)"), "Paid", "已付金额"),
         Amount(S("COALESCE(ba.Amount, 0) - COALESCE(bp.Amount, 0)"), "Owing", "累计欠款金额"),
         Key(S("c.ID"), "PartyID")};
     m.keys = {S("PartyID")};

@@ -332,7 +332,7 @@ private slots:
         QTest::addColumn<QString>("figures");
         QTest::newRow("supplier contribution")
             << "mode 13"
-            << "进货金额 240.00, 退货金额 18.00, 已付金额 122.00, 累计欠款金额 100.00";
+            << "进货金额 240.00, 退货金额 18.00, 已付金额 140.00, 累计欠款金额 100.00";
         QTest::newRow("bill totals chart") << "chart"
                                            << "2024年3月 18.00, 累计：￥18.00";
         QTest::newRow("purchase returns, mode 8") << "mode 8"
@@ -548,11 +548,11 @@ private slots:
         QCOMPARE(texts(*open(9), S("退货单号")), QStringList{S("XT-400")});
         auto clients = open(12);
         // Client 21: sales 60 + 25 (the reversed 99 left out), a return of 12
-        // refunded (the reversed 24 left out), 40 received: 28 net of the
-        // refund, and the bills still owe 45.
+        // refunded (the reversed 24 left out), 40 received (a refund is no
+        // receipt), and the bills still owe 45.
         QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("销售金额")), S("￥85.00"));
         QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("退货金额")), S("￥12.00"));
-        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("已收金额")), S("￥28.00"));
+        QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("已收金额")), S("￥40.00"));
         QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("欠款金额")), S("￥45.00"));
         QCOMPARE(cell(*clients, S("客户编号"), S("C21"), S("所剩额度")), S("￥955.00"));
         // A client without activity: zeros and its whole credit.

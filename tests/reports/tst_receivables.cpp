@@ -325,26 +325,34 @@ private slots:
         QTest::addColumn<QString>("contribution"); // sold, returned, came in, owed
         QTest::addColumn<QString>("advance");      // the advance balance's closing
         // Client 21 buys 5 at 10 (50.00); supplier 11 buys 40 at 6 (240.00) and pays 140.00.
+        // What came in is what receipts gave to the bills (an offset receipt
+        // too) and the cash sales, never net of a refund.
         QTest::newRow("sales return refunded in cash") << "sale received, cash"
                                                        << "0.00 50.00 50.00 0.00"
-                                                       << "50.00 50.00 0.00 0.00"
+                                                       << "50.00 50.00 50.00 0.00"
                                                        << "0.00";
         QTest::newRow("sales return onto the balance") << "sale received, balance"
                                                        << "0.00 50.00 50.00 0.00"
-                                                       << "50.00 50.00 0.00 0.00"
+                                                       << "50.00 50.00 50.00 0.00"
                                                        << "50.00";
         QTest::newRow("sales return set off against the bill") << "sale, offset"
                                                                << "0.00 50.00 50.00 0.00"
-                                                               << "50.00 50.00 0.00 0.00"
+                                                               << "50.00 50.00 50.00 0.00"
                                                                << "0.00";
+        // Refunded in cash before anything came in: the bill still owes it,
+        // and nothing was received (not -50.00).
+        QTest::newRow("sales return refunded in cash, never received") << "sale, cash"
+                                                                       << "0.00 50.00 0.00 50.00"
+                                                                       << "50.00 50.00 0.00 50.00"
+                                                                       << "0.00";
         // The 18.00 came back as money: the bill still owes 100.00.
         QTest::newRow("purchase return refunded in cash") << "purchase, cash"
                                                           << "0.00 240.00 140.00 100.00"
-                                                          << "240.00 18.00 122.00 100.00"
+                                                          << "240.00 18.00 140.00 100.00"
                                                           << "0.00";
         QTest::newRow("purchase return onto the advance balance") << "purchase, balance"
                                                                   << "0.00 240.00 140.00 100.00"
-                                                                  << "240.00 18.00 122.00 100.00"
+                                                                  << "240.00 18.00 140.00 100.00"
                                                                   << "18.00";
     }
     void eachReturnCountsOnce() {
