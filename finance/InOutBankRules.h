@@ -44,6 +44,11 @@ public:
     QString proposeNumber(const QDate& date) const;
     void clear(const QDate& today);
     bool loadByNo(const QString& number) override;
+    // A save writes the row again under a new ID: the serial names the bill.
+    DocumentHeaderRow storedRow() const override {
+        return {QStringLiteral("tabInOutBank"), QStringLiteral("WholeNo"),
+                isNew ? QString() : header.WholeNo};
+    }
     bool loadBySerial(const QString& wholeNo) override;
 
 protected:

@@ -72,6 +72,12 @@ InvoiceBillWindow::InvoiceBillWindow(InvoiceAllocation::Mode mode, QWidget* pare
     command(S("tbNext"))->setToolTip(S("向后翻阅(F4)"));
     command(S("tbPreview"))->setToolTip(S("打印(Ctrl+P)"));
     bindSettlement(m_doc, m_doc.texts().saveQuestion, InvoiceText::Saved);
+    setStoredLines(sales() ? S("SELECT s.ID, s.SaleID, s.ReceiveIt, d.ID FROM tabInvoiceSub s "
+                               "LEFT JOIN TabInvoiceDuct d ON d.RecSubID = s.ID WHERE s.RecID = ? "
+                               "ORDER BY s.ID, d.ID")
+                           : S("SELECT s.ID, s.SaleID, s.ReceiveIt, d.ID FROM tabComeInvoiceSub "
+                               "s LEFT JOIN TabComeInvoiceDuct d ON d.RecSubID = s.ID WHERE "
+                               "s.RecID = ? ORDER BY s.ID, d.ID"));
     m_doc.isChanged = [this] { return IsChanged(); };
 
     lblClntName = panelLabel("lblClntName");

@@ -78,6 +78,11 @@ public:
     // Loads a bill of the kind (by number any bill); false, nothing changed, when none matched.
     bool load(OtherEarningFind find, const QString& key);
     bool loadByNo(const QString& number) override { return load(OtherEarningFind::ByNo, number); }
+    DocumentHeaderRow storedRow() const override {
+        return {QStringLiteral("tabEarningOther"), QStringLiteral("ID"),
+                isNew ? QString() : header.ID,
+                QStringLiteral("SELECT * FROM tabEarningOtherSub WHERE EarningID = ? ORDER BY ID")};
+    }
     // The paging position that shows the newest bill of the kind first: one past its largest ID.
     QString firstPosition() const;
 

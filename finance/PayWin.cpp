@@ -42,6 +42,7 @@ TfrmPayWin::TfrmPayWin(QWidget* parent)
     names.newBill = S("tbNewBill");
     buildCommands(names);
     bindSettlement(m_doc, PayText::LeaveQuestion, PayText::Saved);
+    setStoredLines(S("SELECT ID, ComeInID, PayIt FROM tabPaySub WHERE PayID = ? ORDER BY ID"));
     lblClntName = panelLabel("lblClntName");
     lblTotMon = panelLabel("lblTotMon");
     lblPayIt = panelLabel("lblPayIt");

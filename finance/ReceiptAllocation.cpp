@@ -572,10 +572,14 @@ bool Recheck(TdmPublic& dm, const SettledBillTables& t, QList<tagRecDuctMon>& bi
         if (!(bill.Part > Money()))
             continue;
         const auto found = stored.constFind(bill.SaleID);
-        const char* text = found == stored.cend()      ? t.goneText
-                           : found->reversed           ? t.reversedText
-                           : found->all > found->total ? t.overText
-                                                       : nullptr;
+        // What the other documents give the bill and this save's part: the
+        // rows this save wrote are not counted twice, and a part whose row
+        // was gone (its document deleted meanwhile) is not counted as 0.
+        const auto over = [&] { return found->all - found->own + bill.Part > found->total; };
+        const char* text = found == stored.cend() ? t.goneText
+                           : found->reversed      ? t.reversedText
+                           : over()               ? t.overText
+                                                  : nullptr;
         if (text) {
             *refusal = QString::fromUtf8(text).arg(bill.SaleNo);
             return false;

@@ -55,6 +55,9 @@ TfrmReceive::TfrmReceive(QWidget* parent)
     command(S("tbPrior"))->setToolTip(S("向前翻阅(F3)"));
     command(S("tbNext"))->setToolTip(S("向后翻阅(F4)"));
     bindSettlement(m_doc, ReceiptText::SaveQuestion, ReceiptText::Saved);
+    setStoredLines(S("SELECT s.ID, s.SaleID, s.ReceiveIt, d.ID FROM tabReceiveSub s LEFT JOIN "
+                     "TabDuctReceive d ON d.RecSubID = s.ID WHERE s.RecID = ? ORDER BY s.ID, "
+                     "d.ID"));
     m_doc.isChanged = [this] { return IsChanged(); };
 
     lblClntName = panelLabel("lblClntName");

@@ -61,6 +61,11 @@ public:
     bool clear(const QDate& today);
     QString balanceRemark() const;
     bool loadByNo(const QString& number) override;
+    // A save writes the row again under a new ID: the serial names the bill.
+    DocumentHeaderRow storedRow() const override {
+        return {QStringLiteral("tabUsrRemain"), QStringLiteral("WholeNo"),
+                isNew ? QString() : header.WholeNo};
+    }
     // Paging steps within the kind but starts at the newest serial of either kind.
     bool loadBySerial(const QString& wholeNo) override;
 

@@ -25,7 +25,9 @@ SettlementBillWindow::SettlementBillWindow(const QString& caption, const QString
                                            const QStringList& treeCaptions,
                                            const QString& billTable, QWidget* parent)
     : FinanceBillWindow(caption, printTemplate, parent), m_billTable(billTable) {
-    controller().setStoredRow([this] { return DocumentHeaderRow{m_billTable, S("ID"), m_billId}; });
+    controller().setStoredRow([this] {
+        return DocumentHeaderRow{m_billTable, S("ID"), m_billId, m_storedLines};
+    });
     lineGrid()->hide();
     m_tree = new SettlementTree(treeCaptions, this);
     // The balance panel's room under the bill list: over the list it hid rows.

@@ -50,6 +50,10 @@ protected:
                          const QStringList& treeCaptions, const QString& billTable,
                          QWidget* parent);
 
+    // The bill's part rows (and their lines), read with the header to tell
+    // another window's save of the same bill: a statement whose one marker
+    // takes the bill's ID (DocumentHeaderRow::lines).
+    void setStoredLines(const QString& sql) { m_storedLines = sql; }
     // The stored bill on screen ("-1" and "-1" for a new one).
     void setCurrentBill(const QString& billId, const QString& wholeNo);
     void showNewState();
@@ -73,6 +77,7 @@ private:
     QString billOfSerial(const QString& wholeNo) const;
 
     QString m_billTable;
+    QString m_storedLines;
     SettlementTree* m_tree = nullptr;
     QFrame* m_panel = nullptr;
     QWidget* m_panelRoom = nullptr;

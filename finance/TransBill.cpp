@@ -156,6 +156,7 @@ void TfrmTransBill::fillPickBoxes() {
 void TfrmTransBill::SetRecord(bool isNew, const TranBillRec& record) {
     m_isNew = isNew;
     m_id = isNew ? QString() : record.ID;
+    m_stored.take(m_dm, TransportRules::TranBillRow(m_id));
     edtNo->setText(record.TranNo);
     const QDate today = Clock::today();
     dtpDate->setDate(isNew || !record.RecDate.isValid() ? today : record.RecDate.date());
@@ -273,9 +274,11 @@ bool TfrmTransBill::btnOKClick() {
             field->setFocus();
         return false;
     }
-    if (!TransportRules::SaveTranBill(m_dm, r)) {
+    StoredChange change = StoredChange::None;
+    if (!TransportRules::SaveTranBill(m_dm, r, &m_stored, &change)) {
         // What was typed stays, so the clerk can try again.
-        Prompt::warning(S("数据保存失败!"));
+        const QString stale = StoredDocumentCheck::text(change);
+        Prompt::warning(stale.isEmpty() ? S("数据保存失败!") : stale);
         return false;
     }
     if (m_isNew) {
@@ -284,6 +287,7 @@ bool TfrmTransBill::btnOKClick() {
     } else {
         m_id = r.ID;
         m_loadedNo = r.TranNo;
+        m_stored.take(m_dm, TransportRules::TranBillRow(m_id));
     }
     if (QWidget* list = frmMain ? frmMain->GetTranUnit() : nullptr)
         ChildWindows::invoke(list, S("Refresh"), {});

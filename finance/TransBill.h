@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/documents/SettlementLinks.h"
+#include "core/documents/StoredDocumentCheck.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -71,4 +72,6 @@ private:
     QString m_loadedNo;
     QString m_storedFee; // a stored record's fee as shown; empty for a new one
     bool m_isNew = true;
+    // The stored record as this window read it.
+    StoredDocumentCheck m_stored;
 };

@@ -133,7 +133,12 @@ Refusal CheckTranBill(TdmPublic& dm, const TranBillRec& record, const QString& l
     return {};
 }
 
-bool SaveTranBill(TdmPublic& dm, TranBillRec& record) {
+DocumentHeaderRow TranBillRow(const QString& id) {
+    return {S("tabTranPay"), S("ID"), id.trimmed()};
+}
+
+bool SaveTranBill(TdmPublic& dm, TranBillRec& record, const StoredDocumentCheck* stored,
+                  StoredChange* change) {
     const std::optional<Money> quantity = amountOf(record.GoodNum);
     const std::optional<Money> fee = feeOf(record);
     if (!quantity || !fee)
@@ -176,6 +181,13 @@ bool SaveTranBill(TdmPublic& dm, TranBillRec& record) {
         id = query.text(0);
         dm.LogOperation(S("增加"), S("编辑运输记录"), S("增加运输单 ") + record.TranNo.trimmed());
     } else {
+        if (stored) {
+            const StoredChange found = stored->recheck(dm, TranBillRow(record.ID));
+            if (change)
+                *change = found;
+            if (found != StoredChange::None)
+                return false;
+        }
         QVariantList update = values;
         update << idOrNull(record.ID);
         if (!dm.ExecSql(S("UPDATE tabTranPay SET TranNo = ?, TranUnitID = ?, StoreID = ?, "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/documents/SettlementLinks.h"
+#include "core/documents/StoredDocumentCheck.h"
 #include "core/platform/Money.h"
 
 #include <QDate>
@@ -56,7 +57,12 @@ struct Refusal {
 Refusal CheckTranBill(TdmPublic& dm, const TranBillRec& record, const QString& loadedNo);
 // Inserts (empty ID; the new ID comes back in the record) or updates the
 // record, with its log row, in one transaction. False when nothing was written.
-bool SaveTranBill(TdmPublic& dm, TranBillRec& record);
+// A stored record is first checked against what the window read (`stored`):
+// one deleted or saved by another clerk since is refused, `change` saying why.
+bool SaveTranBill(TdmPublic& dm, TranBillRec& record, const StoredDocumentCheck* stored = nullptr,
+                  StoredChange* change = nullptr);
+// The stored row of a record (an empty key for a new one).
+DocumentHeaderRow TranBillRow(const QString& id);
 // Reads one record; false when it is gone.
 bool LoadTranBill(TdmPublic& dm, const QString& id, TranBillRec* record);
 // Deletes the records, each with its log row ("编号为" + ID), all or none.

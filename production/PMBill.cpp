@@ -85,6 +85,12 @@ TfrmPM::TfrmPM(QWidget* parent)
     lines->setColumnHidden(ColIndex, true);
     connect(lines, &LineGrid::rowActivated, this, [this] { tbModClick(); });
 
+    controller().setStoredRow([this] {
+        return DocumentHeaderRow{
+            S("TabGroupMaterial"), S("MaterialID"),
+            m_doc.isNew ? QString() : m_doc.header.MaterialID,
+            S("SELECT * FROM TabGroupMaterielGroup WHERE MaterielGroupId = ? ORDER BY Id")};
+    });
     installActions(PMBillText::SaveQuestion,
                    m_doc.saveAction(controller(), [this] { showStored(); }),
                    m_doc.deleteAction([this] { NewBill(); }));

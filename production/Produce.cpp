@@ -57,6 +57,11 @@ TFrmProduce::TFrmProduce(QWidget* parent)
     grid->setColumnHidden(ColHidden1, true);
     grid->setColumnHidden(ColHidden2, true);
 
+    controller().setStoredRow([this] {
+        return DocumentHeaderRow{S("TabWork"), S("WholeNo"),
+                                 m_doc.isNew ? QString() : m_doc.header.WholeNo,
+                                 StoreDuctLines(S("TabWork"), S("WholeNo"))};
+    });
     installActions(
         ProduceText::SaveQuestion,
         m_doc.saveAction(

@@ -57,7 +57,8 @@ public:
     QString storedId() const override { return header.SaleID; }
     DocumentHeaderRow storedRow() const override {
         return {QStringLiteral("tabSales"), QStringLiteral("SaleID"),
-                isNew ? QString() : header.SaleID};
+                isNew ? QString() : header.SaleID,
+                StoreDuctLines(QStringLiteral("tabSales"), QStringLiteral("SaleID"))};
     }
     QString number() const override { return header.SaleNO; }
     bool audited() const override { return header.Audited; }

@@ -107,7 +107,8 @@ public:
     QString storedId() const override { return header.SaleBackID; }
     DocumentHeaderRow storedRow() const override {
         return {QStringLiteral("tabSaleBack"), QStringLiteral("SaleBackID"),
-                isNew ? QString() : header.SaleBackID};
+                isNew ? QString() : header.SaleBackID,
+                StoreDuctLines(QStringLiteral("tabSaleBack"), QStringLiteral("SaleBackID"))};
     }
     QString number() const override { return header.SaleBackNo; }
     bool audited() const override { return header.Audited; }

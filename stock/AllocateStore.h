@@ -90,6 +90,11 @@ public:
     // A fresh bill: no ID, serial or lines; the chosen warehouse and product stay.
     void clear();
     bool loadByNo(const QString& number) override;
+    DocumentHeaderRow storedRow() const override {
+        return {QStringLiteral("TabAllocate"), QStringLiteral("ID"),
+                isNew || header.id == 0 ? QString() : QString::number(header.id),
+                QStringLiteral("SELECT * FROM TabAllocateSub WHERE AllID = ? ORDER BY ID")};
+    }
     // Asks first, then deletes the bill and settles the product's cost.
     DocumentAction deleteAction(std::function<void()> afterDelete);
 

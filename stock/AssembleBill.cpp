@@ -63,6 +63,12 @@ TfrmAssembleBill::TfrmAssembleBill(QWidget* parent)
     save.check = [this, check = std::move(save.check)] {
         return headerNumbersValid() && (!check || check());
     };
+    // Every row of an assembly carries its serial; the first is its head.
+    controller().setStoredRow([this] {
+        return DocumentHeaderRow{S("tabAssemble"), S("WholeNo"),
+                                 m_doc.isNew ? QString() : m_doc.header.WholeNo,
+                                 StoreDuctLines(S("tabAssemble"), S("WholeNo"))};
+    });
     installActions(AssembleBillText::SaveQuestion, save, m_doc.deleteAction([this] { NewBill(); }));
     fillPlaces(false);
     chkAssemble->setChecked(true);

@@ -62,9 +62,10 @@ TfrmCheckBill::TfrmCheckBill(QWidget* parent)
             [this](int row, int, const QString& text) { EditCounted(row, text); });
 
     controller().setStoredRow([this] {
-        return DocumentHeaderRow{
-            S("tabCheck"), S("ID"),
-            m_doc.isNew || m_doc.bill.ID == 0 ? QString() : QString::number(m_doc.bill.ID)};
+        return DocumentHeaderRow{S("tabCheck"), S("ID"),
+                                 m_doc.isNew || m_doc.bill.ID == 0 ? QString()
+                                                                   : QString::number(m_doc.bill.ID),
+                                 S("SELECT ID FROM TabSubCheck WHERE CheckID = ? ORDER BY ID")};
     });
     installActions(CheckBillText::SaveQuestion,
                    m_doc.saveAction(controller(), [this] { showStored(); }),

@@ -65,7 +65,8 @@ public:
     QString largestId() const override;
     DocumentHeaderRow storedRow() const override {
         return {QStringLiteral("tabComeInBack"), QStringLiteral("ComeInBackID"),
-                isNew ? QString() : header.ComeInID};
+                isNew ? QString() : header.ComeInID,
+                StoreDuctLines(QStringLiteral("tabComeInBack"), QStringLiteral("ComeInBackID"))};
     }
     bool load(StockBillFind find, const QString& key) override;
     bool numberExists(const QString& number) const override;

@@ -135,6 +135,11 @@ void TfrmPriceChange::setUpActions() {
     };
     save.successText = S("数据保存完毕!");
     c.setSaveAction(save);
+    // One row per product, each carrying the bill's serial.
+    c.setStoredRow([this] {
+        return DocumentHeaderRow{S("tabPriceControl"), S("WholeNo"),
+                                 controller().isNew() ? QString() : m_header.wholeNo};
+    });
 
     DocumentAction remove;
     remove.write = [this] { return PriceChangeStore::Delete(*dmPublic, m_header.prcNo); };

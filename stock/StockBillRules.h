@@ -114,7 +114,8 @@ public:
     // The header row of the stored document (the key empty for a new one).
     virtual DocumentHeaderRow storedRow() const {
         return {QStringLiteral("tabComeIn"), QStringLiteral("ComeInID"),
-                isNew ? QString() : header.ComeInID};
+                isNew ? QString() : header.ComeInID,
+                StoreDuctLines(QStringLiteral("tabComeIn"), QStringLiteral("ComeInID"))};
     }
 
     // Loads a stored document of this kind; false (nothing changed) when none matched.

@@ -54,8 +54,17 @@ void DocumentController::takeSnapshot() {
         m_imported = imported;
         emit stateChanged(m_state);
     }
+    takeFingerprint();
     m_snapshot = m_snapshotSource ? m_snapshotSource() : DocumentSnapshot{};
     emit snapshotTaken();
+}
+
+void DocumentController::takeFingerprint() {
+    m_stored.take(m_dm, storedRow());
+}
+
+StoredChange DocumentController::storedChange() const {
+    return m_stored.recheck(m_dm, storedRow());
 }
 
 bool DocumentController::hasChanged() const {
@@ -113,7 +122,7 @@ bool DocumentController::save() {
         return false;
     if (m_inputCheck && !m_inputCheck())
         return false;
-    return run(m_save);
+    return runAction(m_save, true);
 }
 
 bool DocumentController::deleteDocument() {
@@ -125,6 +134,10 @@ bool DocumentController::deleteDocument() {
 }
 
 bool DocumentController::run(const DocumentAction& action) {
+    return runAction(action, action.checksStored);
+}
+
+bool DocumentController::runAction(const DocumentAction& action, bool checkStored) {
     // Said before the action's own questions; read again in its transaction.
     if (m_imported)
         return refuseImported();
@@ -143,6 +156,16 @@ bool DocumentController::run(const DocumentAction& action) {
                 return refuseImported();
             }
         }
+        if (imported && checkStored) {
+            const StoredChange change = storedChange();
+            if (change == StoredChange::Failed) {
+                imported.reset();
+            } else if (change != StoredChange::None) {
+                guard.rollback();
+                Prompt::warning(StoredDocumentCheck::text(change));
+                return false;
+            }
+        }
         if (!guard.begun() || !imported || !action.write() || !guard.commit()) {
             guard.rollback();
             if (action.explainRefusal && action.explainRefusal())
@@ -154,6 +177,10 @@ bool DocumentController::run(const DocumentAction& action) {
     }
     if (action.done)
         action.done();
+    // What this window wrote is what it shows now, and what its next save
+    // compares with (done() may have shown another document).
+    if (action.write)
+        takeFingerprint();
     if (!action.successText.isEmpty())
         Prompt::information(action.successText);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/documents/StoredDocumentCheck.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,14 +13,6 @@ class TdmPublic;
 // What a document is at the moment: a new one being typed, a stored one, or a
 // stored one that is audited and may only be viewed, printed, paged and un-audited.
 enum class DocumentState { New, Saved, Audited };
-
-// The stored header row a window shows: its table, key column and key (an
-// empty key for a new document).
-struct DocumentHeaderRow {
-    QString table;
-    QString idColumn;
-    QString id;
-};
 
 // The values a window shows, as texts, to tell later whether the user changed
 // anything. A new document compares only its lines: its header is the
@@ -47,6 +41,10 @@ struct DocumentAction {
     // reason to refuse (another user got there first, a batch ran short) says
     // it here and answers true, and `failureText` is not said.
     std::function<bool()> explainRefusal;
+    // Inside the transaction, before `write`: the stored document is still the
+    // one the window read (StoredDocumentCheck), else refused with its text.
+    // A save always checks.
+    bool checksStored = false;
 };
 
 // The frame every document window stands on, without widgets: its state,
@@ -84,6 +82,18 @@ public:
         return m_storedRow ? m_storedRow() : DocumentHeaderRow{};
     }
     static const QString ImportedText;
+
+    // A window still open on a document another clerk changed: every load
+    // (takeSnapshot) and every action that wrote fingerprints the stored row
+    // shown; a save reads it again inside its transaction, with the header
+    // row held, and refuses with StoredDocumentCheck::text (deleted,
+    // reversed, audited or changed since), nothing written.
+    // Fingerprints the stored row as it stands now, for a window that wrote
+    // it without the controller.
+    void takeFingerprint();
+    // Inside a transaction the caller runs: holds the stored row and tells
+    // what changed since the fingerprint.
+    StoredChange storedChange() const;
 
     // Change detection.
     void setSnapshotSource(std::function<DocumentSnapshot()> source);
@@ -132,6 +142,8 @@ private:
     // document or a table an import does not fill; nullopt when unreadable.
     std::optional<bool> readImported() const;
     bool refuseImported();
+    // Runs `action`; `checkStored` adds the stored-row check inside its transaction.
+    bool runAction(const DocumentAction& action, bool checkStored);
 
     TdmPublic& m_dm;
     DocumentState m_state = DocumentState::New;
@@ -145,6 +157,7 @@ private:
     DocumentAction m_delete;
     std::function<DocumentHeaderRow()> m_storedRow;
     bool m_imported = false;
+    StoredDocumentCheck m_stored;
     bool m_canPrior = true;
     bool m_canNext = true;
     QString m_failureText;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/documents/StoredDocumentCheck.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -35,6 +37,11 @@ public:
 
     // `reload` runs after the saved bill was read back.
     DocumentAction saveAction(DocumentController& controller, std::function<void()> reload);
+
+    // The stored bill's header row (its key empty while new), which a save
+    // reads again to refuse a stale window; a bill written again under new
+    // IDs names the serial it keeps. None: the window names it itself.
+    virtual DocumentHeaderRow storedRow() const { return {}; }
 
     // Reads a stored bill; false, nothing changed, when none has the number.
     virtual bool loadByNo(const QString& number) = 0;

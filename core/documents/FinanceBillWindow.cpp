@@ -142,6 +142,8 @@ void FinanceBillWindow::bindSave(FinanceBillRules& rules, const QString& saveQue
     DocumentController& c = controller();
     c.setSaveQuestion(saveQuestion);
     c.setSnapshotSource([this] { return snapshot(); });
+    if (!rules.storedRow().table.isEmpty())
+        c.setStoredRow([&rules] { return rules.storedRow(); });
     DocumentAction save = rules.saveAction(c, [this] { showLoaded(); });
     save.check = [this, check = save.check] {
         if (!amountsValid())

@@ -66,6 +66,13 @@ void SubTableWindow::start(SubTableDocumentBase& document) {
     DocumentController& c = controller();
     c.setSaveQuestion(m_design.saveQuestion);
     c.setSnapshotSource([this] { return snapshot(); });
+    c.setStoredRow([&document] {
+        const SubTableDesign& d = document.store().design();
+        return DocumentHeaderRow{
+            d.headerTable, d.idColumn, document.isNew ? QString() : document.id,
+            QStringLiteral("SELECT * FROM ") + d.lineTable + QStringLiteral(" WHERE ") +
+                d.parentColumn + QStringLiteral(" = ? ORDER BY ID")};
+    });
     pageFromCurrent();
     DocumentAction save = document.saveAction(c, [this] { afterLoad(); });
     save.check = [this, check = save.check] {
