@@ -180,10 +180,12 @@ QTreeWidgetItem* SettlementTree::addLine(QTreeWidgetItem* bill, const Row& row) 
 }
 
 void SettlementTree::setRow(QTreeWidgetItem* item, const Row& row) {
+    // A bill row takes the number it is given with its figures: a row kept
+    // for another party's bill must not show the one it held before.
     writing([&] {
-        const QString number = item->text(Number);
         fill(item, row);
-        item->setText(Number, item->parent() ? (row.open.isZero() ? S(" √ ") : QString()) : number);
+        if (item->parent())
+            item->setText(Number, row.open.isZero() ? S(" √ ") : QString());
     });
 }
 

@@ -39,7 +39,8 @@ public:
     void clearRows();
     QTreeWidgetItem* addBill(const Row& row);
     QTreeWidgetItem* addLine(QTreeWidgetItem* bill, const Row& row);
-    // Rewrites a row's figures and tick from the records.
+    // Rewrites a row from the records: a bill row's number, date, figures
+    // and tick; a line row's figures, tick and its settled mark.
     void setRow(QTreeWidgetItem* item, const Row& row);
 
     // The bill and line index of an item (line -1 for a bill row).

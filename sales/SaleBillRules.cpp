@@ -7,6 +7,7 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/OrderBooking.h"
 #include "core/ledger/SaleDeletion.h"
+#include "core/ledger/SettledFlags.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
@@ -239,13 +240,28 @@ bool SaleBillDocument::writeSave(DocumentController& controller) {
     m_writtenLines.clear();
     const StoreDuctRecordList completed = completedLines();
     bool covered = true;
-    if (!writeHeader(controller) ||
+    if (!writeHeader(controller) || !resettle(controller) ||
         !WriteStoreDucts(m_dm, completed, isNew ? &m_writtenLines : nullptr) ||
         !SaleRows::ReturnsStillCovered(m_dm, completed, &covered))
         return false;
     if (!covered)
         controller.setFailureText(SaleBillText::BelowReturned);
     return covered;
+}
+
+bool SaleBillDocument::resettle(DocumentController& controller) {
+    if (isNew)
+        return true;
+    // What receipts gave the bill, read with its new total in place: a
+    // raised total opens it again, a lowered one may settle it, and none may
+    // fall below what was received.
+    QString refusal;
+    if (SettledFlags::Resettle(m_dm, SettledFlags::SalesReceipts, header.SaleID,
+                               header.FinFlag != loadedFinFlag, &refusal))
+        return true;
+    if (!refusal.isEmpty())
+        controller.setFailureText(refusal);
+    return false;
 }
 
 DocumentAction SaleBillDocument::saveAction(DocumentController& controller,

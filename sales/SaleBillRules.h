@@ -146,6 +146,8 @@ private:
     bool prepareSave();
     bool writeSave(DocumentController& controller);
     bool writeHeader(DocumentController& controller);
+    // A stored bill's settled flag from what receipts gave it.
+    bool resettle(DocumentController& controller);
     StoreDuctRecordList completedLines() const;
     // After a new bill's save: the document is the bill as just written.
     void takeSaved();

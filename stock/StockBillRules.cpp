@@ -8,6 +8,7 @@
 #include "core/ledger/GoodsReceiptDeletion.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
+#include "core/ledger/SettledFlags.h"
 #include "core/ledger/StockKinds.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/StockShortagePrompt.h"
@@ -301,6 +302,21 @@ bool StockBillDocument::writeHeader(DocumentController& controller) {
     return m_dm.ExecSql(statement, values);
 }
 
+bool StockBillDocument::resettle(DocumentController& controller) {
+    if (isNew)
+        return true;
+    // What payments gave the document, read with its new total in place: a
+    // raised total opens it again, a lowered one may settle it, and none may
+    // fall below what was paid.
+    QString refusal;
+    if (SettledFlags::Resettle(m_dm, SettledFlags::PurchasePayments, header.ComeInID,
+                               header.FinFlag != loadedFinFlag, &refusal))
+        return true;
+    if (!refusal.isEmpty())
+        controller.setFailureText(refusal);
+    return false;
+}
+
 StoreDuctRecordList StockBillDocument::completedLines() const {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
     StoreDuctRecordList list = lines.records();
@@ -376,7 +392,7 @@ DocumentAction StockBillDocument::saveAction(DocumentController& controller,
     action.check = [this] { return checkSave(); };
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] {
-        if (!writeHeader(controller))
+        if (!writeHeader(controller) || !resettle(controller))
             return false;
         m_writtenLines.clear();
         if (!m_kind.transfer)

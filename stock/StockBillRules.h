@@ -154,6 +154,8 @@ private:
     bool checkSave();
     bool prepareSave();
     bool writeHeader(DocumentController& controller);
+    // A stored document's settled flag from what payments gave it.
+    bool resettle(DocumentController& controller);
     StoreDuctRecordList completedLines() const;
     // After a new document's save: the document is the one just written.
     void takeSaved();
