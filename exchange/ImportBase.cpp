@@ -8,6 +8,7 @@
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportCounters.h"
 #include "exchange/ImportFileChecks.h"
+#include "exchange/MasterReferences.h"
 #include "exchange/RowWriter.h"
 #include "exchange/RunStatement.h"
 
@@ -24,58 +25,26 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// A base table the set's documents name: its key, its number (empty when
-// the key is the number), the words of messages, and where documents name it.
-struct NamedRows {
-    const char* table;
-    const char* key;
-    const char* number;
-    const char* title;
-    const char* namedBy;
-};
-
-const NamedRows Named[] = {
-    {"tabProduct", "ID", "ProductNO", "商品",
-     "SELECT DuctID FROM TabStoreDuct UNION SELECT ProductID FROM tabCheck UNION SELECT "
-     "ProductID FROM tabSubCheck UNION SELECT ProductID FROM tabSaleSub UNION SELECT ProductID "
-     "FROM tabSaleBackSub"},
-    {"tabClient", "ID", "ClientNO", "往来单位",
-     "SELECT ClientID FROM tabSales UNION SELECT ClientID FROM tabSaleBack "
-     "UNION SELECT SupplyID FROM tabComeIn UNION SELECT ClientID FROM tabComeInBack UNION SELECT "
-     "ClientID FROM tabReceive UNION SELECT SupplyID FROM tabPay"},
-    {"tabMan", "ManID", "", "职员",
-     "SELECT ManID FROM tabSales UNION SELECT ManID FROM tabSaleBack UNION SELECT ManID FROM "
-     "tabComeIn UNION SELECT ManID FROM tabComeInBack UNION SELECT ManID FROM tabReceive UNION "
-     "SELECT ManID FROM tabPay"},
-    {"tabPlace", "ID", "PlaceNo", "仓库",
-     "SELECT PlaceID FROM TabStoreDuct UNION SELECT PlaceID FROM tabSales UNION SELECT PlaceID "
-     "FROM tabComeIn UNION SELECT PlaceID FROM tabSaleBack UNION SELECT PlaceID "
-     "FROM tabComeInBack UNION SELECT PlaceID FROM tabCheck"},
-};
-
 // The rows of `table` that the set's documents name and the file would take
 // away or give another number ("商品 P501（ID 501）"); nullopt when the set
 // cannot be read.
-std::optional<QStringList> rowsTakenAway(DbConnection& set, const NamedRows& named,
-                                         const QList<QVariantList>& fileRows,
-                                         const QList<ExchangeSteps::Column>& columns,
-                                         QString* why) {
-    const int numberAt = QString::fromLatin1(named.number).isEmpty()
-                             ? 0
-                             : indexOf(columns, QString::fromLatin1(named.number));
+std::optional<QStringList>
+rowsTakenAway(DbConnection& set, const MasterReferences::MasterTable& named,
+              const QList<QString>& replaced, const QList<QVariantList>& fileRows,
+              const QList<ExchangeSteps::Column>& columns, QString* why) {
+    const int numberAt = named.number.isEmpty() ? 0 : indexOf(columns, named.number);
     QHash<QString, QString> inFile; // key (lower case) -> number
     for (const QVariantList& row : fileRows) {
         const QString key = row[0].toString().trimmed().toLower();
         if (!inFile.contains(key))
             inFile.insert(key, row[numberAt].toString().trimmed());
     }
-    const QString key = QString::fromLatin1(named.key);
-    const QString number =
-        QString::fromLatin1(named.number).isEmpty() ? key : QString::fromLatin1(named.number);
+    const QString& key = named.key;
+    const QString number = named.number.isEmpty() ? key : named.number;
     DataQuery query(set);
-    if (!query.run(S("SELECT ") + key + S(", ") + number + S(" FROM ") +
-                       QString::fromLatin1(named.table) + S(" WHERE ") + key + S(" IN (") +
-                       QString::fromLatin1(named.namedBy) + S(")"),
+    if (!query.run(S("SELECT ") + key + S(", ") + number + S(" FROM ") + named.table +
+                       S(" WHERE CAST(") + key + S(" AS VARCHAR(50)) IN (") +
+                       MasterReferences::namedKeys(named.master, replaced) + S(")"),
                    {}, 1)) {
         *why = query.lastErrorText();
         return std::nullopt;
@@ -84,7 +53,7 @@ std::optional<QStringList> rowsTakenAway(DbConnection& set, const NamedRows& nam
     for (; !query.eof(); query.next()) {
         const auto it = inFile.constFind(query.text(0).trimmed().toLower());
         if (it == inFile.cend() || it->compare(query.text(1).trimmed(), Qt::CaseInsensitive) != 0)
-            lost << S(named.title) + S(" ") + query.text(1) + S("（ID ") + query.text(0) +
+            lost << named.title + S(" ") + query.text(1) + S("（ID ") + query.text(0) +
                         (it == inFile.cend() ? S("，文件中没有）")
                                              : QString(S("，文件中编号为 ") + *it + S("）")));
     }
@@ -144,19 +113,24 @@ Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
     if (!guard.begun())
         return {false, dm.acnDB.lastErrorText()};
     // Base data replaces this set's, but never takes away, or points elsewhere,
-    // what the set's documents name: such a row must come back with its number.
+    // what the set's documents and the masters it keeps name: such a row must
+    // come back with its number. The tables the file replaces name nothing
+    // that stays.
+    QList<QString> replaced;
+    for (int t = 0; t < tables.size(); ++t)
+        if (loaded[t].present)
+            replaced << tables[t].table.toLower();
     QStringList lost;
-    for (const NamedRows& named : Named)
-        for (int t = 0; t < tables.size(); ++t) {
-            if (!loaded[t].present ||
-                tables[t].table.compare(QLatin1String(named.table), Qt::CaseInsensitive) != 0)
-                continue;
-            const auto rows =
-                rowsTakenAway(dm.acnDB, named, loaded[t].rows, tables[t].columns, &why);
-            if (!rows)
-                return {false, why};
-            lost << *rows;
-        }
+    for (int t = 0; t < tables.size(); ++t) {
+        const MasterReferences::MasterTable* named = MasterReferences::masterOf(tables[t].table);
+        if (!loaded[t].present || !named)
+            continue;
+        const auto rows =
+            rowsTakenAway(dm.acnDB, *named, replaced, loaded[t].rows, tables[t].columns, &why);
+        if (!rows)
+            return {false, why};
+        lost << *rows;
+    }
     if (!lost.isEmpty()) {
         const qsizetype shown = std::min<qsizetype>(lost.size(), 20);
         QString text = S("本账套的单据用到以下资料，文件中没有或编号不同，不能导入：\n") +

@@ -12,6 +12,7 @@
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportCounters.h"
 #include "exchange/ImportFileChecks.h"
+#include "exchange/ImportKeptLines.h"
 #include "exchange/ImportLines.h"
 #include "exchange/ImportLinks.h"
 #include "exchange/ImportOrigins.h"
@@ -173,6 +174,10 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     // Only the replaced copies have lines: the new documents' serials are new.
     const QList<qint64>& serialsToDrop = localSerialsToDrop;
     phases.lap("counters, begin");
+    // The lines of the copies the file replaces, for their IDs to stay.
+    KeptLines kept(dm);
+    if (!kept.noteReplaced(read, &why))
+        return {false, why};
     if (bySet && (!keptTotalsStepAside(dm, kinds, found, localSerialsToDrop, &why) ||
                   !changeKeptTotals(dm, -1, &why)))
         return {false, why};
@@ -382,6 +387,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
         }
     }
     phases.lap("value by value");
+    if (const Result done = kept.keepIds(read); !done.ok)
+        return done;
+    phases.lap("replaced lines' IDs kept");
     if (keepLines && !keepLineOrigins(dm.acnDB, read.originRow, &why))
         return {false, why};
     phases.lap("lines' origins kept");

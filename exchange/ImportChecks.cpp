@@ -3,6 +3,7 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 #include "exchange/ExchangeSteps.h"
+#include "exchange/ImportFileChecks.h"
 #include "exchange/ImportLines.h"
 
 #include <QHash>
@@ -43,6 +44,8 @@ QString CheckFile(TdmPublic& dm, FileKind kind) {
         return kind == FileKind::Business ? S("文件不是业务数据文件") : S("文件不是基础资料文件");
     if (query.integer(1) > ExchangeFiles::SchemaVersion)
         return S("文件来自较新的版本");
+    if (kind == FileKind::Business)
+        return ImportFileChecks::wholeBusinessFile(dm.acnLocal);
     return {};
 }
 

@@ -548,6 +548,84 @@ QString businessFile(DbConnection& file, DbConnection& set) {
     return why.isEmpty() ? missing : why;
 }
 
+QString wholeBusinessFile(DbConnection& file) {
+    // Every business file made here holds its stock lines' table, empty or
+    // not: without it the documents would come without moving stock.
+    if (ExchangeFiles::fileColumns(file, S("TabStoreDuct")).isEmpty())
+        return S("文件已损坏：缺少库存明细表 TabStoreDuct");
+    DataQuery query(file);
+    bool any = false;
+    auto first = [&](const QString& statement, QString* found) {
+        if (!query.run(statement, {}, 1))
+            return false;
+        any = !query.eof();
+        *found = any ? query.text(0) : QString();
+        return true;
+    };
+    QString found;
+    // The lines each kind carries, counted from its headers through the
+    // file's serial index: cheaper than asking each line for its document.
+    QStringList carried;
+    QStringList carriedBy;
+    for (const auto& kind : ExchangeSteps::documentKinds()) {
+        const bool header = !ExchangeFiles::fileColumns(file, kind.header).isEmpty();
+        const bool sub =
+            !kind.subTable.isEmpty() && !ExchangeFiles::fileColumns(file, kind.subTable).isEmpty();
+        if (sub && !first(S("SELECT CAST(s.ID AS TEXT) FROM ") + kind.subTable + S(" s") +
+                              (header ? S(" WHERE NOT EXISTS (SELECT 1 FROM ") + kind.header +
+                                            S(" h WHERE h.") + kind.idColumn + S(" = s.") +
+                                            kind.subLink + S(")")
+                                      : QString()) +
+                              S(" LIMIT 1"),
+                          &found))
+            return query.lastErrorText();
+        if (any)
+            return S("文件已损坏：表 ") + kind.subTable + S(" 的明细（ID ") + found +
+                   S("）不属于文件中的任何") + kind.title;
+        if (!header || kind.stockKinds.isEmpty())
+            continue;
+        const QString ownLines =
+            S("SELECT 1 FROM TabStoreDuct d WHERE d.WholeNo = h.WholeNo AND ") +
+            stockCondition(kind);
+        if (!first(S("SELECT h.") + kind.numberColumn + S(" FROM ") + kind.header + S(" h WHERE ") +
+                       S("NOT EXISTS (") + ownLines + S(")") +
+                       (sub ? S(" AND NOT EXISTS (SELECT 1 FROM ") + kind.subTable +
+                                  S(" s WHERE s.") + kind.subLink + S(" = h.") + kind.idColumn +
+                                  S(")")
+                            : QString()) +
+                       S(" LIMIT 1"),
+                   &found))
+            return query.lastErrorText();
+        if (any)
+            return S("文件已损坏：") + kind.title + S(" ") + found + S(" 没有明细");
+        carried << S("(SELECT COUNT(*) FROM ") + kind.header +
+                       S(" h JOIN TabStoreDuct d ON d.WholeNo = h.WholeNo WHERE ") +
+                       stockCondition(kind) + S(")");
+        carriedBy << S("NOT EXISTS (SELECT 1 FROM ") + kind.header +
+                         S(" h WHERE h.WholeNo = d.WholeNo AND ") + stockCondition(kind) + S(")");
+    }
+    if (!first(S("SELECT (SELECT COUNT(*) FROM TabStoreDuct)") +
+                   (carried.isEmpty() ? QString() : S(" - ") + carried.join(S(" - "))),
+               &found))
+        return query.lastErrorText();
+    if (found == QLatin1String("0"))
+        return {};
+    // Some line is carried by no document: name the first.
+    if (!first(S("SELECT CAST(d.ID AS TEXT) || ' ' || COALESCE(CAST(d.WholeNo AS TEXT), '') FROM "
+                 "TabStoreDuct d") +
+                   (carriedBy.isEmpty() ? QString() : S(" WHERE ") + carriedBy.join(S(" AND "))) +
+                   S(" LIMIT 1"),
+               &found))
+        return query.lastErrorText();
+    // Else a line counted twice, by documents sharing a serial: said where
+    // the documents' numbers are checked.
+    if (!any)
+        return {};
+    const QStringList line = found.split(QLatin1Char(' '));
+    return S("文件已损坏：库存明细（ID ") + line.value(0) + S("，单据序号 ") + line.value(1) +
+           S("）不属于文件中的任何单据");
+}
+
 QString baseFile(DbConnection& file) {
     QList<TableCheck> tables;
     for (const auto& base : ExchangeSteps::baseTables()) {

@@ -21,6 +21,13 @@ inline constexpr double AmountLimit = 1e12;
 // transaction, before it writes anything.
 QString businessFile(DbConnection& file, DbConnection& set);
 
+// Why the business file open on `file` is not whole; empty when it is: every
+// stock line belongs to a document of the file as that document's kind
+// carries it, every sub-table row names a document of the file, and every
+// document of a kind that moves stock has lines. Reads the file alone, so
+// that a damaged file is said before the clerk is asked anything.
+QString wholeBusinessFile(DbConnection& file);
+
 // Why the base-data file open on `file` may not be imported; empty when it may.
 QString baseFile(DbConnection& file);
 

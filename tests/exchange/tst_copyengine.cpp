@@ -635,7 +635,8 @@ private slots:
         QVERIFY(
             onFile(file, {S("UPDATE tabSales SET Remark = ") + sql + S(" WHERE SaleID = 1002"),
                           S("UPDATE TabStoreDuct SET Remark = ") + sql + S(" WHERE WholeNo = 1002"),
-                          S("DELETE FROM tabSaleBack")}));
+                          S("DELETE FROM tabSaleBack"),
+                          S("DELETE FROM TabStoreDuct WHERE WholeNo = 1003")}));
         const auto result = importFile(file);
         QVERIFY2(result.ok, qPrintable(result.reason));
         QCOMPARE(
@@ -670,7 +671,8 @@ private slots:
         QVERIFY(onFile(file,
                        {S("UPDATE tabSales SET RecNum = ") + sql + S(" WHERE SaleID = 1002"),
                         S("UPDATE TabStoreDuct SET TotMoney = ") + sql + S(" WHERE WholeNo = 1002"),
-                        S("DELETE FROM tabSaleBack")}));
+                        S("DELETE FROM tabSaleBack"),
+                        S("DELETE FROM TabStoreDuct WHERE WholeNo = 1003")}));
         const auto result = importFile(file);
         QVERIFY2(result.ok, qPrintable(result.reason));
         QCOMPARE(TestRows::moneyOf(

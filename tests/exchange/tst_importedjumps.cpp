@@ -76,6 +76,8 @@ class TestImportedJumps : public AccountSetCase {
         execOrFail(dm, S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, ComeInBackTime, "
                          "ClientID, PlaceID, WholeNo, AuditFlag, RecNum) VALUES (1008, 'JT-1', "
                          "'2024-03-10 00:00:00', 1, 1, 1008, 0, 0)"));
+        // A document that moves stock comes with its lines.
+        QVERIFY(!stockLine(dm, S("1008"), 2, S("1008"), S("JT-1"), -1, S("2024-03-10")).isEmpty());
         const QString file = folder.filePath(S("names.db"));
         QVERIFY(CopyEngine::MakeBusinessFile(dm, file, Day, Day).ok);
         QVERIFY(asBranch(file));

@@ -62,6 +62,8 @@ protected:
         execOrFail(dm, S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, ComeInBackTime, "
                          "ClientID, PlaceID, WholeNo, AuditFlag, RecNum) VALUES (1008, 'JT-1', "
                          "'2024-03-10 00:00:00', 1, 1, 1008, 0, 0)"));
+        // A document that moves stock comes with its lines.
+        QVERIFY(!stockLine(dm, S("1008"), 2, S("1008"), S("JT-1"), -1, S("2024-03-10")).isEmpty());
         const QString file = branchFile(S("names.db"), Day, Day);
         QVERIFY(!file.isEmpty());
         const auto result = importFile(file);
@@ -237,14 +239,14 @@ private slots:
                               "'XS-3'")),
                  QStringList{receipt});
 
-        // The earlier file again: its lines take new IDs, and the later
-        // file, imported again, follows them there.
+        // The earlier file again: its lines keep their IDs here, and the
+        // later file, imported again, still follows them there.
         result = importFile(earlier);
         QVERIFY2(result.ok, qPrintable(result.reason));
         result = importFile(later);
         QVERIFY2(result.ok, qPrintable(result.reason));
         const QString receiptAgain = lineHere("tabComeIn", "ComeInNo", "JH-1");
-        QVERIFY(receiptAgain != receipt);
+        QCOMPARE(receiptAgain, receipt);
         QCOMPARE(column(dm, S("SELECT d.batrefID FROM TabStoreDuct d JOIN tabSales h ON "
                               "h.WholeNo = d.WholeNo WHERE h.ExchOrigin <> 0 AND h.SaleNO = "
                               "'XS-3'")),
