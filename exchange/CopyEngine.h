@@ -57,6 +57,9 @@ Result MakeBaseFile(TdmPublic& dm, const QString& path, const Progress& progress
 
 // Checks the file open on dm.acnLocal; empty when it may be imported.
 QString CheckFile(TdmPublic& dm, ExchangeFiles::FileKind kind);
+// The same for a file open on `file`: whole by SQLite's own check, and an
+// exchange file of the kind.
+QString CheckFile(DbConnection& file, ExchangeFiles::FileKind kind);
 
 // Imports the file open on dm.acnLocal into the account set.
 Result ImportBusinessFile(TdmPublic& dm, const Progress& progress = {});

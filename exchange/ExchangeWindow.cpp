@@ -365,7 +365,7 @@ void ExchangeWindow::tbUpLoadClick(int tag) {
     if (tag == 0)
         FtpCommands::Upload(this);
     else
-        FtpCommands::Download(this);
+        FtpCommands::Download(this, m_kind);
 }
 
 void ExchangeWindow::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <optional>
 
 // One FTP command's connection (libcurl): port from the settings (21 by
@@ -25,25 +27,45 @@ public:
 
     // Connects and logs in; false when either fails.
     bool connect();
-    // Sends a local file under the remote name (a path below the login folder),
-    // replacing a file of that name; done only when the server then holds as
-    // many bytes as the local file.
+    // Sends a local file to the remote name (a path below the login folder),
+    // replacing a file of that name. It goes to a temporary name first and
+    // takes the final one only when the server holds as many bytes as the
+    // local file, so a transfer that breaks never leaves part of a file under
+    // the name the other branch fetches; the temporary file is then removed
+    // where the server lets it.
     bool upload(const QString& localPath, const QString& remoteName);
     // The size of a remote file as the server gives it.
     std::optional<qint64> remoteSize(const QString& remoteName);
     // The names in the login folder.
     std::optional<QStringList> list();
-    // Fetches into a temporary file beside `localPath` and puts it in place
-    // only when complete and of the size the server announced.
-    bool fetch(const QString& remoteName, const QString& localPath);
+    // What a fetched file must be besides complete: empty when it is
+    // acceptable, else why not (shown to the user).
+    using Acceptance = std::function<QString(const QString& path)>;
+    // Asks the server for the file's size, fetches it into a temporary file
+    // beside `localPath` and puts it in place only when as many bytes arrived
+    // and `accept` (when given) takes the temporary file; otherwise the
+    // temporary file is removed and failure() says Incomplete.
+    bool fetch(const QString& remoteName, const QString& localPath, const Acceptance& accept = {});
     bool remove(const QString& remoteName);
+    bool rename(const QString& from, const QString& to);
     // Ends the connection.
     void disconnect();
 
-    // The libcurl error of the last failure (no secrets: libcurl's own words).
+    // Why the last command failed, as far as the user can act on it.
+    enum class Failure {
+        None,
+        Other,
+        Stalled,         // the server went silent past the stall limit
+        Untrusted,       // its certificate is not signed by one this machine trusts
+        WrongName,       // its certificate is trusted but names another host
+        CertificateFile, // the certificate file named by CURL_CA_BUNDLE cannot be read
+        Incomplete,      // a fetched file did not arrive whole
+    };
+    Failure failure() const { return m_failure; }
+    // The libcurl error of the last failure (no secrets: libcurl's own
+    // words), or for an Incomplete fetch what was wrong with the file.
     QString lastError() const { return m_error; }
-    // Whether the last failure was the server going silent past the stall limit.
-    bool stalled() const { return m_stalled; }
+    bool stalled() const { return m_failure == Failure::Stalled; }
     // Whether the connection speaks TLS.
     bool tls() const { return m_tls; }
 
@@ -51,16 +73,24 @@ public:
     // command gives up; 30 s unless a test shortens it.
     static void setStallSeconds(int seconds);
 
+    // The name an upload travels under until the server holds it whole;
+    // listings offer no such name.
+    static QString uploadingName(const QString& remoteName);
+    static bool isUploadingName(const QString& name);
+
     // "ftp://host:port/" + each segment of `remote` percent-encoded.
     static QString urlOf(const QString& host, int port, const QString& remote);
 
 private:
     bool perform();
+    bool failed(int code);
     void reset();
+    bool quote(const QStringList& commands);
 
     FtpSettings m_settings;
     void* m_curl = nullptr;
     QString m_error;
-    bool m_stalled = false;
+    Failure m_failure = Failure::None;
+    std::array<char, 256> m_errorBuffer{}; // libcurl's CURL_ERROR_SIZE
     bool m_tls = true;
 };

@@ -1,8 +1,10 @@
 #include "exchange/FtpCommands.h"
 
 #include "core/platform/AppFolder.h"
+#include "core/platform/DbConnection.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "exchange/CopyEngine.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/FtpClient.h"
 #include "exchange/FtpList.h"
@@ -56,9 +58,50 @@ void logFailure(const QString& what, const FtpClient& client) {
     AppendLine(TdmPublic::errorLogPath(), S("F: FTP ") + what + S(": ") + client.lastError());
 }
 
-// A server that went silent is a connection that failed, whatever the command.
+// Why a connection failed, in words the user can act on.
+QString connectionText(const FtpClient& client) {
+    switch (client.failure()) {
+    case FtpClient::Failure::Untrusted:
+        return S("连接失败！服务器证书不受信任：请把这台FTP服务器的证书加入本机信任的证书后再试。");
+    case FtpClient::Failure::WrongName:
+        return S("连接失败！证书与服务器名称不符：服务器证书上的名称必须与 ftp.ini 中的 Host "
+                 "一致。");
+    case FtpClient::Failure::CertificateFile:
+        return S("连接失败！无法读取环境变量 CURL_CA_BUNDLE 指定的证书文件。");
+    default:
+        return S("连接失败！请重试");
+    }
+}
+
+// A command that failed on a connection that failed says why; any other
+// failure is the command's own.
 QString failureText(const FtpClient& client, const char* failed) {
-    return client.stalled() ? S("连接失败！请重试") : S(failed);
+    switch (client.failure()) {
+    case FtpClient::Failure::Stalled:
+    case FtpClient::Failure::Untrusted:
+    case FtpClient::Failure::WrongName:
+    case FtpClient::Failure::CertificateFile:
+        return connectionText(client);
+    default:
+        return S(failed);
+    }
+}
+
+// A fetched file whole as an exchange file of the kind; empty when it is.
+QString wholeExchangeFile(const QString& path, ExchangeFiles::FileKind kind) {
+    QString refused;
+    {
+        DbConnection file(S("ftp_fetched_file"));
+        ConnectionParams params;
+        params.backend = Backend::SQLite;
+        params.database = path;
+        refused =
+            file.open(params) ? CopyEngine::CheckFile(file, kind) : S("文件已损坏或不是交换文件");
+        file.close();
+    }
+    QFile::remove(path + S("-wal"));
+    QFile::remove(path + S("-shm"));
+    return refused;
 }
 
 } // namespace
@@ -66,7 +109,7 @@ QString failureText(const FtpClient& client, const char* failed) {
 QStringList OfferedNames(const QStringList& listed) {
     QStringList names;
     for (const QString& name : listed)
-        if (isBaseName(name) && !names.contains(name))
+        if (isBaseName(name) && !FtpClient::isUploadingName(name) && !names.contains(name))
             names << name;
     return names;
 }
@@ -84,7 +127,7 @@ void Upload(QWidget* parent) {
     FtpClient client(*settings);
     if (!client.connect()) {
         logFailure(S("连接"), client);
-        plain(S("连接失败！请重试"));
+        plain(connectionText(client));
         return;
     }
     const QString folder = ExchangeFiles::uploadFolder();
@@ -108,24 +151,25 @@ void Upload(QWidget* parent) {
     if (!sent)
         logFailure(S("上传 ") + remote, client);
     client.disconnect();
-    plain(sent ? S("上传成功！") : failureText(client, "上传失败！"));
+    plain(sent ? S("上传成功！")
+               : failureText(client, "上传失败！文件没有完整送到服务器，请重新上传。"));
 }
 
-void Download(QWidget* parent) {
+void Download(QWidget* parent, ExchangeFiles::FileKind kind) {
     const auto settings = settingsOrSay();
     if (!settings)
         return;
     FtpClient client(*settings);
     if (!client.connect()) {
         logFailure(S("连接"), client);
-        plain(S("连接失败！请重试"));
+        plain(connectionText(client));
         return;
     }
     const auto listed = client.list();
     if (!listed) {
         logFailure(S("列出文件"), client);
         client.disconnect();
-        plain(S("连接失败！请重试"));
+        plain(connectionText(client));
         return;
     }
     const std::optional<QStringList> picked = ChooseServerFiles(parent, OfferedNames(*listed));
@@ -139,21 +183,32 @@ void Download(QWidget* parent) {
     const QString loadFolder = LoadFolderName(settings->loadPath);
     if (!loadFolder.isEmpty())
         ExchangeFiles::ensureFolder(folder + QLatin1Char('/') + loadFolder);
-    bool ok = true;
+    const auto whole = [kind](const QString& path) { return wholeExchangeFile(path, kind); };
+    QString failed;
     for (const QString& name : *picked) {
         if (!isBaseName(name)) {
-            ok = false;
+            failed = S("下载失败！");
             break;
         }
         const QString local = folder + QLatin1Char('/') + name;
-        if (!client.fetch(name, local) || !client.remove(name)) {
+        if (!client.fetch(name, local, whole)) {
             logFailure(S("下载 ") + name, client);
-            ok = false;
+            // The server's copy stays: it is the only one until a whole one is here.
+            failed = client.failure() == FtpClient::Failure::Incomplete
+                         ? S("下载失败！文件“%1”没有完整收到（%2），服务器上的文件已保留。"
+                             "请对方重新上传这个文件后再下载。")
+                               .arg(name, client.lastError())
+                         : failureText(client, "下载失败！");
+            break;
+        }
+        if (!client.remove(name)) {
+            logFailure(S("删除 ") + name, client);
+            failed = failureText(client, "下载失败！");
             break;
         }
     }
     client.disconnect();
-    plain(ok ? S("下载成功！") : failureText(client, "下载失败！"));
+    plain(failed.isEmpty() ? S("下载成功！") : failed);
 }
 
 } // namespace FtpCommands

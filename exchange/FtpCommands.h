@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/ExchangeFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,11 +13,13 @@ namespace FtpCommands {
 // "上传": an exchange file of UpLoadFiles to Loadpath + its name on the server.
 void Upload(QWidget* parent);
 // "下载": the picked files into DownLoadFiles, each removed from the server
-// once it is complete here.
-void Download(QWidget* parent);
+// only once it is here whole: as many bytes as the server gives for it, and
+// an exchange file of the window's kind.
+void Download(QWidget* parent, ExchangeFiles::FileKind kind);
 
 // The names of a server listing a user may fetch: base names only (no folder
-// part, not empty, "." or ".."), no control characters.
+// part, not empty, "." or ".."), no control characters, none an upload still
+// travelling under.
 QStringList OfferedNames(const QStringList& listed);
 // The folder name Loadpath gives under DownLoadFiles: its last part, empty
 // when that is no usable base name.

@@ -33,7 +33,11 @@ std::optional<bool> tablePresent(TdmPublic& dm, const QString& table, const QStr
 }
 
 QString CheckFile(TdmPublic& dm, FileKind kind) {
-    DataQuery query(dm.acnLocal);
+    return CheckFile(dm.acnLocal, kind);
+}
+
+QString CheckFile(DbConnection& file, FileKind kind) {
+    DataQuery query(file);
     if (!query.run(S("PRAGMA quick_check"), {}, 1) || query.eof() ||
         query.text(0) != QLatin1String("ok"))
         return S("文件已损坏或不是交换文件");

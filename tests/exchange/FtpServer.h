@@ -13,10 +13,14 @@
 // script with a throwaway certificate made for 127.0.0.1, whose passive data
 // connections take the TLS handshake as soon as they open, as libcurl
 // (7.87 on) starts it, and not only after the transfer's command (pyftpdlib
-// 1.5 would close such a connection as if the client had left); cutting, one whose
-// downloads stop half-way, as a dropped line leaves them; truncating, one
-// that keeps only half of each upload; stalling, one that never answers a
-// listing or a fetch.
+// 1.5 would close such a connection as if the client had left); with TLS
+// under another name, the same with a certificate made for "other.example";
+// cutting, one whose downloads stop half-way, as a dropped line leaves them;
+// half announced, one that sends half of each file and gives that half as its
+// size; truncating, one that keeps only half of each upload; cutting uploads,
+// one that drops an upload's data connection part-way and keeps what came;
+// not overwriting, one that refuses to rename onto an existing file;
+// stalling, one that never answers a listing or a fetch.
 class FtpServer {
 public:
     FtpServer() = default;
@@ -26,14 +30,24 @@ public:
     int port() const { return m_port; }
     QString certificate() const { return m_files.filePath(QStringLiteral("cert.pem")); }
 
-    enum class Mode { Plain, Tls, Cutting, Truncating, Stalling };
+    enum class Mode {
+        Plain,
+        Tls,
+        TlsOtherName,
+        Cutting,
+        HalfAnnounced,
+        Truncating,
+        CuttingUploads,
+        NotOverwriting,
+        Stalling
+    };
 
     bool start(const QString& user, const QString& password, bool tls = false) {
         return start(user, password, tls ? Mode::Tls : Mode::Plain);
     }
 
     bool start(const QString& user, const QString& password, Mode mode) {
-        const bool tls = mode == Mode::Tls;
+        const bool tls = mode == Mode::Tls || mode == Mode::TlsOtherName;
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0))
             return false;
@@ -41,7 +55,8 @@ public:
         probe.close();
         QStringList arguments;
         if (tls) {
-            if (!makeCertificate())
+            if (!makeCertificate(mode == Mode::Tls ? QStringLiteral("IP:127.0.0.1")
+                                                   : QStringLiteral("DNS:other.example")))
                 return false;
             const QString script = m_files.filePath(QStringLiteral("tls_server.py"));
             QFile out(script);
@@ -73,24 +88,43 @@ public:
             QFile out(script);
             if (!out.open(QIODevice::WriteOnly))
                 return false;
-            out.write("import sys\n"
+            out.write("import logging, os, sys\n"
                       "from pyftpdlib.authorizers import DummyAuthorizer\n"
-                      "from pyftpdlib.handlers import FTPHandler\n"
+                      "from pyftpdlib.handlers import DTPHandler, FTPHandler\n"
                       "from pyftpdlib.servers import FTPServer\n"
                       "port, root, user, password = sys.argv[1:5]\n"
+                      "class CutDTP(DTPHandler):\n"
+                      "    def handle_read(self):\n"
+                      "        DTPHandler.handle_read(self)\n"
+                      "        if self.receive and not self._closed and "
+                      "self.tot_bytes_received >= 30000:\n"
+                      "            self._resp = ('426 Connection lost; transfer aborted.', "
+                      "logging.warning)\n"
+                      "            self.close()\n"
+                      "    handle_read_event = handle_read\n"
                       "class OddHandler(FTPHandler):\n");
-            if (mode == Mode::Cutting)
+            if (mode == Mode::Cutting || mode == Mode::HalfAnnounced)
                 out.write("    def ftp_RETR(self, file):\n"
                           "        with open(file, 'rb') as f:\n"
                           "            data = f.read()\n"
                           "        self.push_dtp_data(data[:len(data) // 2], isproducer=False, "
                           "cmd='RETR')\n"
                           "        return file\n");
+            if (mode == Mode::HalfAnnounced)
+                out.write("    def ftp_SIZE(self, path):\n"
+                          "        self.respond('213 %d' % (os.path.getsize(path) // 2))\n");
             else if (mode == Mode::Truncating)
                 out.write("    def on_file_received(self, file):\n"
-                          "        import os\n"
                           "        os.truncate(file, os.path.getsize(file) // 2)\n");
-            else
+            else if (mode == Mode::CuttingUploads)
+                out.write("    dtp_handler = CutDTP\n");
+            else if (mode == Mode::NotOverwriting)
+                out.write("    def ftp_RNTO(self, path):\n"
+                          "        if os.path.exists(path):\n"
+                          "            self.respond('553 File exists.')\n"
+                          "            return\n"
+                          "        return FTPHandler.ftp_RNTO(self, path)\n");
+            else if (mode == Mode::Stalling)
                 out.write("    def ftp_NLST(self, path):\n"
                           "        pass\n"
                           "    def ftp_RETR(self, file):\n"
@@ -136,7 +170,8 @@ public:
     QString output() { return QString::fromUtf8(m_process.readAll()); }
 
 private:
-    bool makeCertificate() {
+    // A throwaway certificate for the subject's alternative name (IP:... or DNS:...).
+    bool makeCertificate(const QString& name) {
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
                       {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
@@ -144,8 +179,8 @@ private:
                        QStringLiteral("-keyout"), m_files.filePath(QStringLiteral("key.pem")),
                        QStringLiteral("-out"), certificate(), QStringLiteral("-days"),
                        QStringLiteral("1"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                       QStringLiteral("/CN=") + name.mid(name.indexOf(QLatin1Char(':')) + 1),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + name});
         return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
     }
 

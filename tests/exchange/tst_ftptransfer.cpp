@@ -1,5 +1,7 @@
 #include "core/accounts/SecretBox.h"
 #include "core/platform/AppFolder.h"
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "exchange/ExchangeFiles.h"
@@ -24,6 +26,7 @@
 
 namespace {
 
+using ExchangeFiles::FileKind;
 using TestRows::S;
 
 const QString User = S("branch");
@@ -51,6 +54,42 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// An exchange file of the kind as the windows make one, told apart from
+// others by `tag`, with `padding` bytes in a table of its own to make it large.
+QByteArray exchangeFile(FileKind kind, const QString& tag, int padding = 0) {
+    QString error;
+    if (!ExchangeFiles::ensureTemplate(kind, &error)) {
+        qWarning("no template: %s", qPrintable(error));
+        return {};
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(S("made.db"));
+    if (!QFile::copy(ExchangeFiles::templatePath(kind), path))
+        return {};
+    {
+        DbConnection file(S("ftp_test_made"));
+        ConnectionParams params;
+        params.backend = Backend::SQLite;
+        params.database = path;
+        if (!file.open(params))
+            return {};
+        DataQuery query(file);
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < padding; ++i)
+            bytes += QByteArray::number(i * 7919) + ' ';
+        const bool made =
+            query.run(S("INSERT INTO ") + ExchangeFiles::MarkerTable +
+                          S(" (Kind, SchemaVersion, FromDate, ToDate) VALUES (?, ?, ?, ?)"),
+                      {ExchangeFiles::kindText(kind), ExchangeFiles::SchemaVersion, tag, tag}, 0) &&
+            (padding == 0 || (query.run(S("CREATE TABLE Padding (Bytes BLOB)"), {}, 0) &&
+                              query.run(S("INSERT INTO Padding VALUES (?)"), {bytes}, 0)));
+        file.close();
+        if (!made)
+            return {};
+    }
+    return readFile(path);
 }
 
 // Picks the named files in the FTP list (all when `names` is empty) and presses OK.
@@ -84,9 +123,10 @@ class TestFtpTransfer : public QObject {
         ModalRunner::setInterceptor({});
         return prompt->lastText();
     }
-    QString download(const QStringList& names, QStringList* offered = nullptr) {
+    QString download(const QStringList& names, QStringList* offered = nullptr,
+                     FileKind kind = FileKind::Business) {
         ModalRunner::setInterceptor(pick(names, offered));
-        FtpCommands::Download(nullptr);
+        FtpCommands::Download(nullptr, kind);
         ModalRunner::setInterceptor({});
         return prompt->lastText();
     }
@@ -153,7 +193,7 @@ private slots:
     void missingSettingsStopBeforeConnecting() {
         FtpCommands::Upload(nullptr);
         QCOMPARE(prompt->lastText(), S("没有找到FTP设置文件ftp.ini！"));
-        FtpCommands::Download(nullptr);
+        FtpCommands::Download(nullptr, FileKind::Business);
         QCOMPARE(prompt->texts().size(), 2);
     }
 
@@ -169,6 +209,7 @@ private slots:
         QTest::newRow("absolute") << S("/x.db") << false;
         QTest::newRow("backslash") << S("a\\b.db") << false;
         QTest::newRow("line break") << S("a\r\nDELE b") << false;
+        QTest::newRow("upload on its way") << S("24-03-10.db.uploading") << false;
     }
     void onlyBaseNamesAreOffered() {
         QFETCH(QString, name);
@@ -191,7 +232,7 @@ private slots:
         const QString names[] = {S("分店 #1.db"), S("24-03-10.db")};
         for (const QString& name : names) {
             QVERIFY(writeFile(ExchangeFiles::uploadFolder() + S("/") + name,
-                              name.toUtf8() + QByteArray(70000, 'x')));
+                              exchangeFile(FileKind::Business, name)));
         }
         // Empty Loadpath: the login folder, under the file's own name.
         QVERIFY(writeIni(iniFor(server.port(), Password)));
@@ -228,53 +269,124 @@ private slots:
             QVERIFY(!text.contains(Password) && !text.contains(User));
     }
 
-    // The server sends half of the file and closes the data connection.
-    void aFetchCutHalfWayKeepsBothCopies() {
+    // A file is removed from the server only once it is here whole: as many
+    // bytes as the server gives for it before the transfer, and an exchange
+    // file of the window's kind. Otherwise the server's copy and an older
+    // local copy stay, nothing half is left here, and the user learns that the
+    // file must be sent again.
+    void aDownloadNotWholeKeepsTheServersCopy_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("held"); // the server's file: business, base or junk
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("why"); // empty: fetched whole
+        const int business = int(FileKind::Business);
+        const int base = int(FileKind::Base);
+        QTest::newRow("whole") << int(FtpServer::Mode::Plain) << S("business") << business
+                               << QString();
+        QTest::newRow("whole base file")
+            << int(FtpServer::Mode::Plain) << S("base") << base << QString();
+        QTest::newRow("cut half-way")
+            << int(FtpServer::Mode::Cutting) << S("business") << business << S("收到");
+        QTest::newRow("half sent and half announced")
+            << int(FtpServer::Mode::HalfAnnounced) << S("business") << business
+            << S("文件已损坏或不是交换文件");
+        QTest::newRow("no exchange file") << int(FtpServer::Mode::Plain) << S("junk") << business
+                                          << S("文件已损坏或不是交换文件");
+        QTest::newRow("base file in the business window")
+            << int(FtpServer::Mode::Plain) << S("base") << business << S("文件不是业务数据文件");
+        QTest::newRow("business file in the base window")
+            << int(FtpServer::Mode::Plain) << S("business") << base << S("文件不是基础资料文件");
+    }
+    void aDownloadNotWholeKeepsTheServersCopy() {
+        QFETCH(int, mode);
+        QFETCH(QString, held);
+        QFETCH(int, window);
+        QFETCH(QString, why);
         FtpServer server;
-        QVERIFY2(server.start(User, Password, FtpServer::Mode::Cutting),
-                 qPrintable(server.output()));
+        QVERIFY2(server.start(User, Password, FtpServer::Mode(mode)), qPrintable(server.output()));
         const QString name = S("24-03-10.db");
-        const QByteArray whole = "whole" + QByteArray(70000, 'y');
+        const QByteArray whole =
+            held == QLatin1String("junk")
+                ? "whole" + QByteArray(70000, 'y')
+                : exchangeFile(held == QLatin1String("base") ? FileKind::Base : FileKind::Business,
+                               S("server's"));
+        QVERIFY(whole.size() > 20000);
         QVERIFY(writeFile(server.root() + S("/") + name, whole));
         const QString local = ExchangeFiles::downloadFolder() + S("/") + name;
         QVERIFY(writeFile(local, "older copy"));
         QVERIFY(writeIni(iniFor(server.port(), Password)));
-        QCOMPARE(download({name}), S("下载失败！"));
+        const QString said = download({name}, nullptr, FileKind(window));
+        if (why.isEmpty()) {
+            QCOMPARE(said, S("下载成功！"));
+            QCOMPARE(readFile(local), whole);
+            QVERIFY(!QFile::exists(server.root() + S("/") + name));
+            return;
+        }
+        QVERIFY2(said.startsWith(S("下载失败！")) && said.contains(name) && said.contains(why) &&
+                     said.contains(S("服务器上的文件已保留")) && said.contains(S("重新上传")),
+                 qPrintable(said));
         QCOMPARE(readFile(local), QByteArray("older copy"));
-        QVERIFY(!QFile::exists(local + S(".part")));
+        const QStringList left = QDir(ExchangeFiles::downloadFolder()).entryList(QDir::Files);
+        QCOMPARE(left, QStringList{name});
         QCOMPARE(readFile(server.root() + S("/") + name), whole);
     }
 
+    // A certificate that fails the check ends the command before the login,
+    // and the message says which check it failed.
     void refusedLogins_data() {
-        QTest::addColumn<bool>("tls");
-        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("bundle"); // CURL_CA_BUNDLE: "server" its certificate
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("said");
-        QTest::newRow("wrong password") << false << false << S("wrong") << S("连接失败！请重试");
-        QTest::newRow("tls trusted") << true << true << Password << S("上传成功！");
-        QTest::newRow("tls untrusted") << true << false << Password << S("连接失败！请重试");
-        QTest::newRow("nobody listening") << false << false << S("-") << S("连接失败！请重试");
+        const int plain = int(FtpServer::Mode::Plain);
+        const int tls = int(FtpServer::Mode::Tls);
+        QTest::newRow("wrong password")
+            << plain << QString() << S("wrong") << S("连接失败！请重试");
+        QTest::newRow("tls trusted") << tls << S("server") << Password << S("上传成功！");
+        QTest::newRow("tls untrusted")
+            << tls << QString() << Password
+            << S("连接失败！服务器证书不受信任：请把这台FTP服务器的证书加入本机信任的证书后再试。");
+        QTest::newRow("tls trusted for another name")
+            << int(FtpServer::Mode::TlsOtherName) << S("server") << Password
+            << S("连接失败！证书与服务器名称不符：服务器证书上的名称必须与 ftp.ini 中的 Host "
+                 "一致。");
+        QTest::newRow("tls untrusted for another name")
+            << int(FtpServer::Mode::TlsOtherName) << QString() << Password
+            << S("连接失败！服务器证书不受信任：请把这台FTP服务器的证书加入本机信任的证书后再试。");
+        QTest::newRow("certificate file missing")
+            << tls << S("/nonexistent/ca.pem") << Password
+            << S("连接失败！无法读取环境变量 CURL_CA_BUNDLE 指定的证书文件。");
+        QTest::newRow("nobody listening") << plain << QString() << S("-") << S("连接失败！请重试");
     }
     void refusedLogins() {
-        QFETCH(bool, tls);
-        QFETCH(bool, trusted);
+        QFETCH(int, mode);
+        QFETCH(QString, bundle);
         QFETCH(QString, password);
         QFETCH(QString, said);
         FtpServer server;
-        QVERIFY2(server.start(User, Password, tls), qPrintable(server.output()));
+        QVERIFY2(server.start(User, Password, FtpServer::Mode(mode)), qPrintable(server.output()));
         if (password == QLatin1String("-"))
             server.stop();
-        if (trusted)
-            qputenv("CURL_CA_BUNDLE", server.certificate().toUtf8());
+        if (!bundle.isEmpty())
+            qputenv("CURL_CA_BUNDLE",
+                    (bundle == QLatin1String("server") ? server.certificate() : bundle).toUtf8());
         QVERIFY(writeIni(iniFor(server.port(), password)));
         const QString file = ExchangeFiles::uploadFolder() + S("/a.db");
         QVERIFY(writeFile(file, "data"));
+        QFile::remove(TdmPublic::errorLogPath());
         QCOMPARE(upload(file), said);
         QCOMPARE(QFile::exists(server.root() + S("/a.db")), said == S("上传成功！"));
+        // The list of a download says the same.
+        if (said != S("上传成功！"))
+            QCOMPARE(download({}), said);
         server.stop();
-        // The server never saw the password in clear when TLS was refused.
-        if (tls && !trusted)
+        // The server never saw the password in clear when TLS was refused,
+        // and the log keeps libcurl's own reason.
+        if (mode != int(FtpServer::Mode::Plain) && said != S("上传成功！")) {
             QVERIFY(!server.output().contains(S("logged in")));
+            QVERIFY2(readFile(TdmPublic::errorLogPath()).contains("SSL"),
+                     readFile(TdmPublic::errorLogPath()).constData());
+        }
     }
 
     // Over TLS the data connections are passive: a file of more than a
@@ -284,9 +396,8 @@ private slots:
         QVERIFY2(server.start(User, Password, FtpServer::Mode::Tls), qPrintable(server.output()));
         qputenv("CURL_CA_BUNDLE", server.certificate().toUtf8());
         QVERIFY(writeIni(iniFor(server.port(), Password)));
-        QByteArray bytes;
-        for (int i = 0; bytes.size() < 1300000; ++i)
-            bytes += QByteArray::number(i) + ' ';
+        const QByteArray bytes = exchangeFile(FileKind::Business, S("large"), 1300000);
+        QVERIFY(bytes.size() > 1300000);
         const QString name = S("大文件.db");
         const QString local = ExchangeFiles::uploadFolder() + S("/") + name;
         QVERIFY(writeFile(local, bytes));
@@ -299,17 +410,60 @@ private slots:
         QCOMPARE(readFile(fetched), bytes);
     }
 
-    // A server that keeps less than it was sent: the upload is not done.
+    // An upload travels under a temporary name and takes its own only once
+    // the server holds it whole: one the server cut or kept only in part
+    // leaves nothing under the name the other branch fetches (an older copy
+    // there stays as it was), the temporary file is removed, and the user
+    // learns that the file must be sent again.
+    void anUploadIsDoneOnlyWhenTheServerHoldsItAll_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("older");     // a copy of an earlier upload on the server
+        QTest::addColumn<QString>("logged"); // empty: the upload is whole
+        QTest::newRow("whole") << int(FtpServer::Mode::Plain) << false << QString();
+        QTest::newRow("whole over an older copy")
+            << int(FtpServer::Mode::Plain) << true << QString();
+        QTest::newRow("whole, server renames onto no file")
+            << int(FtpServer::Mode::NotOverwriting) << true << QString();
+        QTest::newRow("server keeps half")
+            << int(FtpServer::Mode::Truncating) << false << S("150000 of 300000");
+        QTest::newRow("server keeps half of a newer copy")
+            << int(FtpServer::Mode::Truncating) << true << S("150000 of 300000");
+        QTest::newRow("connection cut")
+            << int(FtpServer::Mode::CuttingUploads) << false << S("上传 in/a.db");
+        QTest::newRow("connection cut on a newer copy")
+            << int(FtpServer::Mode::CuttingUploads) << true << S("上传 in/a.db");
+    }
     void anUploadIsDoneOnlyWhenTheServerHoldsItAll() {
+        QFETCH(int, mode);
+        QFETCH(bool, older);
+        QFETCH(QString, logged);
         FtpServer server;
-        QVERIFY2(server.start(User, Password, FtpServer::Mode::Truncating),
-                 qPrintable(server.output()));
-        QVERIFY(writeIni(iniFor(server.port(), Password)));
+        QVERIFY2(server.start(User, Password, FtpServer::Mode(mode)), qPrintable(server.output()));
+        QVERIFY(QDir(server.root()).mkpath(S("in")));
+        const QString remote = server.root() + S("/in/a.db");
+        if (older)
+            QVERIFY(writeFile(remote, "older copy"));
+        QVERIFY(writeIni(iniFor(server.port(), Password, S("in/"))));
         const QString file = ExchangeFiles::uploadFolder() + S("/a.db");
-        QVERIFY(writeFile(file, QByteArray(20000, 'z')));
+        QByteArray bytes(300000, 'z');
+        for (int i = 0; i < bytes.size(); i += 97)
+            bytes[i] = char('a' + i % 26);
+        QVERIFY(writeFile(file, bytes));
         QFile::remove(TdmPublic::errorLogPath());
-        QCOMPARE(upload(file), S("上传失败！"));
-        QVERIFY(readFile(TdmPublic::errorLogPath()).contains("10000 of 20000"));
+        const QString said = upload(file);
+        server.stop();
+        QCOMPARE(QDir(server.root() + S("/in")).entryList(QDir::Files),
+                 older || logged.isEmpty() ? QStringList{S("a.db")} : QStringList());
+        if (logged.isEmpty()) {
+            QCOMPARE(said, S("上传成功！"));
+            QCOMPARE(readFile(remote), bytes);
+            return;
+        }
+        QCOMPARE(said, S("上传失败！文件没有完整送到服务器，请重新上传。"));
+        if (older)
+            QCOMPARE(readFile(remote), QByteArray("older copy"));
+        QVERIFY2(readFile(TdmPublic::errorLogPath()).contains(logged.toUtf8()),
+                 readFile(TdmPublic::errorLogPath()).constData());
     }
 
     // A server that stops answering: each command ends within the stall
