@@ -49,7 +49,7 @@ QString CheckFile(DbConnection& file, FileKind kind) {
     if (query.integer(1) > ExchangeFiles::SchemaVersion)
         return S("文件来自较新的版本");
     if (kind == FileKind::Business)
-        return ImportFileChecks::wholeBusinessFile(dm.acnLocal);
+        return ImportFileChecks::wholeBusinessFile(file);
     return {};
 }
 
