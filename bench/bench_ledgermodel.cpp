@@ -58,6 +58,12 @@ int main(int argc, char** argv) {
     const double perSecond = run.steps() * 1000.0 / std::max<qint64>(1, timer.elapsed());
     std::printf("%s, seed %u: %lld steps, %.1f steps per second\n", backend, seed, run.steps(),
                 perSecond);
+    std::printf("applied/refused per kind:\n  %s\n",
+                qPrintable(LedgerModel::tally(run.outcomes()).join(QStringLiteral("\n  "))));
+    const QStringList missing = LedgerModel::unproven(run.outcomes());
+    if (!missing.isEmpty())
+        std::printf("kinds never shown as they must be: %s\n",
+                    qPrintable(missing.join(QStringLiteral("; "))));
     if (held) {
         std::printf("first broken check: none\n");
         return 0;

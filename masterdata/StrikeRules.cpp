@@ -2,6 +2,7 @@
 
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
+#include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
 #include "core/ledger/OrderBooking.h"
 #include "core/ledger/ReturnBooking.h"
@@ -91,6 +92,16 @@ bool sumAbove(TdmPublic& dm, const QString& statement, const QString& billNo, bo
         return false;
     *above = !query.eof() && query.money(0) > Money();
     return true;
+}
+
+// The document's stock rows, held until the reversal ends.
+bool holdStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET BackNum = BackNum WHERE WholeNo IN "
+                                     "(SELECT WholeNo FROM ") +
+                          kind.table + QStringLiteral(" WHERE ") + kind.numberColumn +
+                          QStringLiteral(" = ?") + OwnOriginOnly(kind.table) +
+                          QStringLiteral(" AND WholeNo IS NOT NULL)"),
+                      {billNo});
 }
 
 // The document's stock effect undone through the ledger, by its serial: its
@@ -283,6 +294,12 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
          "tabComeIn.ComeInID = TabStoreDuct.PID WHERE tabComeIn.ComeInNo = ? AND "
          "tabComeIn.ExchOrigin = 0 AND tabComeIn.WinFlag = 0 AND TabStoreDuct.WinFlag = 0",
          "此单据已退货，不能反冲！"},
+        {{3, 13},
+         "SELECT COUNT(*) FROM TabStoreDuct r INNER JOIN TabStoreDuct s ON s.ID = r.batrefID "
+         "INNER JOIN tabComeIn ON tabComeIn.ComeInID = s.PID WHERE tabComeIn.ComeInNo = ? AND "
+         "tabComeIn.ExchOrigin = 0 AND tabComeIn.WinFlag = 0 AND s.WinFlag = 0 AND "
+         "r.WinFlag = 2 AND COALESCE(r.StrikeFlag, 0) = 0",
+         "此单据有未审核的退货单，不能反冲！"},
         {{4, 14},
          "SELECT COUNT(*) FROM tabSales s WHERE s.SaleNO = ? AND s.ExchOrigin = 0 AND (EXISTS "
          "(SELECT 1 FROM "
@@ -303,6 +320,14 @@ QString CheckBillUnused(TdmPublic& dm, int mode, const QString& billNo) {
          "tabSales.SaleID = TabStoreDuct.PID WHERE tabSales.SaleNO = ? AND "
          "tabSales.ExchOrigin = 0 AND TabStoreDuct.WinFlag = 1",
          "此单据已经退货，不能反冲！"},
+        // A return waiting for its audit raises no BackNum yet, but it still
+        // takes back from the sold lines: the sale stays while it stands.
+        {{4, 14},
+         "SELECT COUNT(*) FROM TabStoreDuct r INNER JOIN TabStoreDuct s ON s.ID = r.PriorSubID "
+         "INNER JOIN tabSales ON tabSales.SaleID = s.PID WHERE tabSales.SaleNO = ? AND "
+         "tabSales.ExchOrigin = 0 AND s.WinFlag = 1 AND r.WinFlag = 3 AND "
+         "COALESCE(r.StrikeFlag, 0) = 0",
+         "此单据有未审核的退货单，不能反冲！"},
         // A refund set off against the client's sales stays on them while
         // its receipt stands: the return is not taken back without it.
         {{103, 107},
@@ -570,7 +595,15 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
         *serial = wholeNo;
     if (wholeNo.isEmpty() || k->table.isEmpty())
         return false;
+    TransactionGuard guard(dm.acnDB);
+    return guard.begun() && StrikeWrite(dm, mode, input, wholeNo, shortages) && guard.commit();
+}
 
+bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QString& wholeNo,
+                 QList<StockShortage>* shortages) {
+    const StrikeKind* k = kindOf(mode);
+    if (!k || k->table.isEmpty() || !LedgerSupport::isWholeNumber(wholeNo))
+        return false;
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
@@ -583,14 +616,19 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
                     {input.billNo}) ||
         dm.qryCom1.rowsAffected() < 1 || !CheckNotReversed(dm, mode, input.billNo).isEmpty())
         return false;
+    // Its stock lines held too: a return saved or audited meanwhile holds
+    // the lines it takes back from, so one of the two waits for the other
+    // and the check below sees the return (or the return sees this reversal).
+    if (!holdStockLines(dm, *k, input.billNo))
+        return false;
     if (!dm.ExecSql(QStringLiteral("UPDATE ") + k->table +
                         QStringLiteral(" SET StrikeFlag = 1 WHERE ") + k->numberColumn +
                         QStringLiteral(" = ?") + OwnOriginOnly(k->table),
                     {input.billNo}) ||
         dm.qryCom1.rowsAffected() < 1)
         return false;
-    // Again under the document's lock: a receipt, payment or invoice saved
-    // since the list window's check keeps the bill.
+    // Again under the document's lock: a receipt, payment, invoice or
+    // return saved since the list window's check keeps the bill.
     if (!CheckBillUnused(dm, mode, input.billNo).isEmpty())
         return false;
     if (!dm.ExecSql(QStringLiteral("INSERT INTO TabStrike (BillType, BillNo, strikeDate, "

@@ -73,6 +73,11 @@ struct StrikeInput {
 // locked: a bill reversed, paid or invoiced since the list's check is refused.
 bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial = nullptr,
               QList<StockShortage>* shortages = nullptr);
+// DoStrike's writes and checks, inside the caller's transaction, under the
+// serial the caller drew before it. A document that a return, waiting or
+// audited, still takes back from is refused, its lines held first.
+bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QString& wholeNo,
+                 QList<StockShortage>* shortages = nullptr);
 
 // The follow-ups, each inside the caller's transaction.
 bool NotifyLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);

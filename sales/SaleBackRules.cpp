@@ -478,6 +478,10 @@ QString SaleBackDocument::lockedAboveReturnable(const StoreDuctRecordList& compl
     QStringList ids;
     for (const QVariant& id : sold)
         ids << id.toString();
+    // A sale reversed since the return was drawn takes nothing back.
+    const QString reversed = ReversedSourceRefusal(m_dm, ids, SaleBackText::Failed);
+    if (!reversed.isEmpty())
+        return reversed;
     const QHash<QString, double> left =
         ReturnableBesideWaiting(m_dm, ids, isNew ? QString() : header.WholeNo);
     // A sold line that could not be read counts as having nothing left.
@@ -508,9 +512,16 @@ DocumentAction SaleBackDocument::auditAction(bool audit, std::function<void()> a
             !AddBackNums(m_dm, stored, audit ? 1 : -1))
             return false;
         // Another return of the same sold line may have been audited since
-        // this one was saved: the sold lines are read again here, after this
-        // audit's update holds them, so of two clerks the second is refused.
+        // this one was saved, or its sale reversed: the sold lines are read
+        // again here, after this audit's update holds them, so of two clerks
+        // the second is refused.
         if (audit) {
+            QStringList sold;
+            for (const StoreDuctRecord& r : stored)
+                sold << r.PriorSubID;
+            m_writeRefusal = ReversedSourceRefusal(m_dm, sold, SaleBackText::Failed);
+            if (!m_writeRefusal.isEmpty())
+                return false;
             m_writeRefusal = overReturned(stored);
             if (!m_writeRefusal.isEmpty())
                 return false;

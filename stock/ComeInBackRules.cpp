@@ -6,6 +6,7 @@
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/ledger/MoneyPostings.h"
+#include "core/ledger/ReturnBooking.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/pickers/SalePrompt.h"
 #include "core/pickers/StockShortagePrompt.h"
@@ -71,7 +72,17 @@ ComeInBackDocument::ComeInBackDocument(TdmPublic& dm)
     auditBooking = [this](StoreDuctRecordList stored, int sign) {
         for (StoreDuctRecord& r : stored)
             r.PriorSubID = r.batrefID;
-        return AddBackNums(m_dm, stored, sign);
+        if (!AddBackNums(m_dm, stored, sign))
+            return false;
+        // Read again once this audit's update holds the receipt lines: a
+        // receipt reversed since the return was saved gives nothing back.
+        if (sign > 0) {
+            QStringList taken;
+            for (const StoreDuctRecord& r : stored)
+                taken << r.batrefID;
+            m_writeRefusal = ReversedSourceRefusal(m_dm, taken, ComeInBackText::Failed);
+        }
+        return m_writeRefusal.isEmpty();
     };
 }
 
@@ -387,7 +398,10 @@ DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
     };
     action.prepare = [this] { return prepareSave(); };
     action.write = [this, &controller] {
-        return writeHeader(controller) && writeMoney() && WriteStoreDucts(m_dm, completedLines());
+        const StoreDuctRecordList completed = completedLines();
+        m_writeRefusal = lockedSourceRefusal(completed);
+        return m_writeRefusal.isEmpty() && writeHeader(controller) && writeMoney() &&
+               WriteStoreDucts(m_dm, completed);
     };
     action.done = [this, reload = std::move(reload)] {
         load(StockBillFind::ById, isNew ? m_drawnWholeNo : header.ComeInID);
@@ -396,6 +410,12 @@ DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
     };
     action.failureText = ComeInBackText::Failed;
     action.successText = ComeInBackText::Saved;
+    action.explainRefusal = [this] {
+        if (m_writeRefusal.isEmpty())
+            return false;
+        Prompt::warning(m_writeRefusal);
+        return true;
+    };
     return BillReversal::RefuseReversed(
         m_dm, {S("tabComeInBack"), S("ComeInBackID"), S("ComeInBackNo"), QString()},
         [this] { return isNew ? QString() : header.ComeInID; }, std::move(action));
@@ -424,6 +444,39 @@ DocumentAction ComeInBackDocument::deleteAction(std::function<void()> afterDelet
     return action;
 }
 
+QString ComeInBackDocument::lockedSourceRefusal(const StoreDuctRecordList& completed) {
+    QVariantList batches;
+    QStringList ids;
+    for (const StoreDuctRecord& r : completed) {
+        if (r.EditState == LineState::Deleted || !LedgerSupport::isWholeNumber(r.batrefID) ||
+            r.batrefID.toLongLong() <= 0 || ids.contains(r.batrefID))
+            continue;
+        ids << r.batrefID;
+        batches << idValue(r.batrefID);
+    }
+    if (ids.isEmpty())
+        return {};
+    // Touching the batch rows holds them until the save ends, as the
+    // reversal of their receipt holds its lines: of the two, one waits for
+    // the other and then reads what it did.
+    if (!m_dm.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID IN (") +
+                          QStringList(ids.size(), S("?")).join(S(", ")) + S(")"),
+                      batches))
+        return ComeInBackText::Failed;
+    return ReversedSourceRefusal(m_dm, ids, ComeInBackText::Failed);
+}
+
 DocumentAction ComeInBackDocument::auditAction(bool audit, std::function<void()> after) {
-    return auditIn(S("tabComeInBack"), S("ComeInBackID"), audit, std::move(after));
+    DocumentAction action = auditIn(S("tabComeInBack"), S("ComeInBackID"), audit, std::move(after));
+    action.write = [this, write = std::move(action.write)] {
+        m_writeRefusal.clear();
+        return write();
+    };
+    action.explainRefusal = [this, explain = std::move(action.explainRefusal)] {
+        if (m_writeRefusal.isEmpty())
+            return explain && explain();
+        Prompt::warning(m_writeRefusal);
+        return true;
+    };
+    return action;
 }

@@ -107,7 +107,11 @@ private:
     bool writeHeader(DocumentController& controller);
     bool writeMoney();
     StoreDuctRecordList completedLines() const;
+    // Inside the save's transaction: the batches the lines take from held,
+    // the refusal when one of them was reversed since; empty when none was.
+    QString lockedSourceRefusal(const StoreDuctRecordList& completed);
 
     TdmPublic& m_dm;
     QString m_drawnWholeNo;
+    QString m_writeRefusal; // why the last write refused, said after its rollback
 };

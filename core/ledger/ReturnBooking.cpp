@@ -74,3 +74,27 @@ bool TakeBackReturnedQuantities(TdmPublic& dm, const QString& wholeNo) {
         return LedgerSupport::failed(dm.acnDB);
     return true;
 }
+
+QString ReversedSourceRefusal(TdmPublic& dm, const QStringList& rowIds, const QString& failedText) {
+    QVariantList ids;
+    for (const QString& id : rowIds)
+        if (LedgerSupport::isWholeNumber(id.trimmed()) && id.trimmed().toLongLong() > 0 &&
+            !ids.contains(idValue(id.trimmed())))
+            ids << idValue(id.trimmed());
+    // Bound in chunks, within either backend's limit of markers.
+    constexpr qsizetype Chunk = 500;
+    for (qsizetype from = 0; from < ids.size(); from += Chunk) {
+        const QVariantList part = ids.mid(from, Chunk);
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query,
+                QStringLiteral("SELECT BillNo FROM TabStoreDuct WHERE ID IN (%1) AND "
+                               "COALESCE(StrikeFlag, 0) <> 0 ORDER BY ID LIMIT 1")
+                    .arg(QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                part, 1))
+            return failedText;
+        if (!query.eof())
+            return QStringLiteral("单据 %1 已红字反冲，不能退货！").arg(query.text(0).trimmed());
+    }
+    return {};
+}

@@ -27,3 +27,10 @@ QString WaitingReturnShare(const QString& alias);
 // batrefID) lose what its rows not yet reversed had returned, as withdrawing
 // its audit would. Inside the caller's transaction; false when it failed.
 bool TakeBackReturnedQuantities(TdmPublic& dm, const QString& wholeNo);
+
+// A return takes back nothing from a document reversed in red ink. Of the
+// rows of `rowIds` (the lines a return takes back from), held by the
+// caller's transaction, the first one reversed as the refusal to say,
+// "单据 … 已红字反冲，不能退货！"; `failedText` when they cannot be read;
+// empty when none is reversed.
+QString ReversedSourceRefusal(TdmPublic& dm, const QStringList& rowIds, const QString& failedText);

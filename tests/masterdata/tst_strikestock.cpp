@@ -1,4 +1,5 @@
 #include "QryFixture.h"
+#include "core/ledger/DocumentCounters.h"
 #include "core/ledger/StockOnHand.h"
 #include "core/ledger/StockPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -10,6 +11,9 @@
 #include "support/TestMain.h"
 
 #include <QPushButton>
+#include <QThread>
+#include <future>
+#include <thread>
 
 using namespace QryFixture;
 
@@ -155,6 +159,60 @@ private slots:
         QVERIFY(!secondReversed);
         QCOMPARE(StrikeRules::CheckNotReversed(dm, 4, S("XS-3")), S("此记录已经红字反冲！"));
         QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStrike WHERE BillNo = 'XS-3'")),
+                 Money::fromInt(1));
+        QCOMPARE(onHand(), sold + 4);
+        QCOMPARE(moneyOf(S("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"), {batch}),
+                 Money::fromInt(10));
+    }
+
+    // Two clerks reverse one sale, each on a connection of its own, both
+    // past the list's checks: the second reverses while the first one's
+    // transaction is still open, waits on the sale's header and is refused,
+    // giving nothing back a second time.
+    void twoClerksReversingOneSaleAtOnce() {
+        const QString batch = receive(4, S("JH-4"), 10, "5");
+        QVERIFY(!batch.isEmpty());
+        QVERIFY(addSale(dm, 4, S("XS-4"), 0, QDateTime(QDate(2024, 3, 2), QTime(9, 0))));
+        QVERIFY(dm.ExecSql(S("UPDATE tabSales SET AuditFlag = 1 WHERE SaleID = 4")));
+        StoreDuctRecord sale = line(S("4"), 1, -4, "5", S("XS-4"), serialOf(1, 4));
+        sale.batrefID = batch;
+        QVERIFY(WriteStoreDucts(dm, {sale}));
+        QVERIFY(AddBatchRefNums(dm, {sale}, 1));
+        const double sold = onHand();
+        const StrikeRules::StrikeInput input{S("XS-4"), S("2024-03-05"), S("m1"), QString()};
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 4, S("XS-4")), QString());
+        const QString serial = GetWholeNo(dm);
+        QVERIFY(!serial.isEmpty());
+
+        const QString dsn = dm.ConnStr;
+        std::promise<bool> checked;
+        std::promise<void> go;
+        bool secondReversed = true;
+        std::thread clerk([&, told = go.get_future()]() mutable {
+            TdmPublic other;
+            const bool ready =
+                other.ConnectMain(dsn) && StrikeRules::FirstRefusal(other, 4, S("XS-4")).isEmpty();
+            checked.set_value(ready);
+            if (ready) {
+                told.wait();
+                secondReversed = StrikeRules::DoStrike(other, 4, input);
+            }
+            other.CloseMain();
+        });
+        const bool secondChecked = checked.get_future().get();
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(guard.begun());
+            const bool firstReversed = StrikeRules::StrikeWrite(dm, 4, input, serial);
+            go.set_value();
+            // The second clerk is in its reversal, waiting on the first.
+            QThread::msleep(300);
+            QVERIFY(firstReversed && guard.commit());
+        }
+        clerk.join();
+        QVERIFY(secondChecked);
+        QVERIFY(!secondReversed);
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStrike WHERE BillNo = 'XS-4'")),
                  Money::fromInt(1));
         QCOMPARE(onHand(), sold + 4);
         QCOMPARE(moneyOf(S("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"), {batch}),

@@ -8,6 +8,7 @@
 
 #include "core/documents/DocumentController.h"
 #include "core/documents/StockDocumentLines.h"
+#include "core/ledger/DocumentCounters.h"
 #include "core/ledger/StockOnHand.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DbConnection.h"
@@ -183,6 +184,79 @@ class TestSaleReturnLedger : public AccountSetCase {
     Money backNum(const QString& row) {
         return moneyOf(dm, S("SELECT BackNum FROM TabStoreDuct WHERE ID = ?"), {row.toLongLong()});
     }
+    // A purchase return of `quantity` P from the batch, saved through its
+    // rules (the whole action, or with `checked` false only its write, as a
+    // clerk whose check passed before another clerk's change); `number`
+    // gets its number. False when refused.
+    bool purchaseReturn(TdmPublic& on, const QString& batch, double quantity, bool checked,
+                        QString* number = nullptr, QString* id = nullptr) {
+        ComeInBackDocument doc(on);
+        doc.clear(QDate::currentDate());
+        doc.header.PlaceID = W1;
+        doc.header.SupplyID = S("20");
+        doc.BankID = S("1");
+        tagComeInSub l;
+        l.ProductID = P;
+        l.ProductNO = S("P10");
+        l.ProductName = S("产品P");
+        l.cBatch = S("B1");
+        l.ValidDate = S("2025-6-30");
+        l.CUnit = S("个");
+        l.Quantity = quantity;
+        l.Price = money("10");
+        l.Money = money("10").times(quantity);
+        l.batrefID = batch;
+        if (!doc.addLine(l))
+            return false;
+        DocumentController controller(on);
+        const DocumentAction action = doc.saveAction(controller, {});
+        bool saved = false;
+        if (checked) {
+            saved = controller.run(action);
+        } else if (action.prepare()) {
+            TransactionGuard guard(on.acnDB);
+            saved = guard.begun() && action.write() && guard.commit();
+            if (!saved && action.explainRefusal)
+                action.explainRefusal();
+            if (saved)
+                action.done();
+        }
+        if (number)
+            *number = doc.header.ComeInNo;
+        if (id)
+            *id = doc.header.ComeInID;
+        return saved;
+    }
+    bool auditPurchaseReturn(const QString& id) {
+        ComeInBackDocument doc(dm);
+        if (!doc.load(StockBillFind::ById, id))
+            return false;
+        DocumentController controller(dm);
+        return controller.run(doc.auditAction(true, {}));
+    }
+    // The sale or receipt reversed as versions before this one let it be
+    // while a return of it waited: flagged, its rows out of stock.
+    bool reverseAsBefore(bool purchase, const QString& number) {
+        const QString table = purchase ? S("tabComeIn") : S("tabSales");
+        const QString column = purchase ? S("ComeInNo") : S("SaleNO");
+        const QString serial =
+            TestRows::column(
+                dm, S("SELECT WholeNo FROM ") + table + S(" WHERE ") + column + S(" = ?"), {number})
+                .value(0);
+        return dm.ExecSql(S("UPDATE ") + table + S(" SET StrikeFlag = 1 WHERE ") + column +
+                              S(" = ?"),
+                          {number}) &&
+               ReverseBillStoreDucts(dm, serial);
+    }
+    Money balanceOf(const QString& client) {
+        return moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"),
+                       {client.toLongLong()});
+    }
+    Money freeOf(const QString& batch) {
+        return moneyOf(dm, S("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"),
+                       {batch.toLongLong()});
+    }
+
     // Lines naming a batch row that is gone.
     qint64 danglingLines() {
         return count(dm, S("SELECT COUNT(*) FROM TabStoreDuct u WHERE u.batrefID <> -1 AND NOT "
@@ -547,6 +621,273 @@ private slots:
             QCOMPARE(prompt->texts(), QStringList{Reversed});
             QCOMPARE(backNum(returned), Money());
         }
+    }
+
+    // A sale (or goods receipt) that a return takes back from, waiting for
+    // its audit or audited, is not reversed: the list's check says why and
+    // the reversal itself, run as if that check had passed before the
+    // return was saved, refuses inside its transaction. Goods receipt of 10,
+    // a sale of 5 from it, a return of 2 (refunded to the client's balance)
+    // or a purchase return of 2 from the receipt.
+    void documentIsNotReversedWhileAReturnOfItStands_data() {
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<bool>("audited"); // the return audited before the reversal
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("sale, its return waiting")
+            << false << false << S("此单据有未审核的退货单，不能反冲！");
+        QTest::newRow("sale, its return audited")
+            << false << true << S("此单据已经退货，不能反冲！");
+        QTest::newRow("goods receipt, a purchase return waiting")
+            << true << false << S("此单据有未审核的退货单，不能反冲！");
+        QTest::newRow("goods receipt, a purchase return audited")
+            << true << true << S("此单据已退货，不能反冲！");
+    }
+    void documentIsNotReversedWhileAReturnOfItStands() {
+        QFETCH(bool, purchase);
+        QFETCH(bool, audited);
+        QFETCH(QString, refusal);
+        const QString batch = stockIn(W1, 10);
+        QString number = S("JH-") + QString::number(serial);
+        QString returnId;
+        QString sold;
+        if (purchase) {
+            QVERIFY(purchaseReturn(dm, batch, 2, true, nullptr, &returnId));
+            QVERIFY(!audited || auditPurchaseReturn(returnId));
+        } else {
+            sold = sell(W1, batch, 5, true, &number);
+            auto back = newReturn(W1);
+            back->header.ToBalance = true;
+            back->header.BankID.clear();
+            back->lines.append(returnLine(sold, number, 2));
+            QVERIFY(save(*back));
+            returnId = back->header.SaleBackID;
+            QVERIFY(!audited || audit(*back));
+        }
+        const int mode = purchase ? 3 : 4;
+        const double stock = stockOf(dm, W1, P);
+        const Money free = freeOf(batch);
+        QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), refusal);
+        QVERIFY(!reverse(mode, number));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStrike")), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE StrikeFlag = 1")), qint64(0));
+        QCOMPARE(stockOf(dm, W1, P), stock);
+        QCOMPARE(freeOf(batch), free);
+        if (purchase) {
+            if (!audited)
+                QVERIFY(auditPurchaseReturn(returnId));
+            QCOMPARE(stockOf(dm, W1, P), 8.0);
+            QCOMPARE(backNum(batch), money("2"));
+            return;
+        }
+        QCOMPARE(balanceOf(C), money("20"));
+        SaleBackDocument back(dm);
+        QVERIFY(back.load(SaleBackFind::ById, returnId));
+        QVERIFY(audited || audit(back));
+        QCOMPARE(stockOf(dm, W1, P), 7.0);
+        QCOMPARE(backNum(sold), money("2"));
+        QCOMPARE(balanceOf(C), money("20"));
+    }
+
+    // A return whose sold line (a purchase return whose receipt line) was
+    // reversed takes nothing back: not saved, even by a clerk whose check
+    // passed before the reversal, and not audited when a set kept from
+    // older versions holds one waiting.
+    void returnOfAReversedDocumentIsNeitherSavedNorAudited_data() {
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<bool>("auditing"); // else saving
+        QTest::newRow("sales return saved") << false << false;
+        QTest::newRow("sales return audited") << false << true;
+        QTest::newRow("purchase return saved") << true << false;
+        QTest::newRow("purchase return audited") << true << true;
+    }
+    void returnOfAReversedDocumentIsNeitherSavedNorAudited() {
+        QFETCH(bool, purchase);
+        QFETCH(bool, auditing);
+        const QString batch = stockIn(W1, 10);
+        QString number = S("JH-") + QString::number(serial);
+        QString sold;
+        if (!purchase)
+            sold = sell(W1, batch, 5, true, &number);
+        const int mode = purchase ? 3 : 4;
+        const QString said = S("单据 ") + number + S(" 已红字反冲，不能退货！");
+        prompt->clear();
+        if (!auditing) {
+            QVERIFY(reverse(mode, number));
+            const double stock = stockOf(dm, W1, P);
+            if (purchase) {
+                QVERIFY(!purchaseReturn(dm, batch, 2, false));
+            } else {
+                QVERIFY(!savedReturn(W1, sold, number, 2));
+            }
+            QCOMPARE(prompt->texts(), QStringList{said});
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag IN (2, 3)")),
+                     qint64(0));
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WinFlag IN (2, 3)")),
+                     qint64(0));
+            QCOMPARE(stockOf(dm, W1, P), stock);
+            return;
+        }
+        QString returnId;
+        if (purchase) {
+            QVERIFY(purchaseReturn(dm, batch, 2, true, nullptr, &returnId));
+        } else {
+            auto back = savedReturn(W1, sold, number, 2);
+            QVERIFY(back);
+            returnId = back->header.SaleBackID;
+        }
+        QVERIFY(reverseAsBefore(purchase, number));
+        prompt->clear();
+        if (purchase) {
+            QVERIFY(!auditPurchaseReturn(returnId));
+            QCOMPARE(count(dm, S("SELECT AuditFlag FROM tabComeInBack WHERE ComeInBackID = ?"),
+                           {returnId.toLongLong()}),
+                     qint64(0));
+        } else {
+            SaleBackDocument back(dm);
+            QVERIFY(back.load(SaleBackFind::ById, returnId));
+            QVERIFY(!audit(back));
+            QCOMPARE(count(dm, S("SELECT AuditFlag FROM tabSaleBack WHERE SaleBackID = ?"),
+                           {returnId.toLongLong()}),
+                     qint64(0));
+        }
+        QCOMPARE(prompt->texts(), QStringList{said});
+        QCOMPARE(backNum(purchase ? batch : sold), Money());
+    }
+
+private:
+    // One clerk's part in a race: a return's save or a reversal, checked
+    // (and its serial drawn) before `write` runs inside a transaction.
+    struct Clerk {
+        std::unique_ptr<SaleBackDocument> sales;
+        std::unique_ptr<ComeInBackDocument> purchase;
+        std::unique_ptr<DocumentController> controller;
+        DocumentAction action;
+        std::function<bool()> write;
+    };
+    static bool prepareClerk(TdmPublic& on, Clerk& c, bool reversal, bool purchase,
+                             const QString& number, const QString& sold, const QString& batch) {
+        if (reversal) {
+            const int mode = purchase ? 3 : 4;
+            if (!StrikeRules::FirstRefusal(on, mode, number).isEmpty())
+                return false;
+            const QString drawn = GetWholeNo(on);
+            const StrikeRules::StrikeInput input{number, QDate::currentDate().toString(Qt::ISODate),
+                                                 S("1"), S("红冲")};
+            c.write = [&on, mode, input, drawn] {
+                return StrikeRules::StrikeWrite(on, mode, input, drawn);
+            };
+            return !drawn.isEmpty();
+        }
+        c.controller = std::make_unique<DocumentController>(on);
+        if (purchase) {
+            c.purchase = std::make_unique<ComeInBackDocument>(on);
+            ComeInBackDocument& doc = *c.purchase;
+            doc.clear(QDate::currentDate());
+            doc.header.PlaceID = W1;
+            doc.header.SupplyID = S("20");
+            doc.BankID = S("1");
+            tagComeInSub l;
+            l.ProductID = P;
+            l.ProductNO = S("P10");
+            l.ProductName = S("产品P");
+            l.CUnit = S("个");
+            l.Quantity = 2;
+            l.Price = money("10");
+            l.Money = money("20");
+            l.batrefID = batch;
+            if (!doc.addLine(l))
+                return false;
+            c.action = doc.saveAction(*c.controller, {});
+        } else {
+            c.sales = std::make_unique<SaleBackDocument>(on);
+            SaleBackDocument& doc = *c.sales;
+            doc.clear(QDate::currentDate());
+            doc.header.ClientID = C;
+            doc.header.PlaceID = W1;
+            doc.header.BankID = S("1");
+            doc.lines.append(returnLine(sold, number, 2));
+            c.action = doc.saveAction(*c.controller, {}, {});
+        }
+        c.write = [&c] { return c.action.write(); };
+        return c.action.check() && c.action.prepare();
+    }
+
+private slots:
+    // A reversal and a return of the same document at once, each clerk on
+    // a connection of their own and both checked before either wrote: the
+    // second writes while the first one's transaction is still open, waits
+    // for it, and is refused.
+    void returnAndReversalOfOneDocumentAtOnce_data() {
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<bool>("reversalFirst");
+        QTest::newRow("sale reversed while a return of it is being saved") << false << false;
+        QTest::newRow("return saved while its sale is being reversed") << false << true;
+        QTest::newRow("receipt reversed while a purchase return of it is being saved")
+            << true << false;
+        QTest::newRow("purchase return saved while its receipt is being reversed") << true << true;
+    }
+    void returnAndReversalOfOneDocumentAtOnce() {
+        QFETCH(bool, purchase);
+        QFETCH(bool, reversalFirst);
+        const QString batch = stockIn(W1, 10);
+        QString number = S("JH-") + QString::number(serial);
+        QString sold;
+        if (!purchase)
+            sold = sell(W1, batch, 5, true, &number);
+        const QString dsn = dm.ConnStr;
+        Clerk first;
+        QVERIFY(prepareClerk(dm, first, reversalFirst, purchase, number, sold, batch));
+        std::promise<bool> checked;
+        std::promise<void> go;
+        bool secondWrote = true;
+        std::thread clerk([&, told = go.get_future()]() mutable {
+            TdmPublic own;
+            bool ready = own.ConnectMain(dsn);
+            {
+                Clerk second;
+                ready = ready &&
+                        prepareClerk(own, second, !reversalFirst, purchase, number, sold, batch);
+                checked.set_value(ready);
+                if (!ready)
+                    return;
+                told.wait();
+                TransactionGuard guard(own.acnDB);
+                secondWrote = guard.begun() && second.write() && guard.commit();
+                if (!secondWrote) {
+                    guard.rollback();
+                    if (second.action.explainRefusal)
+                        second.action.explainRefusal();
+                }
+            }
+            own.CloseMain();
+        });
+        const bool secondReady = checked.get_future().get();
+        prompt->clear();
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(guard.begun());
+            const bool firstWrote = first.write();
+            go.set_value();
+            // The second clerk is in its write, waiting on the first.
+            QThread::msleep(300);
+            QVERIFY(firstWrote && guard.commit());
+        }
+        clerk.join();
+        QVERIFY(secondReady);
+        QVERIFY(!secondWrote);
+        const QString table = purchase ? S("tabComeIn") : S("tabSales");
+        const QString column = purchase ? S("ComeInNo") : S("SaleNO");
+        QCOMPARE(count(dm, S("SELECT StrikeFlag FROM ") + table + S(" WHERE ") + column + S(" = ?"),
+                       {number}),
+                 qint64(reversalFirst ? 1 : 0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag IN (2, 3)")),
+                 qint64(reversalFirst ? 0 : 1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStrike")), qint64(reversalFirst ? 1 : 0));
+        if (reversalFirst)
+            QCOMPARE(prompt->texts(),
+                     QStringList{S("单据 ") + number + S(" 已红字反冲，不能退货！")});
+        QCOMPARE(stockOf(dm, W1, P),
+                 purchase ? (reversalFirst ? 0.0 : 8.0) : (reversalFirst ? 10.0 : 5.0 + 2.0));
     }
 
     // A return whose refund was set off against the client's sales carries

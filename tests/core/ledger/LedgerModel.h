@@ -247,6 +247,9 @@ public:
         Outcome (Run::*run)();
         // The mend the kind waits for: left out until it is in.
         std::optional<Mend> awaits = std::nullopt;
+        // What a run must see of it at least once: applied, or for a kind
+        // that only a refusal may answer, refused.
+        Outcome proves = Outcome::Applied;
     };
     static const QList<StepKind>& StepKinds();
 
@@ -292,6 +295,20 @@ private:
     Outcome journalDeleteSale();
     Outcome reverse();
     Outcome newOrder();
+    // Returns against reversals, and clerks racing (LedgerModelRaces.h).
+    Outcome reverseWhileReturnWaits();
+    Outcome returnAgainstReversal();
+    Outcome twoClerksAuditTwoReturns();
+    // A live return takes back from the sale, or draws on the receipt's rows.
+    bool returnTakesFrom(const Document& doc) const;
+    // A sales return of `sale` as stored by a save (its rows, refund).
+    Document storedReturn(const Document& sale, qint64 place, const SaleBackHeader& header,
+                          const StoreDuctRecordList& rows, QString* failure);
+    // What each material of a production bill must go out at, read before
+    // its save, and the check of the rows it wrote against them.
+    std::map<qint64, Money> productionPrices(const ProduceDocument& bill, const Document& doc,
+                                             bool isNew);
+    void checkProductionPrices(const ProduceDocument& bill, const std::map<qint64, Money>& prices);
 
     // Generator helpers.
     int pick(int count) { return count <= 0 ? 0 : int(m_random.bounded(quint32(count))); }

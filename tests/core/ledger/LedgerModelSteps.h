@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ledger/LedgerModel.h"
+#include "core/ledger/LedgerModelRaces.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/DisplayFormats.h"
@@ -35,11 +36,11 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"change sales bill", 6, &Run::changeSaleBill},
         {"delete sales bill", 2, &Run::deleteSaleBill},
         {"audit or withdraw sales bill", 7, &Run::auditSaleBill},
-        {"new assembly or dismantling", 3, &Run::newAssembly},
-        {"change assembly", 2, &Run::changeAssembly},
-        {"delete assembly", 1, &Run::deleteAssembly},
+        {"new assembly or dismantling", 5, &Run::newAssembly},
+        {"change assembly", 4, &Run::changeAssembly},
+        {"delete assembly", 2, &Run::deleteAssembly},
         {"new production or dismantling", 3, &Run::newProduction},
-        {"change production", 2, &Run::changeProduction},
+        {"change production", 4, &Run::changeProduction},
         {"production bill saved again after its materials changed", 2,
          &Run::changeMaterialsThenProduction, Mend::Counts},
         {"new stock count", 3, &Run::newCount},
@@ -48,16 +49,22 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"new purchase return", 3, &Run::newPurchaseReturn},
         {"new sales return", 4, &Run::newSaleReturn},
         {"new sales return into the other warehouse", 3, &Run::newSaleReturnElsewhere},
-        {"another return of a returned sale", 3, &Run::anotherSaleReturn},
+        {"another return of a returned sale", 4, &Run::anotherSaleReturn},
         {"change sales return", 2, &Run::changeSaleReturn},
         {"audit or withdraw sales return", 3, &Run::auditSaleReturn},
         {"delete sales return", 2, &Run::deleteSaleReturn},
         {"new cash sale", 5, &Run::newCashSale},
         {"audit or withdraw cash sale", 4, &Run::auditCashSale},
         {"delete cash sale", 2, &Run::deleteCashSale},
-        {"cash sale opened in the sales-bill window", 2, &Run::cashSaleInBillWindow},
+        // The sales-bill window never loads a cash sale: only refused.
+        {"cash sale opened in the sales-bill window", 2, &Run::cashSaleInBillWindow, std::nullopt,
+         Outcome::Refused},
         {"delete sale from the sales journal", 2, &Run::journalDeleteSale},
         {"reverse document", 5, &Run::reverse},
+        {"reverse a sale or goods receipt while a return of it waits", 2,
+         &Run::reverseWhileReturnWaits, std::nullopt, Outcome::Refused},
+        {"a return saved while its sale is reversed", 2, &Run::returnAgainstReversal},
+        {"two clerks audit two returns of one sold line", 2, &Run::twoClerksAuditTwoReturns},
         {"new sales order", 3, &Run::newOrder},
     };
     return kinds;
@@ -164,6 +171,18 @@ inline void Run::renewReturnWindow() {
 
 // ------------------------------------------------------------------ the step
 
+// Applied and refused steps per kind, "kind applied/refused", for a run's report.
+inline QStringList tally(const QMap<QString, QPair<int, int>>& outcomes) {
+    QStringList lines;
+    for (auto it = outcomes.begin(); it != outcomes.end(); ++it)
+        lines << QStringLiteral("%1 %2/%3").arg(it.key()).arg(it->first).arg(it->second);
+    return lines;
+}
+
+// The kinds a run never showed as their row says it must (applied, or for a
+// kind only a refusal answers, refused); kinds left out of the run aside.
+inline QStringList unproven(const QMap<QString, QPair<int, int>>& outcomes);
+
 // The weight of a step kind in this run: SALES_MODEL_SKIP names kinds
 // (comma-separated) to leave out while a fault is being looked into.
 inline int weightOf(const char* name, int weight) {
@@ -175,6 +194,21 @@ inline int weightOf(const char* name, int weight) {
 // A kind that waits for a mend not yet in weighs nothing.
 inline int weightOf(const Run::StepKind& kind) {
     return kind.awaits && !mended(*kind.awaits) ? 0 : weightOf(kind.name, kind.weight);
+}
+
+inline QStringList unproven(const QMap<QString, QPair<int, int>>& outcomes) {
+    QStringList missing;
+    for (const Run::StepKind& kind : Run::StepKinds()) {
+        if (weightOf(kind) == 0)
+            continue;
+        const QPair<int, int> seen = outcomes.value(QString::fromUtf8(kind.name));
+        const bool applied = kind.proves == Outcome::Applied;
+        if ((applied ? seen.first : seen.second) == 0)
+            missing << QStringLiteral("%1 (never %2)")
+                           .arg(QString::fromUtf8(kind.name),
+                                applied ? QStringLiteral("applied") : QStringLiteral("refused"));
+    }
+    return missing;
 }
 
 inline bool Run::step(QString* failure) {
@@ -917,11 +951,13 @@ inline Outcome Run::saveProduction(ProduceDocument& bill, Document& doc) {
                      .arg(bill.header.Dismantle ? S("dismantle") : S("assemble"))
                      .arg(quantity)
                      .arg(bill.header.ProductId);
+    const std::map<qint64, Money> prices = productionPrices(bill, doc, doc.id.isEmpty());
     const bool saved = runAction(m_dm, [&](DocumentController& c) {
         return bill.saveAction(c, {}, [](const QList<ProduceStockMessage>&) {});
     });
     if (!saved)
         return Outcome::Refused;
+    checkProductionPrices(bill, prices);
     doc.id = bill.header.WorkId;
     doc.number = bill.header.WorkNo;
     if (!takeAssemblyRows(doc, moved, bill.header.WholeNo))
@@ -997,7 +1033,12 @@ inline Outcome Run::changeProduction() {
     ProduceDocument bill(m_dm);
     if (!bill.loadById(doc->id))
         return Outcome::Skipped;
-    bill.header.QuantityText = QString::number(1 + pick(3));
+    // Mostly another quantity, which takes the materials again at what the
+    // stock is worth; sometimes the same, which keeps what the bill took.
+    int quantity = 1 + pick(3);
+    if (quantity == bill.header.SavedQuantity && chance(75))
+        quantity = quantity % 3 + 1;
+    bill.header.QuantityText = QString::number(quantity);
     if (!bill.buildMaterials())
         return Outcome::Skipped;
     m_current += S(" (%1)").arg(doc->number);
@@ -1040,11 +1081,13 @@ inline Outcome Run::changeMaterialsThenProduction() {
     std::map<qint64, double> moved;
     for (const Line& line : doc->lines)
         moved[line.product] += line.quantity;
+    const std::map<qint64, Money> prices = productionPrices(bill, *doc, false);
     const bool saved = runAction(m_dm, [&](DocumentController& c) {
         return bill.saveAction(c, {}, [](const QList<ProduceStockMessage>&) {});
     });
     if (!saved)
         return Outcome::Refused;
+    checkProductionPrices(bill, prices);
     if (!takeAssemblyRows(*doc, moved, bill.header.WholeNo))
         m_stepFailure = S("a production bill saved again changed what it took");
     QList<qint64> touched;
@@ -1275,7 +1318,9 @@ inline Outcome Run::anotherSaleReturn() {
     });
     if (!sale)
         return Outcome::Skipped;
-    return saleReturnOf(*sale, chance(70) ? sale->place : 3 - sale->place, mended(Mend::Returns));
+    // Half the time within what waiting returns leave, so some are saved.
+    return saleReturnOf(*sale, chance(70) ? sale->place : 3 - sale->place,
+                        mended(Mend::Returns) && chance(50));
 }
 
 // A client brings back part of an audited sale into `place`: the goods go
@@ -1857,12 +1902,16 @@ inline Outcome Run::reverse() {
         }
     }
     m_current += S(" (%1 %2)").arg(QString::fromUtf8(rowOf(doc->kind).name), doc->number);
-    // The journal's checks, then the reversal dialog's.
+    // The journal's checks, then the reversal dialog's. A document a live
+    // return takes back from must be refused.
+    const bool returned = returnTakesFrom(*doc);
     const QString refusal = StrikeRules::FirstRefusal(m_dm, mode, doc->number);
     if (!refusal.isEmpty()) {
         m_current += S(" said: ") + refusal;
         return Outcome::Refused;
     }
+    if (returned)
+        m_stepFailure = S("the journal let a document a return takes back from be reversed");
     StrikeRules::StrikeInput input;
     input.billNo = doc->number;
     input.date = QDate::currentDate().toString(Qt::ISODate);

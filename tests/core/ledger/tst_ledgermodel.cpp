@@ -3,8 +3,11 @@
 // requisitions, transfers, counts, assemblies, production bills, purchase
 // returns, sales bills, cash sales, the orders they draw and sales returns
 // (several of one sold line, into the other warehouse, changed, deleted and
-// reversed), with audits, withdrawals, reversals, journal deletes and two
-// clerks auditing one document at once. A failure names its seed and the
+// reversed), with audits, withdrawals, reversals (refused while a return
+// takes back from the document), journal deletes, two clerks auditing one
+// document or two returns of one sold line at once, and a return saved
+// while its sale is reversed. Every kind of step must be applied at least
+// once (refused, for a kind only a refusal answers). A failure names its seed and the
 // steps before it; SALES_MODEL_SEED and SALES_MODEL_STEPS replay or lengthen
 // a run, SALES_MODEL_MENDS turns on what waits for a mend (LedgerModel.h).
 
@@ -16,6 +19,8 @@
 
 class TestLedgerModel : public AccountSetCase {
     Q_OBJECT
+    // Applied and refused steps per kind over the seeds run so far.
+    QMap<QString, QPair<int, int>> seen;
 
     static quint32 seedFromEnvironment(quint32 fallback) {
         bool ok = false;
@@ -54,17 +59,23 @@ private slots:
                                      .arg(failure, run.recentSteps().join(QLatin1Char('\n')))));
             }
         }
-        QStringList tally;
         const auto outcomes = run.outcomes();
-        for (auto it = outcomes.begin(); it != outcomes.end(); ++it)
-            tally << QStringLiteral("%1 %2/%3").arg(it.key()).arg(it->first).arg(it->second);
         qInfo("seed %u: %d steps in %lld ms; applied/refused: %s", seed, steps, timer.elapsed(),
-              qPrintable(tally.join(QStringLiteral(", "))));
-        // A run in which nothing was ever applied or refused proves nothing.
-        for (const char* kind : {"new incoming document", "new sales bill", "new stock count",
-                                 "audit or withdraw stock document", "reverse document",
-                                 "new sales return into the other warehouse"})
-            QVERIFY2(outcomes.value(QString::fromLatin1(kind)).first > 0, kind);
+              qPrintable(LedgerModel::tally(outcomes).join(QStringLiteral(", "))));
+        if (steps >= 1000)
+            for (auto it = outcomes.begin(); it != outcomes.end(); ++it) {
+                seen[it.key()].first += it->first;
+                seen[it.key()].second += it->second;
+            }
+    }
+    // A kind that never ran as it should proves nothing: over the seeds of a
+    // run of CI's length every kind is applied at least once (refused, for
+    // one only a refusal answers).
+    void everyStepKindRan() {
+        if (seen.isEmpty())
+            QSKIP("no run of 1,000 steps or more");
+        const QStringList missing = LedgerModel::unproven(seen);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
     }
 };
 
