@@ -9,8 +9,17 @@ sales_build Release
 
 # pg_virtualenv makes a temporary cluster on a free port, exports PGHOST,
 # PGPORT, PGUSER and PGPASSWORD for the command, and removes the cluster when
-# the command ends, whatever its outcome.
+# the command ends, whatever its outcome. With -t the cluster lives in a
+# temporary folder of its own, also when run as root, so another run's
+# cluster (or any cluster named 15/regress) does not stand in its way. The
+# free port is chosen when the cluster is made and taken only when it starts:
+# runs side by side make their clusters one at a time, and a PGPORT of the
+# caller's (a dev cluster's) is no choice for it.
 export SALES_REQUIRE_PG=1
-pg_virtualenv -v 15 -- bash -c '
+exec 9>"${TMPDIR:-/tmp}/sales-test-cluster.lock"
+flock 9
+env -u PGPORT pg_virtualenv -t -v 15 -- bash -c '
+    flock -u 9
+    exec 9>&-
     cd "$1/build" && ctest --output-on-failure --parallel "$(nproc)" "${@:2}"
 ' _ "$SALES_ROOT" "$@"

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -782,39 +783,62 @@ private slots:
 
     // A save on another connection while an import writes waits for the
     // import to end, and its stock line draws an ID past every line the
-    // import brought: the import's range of line IDs is its own.
+    // import brought: the import's range of line IDs is its own. The other
+    // writer first tries without waiting, while the import is still in its
+    // first step, and must be refused: the import holds the ledger.
     void aSaveDuringAnImportWaitsAndDrawsPastItsLines() {
         const QString file = madeFile();
         QVERIFY(!file.isEmpty());
         const ConnectionParams params = dm.acnDB.params();
+        const bool postgres = params.backend == Backend::PostgreSQL;
         std::optional<std::thread> other;
         std::atomic<bool> saved{false};
+        std::promise<void> tried;
+        bool refusedDuringImport = false;
         bool savedDuringImport = false;
         QString otherError;
+        const QString insertLine =
+            S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, WinFlag, WholeNo, BillNo, SNumber, "
+              "StrikeFlag, Remark) VALUES (9, 2, 501, 1, 9999, 'XS-9', -1, 0, 'meanwhile')");
         CopyEngine::Progress progress;
         progress.start = [&](int, const QString&) {
+            // Every later step of the import still runs inside its transaction.
+            savedDuringImport = savedDuringImport || saved;
             if (other)
                 return;
             other.emplace([&] {
                 DbConnection second(S("second_writer"));
                 if (!second.open(params)) {
                     otherError = second.lastErrorText();
+                    tried.set_value();
                     return;
                 }
                 {
                     DataQuery insert(second);
-                    if (!insert.run(S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, WinFlag, "
-                                      "WholeNo, BillNo, SNumber, StrikeFlag, Remark) VALUES (9, 1, "
-                                      "501, 1, 9999, 'XS-9', -1, 0, 'meanwhile')"),
-                                    {}, 0))
+                    refusedDuringImport = insert.run(postgres ? S("SET lock_timeout = 1")
+                                                              : S("PRAGMA busy_timeout = 0"),
+                                                     {}, 0) &&
+                                          !insert.run(insertLine, {}, 0) &&
+                                          insert.lastErrorText().contains(S("lock"));
+                }
+                // Then as a save does, on a connection that waits its turn.
+                second.close();
+                tried.set_value();
+                if (!refusedDuringImport)
+                    return;
+                if (!second.open(params)) {
+                    otherError = second.lastErrorText();
+                    return;
+                }
+                {
+                    DataQuery insert(second);
+                    if (!insert.run(insertLine, {}, 0))
                         otherError = insert.lastErrorText();
                 }
                 saved = true;
                 second.close();
             });
-            // Time for the other writer to reach the ledger.
-            QThread::msleep(300);
-            savedDuringImport = saved;
+            tried.get_future().wait();
         };
         QVERIFY(dm.ConnectAccessFile(file));
         const auto result = CopyEngine::ImportBusinessFile(dm, progress);
@@ -823,7 +847,10 @@ private slots:
         other->join();
         QVERIFY2(result.ok, qPrintable(result.reason));
         QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QVERIFY(refusedDuringImport);
+        QVERIFY(saved);
         QVERIFY(!savedDuringImport);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE Remark = 'meanwhile'")), 1);
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE ID > (SELECT ID FROM "
                              "TabStoreDuct WHERE Remark = 'meanwhile')")),
                  0);

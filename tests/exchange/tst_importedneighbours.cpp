@@ -169,8 +169,10 @@ private slots:
                  StrikeRules::ImportedText);
         QCOMPARE(StrikeRules::CheckOwnDocument(dm, 53, S("PD-1"), S("1004")), QString());
         QVERIFY(StrikeRules::DoStrike(dm, 53, {S("PD-1"), S("2024-03-11"), S("1"), S("")}));
-        QCOMPARE(column(dm, S("SELECT ExchOrigin, StrikeFlag FROM tabCheck ORDER BY ExchOrigin")),
-                 (QStringList{S("0"), S("1")}));
+        // Both columns of each row: the set's own count reversed, the branch's not.
+        QCOMPARE(column(dm, S("SELECT CAST(ExchOrigin AS TEXT) || ' ' || CAST(StrikeFlag AS TEXT) "
+                              "FROM tabCheck ORDER BY ExchOrigin")),
+                 (QStringList{S("0 1"), S("1 0")}));
         QCOMPARE(column(dm, S("SELECT StrikeFlag FROM tabCheck ORDER BY ExchOrigin")),
                  (QStringList{S("1"), S("0")}));
         QCOMPARE(column(dm, S("SELECT d.StrikeFlag FROM TabStoreDuct d JOIN tabCheck h ON "

@@ -1,6 +1,13 @@
 #include "QryFixture.h"
+#include "core/platform/AppFolder.h"
+#include "core/platform/DataFolderSeed.h"
+#include "core/platform/DisplayFormats.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/shell/Main.h"
+#include "core/widgets/FooterGrid.h"
 #include "core/widgets/TextInput.h"
+#include "masterdata/DBTab.h"
+#include "masterdata/MasterdataWindows.h"
 #include "masterdata/StrikeRules.h"
 #include "masterdata/un_Strike.h"
 #include "support/AccountSetCase.h"
@@ -14,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace QryFixture;
 
@@ -63,6 +71,97 @@ private:
     void prepareAccountSet() override {
         QVERIFY(addProduct(dm, 1, S("P001"), S("螺丝钉")));
         QVERIFY(addMan(dm, S("m1"), S("张三"), S("0")));
+        QVERIFY(SeedDataFolder(AppFolder()));
+        RegisterMasterdataWindows();
+        LoadDisplayFormats();
+    }
+
+    // A document of today, not reversed, that nothing names, of the kind a
+    // list shows; answers the table and key that tell whether it was reversed.
+    struct Document {
+        QString table;
+        QString key;
+        bool marked = false; // its header has a StrikeFlag
+    };
+    // Takes a test's document and its reversal's row away again.
+    struct Removed {
+        TdmPublic& dm;
+        Document document;
+        QVariant id;
+        QString number;
+        ~Removed() {
+            if (!document.table.isEmpty())
+                dm.ExecSql(QStringLiteral("DELETE FROM ") + document.table +
+                               QStringLiteral(" WHERE ") + document.key + QStringLiteral(" = ?"),
+                           {id});
+            dm.ExecSql(QStringLiteral("DELETE FROM TabStrike WHERE BillNo = ?"), {number});
+        }
+    };
+    std::optional<Document> addDocument(const QString& kind, int id, const QString& number) {
+        const QVariant day = QDateTime(QDate::currentDate(), QTime(0, 0));
+        const QHash<QString, int> comeIns{{S("purchase receipt"), 0}, {S("goods in"), 4},
+                                          {S("requisition"), 8},      {S("material return"), 9},
+                                          {S("transfer"), 7},         {S("loss"), 11}};
+        auto run = [&](const char* statement, const QVariantList& values, const char* table,
+                       const char* key, bool marked = true) -> std::optional<Document> {
+            if (!dm.ExecSql(S(statement), values)) {
+                qWarning("%s", qPrintable(dm.qryCom1.lastErrorText()));
+                return std::nullopt;
+            }
+            return Document{S(table), S(key), marked};
+        };
+        if (comeIns.contains(kind))
+            return run("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, PayNum, "
+                       "FinFlag, StrikeFlag, PlaceID, WholeNo, WinFlag, ManID) VALUES (?, ?, ?, 1, "
+                       "10, 0, 0, 1, ?, ?, 'm1')",
+                       {id, number, day, id, comeIns.value(kind)}, "tabComeIn", "ComeInID");
+        if (kind == QLatin1String("sale"))
+            return run("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PayModeID, "
+                       "RecNum, ManID, RecDate, FinFlag, PlaceID, SaleFlag, RecMonMode, BankID, "
+                       "WholeNo, StrikeFlag) VALUES (?, ?, ?, 2, 0, 10, 'm1', ?, 0, 1, 0, -1, 1, "
+                       "?, 0)",
+                       {id, number, day, day, id}, "tabSales", "SaleID");
+        if (kind == QLatin1String("count"))
+            return run("INSERT INTO tabCheck (ID, ChkNo, ChkDate, PlaceID, TolStoreNum, "
+                       "MasterNumber, TolWinOrNot, TolMoney, StrikeFlag, WholeNo) VALUES (?, ?, ?, "
+                       "1, 0, 0, 0, 0, 0, ?)",
+                       {id, number, day, id}, "tabCheck", "ID");
+        if (kind == QLatin1String("purchase order") || kind == QLatin1String("sales order")) {
+            const bool sales = kind == QLatin1String("sales order");
+            return run(sales ? "INSERT INTO TabOutOrder (OrderID, OrderNO, OrderTime, ClientID, "
+                               "RecNum, ManID, RecDate, FinFlag, StrikeFlag, WholeNo) VALUES (?, "
+                               "?, ?, 2, 10, 'm1', ?, 0, 0, ?)"
+                             : "INSERT INTO TabInOrder (OrderID, OrderNO, OrderTime, ClientID, "
+                               "RecNum, ManID, RecDate, FinFlag, StrikeFlag, WholeNo) VALUES (?, "
+                               "?, ?, 1, 10, 'm1', ?, 0, 0, ?)",
+                       {id, number, day, day, id}, sales ? "TabOutOrder" : "TabInOrder", "OrderID");
+        }
+        if (kind == QLatin1String("purchase return"))
+            return run("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, ComeInBackTime, "
+                       "ClientID, RecModeID, RecNum, ManID, PlaceID, BankID, WholeNo, StrikeFlag) "
+                       "VALUES (?, ?, ?, 1, -1, 10, 'm1', 1, 1, ?, 0)",
+                       {id, number, day, id}, "tabComeInBack", "ComeInBackID");
+        if (kind == QLatin1String("sales return"))
+            return run("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, SaleBackTime, ClientID, "
+                       "PayModeID, RecNum, ManID, PlaceID, BankID, WholeNo, StrikeFlag) VALUES (?, "
+                       "?, ?, 2, 0, 10, 'm1', 1, 1, ?, 0)",
+                       {id, number, day, id}, "tabSaleBack", "SaleBackID");
+        if (kind == QLatin1String("assembly") || kind == QLatin1String("disassembly"))
+            return run("INSERT INTO TabWork (WorkId, WorkNo, WrokData, WorkProduceId, ProductId, "
+                       "WNumber, ManId, PlaceId, IsWork, StrikeFlag) VALUES (?, ?, ?, 1, 'P001', "
+                       "1, 'm1', 1, ?, 0)",
+                       {id, number, day, kind == QLatin1String("assembly") ? 0 : 1}, "TabWork",
+                       "WorkId");
+        if (kind == QLatin1String("payment"))
+            return run("INSERT INTO tabPay (ID, PayNo, PayDate, SupplyID, TotPayIt, PayModeID, "
+                       "PayType, BankID, WholeNo) VALUES (?, ?, ?, 1, 10, -1, 1, 1, ?)",
+                       {id, number, day, id}, "tabPay", "ID", false);
+        if (kind == QLatin1String("money receipt"))
+            return run("INSERT INTO tabReceive (ID, RecNo, ClientID, RecDate, TotReceiveIt, "
+                       "PayModeID, PayType, BankID, UsrFlag, WholeNo) VALUES (?, ?, 2, ?, 10, 0, "
+                       "1, 1, 0, ?)",
+                       {id, number, day, id}, "tabReceive", "ID", false);
+        return Document{};
     }
 
 private slots:
@@ -90,12 +189,105 @@ private slots:
         QCOMPARE(Tfm_Strike::GetStrikeCaption(mode), caption);
     }
 
+    // Through the list window of each journal, with every right: where the
+    // reversal button shows, a document of the list is reversed by it (the
+    // dialog's OK marks it); where it does not, a click does nothing and the
+    // document stays as it was. Payments and money receipts mark no document,
+    // so their lists do not offer it. A filtered mode (a journal's query page)
+    // keeps its journal's buttons: there the reversal the mode offers must
+    // mark the document, and one it does not offer must not.
+    void offeredWhereItCanWork_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("document"); // what the list shows; empty: nothing of ours
+        QTest::addColumn<bool>("works");
+        QTest::addColumn<bool>("journal"); // opened as a list of its own
+        const struct {
+            QList<int> journals;
+            QList<int> filtered;
+            const char* document;
+            bool works;
+        } rows[] = {{{3}, {13}, "purchase receipt", true},  {{4}, {14}, "sale", true},
+                    {{50}, {61, 62}, "goods in", true},     {{51}, {65}, "requisition", true},
+                    {{52}, {66}, "material return", true},  {{53}, {63}, "count", true},
+                    {{54}, {64}, "transfer", true},         {{80}, {180}, "loss", true},
+                    {{100}, {104}, "purchase order", true}, {{101}, {105}, "purchase return", true},
+                    {{102}, {106}, "sales order", true},    {{103}, {107}, "sales return", true},
+                    {{189}, {}, "assembly", true},          {{191}, {}, "disassembly", true},
+                    {{5}, {15}, "payment", false},          {{6}, {16}, "money receipt", false},
+                    {{1, 70, 120}, {}, "", false}};
+        for (const auto& row : rows) {
+            for (int mode : row.journals)
+                QTest::addRow("%d %s", mode, row.document)
+                    << mode << S(row.document) << row.works << true;
+            for (int mode : row.filtered)
+                QTest::addRow("%d %s, filtered", mode, row.document)
+                    << mode << S(row.document) << row.works << false;
+        }
+    }
     void offeredWhereItCanWork() {
-        for (int mode : {3,  4,  13,  14,  50,  51,  52,  53,  54,  61,  62,  63,  64, 65,
-                         66, 80, 100, 101, 102, 103, 104, 105, 106, 107, 180, 189, 191})
-            QVERIFY2(StrikeRules::offeredIn(mode), qPrintable(QString::number(mode)));
-        for (int mode : {5, 6, 15, 16, 1, 70, 120})
-            QVERIFY2(!StrikeRules::offeredIn(mode), qPrintable(QString::number(mode)));
+        QFETCH(int, mode);
+        QFETCH(QString, document);
+        QFETCH(bool, works);
+        QFETCH(bool, journal);
+        const int id = 900 + mode;
+        const QString number = S("RV-") + QString::number(mode);
+        const auto made = addDocument(document, id, number);
+        QVERIFY(made);
+        const Removed removed{dm, *made, id, number};
+        auto expectReversed = [&](bool reversed) {
+            if (made->marked)
+                QCOMPARE(scalar(S("SELECT StrikeFlag FROM ") + made->table + S(" WHERE ") +
+                                    made->key + S(" = ?"),
+                                {id})
+                             .toInt(),
+                         reversed ? 1 : 0);
+            QCOMPARE(scalar(S("SELECT COUNT(*) FROM TabStrike WHERE BillNo = ?"), {number}).toInt(),
+                     reversed ? 1 : 0);
+        };
+        if (!journal) {
+            QCOMPARE(StrikeRules::offeredIn(mode), works);
+            QCOMPARE(StrikeRules::DoStrike(
+                         dm, mode,
+                         {number, QDate::currentDate().toString(Qt::ISODate), S("m1"), QString()}),
+                     works);
+            expectReversed(works);
+            return;
+        }
+        showMainWindow();
+        QStringList rights;
+        for (int right = 1; right < 1000; ++right)
+            rights << QString::number(right);
+        main->PowerList = rights;
+        auto* window = qobject_cast<TfrmDBTab*>(main->OpenDBTab(mode));
+        QVERIFY(window);
+        QCOMPARE(window->button(S("tbStrike"))->isVisibleTo(window), works);
+        if (!document.isEmpty()) {
+            const FooterGrid* grid = window->mainGrid();
+            bool found = false;
+            for (int row = 0; row < grid->model()->rowCount() && !found; ++row) {
+                window->mainGrid()->setCurrentIndex(grid->model()->index(row, 0));
+                found = window->GetRowBillNo() == number;
+            }
+            QVERIFY2(found, qPrintable(number));
+        }
+        int dialogs = 0;
+        ModalRunner::setInterceptor([&dialogs](QDialog& dialog) {
+            auto* strike = qobject_cast<Tfm_Strike*>(&dialog);
+            if (!strike)
+                return int(QDialog::Rejected);
+            ++dialogs;
+            strike->btnOK->click();
+            return strike->result();
+        });
+        window->tbStrikeClick();
+        ModalRunner::setInterceptor({});
+        QCOMPARE(dialogs, works ? 1 : 0);
+        if (!document.isEmpty())
+            expectReversed(works);
+    }
+
+    // The right each reversal needs (a cash sale its own).
+    void rightsOfTheReversals() {
         QCOMPARE(StrikeRules::rightFor(3), 402);
         QCOMPARE(StrikeRules::rightFor(4), 406);
         QCOMPARE(StrikeRules::rightFor(14, true), 418);

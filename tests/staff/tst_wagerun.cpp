@@ -335,22 +335,30 @@ private slots:
         QTest::addColumn<QString>("object");
         QTest::addColumn<QStringList>("staff");
         QTest::addColumn<QStringList>("scope");
+        // Everyone of the tree, 赵六 "001002" too, who draws no wage.
+        QTest::addColumn<QStringList>("persons");
         QTest::newRow("销售部") << S("001") << QStringList{S("001001"), S("001010"), S("00101001")}
                                 << QStringList{S("001"),    S("00101"),  S("001001"),
-                                               S("001002"), S("001010"), S("00101001")};
+                                               S("001002"), S("001010"), S("00101001")}
+                                << QStringList{S("001001"), S("001002"), S("001010"),
+                                               S("00101001")};
         QTest::newRow("华东组") << S("00101") << QStringList{S("00101001")}
-                                << QStringList{S("00101"), S("00101001")};
+                                << QStringList{S("00101"), S("00101001")}
+                                << QStringList{S("00101001")};
         QTest::newRow("总公司") << S("0")
                                 << QStringList{S("0010"), S("001001"), S("001010"), S("00101001"),
                                                S("002001")}
                                 << QStringList{S("0"),        S("001"),    S("00101"),  S("002"),
                                                S("0010"),     S("001001"), S("001002"), S("001010"),
-                                               S("00101001"), S("002001")};
+                                               S("00101001"), S("002001")}
+                                << QStringList{S("0010"),   S("001001"),   S("001002"),
+                                               S("001010"), S("00101001"), S("002001")};
     }
     void organisationsTakeTheStaffOfTheirTree() {
         QFETCH(QString, object);
         QFETCH(QStringList, staff);
         QFETCH(QStringList, scope);
+        QFETCH(QStringList, persons);
         seedMan(dm, S("0010"), S("0"), S("钱七"));
         seedMan(dm, S("001010"), S("001"), S("孙八"));
         execOrFail(dm,
@@ -384,15 +392,23 @@ private slots:
             entries << entry.id;
         QCOMPARE(entries, scope);
 
-        // A department's manager list offers the same persons.
-        QStringList managers;
-        for (const StaffStore::Entry& entry : StaffStore::ManagerCandidates(dm, object, QString()))
-            managers << entry.code;
-        QStringList persons;
+        // A department's manager list offers the same persons, the row's own
+        // (not what the window's query makes of the tree), and leaves out the
+        // one it is told to.
+        auto managersBut = [this, &object](const QString& except) {
+            QStringList managers;
+            for (const StaffStore::Entry& entry : StaffStore::ManagerCandidates(dm, object, except))
+                managers << entry.code;
+            return managers;
+        };
+        const QStringList managers = managersBut(QString());
+        QCOMPARE(managers, persons);
+        QCOMPARE(managersBut(persons.constLast()), persons.mid(0, persons.size() - 1));
+        QStringList shown;
         for (const MangeRec& entry : window->scopeEntries())
             if (entry.exact)
-                persons << entry.id;
-        QCOMPARE(managers, persons);
+                shown << entry.id;
+        QCOMPARE(managers, shown);
     }
 
     void reportHoldsTheObjectsRowsOnly() {
