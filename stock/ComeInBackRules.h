@@ -104,7 +104,8 @@ private:
     bool readStock(QHash<QString, double>& stock) const;
     bool prepareSave();
     bool writeHeader(DocumentController& controller);
-    bool writeMoney();
+    // `refusal` says why a refund to the prepayment may not be lowered.
+    bool writeMoney(QString* refusal);
     StoreDuctRecordList completedLines() const;
 
     TdmPublic& m_dm;
