@@ -7,6 +7,8 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 
+#include <QHash>
+
 using LedgerSupport::idValue;
 
 namespace {
@@ -22,37 +24,150 @@ QVariant dateValue(const QDate& date) {
 // The invoice numbers join prefix, date and running number without dashes.
 const BillNoStyle InvoiceNumberStyle{false, false};
 
-// Inside the save's transaction: the bills the invoice gives a part, locked
-// so that a reversal of one waits for this save or is seen by it. A reversed
-// bill takes no part: true, `refusal` naming it. True with no refusal when
-// a statement failed.
-bool reversedBillRefused(TdmPublic& dm, bool sales, const QList<tagRecDuctMon>& docs,
-                         QString* refusal) {
-    QVariantList ids;
+// "?, ?, …" for `count` values.
+QString invoiceMarkers(qsizetype count) {
+    QStringList list;
+    for (qsizetype i = 0; i < count; ++i)
+        list << S("?");
+    return list.join(S(", "));
+}
+
+// Documents per statement: well inside either backend's bound-value limit.
+constexpr qsizetype IdsPerStatement = 500;
+
+// Where one kind of invoiced document lives.
+struct InvoicedKind {
+    int kind; // the CTFlag of its invoice rows
+    const char* table;
+    const char* key;
+    const char* number;
+    const char* total;
+    bool reversible; // a red-ink reversal flags the document itself
+};
+
+const InvoicedKind SalesBills{
+    InvoiceAllocation::Bill, "tabSales", "SaleID", "SaleNO", "RecNum", true};
+const InvoicedKind SalesReturns{
+    InvoiceAllocation::Return, "tabSaleBack", "SaleBackID", "SaleBackNo", "RecNum", false};
+const InvoicedKind PurchaseBills{
+    InvoiceAllocation::Bill, "tabComeIn", "ComeInID", "ComeInNo", "PayNum", true};
+
+QString overInvoicedText(const QString& number, Money left) {
+    return S("单据 %1 的开票超过了其金额！尚可开票 %2。").arg(number, left.toString(2));
+}
+
+// Inside the save's transaction, after the invoice's rows are written: the
+// documents it names are held (a second invoice, or a reversal, of one of
+// them waits for this save) and read again with what every invoice gives
+// them, so two clerks invoicing one bill cannot both pass. A reversed bill,
+// or a document or line invoiced above its amount by all invoices together,
+// is refused: true, `refusal` naming it and what is left to invoice.
+// Otherwise each document's `Received` becomes what the other invoices give
+// it, for the flags that follow. True with no refusal when a statement failed.
+bool documentsRefused(TdmPublic& dm, bool sales, const QString& invoiceId,
+                      QList<tagRecDuctMon>& docs, QString* refusal) {
+    const QString subTable = sales ? S("tabInvoiceSub") : S("tabComeInvoiceSub");
+    const QVariant invoice = idValue(invoiceId);
+    QList<InvoicedKind> kinds{sales ? SalesBills : PurchaseBills};
+    if (sales)
+        kinds << SalesReturns;
+    for (const InvoicedKind& k : kinds) {
+        QVariantList ids;
+        for (const tagRecDuctMon& d : docs)
+            if (d.Kind == k.kind && (!d.Part.isZero() || d.SubID != S("-1")))
+                ids << idValue(d.SaleID);
+        QHash<QString, std::pair<Money, Money>> invoiced; // document: all invoices, this one
+        for (qsizetype from = 0; from < ids.size(); from += IdsPerStatement) {
+            const QVariantList chunk = ids.mid(from, IdsPerStatement);
+            const QString in = S(" IN (") + invoiceMarkers(chunk.size()) + S(")");
+            // The hold first: what another clerk's invoice of the same
+            // document gives it has been committed before the sums are read.
+            if (!dm.ExecSql(S("UPDATE %1 SET InvoiceFinFlag = InvoiceFinFlag WHERE %2")
+                                    .arg(S(k.table), S(k.key)) +
+                                in,
+                            chunk))
+                return true;
+            QVariantList values{invoice, k.kind};
+            values << chunk;
+            DataQuery query(dm.acnDB);
+            if (!TdmPublic::ExecQuery(
+                    query,
+                    S("SELECT b.%1, b.%2, b.%3, %4, COALESCE(SUM(x.ReceiveIt), 0), "
+                      "COALESCE(SUM(CASE WHEN x.RecID = ? THEN x.ReceiveIt ELSE 0 END), 0) FROM "
+                      "%5 b LEFT JOIN %6 x ON x.SaleID = b.%1 AND COALESCE(x.CTFlag, 0) = ? "
+                      "WHERE b.%1")
+                            .arg(S(k.key), S(k.number), S(k.total),
+                                 k.reversible ? S("COALESCE(b.StrikeFlag, 0)") : S("0"), S(k.table),
+                                 subTable) +
+                        in +
+                        S(" GROUP BY b.%1, b.%2, b.%3").arg(S(k.key), S(k.number), S(k.total)) +
+                        (k.reversible ? S(", b.StrikeFlag") : QString()) +
+                        S(" ORDER BY b.%1").arg(S(k.number)),
+                    values, 1))
+                return true;
+            for (; !query.eof(); query.next()) {
+                // A return's total is stored positive and invoiced negative.
+                const Money total = query.money(2);
+                const Money all =
+                    k.kind == InvoiceAllocation::Return ? -query.money(4) : query.money(4);
+                const Money own =
+                    k.kind == InvoiceAllocation::Return ? -query.money(5) : query.money(5);
+                if (query.integer(3) != 0 && !own.isZero()) {
+                    *refusal = S("单据 %1 已红字反冲，不能开票！").arg(query.text(1));
+                    return true;
+                }
+                if (all > total) {
+                    *refusal = overInvoicedText(query.text(1), total - (all - own));
+                    return true;
+                }
+                invoiced.insert(query.text(0), {query.money(4), query.money(5)});
+            }
+        }
+        for (tagRecDuctMon& d : docs) {
+            const auto found = invoiced.constFind(d.SaleID);
+            if (d.Kind == k.kind && found != invoiced.cend())
+                d.Received = found->first - found->second;
+        }
+    }
+    // The lines this invoice gives a part, against what all invoices give each.
+    const QString lineTable = sales ? S("TabInvoiceDuct") : S("TabComeInvoiceDuct");
+    QVariantList lineIds;
+    QHash<QString, std::pair<QString, QString>> names; // line: document number, product
     for (const tagRecDuctMon& d : docs)
-        if (d.Kind == InvoiceAllocation::Bill && !d.Part.isZero())
-            ids << idValue(d.SaleID);
-    if (ids.isEmpty())
-        return false;
-    const QString table = sales ? S("tabSales") : S("tabComeIn");
-    const QString key = sales ? S("SaleID") : S("ComeInID");
-    const QString number = sales ? S("SaleNO") : S("ComeInNo");
-    QStringList markers;
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        markers << S("?");
-    const QString in = S(" WHERE ") + key + S(" IN (") + markers.join(S(", ")) + S(")");
-    DataQuery query(dm.acnDB);
-    if (!dm.ExecSql(S("UPDATE ") + table + S(" SET InvoiceFinFlag = InvoiceFinFlag") + in, ids) ||
-        !TdmPublic::ExecQuery(query,
-                              S("SELECT ") + number + S(" FROM ") + table + in +
-                                  S(" AND COALESCE(StrikeFlag, 0) <> 0 ORDER BY ") + number +
-                                  S(" LIMIT 1"),
-                              ids, 1))
-        return true;
-    if (query.eof())
-        return false;
-    *refusal = S("单据 %1 已红字反冲，不能开票！").arg(query.text(0));
-    return true;
+        for (const TPayDuctRec& line : d.lines)
+            if (!line.Part.isZero()) {
+                lineIds << idValue(line.ID);
+                names.insert(line.ID, {d.SaleNo, line.ProductName});
+            }
+    for (qsizetype from = 0; from < lineIds.size(); from += IdsPerStatement) {
+        const QVariantList chunk = lineIds.mid(from, IdsPerStatement);
+        QVariantList values{invoice};
+        values << chunk;
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query,
+                S("SELECT d.ID, d.TotMoney, COALESCE(SUM(y.ReceiveIt), 0), COALESCE(SUM(CASE WHEN "
+                  "s.RecID = ? THEN y.ReceiveIt ELSE 0 END), 0) FROM TabStoreDuct d JOIN ") +
+                    lineTable + S(" y ON y.SaleSubID = d.ID JOIN ") + subTable +
+                    S(" s ON s.ID = y.RecSubID WHERE d.ID IN (") + invoiceMarkers(chunk.size()) +
+                    S(") GROUP BY d.ID, d.TotMoney ORDER BY d.ID"),
+                values, 1))
+            return true;
+        for (; !query.eof(); query.next()) {
+            // Sold lines are stored negative, lines coming in positive: the
+            // parts carry the sign the line is listed with.
+            const Money total = query.money(1).abs();
+            const Money all = query.money(2).abs();
+            const Money others = (query.money(2) - query.money(3)).abs();
+            if (all > total) {
+                const auto& [number, product] = names.value(query.text(0));
+                *refusal = S("单据 %1 中 %2 的开票超过了其金额！尚可开票 %3。")
+                               .arg(number, product, (total - others).toString(2));
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -232,7 +347,7 @@ bool InvoiceDocument::writeSave(DocumentController& controller) {
     }
     QString refusal;
     if (!alloc.WriteInvoiceDocuments(m_dm, h.ID, m_firstKey) ||
-        reversedBillRefused(m_dm, sales(), alloc.bills(), &refusal)) {
+        documentsRefused(m_dm, sales(), h.ID, alloc.bills(), &refusal)) {
         if (!refusal.isEmpty())
             failWrite(controller, refusal, Field::None);
         return false;

@@ -328,10 +328,7 @@ bool PayDocument::writeHeaderAndBills(DocumentController& controller) {
                 controller.setFailureText(PayText::Duplicate);
             return false;
         }
-        if (!writeBills())
-            return false;
-        m_dm.LogOperation(S("新增"), PayText::Caption, S("新增付款单[") + h.PayNo + S("]"));
-        return true;
+        return writeBills();
     }
     QVariantList values{h.PayNo};
     values += common;
@@ -341,10 +338,7 @@ bool PayDocument::writeHeaderAndBills(DocumentController& controller) {
                         "= ?, PayIt = ?, Userflag = ?, AccountRec = ?, optType = ? WHERE ID = ?"),
                       values))
         return false;
-    if (!writeBills())
-        return false;
-    m_dm.LogOperation(S("修改"), PayText::Caption, S("修改付款单[") + h.PayNo + S("]"));
-    return true;
+    return writeBills();
 }
 
 bool PayDocument::writeBills() {
@@ -400,6 +394,22 @@ bool PayDocument::settle(DocumentController& controller) {
     return true;
 }
 
+bool PayDocument::holdBalances(RemainGuard& balances) {
+    // The balances this save may lower are held before anything changes; a
+    // payment that moves no balance holds none.
+    return (isNew || balances.holdOwners()) &&
+           (!header.useBalance || balances.hold(header.SupplyID));
+}
+
+bool PayDocument::checkBalances(DocumentController& controller, RemainGuard& balances) {
+    QString refusal;
+    if (balances.verify(&refusal))
+        return true;
+    if (!refusal.isEmpty())
+        failWrite(controller, refusal, Field::Amount);
+    return false;
+}
+
 bool PayDocument::writeSave(DocumentController& controller) {
     if (isNew) {
         header.WholeNo = drawnWholeNo;
@@ -407,7 +417,14 @@ bool PayDocument::writeSave(DocumentController& controller) {
     }
     // The postings settle amount and balance used; a failed save puts them back.
     const PayHeader before = header;
-    const bool written = writePostings() && writeHeaderAndBills(controller) && settle(controller);
+    RemainGuard balances(m_dm, header.WholeNo);
+    // The log goes last, after every check of the save.
+    const bool written = holdBalances(balances) && writePostings() &&
+                         checkBalances(controller, balances) && writeHeaderAndBills(controller) &&
+                         settle(controller);
+    if (written)
+        m_dm.LogOperation(isNew ? S("新增") : S("修改"), PayText::Caption,
+                          (isNew ? S("新增付款单[") : S("修改付款单[")) + header.PayNo + S("]"));
     if (!written) {
         header = before;
         if (isNew) {
@@ -428,11 +445,13 @@ void PayDocument::reloadSaved() {
     takeSnapshot();
 }
 
-bool PayDocument::deletePayment() {
+bool PayDocument::deletePayment(QString* refusal) {
     if (isNew)
         return true;
     TransactionGuard guard(m_dm.acnDB);
-    if (!guard.begun())
+    // What the payment added to the prepayment may have been spent since.
+    RemainGuard balances(m_dm, header.WholeNo);
+    if (!guard.begun() || !balances.holdOwners())
         return false;
     QList<QPair<QString, QString>> paid; // sub row, bill number
     {
@@ -460,6 +479,9 @@ bool PayDocument::deletePayment() {
     }
     if (!m_dm.ExecSql(S("DELETE FROM tabPay WHERE ID = ?"), {idValue(header.ID)}) ||
         !DelMoney(m_dm, header.WholeNo) || !DelRemainsOf(m_dm, header.WholeNo))
+        return false;
+    QString unsaid;
+    if (!balances.verify(refusal ? refusal : &unsaid))
         return false;
     m_dm.LogOperation(S("删除"), PayText::Caption,
                       S("删除供应商：") + supplierName + S("的付款开单：") + header.PayNo);

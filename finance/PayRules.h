@@ -5,6 +5,8 @@
 #include "finance/ReceiptAllocation.h"
 
 #include <QDate>
+
+class RemainGuard;
 #include <QString>
 
 // A purchase payment's header (a tabPay row).
@@ -89,8 +91,9 @@ public:
     void undo();
 
     // Deletes the stored payment in one transaction; false, nothing changed,
-    // when it failed.
-    bool deletePayment();
+    // when it failed or was refused (`refusal` then says why: the prepayment
+    // it added has been spent).
+    bool deletePayment(QString* refusal = nullptr);
 
 protected:
     bool checkSave() override;
@@ -102,6 +105,8 @@ private:
     bool writeHeaderAndBills(DocumentController& controller);
     bool writeBills();
     bool writePostings();
+    bool holdBalances(RemainGuard& balances);
+    bool checkBalances(DocumentController& controller, RemainGuard& balances);
     bool settle(DocumentController& controller);
 
     PayHeader m_snapshot;

@@ -385,8 +385,9 @@ bool TfrmPayWin::tbCancleClick() {
     if (!Prompt::askYesNo(S("是否确认删除付款单号为: ") + m_doc.header.PayNo + S(" 的记录?")))
         return false;
     m_doc.supplierName = pedtClnt->currentText();
-    if (!m_doc.deletePayment()) {
-        Prompt::warning(PayText::DeleteFailed);
+    QString refusal;
+    if (!m_doc.deletePayment(&refusal)) {
+        Prompt::warning(refusal.isEmpty() ? PayText::DeleteFailed : refusal);
         return false;
     }
     NewBill();

@@ -241,14 +241,27 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
     ReceiptHeader& h = m_saving;
     const Money parts = alloc.partsSum();
     const QString date = h.RecDate.toString(Qt::ISODate);
+    // The balances this save may lower are held before anything changes;
+    // a receipt that moves no balance holds none.
+    RemainGuard balances(m_dm, h.WholeNo);
+    const bool usesBalance = h.UsrFlag && h.TypeFlag != 1;
+    if (!isNew && !balances.holdOwners())
+        return false;
+    if (usesBalance && !balances.hold(h.ClientID))
+        return false;
     // A new receipt's serial was drawn for it: no rows carry it yet.
     if (!isNew && !DelRemainsOf(m_dm, h.WholeNo))
         return false;
+    QString refusal;
     if (!writePostings(h, parts, date))
         return false;
+    if (!balances.verify(&refusal)) {
+        if (!refusal.isEmpty())
+            failWrite(controller, refusal, Field::Amount);
+        return false;
+    }
     if (isNew) {
         bool duplicate = false;
-        QString refusal;
         if (!ReceiptRows::Insert(m_dm, h, alloc, m_firstKey, &duplicate, &refusal)) {
             if (duplicate)
                 failWrite(controller, ReceiptText::Duplicate, Field::Number);
@@ -271,7 +284,6 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
             failWrite(controller, ReceiptText::Duplicate, Field::Number);
         return false;
     }
-    QString refusal;
     if (!alloc.writeParts(m_dm, h.ID, m_firstKey) || !alloc.settle(m_dm, h.ID, &refusal)) {
         if (!refusal.isEmpty())
             failWrite(controller, refusal, Field::None);
@@ -293,8 +305,11 @@ bool ReceiptDocument::deleteReceipt() {
     const ReceiptHeader& h = header;
     TransactionGuard guard(m_dm.acnDB);
     const QVariant id = idValue(h.ID);
+    // What the receipt added to the balance may have been spent since.
+    RemainGuard balances(m_dm, h.WholeNo);
+    QString refusal;
     const bool written =
-        guard.begun() &&
+        guard.begun() && balances.holdOwners() &&
         m_dm.ExecSql(S("UPDATE tabSales SET FinFlag = 0 WHERE SaleID IN (SELECT SaleID FROM "
                        "tabReceiveSub WHERE RecID = ?)"),
                      {id}) &&
@@ -304,10 +319,10 @@ bool ReceiptDocument::deleteReceipt() {
         m_dm.ExecSql(S("DELETE FROM tabReceiveSub WHERE RecID = ?"), {id}) &&
         m_dm.ExecSql(S("UPDATE tabSaleBack SET Terminal = -1 WHERE Terminal = ?"), {id}) &&
         m_dm.ExecSql(S("DELETE FROM tabReceive WHERE ID = ?"), {id}) && DelMoney(m_dm, h.WholeNo) &&
-        DelRemainsOf(m_dm, h.WholeNo) && guard.commit();
+        DelRemainsOf(m_dm, h.WholeNo) && balances.verify(&refusal) && guard.commit();
     if (!written) {
         guard.rollback();
-        Prompt::warning(ReceiptText::DeleteFailed);
+        Prompt::warning(refusal.isEmpty() ? ReceiptText::DeleteFailed : refusal);
     }
     return written;
 }

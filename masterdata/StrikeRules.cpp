@@ -127,7 +127,8 @@ bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& bil
 
 // A reversed document counts nowhere: the cash, bank and balance rows it
 // posted (a return's refund) go, as when it is deleted, and the party's
-// balance is recomputed.
+// balance is recomputed. What it gave a balance that has been spent since
+// is not taken back: the reversal is refused.
 bool reverseMoneyRows(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
     QStringList serials;
     if (!readColumn(dm,
@@ -137,9 +138,13 @@ bool reverseMoneyRows(TdmPublic& dm, const StrikeKind& kind, const QString& bill
                         QStringLiteral(" AND COALESCE(WholeNo, 0) <> 0"),
                     {billNo}, &serials))
         return false;
-    for (const QString& serial : serials)
-        if (!DelMoney(dm, serial) || !DelRemainsOf(dm, serial))
+    for (const QString& serial : serials) {
+        RemainGuard balances(dm, serial);
+        QString refusal;
+        if (!balances.holdOwners() || !DelMoney(dm, serial) || !DelRemainsOf(dm, serial) ||
+            !balances.verify(&refusal))
             return false;
+    }
     return true;
 }
 

@@ -314,17 +314,23 @@ bool SaleBackDocument::writeMoney() {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
     const QString remark = S("销售退货单[") + header.SaleBackNo + S("]支出");
     const QString date = header.SaleBackTime.toString(Qt::ISODate);
+    // A refund to the balance lowered or taken back may not take what the
+    // client has spent of it since.
+    RemainGuard balances(m_dm, wholeNo);
     // Balance rows an earlier save left, under whichever client they were.
-    if (!DelRemainsOf(m_dm, wholeNo))
+    if (!balances.holdOwners() || !DelRemainsOf(m_dm, wholeNo))
         return false;
-    if (header.ToReceivable)
-        return DelMoney(m_dm, wholeNo);
-    if (header.ToBalance) {
+    bool written = false;
+    if (header.ToReceivable) {
+        written = DelMoney(m_dm, wholeNo);
+    } else if (header.ToBalance) {
         MoneyRec balance{header.ClientID, date, remark, header.RecNum, S("3"), wholeNo, {}};
-        return DelMoney(m_dm, wholeNo) && SaveRemain(m_dm, balance, true, true);
+        written = DelMoney(m_dm, wholeNo) && SaveRemain(m_dm, balance, true, true);
+    } else {
+        MoneyRec cash{header.BankID, date, remark, -header.RecNum, S("3"), wholeNo, {}};
+        written = SaveMoney(m_dm, cash);
     }
-    MoneyRec cash{header.BankID, date, remark, -header.RecNum, S("3"), wholeNo, {}};
-    return SaveMoney(m_dm, cash);
+    return written && balances.verify(&m_writeRefusal);
 }
 
 StoreDuctRecordList SaleBackDocument::completedLines() const {
@@ -438,12 +444,14 @@ DocumentAction SaleBackDocument::deleteAction(std::function<void()> afterDelete)
         m_writeRefusal = goodsUsedRefusal();
         if (!m_writeRefusal.isEmpty())
             return false;
-        if (!DeleteBillStoreDucts(m_dm, wholeNo) ||
+        // What the refund gave the balance may have been spent since.
+        RemainGuard balances(m_dm, wholeNo);
+        if (!balances.holdOwners() || !DeleteBillStoreDucts(m_dm, wholeNo) ||
             !m_dm.ExecSql(S("DELETE FROM tabSaleBack WHERE SaleBackID = ?"),
                           {idValue(header.SaleBackID)}) ||
             !DelMoney(m_dm, wholeNo) || !DelInvoiceManage(m_dm, wholeNo))
             return false;
-        return DelRemainsOf(m_dm, wholeNo);
+        return DelRemainsOf(m_dm, wholeNo) && balances.verify(&m_writeRefusal);
     };
     action.done = std::move(afterDelete);
     action.explainRefusal = [this] {

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <memory>
 
 using LedgerSupport::idValue;
 
@@ -347,22 +348,29 @@ bool ComeInBackDocument::writeHeader(DocumentController& controller) {
          idValue(h.ComeInID)});
 }
 
-bool ComeInBackDocument::writeMoney() {
+bool ComeInBackDocument::writeMoney(QString* refusal) {
     const QString wholeNo = isNew ? m_drawnWholeNo : header.WholeNo;
     const QString date = header.InDate.toString(Qt::ISODate);
     // The refund is money coming in: positive, as supplier prepayments book it.
     const Money refund = header.PayNum.abs();
-    if (!DelRemainsOf(m_dm, wholeNo))
+    // A refund to the prepayment lowered or taken back may not take what
+    // has been spent of it since.
+    RemainGuard balances(m_dm, wholeNo);
+    if (!balances.holdOwners() || !DelRemainsOf(m_dm, wholeNo))
         return false;
+    bool written = false;
     if (header.FinFlag) {
         MoneyRec balance{
             header.SupplyID, date, S("采购退货单[") + header.ComeInNo + S("]收入"), refund, S("2"),
             wholeNo,         {}};
-        return DelMoney(m_dm, wholeNo) && SaveRemain(m_dm, balance, true, true);
+        written = DelMoney(m_dm, wholeNo) && SaveRemain(m_dm, balance, true, true);
+    } else {
+        MoneyRec cash{BankID, date,   S("进货退货单[") + header.ComeInNo + S("]收入"),
+                      refund, S("2"), wholeNo,
+                      {}};
+        written = SaveMoney(m_dm, cash);
     }
-    MoneyRec cash{BankID,  date, S("进货退货单[") + header.ComeInNo + S("]收入"), refund, S("2"),
-                  wholeNo, {}};
-    return SaveMoney(m_dm, cash);
+    return written && balances.verify(refusal);
 }
 
 StoreDuctRecordList ComeInBackDocument::completedLines() const {
@@ -400,8 +408,14 @@ DocumentAction ComeInBackDocument::saveAction(DocumentController& controller,
     action.write = [this, &controller] {
         const StoreDuctRecordList completed = completedLines();
         m_writeRefusal = lockedSourceRefusal(completed);
-        return m_writeRefusal.isEmpty() && writeHeader(controller) && writeMoney() &&
-               WriteStoreDucts(m_dm, completed);
+        if (!m_writeRefusal.isEmpty())
+            return false;
+        QString refusal;
+        const bool written =
+            writeHeader(controller) && writeMoney(&refusal) && WriteStoreDucts(m_dm, completed);
+        if (!refusal.isEmpty())
+            controller.setFailureText(refusal);
+        return written;
     };
     action.done = [this, reload = std::move(reload)] {
         load(StockBillFind::ById, isNew ? m_drawnWholeNo : header.ComeInID);
@@ -433,12 +447,22 @@ QString ComeInBackDocument::deleteRefusal() const {
 DocumentAction ComeInBackDocument::deleteAction(std::function<void()> afterDelete) {
     DocumentAction action;
     action.check = BillLookup::RefusalCheck([this] { return deleteRefusal(); });
-    action.write = [this] {
+    // What the refund gave the prepayment may have been spent since.
+    auto refusal = std::make_shared<QString>();
+    action.write = [this, refusal] {
         const QString wholeNo = header.WholeNo;
-        return DeleteBillStoreDucts(m_dm, wholeNo) &&
+        RemainGuard balances(m_dm, wholeNo);
+        return balances.holdOwners() && DeleteBillStoreDucts(m_dm, wholeNo) &&
                m_dm.ExecSql(S("DELETE FROM tabComeInBack WHERE ComeInBackID = ?"),
                             {idValue(header.ComeInID)}) &&
-               DelMoney(m_dm, wholeNo) && DelRemainsOf(m_dm, wholeNo);
+               DelMoney(m_dm, wholeNo) && DelRemainsOf(m_dm, wholeNo) &&
+               balances.verify(refusal.get());
+    };
+    action.explainRefusal = [refusal] {
+        if (refusal->isEmpty())
+            return false;
+        Prompt::warning(*refusal);
+        return true;
     };
     action.done = std::move(afterDelete);
     return action;

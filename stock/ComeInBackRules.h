@@ -105,7 +105,8 @@ private:
     bool readStock(QHash<QString, double>& stock) const;
     bool prepareSave();
     bool writeHeader(DocumentController& controller);
-    bool writeMoney();
+    // `refusal` says why a refund to the prepayment may not be lowered.
+    bool writeMoney(QString* refusal);
     StoreDuctRecordList completedLines() const;
     // Inside the save's transaction: the batches the lines take from held,
     // the refusal when one of them was reversed since; empty when none was.

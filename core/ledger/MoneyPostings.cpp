@@ -42,7 +42,7 @@ std::optional<Money> sumOf(TdmPublic& dm, const QString& statement, const QStrin
 
 bool SaveRemain(TdmPublic& dm, const MoneyRec& rec, bool insert, bool deleteFirst) {
     TransactionGuard guard(dm.acnDB);
-    if (!guard.begun())
+    if (!guard.begun() || !HoldRemain(dm, rec.ID))
         return false;
     if (deleteFirst && !deleteByWholeNo(dm, QStringLiteral("tabRemain"), rec.WholeNo))
         return false;
@@ -58,7 +58,7 @@ bool SaveRemain(TdmPublic& dm, const MoneyRec& rec, bool insert, bool deleteFirs
 
 bool DelRemain(TdmPublic& dm, const QString& partyId, const QString& wholeNo) {
     TransactionGuard guard(dm.acnDB);
-    if (!guard.begun())
+    if (!guard.begun() || !HoldRemain(dm, partyId))
         return false;
     if (!deleteByWholeNo(dm, QStringLiteral("tabRemain"), wholeNo) ||
         !recomputeAccountRec(dm, partyId))
@@ -147,5 +147,94 @@ bool DelInvoiceManage(TdmPublic& dm, const QString& wholeNo) {
     if (!dm.ExecSql(QStringLiteral("DELETE FROM TabInvoiceManage WHERE wholeNo = ?"),
                     {idValue(wholeNo)}))
         return failed(dm.acnDB);
+    return true;
+}
+
+bool HoldRemain(TdmPublic& dm, const QString& partyId) {
+    return dm.ExecSql(QStringLiteral("UPDATE tabClient SET AccountRec = AccountRec WHERE ID = ?"),
+                      {idValue(partyId)});
+}
+
+RemainGuard::RemainGuard(TdmPublic& dm, QString wholeNo)
+    : m_dm(dm), m_wholeNo(std::move(wholeNo)) {}
+
+// The party's balance and what this document's rows give it.
+std::optional<std::pair<Money, Money>> RemainGuard::read(const QString& partyId) const {
+    DataQuery query(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT COALESCE(SUM(SNumber), 0), COALESCE(SUM(CASE WHEN WholeNo = ? "
+                           "THEN SNumber ELSE 0 END), 0) FROM tabRemain WHERE ClientID = ?"),
+            {idValue(m_wholeNo), idValue(partyId)}, 1) ||
+        query.eof())
+        return std::nullopt;
+    return std::pair{query.money(0), query.money(1)};
+}
+
+bool RemainGuard::hold(const QString& partyId) {
+    if (partyId.isEmpty() || m_held.contains(partyId))
+        return true;
+    if (!HoldRemain(m_dm, partyId))
+        return false;
+    // Read after the hold: every posting committed before it is counted, and
+    // none can come between this reading and the commit.
+    const auto balance = read(partyId);
+    if (!balance)
+        return false;
+    m_parties << partyId;
+    m_held.insert(partyId, *balance);
+    return true;
+}
+
+bool RemainGuard::holdOwners() {
+    QStringList owners;
+    {
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query,
+                QStringLiteral("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ? ORDER BY "
+                               "ClientID"),
+                {idValue(m_wholeNo)}, 1))
+            return false;
+        for (; !query.eof(); query.next())
+            owners << query.text(0);
+    }
+    for (const QString& owner : owners)
+        if (!hold(owner))
+            return false;
+    return true;
+}
+
+bool RemainGuard::verify(QString* refusal) {
+    refusal->clear();
+    for (const QString& party : m_parties) {
+        const auto now = read(party);
+        if (!now)
+            return false;
+        const auto [before, ownBefore] = m_held.value(party);
+        // What the party holds without this document: what it may take.
+        const Money available = before - ownBefore;
+        const Money after = available + now->second;
+        if (!after.isNegative() || after >= before)
+            continue;
+        DataQuery query(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query,
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM tabRemain WHERE ClientID = ? AND "
+                               "WholeNo = ?), (SELECT COALESCE(CSFlag, 0) FROM tabClient WHERE ID "
+                               "= ?)"),
+                {idValue(party), idValue(m_wholeNo), idValue(party)}, 1) ||
+            query.eof())
+            return false;
+        const QString balance =
+            query.integer(1) == 1 ? QStringLiteral("预付款") : QStringLiteral("结余款");
+        if (query.int64(0) == 0)
+            // The document's rows are gone: what they gave has been spent since.
+            *refusal = QStringLiteral("%1已被使用，不能减少！现有%1为 %2。")
+                           .arg(balance, before.toString(2));
+        else
+            *refusal = QStringLiteral("%1不足，可用%1为 %2！").arg(balance, available.toString(2));
+        return false;
+    }
     return true;
 }

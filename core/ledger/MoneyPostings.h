@@ -3,7 +3,11 @@
 #include "core/ledger/MyDataStruct.h"
 #include "core/platform/Money.h"
 
+#include <QHash>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 class TdmPublic;
 
@@ -18,7 +22,9 @@ class TdmPublic;
 // not at all. A caller walking qryCom1 must not call them inside its loop.
 
 // Replaces the document's tabRemain rows: deletes them when deleteFirst,
-// inserts one row from the record when insert, then recomputes the party's balance.
+// inserts one row from the record when insert, then recomputes the party's
+// balance. The party's row is held first, so two postings to one party
+// follow each other and the balance is summed from every committed row.
 bool SaveRemain(TdmPublic& dm, const MoneyRec& rec, bool insert, bool deleteFirst);
 // Deletes the document's tabRemain rows and recomputes the party's balance.
 bool DelRemain(TdmPublic& dm, const QString& partyId, const QString& wholeNo);
@@ -47,3 +53,36 @@ bool DelInvoiceManage(TdmPublic& dm, const QString& wholeNo);
 // The balance of a party as the advance ledger gives it (what AccountRec is
 // kept equal to); nullopt when it cannot be read.
 std::optional<Money> RemainBalance(TdmPublic& dm, const QString& partyId);
+
+// Holds the party's balance row (tabClient) for the rest of the transaction:
+// a second posting to that party waits until this one has ended.
+bool HoldRemain(TdmPublic& dm, const QString& partyId);
+
+// The balances a document's save or delete may lower, watched inside its
+// transaction: every party is held before the first change (a second clerk
+// spending the same balance waits, then reads what this one left) and its
+// balance read; after the postings, a balance the document lowered below 0
+// is refused, naming what was available.
+class RemainGuard {
+public:
+    RemainGuard(TdmPublic& dm, QString wholeNo);
+
+    // Holds the party and reads its balance, once per party. False when a
+    // statement failed.
+    bool hold(const QString& partyId);
+    // hold() for every party the document's balance rows name now.
+    bool holdOwners();
+    // After the postings: true when no held balance was lowered below 0.
+    // False with `refusal` saying the balance available to the document (the
+    // party's without its rows), or with `refusal` empty when a statement failed.
+    bool verify(QString* refusal);
+
+private:
+    std::optional<std::pair<Money, Money>> read(const QString& partyId) const;
+
+    TdmPublic& m_dm;
+    QString m_wholeNo;
+    QList<QString> m_parties;
+    // Per party, as held: its balance and what this document's rows gave it.
+    QHash<QString, std::pair<Money, Money>> m_held;
+};

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/platform/DataQuery.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/Prompt.h"
+#include "core/platform/PublicDBUnit.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+// Two clerks whose saves truly overlap. A third connection holds a table
+// that every save writes last (the operation log), so the first clerk's
+// save runs through its checks and waits there with its transaction open;
+// then the second clerk saves, and runs until it waits too (on the rows the
+// first holds, or on the same table); then the holder lets go and both
+// finish. On PostgreSQL each wait is seen in pg_stat_activity. On SQLite the
+// holder takes the one writer lock, so the clerks queue on it one after the
+// other instead (or one is refused as busy): there only the outcome counts.
+namespace OverlappingSaves {
+
+// What one clerk's save came to.
+struct Outcome {
+    bool saved = false;
+    QStringList said; // what the prompt layer told this clerk
+    QString failure;  // the clerk could not even start
+};
+
+// One clerk's save on its own connection; true when it was saved.
+using Clerk = std::function<bool(TdmPublic& own)>;
+
+// Records the prompts of each thread apart; every question is answered Yes.
+class ThreadPrompts : public PromptSink {
+public:
+    ThreadPrompts() { m_previous = Prompt::setSink(this); }
+    ~ThreadPrompts() override { Prompt::setSink(m_previous); }
+    PromptAnswer answer(const PromptRequest& request) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_said[std::this_thread::get_id()] << request.text;
+        return request.buttons == PromptButtons::Ok || request.buttons == PromptButtons::OkCancel
+                   ? PromptAnswer::Ok
+                   : PromptAnswer::Yes;
+    }
+    QStringList said(std::thread::id thread) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_said[thread];
+    }
+
+private:
+    PromptSink* m_previous = nullptr;
+    std::mutex m_mutex;
+    std::map<std::thread::id, QStringList> m_said;
+};
+
+// Connections of this database waiting on a lock (PostgreSQL).
+inline qint64 lockWaiters(TdmPublic& dm) {
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname "
+                                             "= current_database() AND wait_event_type = 'Lock'"),
+                              {}, 1) ||
+        query.eof())
+        return -1;
+    return query.int64(0);
+}
+
+// Until `waiters` connections wait on a lock or `finished` clerks are done
+// (PostgreSQL), or a moment (SQLite).
+inline void settle(TdmPublic& dm, qint64 waiters, const std::atomic<int>& finished, int done) {
+    if (dm.acnDB.backend() != Backend::PostgreSQL) {
+        QThread::msleep(400);
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000 && finished.load() < done && lockWaiters(dm) < waiters)
+        QThread::msleep(20);
+}
+
+// Runs the two clerks as above; `dm` is the test's own connection, used
+// only to watch the waits.
+inline std::array<Outcome, 2> run(TdmPublic& dm, const Clerk& first, const Clerk& second,
+                                  const QString& heldTable = QStringLiteral("TabOperRecord")) {
+    std::array<Outcome, 2> outcomes;
+    TdmPublic holder;
+    if (!holder.ConnectMain(dm.ConnStr)) {
+        outcomes[0].failure = outcomes[1].failure = QStringLiteral("no holder connection");
+        return outcomes;
+    }
+    ThreadPrompts prompts;
+    std::atomic<int> finished{0};
+    {
+        TransactionGuard held(holder.acnDB);
+        // SQLite's BEGIN IMMEDIATE has already taken the writer lock.
+        if (!held.begun() || (holder.acnDB.backend() == Backend::PostgreSQL &&
+                              !holder.ExecSql(QStringLiteral("LOCK TABLE ") + heldTable +
+                                              QStringLiteral(" IN SHARE MODE")))) {
+            outcomes[0].failure = outcomes[1].failure = QStringLiteral("no lock held");
+            return outcomes;
+        }
+        auto clerk = [&](const Clerk& save, Outcome& outcome) {
+            {
+                TdmPublic own;
+                if (own.ConnectMain(dm.ConnStr))
+                    outcome.saved = save(own);
+                else
+                    outcome.failure = QStringLiteral("no connection");
+                own.CloseMain();
+            }
+            outcome.said = prompts.said(std::this_thread::get_id());
+            ++finished;
+        };
+        std::thread one(clerk, std::cref(first), std::ref(outcomes[0]));
+        settle(dm, 1, finished, 1);
+        std::thread two(clerk, std::cref(second), std::ref(outcomes[1]));
+        settle(dm, 2, finished, 2);
+        held.rollback();
+        one.join();
+        two.join();
+    }
+    holder.CloseMain();
+    return outcomes;
+}
+
+} // namespace OverlappingSaves
