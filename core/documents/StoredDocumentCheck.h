@@ -73,7 +73,9 @@ private:
 
 namespace StoredText {
 inline const QString Deleted = QStringLiteral("此单据已被其他用户删除，请重新打开后再保存！");
-inline const QString Reversed = QStringLiteral("此单据已被其他用户红字反冲，请重新打开后再保存！");
+// The program's own text for a reversed record, as the paging and the
+// sales windows say it.
+inline const QString Reversed = QStringLiteral("此记录已经红字反冲！");
 inline const QString Audited = QStringLiteral("此单据已被其他用户审核，请重新打开后再保存！");
 inline const QString Changed = QStringLiteral("此单据已被其他用户修改，请重新打开后再保存！");
 } // namespace StoredText

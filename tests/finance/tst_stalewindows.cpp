@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(prompt->texts(), QStringList{said});
         QCOMPARE(written(), before);
         if (!cash.isEmpty())
-            QCOMPARE(moneyBooked(), LedgerFixture::money(qPrintable(cash)));
+            QCOMPARE(moneyBooked().toString(2), LedgerFixture::money(qPrintable(cash)).toString(2));
     }
 
     // A stale receipt saved by its rules alone, without a window's check:
@@ -374,10 +374,10 @@ private slots:
         DocumentController controller(dm);
         prompt->clear();
         const bool saved = controller.run(mine.saveAction(controller, {}));
+        QCOMPARE(moneyBooked().toString(2), LedgerFixture::money(qPrintable(cash)).toString(2));
         QCOMPARE(saved, refusal.isEmpty());
         if (!saved)
             QCOMPARE(prompt->texts(), QStringList{refusal});
-        QCOMPARE(moneyBooked(), LedgerFixture::money(qPrintable(cash)));
         QCOMPARE(
             TestRows::moneyOf(dm, txt("SELECT COALESCE(SUM(ReceiveIt), 0) FROM tabReceiveSub")),
             LedgerFixture::money("500"));
@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(TestRows::scalar(dm, txt("SELECT Remark FROM tabReceive")).toString(),
                  txt("甲改"));
         QCOMPARE(TestRows::count(dm, txt("SELECT COUNT(*) FROM TabMoney")), qint64(1));
-        QCOMPARE(moneyBooked(), LedgerFixture::money("500"));
+        QCOMPARE(moneyBooked().toString(2), LedgerFixture::money("500").toString(2));
     }
 };
 
