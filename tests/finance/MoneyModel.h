@@ -58,12 +58,16 @@ using TestRows::S;
 //   settled: a stored bill saved again recomputes its settled flag; a total
 //     lowered below what was received (paid) is refused.
 //   returns: a sale a waiting return names is not reversed.
+//   spent: a document whose surplus or refund went into a balance that has
+//     been spent since is neither deleted nor reversed (the balance would go
+//     below 0).
 inline constexpr bool StaleMendMerged = false;
 inline constexpr bool CapsMendMerged = false;
 inline constexpr bool SettledMendMerged = false;
 inline constexpr bool ReturnsMendMerged = false;
+inline constexpr bool SpentMendMerged = false;
 
-enum class Mend { Stale, Caps, Settled, Returns };
+enum class Mend { Stale, Caps, Settled, Returns, Spent };
 
 inline bool mended(Mend mend) {
     static const QStringList named =
@@ -77,6 +81,8 @@ inline bool mended(Mend mend) {
         return SettledMendMerged || named.contains(QStringLiteral("settled"));
     case Mend::Returns:
         return ReturnsMendMerged || named.contains(QStringLiteral("returns"));
+    case Mend::Spent:
+        return SpentMendMerged || named.contains(QStringLiteral("spent"));
     }
     return false;
 }
@@ -213,6 +219,19 @@ private:
     qint64 randomSupplier() { return Suppliers[pick(int(Suppliers.size()))]; }
     Doc* randomDoc(const std::function<bool(const Doc&)>& fits);
     Doc* docById(Kind kind, const QString& id);
+    // What the documents hold in each party's balance.
+    std::map<qint64, Money> balances() const;
+    // Taking the document back (delete, reversal) would leave its party's
+    // balance below 0: until the mend the steps keep clear of it, after it
+    // they expect the refusal.
+    bool spent(const Doc& doc, const std::map<qint64, Money>& held) const {
+        return doc.balance > Money() && held.count(doc.party) && held.at(doc.party) < doc.balance;
+    }
+    bool mayTakeBack(const Doc& doc, const std::map<qint64, Money>& held) const {
+        return !spent(doc, held) || mended(Mend::Spent);
+    }
+    // Said when a step took back a document whose balance was spent.
+    void expectRefusalIfSpent(const Doc& doc, const std::map<qint64, Money>& held);
     bool runSave(TdmPublic& dm, const std::function<DocumentAction(DocumentController&)>& make);
     bool prepareSalesWindow(SalesBillFrame& window, qint64 client);
     tagSaleSub saleLine(qint64 product, int quantity) const;

@@ -36,7 +36,7 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"delete invoice", 2, &Run::deleteInvoice},
         {"new advance receipt or prepayment", 4, &Run::newAdvance},
         {"reverse document", 4, &Run::reverse},
-        {"reverse sale a waiting return names", 1, &Run::reverseSaleWithWaitingReturn,
+        {"reverse sale a waiting return names", 3, &Run::reverseSaleWithWaitingReturn,
          Mend::Returns},
         {"save from a window another clerk deleted", 2, &Run::staleSaveAfterDelete, Mend::Stale},
         {"save from a window another clerk changed", 2, &Run::staleSaveAfterChange, Mend::Stale},
@@ -64,6 +64,20 @@ inline Doc* Run::docById(Kind kind, const QString& id) {
         if (doc.kind == kind && doc.id == id)
             return &doc;
     return nullptr;
+}
+
+inline std::map<qint64, Money> Run::balances() const {
+    std::map<qint64, Money> held;
+    for (const Doc& doc : m_docs)
+        held[doc.party] += doc.balance;
+    return held;
+}
+
+inline void Run::expectRefusalIfSpent(const Doc& doc, const std::map<qint64, Money>& held) {
+    if (spent(doc, held))
+        m_stepFailure = S("%1 was taken back after %2 of its %3 in the balance was spent")
+                            .arg(doc.number, (doc.balance - held.at(doc.party)).toString(2),
+                                 doc.balance.toString(2));
 }
 
 inline bool Run::runSave(TdmPublic& dm,
@@ -706,7 +720,9 @@ inline Outcome Run::changePayment() {
 }
 
 inline Outcome Run::deleteReceipt() {
-    Doc* doc = randomDoc([](const Doc& d) { return d.kind == Kind::Receipt; });
+    const std::map<qint64, Money> held = balances();
+    Doc* doc =
+        randomDoc([&](const Doc& d) { return d.kind == Kind::Receipt && mayTakeBack(d, held); });
     if (!doc)
         return Outcome::Skipped;
     ReceiptDocument r(m_dm);
@@ -719,6 +735,7 @@ inline Outcome Run::deleteReceipt() {
     if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM tabReceive WHERE ID = ?"),
                         {doc->id.toLongLong()}) > 0)
         return Outcome::Refused;
+    expectRefusalIfSpent(*doc, held);
     // The return it set off books nothing still; it is touched as it is.
     for (Doc& d : m_docs)
         if (d.kind == Kind::SaleReturn && d.offsetReceipt == doc->id) {
@@ -730,7 +747,9 @@ inline Outcome Run::deleteReceipt() {
 }
 
 inline Outcome Run::deletePayment() {
-    Doc* doc = randomDoc([](const Doc& d) { return d.kind == Kind::Payment; });
+    const std::map<qint64, Money> held = balances();
+    Doc* doc =
+        randomDoc([&](const Doc& d) { return d.kind == Kind::Payment && mayTakeBack(d, held); });
     if (!doc)
         return Outcome::Skipped;
     PayDocument p(m_dm);
@@ -741,6 +760,7 @@ inline Outcome Run::deletePayment() {
     touchDoc(doc);
     if (!p.deletePayment())
         return Outcome::Refused;
+    expectRefusalIfSpent(*doc, held);
     forget(doc);
     return Outcome::Applied;
 }
@@ -933,8 +953,9 @@ inline int strikeModeOf(Kind kind) {
 
 inline Outcome Run::reverse() {
     // Until the returns' mend, a sale a waiting return names is left alone.
+    const std::map<qint64, Money> held = balances();
     Doc* doc = randomDoc([&](const Doc& d) {
-        if (d.reversed || strikeModeOf(d.kind) == 0)
+        if (d.reversed || strikeModeOf(d.kind) == 0 || !mayTakeBack(d, held))
             return false;
         if (mended(Mend::Returns))
             return true;
@@ -965,6 +986,7 @@ inline Outcome Run::reverse() {
     input.remark = S("反冲");
     if (!StrikeRules::DoStrike(m_dm, mode, input))
         return Outcome::Refused;
+    expectRefusalIfSpent(*doc, held);
     doc->reversed = true;
     return Outcome::Applied;
 }
@@ -1004,9 +1026,12 @@ inline Outcome Run::reverseSaleWithWaitingReturn() {
 // A receipt, payment or invoice open in clerk A's window; clerk B deletes it
 // (or, below, changes it); A changes the remark and saves: refused.
 inline Outcome Run::staleSaveAfterDelete() {
-    Doc* doc = randomDoc([](const Doc& d) {
-        return d.kind == Kind::Receipt || d.kind == Kind::Payment || d.kind == Kind::SalesInvoice ||
-               d.kind == Kind::PurchaseInvoice;
+    // Clerk B's delete is no step of its own: it keeps clear of a spent balance.
+    const std::map<qint64, Money> held = balances();
+    Doc* doc = randomDoc([&](const Doc& d) {
+        return (d.kind == Kind::Receipt || d.kind == Kind::Payment ||
+                d.kind == Kind::SalesInvoice || d.kind == Kind::PurchaseInvoice) &&
+               !spent(d, held);
     });
     if (!doc)
         return Outcome::Skipped;
