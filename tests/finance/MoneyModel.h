@@ -205,7 +205,9 @@ private:
     Outcome reverseSaleWithWaitingReturn();
     Outcome staleSaveAfterDelete();
     Outcome staleSaveAfterChange();
+    Outcome staleSaleBillSave();
     Outcome twoClerksReceive();
+    Outcome twoClerksPay();
     Outcome twoClerksInvoice();
     Outcome twoClerksSpendBalance();
 

@@ -40,7 +40,10 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
          Mend::Returns},
         {"save from a window another clerk deleted", 2, &Run::staleSaveAfterDelete, Mend::Stale},
         {"save from a window another clerk changed", 2, &Run::staleSaveAfterChange, Mend::Stale},
-        {"two clerks receive one bill", 2, &Run::twoClerksReceive},
+        {"save a sales bill from a window another clerk changed or deleted", 2,
+         &Run::staleSaleBillSave, Mend::Stale},
+        {"two clerks receive one bill", 4, &Run::twoClerksReceive},
+        {"two clerks pay one goods receipt", 3, &Run::twoClerksPay},
         {"two clerks invoice one bill", 2, &Run::twoClerksInvoice, Mend::Caps},
         {"two clerks spend one balance", 2, &Run::twoClerksSpendBalance, Mend::Caps},
     };
@@ -1171,6 +1174,56 @@ inline Outcome Run::staleSaveAfterChange() {
     return saved ? Outcome::Applied : Outcome::Refused;
 }
 
+// A sales bill open in clerk A's window; clerk B changes or deletes it; A
+// changes a line and saves: refused.
+inline Outcome Run::staleSaleBillSave() {
+    Doc* doc = randomDoc([&](const Doc& d) {
+        return d.kind == Kind::SaleBill && !d.audited && !d.reversed &&
+               TestRows::count(m_dm,
+                               S("SELECT (SELECT COUNT(*) FROM tabReceiveSub WHERE SaleID = ?) + "
+                                 "(SELECT COUNT(*) FROM tabInvoiceSub WHERE SaleID = ?)"),
+                               {d.id.toLongLong(), d.id.toLongLong()}) == 0;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    TfrmSaleBill& window = *m_saleWindow;
+    if (!window.LoadBillByID(doc->id) || !window.document().lines.row(0))
+        return Outcome::Skipped;
+    SaleBillDocument b(m_other);
+    if (!b.loadById(doc->id))
+        return Outcome::Skipped;
+    const bool deletes = chance(50);
+    bool done = false;
+    if (deletes) {
+        done = runSave(m_other, [&](DocumentController&) { return b.deleteAction({}); });
+    } else {
+        b.header.Remark = S("B 改 %1").arg(m_steps);
+        done = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
+    }
+    if (!done)
+        return Outcome::Skipped;
+    m_current += S(" (%1 %2)").arg(doc->number, deletes ? S("deleted") : S("changed"));
+    touchSale(doc->id);
+    touchParty(doc->party);
+    const QString number = doc->number;
+    if (deletes)
+        forget(doc);
+    m_before = moneySnapshot();
+    tagSaleSub changed = SaleLineOf(*window.document().lines.row(0));
+    changed.Quantity = changed.Quantity + Money::fromInt(1);
+    changed.CostMoney = SaleLineCost(changed);
+    changed.TotMoney = SaleLineTotal(changed);
+    if (!window.ChangeLine(0, changed))
+        return Outcome::Skipped;
+    if (!window.Save()) {
+        renewWindows();
+        return Outcome::Refused;
+    }
+    m_stepFailure = S("sales bill %1, %2 by another clerk, was saved again from a stale window")
+                        .arg(number, deletes ? S("deleted") : S("changed"));
+    return Outcome::Applied;
+}
+
 // ------------------------------------------------------------ two clerks
 
 inline Outcome Run::twoClerks(const std::function<bool(TdmPublic&, Clerk&)>& make, int* applied) {
@@ -1271,6 +1324,58 @@ inline Outcome Run::twoClerksReceive() {
                 doc.number = q.text(1);
                 doc.wholeNo = q.text(2);
                 doc.party = client;
+                m_docs << doc;
+                m_docsTouched.insert(doc.wholeNo);
+            }
+    return outcome;
+}
+
+// Two clerks each pay the whole of what one goods receipt has open.
+inline Outcome Run::twoClerksPay() {
+    const Doc* bill =
+        randomDoc([](const Doc& d) { return d.kind == Kind::GoodsReceipt && !d.reversed; });
+    if (!bill)
+        return Outcome::Skipped;
+    const qint64 supplier = bill->party;
+    const QString billId = bill->id;
+    const QString billNo = bill->number;
+    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
+        auto p = std::make_unique<PayDocument>(dm);
+        if (!p->startNew(QString::number(supplier), QDate::currentDate()))
+            return false;
+        int row = -1;
+        for (int i = 0; i < int(p->bills.bills.size()); ++i)
+            if (p->bills.bills[i].SaleID == billId)
+                row = i;
+        if (row < 0 || !(p->bills.bills[row].open() > Money()))
+            return false;
+        const Money part = p->bills.bills[row].open();
+        p->header.BankID = S("1");
+        p->header.amount = part;
+        p->syncAmounts();
+        p->bills.setBillPart(row, part);
+        clerk.controller = std::make_unique<DocumentController>(dm);
+        clerk.rules = std::move(p);
+        return true;
+    };
+    int applied = 0;
+    touchParty(supplier);
+    touchGoods(billId);
+    m_current += S(" (%1)").arg(billNo);
+    const Outcome outcome = twoClerks(make, &applied);
+    if (applied == 2)
+        m_stepFailure = S("both clerks paid the whole of %1").arg(billNo);
+    DataQuery q(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(q, S("SELECT ID, PayNo, WholeNo FROM tabPay WHERE SupplyID = ?"),
+                             {supplier}, 1))
+        for (; !q.eof(); q.next())
+            if (!docById(Kind::Payment, q.text(0))) {
+                Doc doc;
+                doc.kind = Kind::Payment;
+                doc.id = q.text(0);
+                doc.number = q.text(1);
+                doc.wholeNo = q.text(2);
+                doc.party = supplier;
                 m_docs << doc;
                 m_docsTouched.insert(doc.wholeNo);
             }

@@ -32,9 +32,9 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
         // Fixed seeds, so a failure in CI replays here.
-        QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(400);
+        QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(500);
         QTest::newRow("seed 20261216")
-            << seedFromEnvironment(20261216) << stepsFromEnvironment(400);
+            << seedFromEnvironment(20261216) << stepsFromEnvironment(500);
     }
     void randomStepsKeepTheMoneyTrue() {
         QFETCH(quint32, seed);
