@@ -165,10 +165,15 @@ public:
         int weight;
         Outcome (Run::*run)();
         std::optional<Mend> awaits = std::nullopt;
+        // A kind whose steps are all to be refused once its mend is in.
+        bool refusedOnly = false;
     };
     static const QList<StepKind>& StepKinds();
     // The kinds this run takes (not skipped, not waiting for a mend).
     static QStringList activeKinds();
+    // Whether a run that took a kind proved something about it: a step of
+    // the kind was applied, or for a kind to be refused, refused.
+    bool ran(const QString& kind) const;
 
 private:
     // Steps.

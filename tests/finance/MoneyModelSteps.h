@@ -165,6 +165,14 @@ inline QStringList Run::activeKinds() {
     return names;
 }
 
+inline bool Run::ran(const QString& kind) const {
+    for (const StepKind& k : StepKinds())
+        if (QString::fromUtf8(k.name) == kind)
+            return k.refusedOnly ? m_outcomes.value(kind).second > 0
+                                 : m_outcomes.value(kind).first > 0;
+    return false;
+}
+
 inline bool Run::step(QString* failure) {
     int total = 0;
     for (const StepKind& kind : StepKinds())

@@ -58,9 +58,10 @@ private slots:
             tally << QStringLiteral("%1 %2/%3").arg(it.key()).arg(it->first).arg(it->second);
         qInfo("seed %u: %d steps in %lld ms; applied/refused: %s", seed, steps, timer.elapsed(),
               qPrintable(tally.join(QStringLiteral(", "))));
-        // A kind never applied in a run proves nothing about it.
+        // A kind never applied (or, when it is to be refused, never refused)
+        // in a run proves nothing about it.
         for (const QString& kind : MoneyModel::Run::activeKinds())
-            QVERIFY2(outcomes.value(kind).first > 0, qPrintable(kind));
+            QVERIFY2(run.ran(kind), qPrintable(kind));
     }
 };
 
