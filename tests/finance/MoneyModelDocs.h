@@ -1,0 +1,1500 @@
+#pragma once
+
+#include "finance/MoneyModelSteps.h"
+
+// The steps of the money model (see MoneyModel.h): each through the
+// routines a window runs, the model told what was applied.
+namespace MoneyModel {
+
+// The table of step kinds: a new kind of step is one row here and one
+// member function.
+inline const QList<Run::StepKind>& Run::StepKinds() {
+    static const QList<StepKind> kinds{
+        {"new sales bill", 10, &Run::newSaleBill},
+        {"new cash sale", 4, &Run::newCashSale},
+        {"audit or withdraw sales bill", 4, &Run::auditSaleBill},
+        {"edit unreceived sales bill", 3, &Run::editUnreceivedSaleBill},
+        {"edit received sales bill", 3, &Run::editReceivedSaleBill, Mend::Settled},
+        {"delete sales bill", 2, &Run::deleteSaleBill},
+        {"new goods receipt", 8, &Run::newGoodsReceipt},
+        {"edit unpaid goods receipt", 2, &Run::editUnpaidGoodsReceipt},
+        {"edit paid goods receipt", 2, &Run::editPaidGoodsReceipt, Mend::Settled},
+        {"delete goods receipt", 2, &Run::deleteGoodsReceipt},
+        {"new sales return", 5, &Run::newSaleReturn},
+        {"new purchase return", 3, &Run::newPurchaseReturn},
+        {"new receipt", 10, &Run::newReceipt},
+        {"receipt spending more than the balance", 2, &Run::newReceiptAboveBalance, Mend::Caps,
+         true},
+        {"new payment", 8, &Run::newPayment},
+        {"payment spending more than the balance", 2, &Run::newPaymentAboveBalance, Mend::Caps,
+         true},
+        {"change stored receipt", 3, &Run::changeReceipt},
+        {"change stored payment", 3, &Run::changePayment},
+        {"delete receipt", 2, &Run::deleteReceipt},
+        {"delete payment", 2, &Run::deletePayment},
+        {"new sales invoice", 4, &Run::newSalesInvoice},
+        {"new purchase invoice", 3, &Run::newPurchaseInvoice},
+        {"one bill invoiced in two windows in turn", 2, &Run::invoiceTwiceInTurn, Mend::Caps, true},
+        {"delete invoice", 2, &Run::deleteInvoice},
+        {"new advance receipt or prepayment", 4, &Run::newAdvance},
+        {"reverse document", 4, &Run::reverse},
+        {"reverse sale a waiting return names", 3, &Run::reverseSaleWithWaitingReturn,
+         Mend::Returns, true},
+        {"save from a window another clerk deleted", 2, &Run::staleSaveAfterDelete, Mend::Stale,
+         true},
+        {"save from a window another clerk changed", 2, &Run::staleSaveAfterChange, Mend::Stale,
+         true},
+        {"save a sales bill from a window another clerk changed or deleted", 2,
+         &Run::staleSaleBillSave, Mend::Stale, true},
+        {"two clerks receive one bill", 4, &Run::twoClerksReceive},
+        {"two clerks pay one goods receipt", 3, &Run::twoClerksPay},
+        {"two clerks invoice one bill", 2, &Run::twoClerksInvoice, Mend::Caps},
+        {"two clerks spend one balance", 2, &Run::twoClerksSpendBalance, Mend::Caps},
+    };
+    return kinds;
+}
+
+// ------------------------------------------------------------- generator help
+
+inline Doc* Run::randomDoc(const std::function<bool(const Doc&)>& fits) {
+    QList<int> candidates;
+    for (int i = 0; i < int(m_docs.size()); ++i)
+        if (fits(m_docs[i]))
+            candidates << i;
+    if (candidates.isEmpty())
+        return nullptr;
+    return &m_docs[candidates[pick(int(candidates.size()))]];
+}
+
+inline Doc* Run::docById(Kind kind, const QString& id) {
+    for (Doc& doc : m_docs)
+        if (doc.kind == kind && doc.id == id)
+            return &doc;
+    return nullptr;
+}
+
+inline std::map<qint64, Money> Run::balances() const {
+    std::map<qint64, Money> held;
+    for (const Doc& doc : m_docs)
+        held[doc.party] += doc.balance;
+    return held;
+}
+
+inline void Run::expectRefusalIfSpent(const Doc& doc, const std::map<qint64, Money>& held) {
+    if (spent(doc, held))
+        m_stepFailure = S("%1 was taken back after %2 of its %3 in the balance was spent")
+                            .arg(doc.number, (doc.balance - held.at(doc.party)).toString(2),
+                                 doc.balance.toString(2));
+}
+
+inline bool Run::runSave(TdmPublic& dm,
+                         const std::function<DocumentAction(DocumentController&)>& make) {
+    DocumentController controller(dm);
+    return controller.run(make(controller));
+}
+
+inline bool Run::prepareSalesWindow(SalesBillFrame& window, qint64 client) {
+    auto* clients = window.findChild<QComboBox*>(S("pedtClnt"));
+    auto* places = window.findChild<QComboBox*>(S("dxpedtPlace"));
+    if (!clients || !places)
+        return false;
+    const int c = clients->findData(QString::number(client));
+    const int p = places->findData(S("1"));
+    if (c < 0 || p < 0)
+        return false;
+    clients->setCurrentIndex(c);
+    places->setCurrentIndex(p);
+    if (auto* banks = window.findChild<QComboBox*>(S("pedtBank")); banks && banks->count() > 0)
+        banks->setCurrentIndex(0);
+    return true;
+}
+
+// Prices with cents, so parts and totals carry them.
+inline tagSaleSub Run::saleLine(qint64 product, int quantity) const {
+    tagSaleSub l;
+    l.Ductid = QString::number(product);
+    l.ProductNO = S("P%1").arg(product);
+    l.ProductName = S("商品%1").arg(product);
+    l.CUnit = S("个");
+    l.Quantity = Money::fromInt(quantity);
+    l.CostPrice = Money::fromInt(5);
+    l.Uprice = Money::fromUnits(100 * (700 + 137 * (product % 7)));
+    l.Rebate = Money::fromInt(1);
+    l.CostMoney = SaleLineCost(l);
+    l.TotMoney = SaleLineTotal(l);
+    l.batrefID = m_batch.count(product) ? m_batch.at(product) : S("-1");
+    l.cBatch = S("B%1").arg(product);
+    l.BatDate = S("2030-12-31");
+    l.Pieces = quantity;
+    return l;
+}
+
+inline tagComeInSub Run::goodsLine(qint64 product, int quantity) const {
+    tagComeInSub l;
+    l.ProductID = QString::number(product);
+    l.ProductNO = S("P%1").arg(product);
+    l.ProductName = S("商品%1").arg(product);
+    l.CUnit = S("个");
+    l.Quantity = quantity;
+    l.Price = Money::fromUnits(100 * (321 + 45 * (product % 5)));
+    l.Money = ComeInLineAmount(l.Price, l.Quantity, 0);
+    l.cBatch = S("B%1").arg(product);
+    l.ValidDate = S("2030-12-31");
+    l.batrefID = S("-1");
+    return l;
+}
+
+inline Money Run::giveParts(ReceiptAllocation& alloc) {
+    QList<int> open;
+    for (int i = 0; i < int(alloc.bills.size()); ++i)
+        if (alloc.bills[i].open() > Money())
+            open << i;
+    const int count = std::min(int(open.size()), 1 + pick(2));
+    for (int n = 0; n < count; ++n) {
+        const int bill = open.takeAt(pick(int(open.size())));
+        const Money due = alloc.bills[bill].open();
+        // The whole of what is open, or some cents of it.
+        const Money part =
+            chance(60) ? due : std::min(due, cents(std::max<qint64>(1, due.units() / 100)));
+        alloc.setBillPart(bill, part);
+    }
+    return alloc.partsSum();
+}
+
+inline void Run::touchBillsOf(const QList<tagRecDuctMon>& bills, bool sales) {
+    for (const tagRecDuctMon& bill : bills) {
+        if (sales)
+            touchSale(bill.SaleID);
+        else
+            touchGoods(bill.SaleID);
+    }
+}
+
+inline void Run::touchOpenBills(qint64 party, bool sales) {
+    for (const Doc& doc : m_docs)
+        if (doc.party == party && (sales ? doc.kind == Kind::SaleBill || doc.kind == Kind::CashSale
+                                         : doc.kind == Kind::GoodsReceipt)) {
+            if (sales)
+                touchSale(doc.id);
+            else
+                touchGoods(doc.id);
+        }
+}
+
+// ------------------------------------------------------------ sales bills
+
+inline Outcome Run::newSaleBill() {
+    TfrmSaleBill& window = *m_saleWindow;
+    window.NewBill();
+    Doc doc;
+    doc.kind = Kind::SaleBill;
+    doc.party = randomClient();
+    if (!prepareSalesWindow(window, doc.party))
+        return Outcome::Skipped;
+    const int lines = 1 + pick(2);
+    for (int i = 0; i < lines; ++i)
+        if (!window.AddLine(saleLine(Products[pick(int(Products.size()))], 1 + pick(5))))
+            return Outcome::Skipped;
+    if (!window.Save()) {
+        renewWindows();
+        return Outcome::Refused;
+    }
+    doc.id = window.document().header.SaleID;
+    doc.number = window.document().header.SaleNO;
+    doc.wholeNo = window.document().header.WholeNo;
+    m_current += S(" (%1 of %2 for client %3)")
+                     .arg(doc.number, window.document().header.RecNum.toString(2))
+                     .arg(doc.party);
+    // Often audited at once, so returns and reversals find it.
+    if (chance(50)) {
+        window.AuditAs(true);
+        doc.audited = TestRows::count(m_dm, S("SELECT AuditFlag FROM tabSales WHERE SaleID = ?"),
+                                      {doc.id.toLongLong()}) == 1;
+    }
+    touchSale(doc.id);
+    touchParty(doc.party);
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::newCashSale() {
+    TfrmCurSaleBill& window = *m_cashWindow;
+    window.NewBill();
+    Doc doc;
+    doc.kind = Kind::CashSale;
+    doc.party = randomClient();
+    if (!prepareSalesWindow(window, doc.party))
+        return Outcome::Skipped;
+    if (!window.AddLine(saleLine(Products[pick(int(Products.size()))], 1 + pick(5))))
+        return Outcome::Skipped;
+    if (!window.Save()) {
+        renewWindows();
+        return Outcome::Refused;
+    }
+    doc.id = window.document().header.SaleID;
+    doc.number = window.document().header.SaleNO;
+    doc.wholeNo = TestRows::scalar(m_dm, S("SELECT WholeNo FROM tabSales WHERE SaleID = ?"),
+                                   {doc.id.toLongLong()})
+                      .toString();
+    doc.audited = TestRows::count(m_dm, S("SELECT AuditFlag FROM tabSales WHERE SaleID = ?"),
+                                  {doc.id.toLongLong()}) == 1;
+    m_current += S(" (%1)").arg(doc.number);
+    touchSale(doc.id);
+    touchParty(doc.party);
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::auditSaleBill() {
+    Doc* doc = randomDoc([](const Doc& d) { return d.kind == Kind::SaleBill && !d.reversed; });
+    if (!doc)
+        return Outcome::Skipped;
+    TfrmSaleBill& window = *m_saleWindow;
+    if (!window.LoadBillByID(doc->id))
+        return Outcome::Skipped;
+    const bool audit = !doc->audited;
+    m_current += S(" (%1 %2)").arg(audit ? S("audit") : S("withdraw"), doc->number);
+    window.AuditAs(audit);
+    touchSale(doc->id);
+    if (TestRows::count(m_dm, S("SELECT COALESCE(AuditFlag, 0) FROM tabSales WHERE SaleID = ?"),
+                        {doc->id.toLongLong()}) != (audit ? 1 : 0))
+        return Outcome::Refused;
+    doc->audited = audit;
+    return Outcome::Applied;
+}
+
+// A stored bill changed in its window: one line to another quantity. With
+// `received` a bill receipts (or invoices) already give parts: a total
+// lowered below them must be refused, and the settled flag must follow.
+inline Outcome Run::editSaleBill(bool received) {
+    Doc* doc = randomDoc([&](const Doc& d) {
+        if (d.kind != Kind::SaleBill || d.audited || d.reversed)
+            return false;
+        const qint64 parts = TestRows::count(
+            m_dm,
+            S("SELECT (SELECT COUNT(*) FROM tabReceiveSub WHERE SaleID = ?) + (SELECT COUNT(*) "
+              "FROM tabInvoiceSub WHERE SaleID = ?)"),
+            {d.id.toLongLong(), d.id.toLongLong()});
+        return (parts > 0) == received;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    TfrmSaleBill& window = *m_saleWindow;
+    if (!window.LoadBillByID(doc->id))
+        return Outcome::Skipped;
+    const StoreDuctRecord* record = window.document().lines.row(0);
+    if (!record)
+        return Outcome::Skipped;
+    const Money before = window.document().header.RecNum;
+    const Money given = TestRows::moneyOf(
+        m_dm, S("SELECT COALESCE(SUM(ReceiveIt), 0) FROM tabReceiveSub WHERE SaleID = ?"),
+        {doc->id.toLongLong()});
+    tagSaleSub changed = SaleLineOf(*record);
+    changed.Quantity = Money::fromInt(1 + pick(6));
+    changed.CostMoney = SaleLineCost(changed);
+    changed.TotMoney = SaleLineTotal(changed);
+    if (!window.ChangeLine(0, changed))
+        return Outcome::Skipped;
+    touchSale(doc->id);
+    touchParty(doc->party);
+    const bool saved = window.Save();
+    const Money after = TestRows::moneyOf(m_dm, S("SELECT RecNum FROM tabSales WHERE SaleID = ?"),
+                                          {doc->id.toLongLong()});
+    m_current += S(" (%1: %2 -> %3, received %4)")
+                     .arg(doc->number, before.toString(2), after.toString(2), given.toString(2));
+    if (!saved) {
+        renewWindows();
+        return Outcome::Refused;
+    }
+    return Outcome::Applied;
+}
+
+inline Outcome Run::deleteSaleBill() {
+    Doc* doc = randomDoc([](const Doc& d) {
+        return (d.kind == Kind::SaleBill || d.kind == Kind::CashSale) && !d.audited && !d.reversed;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    SalesBillFrame* window = doc->kind == Kind::SaleBill
+                                 ? static_cast<SalesBillFrame*>(m_saleWindow.get())
+                                 : static_cast<SalesBillFrame*>(m_cashWindow.get());
+    if (!window->LoadBillByID(doc->id))
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    window->DeleteBill();
+    touchSale(doc->id);
+    touchParty(doc->party);
+    if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM tabSales WHERE SaleID = ?"),
+                        {doc->id.toLongLong()}) > 0)
+        return Outcome::Refused;
+    forget(doc);
+    return Outcome::Applied;
+}
+
+// ------------------------------------------------------------ goods receipts
+
+inline Outcome Run::newGoodsReceipt() {
+    Doc doc;
+    doc.kind = Kind::GoodsReceipt;
+    doc.party = randomSupplier();
+    StockBillDocument bill(m_dm, ComeInBillKind());
+    bill.header.PlaceID = S("1");
+    bill.clear(QDate::currentDate());
+    bill.header.PlaceID = S("1");
+    bill.header.SupplyID = QString::number(doc.party);
+    const int lines = 1 + pick(2);
+    for (int i = 0; i < lines; ++i)
+        if (!bill.addLine(goodsLine(Products[pick(int(Products.size()))], 1 + pick(9))))
+            return Outcome::Skipped;
+    if (!runSave(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
+        return Outcome::Refused;
+    doc.id = bill.header.ComeInID;
+    doc.number = bill.header.ComeInNo;
+    doc.wholeNo = bill.header.WholeNo;
+    m_current += S(" (%1 of %2 from supplier %3)")
+                     .arg(doc.number, bill.header.PayNum.toString(2))
+                     .arg(doc.party);
+    if (chance(50))
+        doc.audited =
+            runSave(m_dm, [&](DocumentController&) { return bill.auditAction(true, {}); });
+    touchGoods(doc.id);
+    touchParty(doc.party);
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::editGoodsReceipt(bool paid) {
+    Doc* doc = randomDoc([&](const Doc& d) {
+        if (d.kind != Kind::GoodsReceipt || d.audited || d.reversed)
+            return false;
+        const qint64 parts = TestRows::count(
+            m_dm,
+            S("SELECT (SELECT COUNT(*) FROM tabPaySub WHERE ComeInID = ?) + (SELECT COUNT(*) "
+              "FROM tabComeInvoiceSub WHERE SaleID = ?)"),
+            {d.id.toLongLong(), d.id.toLongLong()});
+        return (parts > 0) == paid;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    StockBillDocument bill(m_dm, ComeInBillKind());
+    if (!bill.load(BillFind::ById, doc->id) || bill.lines.rows().isEmpty())
+        return Outcome::Skipped;
+    const Money before = bill.header.PayNum;
+    tagComeInSub edited = bill.lineOfRow(0);
+    edited.Quantity = 1 + pick(9);
+    edited.Money = ComeInLineAmount(edited.Price, edited.Quantity, edited.TaxRate);
+    if (!bill.changeLine(0, edited))
+        return Outcome::Skipped;
+    touchGoods(doc->id);
+    touchParty(doc->party);
+    const bool saved = runSave(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); });
+    m_current +=
+        S(" (%1: %2 -> %3)")
+            .arg(doc->number, before.toString(2),
+                 TestRows::moneyOf(m_dm, S("SELECT PayNum FROM tabComeIn WHERE ComeInID = ?"),
+                                   {doc->id.toLongLong()})
+                     .toString(2));
+    return saved ? Outcome::Applied : Outcome::Refused;
+}
+
+inline Outcome Run::deleteGoodsReceipt() {
+    Doc* doc = randomDoc(
+        [](const Doc& d) { return d.kind == Kind::GoodsReceipt && !d.audited && !d.reversed; });
+    if (!doc)
+        return Outcome::Skipped;
+    StockBillDocument bill(m_dm, ComeInBillKind());
+    if (!bill.load(BillFind::ById, doc->id))
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    touchGoods(doc->id);
+    touchParty(doc->party);
+    if (!runSave(m_dm, [&](DocumentController&) { return bill.deleteAction({}); }))
+        return Outcome::Refused;
+    forget(doc);
+    return Outcome::Applied;
+}
+
+// ------------------------------------------------------------ returns
+
+// One unit of an audited sale's first line comes back: the refund in cash,
+// into the client's balance, or set off against the client's open bills.
+inline Outcome Run::newSaleReturn() {
+    const Doc* sale = randomDoc([](const Doc& d) {
+        return (d.kind == Kind::SaleBill || d.kind == Kind::CashSale) && d.audited && !d.reversed;
+    });
+    if (!sale)
+        return Outcome::Skipped;
+    TfrmSaleBackBill& window = *m_returnWindow;
+    window.NewBill();
+    Doc doc;
+    doc.kind = Kind::SaleReturn;
+    doc.party = sale->party;
+    doc.source = sale->id;
+    if (!prepareSalesWindow(window, doc.party))
+        return Outcome::Skipped;
+    doc.refund = Refund(pick(3));
+    if (auto* accounts = window.findChild<QComboBox*>(S("pedtDirect"));
+        accounts && accounts->count() > 0)
+        accounts->setCurrentIndex(0);
+    if (auto* box = window.findChild<QCheckBox*>(S("ChkToRec")))
+        box->setChecked(doc.refund == Refund::Offset);
+    if (auto* box = window.findChild<QCheckBox*>(S("cboxFinFlag")); box && box->isEnabled())
+        box->setChecked(doc.refund == Refund::Balance);
+    if (!window.document().drawSale(sale->id, sale->number))
+        return Outcome::Skipped;
+    window.RefreshLines();
+    const int rows = int(window.document().lines.rows().size());
+    if (rows == 0)
+        return Outcome::Skipped;
+    for (int row = rows - 1; row > 0; --row)
+        window.DeleteLine(row);
+    tagSaleSub one = SaleLineOf(*window.document().lines.row(0));
+    one.Quantity = Money::fromInt(1);
+    one.CostMoney = SaleLineCost(one);
+    one.TotMoney = SaleLineTotal(one);
+    if (!window.ChangeLine(0, one))
+        return Outcome::Skipped;
+    static const char* refunds[] = {"cash", "into the balance", "set off"};
+    m_current += S(" (of %1, refund %2)").arg(sale->number, S(refunds[int(doc.refund)]));
+    touchParty(doc.party);
+    touchSale(sale->id);
+    if (doc.refund == Refund::Offset)
+        touchOpenBills(doc.party, true);
+    m_offsetAccepted = false;
+    if (!window.Save()) {
+        renewWindows();
+        return Outcome::Refused;
+    }
+    const SaleBackHeader& h = window.document().header;
+    doc.id = h.SaleBackID;
+    doc.number = h.SaleBackNo;
+    doc.wholeNo = h.WholeNo;
+    if (doc.refund == Refund::Offset && h.Terminal != S("-1") && !h.Terminal.isEmpty()) {
+        Doc receipt;
+        receipt.kind = Kind::Receipt;
+        receipt.id = h.Terminal;
+        receipt.party = doc.party;
+        DataQuery q(m_dm.acnDB);
+        if (TdmPublic::ExecQuery(q, S("SELECT RecNo, WholeNo FROM tabReceive WHERE ID = ?"),
+                                 {h.Terminal.toLongLong()}, 1) &&
+            !q.eof()) {
+            receipt.number = q.text(0);
+            receipt.wholeNo = q.text(1);
+        }
+        doc.offsetReceipt = receipt.id;
+        m_docs << receipt;
+        touchDoc(&m_docs.last());
+    }
+    if (chance(50)) {
+        window.AuditAs(true);
+        doc.audited = TestRows::count(m_dm,
+                                      S("SELECT COALESCE(AuditFlag, 0) FROM tabSaleBack WHERE "
+                                        "SaleBackID = ?"),
+                                      {doc.id.toLongLong()}) == 1;
+    }
+    m_docs << doc;
+    touchDoc(&m_docs.last());
+    return Outcome::Applied;
+}
+
+// Goods sent back from an audited goods receipt: one unit of each line, the
+// refund in cash or into the supplier's balance.
+inline Outcome Run::newPurchaseReturn() {
+    const Doc* receipt = randomDoc(
+        [](const Doc& d) { return d.kind == Kind::GoodsReceipt && d.audited && !d.reversed; });
+    if (!receipt)
+        return Outcome::Skipped;
+    Doc doc;
+    doc.kind = Kind::PurchaseReturn;
+    doc.party = receipt->party;
+    doc.source = receipt->id;
+    doc.refund = chance(50) ? Refund::Balance : Refund::Cash;
+    ComeInBackDocument bill(m_dm);
+    bill.header.PlaceID = S("1");
+    bill.BankID = S("1");
+    bill.clear(QDate::currentDate());
+    bill.BankID = S("1");
+    if (bill.drawReceipt(receipt->id, receipt->number).isEmpty())
+        return Outcome::Skipped;
+    bill.header.PlaceID = S("1");
+    bill.header.SupplyID = QString::number(doc.party);
+    bill.header.FinFlag = doc.refund == Refund::Balance;
+    for (int row = 0; row < int(bill.lines.rows().size()); ++row) {
+        tagComeInSub edited = bill.lineOfRow(row);
+        edited.Quantity = 1;
+        edited.Money = ComeInLineAmount(edited.Price, 1, edited.TaxRate);
+        bill.changeLine(row, edited);
+    }
+    m_current += S(" (from %1, refund %2)")
+                     .arg(receipt->number,
+                          doc.refund == Refund::Balance ? S("into the balance") : S("cash"));
+    touchParty(doc.party);
+    touchGoods(receipt->id);
+    if (!runSave(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
+        return Outcome::Refused;
+    doc.id = bill.header.ComeInID;
+    doc.number = bill.header.ComeInNo;
+    doc.wholeNo = bill.header.WholeNo;
+    m_docs << doc;
+    touchDoc(&m_docs.last());
+    return Outcome::Applied;
+}
+
+// ------------------------------------------------------------ receipts, payments
+
+// A receipt of one client: parts to one or two of its bills, the amount as
+// they need, its surplus into the balance, or part of them from the balance.
+// With `aboveBalance` the balance used is more than the client has: the
+// save must be refused.
+inline Outcome Run::receiptStep(bool aboveBalance) {
+    const qint64 client = randomClient();
+    ReceiptDocument r(m_dm);
+    if (!r.startNew(QString::number(client), QDate::currentDate()) || r.alloc.bills.isEmpty())
+        return Outcome::Skipped;
+    r.alloc.amount = Money::fromInt(100000000);
+    const Money parts = giveParts(r.alloc);
+    if (!(parts > Money()))
+        return Outcome::Skipped;
+    const Money held = TestRows::moneyOf(
+        m_dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"), {client});
+    ReceiptHeader& h = r.header;
+    h.BankID = S("1");
+    Money amount = parts;
+    Money used;
+    const int mode = aboveBalance ? 2 : pick(3);
+    if (mode == 1) {
+        h.UserFlag = true;
+        amount = parts + cents(500);
+    } else if (mode == 2) {
+        if (aboveBalance) {
+            if (!(parts > held + Cent))
+                return Outcome::Skipped;
+            used = held + std::min(parts - held, cents((parts - held).units() / 100));
+        } else {
+            if (!(held > Money()))
+                return Outcome::Skipped;
+            used = std::min(held, std::min(parts, cents(parts.units() / 100)));
+        }
+        h.UsrFlag = true;
+        h.AccountRec = used;
+        amount = parts - used;
+    }
+    h.TotReceiveIt = amount;
+    r.alloc.amount = amount;
+    r.alloc.balance = used;
+    static const char* modes[] = {"", ", surplus into the balance", ", from the balance"};
+    m_current +=
+        S(" (client %1: %2 to bills, amount %3%4%5)")
+            .arg(client)
+            .arg(parts.toString(2), amount.toString(2), S(modes[mode]),
+                 used.isZero() ? QString()
+                               : S(" %1 of %2 held").arg(used.toString(2), held.toString(2)));
+    touchParty(client);
+    touchBillsOf(r.alloc.bills, true);
+    if (!runSave(m_dm, [&](DocumentController& c) { return r.saveAction(c, {}); }))
+        return Outcome::Refused;
+    if (aboveBalance)
+        m_stepFailure =
+            S("a receipt used %1 of a balance of %2").arg(used.toString(2), held.toString(2));
+    Doc doc;
+    doc.kind = Kind::Receipt;
+    doc.id = r.header.ID;
+    doc.number = r.header.RecNo;
+    doc.wholeNo = r.header.WholeNo;
+    doc.party = client;
+    m_docs << doc;
+    touchDoc(&m_docs.last());
+    return Outcome::Applied;
+}
+
+inline Outcome Run::paymentStep(bool aboveBalance) {
+    const qint64 supplier = randomSupplier();
+    PayDocument p(m_dm);
+    if (!p.startNew(QString::number(supplier), QDate::currentDate()) || p.bills.bills.isEmpty())
+        return Outcome::Skipped;
+    p.header.amount = Money::fromInt(100000000);
+    p.syncAmounts();
+    const Money parts = giveParts(p.bills);
+    if (!(parts > Money()))
+        return Outcome::Skipped;
+    const Money held = p.supplierBalance();
+    PayHeader& h = p.header;
+    h.BankID = S("1");
+    Money amount = parts;
+    Money used;
+    const int mode = aboveBalance ? 2 : pick(3);
+    if (mode == 1) {
+        h.toBalance = true;
+        amount = parts + cents(500);
+    } else if (mode == 2) {
+        if (aboveBalance) {
+            if (!(parts > held + Cent))
+                return Outcome::Skipped;
+            used = held + std::min(parts - held, cents((parts - held).units() / 100));
+        } else {
+            if (!(held > Money()))
+                return Outcome::Skipped;
+            used = std::min(held, std::min(parts, cents(parts.units() / 100)));
+        }
+        h.useBalance = true;
+        h.balanceUsed = used;
+        amount = parts - used;
+    }
+    h.amount = amount;
+    p.syncAmounts();
+    static const char* modes[] = {"", ", surplus into the balance", ", from the balance"};
+    m_current +=
+        S(" (supplier %1: %2 to bills, amount %3%4%5)")
+            .arg(supplier)
+            .arg(parts.toString(2), amount.toString(2), S(modes[mode]),
+                 used.isZero() ? QString()
+                               : S(" %1 of %2 held").arg(used.toString(2), held.toString(2)));
+    touchParty(supplier);
+    touchBillsOf(p.bills.bills, false);
+    if (!runSave(m_dm, [&](DocumentController& c) { return p.saveAction(c, {}); }))
+        return Outcome::Refused;
+    if (aboveBalance)
+        m_stepFailure =
+            S("a payment used %1 of a balance of %2").arg(used.toString(2), held.toString(2));
+    Doc doc;
+    doc.kind = Kind::Payment;
+    doc.id = p.header.ID;
+    doc.number = p.header.PayNo;
+    doc.wholeNo = p.header.WholeNo;
+    doc.party = supplier;
+    m_docs << doc;
+    touchDoc(&m_docs.last());
+    return Outcome::Applied;
+}
+
+// A stored receipt of neither balance box: one bill's part changed, the
+// amount following.
+inline Outcome Run::changeReceipt() {
+    Doc* doc = randomDoc([](const Doc& d) { return d.kind == Kind::Receipt; });
+    if (!doc)
+        return Outcome::Skipped;
+    ReceiptDocument r(m_dm);
+    if (!r.load(doc->id) || r.isOffset() || r.header.UsrFlag || r.header.UserFlag ||
+        r.alloc.bills.isEmpty())
+        return Outcome::Skipped;
+    const int bill = pick(int(r.alloc.bills.size()));
+    const tagRecDuctMon& listed = r.alloc.bills[bill];
+    const Money most = listed.open();
+    if (!(most > Money()))
+        return Outcome::Skipped;
+    const Money before = listed.Part;
+    r.alloc.amount = Money::fromInt(100000000);
+    r.alloc.setBillPart(bill, cents(most.units() / 100));
+    r.header.TotReceiveIt = r.alloc.partsSum();
+    r.alloc.amount = r.header.TotReceiveIt;
+    m_current += S(" (%1: %2's part %3 -> %4)")
+                     .arg(doc->number, listed.SaleNo, before.toString(2),
+                          r.alloc.bills[bill].Part.toString(2));
+    touchBillsOf(r.alloc.bills, true);
+    touchDoc(doc);
+    if (!runSave(m_dm, [&](DocumentController& c) { return r.saveAction(c, {}); }))
+        return Outcome::Refused;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::changePayment() {
+    Doc* doc = randomDoc([](const Doc& d) { return d.kind == Kind::Payment; });
+    if (!doc)
+        return Outcome::Skipped;
+    PayDocument p(m_dm);
+    if (!p.loadPayment(doc->id) || p.header.useBalance || p.header.toBalance ||
+        p.bills.bills.isEmpty())
+        return Outcome::Skipped;
+    const int bill = pick(int(p.bills.bills.size()));
+    const tagRecDuctMon& listed = p.bills.bills[bill];
+    const Money most = listed.open();
+    if (!(most > Money()))
+        return Outcome::Skipped;
+    const Money before = listed.Part;
+    p.header.amount = Money::fromInt(100000000);
+    p.syncAmounts();
+    p.bills.setBillPart(bill, cents(most.units() / 100));
+    p.header.amount = p.partsSum();
+    p.syncAmounts();
+    m_current += S(" (%1: %2's part %3 -> %4)")
+                     .arg(doc->number, listed.SaleNo, before.toString(2),
+                          p.bills.bills[bill].Part.toString(2));
+    touchBillsOf(p.bills.bills, false);
+    touchDoc(doc);
+    if (!runSave(m_dm, [&](DocumentController& c) { return p.saveAction(c, {}); }))
+        return Outcome::Refused;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::deleteReceipt() {
+    const std::map<qint64, Money> held = balances();
+    Doc* doc =
+        randomDoc([&](const Doc& d) { return d.kind == Kind::Receipt && mayTakeBack(d, held); });
+    if (!doc)
+        return Outcome::Skipped;
+    ReceiptDocument r(m_dm);
+    if (!r.load(doc->id))
+        return Outcome::Skipped;
+    m_current += S(" (%1%2)").arg(doc->number, r.isOffset() ? S(", a refund offset") : QString());
+    touchBillsOf(r.alloc.bills, true);
+    touchDoc(doc);
+    r.deleteReceipt();
+    if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM tabReceive WHERE ID = ?"),
+                        {doc->id.toLongLong()}) > 0)
+        return Outcome::Refused;
+    expectRefusalIfSpent(*doc, held);
+    // The return it set off books nothing still; it is touched as it is.
+    for (Doc& d : m_docs)
+        if (d.kind == Kind::SaleReturn && d.offsetReceipt == doc->id) {
+            d.offsetReceipt.clear();
+            touchDoc(&d);
+        }
+    forget(doc);
+    return Outcome::Applied;
+}
+
+inline Outcome Run::deletePayment() {
+    const std::map<qint64, Money> held = balances();
+    Doc* doc =
+        randomDoc([&](const Doc& d) { return d.kind == Kind::Payment && mayTakeBack(d, held); });
+    if (!doc)
+        return Outcome::Skipped;
+    PayDocument p(m_dm);
+    if (!p.loadPayment(doc->id))
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    touchBillsOf(p.bills.bills, false);
+    touchDoc(doc);
+    if (!p.deletePayment())
+        return Outcome::Refused;
+    expectRefusalIfSpent(*doc, held);
+    forget(doc);
+    return Outcome::Applied;
+}
+
+// ------------------------------------------------------------ invoices
+
+// A sales invoice of one client's bill: the whole of it, or one line.
+inline Outcome Run::newSalesInvoice() {
+    const qint64 client = randomClient();
+    InvoiceDocument inv(m_dm, InvoiceAllocation::Mode::Sales);
+    if (!inv.startNew(QString::number(client), QDate::currentDate(), QDate::currentDate()))
+        return Outcome::Skipped;
+    QList<int> bills;
+    for (int i = 0; i < int(inv.alloc.bills().size()); ++i)
+        if (inv.alloc.bills()[i].Kind == InvoiceAllocation::Bill &&
+            inv.alloc.bills()[i].open() > Money())
+            bills << i;
+    if (bills.isEmpty())
+        return Outcome::Skipped;
+    const int bill = bills[pick(int(bills.size()))];
+    if (chance(30) && !inv.alloc.bills()[bill].lines.isEmpty())
+        inv.alloc.tickLine(bill, pick(int(inv.alloc.bills()[bill].lines.size())));
+    else
+        inv.alloc.tickDocument(bill);
+    inv.header.Amount = inv.alloc.amountSum();
+    if (!(inv.header.Amount > Money()))
+        return Outcome::Skipped;
+    m_current +=
+        S(" (%1 of %2)").arg(inv.header.Amount.toString(2), inv.alloc.bills()[bill].SaleNo);
+    touchBillsOf(inv.alloc.bills(), true);
+    if (!runSave(m_dm, [&](DocumentController& c) { return inv.saveAction(c, {}); }))
+        return Outcome::Refused;
+    Doc doc;
+    doc.kind = Kind::SalesInvoice;
+    doc.id = inv.header.ID;
+    doc.number = inv.header.RecNo;
+    doc.wholeNo = inv.header.WholeNo;
+    doc.party = client;
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+inline Outcome Run::newPurchaseInvoice() {
+    const qint64 supplier = randomSupplier();
+    InvoiceDocument inv(m_dm, InvoiceAllocation::Mode::Purchase);
+    if (!inv.startNew(QString::number(supplier), QDate::currentDate(), QDate::currentDate()))
+        return Outcome::Skipped;
+    QList<int> bills;
+    for (int i = 0; i < int(inv.alloc.bills().size()); ++i)
+        if (inv.alloc.bills()[i].Kind == InvoiceAllocation::Bill &&
+            inv.alloc.bills()[i].open() > Money())
+            bills << i;
+    if (bills.isEmpty())
+        return Outcome::Skipped;
+    const int bill = bills[pick(int(bills.size()))];
+    const Money due = inv.alloc.bills()[bill].open();
+    inv.alloc.setAmount(Money::fromInt(100000000));
+    if (chance(60))
+        inv.alloc.tickDocument(bill);
+    else
+        inv.alloc.typeDocumentPart(bill, cents(due.units() / 100).toString(2));
+    inv.header.Amount = inv.alloc.amountSum();
+    inv.alloc.setAmount(inv.header.Amount);
+    if (!(inv.header.Amount > Money()))
+        return Outcome::Skipped;
+    m_current +=
+        S(" (%1 of %2)").arg(inv.header.Amount.toString(2), inv.alloc.bills()[bill].SaleNo);
+    touchBillsOf(inv.alloc.bills(), false);
+    if (!runSave(m_dm, [&](DocumentController& c) { return inv.saveAction(c, {}); }))
+        return Outcome::Refused;
+    Doc doc;
+    doc.kind = Kind::PurchaseInvoice;
+    doc.id = inv.header.ID;
+    doc.number = inv.header.RecNo;
+    doc.wholeNo = inv.header.WholeNo;
+    doc.party = supplier;
+    m_docs << doc;
+    return Outcome::Applied;
+}
+
+// Two invoice windows opened on one client's bills, each ticking the whole
+// of one bill, saved one after the other: the second must be refused.
+inline Outcome Run::invoiceTwiceInTurn() {
+    const qint64 client = randomClient();
+    InvoiceDocument first(m_dm, InvoiceAllocation::Mode::Sales);
+    InvoiceDocument second(m_dm, InvoiceAllocation::Mode::Sales);
+    const QDate today = QDate::currentDate();
+    if (!first.startNew(QString::number(client), today, today) ||
+        !second.startNew(QString::number(client), today, today))
+        return Outcome::Skipped;
+    QList<int> bills;
+    for (int i = 0; i < int(first.alloc.bills().size()); ++i)
+        if (first.alloc.bills()[i].Kind == InvoiceAllocation::Bill &&
+            first.alloc.bills()[i].open() > Money())
+            bills << i;
+    if (bills.isEmpty() || first.alloc.bills().size() != second.alloc.bills().size())
+        return Outcome::Skipped;
+    const int bill = bills[pick(int(bills.size()))];
+    first.alloc.tickDocument(bill);
+    second.alloc.tickDocument(bill);
+    first.header.Amount = first.alloc.amountSum();
+    second.header.Amount = second.alloc.amountSum();
+    m_current +=
+        S(" (%1 of %2)").arg(first.header.Amount.toString(2), first.alloc.bills()[bill].SaleNo);
+    touchBillsOf(first.alloc.bills(), true);
+    int applied = 0;
+    for (InvoiceDocument* inv : {&first, &second}) {
+        if (!runSave(m_dm, [&](DocumentController& c) { return inv->saveAction(c, {}); }))
+            continue;
+        ++applied;
+        Doc doc;
+        doc.kind = Kind::SalesInvoice;
+        doc.id = inv->header.ID;
+        doc.number = inv->header.RecNo;
+        doc.wholeNo = inv->header.WholeNo;
+        doc.party = client;
+        m_docs << doc;
+    }
+    if (applied == 2)
+        m_stepFailure =
+            S("both windows invoiced the whole of %1").arg(first.alloc.bills()[bill].SaleNo);
+    if (applied == 0)
+        return Outcome::Refused;
+    // The first one's save is the step's; the second's refusal changes nothing.
+    m_before = moneySnapshot();
+    return Outcome::Applied;
+}
+
+inline Outcome Run::deleteInvoice() {
+    Doc* doc = randomDoc([](const Doc& d) {
+        return d.kind == Kind::SalesInvoice || d.kind == Kind::PurchaseInvoice;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    const bool sales = doc->kind == Kind::SalesInvoice;
+    InvoiceDocument inv(m_dm,
+                        sales ? InvoiceAllocation::Mode::Sales : InvoiceAllocation::Mode::Purchase);
+    if (!inv.load(doc->id))
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    touchBillsOf(inv.alloc.bills(), sales);
+    if (!inv.deleteInvoice(QString::number(doc->party)))
+        return Outcome::Refused;
+    forget(doc);
+    return Outcome::Applied;
+}
+
+// ------------------------------------------------------------ advance bills
+
+inline Outcome Run::newAdvance() {
+    const bool client = chance(50);
+    Doc doc;
+    doc.kind = client ? Kind::Advance : Kind::Prepayment;
+    doc.party = client ? randomClient() : randomSupplier();
+    RemainDocument bill(m_dm, client ? AdvanceReceiptKind() : PrepaymentKind());
+    if (!bill.clear(QDate::currentDate()))
+        return Outcome::Skipped;
+    bill.header.ClientID = QString::number(doc.party);
+    bill.header.PayModeID = S("1");
+    bill.header.ManID = S("M01");
+    bill.header.RecNum = cents(50000);
+    m_current += S(" (%1 for party %2)").arg(bill.header.RecNum.toString(2)).arg(doc.party);
+    touchParty(doc.party);
+    if (!runSave(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
+        return Outcome::Refused;
+    doc.number = bill.header.RemainNo;
+    doc.wholeNo = bill.header.WholeNo;
+    m_docs << doc;
+    touchDoc(&m_docs.last());
+    return Outcome::Applied;
+}
+
+// ------------------------------------------------------------ reversals
+
+inline int strikeModeOf(Kind kind) {
+    switch (kind) {
+    case Kind::SaleBill:
+    case Kind::CashSale:
+        return 4;
+    case Kind::GoodsReceipt:
+        return 3;
+    case Kind::SaleReturn:
+        return 103;
+    case Kind::PurchaseReturn:
+        return 101;
+    default:
+        return 0;
+    }
+}
+
+inline Outcome Run::reverse() {
+    // Until the returns' mend, a sale a waiting return names is left alone.
+    const std::map<qint64, Money> held = balances();
+    Doc* doc = randomDoc([&](const Doc& d) {
+        if (d.reversed || strikeModeOf(d.kind) == 0 || !mayTakeBack(d, held))
+            return false;
+        if (mended(Mend::Returns))
+            return true;
+        for (const Doc& r : m_docs)
+            if (r.kind == Kind::SaleReturn && !r.reversed && !r.audited && r.source == d.id)
+                return false;
+        return true;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    const int mode = strikeModeOf(doc->kind);
+    m_current += S(" (%1)").arg(doc->number);
+    touchParty(doc->party);
+    touchDoc(doc);
+    if (doc->kind == Kind::SaleBill || doc->kind == Kind::CashSale)
+        touchSale(doc->id);
+    if (doc->kind == Kind::GoodsReceipt)
+        touchGoods(doc->id);
+    const QString refusal = StrikeRules::FirstRefusal(m_dm, mode, doc->number);
+    if (!refusal.isEmpty()) {
+        m_current += S(" said: ") + refusal;
+        return Outcome::Refused;
+    }
+    StrikeRules::StrikeInput input;
+    input.billNo = doc->number;
+    input.date = QDate::currentDate().toString(Qt::ISODate);
+    input.manId = S("-1");
+    input.remark = S("反冲");
+    if (!StrikeRules::DoStrike(m_dm, mode, input))
+        return Outcome::Refused;
+    expectRefusalIfSpent(*doc, held);
+    doc->reversed = true;
+    return Outcome::Applied;
+}
+
+// A sale one of whose lines a waiting return takes back: its reversal must
+// be refused.
+inline Outcome Run::reverseSaleWithWaitingReturn() {
+    Doc* doc = randomDoc([&](const Doc& d) {
+        if (d.reversed || (d.kind != Kind::SaleBill && d.kind != Kind::CashSale))
+            return false;
+        for (const Doc& r : m_docs)
+            if (r.kind == Kind::SaleReturn && !r.reversed && !r.audited && r.source == d.id)
+                return true;
+        return false;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    touchParty(doc->party);
+    touchSale(doc->id);
+    const QString refusal = StrikeRules::FirstRefusal(m_dm, 4, doc->number);
+    if (!refusal.isEmpty()) {
+        m_current += S(" said: ") + refusal;
+        return Outcome::Refused;
+    }
+    StrikeRules::StrikeInput input{doc->number, QDate::currentDate().toString(Qt::ISODate), S("-1"),
+                                   S("反冲")};
+    if (!StrikeRules::DoStrike(m_dm, 4, input))
+        return Outcome::Refused;
+    doc->reversed = true;
+    m_stepFailure = S("sale %1 was reversed while a return of it waits").arg(doc->number);
+    return Outcome::Applied;
+}
+
+// ------------------------------------------------------------ stale windows
+
+// A receipt, payment or invoice open in clerk A's window; clerk B deletes it
+// (or, below, changes it); A changes the remark and saves: refused.
+inline Outcome Run::staleSaveAfterDelete() {
+    // Clerk B's delete is no step of its own: it keeps clear of a spent balance.
+    const std::map<qint64, Money> held = balances();
+    Doc* doc = randomDoc([&](const Doc& d) {
+        return (d.kind == Kind::Receipt || d.kind == Kind::Payment ||
+                d.kind == Kind::SalesInvoice || d.kind == Kind::PurchaseInvoice) &&
+               !spent(d, held);
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    const QString remark = S("A 改 %1").arg(m_steps);
+    std::function<bool()> saveA;
+    std::unique_ptr<ReceiptDocument> receiptA;
+    std::unique_ptr<PayDocument> payA;
+    std::unique_ptr<InvoiceDocument> invoiceA;
+    bool deleted = false;
+    if (doc->kind == Kind::Receipt) {
+        receiptA = std::make_unique<ReceiptDocument>(m_dm);
+        ReceiptDocument b(m_other);
+        if (!receiptA->load(doc->id) || receiptA->isOffset() || !b.load(doc->id))
+            return Outcome::Skipped;
+        touchBillsOf(receiptA->alloc.bills, true);
+        deleted = b.deleteReceipt();
+        receiptA->header.Remark = remark;
+        saveA = [&] {
+            return runSave(m_dm,
+                           [&](DocumentController& c) { return receiptA->saveAction(c, {}); });
+        };
+    } else if (doc->kind == Kind::Payment) {
+        payA = std::make_unique<PayDocument>(m_dm);
+        PayDocument b(m_other);
+        if (!payA->loadPayment(doc->id) || !b.loadPayment(doc->id))
+            return Outcome::Skipped;
+        touchBillsOf(payA->bills.bills, false);
+        deleted = b.deletePayment();
+        payA->header.Remark = remark;
+        saveA = [&] {
+            return runSave(m_dm, [&](DocumentController& c) { return payA->saveAction(c, {}); });
+        };
+    } else {
+        const auto mode = doc->kind == Kind::SalesInvoice ? InvoiceAllocation::Mode::Sales
+                                                          : InvoiceAllocation::Mode::Purchase;
+        invoiceA = std::make_unique<InvoiceDocument>(m_dm, mode);
+        InvoiceDocument b(m_other, mode);
+        if (!invoiceA->load(doc->id) || !b.load(doc->id))
+            return Outcome::Skipped;
+        touchBillsOf(invoiceA->alloc.bills(), doc->kind == Kind::SalesInvoice);
+        deleted = b.deleteInvoice(QString::number(doc->party));
+        invoiceA->header.Remark = remark;
+        saveA = [&] {
+            return runSave(m_dm,
+                           [&](DocumentController& c) { return invoiceA->saveAction(c, {}); });
+        };
+    }
+    if (!deleted)
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    // Clerk B's delete is done: A's save is the step.
+    const QString number = doc->number;
+    forget(doc);
+    m_before = moneySnapshot();
+    if (!saveA())
+        return Outcome::Refused;
+    m_stepFailure =
+        S("%1, deleted by another clerk, was saved again from a stale window").arg(number);
+    return Outcome::Applied;
+}
+
+inline Outcome Run::staleSaveAfterChange() {
+    Doc* doc = randomDoc([](const Doc& d) {
+        return d.kind == Kind::Receipt || d.kind == Kind::Payment || d.kind == Kind::SalesInvoice ||
+               d.kind == Kind::PurchaseInvoice;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    const QString remarkA = S("A 改 %1").arg(m_steps);
+    const QString remarkB = S("B 改 %1").arg(m_steps);
+    bool changed = false;
+    std::function<bool()> saveA;
+    std::unique_ptr<ReceiptDocument> receiptA;
+    std::unique_ptr<PayDocument> payA;
+    std::unique_ptr<InvoiceDocument> invoiceA;
+    QString table;
+    if (doc->kind == Kind::Receipt) {
+        table = S("tabReceive");
+        receiptA = std::make_unique<ReceiptDocument>(m_dm);
+        ReceiptDocument b(m_other);
+        if (!receiptA->load(doc->id) || receiptA->isOffset() || !b.load(doc->id))
+            return Outcome::Skipped;
+        touchBillsOf(receiptA->alloc.bills, true);
+        b.header.Remark = remarkB;
+        changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
+        receiptA->header.Remark = remarkA;
+        saveA = [&] {
+            return runSave(m_dm,
+                           [&](DocumentController& c) { return receiptA->saveAction(c, {}); });
+        };
+    } else if (doc->kind == Kind::Payment) {
+        table = S("tabPay");
+        payA = std::make_unique<PayDocument>(m_dm);
+        PayDocument b(m_other);
+        if (!payA->loadPayment(doc->id) || !b.loadPayment(doc->id))
+            return Outcome::Skipped;
+        touchBillsOf(payA->bills.bills, false);
+        b.header.Remark = remarkB;
+        changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
+        payA->header.Remark = remarkA;
+        saveA = [&] {
+            return runSave(m_dm, [&](DocumentController& c) { return payA->saveAction(c, {}); });
+        };
+    } else {
+        const bool sales = doc->kind == Kind::SalesInvoice;
+        table = sales ? S("tabInvoice") : S("tabComeInvoice");
+        const auto mode =
+            sales ? InvoiceAllocation::Mode::Sales : InvoiceAllocation::Mode::Purchase;
+        invoiceA = std::make_unique<InvoiceDocument>(m_dm, mode);
+        InvoiceDocument b(m_other, mode);
+        if (!invoiceA->load(doc->id) || !b.load(doc->id))
+            return Outcome::Skipped;
+        touchBillsOf(invoiceA->alloc.bills(), sales);
+        b.header.Remark = remarkB;
+        changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
+        invoiceA->header.Remark = remarkA;
+        saveA = [&] {
+            return runSave(m_dm,
+                           [&](DocumentController& c) { return invoiceA->saveAction(c, {}); });
+        };
+    }
+    if (!changed)
+        return Outcome::Skipped;
+    m_current += S(" (%1)").arg(doc->number);
+    touchDoc(doc);
+    m_before = moneySnapshot();
+    const bool saved = saveA();
+    const QString stored =
+        TestRows::scalar(m_dm, S("SELECT Remark FROM ") + table + S(" WHERE ID = ?"),
+                         {doc->id.toLongLong()})
+            .toString();
+    if (saved)
+        m_stepFailure =
+            S("%1, changed by another clerk, was saved again from a stale window").arg(doc->number);
+    else if (stored != remarkB)
+        m_stepFailure = S("a refused stale save of %1 left the remark %2").arg(doc->number, stored);
+    return saved ? Outcome::Applied : Outcome::Refused;
+}
+
+// A sales bill open in clerk A's window; clerk B changes or deletes it; A
+// changes a line and saves: refused.
+inline Outcome Run::staleSaleBillSave() {
+    Doc* doc = randomDoc([&](const Doc& d) {
+        return d.kind == Kind::SaleBill && !d.audited && !d.reversed &&
+               TestRows::count(m_dm,
+                               S("SELECT (SELECT COUNT(*) FROM tabReceiveSub WHERE SaleID = ?) + "
+                                 "(SELECT COUNT(*) FROM tabInvoiceSub WHERE SaleID = ?)"),
+                               {d.id.toLongLong(), d.id.toLongLong()}) == 0;
+    });
+    if (!doc)
+        return Outcome::Skipped;
+    TfrmSaleBill& window = *m_saleWindow;
+    if (!window.LoadBillByID(doc->id) || !window.document().lines.row(0))
+        return Outcome::Skipped;
+    SaleBillDocument b(m_other);
+    if (!b.loadById(doc->id))
+        return Outcome::Skipped;
+    const bool deletes = chance(50);
+    bool done = false;
+    if (deletes) {
+        done = runSave(m_other, [&](DocumentController&) { return b.deleteAction({}); });
+    } else {
+        b.header.Remark = S("B 改 %1").arg(m_steps);
+        done = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
+    }
+    if (!done)
+        return Outcome::Skipped;
+    m_current += S(" (%1 %2)").arg(doc->number, deletes ? S("deleted") : S("changed"));
+    touchSale(doc->id);
+    touchParty(doc->party);
+    const QString number = doc->number;
+    if (deletes)
+        forget(doc);
+    m_before = moneySnapshot();
+    tagSaleSub changed = SaleLineOf(*window.document().lines.row(0));
+    changed.Quantity = changed.Quantity + Money::fromInt(1);
+    changed.CostMoney = SaleLineCost(changed);
+    changed.TotMoney = SaleLineTotal(changed);
+    if (!window.ChangeLine(0, changed))
+        return Outcome::Skipped;
+    if (!window.Save()) {
+        renewWindows();
+        return Outcome::Refused;
+    }
+    m_stepFailure = S("sales bill %1, %2 by another clerk, was saved again from a stale window")
+                        .arg(number, deletes ? S("deleted") : S("changed"));
+    return Outcome::Applied;
+}
+
+// ------------------------------------------------------------ two clerks
+
+inline Outcome Run::twoClerks(const std::function<bool(TdmPublic&, Clerk&)>& make, int* applied) {
+    *applied = 0;
+    Clerk first;
+    if (!make(m_dm, first))
+        return Outcome::Skipped;
+    std::promise<bool> checked;
+    std::promise<void> go;
+    std::shared_future<void> told = go.get_future().share();
+    bool secondWrote = false;
+    std::thread second([&, told] {
+        TdmPublic dm;
+        Clerk clerk;
+        std::optional<DocumentAction> action;
+        bool passed = false;
+        if (dm.acnDB.open(m_params) && make(dm, clerk)) {
+            action = clerk.rules->saveAction(*clerk.controller, {});
+            passed = (!action->check || action->check()) && (!action->prepare || action->prepare());
+        }
+        checked.set_value(passed);
+        if (!passed)
+            return;
+        told.wait();
+        TransactionGuard guard(dm.acnDB);
+        secondWrote = guard.begun() && action->write() && guard.commit();
+        if (!secondWrote)
+            guard.rollback();
+    });
+    if (!checked.get_future().get()) {
+        second.join();
+        return Outcome::Skipped;
+    }
+    // The first clerk's save as its window runs it; the second clerk writes
+    // while the first one's transaction is still open.
+    DocumentAction action = first.rules->saveAction(*first.controller, {});
+    const std::function<bool()> write = action.write;
+    bool released = false;
+    action.write = [&] {
+        const bool ok = write();
+        go.set_value();
+        released = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return ok;
+    };
+    const bool firstWrote = first.controller->run(action);
+    if (!released)
+        go.set_value();
+    second.join();
+    *applied = int(firstWrote) + int(secondWrote);
+    return *applied > 0 ? Outcome::Applied : Outcome::Refused;
+}
+
+// Two clerks each receive the whole of what one bill has open.
+inline Outcome Run::twoClerksReceive() {
+    const Doc* sale =
+        randomDoc([](const Doc& d) { return d.kind == Kind::SaleBill && !d.reversed; });
+    if (!sale)
+        return Outcome::Skipped;
+    const qint64 client = sale->party;
+    const QString saleId = sale->id;
+    const QString saleNo = sale->number;
+    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
+        auto r = std::make_unique<ReceiptDocument>(dm);
+        if (!r->startNew(QString::number(client), QDate::currentDate()))
+            return false;
+        int bill = -1;
+        for (int i = 0; i < int(r->alloc.bills.size()); ++i)
+            if (r->alloc.bills[i].SaleID == saleId)
+                bill = i;
+        if (bill < 0 || !(r->alloc.bills[bill].open() > Money()))
+            return false;
+        const Money part = r->alloc.bills[bill].open();
+        r->header.BankID = S("1");
+        r->header.TotReceiveIt = part;
+        r->alloc.amount = part;
+        r->alloc.setBillPart(bill, part);
+        clerk.controller = std::make_unique<DocumentController>(dm);
+        clerk.rules = std::move(r);
+        return true;
+    };
+    int applied = 0;
+    touchParty(client);
+    touchSale(saleId);
+    m_current += S(" (%1)").arg(saleNo);
+    const Outcome outcome = twoClerks(make, &applied);
+    if (applied == 2)
+        m_stepFailure = S("both clerks received the whole of %1").arg(saleNo);
+    // The receipts the clerks stored, whichever they were.
+    DataQuery q(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(q, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
+                             {client}, 1))
+        for (; !q.eof(); q.next())
+            if (!docById(Kind::Receipt, q.text(0))) {
+                Doc doc;
+                doc.kind = Kind::Receipt;
+                doc.id = q.text(0);
+                doc.number = q.text(1);
+                doc.wholeNo = q.text(2);
+                doc.party = client;
+                m_docs << doc;
+                m_docsTouched.insert(doc.wholeNo);
+            }
+    return outcome;
+}
+
+// Two clerks each pay the whole of what one goods receipt has open.
+inline Outcome Run::twoClerksPay() {
+    const Doc* bill =
+        randomDoc([](const Doc& d) { return d.kind == Kind::GoodsReceipt && !d.reversed; });
+    if (!bill)
+        return Outcome::Skipped;
+    const qint64 supplier = bill->party;
+    const QString billId = bill->id;
+    const QString billNo = bill->number;
+    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
+        auto p = std::make_unique<PayDocument>(dm);
+        if (!p->startNew(QString::number(supplier), QDate::currentDate()))
+            return false;
+        int row = -1;
+        for (int i = 0; i < int(p->bills.bills.size()); ++i)
+            if (p->bills.bills[i].SaleID == billId)
+                row = i;
+        if (row < 0 || !(p->bills.bills[row].open() > Money()))
+            return false;
+        const Money part = p->bills.bills[row].open();
+        p->header.BankID = S("1");
+        p->header.amount = part;
+        p->syncAmounts();
+        p->bills.setBillPart(row, part);
+        clerk.controller = std::make_unique<DocumentController>(dm);
+        clerk.rules = std::move(p);
+        return true;
+    };
+    int applied = 0;
+    touchParty(supplier);
+    touchGoods(billId);
+    m_current += S(" (%1)").arg(billNo);
+    const Outcome outcome = twoClerks(make, &applied);
+    if (applied == 2)
+        m_stepFailure = S("both clerks paid the whole of %1").arg(billNo);
+    DataQuery q(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(q, S("SELECT ID, PayNo, WholeNo FROM tabPay WHERE SupplyID = ?"),
+                             {supplier}, 1))
+        for (; !q.eof(); q.next())
+            if (!docById(Kind::Payment, q.text(0))) {
+                Doc doc;
+                doc.kind = Kind::Payment;
+                doc.id = q.text(0);
+                doc.number = q.text(1);
+                doc.wholeNo = q.text(2);
+                doc.party = supplier;
+                m_docs << doc;
+                m_docsTouched.insert(doc.wholeNo);
+            }
+    return outcome;
+}
+
+inline Outcome Run::twoClerksInvoice() {
+    const Doc* sale =
+        randomDoc([](const Doc& d) { return d.kind == Kind::SaleBill && !d.reversed; });
+    if (!sale)
+        return Outcome::Skipped;
+    const qint64 client = sale->party;
+    const QString saleId = sale->id;
+    const QString saleNo = sale->number;
+    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
+        auto inv = std::make_unique<InvoiceDocument>(dm, InvoiceAllocation::Mode::Sales);
+        const QDate today = QDate::currentDate();
+        if (!inv->startNew(QString::number(client), today, today))
+            return false;
+        int bill = -1;
+        for (int i = 0; i < int(inv->alloc.bills().size()); ++i)
+            if (inv->alloc.bills()[i].SaleID == saleId &&
+                inv->alloc.bills()[i].Kind == InvoiceAllocation::Bill)
+                bill = i;
+        if (bill < 0 || !(inv->alloc.bills()[bill].open() > Money()))
+            return false;
+        inv->alloc.tickDocument(bill);
+        inv->header.Amount = inv->alloc.amountSum();
+        clerk.controller = std::make_unique<DocumentController>(dm);
+        clerk.rules = std::move(inv);
+        return true;
+    };
+    int applied = 0;
+    touchParty(client);
+    touchSale(saleId);
+    m_current += S(" (%1)").arg(saleNo);
+    const Outcome outcome = twoClerks(make, &applied);
+    if (applied == 2)
+        m_stepFailure = S("both clerks invoiced the whole of %1").arg(saleNo);
+    DataQuery q(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(q, S("SELECT ID, RecNo, WholeNo FROM tabInvoice WHERE ClientID = ?"),
+                             {client}, 1))
+        for (; !q.eof(); q.next())
+            if (!docById(Kind::SalesInvoice, q.text(0))) {
+                Doc doc;
+                doc.kind = Kind::SalesInvoice;
+                doc.id = q.text(0);
+                doc.number = q.text(1);
+                doc.wholeNo = q.text(2);
+                doc.party = client;
+                m_docs << doc;
+            }
+    return outcome;
+}
+
+// Two clerks each settle a bill of one client from the whole of its balance.
+inline Outcome Run::twoClerksSpendBalance() {
+    const qint64 client = randomClient();
+    const Money held = TestRows::moneyOf(
+        m_dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"), {client});
+    if (!(held > Money()))
+        return Outcome::Skipped;
+    QList<QString> bills;
+    for (const Doc& d : m_docs)
+        if (d.kind == Kind::SaleBill && d.party == client && !d.reversed)
+            bills << d.id;
+    if (bills.size() < 2)
+        return Outcome::Skipped;
+    const QString one = bills.takeAt(pick(int(bills.size())));
+    const QString other = bills.takeAt(pick(int(bills.size())));
+    std::atomic<int> made{0};
+    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
+        const QString saleId = made++ == 0 ? one : other;
+        auto r = std::make_unique<ReceiptDocument>(dm);
+        if (!r->startNew(QString::number(client), QDate::currentDate()))
+            return false;
+        int bill = -1;
+        for (int i = 0; i < int(r->alloc.bills.size()); ++i)
+            if (r->alloc.bills[i].SaleID == saleId)
+                bill = i;
+        if (bill < 0 || !(r->alloc.bills[bill].open() > Money()))
+            return false;
+        const Money part = std::min(held, r->alloc.bills[bill].open());
+        r->header.BankID = S("1");
+        r->header.UsrFlag = true;
+        r->header.AccountRec = part;
+        r->header.TotReceiveIt = Money();
+        r->alloc.amount = Money();
+        r->alloc.balance = part;
+        r->alloc.setBillPart(bill, part);
+        clerk.controller = std::make_unique<DocumentController>(dm);
+        clerk.rules = std::move(r);
+        return true;
+    };
+    int applied = 0;
+    touchParty(client);
+    touchSale(one);
+    touchSale(other);
+    m_current += S(" (client %1, %2 held)").arg(client).arg(held.toString(2));
+    const Outcome outcome = twoClerks(make, &applied);
+    DataQuery q(m_dm.acnDB);
+    if (TdmPublic::ExecQuery(q, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
+                             {client}, 1))
+        for (; !q.eof(); q.next())
+            if (!docById(Kind::Receipt, q.text(0))) {
+                Doc doc;
+                doc.kind = Kind::Receipt;
+                doc.id = q.text(0);
+                doc.number = q.text(1);
+                doc.wholeNo = q.text(2);
+                doc.party = client;
+                m_docs << doc;
+                m_docsTouched.insert(doc.wholeNo);
+            }
+    return outcome;
+}
+
+} // namespace MoneyModel

@@ -1,0 +1,69 @@
+// The money documents against their invariants, on both backends: a seeded
+// run of random steps over sales bills, cash sales, goods receipts, sales and
+// purchase returns, receipts, payments, invoices, advance bills, reversals,
+// deletes, edits, stale windows and two clerks at once (MoneyModel.h). A
+// failure names its seed, its step and the steps before it;
+// SALES_MODEL_SEED and SALES_MODEL_STEPS replay or lengthen a run,
+// SALES_MODEL_SKIP leaves kinds out, SALES_MODEL_MENDS turns on what waits
+// for a mend.
+
+#include "finance/MoneyModelDocs.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+
+#include <QElapsedTimer>
+
+class TestMoneyModel : public AccountSetCase {
+    Q_OBJECT
+
+    static quint32 seedFromEnvironment(quint32 fallback) {
+        bool ok = false;
+        const quint32 seed = qEnvironmentVariable("SALES_MODEL_SEED").toUInt(&ok);
+        return ok ? seed : fallback;
+    }
+    static int stepsFromEnvironment(int fallback) {
+        bool ok = false;
+        const int steps = qEnvironmentVariableIntValue("SALES_MODEL_STEPS", &ok);
+        return ok && steps > 0 ? steps : fallback;
+    }
+
+private slots:
+    void randomStepsKeepTheMoneyTrue_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("steps");
+        // Fixed seeds, so a failure in CI replays here.
+        QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(500);
+        QTest::newRow("seed 20261216")
+            << seedFromEnvironment(20261216) << stepsFromEnvironment(500);
+    }
+    void randomStepsKeepTheMoneyTrue() {
+        QFETCH(quint32, seed);
+        QFETCH(int, steps);
+        MoneyModel::Run run(dm, db.params(), seed);
+        QString failure;
+        QVERIFY2(run.setUp(&failure), qPrintable(failure));
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < steps; ++i) {
+            if (!run.step(&failure)) {
+                QFAIL(qPrintable(QStringLiteral("seed %1, step %2: %3\nsteps before it:\n%4")
+                                     .arg(seed)
+                                     .arg(run.steps())
+                                     .arg(failure, run.recentSteps().join(QLatin1Char('\n')))));
+            }
+        }
+        QStringList tally;
+        const auto outcomes = run.outcomes();
+        for (auto it = outcomes.begin(); it != outcomes.end(); ++it)
+            tally << QStringLiteral("%1 %2/%3").arg(it.key()).arg(it->first).arg(it->second);
+        qInfo("seed %u: %d steps in %lld ms; applied/refused: %s", seed, steps, timer.elapsed(),
+              qPrintable(tally.join(QStringLiteral(", "))));
+        // A kind never applied (or, when it is to be refused, never refused)
+        // in a run proves nothing about it.
+        for (const QString& kind : MoneyModel::Run::activeKinds())
+            QVERIFY2(run.ran(kind), qPrintable(kind));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestMoneyModel)
+#include "tst_moneymodel.moc"
