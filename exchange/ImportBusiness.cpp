@@ -66,8 +66,10 @@ private:
 } // namespace
 
 Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
+    ImportPhaseClock phases;
     if (const QString bad = CheckFile(dm, FileKind::Business); !bad.isEmpty())
         return {false, bad};
+    phases.lap("file whole");
     const auto& kinds = ExchangeSteps::documentKinds();
     const StepShape stockShape = shapeOf(S("TabStoreDuct"), ExchangeSteps::stockColumns());
     const QStringList stockNames = stockShape.written;
@@ -81,7 +83,6 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const int stockPrior = indexOf(ExchangeSteps::stockColumns(), S("PriorSubID"));
     const int stockSerial = indexOf(ExchangeSteps::stockColumns(), S("WholeNo"));
     QString why;
-    ImportPhaseClock phases;
 
     // The file is read several times over: its pages stay in memory.
     ImportPageCache fileCache(dm.acnLocal);
