@@ -32,7 +32,7 @@ std::optional<bool> tablePresent(TdmPublic& dm, const QString& table, const QStr
     return true;
 }
 
-QString CheckFile(TdmPublic& dm, FileKind kind) {
+QString CheckFile(TdmPublic& dm, FileKind kind, bool whole) {
     DataQuery query(dm.acnLocal);
     if (!query.run(S("PRAGMA quick_check"), {}, 1) || query.eof() ||
         query.text(0) != QLatin1String("ok"))
@@ -44,7 +44,7 @@ QString CheckFile(TdmPublic& dm, FileKind kind) {
         return kind == FileKind::Business ? S("文件不是业务数据文件") : S("文件不是基础资料文件");
     if (query.integer(1) > ExchangeFiles::SchemaVersion)
         return S("文件来自较新的版本");
-    if (kind == FileKind::Business)
+    if (kind == FileKind::Business && whole)
         return ImportFileChecks::wholeBusinessFile(dm.acnLocal);
     return {};
 }

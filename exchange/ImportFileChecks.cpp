@@ -633,6 +633,21 @@ QString wholeBusinessFile(DbConnection& file) {
            S("）不属于文件中的任何单据");
 }
 
+std::future<QString> wholeBusinessFileMeanwhile(const QString& path) {
+    return std::async(std::launch::async, [path] {
+        // Qt's connections belong to the thread that makes them.
+        DbConnection file(S("import_whole_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        ConnectionParams params;
+        params.backend = Backend::SQLite;
+        params.database = path;
+        if (!file.open(params))
+            return file.lastErrorText();
+        const QString refused = wholeBusinessFile(file);
+        file.close();
+        return refused;
+    });
+}
+
 QString baseFile(DbConnection& file) {
     QList<TableCheck> tables;
     for (const auto& base : ExchangeSteps::baseTables()) {
