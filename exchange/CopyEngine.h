@@ -55,11 +55,13 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
                         const Progress& progress = {}, Filling filling = Filling::Fastest);
 Result MakeBaseFile(TdmPublic& dm, const QString& path, const Progress& progress = {});
 
-// Checks the file open on dm.acnLocal; empty when it may be imported.
-QString CheckFile(TdmPublic& dm, ExchangeFiles::FileKind kind);
+// Checks the file open on dm.acnLocal; empty when it may be imported. A
+// business file's wholeness (ImportFileChecks::wholeBusinessFile) is
+// checked too unless `whole` is false: the import checks it meanwhile.
+QString CheckFile(TdmPublic& dm, ExchangeFiles::FileKind kind, bool whole = true);
 // The same for a file open on `file`: whole by SQLite's own check, and an
 // exchange file of the kind.
-QString CheckFile(DbConnection& file, ExchangeFiles::FileKind kind);
+QString CheckFile(DbConnection& file, ExchangeFiles::FileKind kind, bool whole = true);
 
 // Imports the file open on dm.acnLocal into the account set.
 Result ImportBusinessFile(TdmPublic& dm, const Progress& progress = {});

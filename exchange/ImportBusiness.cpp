@@ -66,8 +66,11 @@ private:
 } // namespace
 
 Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
-    if (const QString bad = CheckFile(dm, FileKind::Business); !bad.isEmpty())
+    ImportPhaseClock phases;
+    if (const QString bad = CheckFile(dm, FileKind::Business, false); !bad.isEmpty())
         return {false, bad};
+    // Whether the file is whole, checked while its headers are read.
+    auto whole = ImportFileChecks::wholeBusinessFileMeanwhile(dm.acnLocal.params().database);
     const auto& kinds = ExchangeSteps::documentKinds();
     const StepShape stockShape = shapeOf(S("TabStoreDuct"), ExchangeSteps::stockColumns());
     const QStringList stockNames = stockShape.written;
@@ -81,7 +84,6 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const int stockPrior = indexOf(ExchangeSteps::stockColumns(), S("PriorSubID"));
     const int stockSerial = indexOf(ExchangeSteps::stockColumns(), S("WholeNo"));
     QString why;
-    ImportPhaseClock phases;
 
     // The file is read several times over: its pages stay in memory.
     ImportPageCache fileCache(dm.acnLocal);
@@ -107,6 +109,9 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     const QList<qint64>& oldStockIds = read.oldStockIds;
     const QList<qint64>& localSerialsToDrop = read.localSerialsToDrop;
     phases.lap("stock lines checked");
+    if (const QString refused = whole.get(); !refused.isEmpty())
+        return {false, refused};
+    phases.lap("file whole");
     // The kept totals follow by set when this connection may set their
     // triggers aside, else row by row through the triggers.
     const bool bySet =

@@ -32,11 +32,11 @@ std::optional<bool> tablePresent(TdmPublic& dm, const QString& table, const QStr
     return true;
 }
 
-QString CheckFile(TdmPublic& dm, FileKind kind) {
-    return CheckFile(dm.acnLocal, kind);
+QString CheckFile(TdmPublic& dm, FileKind kind, bool whole) {
+    return CheckFile(dm.acnLocal, kind, whole);
 }
 
-QString CheckFile(DbConnection& file, FileKind kind) {
+QString CheckFile(DbConnection& file, FileKind kind, bool whole) {
     DataQuery query(file);
     if (!query.run(S("PRAGMA quick_check"), {}, 1) || query.eof() ||
         query.text(0) != QLatin1String("ok"))
@@ -48,7 +48,7 @@ QString CheckFile(DbConnection& file, FileKind kind) {
         return kind == FileKind::Business ? S("文件不是业务数据文件") : S("文件不是基础资料文件");
     if (query.integer(1) > ExchangeFiles::SchemaVersion)
         return S("文件来自较新的版本");
-    if (kind == FileKind::Business)
+    if (kind == FileKind::Business && whole)
         return ImportFileChecks::wholeBusinessFile(file);
     return {};
 }

@@ -565,7 +565,7 @@ QString wholeBusinessFile(DbConnection& file) {
     QString found;
     // The lines each kind carries, counted from its headers through the
     // file's serial index: cheaper than asking each line for its document.
-    QStringList carried;
+    qint64 carried = 0;
     QStringList carriedBy;
     for (const auto& kind : ExchangeSteps::documentKinds()) {
         const bool header = !ExchangeFiles::fileColumns(file, kind.header).isEmpty();
@@ -579,16 +579,28 @@ QString wholeBusinessFile(DbConnection& file) {
                               S(" LIMIT 1"),
                           &found))
             return query.lastErrorText();
-        if (any)
+        if (sub && any)
             return S("文件已损坏：表 ") + kind.subTable + S(" 的明细（ID ") + found +
                    S("）不属于文件中的任何") + kind.title;
         if (!header || kind.stockKinds.isEmpty())
             continue;
-        const QString ownLines =
-            S("SELECT 1 FROM TabStoreDuct d WHERE d.WholeNo = h.WholeNo AND ") +
-            stockCondition(kind);
-        if (!first(S("SELECT h.") + kind.numberColumn + S(" FROM ") + kind.header + S(" h WHERE ") +
-                       S("NOT EXISTS (") + ownLines + S(")") +
+        // One pass over the headers: the lines each carries, summed, and
+        // whether one carries none.
+        const QString ownLines = S("SELECT COUNT(*) FROM TabStoreDuct d WHERE d.WholeNo = "
+                                   "h.WholeNo AND ") +
+                                 stockCondition(kind);
+        if (!first(S("SELECT CAST(COALESCE(SUM(n), 0) AS TEXT) || ' ' || CAST(COALESCE(MIN(n), "
+                     "1) AS TEXT) FROM (SELECT (") +
+                       ownLines + S(") AS n FROM ") + kind.header + S(" h) x"),
+                   &found))
+            return query.lastErrorText();
+        const QStringList counted = found.split(QLatin1Char(' '));
+        carried += counted.value(0).toLongLong();
+        // A header without stock lines may still have its sub-table's (a
+        // count with no difference).
+        if (counted.value(1) == QLatin1String("0") &&
+            !first(S("SELECT h.") + kind.numberColumn + S(" FROM ") + kind.header +
+                       S(" h WHERE (") + ownLines + S(") = 0") +
                        (sub ? S(" AND NOT EXISTS (SELECT 1 FROM ") + kind.subTable +
                                   S(" s WHERE s.") + kind.subLink + S(" = h.") + kind.idColumn +
                                   S(")")
@@ -596,19 +608,14 @@ QString wholeBusinessFile(DbConnection& file) {
                        S(" LIMIT 1"),
                    &found))
             return query.lastErrorText();
-        if (any)
+        if (counted.value(1) == QLatin1String("0") && any)
             return S("文件已损坏：") + kind.title + S(" ") + found + S(" 没有明细");
-        carried << S("(SELECT COUNT(*) FROM ") + kind.header +
-                       S(" h JOIN TabStoreDuct d ON d.WholeNo = h.WholeNo WHERE ") +
-                       stockCondition(kind) + S(")");
         carriedBy << S("NOT EXISTS (SELECT 1 FROM ") + kind.header +
                          S(" h WHERE h.WholeNo = d.WholeNo AND ") + stockCondition(kind) + S(")");
     }
-    if (!first(S("SELECT (SELECT COUNT(*) FROM TabStoreDuct)") +
-                   (carried.isEmpty() ? QString() : S(" - ") + carried.join(S(" - "))),
-               &found))
+    if (!first(S("SELECT COUNT(*) FROM TabStoreDuct"), &found))
         return query.lastErrorText();
-    if (found == QLatin1String("0"))
+    if (found.toLongLong() == carried)
         return {};
     // Some line is carried by no document: name the first.
     if (!first(S("SELECT CAST(d.ID AS TEXT) || ' ' || COALESCE(CAST(d.WholeNo AS TEXT), '') FROM "
@@ -624,6 +631,21 @@ QString wholeBusinessFile(DbConnection& file) {
     const QStringList line = found.split(QLatin1Char(' '));
     return S("文件已损坏：库存明细（ID ") + line.value(0) + S("，单据序号 ") + line.value(1) +
            S("）不属于文件中的任何单据");
+}
+
+std::future<QString> wholeBusinessFileMeanwhile(const QString& path) {
+    return std::async(std::launch::async, [path] {
+        // Qt's connections belong to the thread that makes them.
+        DbConnection file(S("import_whole_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        ConnectionParams params;
+        params.backend = Backend::SQLite;
+        params.database = path;
+        if (!file.open(params))
+            return file.lastErrorText();
+        const QString refused = wholeBusinessFile(file);
+        file.close();
+        return refused;
+    });
 }
 
 QString baseFile(DbConnection& file) {

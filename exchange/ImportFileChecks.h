@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <future>
 
 class DbConnection;
 
@@ -27,6 +28,9 @@ QString businessFile(DbConnection& file, DbConnection& set);
 // document of a kind that moves stock has lines. Reads the file alone, so
 // that a damaged file is said before the clerk is asked anything.
 QString wholeBusinessFile(DbConnection& file);
+// The same on a connection and thread of its own, while the caller reads
+// the file (`path`) for the import.
+std::future<QString> wholeBusinessFileMeanwhile(const QString& path);
 
 // Why the base-data file open on `file` may not be imported; empty when it may.
 QString baseFile(DbConnection& file);

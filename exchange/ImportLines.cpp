@@ -39,8 +39,9 @@ QString fileTable(bool attached, const QString& name) {
     return attached ? AttachedExchangeFile::table(name) : name;
 }
 
-QString fileLinesOf(const ExchangeSteps::DocumentKind& kind, bool attached) {
-    return fileTable(attached, kind.header) + S(" h CROSS JOIN ") +
+QString fileLinesOf(const ExchangeSteps::DocumentKind& kind, bool attached,
+                    const QString& headerJoin) {
+    return fileTable(attached, kind.header) + S(" h") + headerJoin + S(" CROSS JOIN ") +
            fileTable(attached, S("TabStoreDuct")) + S(" d ON d.WholeNo = h.WholeNo WHERE ") +
            stockCondition(kind);
 }

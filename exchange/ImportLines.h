@@ -36,7 +36,8 @@ QString fileTable(bool attached, const QString& name);
 // One kind's stock lines in the file (alias d) with their header (h), walked
 // header by header through the file's serial index, so that they come in the
 // order of their new IDs without a sort.
-QString fileLinesOf(const ExchangeSteps::DocumentKind& kind, bool attached = true);
+QString fileLinesOf(const ExchangeSteps::DocumentKind& kind, bool attached = true,
+                    const QString& headerJoin = {});
 
 // The new ID of each line, from the kind's first (`first`, a marker or a
 // number) on: by header and then by line, as the value-by-value copy

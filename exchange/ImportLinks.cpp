@@ -39,6 +39,11 @@ QString lookUp(const QString& what, int k, const QString& old) {
 
 } // namespace
 
+QString ownDocumentJoin(int k) {
+    return S(" LEFT JOIN ") + FileDocumentsTable + S(" own ON own.Kind = ") + QString::number(k) +
+           S(" AND own.Old = ") + headerColumn(k, ExchangeSteps::documentKinds()[k].idColumn);
+}
+
 QString linkedValue(int k, const StepShape& shape, int i, const QString& alias) {
     const auto& kind = ExchangeSteps::documentKinds()[k];
     const Link link = DocumentOrigins::linkOf(shape.table, shape.written[i]);
@@ -50,20 +55,17 @@ QString linkedValue(int k, const StepShape& shape, int i, const QString& alias) 
     case Link::None:
         return {};
     case Link::OwnId:
-        return lookUp(S("ID"), k, headerId);
+        return S("own.ID");
     case Link::OwnSerial:
-        return lookUp(S("WholeNo"), k, headerId);
+        return S("own.WholeNo");
     case Link::OwnIdOrNone:
-        return S("CASE WHEN ") + old + S(" = ") + headerId + S(" THEN ") +
-               lookUp(S("ID"), k, headerId) + S(" ELSE -1 END");
+        return S("CASE WHEN ") + old + S(" = ") + headerId + S(" THEN own.ID ELSE -1 END");
     case Link::OwnSerialOrNone: {
         const QString headerSerial = headerColumn(k, S("WholeNo"));
         if (shape.types[i] == ExchangeFiles::ColumnType::Text)
             return S("CASE WHEN CAST(") + old + S(" AS INTEGER) = ") + headerSerial +
-                   S(" THEN CAST(") + lookUp(S("WholeNo"), k, headerId) +
-                   S(" AS TEXT) ELSE '' END");
-        return S("CASE WHEN ") + old + S(" = ") + headerSerial + S(" THEN ") +
-               lookUp(S("WholeNo"), k, headerId) + S(" ELSE -1 END");
+                   S(" THEN CAST(own.WholeNo AS TEXT) ELSE '' END");
+        return S("CASE WHEN ") + old + S(" = ") + headerSerial + S(" THEN own.WholeNo ELSE -1 END");
     }
     case Link::SaleOf:
     case Link::ComeInOf: {

@@ -23,9 +23,15 @@ inline const QString EarlierDocumentsTable = QStringLiteral("ExchangeEarlierDocu
 inline const QString EarlierDocumentsDefinition =
     QStringLiteral("(Kind INTEGER, Old BIGINT, ID BIGINT, PRIMARY KEY (Kind, Old))");
 
+// The file's own document of a row's header `h`, joined once per header as
+// `own` (its ID and serial here): the statements below read it instead of
+// looking it up for every line.
+QString ownDocumentJoin(int k);
+
 // What SQL writes for column `i` of a row of the file (alias `alias`, its
-// header `h`) of document kind `k` when the column links to a document: the
-// link followed through the two tables above. Empty for any other column.
+// header `h`, joined to its document by ownDocumentJoin) of document kind `k`
+// when the column links to a document: the link followed through the two
+// tables above. Empty for any other column.
 QString linkedValue(int k, const StepShape& shape, int i, const QString& alias);
 // Every column's value as PlainColumns reads it, links followed.
 QStringList linkedValues(int k, const StepShape& shape, const QString& alias);

@@ -63,14 +63,15 @@ bool copyAllByCopy(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
         headerRead.values << QString::number(origin);
         headerRead.rules.emptyAs << QByteArray();
         startStep(progress, int(in.ids.size()), kind.headerCaption);
-        bool ok = send(header, headerRead, kind.header + S(" h"), S("h.") + kind.idColumn);
+        bool ok = send(header, headerRead, kind.header + S(" h") + ownDocumentJoin(k),
+                       S("h.") + kind.idColumn);
         finishStep(progress);
         if (ok && in.sub) {
             const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
             startStep(progress, 0, kind.linesCaption);
             ok = send(sub, copyReadOf(k, S("s"), sub),
                       kind.subTable + S(" s JOIN ") + kind.header + S(" h ON h.") + kind.idColumn +
-                          S(" = s.") + kind.subLink,
+                          S(" = s.") + kind.subLink + ownDocumentJoin(k),
                       S("h.") + kind.idColumn + S(", s.ID"));
             finishStep(progress);
         }
@@ -85,7 +86,7 @@ bool copyAllByCopy(TdmPublic& dm, const QList<ExchangeSteps::DocumentKind>& kind
                 read.values[at] = relinked(PlainColumns::value(plain[at]));
                 read.rules.emptyAs[at] = QByteArray();
             }
-            ok = send(stockShape, read, fileLinesOf(kind, false),
+            ok = send(stockShape, read, fileLinesOf(kind, false, ownDocumentJoin(k)),
                       S("h.") + kind.idColumn + S(", d.ID"));
             finishStep(progress);
         }

@@ -302,20 +302,20 @@ bool copyKindBySql(DbConnection& db, int k, const KindInFile& in, const StepShap
                            S("INSERT INTO ") + kind.header + S(" (") +
                                header.written.join(S(", ")) + S(", ExchOrigin) SELECT ") +
                                linkedValues(k, header, S("h")).join(S(", ")) + S(", ?") +
-                               S(" FROM ") + fileHeader,
+                               S(" FROM ") + fileHeader + ownDocumentJoin(k),
                            {origin}, why);
     finishStep(progress);
     if (ok && in.sub) {
         const StepShape sub = shapeOf(kind.subTable, kind.subColumns);
         startStep(progress, 0, kind.linesCaption);
-        ok =
-            RunStatement(db,
-                         S("INSERT INTO ") + kind.subTable + S(" (") + sub.written.join(S(", ")) +
-                             S(") SELECT ") + linkedValues(k, sub, S("s")).join(S(", ")) +
-                             S(" FROM ") + AttachedExchangeFile::table(kind.subTable) +
-                             S(" s JOIN ") + fileHeader + S(" ON h.") + kind.idColumn + S(" = s.") +
-                             kind.subLink + S(" ORDER BY h.") + kind.idColumn + S(", s.ID"),
-                         {}, why);
+        ok = RunStatement(db,
+                          S("INSERT INTO ") + kind.subTable + S(" (") + sub.written.join(S(", ")) +
+                              S(") SELECT ") + linkedValues(k, sub, S("s")).join(S(", ")) +
+                              S(" FROM ") + AttachedExchangeFile::table(kind.subTable) +
+                              S(" s JOIN ") + fileHeader + S(" ON h.") + kind.idColumn +
+                              S(" = s.") + kind.subLink + ownDocumentJoin(k) + S(" ORDER BY h.") +
+                              kind.idColumn + S(", s.ID"),
+                          {}, why);
         finishStep(progress);
     }
     if (ok && in.stock && in.stockLines > 0) {
@@ -324,7 +324,8 @@ bool copyKindBySql(DbConnection& db, int k, const KindInFile& in, const StepShap
         ok = RunStatement(db,
                           S("INSERT INTO TabStoreDuct (") + stockShape.written.join(S(", ")) +
                               S(") SELECT ") + values.join(S(", ")) + S(" FROM ") +
-                              fileLinesOf(kind) + S(" ORDER BY h.") + kind.idColumn + S(", d.ID"),
+                              fileLinesOf(kind, true, ownDocumentJoin(k)) + S(" ORDER BY h.") +
+                              kind.idColumn + S(", d.ID"),
                           {firstLine}, why);
         finishStep(progress);
     }
