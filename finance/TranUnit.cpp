@@ -77,22 +77,22 @@ TfrmTranUnit::TfrmTranUnit(QWidget* parent) : QWidget(parent), m_dm(*dmPublic) {
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { EditRecord(); });
     // The header's menu groups the list by a column, as the group panel did.
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                const int column = m_grid->horizontalHeader()->logicalIndexAt(at);
-                QMenu menu;
-                QAction* group = menu.addAction(S("按此列分组"));
-                group->setEnabled(column == ColIsto || column == ColFinFlag ||
-                                  column == ColUnitName || column == ColPlaceName ||
-                                  column == ColTranType || column == ColAcceptMan ||
-                                  column == ColPayType);
-                QAction* none = menu.addAction(S("取消分组"));
-                QAction* chosen = menu.exec(m_grid->horizontalHeader()->mapToGlobal(at));
-                if (chosen == group)
-                    GroupBy(column);
-                else if (chosen == none)
-                    GroupBy(-1);
-            });
+    connect(
+        m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) {
+            const int column = m_grid->horizontalHeader()->logicalIndexAt(at);
+            QMenu menu;
+            QAction* group = menu.addAction(S("按此列分组"));
+            group->setEnabled(column == ColIsto || column == ColFinFlag || column == ColUnitName ||
+                              column == ColPlaceName || column == ColTranType ||
+                              column == ColAcceptMan || column == ColPayType);
+            QAction* none = menu.addAction(S("取消分组"));
+            QAction* chosen = menu.exec(m_grid->horizontalHeader()->viewport()->mapToGlobal(at));
+            if (chosen == group)
+                GroupBy(column);
+            else if (chosen == none)
+                GroupBy(-1);
+        });
 
     m_summary = new ExpenseSummaryPanel(S("汇总值"), S("￥,0.00;-￥,0.00"));
     auto* bar = new QToolBar;

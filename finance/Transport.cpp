@@ -106,21 +106,21 @@ TfrmTransport::TfrmTransport(QWidget* parent) : QWidget(parent), m_dm(*dmPublic)
     m_grid->setItemDelegate(m_bands);
     m_bands->setPreviewColumn(ColDesc, KindColour(1, QColor(Qt::white)));
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                const int column = m_grid->horizontalHeader()->logicalIndexAt(at);
-                QMenu menu;
-                QAction* group = menu.addAction(S("按此列分组"));
-                group->setEnabled(column == ColFinFlag || column == ColType ||
-                                  column == ColExpFlag || column == ColUnit || column == ColMan ||
-                                  column == ColLeader);
-                QAction* none = menu.addAction(S("取消分组"));
-                QAction* chosen = menu.exec(m_grid->horizontalHeader()->mapToGlobal(at));
-                if (chosen == group)
-                    GroupBy(column);
-                else if (chosen == none)
-                    GroupBy(-1);
-            });
+    connect(
+        m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) {
+            const int column = m_grid->horizontalHeader()->logicalIndexAt(at);
+            QMenu menu;
+            QAction* group = menu.addAction(S("按此列分组"));
+            group->setEnabled(column == ColFinFlag || column == ColType || column == ColExpFlag ||
+                              column == ColUnit || column == ColMan || column == ColLeader);
+            QAction* none = menu.addAction(S("取消分组"));
+            QAction* chosen = menu.exec(m_grid->horizontalHeader()->viewport()->mapToGlobal(at));
+            if (chosen == group)
+                GroupBy(column);
+            else if (chosen == none)
+                GroupBy(-1);
+        });
     m_summary = new ExpenseSummaryPanel(S("汇总费用"), S("0.00"));
     auto* bar = new QToolBar;
     bar->setObjectName(S("tbTransport"));

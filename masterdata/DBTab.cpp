@@ -234,7 +234,7 @@ void TfrmDBTab::buildLayout() {
                         SetGroupColumns(columns);
                     });
                 }
-                menu->popup(m_main->horizontalHeader()->mapToGlobal(at));
+                menu->popup(m_main->horizontalHeader()->viewport()->mapToGlobal(at));
             });
 }
 

@@ -224,7 +224,8 @@ void TFrmProduce::ShowLines() {
                      FormatValue(NumberKind::Quantity, double(m.Quantity)), QString(),
                      FormatValue(NumberKind::Money, QVariant::fromValue(m.amount())), QString()});
     lineGrid()->setRows(rows);
-    lineGrid()->setFooterTexts({{ColAmount, m_doc.materialTotal().toString(2) + S("￥")}});
+    lineGrid()->setFooterTexts(
+        {{ColAmount, DisplayFormat::format(PrintMoney, m_doc.materialTotal())}});
     paintFooter();
 }
 

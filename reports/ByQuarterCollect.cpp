@@ -2,6 +2,7 @@
 
 #include "core/platform/AppFolder.h"
 #include "core/platform/CommonHelpers.h"
+#include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/reports/ReportSql.h"
 #include "core/widgets/ColumnFit.h"
@@ -30,6 +31,10 @@ QString S(const char* text) {
 
 const QStringList FixedCaptions{QStringLiteral("ID"), S("产品编号"), S("产品名称"), S("规格")};
 const int FixedWidths[] = {0, 70, 90, 90};
+// The most years one list lays out: a column a quarter, and one statement
+// with a sum and a bound date a quarter, which no database takes for many
+// hundred years (PostgreSQL's columns end at 1664).
+constexpr int MostYears = 100;
 
 } // namespace
 
@@ -127,6 +132,10 @@ bool TfrmByQuarterCollect::Recalculate() {
         return false;
     const int first = fromText.toInt();
     const int last = toText.toInt();
+    if (last - first + 1 > MostYears) {
+        Prompt::warning(S("年份范围过大：一次最多统计 %1 年，请缩小年份范围。").arg(MostYears));
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList captions = FixedCaptions;
     QStringList pivot;

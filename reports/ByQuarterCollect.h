@@ -18,7 +18,8 @@ public:
 
     // "重新计算(F5)": the columns and rows of the years in the two fields;
     // a year text of other than four digits, or an end before the start,
-    // changes nothing. False then, or when the statement failed.
+    // changes nothing; a range of more years than one list lays out is
+    // refused with a message. False then, or when the statement failed.
     bool Recalculate();
     void tbPreviewClick();
     void tbPrintClick();

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QValueAxis>
@@ -268,10 +269,13 @@ QStringList ChartPanel::categories() const {
     QStringList labels;
     if (m_series.isEmpty())
         return labels;
+    // Looked up in a set: a long curve has thousands of points.
+    QSet<QString> taken;
     for (const ChartPoint& point : m_series.constFirst().points) {
         QString label = point.label;
-        while (labels.contains(label))
+        while (taken.contains(label))
             label += QChar(0x200B);
+        taken.insert(label);
         labels << label;
     }
     return labels;

@@ -136,10 +136,12 @@ void TFrmDealHistory::LoadHistory() {
     }
     statement.values << MostRows;
     // The newest documents of the period and type, listed oldest first: a
-    // period long past lists its own, however many came after it.
+    // period long past lists its own, however many came after it. A document
+    // saved without a person keeps "-1" there, which names nobody.
     statement.sql =
         S("SELECT CAST(DateText(h.mDate) AS VARCHAR(10)) AS RowDate, h.mNo AS BillNo, h.mType AS "
-          "BillType, h.remark AS Remark, h.mMan AS Man, h.mMoney AS Amount, CASE WHEN "
+          "BillType, h.remark AS Remark, NULLIF(h.mMan, '-1') AS Man, h.mMoney AS Amount, CASE "
+          "WHEN "
           "h.strikeFlag = 1 THEN '★' ELSE '' END AS Mark, CASE WHEN h.strikeFlag = 1 THEN 0 "
           "ELSE 1 END AS Counted, h.WholeNo AS WholeNo, h.mID AS DocID FROM (SELECT mID, mDate, "
           "mNo, mType, remark, mMan, mMoney, strikeFlag, WholeNo FROM DealHistory WHERE mDate >= ? "

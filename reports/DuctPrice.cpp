@@ -84,6 +84,18 @@ void TfrmDuctPrice::Analyse(qint64 productId, const QString& typeCode, int perio
                             const QDate& from, const QDate& to) {
     if (!from.isValid() || !to.isValid() || to < from || period < 1)
         return;
+    // A point every period and one for the last day: a range to the end of
+    // the calendar would be millions of days and hundreds of thousands of
+    // points, more than a curve or a list can show.
+    const qint64 last = from.daysTo(to);
+    const qint64 points = last / period + 1 + (last / period > 0 && last % period != 0 ? 1 : 0);
+    if (points > MostPoints) {
+        Prompt::warning(
+            S("分析的时间范围过长：每 %1 天一个点，最多 %2 个点。请缩短分析时间或加大分析周期。")
+                .arg(period)
+                .arg(MostPoints));
+        return;
+    }
     readDays(productId, typeCode, from, to);
     m_points = Walk(m_days, period);
     showPoints();

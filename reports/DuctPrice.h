@@ -35,7 +35,9 @@ public:
     // "分析条件": the conditions dialog, then the analysis.
     void tbAnalyzeClick();
     // Product 0 and an empty type: every product. Nothing happens when `to`
-    // is before `from`.
+    // is before `from`; a range of more than MostPoints points is refused
+    // with a message before anything is read (the last curve stays).
+    static constexpr qint64 MostPoints = 10000;
     void Analyse(qint64 productId, const QString& typeCode, int period, const QDate& from,
                  const QDate& to);
     // The walk over the day table with period N (pure: tests feed it days).

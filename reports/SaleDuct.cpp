@@ -184,7 +184,7 @@ TfrmSaleDuct::TfrmSaleDuct(QWidget* parent)
                 group->setEnabled(m_made && CanGroupBy(column));
                 QAction* none = menu.addAction(S("取消分组"));
                 none->setEnabled(m_groupColumn >= 0);
-                QAction* chosen = menu.exec(header->mapToGlobal(at));
+                QAction* chosen = menu.exec(header->viewport()->mapToGlobal(at));
                 if (chosen == group)
                     GroupBy(column);
                 else if (chosen == none)

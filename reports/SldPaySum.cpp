@@ -484,6 +484,9 @@ LedgerStatement statementOf(int mode, const ReportConditions& c) {
         footer += QStringLiteral(")");
         st.footerSql = footer;
         st.footerRowCount = QStringLiteral("Listed");
+        // The footers pass every stock line up to the end of the period:
+        // the first page shows before them.
+        st.footersAfterPage = true;
         break;
     }
     case 3: {

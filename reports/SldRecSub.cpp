@@ -126,6 +126,8 @@ LedgerStatement TfrmSldRecSub::Statement() const {
     // All clients over a long period: a page reads only the rows up to its
     // last one's day, as the running balance of a row needs only the rows
     // before it. Chosen clients keep the whole list through their own index.
+    // Their footers sum every row of the period: the first page shows before them.
+    statement.footersAfterPage = m_ids.isEmpty();
     if (m_ids.isEmpty())
         statement.pages = [this](int offset, int limit) {
             const LedgerStatement upTo = statementUpTo(pageBound(offset + limit - 1));

@@ -340,7 +340,7 @@ void TfrmQryShow::showHeaderMenu(const QPoint& at) {
             columns << column;
         SetGroupColumns(columns);
     });
-    menu->popup(header->mapToGlobal(at));
+    menu->popup(header->viewport()->mapToGlobal(at));
 }
 
 void TfrmQryShow::SetGroupColumns(const QList<int>& columns) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <cerrno>
@@ -183,6 +184,53 @@ enum class ColumnKind { Undecided, Dates, Text };
 // to pass a leading label (an opening-balance line) in a date column.
 constexpr int TextAfter = 8;
 
+// A date or date-time as a grid shows it ("yyyy-MM-dd", "yyyy-MM-dd
+// HH:mm:ss"), whatever the model holds behind it: many lists show dates they
+// read as text.
+std::optional<CellText::Stamp> shownDate(const QString& text) {
+    if (text.size() == 19)
+        return CellText::stamp(QVariant(text));
+    if (text.size() != 10)
+        return std::nullopt;
+    return CellText::stamp(QVariant(text + QStringLiteral(" 00:00:00")));
+}
+
+// An amount as a footer or an unformatted cell shows it ("￥1,250.00",
+// "-￥3.00", "12.50"), with the display mask that gives the same look; empty
+// for any other text. `needSign`: only a text with the currency sign counts.
+struct ShownAmount {
+    Money value;
+    QString mask;
+};
+std::optional<ShownAmount> shownAmount(const QString& text, bool needSign) {
+    static const QRegularExpression Amount(
+        QStringLiteral("^(-?)(￥?)(-?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.([0-9]+))?$"));
+    const QRegularExpressionMatch match = Amount.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const bool yuan = !match.captured(2).isEmpty();
+    if (needSign && !yuan)
+        return std::nullopt;
+    if (!match.captured(1).isEmpty() && !match.captured(3).isEmpty())
+        return std::nullopt;
+    const bool negative = !match.captured(1).isEmpty() || !match.captured(3).isEmpty();
+    QString digits = match.captured(4);
+    const bool grouped = digits.contains(QLatin1Char(','));
+    digits.remove(QLatin1Char(','));
+    const QString fraction = match.captured(5);
+    const std::optional<Money> value =
+        Money::parse((negative ? QStringLiteral("-") : QString()) + digits +
+                     (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction));
+    if (!value)
+        return std::nullopt;
+    QString pattern = grouped ? QStringLiteral(",0") : QStringLiteral("0");
+    if (!fraction.isEmpty())
+        pattern += QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'));
+    const QString sign = yuan ? QStringLiteral("￥") : QString();
+    return ShownAmount{*value,
+                       sign + pattern + QLatin1Char(';') + QLatin1Char('-') + sign + pattern};
+}
+
 struct Workbook {
     lxw_workbook* book = nullptr;
     ~Workbook() {
@@ -301,12 +349,23 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty())
                 continue;
+            // An amount shown with its currency sign by a list that names no
+            // format is still a number.
+            if (!mask.isValid()) {
+                if (const std::optional<ShownAmount> amount = shownAmount(text, true)) {
+                    worksheet_write_number(sheet, line, lxw_col_t(c), amount->value.toDouble(),
+                                           numberFormat(amount->mask));
+                    continue;
+                }
+            }
             // A cell that shows a date is a date cell, so the sheet sorts and
-            // computes with it. Each cell of a date column is still checked:
-            // a label or note among the dates stays text.
+            // computes with it, whether the list holds a date or its text.
+            // Each cell of a date column is still checked: a label or note
+            // among the dates stays text.
             if (kinds[c] != ColumnKind::Text) {
-                const std::optional<CellText::Stamp> stamp =
-                    CellText::stamp(index.data(Qt::EditRole));
+                std::optional<CellText::Stamp> stamp = CellText::stamp(index.data(Qt::EditRole));
+                if (!stamp || (text != stamp->dateText() && text != stamp->dateTimeText()))
+                    stamp = shownDate(text);
                 if (stamp && (text == stamp->dateText() || text == stamp->dateTimeText())) {
                     kinds[c] = ColumnKind::Dates;
                     lxw_datetime when{stamp->date.year(),   stamp->date.month(),
@@ -325,12 +384,27 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
         }
         ++line;
     }
+    QHash<QString, lxw_format*> footerFormats; // bold, by display mask
     if (const auto* footer = qobject_cast<const FooterGrid*>(&grid);
         footer && footer->isFooterVisible()) {
         for (int c = 0; c < columns.size(); ++c) {
             const QString text = footer->footerText(columns[c]);
             if (text.isEmpty())
                 continue;
+            // A sum is a number in the look it has on screen; a count with
+            // its words stays text.
+            if (const std::optional<ShownAmount> amount = shownAmount(text, false)) {
+                const QByteArray excel = excelFormat(amount->mask).toUtf8();
+                lxw_format* sum = footerFormats.value(amount->mask);
+                if (!sum) {
+                    sum = workbook_add_format(workbook.book);
+                    format_set_bold(sum);
+                    format_set_num_format(sum, excel.constData());
+                    footerFormats.insert(amount->mask, sum);
+                }
+                worksheet_write_number(sheet, line, lxw_col_t(c), amount->value.toDouble(), sum);
+                continue;
+            }
             const QByteArray bytes = text.toUtf8();
             worksheet_write_string(sheet, line, lxw_col_t(c), bytes.constData(), bold);
         }

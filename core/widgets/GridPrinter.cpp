@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QTableView>
 
+#include <numeric>
+
 namespace {
 
 Qt::Alignment alignmentOf(const QVariant& value) {
@@ -103,10 +105,10 @@ void GridPrinter::paintFooter(QPainter& painter, const QList<Column>& columns, d
     painter.restore();
 }
 
-int GridPrinter::paintPageHeader(QPainter& painter, int width) const {
+int GridPrinter::paintPageHeader(QPainter& painter, int width, const QFont& font) const {
     if (m_pageHeader.isEmpty())
         return 0;
-    QFont big = painter.font();
+    QFont big = font;
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.5);
     painter.save();
@@ -116,6 +118,105 @@ int GridPrinter::paintPageHeader(QPainter& painter, int width) const {
                      m_pageHeader);
     painter.restore();
     return height;
+}
+
+int GridPrinter::rowHeightOf(const QPainter& painter) {
+    return QFontMetrics(painter.font(), painter.device()).height() * 3 / 2;
+}
+
+QList<GridPrinter::Column> GridPrinter::fitColumns(QPainter& painter, int pageWidth,
+                                                   QFont& font) const {
+    QList<Column> cols = columns();
+    if (cols.isEmpty() || pageWidth <= 0)
+        return cols;
+    const QAbstractItemModel* model = m_grid.model();
+    const auto* footerGrid = qobject_cast<const FooterGrid*>(&m_grid);
+    const bool footer = footerGrid && footerGrid->isFooterVisible();
+    // The widest text of each column: its caption and footer in bold, its
+    // printed rows in the body font. Measured once in full; a smaller font
+    // measures only these again.
+    struct Widest {
+        QString plain;
+        QString bold;
+    };
+    QList<Widest> widest(cols.size());
+    auto widthOf = [&painter](const QFont& f, const QString& text) {
+        return QFontMetricsF(f, painter.device()).horizontalAdvance(text);
+    };
+    {
+        QFont bold = font;
+        bold.setBold(true);
+        const QFontMetricsF plainMetrics(font, painter.device());
+        const QFontMetricsF boldMetrics(bold, painter.device());
+        const int rows = model->rowCount();
+        for (int c = 0; c < cols.size(); ++c) {
+            const int logical = cols[c].logical;
+            double boldMost = boldMetrics.horizontalAdvance(
+                model->headerData(logical, Qt::Horizontal).toString());
+            widest[c].bold = model->headerData(logical, Qt::Horizontal).toString();
+            if (footer) {
+                const QString text = footerGrid->footerText(logical);
+                if (const double w = boldMetrics.horizontalAdvance(text); w > boldMost) {
+                    boldMost = w;
+                    widest[c].bold = text;
+                }
+            }
+            double plainMost = 0;
+            for (int row = 0; row < rows; ++row) {
+                if (m_grid.isRowHidden(row))
+                    continue;
+                const QString text = model->index(row, logical).data(Qt::DisplayRole).toString();
+                if (const double w = plainMetrics.horizontalAdvance(text); w > plainMost) {
+                    plainMost = w;
+                    widest[c].plain = text;
+                }
+            }
+        }
+    }
+    // What each column needs on the page at a font: its widest text, the
+    // cell's padding either side, and a little room for rounding.
+    auto needs = [&](const QFont& f) {
+        QFont bold = f;
+        bold.setBold(true);
+        const double pad = QFontMetrics(f, painter.device()).height() * 3 / 2 / 6.0;
+        QList<double> out;
+        for (const Widest& w : widest)
+            out << std::max(widthOf(f, w.plain), widthOf(bold, w.bold)) * 1.02 + 2 * pad + 2;
+        return out;
+    };
+    QList<double> needed = needs(font);
+    double total = std::accumulate(needed.cbegin(), needed.cend(), 0.0);
+    // Too wide for the page: the grid's font shrinks until every value fits.
+    for (int tries = 0; total > pageWidth && tries < 8; ++tries) {
+        const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+        font.setPointSizeF(size * pageWidth / total * 0.98);
+        needed = needs(font);
+        total = std::accumulate(needed.cbegin(), needed.cend(), 0.0);
+    }
+    // Room to spare goes to the columns in their on-screen proportions: a
+    // column gets its share of the page, never less than it needs; what the
+    // needy columns take comes from the others' spare room.
+    double screen = 0;
+    for (const Column& column : cols)
+        screen += column.width;
+    QList<double> widths;
+    double over = 0;
+    double spare = 0;
+    for (int c = 0; c < cols.size(); ++c) {
+        const double share = cols[c].width * pageWidth / screen;
+        widths << std::max(share, needed[c]);
+        over += std::max(0.0, needed[c] - share);
+        spare += std::max(0.0, share - needed[c]);
+    }
+    if (over > 0 && spare > 0) {
+        const double taken = std::min(1.0, over / spare);
+        for (int c = 0; c < cols.size(); ++c)
+            if (widths[c] > needed[c])
+                widths[c] -= (widths[c] - needed[c]) * taken;
+    }
+    for (int c = 0; c < cols.size(); ++c)
+        cols[c].width = widths[c];
+    return cols;
 }
 
 int GridPrinter::print(QPagedPaintDevice& device) const {
@@ -137,22 +238,19 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
         while (model->canFetchMore({}))
             model->fetchMore({});
     }
-    const QList<Column> cols = columns();
-    double total = 0;
-    for (const Column& column : cols)
-        total += column.width;
+    const QFont pageFont = painter.font();
+    QFont gridFont = pageFont;
+    const QList<Column> cols = fitColumns(painter, page.width(), gridFont);
+    const double scale = 1.0;
     const int pageWidth = page.width();
     const int pageHeight = page.height();
-    const double scale = total > 0 ? pageWidth / total : 1.0;
-    const QFontMetrics metrics(painter.font(), painter.device());
-    const int lineHeight = metrics.height();
-    const int rowHeight = lineHeight * 3 / 2;
+    painter.setFont(gridFont);
+    const int rowHeight = rowHeightOf(painter);
 
     int pages = 1;
-    int top = paintPageHeader(painter, pageWidth);
+    int top = paintPageHeader(painter, pageWidth, pageFont);
     painter.save();
-    if (m_titleFont)
-        painter.setFont(*m_titleFont);
+    painter.setFont(m_titleFont ? *m_titleFont : pageFont);
     const int titleHeight = QFontMetrics(painter.font(), painter.device()).height();
     for (const QString& line : m_titleLines) {
         painter.drawText(QRect(0, top, pageWidth, titleHeight), Qt::AlignLeft | Qt::TextSingleLine,
@@ -174,7 +272,7 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
             if (!newPage())
                 return pages;
             ++pages;
-            top = paintPageHeader(painter, pageWidth);
+            top = paintPageHeader(painter, pageWidth, pageFont);
             paintHeader(painter, cols, scale, top, rowHeight);
             top += rowHeight;
         }
@@ -188,12 +286,13 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
             if (!newPage())
                 return pages;
             ++pages;
-            top = paintPageHeader(painter, pageWidth);
+            top = paintPageHeader(painter, pageWidth, pageFont);
             paintHeader(painter, cols, scale, top, rowHeight);
             top += rowHeight;
         }
         paintFooter(painter, cols, scale, top, rowHeight);
     }
+    painter.setFont(pageFont);
     return pages;
 }
 

@@ -18,6 +18,9 @@ class QWidget;
 // visible columns in their on-screen proportions scaled to the page width,
 // each cell with its model's text, alignment and colour, and the footer row
 // of a FooterGrid after the last row. Any grid of the program can be handed in.
+// Each column is at least as wide as its widest printed text (caption, cells,
+// footer); when the columns together need more than the page, the grid's font
+// shrinks until they fit, so no value is cut on paper.
 class GridPrinter {
 public:
     GridPrinter(const QTableView& grid, QStringList titleLines);
@@ -65,13 +68,17 @@ private:
         double width;
     };
     QList<Column> columns() const;
+    // The printed columns' widths on a page `pageWidth` wide, and the grid's
+    // font (made smaller when the columns need it).
+    QList<Column> fitColumns(QPainter& painter, int pageWidth, QFont& font) const;
+    static int rowHeightOf(const QPainter& painter);
     void paintHeader(QPainter& painter, const QList<Column>& columns, double scale, int top,
                      int height) const;
     void paintRow(QPainter& painter, const QList<Column>& columns, double scale, int row, int top,
                   int height) const;
     void paintFooter(QPainter& painter, const QList<Column>& columns, double scale, int top,
                      int height) const;
-    int paintPageHeader(QPainter& painter, int width) const;
+    int paintPageHeader(QPainter& painter, int width, const QFont& font) const;
 
     const QTableView& m_grid;
     QStringList m_titleLines;

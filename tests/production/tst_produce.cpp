@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(bill->lineGrid()->lineModel()->rowCount(), 2);
         QCOMPARE(bill->lineGrid()->cellText(0, 4), S("6"));
         QCOMPARE(bill->lineGrid()->cellText(1, 4), S("3"));
-        QCOMPARE(bill->lineGrid()->footerText(6), S("28.50￥"));
+        QCOMPARE(bill->lineGrid()->footerText(6), S("￥28.50"));
         bill->ChkWork->setChecked(true);
         QCOMPARE(bill->labTitle->text(), S("生产拆卸"));
         QCOMPARE(bill->Label11->text(), S("拆卸商品:"));

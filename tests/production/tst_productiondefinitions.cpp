@@ -11,8 +11,11 @@
 #include "support/FailingTrigger.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -52,6 +55,50 @@ class TestProductionDefinitions : public AccountSetCase {
     }
 
 private slots:
+    // A right click on the tree opens its menu where the pointer is, and a
+    // click of the mouse on an item runs it, as the keyboard does.
+    void treeMenuOpensAtThePointerAndTakesClicks_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("onTrade");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("新加 on the root") << S("N4") << false << 1;
+        QTest::newRow("修改 on a trade") << S("N5") << true << 1;
+        QTest::newRow("修改 on the root") << S("N5") << false << 0;
+    }
+    void treeMenuOpensAtThePointerAndTakesClicks() {
+        QFETCH(QString, item);
+        QFETCH(bool, onTrade);
+        QFETCH(int, dialogs);
+        TfrmWorkSpecial trades;
+        trades.SetPage(0);
+        runTradeDialog(trades, TfrmWorkSpecial::AddTag, S("钳工"), QString());
+        trades.move(200, 150);
+        trades.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&trades));
+        QTreeWidgetItem* node = onTrade ? trades.rootNode()->child(0) : trades.rootNode();
+        QWidget* viewport = trades.tvWorkType->viewport();
+        const QPoint at = trades.tvWorkType->visualItemRect(node).center();
+        const QPoint pointer = viewport->mapToGlobal(at);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, pointer);
+        QApplication::sendEvent(viewport, &rightClick);
+        auto* menu = trades.findChild<QMenu*>(S("pmWorkType"));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), pointer);
+        QCOMPARE(trades.tvWorkType->currentItem(), node);
+        int shown = 0;
+        ModalRunner::setInterceptor([&shown](QDialog& dialog) {
+            if (qobject_cast<TfrmSubWorkType*>(&dialog))
+                ++shown;
+            return int(QDialog::Rejected);
+        });
+        QAction* action = menu->findChild<QAction*>(item);
+        QVERIFY(action);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        ModalRunner::setInterceptor({});
+        QCOMPARE(shown, dialogs);
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
     void tradesAreAddedChangedAndDeleted() {
         TfrmWorkSpecial trades;
         trades.SetPage(0);

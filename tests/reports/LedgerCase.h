@@ -105,6 +105,20 @@ protected:
         QFile log(TdmPublic::errorLogPath());
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
+    // The words of a PDF as pdftotext sets them apart, compatibility forms
+    // of the Chinese glyphs folded back.
+    static QStringList pdfWords(const QString& pdf) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        text.waitForFinished(30000);
+        const QString html = QString::fromUtf8(text.readAllStandardOutput());
+        static const QRegularExpression word(QStringLiteral("<word [^>]*>([^<]*)<"));
+        QStringList words;
+        for (auto it = word.globalMatch(html); it.hasNext();)
+            words << it.next().captured(1).normalized(QString::NormalizationForm_KC);
+        return words;
+    }
     static QString pdfText(const QString& pdf) {
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

@@ -148,6 +148,47 @@ private slots:
         QCOMPARE(window->model()->columnCount(), 4 + 4 * 3);
     }
 
+    // A range of more years than one list lays out is refused with a
+    // message before any statement runs, and the list stays as it was; a
+    // hundred years still lay out, a column a quarter.
+    void longRangesAreRefusedBeforeTheQuery_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a hundred years") << S("1925") << S("2024") << false;
+        QTest::newRow("a hundred and one years") << S("1924") << S("2024") << true;
+        QTest::newRow("several hundred years") << S("1600") << S("2024") << true;
+        QTest::newRow("to the last year a field takes") << S("2024") << S("9999") << true;
+    }
+    void longRangesAreRefusedBeforeTheQuery() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, refused);
+        importedSale(801, QDate(2024, 5, 20), "70");
+        auto* window = open(S("2024"), S("2024"));
+        QVERIFY(window);
+        prompt->clear();
+        window->edtFrom->setText(from);
+        window->edtTo->setText(to);
+        if (refused) {
+            // Nothing reaches the database: a statement would fail without its table.
+            bool ran = true;
+            const QString logged =
+                loggedWithout("tabSaleSub", [&] { ran = window->Recalculate(); });
+            QVERIFY(!ran);
+            QVERIFY2(logged.isEmpty(), qPrintable(logged.left(200)));
+            QCOMPARE(prompt->lastText(), S("年份范围过大：一次最多统计 100 年，请缩小年份范围。"));
+            QCOMPARE(window->model()->columnCount(), 8);
+            QCOMPARE(cell(*window, 0, "2024年2季度"), Money::fromInt(70));
+        } else {
+            QVERIFY(window->Recalculate());
+            QVERIFY(prompt->texts().isEmpty());
+            QCOMPARE(window->model()->columnCount(), 4 + 4 * 100);
+            QCOMPARE(cell(*window, 0, "2024年2季度"), Money::fromInt(70));
+            QCOMPARE(cell(*window, 0, "1925年1季度"), Money());
+        }
+    }
+
     // A failing statement leaves no figures and its line in Bak.Txt, with
     // nothing said on screen.
     void failingStatementLeavesNoFigures() {

@@ -409,6 +409,52 @@ private slots:
                               S("2024-03-12 1.00/1.00")}));
     }
 
+    // A long range draws its points at once; one of more points than a
+    // curve can show (to the last day a date field takes) is refused with a
+    // message before anything is read, and the last curve stays.
+    void longRangesDrawOrAreRefused_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("points"); // 0: refused
+        QTest::newRow("seventy-six years in weeks")
+            << QDate(2000, 1, 1) << QDate(2075, 12, 31) << 7 << 3967;
+        QTest::newRow("ten thousand points")
+            << QDate(2000, 1, 1) << QDate(2000, 1, 1).addDays(9999) << 1 << 10000;
+        QTest::newRow("one point more")
+            << QDate(2000, 1, 1) << QDate(2000, 1, 1).addDays(10000) << 1 << 0;
+        QTest::newRow("to the last day in weeks")
+            << QDate(2026, 12, 1) << QDate(9999, 12, 31) << 7 << 0;
+        QTest::newRow("to the last day in hundred-day steps")
+            << QDate(2026, 12, 1) << QDate(9999, 12, 31) << 100 << 0;
+    }
+    void longRangesDrawOrAreRefused() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, period);
+        QFETCH(int, points);
+        saleLine(1, S("XS-1"), QDate(2024, 3, 12), 31, -2, 0, 5, 10);
+        TfrmDuctPrice window;
+        window.Analyse(31, {}, 1, QDate(2024, 3, 12), QDate(2024, 3, 13));
+        QCOMPARE(window.points().size(), 2);
+        prompt->clear();
+        window.Analyse(31, {}, period, from, to);
+        if (points == 0) {
+            QCOMPARE(prompt->lastText(), S("分析的时间范围过长：每 %1 天一个点，最多 10000 "
+                                           "个点。请缩短分析时间或加大分析周期。")
+                                             .arg(period));
+            QCOMPARE(window.days().size(), 2);
+            QCOMPARE(texts(window.points()),
+                     (QStringList{S("2024-03-12 5.00/10.00"), S("2024-03-13 5.00/10.00")}));
+            QCOMPARE(window.table()->model()->rowCount(), 2);
+        } else {
+            QVERIFY(prompt->texts().isEmpty());
+            QCOMPARE(window.points().size(), points);
+            QCOMPARE(window.table()->model()->rowCount(), points);
+            QCOMPARE(window.chart()->drawnValues(0).size(), points);
+        }
+    }
+
     void conditionsDialogBoxesExcludeEachOther() {
         TfrmAlyPrice dialog;
         QVERIFY(!dialog.productButton()->isEnabled() && !dialog.typeButton()->isEnabled());

@@ -140,6 +140,35 @@ private slots:
         QCOMPARE(footer(*history, "Amount"), S("￥10.00"));
     }
 
+    // The person column names the person: a document saved without one
+    // ("-1") shows nothing, an ID without a staff row shows as it was
+    // saved (an account's own name).
+    void personColumnNamesThePerson_data() {
+        QTest::addColumn<int>("doc");
+        QTest::addColumn<QVariant>("man");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("sale without a salesman") << 5 << QVariant(S("-1")) << QString();
+        QTest::newRow("production bill without a worker") << 7 << QVariant(S("-1")) << QString();
+        QTest::newRow("receipt without a person") << 6 << QVariant(S("-1")) << QString();
+        QTest::newRow("purchase with none at all") << 1 << QVariant() << QString();
+        QTest::newRow("sale by a staff member") << 5 << QVariant(S("M01")) << S("王五");
+        QTest::newRow("payment by an account") << 2 << QVariant(S("admin")) << S("admin");
+    }
+    void personColumnNamesThePerson() {
+        QFETCH(int, doc);
+        QFETCH(QVariant, man);
+        QFETCH(QString, shown);
+        QVERIFY(run(dm, S("INSERT INTO tabMan (ManID, ManName) VALUES ('M01', '王五')")));
+        add(Docs[doc], 700, S("D-MAN"), QDate(2024, 3, 5), "10", 201);
+        const QString key = S(Docs[doc].columns).section(QLatin1Char(','), 0, 0);
+        QVERIFY(run(dm, S("UPDATE %1 SET ManID = ? WHERE %2 = 700").arg(S(Docs[doc].table), key),
+                    {man.isValid() ? man : QVariant(QMetaType(QMetaType::QString))}));
+        auto* history = open({S("530")}, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QVERIFY(history);
+        QCOMPARE(history->rowCount(), 1);
+        QCOMPARE(history->cellText(0, "Man"), shown);
+    }
+
     // Rights by type, the cash sale's second right, and the window each
     // type opens with its document.
     void rowsOpenTheirDocuments_data() {

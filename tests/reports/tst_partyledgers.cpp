@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -144,6 +145,80 @@ private slots:
         QVERIFY2(pdfFonts(pdf).contains(S("NotoSerifCJK")), qPrintable(pdfFonts(pdf)));
         const double title = wordHeight(pdf, S("起始日期"));
         QVERIFY2(title > 7 && title < 14, qPrintable(QString::number(title)));
+    }
+
+    // What a clerk prints and exports comes out whole: each date and
+    // document number of the printed ledger reads back from the PDF as the
+    // screen shows it, and the workbook holds the dates as date cells and
+    // the amounts, footer sums too, as numbers.
+    void printedAndExportedValuesStayWhole_data() {
+        QTest::addColumn<bool>("receivables");
+        QTest::addColumn<QList<qint64>>("parties");
+        QTest::newRow("receivables of every client") << true << QList<qint64>{};
+        QTest::newRow("receivables of one client") << true << QList<qint64>{21};
+        QTest::newRow("payables of one supplier") << false << QList<qint64>{11};
+    }
+    void printedAndExportedValuesStayWhole() {
+        QFETCH(bool, receivables);
+        QFETCH(QList<qint64>, parties);
+        purchases();
+        sales();
+        QVERIFY(sale(dm, 7, S("XS-20240316-0001"), S("2024-03-16"), 21, "123456.78", 16));
+        QVERIFY(purchase(dm, 7, S("JH-20240316-0001"), S("2024-03-16"), 11, "123456.78", 16));
+        TfrmSldRecSub recLedger;
+        TfrmSldPaySub payLedger;
+        PartyLedger& ledger = receivables ? static_cast<PartyLedger&>(recLedger)
+                                          : static_cast<PartyLedger&>(payLedger);
+        ledger.ShowParty(parties, QString(), March1, March31);
+        ledger.FetchAllRows();
+        QVERIFY(ledger.rowCount() > 3);
+        QTemporaryDir folder;
+
+        const QString pdf = folder.filePath(S("ledger.pdf"));
+        QVERIFY(ledger.SavePdf(pdf));
+        const QStringList words = pdfWords(pdf);
+        QVERIFY(!words.isEmpty());
+        for (int row = 0; row < ledger.rowCount(); ++row)
+            for (const char* field : {"RowDate", "BillNo", "DebitAmount", "Balance"}) {
+                const QString shown =
+                    ledger.cellText(row, field).normalized(QString::NormalizationForm_KC);
+                if (!shown.isEmpty())
+                    QVERIFY2(words.contains(shown),
+                             qPrintable(shown + S(" not in ") + words.join(QLatin1Char('|'))));
+            }
+
+        const QString path = folder.filePath(S("out.xlsx"));
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(path, &offered));
+        ledger.tbSaveToXlsClick();
+        ModalRunner::setInterceptor({});
+        const QJsonArray rows = ReadWorkbookCells(path);
+        QCOMPARE(rows.size(), ledger.rowCount() + 2); // captions, rows, footer
+        const int date = ledger.columnOf("RowDate");
+        const QList<int> amounts{ledger.columnOf("DebitAmount"), ledger.columnOf("CreditAmount"),
+                                 ledger.columnOf("Balance")};
+        for (int row = 0; row < ledger.rowCount(); ++row) {
+            const QJsonArray cells = rows[row + 1].toArray();
+            const QJsonObject day = cells[date].toObject();
+            QVERIFY2(day[S("date")].toBool(),
+                     qPrintable(S("row %1 ").arg(row) + day[S("format")].toString()));
+            QVERIFY(day[S("format")].toString().contains(S("yy")));
+            QCOMPARE(day[S("value")].toString(), ledger.cellText(row, "RowDate"));
+            for (int column : amounts) {
+                const QJsonObject amount = cells[column].toObject();
+                if (!ledger.cellText(row, ledger.layoutOf().columns[column].field).isEmpty())
+                    QVERIFY2(amount[S("number")].toBool(),
+                             qPrintable(S("row %1 column %2").arg(row).arg(column)));
+            }
+        }
+        const QJsonArray footers = rows.last().toArray();
+        for (int column : amounts.mid(0, 2)) {
+            const QJsonObject sum = footers[column].toObject();
+            QVERIFY2(sum[S("number")].toBool(), qPrintable(sum[S("value")].toString()));
+            QCOMPARE(
+                DisplayFormat::format(MoneyFormat, Money::fromDouble(sum[S("value")].toDouble())),
+                footer(ledger, ledger.layoutOf().columns[column].field));
+        }
     }
 
     void unwritableExportSaysWhyAndLeavesNoFile_data() {

@@ -305,6 +305,43 @@ private slots:
                      want[i].startsWith(QLatin1Char('-')) && !(mode == 3 && i == 0));
     }
 
+    // The product summary and the receivables ledger of every client sum
+    // their whole period for their footers: their first page shows before
+    // those, which follow as soon as the window is idle. A chosen client's
+    // ledger reads its footers with its rows.
+    void firstPageShowsBeforeTheFooters_data() {
+        QTest::addColumn<int>("window"); // 0 product summary, 1 every client, 2 one client
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("later");
+        QTest::newRow("product summary") << 0 << S("记录为: %1") << true;
+        QTest::newRow("receivables of every client") << 1 << S("合计: %1 项") << true;
+        QTest::newRow("receivables of one client") << 2 << S("合计: %1 项") << false;
+    }
+    void firstPageShowsBeforeTheFooters() {
+        QFETCH(int, window);
+        QFETCH(QString, count);
+        QFETCH(bool, later);
+        sales();
+        stock();
+        TfrmSldRecSub receivables;
+        LedgerWindow* ledger = &receivables;
+        const char* counted = "RowDate";
+        if (window == 0) {
+            TfrmSldPaySum* goods = openSummary(2);
+            goods->ApplyConditions(march());
+            ledger = goods;
+            counted = "ProductNo";
+        } else {
+            receivables.ShowParty(window == 1 ? QList<qint64>{} : QList<qint64>{21}, QString(),
+                                  March1, March31);
+        }
+        QVERIFY(ledger->rowCount() > 1);
+        const int column = ledger->columnOf(counted);
+        QCOMPARE(ledger->grid()->footerText(column).isEmpty(), later);
+        QTest::qWait(0);
+        QCOMPARE(ledger->grid()->footerText(column), count.arg(ledger->rowCount()));
+    }
+
     void countsAndFooters() {
         purchases();
         stock();

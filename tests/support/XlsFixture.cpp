@@ -79,3 +79,22 @@ QJsonArray ReadWorkbookRows(const QString& path) {
     python.waitForFinished(30000);
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
+
+QJsonArray ReadWorkbookCells(const QString& path) {
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import datetime, json, sys, openpyxl\n"
+                        "def shown(v):\n"
+                        "    if v.time() == datetime.time(0):\n"
+                        "        return v.strftime('%Y-%m-%d')\n"
+                        "    return v.strftime('%Y-%m-%d %H:%M:%S')\n"
+                        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                        "print(json.dumps([[{'value': c.value, 'date': c.is_date, 'number': "
+                        "c.data_type in ('n', 'd') and c.value is not None, 'format': "
+                        "c.number_format} for c in r] for r in ws.iter_rows()], default=shown))\n"),
+         path});
+    python.waitForFinished(30000);
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}

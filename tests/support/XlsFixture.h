@@ -20,3 +20,10 @@ inline bool WriteXlsFixture(const QString& path, const QList<QVariantList>& rows
 // active sheet, each cell's value (numbers as numbers, dates as "yyyy-MM-dd",
 // with " HH:mm:ss" when not midnight). Empty when unreadable.
 QJsonArray ReadWorkbookRows(const QString& path);
+
+// Each cell of the active sheet as the spreadsheet program holds it, one
+// array per row: {"value": the value (dates as "yyyy-MM-dd", with
+// " HH:mm:ss" when not midnight), "date": whether it is a date cell,
+// "number": whether it holds a number (a date does), "format": its number
+// format}. Empty when unreadable.
+QJsonArray ReadWorkbookCells(const QString& path);

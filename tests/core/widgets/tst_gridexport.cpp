@@ -212,7 +212,8 @@ private slots:
         QCOMPARE(rows[2].toArray(), (QJsonArray{QJsonValue(), S("'; DROP TABLE x; --"), -2.25}));
         QCOMPARE(rows[3].toArray(), (QJsonArray{S(" √"), S("100% \"引号\" =1+1"), QJsonValue()}));
         QCOMPARE(rows[4].toArray(), (QJsonArray{S("7"), Long255, 0}));
-        QCOMPARE(rows[5].toArray(), (QJsonArray{QJsonValue(), S("记录为: 4"), S("￥1,232.25")}));
+        // A footer's sum is a number in its shown format; a count with its words is text.
+        QCOMPARE(rows[5].toArray(), (QJsonArray{QJsonValue(), S("记录为: 4"), 1232.25}));
         QCOMPARE(format, S("\"￥\"#,##0.00;-\"￥\"#,##0.00"));
     }
 
@@ -229,6 +230,13 @@ private slots:
             << S("date:2026-12-15T09:30:05");
         QTest::newRow("date value")
             << QVariant(QDate(2024, 2, 29)) << S("2024-02-29") << S("date:2024-02-29T00:00:00");
+        QTest::newRow("date text")
+            << QVariant(S("2026-12-16")) << S("2026-12-16") << S("date:2026-12-16T00:00:00");
+        QTest::newRow("date-time text")
+            << QVariant(S("2026-12-16 08:15:00")) << S("2026-12-16 08:15:00")
+            << S("date:2026-12-16T08:15:00");
+        QTest::newRow("date text that is no date")
+            << QVariant(S("2026-02-30")) << S("2026-02-30") << S("2026-02-30");
         QTest::newRow("shown as something else")
             << QVariant(S("2026-12-15 00:00:00")) << S("十二月") << S("十二月");
         QTest::newRow("not a date") << QVariant(S("2026-13-45 00:00:00"))
