@@ -62,10 +62,10 @@ using TestRows::S;
 //     been spent since is neither deleted nor reversed (the balance would go
 //     below 0).
 inline constexpr bool StaleMendMerged = false;
-inline constexpr bool CapsMendMerged = false;
+inline constexpr bool CapsMendMerged = true;
 inline constexpr bool SettledMendMerged = false;
-inline constexpr bool ReturnsMendMerged = false;
-inline constexpr bool SpentMendMerged = false;
+inline constexpr bool ReturnsMendMerged = true;
+inline constexpr bool SpentMendMerged = true;
 
 enum class Mend { Stale, Caps, Settled, Returns, Spent };
 
@@ -174,6 +174,8 @@ public:
     // Whether a run that took a kind proved something about it: a step of
     // the kind was applied, or for a kind to be refused, refused.
     bool ran(const QString& kind) const;
+    // The same over the outcomes of several runs.
+    static bool ranIn(const QMap<QString, QPair<int, int>>& outcomes, const QString& kind);
 
 private:
     // Steps.

@@ -34,7 +34,7 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"delete payment", 2, &Run::deletePayment},
         {"new sales invoice", 4, &Run::newSalesInvoice},
         {"new purchase invoice", 3, &Run::newPurchaseInvoice},
-        {"one bill invoiced in two windows in turn", 2, &Run::invoiceTwiceInTurn, Mend::Caps, true},
+        {"one bill invoiced in two windows in turn", 2, &Run::invoiceTwiceInTurn, Mend::Caps},
         {"delete invoice", 2, &Run::deleteInvoice},
         {"new advance receipt or prepayment", 4, &Run::newAdvance},
         {"reverse document", 4, &Run::reverse},

@@ -166,10 +166,13 @@ inline QStringList Run::activeKinds() {
 }
 
 inline bool Run::ran(const QString& kind) const {
+    return ranIn(m_outcomes, kind);
+}
+
+inline bool Run::ranIn(const QMap<QString, QPair<int, int>>& outcomes, const QString& kind) {
     for (const StepKind& k : StepKinds())
         if (QString::fromUtf8(k.name) == kind)
-            return k.refusedOnly ? m_outcomes.value(kind).second > 0
-                                 : m_outcomes.value(kind).first > 0;
+            return k.refusedOnly ? outcomes.value(kind).second > 0 : outcomes.value(kind).first > 0;
     return false;
 }
 

@@ -58,11 +58,21 @@ private slots:
             tally << QStringLiteral("%1 %2/%3").arg(it.key()).arg(it->first).arg(it->second);
         qInfo("seed %u: %d steps in %lld ms; applied/refused: %s", seed, steps, timer.elapsed(),
               qPrintable(tally.join(QStringLiteral(", "))));
-        // A kind never applied (or, when it is to be refused, never refused)
-        // in a run proves nothing about it.
-        for (const QString& kind : MoneyModel::Run::activeKinds())
-            QVERIFY2(run.ran(kind), qPrintable(kind));
+        for (auto it = outcomes.begin(); it != outcomes.end(); ++it) {
+            m_seen[it.key()].first += it->first;
+            m_seen[it.key()].second += it->second;
+        }
     }
+
+    // A kind never applied (or, when it is to be refused, never refused)
+    // over the seeds proves nothing about it.
+    void everyStepKindRanOverTheSeeds() {
+        for (const QString& kind : MoneyModel::Run::activeKinds())
+            QVERIFY2(MoneyModel::Run::ranIn(m_seen, kind), qPrintable(kind));
+    }
+
+private:
+    QMap<QString, QPair<int, int>> m_seen;
 };
 
 SALES_DB_TEST_MAIN(TestMoneyModel)

@@ -146,7 +146,8 @@ private slots:
     }
 
     // "导出到EXCEL" once the footers are in: captions, a hostile name
-    // verbatim, prices and stock as numbers, the footer figures last.
+    // verbatim, prices and stock as numbers, the footer figures last (sums
+    // as numbers).
     void exportReadsBackInExcel() {
         QVERIFY(StoreFixture::addProduct(f.dm, 7, S("1")));
         QVERIFY(StoreFixture::addProduct(f.dm, 8, S("1")));
@@ -169,7 +170,8 @@ private slots:
         QCOMPARE(second[captions.indexOf(S("当前数量"))].toDouble(), 6.5);
         const QJsonArray footer = rows[3].toArray();
         QCOMPARE(footer[0].toString(), S("记录为: 2"));
-        QCOMPARE(footer[captions.indexOf(S("销售价"))].toString(), S("￥25.00"));
+        // The footer's sum is a number cell too, in the format it shows.
+        QCOMPARE(footer[captions.indexOf(S("销售价"))].toDouble(), 25.0);
     }
 
     void gridShowsStockWithoutReversedLines() {
