@@ -359,7 +359,8 @@ private slots:
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].toArray()[0].toString(), S("日期"));
         QCOMPARE(rows[2].toArray()[4].toVariant().toString(), S("4"));
-        QCOMPARE(rows[3].toArray()[5].toVariant().toString(), S("8.00"));
+        // The fee footer's sum is a number cell.
+        QCOMPARE(rows[3].toArray()[5].toDouble(), 8.0);
     }
 
     void screenshots() {
