@@ -256,8 +256,10 @@ bool SaleBillDocument::resettle(DocumentController& controller) {
     // raised total opens it again, a lowered one may settle it, and none may
     // fall below what was received.
     QString refusal;
+    // What invoices gave it likewise decides its invoiced flag.
     if (SettledFlags::Resettle(m_dm, SettledFlags::SalesReceipts, header.SaleID,
-                               header.FinFlag != loadedFinFlag, &refusal))
+                               header.FinFlag != loadedFinFlag, &refusal) &&
+        SettledFlags::Resettle(m_dm, SettledFlags::SalesInvoices, header.SaleID, false, &refusal))
         return true;
     if (!refusal.isEmpty())
         controller.setFailureText(refusal);

@@ -309,8 +309,11 @@ bool StockBillDocument::resettle(DocumentController& controller) {
     // raised total opens it again, a lowered one may settle it, and none may
     // fall below what was paid.
     QString refusal;
+    // What invoices gave it likewise decides its invoiced flag.
     if (SettledFlags::Resettle(m_dm, SettledFlags::PurchasePayments, header.ComeInID,
-                               header.FinFlag != loadedFinFlag, &refusal))
+                               header.FinFlag != loadedFinFlag, &refusal) &&
+        SettledFlags::Resettle(m_dm, SettledFlags::PurchaseInvoices, header.ComeInID, false,
+                               &refusal))
         return true;
     if (!refusal.isEmpty())
         controller.setFailureText(refusal);

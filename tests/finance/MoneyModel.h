@@ -63,7 +63,7 @@ using TestRows::S;
 //     below 0).
 inline constexpr bool StaleMendMerged = false;
 inline constexpr bool CapsMendMerged = true;
-inline constexpr bool SettledMendMerged = false;
+inline constexpr bool SettledMendMerged = true;
 inline constexpr bool ReturnsMendMerged = true;
 inline constexpr bool SpentMendMerged = true;
 
