@@ -9,6 +9,7 @@
 
 #include "finance/MoneyModelDocs.h"
 #include "support/AccountSetCase.h"
+#include "support/ModelRunEnvironment.h"
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -16,25 +17,14 @@
 class TestMoneyModel : public AccountSetCase {
     Q_OBJECT
 
-    static quint32 seedFromEnvironment(quint32 fallback) {
-        bool ok = false;
-        const quint32 seed = qEnvironmentVariable("SALES_MODEL_SEED").toUInt(&ok);
-        return ok ? seed : fallback;
-    }
-    static int stepsFromEnvironment(int fallback) {
-        bool ok = false;
-        const int steps = qEnvironmentVariableIntValue("SALES_MODEL_STEPS", &ok);
-        return ok && steps > 0 ? steps : fallback;
-    }
-
 private slots:
     void randomStepsKeepTheMoneyTrue_data() {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
         // Fixed seeds, so a failure in CI replays here.
-        QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(500);
+        QTest::newRow("seed 1") << ModelRunEnvironment::seed(1) << ModelRunEnvironment::steps(500);
         QTest::newRow("seed 20261216")
-            << seedFromEnvironment(20261216) << stepsFromEnvironment(500);
+            << ModelRunEnvironment::seed(20261216) << ModelRunEnvironment::steps(500);
     }
     void randomStepsKeepTheMoneyTrue() {
         QFETCH(quint32, seed);

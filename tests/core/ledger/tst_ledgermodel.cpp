@@ -13,6 +13,7 @@
 
 #include "core/ledger/LedgerModelSteps.h"
 #include "support/AccountSetCase.h"
+#include "support/ModelRunEnvironment.h"
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -22,26 +23,15 @@ class TestLedgerModel : public AccountSetCase {
     // Applied and refused steps per kind over the seeds run so far.
     QMap<QString, QPair<int, int>> seen;
 
-    static quint32 seedFromEnvironment(quint32 fallback) {
-        bool ok = false;
-        const quint32 seed = qEnvironmentVariable("SALES_MODEL_SEED").toUInt(&ok);
-        return ok ? seed : fallback;
-    }
-    static int stepsFromEnvironment(int fallback) {
-        bool ok = false;
-        const int steps = qEnvironmentVariableIntValue("SALES_MODEL_STEPS", &ok);
-        return ok && steps > 0 ? steps : fallback;
-    }
-
 private slots:
     void randomStepsKeepTheLedgerTrue_data() {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
         // Fixed seeds, so a failure in CI replays here; the run's own seed
         // comes in through the environment.
-        QTest::newRow("seed 1") << seedFromEnvironment(1) << stepsFromEnvironment(1000);
+        QTest::newRow("seed 1") << ModelRunEnvironment::seed(1) << ModelRunEnvironment::steps(1000);
         QTest::newRow("seed 20261215")
-            << seedFromEnvironment(20261215) << stepsFromEnvironment(1000);
+            << ModelRunEnvironment::seed(20261215) << ModelRunEnvironment::steps(1000);
     }
     void randomStepsKeepTheLedgerTrue() {
         QFETCH(quint32, seed);
