@@ -61,7 +61,7 @@ using TestRows::S;
 //   spent: a document whose surplus or refund went into a balance that has
 //     been spent since is neither deleted nor reversed (the balance would go
 //     below 0).
-inline constexpr bool StaleMendMerged = false;
+inline constexpr bool StaleMendMerged = true;
 inline constexpr bool CapsMendMerged = true;
 inline constexpr bool SettledMendMerged = true;
 inline constexpr bool ReturnsMendMerged = true;
@@ -242,6 +242,12 @@ private:
     // Said when a step took back a document whose balance was spent.
     void expectRefusalIfSpent(const Doc& doc, const std::map<qint64, Money>& held);
     bool runSave(TdmPublic& dm, const std::function<DocumentAction(DocumentController&)>& make);
+    // Clerk A's window on a stored document: it remembers the document as
+    // loaded now, before another clerk acts, as an open window does.
+    std::unique_ptr<DocumentController> openWindow(const QString& table, const QString& id);
+    // The save of the window's button: the stored document is checked again.
+    bool saveFromWindow(DocumentController& window,
+                        const std::function<DocumentAction(DocumentController&)>& make);
     bool prepareSalesWindow(SalesBillFrame& window, qint64 client);
     tagSaleSub saleLine(qint64 product, int quantity) const;
     tagComeInSub goodsLine(qint64 product, int quantity) const;

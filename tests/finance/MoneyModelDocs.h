@@ -93,6 +93,20 @@ inline bool Run::runSave(TdmPublic& dm,
     return controller.run(make(controller));
 }
 
+inline std::unique_ptr<DocumentController> Run::openWindow(const QString& table,
+                                                           const QString& id) {
+    auto controller = std::make_unique<DocumentController>(m_dm);
+    controller->setStoredRow([table, id] { return DocumentHeaderRow{table, S("ID"), id}; });
+    controller->takeSnapshot();
+    return controller;
+}
+
+inline bool Run::saveFromWindow(DocumentController& window,
+                                const std::function<DocumentAction(DocumentController&)>& make) {
+    window.setSaveAction(make(window));
+    return window.save();
+}
+
 inline bool Run::prepareSalesWindow(SalesBillFrame& window, qint64 client) {
     auto* clients = window.findChild<QComboBox*>(S("pedtClnt"));
     auto* places = window.findChild<QComboBox*>(S("dxpedtPlace"));
@@ -1047,6 +1061,7 @@ inline Outcome Run::staleSaveAfterDelete() {
     std::unique_ptr<ReceiptDocument> receiptA;
     std::unique_ptr<PayDocument> payA;
     std::unique_ptr<InvoiceDocument> invoiceA;
+    std::unique_ptr<DocumentController> windowA;
     bool deleted = false;
     if (doc->kind == Kind::Receipt) {
         receiptA = std::make_unique<ReceiptDocument>(m_dm);
@@ -1054,11 +1069,12 @@ inline Outcome Run::staleSaveAfterDelete() {
         if (!receiptA->load(doc->id) || receiptA->isOffset() || !b.load(doc->id))
             return Outcome::Skipped;
         touchBillsOf(receiptA->alloc.bills, true);
+        windowA = openWindow(S("tabReceive"), doc->id);
         deleted = b.deleteReceipt();
         receiptA->header.Remark = remark;
         saveA = [&] {
-            return runSave(m_dm,
-                           [&](DocumentController& c) { return receiptA->saveAction(c, {}); });
+            return saveFromWindow(
+                *windowA, [&](DocumentController& c) { return receiptA->saveAction(c, {}); });
         };
     } else if (doc->kind == Kind::Payment) {
         payA = std::make_unique<PayDocument>(m_dm);
@@ -1066,10 +1082,12 @@ inline Outcome Run::staleSaveAfterDelete() {
         if (!payA->loadPayment(doc->id) || !b.loadPayment(doc->id))
             return Outcome::Skipped;
         touchBillsOf(payA->bills.bills, false);
+        windowA = openWindow(S("tabPay"), doc->id);
         deleted = b.deletePayment();
         payA->header.Remark = remark;
         saveA = [&] {
-            return runSave(m_dm, [&](DocumentController& c) { return payA->saveAction(c, {}); });
+            return saveFromWindow(*windowA,
+                                  [&](DocumentController& c) { return payA->saveAction(c, {}); });
         };
     } else {
         const auto mode = doc->kind == Kind::SalesInvoice ? InvoiceAllocation::Mode::Sales
@@ -1079,11 +1097,13 @@ inline Outcome Run::staleSaveAfterDelete() {
         if (!invoiceA->load(doc->id) || !b.load(doc->id))
             return Outcome::Skipped;
         touchBillsOf(invoiceA->alloc.bills(), doc->kind == Kind::SalesInvoice);
+        windowA = openWindow(
+            doc->kind == Kind::SalesInvoice ? S("tabInvoice") : S("tabComeInvoice"), doc->id);
         deleted = b.deleteInvoice(QString::number(doc->party));
         invoiceA->header.Remark = remark;
         saveA = [&] {
-            return runSave(m_dm,
-                           [&](DocumentController& c) { return invoiceA->saveAction(c, {}); });
+            return saveFromWindow(
+                *windowA, [&](DocumentController& c) { return invoiceA->saveAction(c, {}); });
         };
     }
     if (!deleted)
@@ -1114,6 +1134,7 @@ inline Outcome Run::staleSaveAfterChange() {
     std::unique_ptr<ReceiptDocument> receiptA;
     std::unique_ptr<PayDocument> payA;
     std::unique_ptr<InvoiceDocument> invoiceA;
+    std::unique_ptr<DocumentController> windowA;
     QString table;
     if (doc->kind == Kind::Receipt) {
         table = S("tabReceive");
@@ -1122,12 +1143,13 @@ inline Outcome Run::staleSaveAfterChange() {
         if (!receiptA->load(doc->id) || receiptA->isOffset() || !b.load(doc->id))
             return Outcome::Skipped;
         touchBillsOf(receiptA->alloc.bills, true);
+        windowA = openWindow(table, doc->id);
         b.header.Remark = remarkB;
         changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
         receiptA->header.Remark = remarkA;
         saveA = [&] {
-            return runSave(m_dm,
-                           [&](DocumentController& c) { return receiptA->saveAction(c, {}); });
+            return saveFromWindow(
+                *windowA, [&](DocumentController& c) { return receiptA->saveAction(c, {}); });
         };
     } else if (doc->kind == Kind::Payment) {
         table = S("tabPay");
@@ -1136,11 +1158,13 @@ inline Outcome Run::staleSaveAfterChange() {
         if (!payA->loadPayment(doc->id) || !b.loadPayment(doc->id))
             return Outcome::Skipped;
         touchBillsOf(payA->bills.bills, false);
+        windowA = openWindow(table, doc->id);
         b.header.Remark = remarkB;
         changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
         payA->header.Remark = remarkA;
         saveA = [&] {
-            return runSave(m_dm, [&](DocumentController& c) { return payA->saveAction(c, {}); });
+            return saveFromWindow(*windowA,
+                                  [&](DocumentController& c) { return payA->saveAction(c, {}); });
         };
     } else {
         const bool sales = doc->kind == Kind::SalesInvoice;
@@ -1152,12 +1176,13 @@ inline Outcome Run::staleSaveAfterChange() {
         if (!invoiceA->load(doc->id) || !b.load(doc->id))
             return Outcome::Skipped;
         touchBillsOf(invoiceA->alloc.bills(), sales);
+        windowA = openWindow(table, doc->id);
         b.header.Remark = remarkB;
         changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
         invoiceA->header.Remark = remarkA;
         saveA = [&] {
-            return runSave(m_dm,
-                           [&](DocumentController& c) { return invoiceA->saveAction(c, {}); });
+            return saveFromWindow(
+                *windowA, [&](DocumentController& c) { return invoiceA->saveAction(c, {}); });
         };
     }
     if (!changed)
