@@ -88,11 +88,28 @@ class TestSettledBills : public AccountSetCase {
             return {};
         return edit(*w, "edtNo")->text();
     }
-    int flagOf(bool sale, const QString& id) {
+    // The flag that `by` sets on the bill: settled, or invoiced.
+    int flagOf(Window by, const QString& id) {
+        const bool invoice = by == Window::SalesInvoice || by == Window::PurchaseInvoice;
+        const QString column = invoice ? S("InvoiceFinFlag") : S("FinFlag");
         return int(count(dm,
-                         sale ? S("SELECT FinFlag FROM tabSales WHERE SaleID = ?")
-                              : S("SELECT FinFlag FROM tabComeIn WHERE ComeInID = ?"),
+                         by == Window::Receipt || by == Window::SalesInvoice
+                             ? S("SELECT %1 FROM tabSales WHERE SaleID = ?").arg(column)
+                             : S("SELECT %1 FROM tabComeIn WHERE ComeInID = ?").arg(column),
                          {id.toLongLong()}));
+    }
+    static QString refusalOf(Window by, const QString& number) {
+        switch (by) {
+        case Window::Receipt:
+            return S("此销售单已由收款单 %1 收款 42.12，金额不能少于已收金额！").arg(number);
+        case Window::Payment:
+            return S("此进货单已由付款单 %1 付款 42.12，金额不能少于已付金额！").arg(number);
+        case Window::SalesInvoice:
+            return S("此销售单已由发票 %1 开票 42.12，金额不能少于已开票金额！").arg(number);
+        case Window::PurchaseInvoice:
+            return S("此进货单已由发票 %1 开票 42.12，金额不能少于已开票金额！").arg(number);
+        }
+        return {};
     }
     Money totalOf(bool sale, const QString& id) {
         return moneyOf(dm,
@@ -122,35 +139,43 @@ private:
     }
 
 private slots:
-    // A bill of 42.12 (4 at 10.53) given `given`, then saved again with the
-    // line at `quantity`: its settled flag follows what was given, a new
-    // receipt or payment offers what is left open, and a total below what
-    // was given is refused naming the document, nothing written.
+    // A bill of 42.12 (4 at 10.53) given `given` by a receipt, payment or
+    // invoice, then saved again with the line at `quantity`: its settled
+    // (invoiced) flag follows what was given, a new document of the same
+    // window offers what is left open, and a total below what was given is
+    // refused naming the document, nothing written.
     void editedBillFollowsWhatWasGiven_data() {
-        QTest::addColumn<bool>("sale");
+        QTest::addColumn<int>("by");
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<int>("flag");      // after the save; -1: refused
         QTest::addColumn<QString>("total"); // stored after the save
         QTest::addColumn<QString>("open");  // offered to a new receipt; empty: not offered
-        for (const bool sale : {true, false}) {
-            const char* kind = sale ? "sales bill " : "goods receipt ";
+        const std::pair<Window, const char*> givers[] = {
+            {Window::Receipt, "sales bill received "},
+            {Window::Payment, "goods receipt paid "},
+            {Window::SalesInvoice, "sales bill invoiced "},
+            {Window::PurchaseInvoice, "goods receipt invoiced "}};
+        for (const auto& [by, kind] : givers) {
             QTest::addRow("%sraised", kind)
-                << sale << S("42.12") << S("6") << 0 << S("63.18") << S("21.06");
-            QTest::addRow("%slowered to what was given", kind)
-                << sale << S("21.06") << S("2") << 1 << S("21.06") << QString();
+                << int(by) << S("42.12") << S("6") << 0 << S("63.18") << S("21.06");
+            // A sales invoice takes a bill by its tick, whole.
+            if (by != Window::SalesInvoice)
+                QTest::addRow("%slowered to what was given", kind)
+                    << int(by) << S("21.06") << S("2") << 1 << S("21.06") << QString();
             QTest::addRow("%slowered below what was given", kind)
-                << sale << S("42.12") << S("2") << -1 << S("42.12") << QString();
+                << int(by) << S("42.12") << S("2") << -1 << S("42.12") << QString();
         }
     }
     void editedBillFollowsWhatWasGiven() {
-        QFETCH(bool, sale);
+        QFETCH(int, by);
         QFETCH(QString, given);
         QFETCH(QString, quantity);
         QFETCH(int, flag);
         QFETCH(QString, total);
         QFETCH(QString, open);
-        const Window settling = sale ? Window::Receipt : Window::Payment;
+        const Window settling = Window(by);
+        const bool sale = settling == Window::Receipt || settling == Window::SalesInvoice;
         const QString party = sale ? S("10") : S("11");
         const int before = given == S("42.12") ? 1 : 0;
         const double changed = quantity.toDouble();
@@ -165,7 +190,7 @@ private slots:
             billId = bill->document().header.SaleID;
             number = settle(settling, party, given.toUtf8().constData());
             QVERIFY2(!number.isEmpty(), qPrintable(prompt->texts().join(S("|"))));
-            QCOMPARE(flagOf(sale, billId), before);
+            QCOMPARE(flagOf(settling, billId), before);
             QVERIFY(bill->LoadBillByID(billId));
             tagSaleSub line = SaleLineOf(*bill->document().lines.row(0));
             line.Quantity = Money::fromDouble(changed);
@@ -182,7 +207,7 @@ private slots:
             billId = bill->document().header.ComeInID;
             number = settle(settling, party, given.toUtf8().constData());
             QVERIFY2(!number.isEmpty(), qPrintable(prompt->texts().join(S("|"))));
-            QCOMPARE(flagOf(sale, billId), before);
+            QCOMPARE(flagOf(settling, billId), before);
             QVERIFY(bill->LoadBillByID(billId));
             QVERIFY(bill->ChangeLine(
                 0, ComeInFixture::receiptLine(ComeInFixture::P, changed, "10.53")));
@@ -196,14 +221,12 @@ private slots:
                          {billId.toLongLong(), sale ? 1 : 0}),
                  Money::fromDouble(saved ? stored : (sale ? -4 : 4)));
         if (!saved) {
-            const QString refusal =
-                sale ? S("此销售单已由收款单 %1 收款 42.12，金额不能少于已收金额！").arg(number)
-                     : S("此进货单已由付款单 %1 付款 42.12，金额不能少于已付金额！").arg(number);
-            QVERIFY2(prompt->said(refusal), qPrintable(prompt->texts().join(S("|"))));
-            QCOMPARE(flagOf(sale, billId), before);
+            QVERIFY2(prompt->said(refusalOf(settling, number)),
+                     qPrintable(prompt->texts().join(S("|"))));
+            QCOMPARE(flagOf(settling, billId), before);
             return;
         }
-        QCOMPARE(flagOf(sale, billId), flag);
+        QCOMPARE(flagOf(settling, billId), flag);
         // What a new receipt (payment) for the party offers of the bill.
         const QString billNo = scalar(dm,
                                       sale ? S("SELECT SaleNO FROM tabSales WHERE SaleID = ?")
