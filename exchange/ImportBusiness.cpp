@@ -400,6 +400,7 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     phases.lap("lines' origins kept");
     if (!recordOrigins(dm, read, &why))
         return {false, why};
+    phases.lap("documents' origins kept");
     for (auto& [aside, incoming] : indexes)
         if (!aside.buildAgain(dm.acnDB, &why))
             return {false, why};

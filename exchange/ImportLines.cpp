@@ -175,13 +175,23 @@ bool numberNewLines(TdmPublic& dm, bool attached, const ExchangeSteps::DocumentK
 }
 
 bool keepLineOrigins(DbConnection& set, int originRow, QString* why) {
+    DataQuery probe(set);
+    if (!probe.run(S("SELECT 1 FROM tabExchangeLine WHERE Origin = ? LIMIT 1"), {originRow}, 1)) {
+        *why = probe.lastErrorText();
+        return false;
+    }
+    // An origin's first file: its lines are new here, and a plain insert
+    // spares each of them the search for a row to update.
+    const bool first = probe.eof();
+    probe.close();
     // A file imported again brings the same lines: they now have new IDs here.
     return RunStatement(set,
                         S("INSERT INTO tabExchangeLine (Origin, OriginID, LineID) SELECT ?, "
                           "OriginID, LineID FROM ") +
                             NewLinesTable +
-                            S(" WHERE 1 = 1 ON CONFLICT (Origin, OriginID) DO UPDATE SET LineID "
-                              "= excluded.LineID"),
+                            (first ? QString()
+                                   : S(" WHERE 1 = 1 ON CONFLICT (Origin, OriginID) DO UPDATE "
+                                       "SET LineID = excluded.LineID")),
                         {originRow}, why);
 }
 

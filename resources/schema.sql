@@ -2125,8 +2125,11 @@ CREATE INDEX IX_TabWork_WholeNo ON TabWork (WholeNo);
 CREATE INDEX IX_TabWork_WrokData ON TabWork (WrokData);
 CREATE UNIQUE INDEX UX_TabGroupMaterial_MaterialNo ON TabGroupMaterial (MaterialNo) WHERE MaterialNo <> '';
 CREATE UNIQUE INDEX UX_tabExchangeOrigin_Identity ON tabExchangeOrigin (Identity);
-CREATE UNIQUE INDEX UX_tabExchangeDoc_Doc ON tabExchangeDoc (DocTable, DocID);
-CREATE UNIQUE INDEX UX_tabExchangeDoc_Origin ON tabExchangeDoc (Origin, DocTable, OriginID) WHERE Origin > 0;
+-- The numbers lead: an import adds a row for each of its documents, all of
+-- one table at a time, and comparing the table's name (case-blind text on
+-- PostgreSQL) first for every row made those inserts slow.
+CREATE UNIQUE INDEX UX_tabExchangeDoc_DocID ON tabExchangeDoc (DocID, DocTable);
+CREATE UNIQUE INDEX UX_tabExchangeDoc_OriginID ON tabExchangeDoc (Origin, OriginID, DocTable) WHERE Origin > 0;
 CREATE INDEX IX_TabGroupMaterial_ProductId ON TabGroupMaterial (ProductId);
 CREATE INDEX IX_TabGroupMaterial_WholeNo ON TabGroupMaterial (WholeNo);
 CREATE INDEX IX_TabGroupMaterielGroup_Group ON TabGroupMaterielGroup (MaterielGroupId);

@@ -94,7 +94,9 @@ const char* const RetiredIndexes[] = {
     "IX_TabStoreDuct_DuctCost", "IX_TabStoreDuct_PID", "IX_TabStoreDuct_RecDate",
     // Numbers are unique per origin now.
     "UX_tabSales_SaleNO", "UX_tabSaleBack_SaleBackNo", "UX_tabComeIn_ComeInNo",
-    "UX_tabComeInBack_ComeInBackNo", "UX_tabCheck_ChkNo", "UX_tabReceive_RecNo", "UX_tabPay_PayNo"};
+    "UX_tabComeInBack_ComeInBackNo", "UX_tabCheck_ChkNo", "UX_tabReceive_RecNo", "UX_tabPay_PayNo",
+    // Now with the numbers leading.
+    "UX_tabExchangeDoc_Doc", "UX_tabExchangeDoc_Origin"};
 
 // The document tables an import fills: each document names its origin.
 const char* const OriginTables[] = {"tabSales",   "tabComeIn", "tabSaleBack", "tabComeInBack",

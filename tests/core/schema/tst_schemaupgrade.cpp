@@ -146,6 +146,32 @@ private slots:
         QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabSales")));
     }
 
+    // A set whose document origins were indexed table name first gets the
+    // indexes with the numbers leading, which still hold a document and an
+    // origin's document once.
+    void documentOriginsAreIndexedNumbersFirst() {
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_tabExchangeDoc_DocID")));
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_tabExchangeDoc_OriginID")));
+        QVERIFY(dm.ExecSql(QStringLiteral(
+            "CREATE UNIQUE INDEX UX_tabExchangeDoc_Doc ON tabExchangeDoc (DocTable, DocID)")));
+        QVERIFY(dm.ExecSql(QStringLiteral("CREATE UNIQUE INDEX UX_tabExchangeDoc_Origin ON "
+                                          "tabExchangeDoc (Origin, DocTable, OriginID) WHERE "
+                                          "Origin > 0")));
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(missingIndexes(), QStringList());
+        const QStringList names = indexNames();
+        QVERIFY(!names.contains(QStringLiteral("ux_tabexchangedoc_doc")));
+        QVERIFY(!names.contains(QStringLiteral("ux_tabexchangedoc_origin")));
+        const QString insert = QStringLiteral("INSERT INTO tabExchangeDoc (DocTable, DocID, "
+                                              "Origin, OriginID) VALUES (?, ?, ?, ?)");
+        QVERIFY(dm.ExecSql(insert, {QStringLiteral("tabSales"), 1, 2, 10}));
+        QVERIFY(dm.ExecSql(insert, {QStringLiteral("tabPay"), 1, 2, 10}));
+        QVERIFY(!dm.ExecSql(insert, {QStringLiteral("tabSales"), 1, 3, 11}));
+        QVERIFY(!dm.ExecSql(insert, {QStringLiteral("tabSales"), 2, 2, 10}));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabExchangeDoc")));
+    }
+
     // The business history of an older set kept only the newest 10,000
     // audited documents: receipts, never audited, were all left out. Its view
     // becomes the script's, which lists them.
