@@ -210,6 +210,19 @@ private:
     Outcome newAdvance();
     Outcome reverse();
     Outcome reverseSaleWithWaitingReturn();
+    // One clerk's copy of a stored receipt, payment or invoice: what its
+    // window would save, delete and touch, whichever kind it is.
+    struct ClerkDocument {
+        std::shared_ptr<void> owner;
+        QString table;
+        QString* remark = nullptr;
+        std::function<void()> touch;
+        std::function<DocumentAction(DocumentController&)> save;
+        std::function<bool()> remove;
+    };
+    // False when the document cannot be loaded, or is a refund offset.
+    bool loadClerkDocument(TdmPublic& dm, const Doc& doc, ClerkDocument& out);
+    static bool isMoneyDocument(const Doc& d);
     Outcome staleSaveAfterDelete();
     Outcome staleSaveAfterChange();
     Outcome staleSaleBillSave();
@@ -228,6 +241,9 @@ private:
     qint64 randomSupplier() { return Suppliers[pick(int(Suppliers.size()))]; }
     Doc* randomDoc(const std::function<bool(const Doc&)>& fits);
     Doc* docById(Kind kind, const QString& id);
+    // The documents of `kind` two clerks stored for `party`, whichever they
+    // were: `statement` reads their ID, number and serial by the party.
+    void adoptStored(Kind kind, const QString& statement, qint64 party);
     // What the documents hold in each party's balance.
     std::map<qint64, Money> balances() const;
     // Taking the document back (delete, reversal) would leave its party's

@@ -73,6 +73,24 @@ inline Doc* Run::docById(Kind kind, const QString& id) {
     return nullptr;
 }
 
+inline void Run::adoptStored(Kind kind, const QString& statement, qint64 party) {
+    DataQuery q(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(q, statement, {party}, 1))
+        return;
+    for (; !q.eof(); q.next()) {
+        if (docById(kind, q.text(0)))
+            continue;
+        Doc doc;
+        doc.kind = kind;
+        doc.id = q.text(0);
+        doc.number = q.text(1);
+        doc.wholeNo = q.text(2);
+        doc.party = party;
+        m_docs << doc;
+        m_docsTouched.insert(doc.wholeNo);
+    }
+}
+
 inline std::map<qint64, Money> Run::balances() const {
     std::map<qint64, Money> held;
     for (const Doc& doc : m_docs)
@@ -1044,76 +1062,79 @@ inline Outcome Run::reverseSaleWithWaitingReturn() {
 
 // ------------------------------------------------------------ stale windows
 
+inline bool Run::loadClerkDocument(TdmPublic& dm, const Doc& doc, ClerkDocument& out) {
+    if (doc.kind == Kind::Receipt) {
+        auto r = std::make_unique<ReceiptDocument>(dm);
+        // A refund offset is saved by the return it sets off, not in this window.
+        if (!r->load(doc.id) || r->isOffset())
+            return false;
+        ReceiptDocument& d = *r;
+        out.table = S("tabReceive");
+        out.remark = &d.header.Remark;
+        out.touch = [this, &d] { touchBillsOf(d.alloc.bills, true); };
+        out.save = [&d](DocumentController& c) { return d.saveAction(c, {}); };
+        out.remove = [&d] { return d.deleteReceipt(); };
+        out.owner = std::move(r);
+        return true;
+    }
+    if (doc.kind == Kind::Payment) {
+        auto p = std::make_unique<PayDocument>(dm);
+        if (!p->loadPayment(doc.id))
+            return false;
+        PayDocument& d = *p;
+        out.table = S("tabPay");
+        out.remark = &d.header.Remark;
+        out.touch = [this, &d] { touchBillsOf(d.bills.bills, false); };
+        out.save = [&d](DocumentController& c) { return d.saveAction(c, {}); };
+        out.remove = [&d] { return d.deletePayment(); };
+        out.owner = std::move(p);
+        return true;
+    }
+    if (doc.kind != Kind::SalesInvoice && doc.kind != Kind::PurchaseInvoice)
+        return false;
+    const bool sales = doc.kind == Kind::SalesInvoice;
+    auto i = std::make_unique<InvoiceDocument>(dm, sales ? InvoiceAllocation::Mode::Sales
+                                                         : InvoiceAllocation::Mode::Purchase);
+    if (!i->load(doc.id))
+        return false;
+    InvoiceDocument& d = *i;
+    out.table = sales ? S("tabInvoice") : S("tabComeInvoice");
+    out.remark = &d.header.Remark;
+    out.touch = [this, &d, sales] { touchBillsOf(d.alloc.bills(), sales); };
+    out.save = [&d](DocumentController& c) { return d.saveAction(c, {}); };
+    out.remove = [&d, party = QString::number(doc.party)] { return d.deleteInvoice(party); };
+    out.owner = std::move(i);
+    return true;
+}
+
+inline bool Run::isMoneyDocument(const Doc& d) {
+    return d.kind == Kind::Receipt || d.kind == Kind::Payment || d.kind == Kind::SalesInvoice ||
+           d.kind == Kind::PurchaseInvoice;
+}
+
 // A receipt, payment or invoice open in clerk A's window; clerk B deletes it
 // (or, below, changes it); A changes the remark and saves: refused.
 inline Outcome Run::staleSaveAfterDelete() {
     // Clerk B's delete is no step of its own: it keeps clear of a spent balance.
     const std::map<qint64, Money> held = balances();
-    Doc* doc = randomDoc([&](const Doc& d) {
-        return (d.kind == Kind::Receipt || d.kind == Kind::Payment ||
-                d.kind == Kind::SalesInvoice || d.kind == Kind::PurchaseInvoice) &&
-               !spent(d, held);
-    });
+    Doc* doc = randomDoc([&](const Doc& d) { return isMoneyDocument(d) && !spent(d, held); });
     if (!doc)
         return Outcome::Skipped;
-    const QString remark = S("A 改 %1").arg(m_steps);
-    std::function<bool()> saveA;
-    std::unique_ptr<ReceiptDocument> receiptA;
-    std::unique_ptr<PayDocument> payA;
-    std::unique_ptr<InvoiceDocument> invoiceA;
-    std::unique_ptr<DocumentController> windowA;
-    bool deleted = false;
-    if (doc->kind == Kind::Receipt) {
-        receiptA = std::make_unique<ReceiptDocument>(m_dm);
-        ReceiptDocument b(m_other);
-        if (!receiptA->load(doc->id) || receiptA->isOffset() || !b.load(doc->id))
-            return Outcome::Skipped;
-        touchBillsOf(receiptA->alloc.bills, true);
-        windowA = openWindow(S("tabReceive"), doc->id);
-        deleted = b.deleteReceipt();
-        receiptA->header.Remark = remark;
-        saveA = [&] {
-            return saveFromWindow(
-                *windowA, [&](DocumentController& c) { return receiptA->saveAction(c, {}); });
-        };
-    } else if (doc->kind == Kind::Payment) {
-        payA = std::make_unique<PayDocument>(m_dm);
-        PayDocument b(m_other);
-        if (!payA->loadPayment(doc->id) || !b.loadPayment(doc->id))
-            return Outcome::Skipped;
-        touchBillsOf(payA->bills.bills, false);
-        windowA = openWindow(S("tabPay"), doc->id);
-        deleted = b.deletePayment();
-        payA->header.Remark = remark;
-        saveA = [&] {
-            return saveFromWindow(*windowA,
-                                  [&](DocumentController& c) { return payA->saveAction(c, {}); });
-        };
-    } else {
-        const auto mode = doc->kind == Kind::SalesInvoice ? InvoiceAllocation::Mode::Sales
-                                                          : InvoiceAllocation::Mode::Purchase;
-        invoiceA = std::make_unique<InvoiceDocument>(m_dm, mode);
-        InvoiceDocument b(m_other, mode);
-        if (!invoiceA->load(doc->id) || !b.load(doc->id))
-            return Outcome::Skipped;
-        touchBillsOf(invoiceA->alloc.bills(), doc->kind == Kind::SalesInvoice);
-        windowA = openWindow(
-            doc->kind == Kind::SalesInvoice ? S("tabInvoice") : S("tabComeInvoice"), doc->id);
-        deleted = b.deleteInvoice(QString::number(doc->party));
-        invoiceA->header.Remark = remark;
-        saveA = [&] {
-            return saveFromWindow(
-                *windowA, [&](DocumentController& c) { return invoiceA->saveAction(c, {}); });
-        };
-    }
-    if (!deleted)
+    ClerkDocument a;
+    ClerkDocument b;
+    if (!loadClerkDocument(m_dm, *doc, a) || !loadClerkDocument(m_other, *doc, b))
+        return Outcome::Skipped;
+    a.touch();
+    const auto windowA = openWindow(a.table, doc->id);
+    if (!b.remove())
         return Outcome::Skipped;
     m_current += S(" (%1)").arg(doc->number);
     // Clerk B's delete is done: A's save is the step.
     const QString number = doc->number;
     forget(doc);
+    *a.remark = S("A 改 %1").arg(m_steps);
     m_before = moneySnapshot();
-    if (!saveA())
+    if (!saveFromWindow(*windowA, a.save))
         return Outcome::Refused;
     m_stepFailure =
         S("%1, deleted by another clerk, was saved again from a stale window").arg(number);
@@ -1121,78 +1142,26 @@ inline Outcome Run::staleSaveAfterDelete() {
 }
 
 inline Outcome Run::staleSaveAfterChange() {
-    Doc* doc = randomDoc([](const Doc& d) {
-        return d.kind == Kind::Receipt || d.kind == Kind::Payment || d.kind == Kind::SalesInvoice ||
-               d.kind == Kind::PurchaseInvoice;
-    });
+    Doc* doc = randomDoc([](const Doc& d) { return isMoneyDocument(d); });
     if (!doc)
         return Outcome::Skipped;
-    const QString remarkA = S("A 改 %1").arg(m_steps);
+    ClerkDocument a;
+    ClerkDocument b;
+    if (!loadClerkDocument(m_dm, *doc, a) || !loadClerkDocument(m_other, *doc, b))
+        return Outcome::Skipped;
+    a.touch();
+    const auto windowA = openWindow(a.table, doc->id);
     const QString remarkB = S("B 改 %1").arg(m_steps);
-    bool changed = false;
-    std::function<bool()> saveA;
-    std::unique_ptr<ReceiptDocument> receiptA;
-    std::unique_ptr<PayDocument> payA;
-    std::unique_ptr<InvoiceDocument> invoiceA;
-    std::unique_ptr<DocumentController> windowA;
-    QString table;
-    if (doc->kind == Kind::Receipt) {
-        table = S("tabReceive");
-        receiptA = std::make_unique<ReceiptDocument>(m_dm);
-        ReceiptDocument b(m_other);
-        if (!receiptA->load(doc->id) || receiptA->isOffset() || !b.load(doc->id))
-            return Outcome::Skipped;
-        touchBillsOf(receiptA->alloc.bills, true);
-        windowA = openWindow(table, doc->id);
-        b.header.Remark = remarkB;
-        changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
-        receiptA->header.Remark = remarkA;
-        saveA = [&] {
-            return saveFromWindow(
-                *windowA, [&](DocumentController& c) { return receiptA->saveAction(c, {}); });
-        };
-    } else if (doc->kind == Kind::Payment) {
-        table = S("tabPay");
-        payA = std::make_unique<PayDocument>(m_dm);
-        PayDocument b(m_other);
-        if (!payA->loadPayment(doc->id) || !b.loadPayment(doc->id))
-            return Outcome::Skipped;
-        touchBillsOf(payA->bills.bills, false);
-        windowA = openWindow(table, doc->id);
-        b.header.Remark = remarkB;
-        changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
-        payA->header.Remark = remarkA;
-        saveA = [&] {
-            return saveFromWindow(*windowA,
-                                  [&](DocumentController& c) { return payA->saveAction(c, {}); });
-        };
-    } else {
-        const bool sales = doc->kind == Kind::SalesInvoice;
-        table = sales ? S("tabInvoice") : S("tabComeInvoice");
-        const auto mode =
-            sales ? InvoiceAllocation::Mode::Sales : InvoiceAllocation::Mode::Purchase;
-        invoiceA = std::make_unique<InvoiceDocument>(m_dm, mode);
-        InvoiceDocument b(m_other, mode);
-        if (!invoiceA->load(doc->id) || !b.load(doc->id))
-            return Outcome::Skipped;
-        touchBillsOf(invoiceA->alloc.bills(), sales);
-        windowA = openWindow(table, doc->id);
-        b.header.Remark = remarkB;
-        changed = runSave(m_other, [&](DocumentController& c) { return b.saveAction(c, {}); });
-        invoiceA->header.Remark = remarkA;
-        saveA = [&] {
-            return saveFromWindow(
-                *windowA, [&](DocumentController& c) { return invoiceA->saveAction(c, {}); });
-        };
-    }
-    if (!changed)
+    *b.remark = remarkB;
+    if (!runSave(m_other, b.save))
         return Outcome::Skipped;
     m_current += S(" (%1)").arg(doc->number);
     touchDoc(doc);
+    *a.remark = S("A 改 %1").arg(m_steps);
     m_before = moneySnapshot();
-    const bool saved = saveA();
+    const bool saved = saveFromWindow(*windowA, a.save);
     const QString stored =
-        TestRows::scalar(m_dm, S("SELECT Remark FROM ") + table + S(" WHERE ID = ?"),
+        TestRows::scalar(m_dm, S("SELECT Remark FROM ") + a.table + S(" WHERE ID = ?"),
                          {doc->id.toLongLong()})
             .toString();
     if (saved)
@@ -1341,21 +1310,8 @@ inline Outcome Run::twoClerksReceive() {
     const Outcome outcome = twoClerks(make, &applied);
     if (applied == 2)
         m_stepFailure = S("both clerks received the whole of %1").arg(saleNo);
-    // The receipts the clerks stored, whichever they were.
-    DataQuery q(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(q, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
-                             {client}, 1))
-        for (; !q.eof(); q.next())
-            if (!docById(Kind::Receipt, q.text(0))) {
-                Doc doc;
-                doc.kind = Kind::Receipt;
-                doc.id = q.text(0);
-                doc.number = q.text(1);
-                doc.wholeNo = q.text(2);
-                doc.party = client;
-                m_docs << doc;
-                m_docsTouched.insert(doc.wholeNo);
-            }
+    adoptStored(Kind::Receipt, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
+                client);
     return outcome;
 }
 
@@ -1394,20 +1350,8 @@ inline Outcome Run::twoClerksPay() {
     const Outcome outcome = twoClerks(make, &applied);
     if (applied == 2)
         m_stepFailure = S("both clerks paid the whole of %1").arg(billNo);
-    DataQuery q(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(q, S("SELECT ID, PayNo, WholeNo FROM tabPay WHERE SupplyID = ?"),
-                             {supplier}, 1))
-        for (; !q.eof(); q.next())
-            if (!docById(Kind::Payment, q.text(0))) {
-                Doc doc;
-                doc.kind = Kind::Payment;
-                doc.id = q.text(0);
-                doc.number = q.text(1);
-                doc.wholeNo = q.text(2);
-                doc.party = supplier;
-                m_docs << doc;
-                m_docsTouched.insert(doc.wholeNo);
-            }
+    adoptStored(Kind::Payment, S("SELECT ID, PayNo, WholeNo FROM tabPay WHERE SupplyID = ?"),
+                supplier);
     return outcome;
 }
 
@@ -1444,19 +1388,8 @@ inline Outcome Run::twoClerksInvoice() {
     const Outcome outcome = twoClerks(make, &applied);
     if (applied == 2)
         m_stepFailure = S("both clerks invoiced the whole of %1").arg(saleNo);
-    DataQuery q(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(q, S("SELECT ID, RecNo, WholeNo FROM tabInvoice WHERE ClientID = ?"),
-                             {client}, 1))
-        for (; !q.eof(); q.next())
-            if (!docById(Kind::SalesInvoice, q.text(0))) {
-                Doc doc;
-                doc.kind = Kind::SalesInvoice;
-                doc.id = q.text(0);
-                doc.number = q.text(1);
-                doc.wholeNo = q.text(2);
-                doc.party = client;
-                m_docs << doc;
-            }
+    adoptStored(Kind::SalesInvoice,
+                S("SELECT ID, RecNo, WholeNo FROM tabInvoice WHERE ClientID = ?"), client);
     return outcome;
 }
 
@@ -1505,20 +1438,8 @@ inline Outcome Run::twoClerksSpendBalance() {
     touchSale(other);
     m_current += S(" (client %1, %2 held)").arg(client).arg(held.toString(2));
     const Outcome outcome = twoClerks(make, &applied);
-    DataQuery q(m_dm.acnDB);
-    if (TdmPublic::ExecQuery(q, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
-                             {client}, 1))
-        for (; !q.eof(); q.next())
-            if (!docById(Kind::Receipt, q.text(0))) {
-                Doc doc;
-                doc.kind = Kind::Receipt;
-                doc.id = q.text(0);
-                doc.number = q.text(1);
-                doc.wholeNo = q.text(2);
-                doc.party = client;
-                m_docs << doc;
-                m_docsTouched.insert(doc.wholeNo);
-            }
+    adoptStored(Kind::Receipt, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
+                client);
     return outcome;
 }
 
