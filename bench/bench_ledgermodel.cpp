@@ -1,74 +1,22 @@
 // The long run of the ledger model (tests/core/ledger/LedgerModel.h): by
-// default 100,000 random steps on the backend SALES_TEST_BACKEND names
-// (SQLite unless "postgresql"), checked after every step. Prints the steps
-// per second and the first broken check with its seed. Not part of CI.
-// SALES_MODEL_MENDS, SALES_MODEL_SKIP and SALES_MODEL_TRACE act as in the
-// model test (LedgerModel.h, LedgerModelSteps.h).
+// default 100,000 random steps, checked after every step (ModelLongRun.h).
+// Not part of CI. SALES_MODEL_MENDS, SALES_MODEL_SKIP and SALES_MODEL_TRACE
+// act as in the model test (LedgerModel.h, LedgerModelSteps.h).
 //
 //   build/bench/bench_ledgermodel [steps] [seed]
 
+#include "ModelLongRun.h"
 #include "core/ledger/LedgerModelSteps.h"
-#include "core/platform/PublicDBUnit.h"
-#include "core/platform/Session.h"
-#include "support/TestDatabase.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <cstdio>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("SALES_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const qint64 steps = args.size() > 1 ? args[1].toLongLong() : 100000;
-    const quint32 seed =
-        args.size() > 2 ? args[2].toUInt() : quint32(QDateTime::currentSecsSinceEpoch());
-
-    TdmPublic dm;
-    TestDatabase db;
-    QString error;
-    if (!db.openWithSchema(dm, &error)) {
-        std::printf("cannot open an account set: %s\n", qPrintable(error));
-        return 1;
-    }
-    CurAcct = QStringLiteral("admin");
-    RecordingPrompt prompt;
-    LedgerModel::Run run(dm, db.params(), seed);
-    if (!run.setUp(&error)) {
-        std::printf("set-up failed: %s\n", qPrintable(error));
-        return 1;
-    }
-    const char* backend =
-        TestDatabase::backendUnderTest() == Backend::PostgreSQL ? "PostgreSQL" : "SQLite";
-    QElapsedTimer timer;
-    timer.start();
-    QString failure;
-    bool held = true;
-    while (run.steps() < steps && held) {
-        held = run.step(&failure);
-        if (run.steps() % 1000 == 0) {
-            std::printf("%lld steps, %.1f steps/s\n", run.steps(),
-                        run.steps() * 1000.0 / std::max<qint64>(1, timer.elapsed()));
-            std::fflush(stdout); // a long run is watched through a redirected file
-        }
-    }
-    const double perSecond = run.steps() * 1000.0 / std::max<qint64>(1, timer.elapsed());
-    std::printf("%s, seed %u: %lld steps, %.1f steps per second\n", backend, seed, run.steps(),
-                perSecond);
-    std::printf("applied/refused per kind:\n  %s\n",
+    return ModelLongRun::main<LedgerModel::Run>(
+        argc, argv, 100000, [](const LedgerModel::Run& run) {
+            std::printf(
+                "applied/refused per kind:\n  %s\n",
                 qPrintable(LedgerModel::tally(run.outcomes()).join(QStringLiteral("\n  "))));
-    const QStringList missing = LedgerModel::unproven(run.outcomes());
-    if (!missing.isEmpty())
-        std::printf("kinds never shown as they must be: %s\n",
-                    qPrintable(missing.join(QStringLiteral("; "))));
-    if (held) {
-        std::printf("first broken check: none\n");
-        return 0;
-    }
-    std::printf("first broken check (step %lld): %s\nsteps before it:\n%s\n", run.steps(),
-                qPrintable(failure), qPrintable(run.recentSteps().join(QLatin1Char('\n'))));
-    return 2;
+            const QStringList missing = LedgerModel::unproven(run.outcomes());
+            if (!missing.isEmpty())
+                std::printf("kinds never shown as they must be: %s\n",
+                            qPrintable(missing.join(QStringLiteral("; "))));
+        });
 }
