@@ -405,6 +405,26 @@ enum class Token {
     Comma,
 };
 
+// The text inside the quote that opens at `open`, up to its closing twin
+// (a doubled quote stands for one); the index of the closing quote, or the
+// text's size when it never closes.
+qsizetype readQuoted(const QString& text, qsizetype open, QString* inside) {
+    const QChar quote = text.at(open);
+    qsizetype j = open + 1;
+    while (j < text.size()) {
+        if (text.at(j) == quote) {
+            if (j + 1 < text.size() && text.at(j + 1) == quote) {
+                *inside += quote;
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        *inside += text.at(j++);
+    }
+    return j;
+}
+
 } // namespace
 
 bool statementAllowed(const QString& statement, const QStringList& itemNames, QString* why) {
@@ -576,18 +596,7 @@ QStringList assignedItems(const QString& statement, const QStringList& itemNames
         const QChar c = text.at(i);
         if (c == u'\'' || c == u'"') {
             QString inside;
-            qsizetype j = i + 1;
-            while (j < size) {
-                if (text.at(j) == c) {
-                    if (j + 1 < size && text.at(j + 1) == c) {
-                        inside += c;
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                inside += text.at(j++);
-            }
+            const qsizetype j = readQuoted(text, i, &inside);
             if (c == u'"')
                 take(inside);
             else
@@ -636,18 +645,7 @@ bool textInArithmetic(const QString& statement, const QStringList& textItems) {
             ++i;
         } else if (c == u'\'' || c == u'"') {
             QString inside;
-            qsizetype j = i + 1;
-            while (j < size) {
-                if (text.at(j) == c) {
-                    if (j + 1 < size && text.at(j + 1) == c) {
-                        inside += c;
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                inside += text.at(j++);
-            }
+            const qsizetype j = readQuoted(text, i, &inside);
             tokens << (c == u'"' && texts.contains(asciiLower(inside)) ? Kind::TextItem
                                                                        : Kind::Other);
             i = j + 1;
