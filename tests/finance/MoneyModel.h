@@ -270,6 +270,10 @@ private:
     // Gives a receipt's (payment's) bills parts: one or two bills, each its
     // open amount or part of it. The parts' sum.
     Money giveParts(ReceiptAllocation& alloc);
+    // The row of bill `id` in a settlement list (of that `kind` when named),
+    // when something of it is still open; else -1.
+    static int openRowOf(const QList<tagRecDuctMon>& bills, const QString& id,
+                         std::optional<int> kind = std::nullopt);
     // The overlapping save of two clerks: both pass their checks, the second
     // clerk writes while the first one's transaction is still open.
     // `second` makes the second clerk's action on its own connection.

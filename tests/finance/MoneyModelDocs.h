@@ -176,6 +176,15 @@ inline tagComeInSub Run::goodsLine(qint64 product, int quantity) const {
     return l;
 }
 
+inline int Run::openRowOf(const QList<tagRecDuctMon>& bills, const QString& id,
+                          std::optional<int> kind) {
+    int row = -1;
+    for (int i = 0; i < int(bills.size()); ++i)
+        if (bills[i].SaleID == id && (!kind || bills[i].Kind == *kind))
+            row = i;
+    return row >= 0 && bills[row].open() > Money() ? row : -1;
+}
+
 inline Money Run::giveParts(ReceiptAllocation& alloc) {
     QList<int> open;
     for (int i = 0; i < int(alloc.bills.size()); ++i)
@@ -1288,11 +1297,8 @@ inline Outcome Run::twoClerksReceive() {
         auto r = std::make_unique<ReceiptDocument>(dm);
         if (!r->startNew(QString::number(client), QDate::currentDate()))
             return false;
-        int bill = -1;
-        for (int i = 0; i < int(r->alloc.bills.size()); ++i)
-            if (r->alloc.bills[i].SaleID == saleId)
-                bill = i;
-        if (bill < 0 || !(r->alloc.bills[bill].open() > Money()))
+        const int bill = openRowOf(r->alloc.bills, saleId);
+        if (bill < 0)
             return false;
         const Money part = r->alloc.bills[bill].open();
         r->header.BankID = S("1");
@@ -1328,11 +1334,8 @@ inline Outcome Run::twoClerksPay() {
         auto p = std::make_unique<PayDocument>(dm);
         if (!p->startNew(QString::number(supplier), QDate::currentDate()))
             return false;
-        int row = -1;
-        for (int i = 0; i < int(p->bills.bills.size()); ++i)
-            if (p->bills.bills[i].SaleID == billId)
-                row = i;
-        if (row < 0 || !(p->bills.bills[row].open() > Money()))
+        const int row = openRowOf(p->bills.bills, billId);
+        if (row < 0)
             return false;
         const Money part = p->bills.bills[row].open();
         p->header.BankID = S("1");
@@ -1368,12 +1371,8 @@ inline Outcome Run::twoClerksInvoice() {
         const QDate today = QDate::currentDate();
         if (!inv->startNew(QString::number(client), today, today))
             return false;
-        int bill = -1;
-        for (int i = 0; i < int(inv->alloc.bills().size()); ++i)
-            if (inv->alloc.bills()[i].SaleID == saleId &&
-                inv->alloc.bills()[i].Kind == InvoiceAllocation::Bill)
-                bill = i;
-        if (bill < 0 || !(inv->alloc.bills()[bill].open() > Money()))
+        const int bill = openRowOf(inv->alloc.bills(), saleId, InvoiceAllocation::Bill);
+        if (bill < 0)
             return false;
         inv->alloc.tickDocument(bill);
         inv->header.Amount = inv->alloc.amountSum();
@@ -1414,11 +1413,8 @@ inline Outcome Run::twoClerksSpendBalance() {
         auto r = std::make_unique<ReceiptDocument>(dm);
         if (!r->startNew(QString::number(client), QDate::currentDate()))
             return false;
-        int bill = -1;
-        for (int i = 0; i < int(r->alloc.bills.size()); ++i)
-            if (r->alloc.bills[i].SaleID == saleId)
-                bill = i;
-        if (bill < 0 || !(r->alloc.bills[bill].open() > Money()))
+        const int bill = openRowOf(r->alloc.bills, saleId);
+        if (bill < 0)
             return false;
         const Money part = std::min(held, r->alloc.bills[bill].open());
         r->header.BankID = S("1");
