@@ -1,6 +1,7 @@
 // What a bill may be invoiced and what an advance balance may give, on both
 // backends: a second invoice of a document beyond what is left to invoice
-// (by document and by line, sales and purchase), a balance or prepayment
+// (by document and by line, sales and purchase; a discounted bill whose lines
+// are each within their amounts but together pass its total), a balance or prepayment
 // used beyond what it holds or spent twice, and what a receipt added to the
 // balance deleted after it was spent, each refused saying what is left; a
 // sales return's refund to the balance neither deleted nor reversed once it
@@ -222,6 +223,10 @@ private slots:
             << S("purchase invoice") << S("单据 JH-A 的开票超过了其金额！尚可开票 100.00。");
         QTest::newRow("one line invoiced by two windows")
             << S("line invoice") << S("单据 JH-A 中 螺丝 的开票超过了其金额！尚可开票 0.00。");
+        // A bill discounted to 450: each window invoices a line of its own,
+        // within that line, but together the lines pass the bill's total.
+        QTest::newRow("a discounted bill's lines invoiced by two windows")
+            << S("discounted invoice") << S("单据 XS-A 的开票超过了其金额！尚可开票 150.00。");
         QTest::newRow("the balance used beyond what it holds")
             << S("balance beyond") << S("结余款不足，可用结余款为 300.00！");
         QTest::newRow("one balance spent by two windows")
@@ -253,7 +258,16 @@ private slots:
             prompt->clear();
             refused = !save(dm, second);
         };
-        if (fault.endsWith(S("invoice"))) {
+        if (fault == S("discounted invoice")) {
+            execOrFail(dm, S("UPDATE tabSales SET Rebate = 0.9, RecNum = 450 WHERE SaleID = 1"));
+            auto one = listInvoice(dm, true);
+            auto two = listInvoice(dm, true);
+            QVERIFY(one && two);
+            QVERIFY(giveInvoice(*one, {true, S("FP-ONE"), {{S("XS-A:1"), S("300")}}}));
+            QVERIFY(giveInvoice(*two, {true, S("FP-TWO"), {{S("XS-A:0"), S("200")}}}));
+            QVERIFY2(save(dm, *one), qPrintable(prompt->texts().join(S("|"))));
+            refusedSecond(*two);
+        } else if (fault.endsWith(S("invoice"))) {
             const bool sales = fault == S("sales invoice") || fault == S("return invoice");
             const QString target = fault == S("sales invoice")    ? S("XS-A")
                                    : fault == S("return invoice") ? S("TH-A")
