@@ -35,6 +35,7 @@ public:
         Tls,
         TlsOtherName,
         Cutting,
+        CuttingSizeOnce, // cut as Cutting; SIZE answered once, not again
         HalfAnnounced,
         Truncating,
         CuttingUploads,
@@ -103,7 +104,8 @@ public:
                       "            self.close()\n"
                       "    handle_read_event = handle_read\n"
                       "class OddHandler(FTPHandler):\n");
-            if (mode == Mode::Cutting || mode == Mode::HalfAnnounced)
+            if (mode == Mode::Cutting || mode == Mode::CuttingSizeOnce ||
+                mode == Mode::HalfAnnounced)
                 out.write("    def ftp_RETR(self, file):\n"
                           "        with open(file, 'rb') as f:\n"
                           "            data = f.read()\n"
@@ -113,6 +115,14 @@ public:
             if (mode == Mode::HalfAnnounced)
                 out.write("    def ftp_SIZE(self, path):\n"
                           "        self.respond('213 %d' % (os.path.getsize(path) // 2))\n");
+            else if (mode == Mode::CuttingSizeOnce)
+                out.write("    sized = False\n"
+                          "    def ftp_SIZE(self, path):\n"
+                          "        if self.sized:\n"
+                          "            self.respond('502 SIZE not implemented here.')\n"
+                          "            return\n"
+                          "        self.sized = True\n"
+                          "        return FTPHandler.ftp_SIZE(self, path)\n");
             else if (mode == Mode::Truncating)
                 out.write("    def on_file_received(self, file):\n"
                           "        os.truncate(file, os.path.getsize(file) // 2)\n");

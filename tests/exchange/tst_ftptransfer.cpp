@@ -331,6 +331,30 @@ private slots:
         QCOMPARE(readFile(server.root() + S("/") + name), whole);
     }
 
+    // A server that tells the file's size once and not again during the
+    // transfer: the size asked before the fetch is then all that tells a cut
+    // transfer from a whole one. Fewer bytes than that keep no file, an
+    // older copy stays as it was, and so does the server's.
+    void aFetchShorterThanTheServersSizeKeepsNothing() {
+        FtpServer server;
+        QVERIFY2(server.start(User, Password, FtpServer::Mode::CuttingSizeOnce),
+                 qPrintable(server.output()));
+        QVERIFY(writeIni(iniFor(server.port(), Password)));
+        const QByteArray whole = "whole" + QByteArray(70000, 'y');
+        QVERIFY(writeFile(server.root() + S("/cut.db"), whole));
+        QVERIFY(ExchangeFiles::ensureFolder(ExchangeFiles::downloadFolder()));
+        const QString local = ExchangeFiles::downloadFolder() + S("/cut.db");
+        QVERIFY(writeFile(local, "older copy"));
+        FtpClient client(*FtpSettingsFile::read());
+        QVERIFY(client.connect());
+        QVERIFY(!client.fetch(S("cut.db"), local));
+        QCOMPARE(client.failure(), FtpClient::Failure::Incomplete);
+        QCOMPARE(readFile(local), QByteArray("older copy"));
+        QCOMPARE(QDir(ExchangeFiles::downloadFolder()).entryList(QDir::Files),
+                 QStringList{S("cut.db")});
+        QCOMPARE(readFile(server.root() + S("/cut.db")), whole);
+    }
+
     // A certificate that fails the check ends the command before the login,
     // and the message says which check it failed.
     void refusedLogins_data() {
