@@ -666,12 +666,14 @@ private slots:
         const int mode = purchase ? 3 : 4;
         const double stock = stockOf(dm, W1, P);
         const Money free = freeOf(batch);
-        QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), refusal);
+        // What is written first: the reversal's own check inside its
+        // transaction is what keeps the document, whatever the list said.
         QVERIFY(!reverse(mode, number));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStrike")), qint64(0));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE StrikeFlag = 1")), qint64(0));
         QCOMPARE(stockOf(dm, W1, P), stock);
         QCOMPARE(freeOf(batch), free);
+        QCOMPARE(StrikeRules::FirstRefusal(dm, mode, number), refusal);
         if (purchase) {
             if (!audited)
                 QVERIFY(auditPurchaseReturn(returnId));
