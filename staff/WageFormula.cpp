@@ -246,8 +246,47 @@ bool isAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-bool isWordChar(QChar c) {
-    return c.isLetter() || c.isDigit() || c == u'_';
+// The character at `i`, a surrogate pair read whole: a name with a character
+// outside the Basic Multilingual Plane (𠀀, of personal and trade names) is
+// one word to the scanners, as it is to the item-name check.
+char32_t characterAt(const QString& text, qsizetype i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    return c.unicode();
+}
+
+// How many UTF-16 units the character at `i` takes.
+qsizetype widthAt(const QString& text, qsizetype i) {
+    return QChar::requiresSurrogates(characterAt(text, i)) ? 2 : 1;
+}
+
+// What may begin a word or a name.
+bool wordStartAt(const QString& text, qsizetype i) {
+    const char32_t c = characterAt(text, i);
+    return QChar::isLetter(c) || c == U'_';
+}
+
+bool wordCharAt(const QString& text, qsizetype i) {
+    const char32_t c = characterAt(text, i);
+    return QChar::isLetter(c) || QChar::isDigit(c) || c == U'_';
+}
+
+// Whether the character before `i` is part of a word.
+bool wordCharBefore(const QString& text, qsizetype i) {
+    if (i <= 0)
+        return false;
+    qsizetype k = i - 1;
+    if (k > 0 && text.at(k).isLowSurrogate() && text.at(k - 1).isHighSurrogate())
+        --k;
+    return wordCharAt(text, k);
+}
+
+// Where the word that begins at `i` ends.
+qsizetype wordEnd(const QString& text, qsizetype i) {
+    while (i < text.size() && wordCharAt(text, i))
+        i += widthAt(text, i);
+    return i;
 }
 
 // Both backends fold the case of a bare name in ASCII only, so names and
@@ -459,15 +498,15 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
         // A call needs its "(" next and AS its type: nothing else in between.
         if (last == Token::Function && c != u'(')
             return refuse(text.mid(i, 10));
-        if (last == Token::As && !(c.isLetter() || c == u'_'))
+        if (last == Token::As && !wordStartAt(text, i))
             return refuse(text.mid(i, 10));
-        if (last == Token::Start && !(c.isLetter() || c == u'_'))
+        if (last == Token::Start && !wordStartAt(text, i))
             return refuse(text.mid(i, 10));
         if (c == u'\'') {
             // A word or a name glued to or standing before a string makes a
             // typed literal or a prefixed string (E'..', X'..', xml '..').
             if (last == Token::Name || last == Token::Type || last == Token::As ||
-                (i > 0 && (isWordChar(text.at(i - 1)) || text.at(i - 1) == u'"')))
+                wordCharBefore(text, i) || (i > 0 && text.at(i - 1) == u'"'))
                 return refuse(text.mid(i > 8 ? i - 8 : 0, 10));
             qsizetype j = i + 1;
             for (;; ++j) {
@@ -516,14 +555,12 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
                 while (j < size && isAsciiDigit(text.at(j)))
                     ++j;
             }
-            if (j < size && (isWordChar(text.at(j)) || text.at(j) == u'.'))
-                return refuse(text.mid(i, j + 1 - i));
+            if (j < size && (wordCharAt(text, j) || text.at(j) == u'.'))
+                return refuse(text.mid(i, j + widthAt(text, j) - i));
             i = j;
             last = Token::Number;
-        } else if (c.isLetter() || c == u'_') {
-            qsizetype j = i;
-            while (j < size && isWordChar(text.at(j)))
-                ++j;
+        } else if (wordStartAt(text, i)) {
+            const qsizetype j = wordEnd(text, i);
             const QString word = text.mid(i, j - i);
             const QString upper = asciiUpper(word);
             if (last == Token::Start && upper != QStringLiteral("SET"))
@@ -569,7 +606,7 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
             ++i;
             last = Token::Operator;
         } else {
-            return refuse(QString(c));
+            return refuse(text.mid(i, widthAt(text, i)));
         }
     }
     if (last == Token::Start || last == Token::Function || last == Token::As)
@@ -602,10 +639,8 @@ QStringList assignedItems(const QString& statement, const QStringList& itemNames
             else
                 target = false;
             i = j + 1;
-        } else if (c.isLetter() || c == u'_') {
-            qsizetype j = i;
-            while (j < size && isWordChar(text.at(j)))
-                ++j;
+        } else if (wordStartAt(text, i)) {
+            const qsizetype j = wordEnd(text, i);
             const QString word = text.mid(i, j - i);
             const QString upper = asciiUpper(word);
             if (depth == 0 && upper == QStringLiteral("WHERE"))
@@ -628,14 +663,27 @@ QStringList assignedItems(const QString& statement, const QStringList& itemNames
     return assigned;
 }
 
-bool textInArithmetic(const QString& statement, const QStringList& textItems) {
-    QSet<QString> texts;
-    for (const QString& name : textItems)
-        texts.insert(asciiLower(name));
-    // The statement as tokens: a text item, an arithmetic operator, a bracket,
-    // or anything else.
-    enum class Kind { TextItem, Arithmetic, Bracket, Other };
-    QList<Kind> tokens;
+namespace {
+
+// What an expression of a statement yields, as far as the items tell.
+// Unknown is a string literal or NULL, which either backend reads as what its
+// neighbour needs.
+enum class Type { Number, Text, Unknown, Truth };
+
+struct TypedToken {
+    enum Kind { Word, Name, NumberLiteral, StringLiteral, Operator, Open, Close, Comma, End };
+    Kind kind = End;
+    QString text;              // a word in upper case, an operator as written
+    Type type = Type::Unknown; // of a name
+};
+
+// The statement behind the prefix as tokens; a piece that is none of them
+// becomes an operator no rule knows, so that the reading below gives up.
+QList<TypedToken> typedTokens(const QString& statement, const QSet<QString>& texts) {
+    const auto nameType = [&texts](const QString& name) {
+        return texts.contains(asciiLower(name)) ? Type::Text : Type::Number;
+    };
+    QList<TypedToken> tokens;
     const QString text = statement.mid(StatementPrefix.size());
     const qsizetype size = text.size();
     qsizetype i = 0;
@@ -646,35 +694,323 @@ bool textInArithmetic(const QString& statement, const QStringList& textItems) {
         } else if (c == u'\'' || c == u'"') {
             QString inside;
             const qsizetype j = readQuoted(text, i, &inside);
-            tokens << (c == u'"' && texts.contains(asciiLower(inside)) ? Kind::TextItem
-                                                                       : Kind::Other);
+            if (c == u'"')
+                tokens.append({TypedToken::Name, inside, nameType(inside)});
+            else
+                tokens.append({TypedToken::StringLiteral, inside});
             i = j + 1;
-        } else if (isWordChar(c)) {
+        } else if (isAsciiDigit(c) || c == u'.') {
             qsizetype j = i;
-            while (j < size && (isWordChar(text.at(j)) || text.at(j) == u'.'))
+            while (j < size && (isAsciiDigit(text.at(j)) || text.at(j) == u'.'))
                 ++j;
-            tokens << (texts.contains(asciiLower(text.mid(i, j - i))) ? Kind::TextItem
-                                                                      : Kind::Other);
+            tokens.append({TypedToken::NumberLiteral, text.mid(i, j - i)});
             i = j;
-        } else {
-            tokens << (QStringLiteral("+-*/%").contains(c) ? Kind::Arithmetic
-                       : c == u'(' || c == u')'            ? Kind::Bracket
-                                                           : Kind::Other);
+        } else if (wordStartAt(text, i)) {
+            const qsizetype j = wordEnd(text, i);
+            const QString word = text.mid(i, j - i);
+            const QString upper = asciiUpper(word);
+            if (clauseWords().contains(upper) || functionWords().contains(upper) ||
+                typeWords().contains(upper) || upper == QStringLiteral("AS"))
+                tokens.append({TypedToken::Word, upper});
+            else
+                tokens.append({TypedToken::Name, word, nameType(word)});
+            i = j;
+        } else if (c == u'(' || c == u')' || c == u',') {
+            tokens.append({c == u'('   ? TypedToken::Open
+                           : c == u')' ? TypedToken::Close
+                                       : TypedToken::Comma,
+                           QString(c)});
             ++i;
+        } else {
+            static const QStringList pairs = {QStringLiteral("<="), QStringLiteral(">="),
+                                              QStringLiteral("<>"), QStringLiteral("!="),
+                                              QStringLiteral("=="), QStringLiteral("||")};
+            const QString pair = text.mid(i, 2);
+            const qsizetype width = pairs.contains(pair) ? 2 : widthAt(text, i);
+            tokens.append({TypedToken::Operator, text.mid(i, width)});
+            i += width;
         }
     }
-    // A text item is in arithmetic when the nearest token on either side,
-    // brackets aside, is an arithmetic operator.
-    const auto neighbour = [&tokens](qsizetype from, int step) {
-        for (qsizetype k = from + step; k >= 0 && k < tokens.size(); k += step)
-            if (tokens.at(k) != Kind::Bracket)
-                return tokens.at(k);
-        return Kind::Other;
+    return tokens;
+}
+
+// Reads a statement's SET list and WHERE part as expressions with the
+// precedence both backends share, and notes where a text item meets a
+// number: in arithmetic, as the argument of ABS or ROUND, cast to a numeric
+// type, compared with a number, beside a number in COALESCE or CASE, or
+// assigned to a money or number item. PostgreSQL refuses such a statement
+// (or, for a cast, the run when a text is no number) and SQLite reads the
+// text as a number, so the statement is failed here on both.
+class TypeReader {
+public:
+    explicit TypeReader(const QList<TypedToken>& tokens) : m_tokens(tokens) {}
+
+    // Whether a text item meets a number; `read` tells whether the whole
+    // statement could be read.
+    bool textMeetsNumber(bool* read) {
+        statement();
+        *read = !m_broken;
+        return m_found;
+    }
+
+private:
+    const TypedToken& peek() const {
+        static const TypedToken end;
+        return m_at < m_tokens.size() ? m_tokens.at(m_at) : end;
+    }
+    bool take(TypedToken::Kind kind, const QString& text = QString()) {
+        if (m_broken || peek().kind != kind || (!text.isEmpty() && peek().text != text))
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool word(const char* text) { return take(TypedToken::Word, QString::fromLatin1(text)); }
+    void expect(bool taken) {
+        if (!taken)
+            m_broken = true;
+    }
+    void asNumber(Type type) {
+        if (type == Type::Text)
+            m_found = true;
+    }
+    // Two values that must be of one type.
+    Type together(Type a, Type b) {
+        if ((a == Type::Text && b == Type::Number) || (a == Type::Number && b == Type::Text))
+            m_found = true;
+        return a == Type::Unknown ? b : a;
+    }
+
+    void statement() {
+        expect(word("SET"));
+        do {
+            const TypedToken target = peek();
+            expect(take(TypedToken::Name));
+            expect(take(TypedToken::Operator, QStringLiteral("=")));
+            const Type value = expression();
+            if (!m_broken && target.type == Type::Number)
+                asNumber(value);
+        } while (take(TypedToken::Comma));
+        if (word("WHERE"))
+            expression();
+        expect(peek().kind == TypedToken::End);
+    }
+    Type expression() {
+        Type type = conjunction();
+        while (word("OR")) {
+            conjunction();
+            type = Type::Truth;
+        }
+        return type;
+    }
+    Type conjunction() {
+        Type type = negation();
+        while (word("AND")) {
+            negation();
+            type = Type::Truth;
+        }
+        return type;
+    }
+    Type negation() {
+        if (!word("NOT"))
+            return predicate();
+        negation();
+        return Type::Truth;
+    }
+    Type predicate() {
+        static const QStringList comparisons = {
+            QStringLiteral("="), QStringLiteral("=="), QStringLiteral("<>"), QStringLiteral("!="),
+            QStringLiteral("<"), QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+        Type left = sum();
+        while (!m_broken) {
+            if (peek().kind == TypedToken::Operator && comparisons.contains(peek().text)) {
+                ++m_at;
+                together(left, sum());
+            } else if (word("IS")) {
+                word("NOT");
+                expect(word("NULL"));
+            } else {
+                const bool negated = word("NOT");
+                if (word("IN")) {
+                    expect(take(TypedToken::Open));
+                    do
+                        together(left, expression());
+                    while (take(TypedToken::Comma));
+                    expect(take(TypedToken::Close));
+                } else if (word("BETWEEN")) {
+                    together(left, sum());
+                    expect(word("AND"));
+                    together(left, sum());
+                } else if (word("LIKE")) {
+                    sum();
+                } else {
+                    expect(!negated);
+                    return left;
+                }
+            }
+            left = Type::Truth;
+        }
+        return left;
+    }
+    // "||" is read at the level of "+" and "-": the backends place it
+    // differently, and a text beside arithmetic is refused either way.
+    Type sum() {
+        Type left = product();
+        while (!m_broken) {
+            if (take(TypedToken::Operator, QStringLiteral("+")) ||
+                take(TypedToken::Operator, QStringLiteral("-"))) {
+                asNumber(left);
+                asNumber(product());
+                left = Type::Number;
+            } else if (take(TypedToken::Operator, QStringLiteral("||"))) {
+                product();
+                left = Type::Text;
+            } else {
+                break;
+            }
+        }
+        return left;
+    }
+    Type product() {
+        Type left = sign();
+        while (take(TypedToken::Operator, QStringLiteral("*")) ||
+               take(TypedToken::Operator, QStringLiteral("/")) ||
+               take(TypedToken::Operator, QStringLiteral("%"))) {
+            asNumber(left);
+            asNumber(sign());
+            left = Type::Number;
+        }
+        return left;
+    }
+    Type sign() {
+        if (!take(TypedToken::Operator, QStringLiteral("-")) &&
+            !take(TypedToken::Operator, QStringLiteral("+")))
+            return primary();
+        asNumber(sign());
+        return Type::Number;
+    }
+    Type primary() {
+        const TypedToken token = peek();
+        if (m_broken)
+            return Type::Unknown;
+        ++m_at;
+        switch (token.kind) {
+        case TypedToken::NumberLiteral:
+            return Type::Number;
+        case TypedToken::StringLiteral:
+            return Type::Unknown;
+        case TypedToken::Name:
+            return token.type;
+        case TypedToken::Open: {
+            const Type type = expression();
+            expect(take(TypedToken::Close));
+            return type;
+        }
+        case TypedToken::Word:
+            break;
+        default:
+            m_broken = true;
+            return Type::Unknown;
+        }
+        if (token.text == QStringLiteral("NULL"))
+            return Type::Unknown;
+        if (token.text == QStringLiteral("CASE"))
+            return caseExpression();
+        expect(take(TypedToken::Open));
+        Type type = Type::Unknown;
+        if (token.text == QStringLiteral("ABS") || token.text == QStringLiteral("ROUND")) {
+            do
+                asNumber(expression());
+            while (take(TypedToken::Comma));
+            type = Type::Number;
+        } else if (token.text == QStringLiteral("COALESCE")) {
+            do
+                type = together(type, expression());
+            while (take(TypedToken::Comma));
+        } else if (token.text == QStringLiteral("CAST")) {
+            const Type value = expression();
+            expect(word("AS"));
+            static const QStringList numeric = {QStringLiteral("INTEGER"), QStringLiteral("INT"),
+                                                QStringLiteral("NUMERIC"),
+                                                QStringLiteral("DECIMAL")};
+            const QString target = peek().text;
+            expect(take(TypedToken::Word) && typeWords().contains(target));
+            if (take(TypedToken::Open)) { // a size
+                do
+                    expect(take(TypedToken::NumberLiteral));
+                while (take(TypedToken::Comma));
+                expect(take(TypedToken::Close));
+            }
+            if (numeric.contains(target)) {
+                asNumber(value);
+                type = Type::Number;
+            } else {
+                type = Type::Text;
+            }
+        } else {
+            m_broken = true;
+        }
+        expect(take(TypedToken::Close));
+        return type;
+    }
+    Type caseExpression() {
+        const bool simple =
+            !(peek().kind == TypedToken::Word && peek().text == QStringLiteral("WHEN"));
+        const Type operand = simple ? expression() : Type::Unknown;
+        Type result = Type::Unknown;
+        bool branch = false;
+        while (word("WHEN")) {
+            branch = true;
+            const Type condition = expression();
+            if (simple)
+                together(operand, condition);
+            expect(word("THEN"));
+            result = together(result, expression());
+        }
+        expect(branch);
+        if (word("ELSE"))
+            result = together(result, expression());
+        expect(word("END"));
+        return result;
+    }
+
+    const QList<TypedToken>& m_tokens;
+    qsizetype m_at = 0;
+    bool m_broken = false;
+    bool m_found = false;
+};
+
+} // namespace
+
+bool textAsNumber(const QString& statement, const QStringList& textItems) {
+    QSet<QString> texts;
+    for (const QString& name : textItems)
+        texts.insert(asciiLower(name));
+    const QList<TypedToken> tokens = typedTokens(statement, texts);
+    bool read = false;
+    if (TypeReader(tokens).textMeetsNumber(&read))
+        return true;
+    if (read)
+        return false;
+    // A statement that does not read whole is the database's to refuse; a
+    // text item standing next to arithmetic (brackets aside) still counts.
+    const auto arithmetic = [](const TypedToken& token) {
+        return token.kind == TypedToken::Operator && QStringLiteral("+-*/%").contains(token.text) &&
+               token.text.size() == 1;
     };
-    for (qsizetype k = 0; k < tokens.size(); ++k)
-        if (tokens.at(k) == Kind::TextItem &&
-            (neighbour(k, -1) == Kind::Arithmetic || neighbour(k, 1) == Kind::Arithmetic))
+    const auto neighbour = [&tokens](qsizetype from, int step) -> const TypedToken* {
+        for (qsizetype k = from + step; k >= 0 && k < tokens.size(); k += step)
+            if (tokens.at(k).kind != TypedToken::Open && tokens.at(k).kind != TypedToken::Close)
+                return &tokens.at(k);
+        return nullptr;
+    };
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        if (tokens.at(k).kind != TypedToken::Name || tokens.at(k).type != Type::Text)
+            continue;
+        const TypedToken* before = neighbour(k, -1);
+        const TypedToken* after = neighbour(k, 1);
+        if ((before && arithmetic(*before)) || (after && arithmetic(*after)))
             return true;
+    }
     return false;
 }
 
@@ -787,7 +1123,7 @@ CheckResult check(TdmPublic& dm, const QString& text) {
     const QList<bool> taken = trialRun(dm, toTry);
     const QStringList texts = textItemNames(dm);
     for (int k = 0; k < tried.size(); ++k) {
-        if (taken.at(k) && !textInArithmetic(toTry.at(k), texts))
+        if (taken.at(k) && !textAsNumber(toTry.at(k), texts))
             continue;
         const int i = tried.at(k);
         result.refusedByTrial[i] = true;

@@ -68,10 +68,13 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames,
 // The items a statement's SET list assigns, in the item list's spelling.
 QStringList assignedItems(const QString& statement, const QStringList& itemNames);
 
-// Whether a text item stands in arithmetic (+ - * / %). PostgreSQL refuses
-// such a statement and SQLite reads the text as a number, so both treat it
-// as a statement that failed.
-bool textInArithmetic(const QString& statement, const QStringList& textItems);
+// Whether a statement uses a text item as a number: in arithmetic (+ - * /
+// %), in ABS or ROUND, cast to a numeric type, compared with a number, beside
+// a number in COALESCE or CASE, or assigned to a money or number item.
+// PostgreSQL refuses such a statement (a cast, the whole run when a text is
+// no number) and SQLite reads the text as a number, so both treat it as a
+// statement that failed, decided here before it reaches the database.
+bool textAsNumber(const QString& statement, const QStringList& textItems);
 
 // The column type of an item on the connection's backend, with " NULL".
 QString columnType(ItemType type, const DbConnection& connection);

@@ -188,7 +188,7 @@ bool runAlgorithm(TdmPublic& dm, const QStringList& statements, const QList<Wage
     if (!before)
         return false;
     for (const QString& statement : statements) {
-        if (!allowed(statement) || WageFormula::textInArithmetic(statement, texts)) {
+        if (!allowed(statement) || WageFormula::textAsNumber(statement, texts)) {
             result.failed << statement;
             step(progress, true);
             continue;

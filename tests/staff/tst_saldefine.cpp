@@ -117,7 +117,7 @@ private slots:
 
     void badNamesAreRefused_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"a]b", "x.y", "1a", "实发;工资", "a\"b", "select"})
+        for (const char* name : {"a]b", "x.y", "1a", "实发;工资", "a\"b", "select", "😀奖金"})
             QTest::newRow(name) << S(name);
     }
     void badNamesAreRefused() {

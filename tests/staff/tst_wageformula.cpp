@@ -133,6 +133,14 @@ private slots:
         QTest::newRow("full-width capitals") << S("ＡＢ") << false;
         QTest::newRow("greek small letter") << S("ω奖金") << true;
         QTest::newRow("long s, a small letter") << S("maſs") << true;
+        // A character outside the Basic Multilingual Plane is one letter or
+        // digit, as the statements read it.
+        QTest::newRow("extension B") << S("𠀀奖金") << true;
+        QTest::newRow("extension B alone") << S("𠮷") << true;
+        QTest::newRow("a digit outside the plane") << S("奖金𝟘") << true;
+        QTest::newRow("a digit outside the plane first") << S("𝟘奖金") << false;
+        QTest::newRow("an emoji") << S("😀奖金") << false;
+        QTest::newRow("a lone surrogate") << S("奖金") + QChar(0xD840) << false;
     }
     void validatesItemNames() {
         QFETCH(QString, name);

@@ -130,7 +130,7 @@ private slots:
         QTest::newRow("the four functions")
             << S("set 签名 = CAST(ROUND(ABS(COALESCE(实发工资, 0)), 2) AS VARCHAR(20));");
         QTest::newRow("a cast with a size")
-            << S("set 实发工资 = CAST(签名 AS NUMERIC(19, 4)) where 签名 = '5';");
+            << S("set 实发工资 = CAST(月份 AS NUMERIC(19, 4)) where 签名 = '5';");
         QTest::newRow("an item named like a function, read as a column")
             << S("set 签名 = substr where substr is null;");
         QTest::newRow("case") << S("set 实发工资 = case when 月份 = 3 then 1 else -(2) end;");

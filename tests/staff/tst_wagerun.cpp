@@ -14,6 +14,7 @@
 #include "staff/StaffStore.h"
 #include "staff/WageFixture.h"
 #include "staff/WageFormula.h"
+#include "staff/WageItems.h"
 #include "staff/WageSheet.h"
 #include "staff/WageSheetModel.h"
 #include "staff/Wages.h"
@@ -174,6 +175,176 @@ private slots:
         const WageFormula::CheckResult checked =
             WageFormula::check(dm, statement.mid(WageFormula::StatementPrefix.size()) + S(";"));
         QCOMPARE(checked.refusedByTrial, QList<bool>{true});
+    }
+
+    // A text item where a number belongs fails its statement alone on both
+    // backends, decided before the database sees it: PostgreSQL refuses the
+    // statement (a cast refuses the whole run when the text is no number),
+    // SQLite would read the text as a number, or store it in the money item
+    // and refuse the whole run. A money item in the same places works.
+    void itemUsedAsANumber_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("value"); // the item's value, written first
+        QTest::addColumn<QString>("form");  // %1 the item
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("gross"); // 应发工资 after the run
+        const struct {
+            const char* name;
+            const char* form;
+            const char* gross; // for the money item at 7.125
+        } forms[] = {
+            {"ABS", " set 应发工资 = ABS(%1)", "7.125"},
+            {"ROUND", " set 应发工资 = ROUND(%1, 2)", "7.13"},
+            {"compared with a number", " set 应发工资 = 1 where %1 > 0", "1"},
+            {"cast to a number", " set 应发工资 = CAST(%1 AS NUMERIC)", "7.125"},
+            {"assigned to a money item", " set 应发工资 = %1", "7.125"},
+        };
+        for (const auto& form : forms) {
+            QTest::addRow("%s, text like a number", form.name)
+                << S("签名") << S("-7.125") << S(form.form) << true << S("0");
+            QTest::addRow("%s, text no number", form.name)
+                << S("签名") << S("已核") << S(form.form) << true << S("0");
+            QTest::addRow("%s, money item", form.name)
+                << S("预扣待发") << S("7.125") << S(form.form) << false << S(form.gross);
+        }
+    }
+    void itemUsedAsANumber() {
+        QFETCH(QString, item);
+        QFETCH(QString, value);
+        QFETCH(QString, form);
+        QFETCH(bool, fails);
+        QFETCH(QString, gross);
+        const bool text = item == S("签名");
+        const QString statement = WageFormula::StatementPrefix + form.arg(item);
+        const QStringList statements = {WageFormula::StatementPrefix + S(" set ") + item +
+                                            S(" = ") + (text ? S("'") + value + S("'") : value),
+                                        statement,
+                                        WageFormula::StatementPrefix + S(" set 基本工资 = 2000")};
+        for (const QString& line : statements)
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (707, ?)"),
+                       {WageFormula::encodeQuotes(line)});
+        WageRange r = range(S("00101001"), true);
+        r.algorithmId = S("707");
+        const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QVERIFY(result.ok);
+        QCOMPARE(result.badItem, QString());
+        QCOMPARE(result.failed, fails ? QStringList{statement} : QStringList{});
+        QCOMPARE(sheetMoney(dm, "应发工资", S("00101001")), M(gross.toUtf8().constData()));
+        QCOMPARE(sheetMoney(dm, "基本工资", S("00101001")), M("2000"));
+        if (text)
+            QCOMPARE(column(dm, S("SELECT 签名 FROM TabSalary")), QStringList{value});
+        else
+            QCOMPARE(sheetMoney(dm, "预扣待发", S("00101001")), M("7.125"));
+        // The editor's check marks the same statement, and only that one.
+        const WageFormula::CheckResult checked = WageFormula::check(
+            dm, S("set 基本工资 = 1;\n") + form.arg(item) + S(";\nset 实发工资 = 2;"));
+        QVERIFY(checked.passed);
+        QCOMPARE(checked.refusedByTrial, (QList<bool>{false, fails, false}));
+        QCOMPARE(checked.errorLines, fails ? QSet<int>{1} : QSet<int>{});
+    }
+
+    // What the clerk sees: each such statement in a message of its own, and
+    // the run's figures from the statements that could run.
+    void windowTellsEachTextUsedAsANumber() {
+        QStringList forms;
+        for (const char* form : {" set 应发工资 = ABS(签名)", " set 应发工资 = ROUND(签名, 2)",
+                                 " set 应发工资 = 1 where 签名 > 0",
+                                 " set 应发工资 = CAST(签名 AS NUMERIC)", " set 应发工资 = 签名"})
+            forms << WageFormula::StatementPrefix + S(form);
+        const QStringList statements =
+            QStringList{WageFormula::StatementPrefix + S(" set 签名 = '已核'")} + forms +
+            QStringList{WageFormula::StatementPrefix + S(" set 基本工资 = 2000")};
+        execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 707"));
+        execOrFail(dm, S("INSERT INTO TabSomeOne (ID, MyCode, Remark, ChkFlg) VALUES (707, "
+                         "'签名算法', '', 1)"));
+        for (const QString& line : statements)
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (707, ?)"),
+                       {WageFormula::encodeQuotes(line)});
+        WageRange last = range(S("00101001"), true);
+        last.algorithmId = S("707");
+        QVERIFY(WageRangeStore::save(dm, last));
+        auto window = shown<TfrmWages>();
+        {
+            ModalScript script({nameReport(S("四月工资")), chooseObject(S("00101001"))});
+            window->tbCalMoneyClick();
+        }
+        execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 707"));
+        QCOMPARE(prompt->texts(), forms);
+        QCOMPARE(window->view(), TfrmWages::View::Calculation);
+        WageSheetModel& model = *window->model;
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.cellText(0, window->columnOf(S("基本工资"))), S("￥2,000.00"));
+        QCOMPARE(model.cellText(0, window->columnOf(S("应发工资"))), S("￥0.00"));
+        QCOMPARE(model.cellText(0, window->columnOf(S("签名"))), S("已核"));
+    }
+
+    // Names with a character outside the Basic Multilingual Plane (CJK
+    // Extension B, of personal and trade names) are items like any other:
+    // statements name them bare or quoted, the run fills them, and the wage
+    // window shows them in the sheet and in a saved report.
+    void itemNamedOutsideTheBasicPlane_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("algorithm"); // %1 the item
+        QTest::addColumn<QString>("cell");      // the item's cell in both views
+        QTest::addColumn<QString>("pay");       // 实发工资
+        QTest::newRow("extension B first, money")
+            << S("𠀀奖金") << 0
+            << S("set %1 = 销售金额 + 100 where %1 = 0;\nset 实发工资 = \"%1\" * 2;")
+            << S("￥300.00") << S("600");
+        QTest::newRow("extension B last, number")
+            << S("奖金𠀀") << 1 << S("set %1 = 月份 * 10;\nset 实发工资 = ROUND(%1 + 0.5, 0);")
+            << S("30") << S("31");
+        QTest::newRow("one character, text") << S("𠮷") << 2
+                                             << S("set %1 = '𠮷' || 人员姓名 where %1 is null;\n"
+                                                  "set 实发工资 = 1 where \"%1\" like '𠮷%';")
+                                             << S("𠮷李四") << S("1");
+        QTest::newRow("a digit outside the plane")
+            << S("奖金𝟘") << 0 << S("set %1 = 5;\nset 实发工资 = %1 + %1;") << S("￥5.00")
+            << S("10");
+    }
+    void itemNamedOutsideTheBasicPlane() {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(QString, algorithm);
+        QFETCH(QString, cell);
+        QFETCH(QString, pay);
+        QCOMPARE(WageItems::addItem(dm, name, WageFormula::ItemType(type), QString(), true),
+                 WageItems::Outcome::Done);
+        execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 708"));
+        execOrFail(dm, S("INSERT INTO TabSomeOne (ID, MyCode, Remark, ChkFlg) VALUES (708, "
+                         "'生僻字', '', 1)"));
+        const WageItems::AlgorithmSave saved =
+            WageItems::saveAlgorithm(dm, 708, S("生僻字"), S("生僻字"), algorithm.arg(name));
+        QVERIFY(saved.stored);
+        QVERIFY(saved.check.errorLines.isEmpty());
+        QCOMPARE(saved.check.refusedByTrial, (QList<bool>{false, false}));
+        WageRange last = range(S("00101001"), true);
+        last.algorithmId = S("708");
+        QVERIFY(WageRangeStore::save(dm, last));
+
+        auto window = shown<TfrmWages>();
+        {
+            ModalScript script({nameReport(S("四月工资")), chooseObject(S("00101001"))});
+            window->tbCalMoneyClick();
+        }
+        execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 708"));
+        QCOMPARE(prompt->texts(), QStringList{});
+        QCOMPARE(window->view(), TfrmWages::View::Calculation);
+        QCOMPARE(sheetMoney(dm, "实发工资", S("00101001")), M(pay.toUtf8().constData()));
+        WageSheetModel& model = *window->model;
+        QCOMPARE(model.rowCount(), 1);
+        const int item = window->columnOf(name);
+        QVERIFY(item >= 0);
+        QCOMPARE(model.headerData(item, Qt::Horizontal).toString(), name);
+        QCOMPARE(model.cellText(0, item), cell);
+
+        window->tbSaveRptClick();
+        window->tbSumRptClick();
+        QCOMPARE(window->ckboxRptLst->count(), 1);
+        window->ckboxRptLst->item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.cellText(0, window->columnOf(name)), cell);
     }
 
     void hostileStoredStatementsAreToldAndNeverRun() {
