@@ -24,6 +24,7 @@ namespace {
 using Reopen = StrikeKind::Reopen;
 
 const QString SoldText = QStringLiteral("此单据已卖出商品，不能冲单！");
+const QString MissingText = QStringLiteral("库中没有此单据，不能冲单！");
 
 StrikeKind kind(QList<int> modes, const char* caption, const char* table, const char* number,
                 const char* key, int lineKind, bool invoicing = false,
@@ -128,8 +129,9 @@ bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& bil
 // A reversed document counts nowhere: the cash, bank and balance rows it
 // posted (a return's refund) go, as when it is deleted, and the party's
 // balance is recomputed. What it gave a balance that has been spent since
-// is not taken back: the reversal is refused.
-bool reverseMoneyRows(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+// is not taken back: the reversal is refused, saying so in `refusal`.
+bool reverseMoneyRows(TdmPublic& dm, const StrikeKind& kind, const QString& billNo,
+                      QString* refusal) {
     QStringList serials;
     if (!readColumn(dm,
                     QStringLiteral("SELECT WholeNo FROM ") + kind.table +
@@ -140,9 +142,8 @@ bool reverseMoneyRows(TdmPublic& dm, const StrikeKind& kind, const QString& bill
         return false;
     for (const QString& serial : serials) {
         RemainGuard balances(dm, serial);
-        QString refusal;
         if (!balances.holdOwners() || !DelMoney(dm, serial) || !DelRemainsOf(dm, serial) ||
-            !balances.verify(&refusal))
+            !balances.verify(refusal))
             return false;
     }
     return true;
@@ -210,6 +211,22 @@ bool batchesStillCover(TdmPublic& dm, const StrikeKind& kind, const QString& bil
         }
     }
     return true;
+}
+
+// The header the reversal locks by number is not there: gone since the list
+// was read, or the number is only one that another set's document carries.
+// Empty when that cannot be read.
+QString missingDocument(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    if (!CarriesOrigin(kind.table))
+        return MissingText;
+    QStringList numbers;
+    if (!readColumn(dm,
+                    QStringLiteral("SELECT ") + kind.numberColumn + QStringLiteral(" FROM ") +
+                        kind.table + QStringLiteral(" WHERE ") + kind.numberColumn +
+                        QStringLiteral(" = ?"),
+                    {billNo}, &numbers))
+        return {};
+    return numbers.isEmpty() ? MissingText : ImportedText;
 }
 
 } // namespace
@@ -408,7 +425,7 @@ QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
     if (!withLines.contains(mode))
         return {};
     if (billNo.trimmed().isEmpty())
-        return QStringLiteral("库中没有此单据，不能冲单！");
+        return MissingText;
     const StrikeKind* k = kindOf(mode);
     // The document's own lines: those of its serial, or lines that name the
     // bill and carry no serial (imported documents); another kind's document
@@ -588,9 +605,11 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
 }
 
 bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial,
-              QList<StockShortage>* shortages) {
+              QList<StockShortage>* shortages, QString* refusal) {
     if (shortages)
         shortages->clear();
+    if (refusal)
+        refusal->clear();
     const StrikeKind* k = kindOf(mode);
     if (!k)
         return false;
@@ -601,11 +620,23 @@ bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial
     if (wholeNo.isEmpty() || k->table.isEmpty())
         return false;
     TransactionGuard guard(dm.acnDB);
-    return guard.begun() && StrikeWrite(dm, mode, input, wholeNo, shortages) && guard.commit();
+    return guard.begun() && StrikeWrite(dm, mode, input, wholeNo, shortages, refusal) &&
+           guard.commit();
 }
 
 bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QString& wholeNo,
-                 QList<StockShortage>* shortages) {
+                 QList<StockShortage>* shortages, QString* refusal) {
+    QString said;
+    if (!refusal)
+        refusal = &said;
+    refusal->clear();
+    // A check's refusal is said as it stands; a check that could not read
+    // is a failed statement like any other.
+    auto refuse = [refusal](const QString& text) {
+        if (text != CheckFailedText)
+            *refusal = text;
+        return false;
+    };
     const StrikeKind* k = kindOf(mode);
     if (!k || k->table.isEmpty() || !LedgerSupport::isWholeNumber(wholeNo))
         return false;
@@ -618,9 +649,12 @@ bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QStrin
     if (!dm.ExecSql(QStringLiteral("UPDATE ") + k->table +
                         QStringLiteral(" SET StrikeFlag = StrikeFlag WHERE ") + k->numberColumn +
                         QStringLiteral(" = ?") + OwnOriginOnly(k->table),
-                    {input.billNo}) ||
-        dm.qryCom1.rowsAffected() < 1 || !CheckNotReversed(dm, mode, input.billNo).isEmpty())
+                    {input.billNo}))
         return false;
+    if (dm.qryCom1.rowsAffected() < 1)
+        return refuse(missingDocument(dm, *k, input.billNo));
+    if (const QString reversed = CheckNotReversed(dm, mode, input.billNo); !reversed.isEmpty())
+        return refuse(reversed);
     // Its stock lines held too: a return saved or audited meanwhile holds
     // the lines it takes back from, so one of the two waits for the other
     // and the check below sees the return (or the return sees this reversal).
@@ -634,8 +668,8 @@ bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QStrin
         return false;
     // Again under the document's lock: a receipt, payment, invoice or
     // return saved since the list window's check keeps the bill.
-    if (!CheckBillUnused(dm, mode, input.billNo).isEmpty())
-        return false;
+    if (const QString used = CheckBillUnused(dm, mode, input.billNo); !used.isEmpty())
+        return refuse(used);
     if (!dm.ExecSql(QStringLiteral("INSERT INTO TabStrike (BillType, BillNo, strikeDate, "
                                    "strikeMan, Remark, WholeNo) VALUES (?, ?, ?, ?, ?, ?)"),
                     {k->caption, input.billNo,
@@ -643,7 +677,7 @@ bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QStrin
                      input.remark, wholeNo.toLongLong()}))
         return false;
     if (!giveBackReturned(dm, *k, input.billNo) || !reverseStockLines(dm, *k, input.billNo) ||
-        !reverseMoneyRows(dm, *k, input.billNo))
+        !reverseMoneyRows(dm, *k, input.billNo, refusal))
         return false;
     if (k->lineKind != -1 && !batchesStillCover(dm, *k, input.billNo, shortages))
         return false;

@@ -71,13 +71,16 @@ struct StrikeInput {
 // have been issued since) is refused: `shortages` then names the batches.
 // CheckNotReversed and CheckBillUnused run again once the document is
 // locked: a bill reversed, paid or invoiced since the list's check is refused.
+// A refused reversal says why in `refusal` (a document gone or imported, one
+// of those checks, a refund to a balance spent since); `refusal` stays empty
+// when a statement failed or the batches fell short.
 bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial = nullptr,
-              QList<StockShortage>* shortages = nullptr);
+              QList<StockShortage>* shortages = nullptr, QString* refusal = nullptr);
 // DoStrike's writes and checks, inside the caller's transaction, under the
 // serial the caller drew before it. A document that a return, waiting or
 // audited, still takes back from is refused, its lines held first.
 bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QString& wholeNo,
-                 QList<StockShortage>* shortages = nullptr);
+                 QList<StockShortage>* shortages = nullptr, QString* refusal = nullptr);
 
 // The follow-ups, each inside the caller's transaction.
 bool NotifyLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo);

@@ -110,18 +110,23 @@ bool Tfm_Strike::DoStrike(int mode) {
     input.manId = cbMan->currentData().toString();
     input.remark = memRemark->toPlainText();
     QList<StockShortage> shortages;
-    if (!dmPublic || !StrikeRules::DoStrike(*dmPublic, mode, input, &m_serial, &shortages)) {
+    QString refusal;
+    if (!dmPublic ||
+        !StrikeRules::DoStrike(*dmPublic, mode, input, &m_serial, &shortages, &refusal)) {
         if (!shortages.isEmpty()) {
             ShowStockShortages(shortages);
             return false;
         }
-        // Reversed by another clerk, or money or an invoice booked on the
-        // bill, since the list's check.
-        QString refusal;
-        if (dmPublic) {
+        // Refused under the document's lock: reversed, deleted, paid,
+        // invoiced or returned since the list's check, or its refund spent.
+        // A statement that failed (two clerks' locks crossing) may still
+        // have met a bill another clerk reversed or used meanwhile.
+        if (refusal.isEmpty() && dmPublic) {
             refusal = StrikeRules::CheckNotReversed(*dmPublic, mode, input.billNo);
             if (refusal.isEmpty())
                 refusal = StrikeRules::CheckBillUnused(*dmPublic, mode, input.billNo);
+            if (refusal == StrikeRules::CheckFailedText)
+                refusal.clear();
         }
         if (!refusal.isEmpty()) {
             Prompt::warning(refusal);

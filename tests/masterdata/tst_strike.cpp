@@ -64,6 +64,135 @@ class TestStrike : public AccountSetCase {
         return run;
     }
 
+    // Every row of the tables a reversal writes (documents, stock, money,
+    // balances, invoicing, orders, costs), each as the text of its values,
+    // sorted: equal lists mean a refused reversal wrote nothing. The serial
+    // counter is left out: a refused reversal still uses its serial.
+    QStringList writtenRows() {
+        QStringList rows;
+        for (const char* table :
+             {"tabComeIn", "tabSales", "tabComeInBack", "tabSaleBack", "TabInOrder", "TabOutOrder",
+              "TabInOrderSub", "TabOutOrderSub", "tabSaleSub", "TabStoreDuct", "tabStorage",
+              "TabStrike", "TabMoney", "tabRemain", "tabClient", "TabInvoiceManage",
+              "tabProduct"}) {
+            DataQuery query(dm.acnDB);
+            if (!TdmPublic::ExecQuery(query, S("SELECT * FROM ") + S(table), {}, 1)) {
+                rows << S(table) + S(": unreadable");
+                continue;
+            }
+            for (; !query.eof(); query.next()) {
+                QStringList values;
+                for (int column = 0; column < query.fieldCount(); ++column)
+                    values << query.text(column);
+                rows << S(table) + S(": ") + values.join(QLatin1Char('|'));
+            }
+        }
+        rows.sort();
+        return rows;
+    }
+
+    // A sales return (kind 3, serial 4000 + id) or purchase return (kind 2,
+    // serial 3000 + id) of 100 to client 2 or supplier 1, with one stock line.
+    bool addReturn(bool sales, int id, const QString& number, int strikeFlag = 0,
+                   int terminal = -1) {
+        return dm.ExecSql(sales ? S("INSERT INTO tabSaleBack (SaleBackID, SaleBackNo, "
+                                    "SaleBackTime, ClientID, RecNum, Terminal, PlaceID, BankID, "
+                                    "WholeNo, StrikeFlag, AuditFlag) VALUES (?, ?, "
+                                    "'2024-03-05 00:00:00', 2, 100, ?, 1, 1, ?, ?, 0)")
+                                : S("INSERT INTO tabComeInBack (ComeInBackID, ComeInBackNo, "
+                                    "ComeInBackTime, ClientID, RecNum, Terminal, PlaceID, BankID, "
+                                    "WholeNo, StrikeFlag, AuditFlag) VALUES (?, ?, "
+                                    "'2024-03-05 00:00:00', 1, 100, ?, 1, 1, ?, ?, 0)"),
+                          {id, number, terminal, serialOf(sales ? 3 : 2, id), strikeFlag}) &&
+               addLine(dm, id, sales ? 3 : 2, 1, sales ? "1" : "-1", "100", number);
+    }
+
+    // The stock line of a document's kind, by its number.
+    QVariant lineOf(const QString& number, int kind) {
+        return scalar(S("SELECT MIN(ID) FROM TabStoreDuct WHERE BillNo = ? AND WinFlag = ?"),
+                      {number, kind});
+    }
+
+    // Arranges what refuses the reversal of bill `number` (mode `mode`), as
+    // another clerk leaves it after the list window's checks passed.
+    void arrange(const QString& situation, int mode, int id, const QString& number) {
+        const auto run = [this](const QString& statement, const QVariantList& values) {
+            TestRows::execOrFail(dm, statement, values);
+        };
+        if (mode == 3 && situation != S("deleted"))
+            addReceipt(id, number, QString());
+        if (mode == 4) {
+            QVERIFY(addSale(dm, id, number, 0, QDateTime(QDate(2024, 3, 1), QTime(9, 0))));
+            QVERIFY(addLine(dm, id, 1, 1, "-1", "5", number));
+        }
+        if (mode == 101 || mode == 103)
+            QVERIFY(addReturn(mode == 103, id, number, situation == S("set off") ? 1 : 0,
+                              situation == S("set off") ? id : -1));
+        if (mode == 100 || mode == 102) {
+            run(mode == 100 ? S("INSERT INTO TabInOrder (OrderID, OrderNO, OrderTime, ClientID, "
+                                "FinFlag, StrikeFlag) VALUES (?, ?, '2024-03-01 00:00:00', 1, 1, "
+                                "0)")
+                            : S("INSERT INTO TabOutOrder (OrderID, OrderNO, OrderTime, ClientID, "
+                                "FinFlag, StrikeFlag) VALUES (?, ?, '2024-03-01 00:00:00', 2, 1, "
+                                "0)"),
+                {id, number});
+            run(S("INSERT INTO ") + (mode == 100 ? S("TabInOrderSub") : S("TabOutOrderSub")) +
+                    S(" (OrderID, ProductID, CurNumber, FetchNum) VALUES (?, 1, 5, 2)"),
+                {id});
+        }
+        if (situation == S("imported")) {
+            // Only a document another set sent carries the number now.
+            run(S("UPDATE tabComeIn SET ExchOrigin = 3 WHERE ComeInID = ?"), {id});
+        } else if (situation == S("reversed")) {
+            if (mode == 103)
+                run(S("INSERT INTO TabStrike (BillType, BillNo, strikeDate, strikeMan, WholeNo) "
+                      "VALUES ('销售退货红字反冲', ?, '2024-03-06 00:00:00', 'm1', ?)"),
+                    {number, 90000 + id});
+            else
+                run(S("UPDATE tabComeIn SET StrikeFlag = 1 WHERE ComeInID = ?"), {id});
+        } else if (situation == S("paid")) {
+            run(S("INSERT INTO tabPaySub (PayID, ComeInID, PayIt) VALUES (1, ?, 3)"), {id});
+        } else if (situation == S("received")) {
+            run(S("INSERT INTO tabReceiveSub (RecID, SaleID, ReceiveIt, WholeNo) VALUES (1, ?, 3, "
+                  "1)"),
+                {id});
+        } else if (situation == S("invoiced")) {
+            // A bill's invoice row; a return's is its red one (CTFlag 1).
+            const bool sales = mode == 4 || mode == 103;
+            run(S("INSERT INTO ") + (sales ? S("tabInvoiceSub") : S("tabComeInvoiceSub")) +
+                    S(" (RecID, SaleID, ReceiveIt, CTFlag) VALUES (1, ?, 10, ?)"),
+                {id, mode == 101 || mode == 103 ? 1 : 0});
+        } else if (situation == S("returned")) {
+            run(S("UPDATE TabStoreDuct SET BackNum = 1 WHERE BillNo = ?"), {number});
+        } else if (situation == S("returned, imported lines")) {
+            run(S("INSERT INTO tabSaleSub (SaleID, ProductID, CurNumber, BackNum) VALUES (?, 1, 1, "
+                  "1)"),
+                {id});
+        } else if (situation == S("waiting return")) {
+            // A return saved, not audited, that takes back from the bill's line.
+            const bool sale = mode == 4;
+            QVERIFY(
+                addLine(dm, 80000 + id, sale ? 3 : 2, 1, sale ? "1" : "-1", "5", number + S("-T")));
+            run(sale ? S("UPDATE TabStoreDuct SET PriorSubID = ? WHERE BillNo = ?")
+                     : S("UPDATE TabStoreDuct SET batrefID = ? WHERE BillNo = ?"),
+                {lineOf(number, sale ? 1 : 0), QString(number + S("-T"))});
+        } else if (situation == S("set off")) {
+            run(S("INSERT INTO tabReceive (ID, RecNo, ClientID, RecDate, TotReceiveIt, PayModeID, "
+                  "PayType, BankID, UsrFlag, WholeNo) VALUES (?, ?, 2, '2024-03-06', 0, 0, 1, 1, "
+                  "0, ?)"),
+                {id, QString(number + S("-S")), 90000 + id});
+        } else if (situation == S("balance spent")) {
+            // The refund went to the party's balance; a later document spent it.
+            const int party = mode == 103 ? 2 : 1;
+            run(S("INSERT INTO tabRemain (ClientID, RecDate, Remark, SNumber, WinFlag, WholeNo) "
+                  "VALUES (?, '2024-03-05 00:00:00', 'refund', 100, 3, ?)"),
+                {party, serialOf(mode == 103 ? 3 : 2, id)});
+            run(S("INSERT INTO tabRemain (ClientID, RecDate, Remark, SNumber, WinFlag, WholeNo) "
+                  "VALUES (?, '2024-03-07 00:00:00', 'spent', -100, 6, ?)"),
+                {party, 90000 + id});
+        }
+    }
+
 public:
     TestStrike() : AccountSetCase(QString()) {}
 
@@ -580,6 +709,69 @@ private slots:
         again->dialog->btnOK->click();
         QCOMPARE(again->dialog->result(), int(QDialog::Accepted));
         QCOMPARE(intOf("SELECT WholeNo FROM TabStrike WHERE BillNo = 'JH-10'"), int(before + 2));
+    }
+
+    // Every guard a reversal meets once the dialog's OK has run says its own
+    // reason, as the list window's checks do, with nothing written; only a
+    // failed statement gives the failure message. The state is what another
+    // clerk leaves after the list window let the dialog open.
+    void refusedReversalSaysWhy_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("refusal");
+        const QString paid = S("此单据已付款，不能反冲！");
+        const QString received = S("此单据已收款，不能反冲！");
+        const QString waiting = S("此单据有未审核的退货单，不能反冲！");
+        const QString reversed = S("此记录已经红字反冲！");
+        QTest::newRow("receipt deleted") << 3 << S("deleted") << S("库中没有此单据，不能冲单！");
+        QTest::newRow("receipt of another set only")
+            << 3 << S("imported") << S("此单据是从其他账套导入的，不能在本账套反冲！");
+        QTest::newRow("receipt reversed") << 3 << S("reversed") << reversed;
+        QTest::newRow("sales return reversed") << 103 << S("reversed") << reversed;
+        QTest::newRow("receipt paid") << 3 << S("paid") << paid;
+        QTest::newRow("receipt invoiced") << 3 << S("invoiced") << paid;
+        QTest::newRow("receipt returned") << 3 << S("returned") << S("此单据已退货，不能反冲！");
+        QTest::newRow("receipt with a waiting return") << 3 << S("waiting return") << waiting;
+        QTest::newRow("sale received") << 4 << S("received") << received;
+        QTest::newRow("sale invoiced") << 4 << S("invoiced") << received;
+        QTest::newRow("sale returned") << 4 << S("returned") << S("此单据已经退货，不能反冲！");
+        QTest::newRow("imported lines of a sale returned")
+            << 4 << S("returned, imported lines") << S("此单据已经退货，不能反冲！");
+        QTest::newRow("sale with a waiting return") << 4 << S("waiting return") << waiting;
+        QTest::newRow("purchase return invoiced") << 101 << S("invoiced") << paid;
+        QTest::newRow("sales return invoiced") << 103 << S("invoiced") << received;
+        QTest::newRow("sales return set off against receivables")
+            << 103 << S("set off") << S("此销售退货单已冲应收，不能反冲！");
+        QTest::newRow("purchase order delivered")
+            << 100 << S("delivered") << S("此订单已出货，不能反冲！");
+        QTest::newRow("sales order delivered")
+            << 102 << S("delivered") << S("此订单已出货，不能反冲！");
+        QTest::newRow("sales return's refund to the balance spent")
+            << 103 << S("balance spent") << S("结余款已被使用，不能减少！现有结余款为 0.00。");
+        QTest::newRow("purchase return's refund to the advance spent")
+            << 101 << S("balance spent") << S("预付款已被使用，不能减少！现有预付款为 0.00。");
+    }
+    void refusedReversalSaysWhy() {
+        QFETCH(int, mode);
+        QFETCH(QString, situation);
+        QFETCH(QString, refusal);
+        static int next = 2000;
+        const int id = ++next;
+        const QString number = S("RF-%1").arg(id);
+        arrange(situation, mode, id, number);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList before = writtenRows();
+        auto run = dialogFor(mode, number);
+        run->dialog->show();
+        run->dialog->btnOK->click();
+        QCOMPARE(run->prompt.texts(), (QStringList{S("是否要红字反冲！"), refusal}));
+        QCOMPARE(run->prompt.requests().last().icon, PromptIcon::Warning);
+        QVERIFY(run->dialog->isVisible());
+        QCOMPARE(run->dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(writtenRows(), before);
+        // A balance another row of this table would read is left as found.
+        QVERIFY(dm.ExecSql(S("DELETE FROM tabRemain")));
     }
 
     void screenshot() {
