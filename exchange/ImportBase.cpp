@@ -27,35 +27,54 @@ QString S(const char* text) {
 
 // The rows of `table` that the set's documents name and the file would take
 // away or give another number ("商品 P501（ID 501）"); nullopt when the set
-// cannot be read.
+// cannot be read. A row named by its key must come back under that key with
+// its number; a row named by its number (a bill of materials' product) must
+// come back with that number, under whatever key.
 std::optional<QStringList>
 rowsTakenAway(DbConnection& set, const MasterReferences::MasterTable& named,
               const QList<QString>& replaced, const QList<QVariantList>& fileRows,
               const QList<ExchangeSteps::Column>& columns, QString* why) {
+    using MasterReferences::Holds;
     const int numberAt = named.number.isEmpty() ? 0 : indexOf(columns, named.number);
     QHash<QString, QString> inFile; // key (lower case) -> number
+    QSet<QString> numbersInFile;    // lower case
     for (const QVariantList& row : fileRows) {
         const QString key = row[0].toString().trimmed().toLower();
         if (!inFile.contains(key))
             inFile.insert(key, row[numberAt].toString().trimmed());
+        numbersInFile.insert(row[numberAt].toString().trimmed().toLower());
     }
     const QString& key = named.key;
     const QString number = named.number.isEmpty() ? key : named.number;
-    DataQuery query(set);
-    if (!query.run(S("SELECT ") + key + S(", ") + number + S(" FROM ") + named.table +
-                       S(" WHERE CAST(") + key + S(" AS VARCHAR(50)) IN (") +
-                       MasterReferences::namedKeys(named.master, replaced) + S(")"),
-                   {}, 1)) {
-        *why = query.lastErrorText();
-        return std::nullopt;
-    }
     QStringList lost;
-    for (; !query.eof(); query.next()) {
-        const auto it = inFile.constFind(query.text(0).trimmed().toLower());
-        if (it == inFile.cend() || it->compare(query.text(1).trimmed(), Qt::CaseInsensitive) != 0)
+    QSet<QString> said; // keys (lower case) already listed
+    for (const Holds holds : {Holds::Key, Holds::Number}) {
+        if (holds == Holds::Number && named.number.isEmpty())
+            break;
+        const QString where =
+            holds == Holds::Key ? S("CAST(") + key + S(" AS VARCHAR(50))") : number;
+        DataQuery query(set);
+        if (!query.run(S("SELECT ") + key + S(", ") + number + S(" FROM ") + named.table +
+                           S(" WHERE ") + where + S(" IN (") +
+                           MasterReferences::namedValues(named.master, holds, replaced) + S(")"),
+                       {}, 1)) {
+            *why = query.lastErrorText();
+            return std::nullopt;
+        }
+        for (; !query.eof(); query.next()) {
+            const QString rowKey = query.text(0).trimmed().toLower();
+            const auto it = inFile.constFind(rowKey);
+            const bool kept = holds == Holds::Key
+                                  ? it != inFile.cend() && it->compare(query.text(1).trimmed(),
+                                                                       Qt::CaseInsensitive) == 0
+                                  : numbersInFile.contains(query.text(1).trimmed().toLower());
+            if (kept || said.contains(rowKey))
+                continue;
+            said.insert(rowKey);
             lost << named.title + S(" ") + query.text(1) + S("（ID ") + query.text(0) +
                         (it == inFile.cend() ? S("，文件中没有）")
                                              : QString(S("，文件中编号为 ") + *it + S("）")));
+        }
     }
     return lost;
 }

@@ -32,6 +32,39 @@ bool outsideTheSet(const QString& table) {
     return false;
 }
 
+// The columns whose names do not tell what they name or keep, from what
+// the windows write into them: a master's types under the masters' own
+// column names; the bills of materials, piece-work steps and production
+// bills keep the finished product's number (ProductNO) where the name says
+// ID, while a material line keeps the material's ID; the invoicing list,
+// the reversals, the recommendations and the organisations' managers name
+// theirs under names of their own.
+struct Exception {
+    const char* table;
+    const char* column;
+    Master master;
+    Holds holds;
+};
+constexpr Exception Exceptions[] = {
+    {"tabProduct", "TypeID", Master::ProductType, Holds::Key},
+    {"tabPrdtType", "pPrdtType", Master::ProductType, Holds::Key},
+    {"tabClient", "ClassID", Master::ClientType, Holds::Key},
+    {"tabCltType", "pCltType", Master::ClientType, Holds::Key},
+    {"TabGroupMaterial", "ProductId", Master::Product, Holds::Number},
+    {"TabGroupMaterielGroup", "MaterielId", Master::Product, Holds::Key},
+    {"TabWorkProcedure", "ProductGroupId", Master::Product, Holds::Number},
+    {"TabWork", "ProductId", Master::Product, Holds::Number},
+    {"TabWorkProduct", "ID", Master::Product, Holds::Key},
+    {"TabWorkProduct", "ProductNO", Master::Product, Holds::Number},
+    {"TabProduceNotifySub", "ProductNO", Master::Product, Holds::Number},
+    {"TabInvoiceManage", "iProduct", Master::Product, Holds::Key},
+    {"TabInvoiceManage", "iClient", Master::Client, Holds::Key},
+    {"TabStrike", "strikeMan", Master::Staff, Holds::Key},
+    {"TabIntro", "IntroID", Master::Staff, Holds::Key},
+    {"TabIntro", "IntroedID", Master::Staff, Holds::Key},
+    {"tabOrg", "MangerID", Master::Staff, Holds::Key},
+};
+
 } // namespace
 
 const QList<MasterTable>& masters() {
@@ -53,27 +86,33 @@ const MasterTable* masterOf(const QString& table) {
     return nullptr;
 }
 
-std::optional<Master> masterNamedBy(const QString& table, const QString& column) {
+const MasterTable& masterOf(Master master) {
+    for (const MasterTable& each : masters())
+        if (each.master == master)
+            return each;
+    Q_UNREACHABLE();
+}
+
+std::optional<Reading> masterNamedBy(const QString& table, const QString& column) {
     if (outsideTheSet(table))
         return std::nullopt;
+    for (const Exception& exception : Exceptions)
+        if (is(table, exception.table) && is(column, exception.column)) {
+            // Where the key is the number, a number is a key.
+            const bool numbered = !masterOf(exception.master).number.isEmpty();
+            return Reading{exception.master, numbered ? exception.holds : Holds::Key};
+        }
     // A master's own key names nothing.
     if (const MasterTable* own = masterOf(table); own && is(column, own->key.toUtf8().constData()))
         return std::nullopt;
-    // Types are named under the masters' own column names.
-    if ((is(table, "tabProduct") && is(column, "TypeID")) ||
-        (is(table, "tabPrdtType") && is(column, "pPrdtType")))
-        return Master::ProductType;
-    if ((is(table, "tabClient") && is(column, "ClassID")) ||
-        (is(table, "tabCltType") && is(column, "pCltType")))
-        return Master::ClientType;
     if (endsWith(column, "ProductID") || endsWith(column, "DuctID") || is(column, "PrdtID"))
-        return Master::Product;
+        return Reading{Master::Product};
     if (endsWith(column, "ClientID") || endsWith(column, "SupplyID") || is(column, "CltID"))
-        return Master::Client;
+        return Reading{Master::Client};
     if (endsWith(column, "ManID"))
-        return Master::Staff;
+        return Reading{Master::Staff};
     if (endsWith(column, "PlaceID") || is(column, "StoreID"))
-        return Master::Place;
+        return Reading{Master::Place};
     return std::nullopt;
 }
 
@@ -91,14 +130,15 @@ const QList<Reference>& references() {
             for (auto it = column.globalMatch(statement); it.hasNext();) {
                 const auto match = it.next();
                 const QString name = match.captured(1);
-                const auto master = masterNamedBy(table.captured(1), name);
-                if (!master)
+                const auto reading = masterNamedBy(table.captured(1), name);
+                if (!reading)
                     continue;
                 const QString type = match.captured(2).toUpper();
-                out << Reference{table.captured(1), name, *master,
+                out << Reference{table.captured(1), name, reading->master,
                                  type.startsWith(QLatin1String("VARCHAR")) ||
                                      type.startsWith(QLatin1String("TEXT")) ||
-                                     type.startsWith(QLatin1String("CHAR"))};
+                                     type.startsWith(QLatin1String("CHAR")),
+                                 reading->holds};
             }
         }
         return out;
@@ -106,12 +146,16 @@ const QList<Reference>& references() {
     return all;
 }
 
-QString namedKeys(Master master, const QList<QString>& skipped) {
+QString namedValues(Master master, Holds holds, const QList<QString>& skipped) {
     QStringList parts;
     for (const Reference& reference : references()) {
-        if (reference.master != master || skipped.contains(reference.table.toLower()))
+        if (reference.master != master || reference.holds != holds ||
+            skipped.contains(reference.table.toLower()))
             continue;
-        const QString value = reference.text
+        // A number is compared as the windows' joins compare it, column to
+        // column; a key as text, whatever type keeps it.
+        const QString value = holds == Holds::Number ? reference.column
+                              : reference.text
                                   ? S("TRIM(") + reference.column + S(")")
                                   : S("CAST(") + reference.column + S(" AS VARCHAR(50))");
         parts << S("SELECT ") + value + S(" FROM ") + reference.table + S(" WHERE ") +

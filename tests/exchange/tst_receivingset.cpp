@@ -8,7 +8,9 @@
 #include "support/TestRows.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <optional>
 
 using namespace ExchangeFixture;
 using TestRows::column;
@@ -25,8 +27,26 @@ class TestReceivingSet : public AccountSetCase {
 protected:
     Lines lines;
     QTemporaryDir folder;
+    // The set's base data as the fill leaves it, made once.
+    QString baseFile;
+    // The row a column's test wrote, taken away before the next.
+    struct Named {
+        QString table, column;
+        QVariant value;
+    };
+    std::optional<Named> namingRow;
 
     void resetRows() override {
+        if (namingRow) {
+            execOrFail(dm,
+                       S("DELETE FROM ") + namingRow->table + S(" WHERE ") + namingRow->column +
+                           S(" = ?"),
+                       {namingRow->value});
+            namingRow.reset();
+        }
+        execOrFail(dm, S("DELETE FROM tabClient WHERE ID = 8802"));
+        execOrFail(dm, S("DELETE FROM tabMan WHERE ManID = '08803'"));
+        execOrFail(dm, S("DELETE FROM tabPlace WHERE ID = 8804"));
         QVERIFY(clearDocuments(dm));
         QVERIFY(TestRows::clearTables(dm, {"TabOutOrder", "TabOutOrderSub", "tabRebate"}));
         execOrFail(dm, S("DELETE FROM tabExchangeOrigin WHERE ID <> 0"));
@@ -281,14 +301,105 @@ private slots:
     }
 
     // Every column of the schema that names a product, client, staff member
-    // or warehouse keeps it: a base file without it is refused. Tables the
-    // file replaces are left out; they name what the file brings.
-    void baseDataKeepsWhatEveryColumnNames() {
-        const QString file = folder.filePath(S("base.db"));
-        QVERIFY(CopyEngine::MakeBaseFile(dm, file).ok);
+    // or warehouse keeps it: a base file without it is refused, naming it,
+    // and nothing changes. Each row names the set's new product P8801 (ID
+    // 8801), client C8802, staff member 08803 or warehouse W8804 in one
+    // column only, with what the windows keep there: the production tables
+    // keep a product's number where their names say ID. Tables the file
+    // replaces are left out; they name what the file brings.
+    void baseDataKeepsWhatEveryColumnNames_data() {
+        QTest::addColumn<QString>("table"); // empty: nothing names them
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("file"); // run on the base file first
+        QTest::addColumn<QString>("refused");  // what the refusal names; empty: imported
+        const QVariant productNo = S("P8801");
+        const QVariant productId = 8801;
+        const QVariant staff = S("08803");
+        struct Row {
+            const char* table;
+            const char* column;
+            QVariant value;
+            const char* refused;
+        };
+        const Row rows[] = {
+            {"TabGroupMaterial", "ProductId", productNo, "P8801"},
+            {"TabGroupMaterielGroup", "MaterielId", productId, "P8801"},
+            {"TabWorkProcedure", "ProductGroupId", productNo, "P8801"},
+            {"TabWork", "ProductId", productNo, "P8801"},
+            {"TabWorkGroupWork", "ProductId", productId, "P8801"},
+            {"TabWorkProduct", "ID", productId, "P8801"},
+            {"TabWorkProduct", "ProductNO", productNo, "P8801"},
+            {"TabProduceNotifySub", "ProductNO", productNo, "P8801"},
+            {"TabInvoiceManage", "iProduct", productId, "P8801"},
+            {"TabInvoiceManage", "iClient", 8802, "C8802"},
+            {"TabStrike", "strikeMan", staff, "08803"},
+            {"TabIntro", "IntroID", staff, "08803"},
+            {"TabIntro", "IntroedID", staff, "08803"},
+            {"tabOrg", "MangerID", staff, "08803"},
+        };
+        QSet<QString> listed;
+        for (const Row& row : rows) {
+            const QString where = S(row.table) + S(".") + S(row.column);
+            listed.insert(where.toLower());
+            QTest::newRow(qPrintable(where))
+                << S(row.table) << S(row.column) << row.value << QStringList() << S(row.refused);
+        }
+        // Every other column the schema's names tell, with the key.
+        using MasterReferences::Master;
+        const QHash<Master, std::pair<QVariant, QString>> kinds{
+            {Master::Product, {8801, S("P8801")}},
+            {Master::Client, {8802, S("C8802")}},
+            {Master::Staff, {staff, S("08803")}},
+            {Master::Place, {8804, S("W8804")}}};
         QStringList replaced;
         for (const auto& table : ExchangeSteps::baseTables())
             replaced << table.table.toLower();
+        for (const auto& reference : MasterReferences::references()) {
+            const QString where = reference.table + S(".") + reference.column;
+            if (replaced.contains(reference.table.toLower()) || !kinds.contains(reference.master) ||
+                listed.contains(where.toLower()))
+                continue;
+            const auto& [key, number] = kinds.value(reference.master);
+            const QVariant value = reference.holds == MasterReferences::Holds::Number ? number
+                                   : reference.text ? QVariant(key.toString())
+                                                    : key;
+            QTest::newRow(qPrintable(where))
+                << reference.table << reference.column << value << QStringList() << number;
+        }
+        QTest::newRow("nothing names them: imported")
+            << QString() << QString() << QVariant() << QStringList() << QString();
+        QTest::newRow("a production bill names a number no product has: imported")
+            << S("TabWork") << S("ProductId") << QVariant(S("8801")) << QStringList() << QString();
+        QTest::newRow("a bill of materials' product comes back under another ID: imported")
+            << S("TabGroupMaterial") << S("ProductId") << productNo
+            << QStringList{S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
+                             "VALUES (9901, 'P8801', '新品', '1', '个')")}
+            << QString();
+        QTest::newRow("a bill of materials' product comes back with another number")
+            << S("TabGroupMaterial") << S("ProductId") << productNo
+            << QStringList{S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
+                             "VALUES (8801, 'P8801-B', '新品', '1', '个')")}
+            << S("P8801-B");
+    }
+    void baseDataKeepsWhatEveryColumnNames() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, file);
+        QFETCH(QString, refused);
+        if (baseFile.isEmpty()) {
+            const QString path = folder.filePath(S("every-column-base.db"));
+            QVERIFY(CopyEngine::MakeBaseFile(dm, path).ok);
+            baseFile = path;
+        }
+        QString path = baseFile;
+        if (!file.isEmpty()) {
+            path = folder.filePath(S("changed-base.db"));
+            QFile::remove(path);
+            QVERIFY(QFile::copy(baseFile, path));
+            QVERIFY(onFile(path, file));
+        }
         execOrFail(dm, S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
                          "VALUES (8801, 'P8801', '新品', '1', '个')"));
         execOrFail(dm, S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag) VALUES "
@@ -297,37 +408,34 @@ private slots:
                          "'新职员')"));
         execOrFail(dm, S("INSERT INTO tabPlace (ID, PlaceNo, PlaceName) VALUES (8804, 'W8804', "
                          "'新仓库')"));
-        using MasterReferences::Master;
-        const QHash<Master, std::pair<QVariant, QString>> named{
-            {Master::Product, {8801, S("P8801")}},
-            {Master::Client, {8802, S("C8802")}},
-            {Master::Staff, {S("08803"), S("08803")}},
-            {Master::Place, {8804, S("W8804")}}};
-        int checked = 0;
-        for (const auto& reference : MasterReferences::references()) {
-            if (replaced.contains(reference.table.toLower()) || !named.contains(reference.master))
-                continue;
-            const auto& [key, number] = named.value(reference.master);
-            const QVariant value = reference.text ? QVariant(key.toString()) : key;
-            const auto [columns, values] = rowNaming(reference.table, reference.column, value);
+        if (!table.isEmpty()) {
+            const auto [columns, values] = rowNaming(table, column, value);
             QStringList marks;
             for (qsizetype i = 0; i < columns.size(); ++i)
                 marks << S("?");
-            const QString where = reference.table + S(".") + reference.column;
-            QVERIFY2(dm.ExecSql(S("INSERT INTO ") + reference.table + S(" (") +
-                                    columns.join(S(", ")) + S(") VALUES (") + marks.join(S(", ")) +
-                                    S(")"),
+            namingRow = {table, column, value};
+            QVERIFY2(dm.ExecSql(S("INSERT INTO ") + table + S(" (") + columns.join(S(", ")) +
+                                    S(") VALUES (") + marks.join(S(", ")) + S(")"),
                                 values),
-                     qPrintable(where + S(": ") + dm.qryCom1.lastErrorText()));
-            const auto result = importFile(file, ExchangeFiles::FileKind::Base);
-            QVERIFY2(!result.ok && result.reason.contains(number), qPrintable(where));
-            execOrFail(dm,
-                       S("DELETE FROM ") + reference.table + S(" WHERE ") + reference.column +
-                           S(" = ?"),
-                       {value});
-            ++checked;
+                     qPrintable(dm.qryCom1.lastErrorText()));
         }
-        // The documents' and masters' columns the conventions must find.
+        const QStringList before = everyRow();
+        const auto result = importFile(path, ExchangeFiles::FileKind::Base);
+        if (refused.isEmpty()) {
+            QVERIFY2(result.ok, qPrintable(result.reason));
+            // The file's products replace the set's: P8801 stays only when the file has it.
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabProduct WHERE ProductNO = 'P8801'")),
+                     file.isEmpty() ? 0 : 1);
+            return;
+        }
+        QVERIFY(!result.ok);
+        QVERIFY2(result.reason.contains(refused), qPrintable(result.reason));
+        QCOMPARE(everyRow(), before);
+    }
+
+    // The documents' and masters' columns the schema's names must lead to,
+    // so that the rows above cover them.
+    void theNamesFindTheDocumentsColumns() {
         for (const char* expected :
              {"TabOutOrder.ClientID", "TabOutOrderSub.ProductID", "tabQuote.ClientID",
               "TabInOrder.ClientID", "tabInvoice.ClientID", "TabStoreDuct.DuctID",
@@ -339,7 +447,7 @@ private slots:
                                          .compare(S(expected), Qt::CaseInsensitive) == 0;
             QVERIFY2(found, expected);
         }
-        QVERIFY(checked > 40);
+        QVERIFY(MasterReferences::references().size() > 40);
     }
 
     // A business file is whole or refused before the question: every stock
