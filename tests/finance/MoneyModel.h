@@ -22,10 +22,12 @@
 #include "stock/ComeInBackRules.h"
 #include "stock/StockBillRules.h"
 #include "stock/StockMembers.h"
+#include "support/OverlappingSaves.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestRows.h"
 
 #include <QRandomGenerator>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -165,7 +167,8 @@ public:
         int weight;
         Outcome (Run::*run)();
         std::optional<Mend> awaits = std::nullopt;
-        // A kind whose steps are all to be refused once its mend is in.
+        // A kind whose steps are all to be refused once its mend is in, or
+        // that proves its check only when refused.
         bool refusedOnly = false;
     };
     static const QList<StepKind>& StepKinds();
@@ -277,11 +280,13 @@ private:
     // The overlapping save of two clerks: both pass their checks, the second
     // clerk writes while the first one's transaction is still open.
     // `second` makes the second clerk's action on its own connection.
+    // `which` is 0 for the first clerk, 1 for the second.
     struct Clerk {
         std::unique_ptr<FinanceBillRules> rules;
         std::unique_ptr<DocumentController> controller;
+        QString* number = nullptr; // the document's number, in `rules`
     };
-    Outcome twoClerks(const std::function<bool(TdmPublic&, Clerk&)>& make, int* applied);
+    Outcome twoClerks(const std::function<bool(TdmPublic&, Clerk&, int which)>& make, int* applied);
     void renewWindows();
 
     // Model and database.
@@ -338,6 +343,9 @@ private:
     qint64 m_steps = 0;
     QString m_current;
     QString m_stepFailure;
+    // A refused step of two clerks in which the other clerk saved: the
+    // money tables hold that clerk's save.
+    bool m_partlyApplied = false;
     // The offset dialog: the parts it gives, bill by bill, until the refund is met.
     bool m_offsetAccepted = false;
     std::set<qint64> m_parties;

@@ -46,10 +46,11 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
          true},
         {"save a sales bill from a window another clerk changed or deleted", 2,
          &Run::staleSaleBillSave, Mend::Stale, true},
-        {"two clerks receive one bill", 4, &Run::twoClerksReceive},
-        {"two clerks pay one goods receipt", 3, &Run::twoClerksPay},
-        {"two clerks invoice one bill", 2, &Run::twoClerksInvoice, Mend::Caps},
-        {"two clerks spend one balance", 2, &Run::twoClerksSpendBalance, Mend::Caps},
+        // Each proves the cap when one clerk is refused.
+        {"two clerks receive one bill", 4, &Run::twoClerksReceive, std::nullopt, true},
+        {"two clerks pay one goods receipt", 3, &Run::twoClerksPay, std::nullopt, true},
+        {"two clerks invoice one bill", 2, &Run::twoClerksInvoice, Mend::Caps, true},
+        {"two clerks spend one balance", 2, &Run::twoClerksSpendBalance, Mend::Caps, true},
     };
     return kinds;
 }
@@ -1233,55 +1234,75 @@ inline Outcome Run::staleSaleBillSave() {
 
 // ------------------------------------------------------------ two clerks
 
-inline Outcome Run::twoClerks(const std::function<bool(TdmPublic&, Clerk&)>& make, int* applied) {
+inline Outcome Run::twoClerks(const std::function<bool(TdmPublic&, Clerk&, int)>& make,
+                              int* applied) {
     *applied = 0;
-    Clerk first;
-    if (!make(m_dm, first))
-        return Outcome::Skipped;
-    std::promise<bool> checked;
-    std::promise<void> go;
-    std::shared_future<void> told = go.get_future().share();
-    bool secondWrote = false;
-    std::thread second([&, told] {
-        TdmPublic dm;
-        Clerk clerk;
-        std::optional<DocumentAction> action;
-        bool passed = false;
-        if (dm.acnDB.open(m_params) && make(dm, clerk)) {
-            action = clerk.rules->saveAction(*clerk.controller, {});
-            passed = (!action->check || action->check()) && (!action->prepare || action->prepare());
-        }
-        checked.set_value(passed);
-        if (!passed)
-            return;
-        told.wait();
-        TransactionGuard guard(dm.acnDB);
-        secondWrote = guard.begun() && action->write() && guard.commit();
-        if (!secondWrote)
-            guard.rollback();
-    });
-    if (!checked.get_future().get()) {
-        second.join();
-        return Outcome::Skipped;
-    }
-    // The first clerk's save as its window runs it; the second clerk writes
-    // while the first one's transaction is still open.
-    DocumentAction action = first.rules->saveAction(*first.controller, {});
-    const std::function<bool()> write = action.write;
-    bool released = false;
-    action.write = [&] {
-        const bool ok = write();
-        go.set_value();
-        released = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        return ok;
+    // Each clerk lists the bills, gives its document a number of its own
+    // (the same number would turn the second away before its parts are
+    // weighed) and saves as its window does.
+    const auto list = [&](TdmPublic& dm, Clerk& clerk, int which) {
+        if (!make(dm, clerk, which))
+            return false;
+        if (which == 1)
+            *clerk.number += S("-2");
+        return true;
     };
-    const bool firstWrote = first.controller->run(action);
-    if (!released)
-        go.set_value();
-    second.join();
-    *applied = int(firstWrote) + int(secondWrote);
-    return *applied > 0 ? Outcome::Applied : Outcome::Refused;
+    const auto save = [](Clerk& clerk) {
+        return clerk.controller->run(clerk.rules->saveAction(*clerk.controller, {}));
+    };
+    std::array<bool, 2> saved{false, false};
+    std::array<QStringList, 2> said;
+    if (m_dm.acnDB.backend() == Backend::PostgreSQL) {
+        // A clerk that could not list its part now: no step.
+        for (int which : {0, 1}) {
+            Clerk probe;
+            if (!make(m_dm, probe, which))
+                return Outcome::Skipped;
+        }
+        // The second clerk saves while the first one's transaction is open
+        // and waits inside it, then the first commits.
+        const auto clerk = [&](int which) -> OverlappingSaves::Clerk {
+            return [&, which](TdmPublic& own) {
+                Clerk c;
+                return list(own, c, which) && save(c);
+            };
+        };
+        const auto outcomes = OverlappingSaves::run(m_dm, clerk(0), clerk(1));
+        for (int which : {0, 1}) {
+            if (!outcomes[which].failure.isEmpty())
+                m_stepFailure = S("clerk %1: %2").arg(which + 1).arg(outcomes[which].failure);
+            saved[which] = outcomes[which].saved;
+            said[which] = outcomes[which].said;
+        }
+    } else {
+        // SQLite writes one transaction at a time: both clerks list before
+        // either saves, then the second saves after the first.
+        std::array<Clerk, 2> clerks;
+        if (!list(m_dm, clerks[0], 0) || !list(m_other, clerks[1], 1))
+            return Outcome::Skipped;
+        for (int which : {0, 1}) {
+            const qsizetype before = m_prompt->texts().size();
+            saved[which] = save(clerks[which]);
+            said[which] = m_prompt->texts().mid(before);
+        }
+    }
+    m_current += S(" [first clerk %1%2; second clerk %3%4]")
+                     .arg(saved[0] ? S("saved") : S("refused"),
+                          said[0].isEmpty() ? QString() : S(": ") + said[0].join(S(" | ")),
+                          saved[1] ? S("saved") : S("refused"),
+                          said[1].isEmpty() ? QString() : S(": ") + said[1].join(S(" | ")));
+    for (int which : {0, 1})
+        for (const QString& text : said[which])
+            if (!saved[which] && (text == ReceiptText::Duplicate || text == PayText::Duplicate ||
+                                  text == InvoiceText::Duplicate))
+                m_stepFailure = S("clerk %1 was turned away for its number, not by the cap: %2")
+                                    .arg(which + 1)
+                                    .arg(text);
+    *applied = int(saved[0]) + int(saved[1]);
+    // One saved and the other refused: the cap refused the step, and the
+    // money tables hold what the one saved.
+    m_partlyApplied = *applied == 1;
+    return *applied == 2 ? Outcome::Applied : Outcome::Refused;
 }
 
 // Two clerks each receive the whole of what one bill has open.
@@ -1293,7 +1314,7 @@ inline Outcome Run::twoClerksReceive() {
     const qint64 client = sale->party;
     const QString saleId = sale->id;
     const QString saleNo = sale->number;
-    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
+    const auto make = [&](TdmPublic& dm, Clerk& clerk, int) {
         auto r = std::make_unique<ReceiptDocument>(dm);
         if (!r->startNew(QString::number(client), QDate::currentDate()))
             return false;
@@ -1305,6 +1326,7 @@ inline Outcome Run::twoClerksReceive() {
         r->header.TotReceiveIt = part;
         r->alloc.amount = part;
         r->alloc.setBillPart(bill, part);
+        clerk.number = &r->header.RecNo;
         clerk.controller = std::make_unique<DocumentController>(dm);
         clerk.rules = std::move(r);
         return true;
@@ -1330,7 +1352,7 @@ inline Outcome Run::twoClerksPay() {
     const qint64 supplier = bill->party;
     const QString billId = bill->id;
     const QString billNo = bill->number;
-    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
+    const auto make = [&](TdmPublic& dm, Clerk& clerk, int) {
         auto p = std::make_unique<PayDocument>(dm);
         if (!p->startNew(QString::number(supplier), QDate::currentDate()))
             return false;
@@ -1342,6 +1364,7 @@ inline Outcome Run::twoClerksPay() {
         p->header.amount = part;
         p->syncAmounts();
         p->bills.setBillPart(row, part);
+        clerk.number = &p->header.PayNo;
         clerk.controller = std::make_unique<DocumentController>(dm);
         clerk.rules = std::move(p);
         return true;
@@ -1366,7 +1389,7 @@ inline Outcome Run::twoClerksInvoice() {
     const qint64 client = sale->party;
     const QString saleId = sale->id;
     const QString saleNo = sale->number;
-    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
+    const auto make = [&](TdmPublic& dm, Clerk& clerk, int) {
         auto inv = std::make_unique<InvoiceDocument>(dm, InvoiceAllocation::Mode::Sales);
         const QDate today = QDate::currentDate();
         if (!inv->startNew(QString::number(client), today, today))
@@ -1376,6 +1399,7 @@ inline Outcome Run::twoClerksInvoice() {
             return false;
         inv->alloc.tickDocument(bill);
         inv->header.Amount = inv->alloc.amountSum();
+        clerk.number = &inv->header.RecNo;
         clerk.controller = std::make_unique<DocumentController>(dm);
         clerk.rules = std::move(inv);
         return true;
@@ -1407,9 +1431,8 @@ inline Outcome Run::twoClerksSpendBalance() {
         return Outcome::Skipped;
     const QString one = bills.takeAt(pick(int(bills.size())));
     const QString other = bills.takeAt(pick(int(bills.size())));
-    std::atomic<int> made{0};
-    const auto make = [&](TdmPublic& dm, Clerk& clerk) {
-        const QString saleId = made++ == 0 ? one : other;
+    const auto make = [&](TdmPublic& dm, Clerk& clerk, int which) {
+        const QString saleId = which == 0 ? one : other;
         auto r = std::make_unique<ReceiptDocument>(dm);
         if (!r->startNew(QString::number(client), QDate::currentDate()))
             return false;
@@ -1424,6 +1447,7 @@ inline Outcome Run::twoClerksSpendBalance() {
         r->alloc.amount = Money();
         r->alloc.balance = part;
         r->alloc.setBillPart(bill, part);
+        clerk.number = &r->header.RecNo;
         clerk.controller = std::make_unique<DocumentController>(dm);
         clerk.rules = std::move(r);
         return true;

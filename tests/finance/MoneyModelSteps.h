@@ -196,6 +196,7 @@ inline bool Run::step(QString* failure) {
         m_prompt->clear();
         m_prompt->setDefault(PromptAnswer::Yes);
         m_stepFailure.clear();
+        m_partlyApplied = false;
         m_parties.clear();
         m_sales.clear();
         m_goods.clear();
@@ -222,7 +223,7 @@ inline bool Run::step(QString* failure) {
         *failure = m_stepFailure;
         return false;
     }
-    if (outcome == Outcome::Refused && after != m_before) {
+    if (outcome == Outcome::Refused && !m_partlyApplied && after != m_before) {
         QStringList changed;
         for (int i = 0; i < after.size(); ++i)
             if (after[i] != m_before.value(i))
