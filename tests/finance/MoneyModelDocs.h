@@ -1416,7 +1416,9 @@ inline Outcome Run::twoClerksInvoice() {
     return outcome;
 }
 
-// Two clerks each settle a bill of one client from the whole of its balance.
+// Two clerks each settle bills of one client from the whole of its balance,
+// each clerk bills of its own: together they spend more than there is
+// unless the bills are nearly settled.
 inline Outcome Run::twoClerksSpendBalance() {
     const qint64 client = randomClient();
     const Money held = TestRows::moneyOf(
@@ -1429,24 +1431,39 @@ inline Outcome Run::twoClerksSpendBalance() {
             bills << d.id;
     if (bills.size() < 2)
         return Outcome::Skipped;
-    const QString one = bills.takeAt(pick(int(bills.size())));
-    const QString other = bills.takeAt(pick(int(bills.size())));
+    std::array<QList<QString>, 2> own;
+    for (int n = 0; !bills.isEmpty(); ++n)
+        own[n % 2] << bills.takeAt(pick(int(bills.size())));
+    // What each clerk spends, as it listed the bills last.
+    std::array<Money, 2> spends;
     const auto make = [&](TdmPublic& dm, Clerk& clerk, int which) {
-        const QString saleId = which == 0 ? one : other;
         auto r = std::make_unique<ReceiptDocument>(dm);
         if (!r->startNew(QString::number(client), QDate::currentDate()))
             return false;
-        const int bill = openRowOf(r->alloc.bills, saleId);
-        if (bill < 0)
+        // Its bills' parts, in turn until the balance is used up.
+        QList<std::pair<int, Money>> parts;
+        Money spent;
+        for (const QString& saleId : own[which]) {
+            const int bill = openRowOf(r->alloc.bills, saleId);
+            if (bill < 0 || !(held > spent))
+                continue;
+            parts.append({bill, std::min(held - spent, r->alloc.bills[bill].open())});
+            spent += parts.last().second;
+        }
+        spends[which] = spent;
+        if (!(spent > Money()))
             return false;
-        const Money part = std::min(held, r->alloc.bills[bill].open());
         r->header.BankID = S("1");
         r->header.UsrFlag = true;
-        r->header.AccountRec = part;
+        r->header.AccountRec = spent;
         r->header.TotReceiveIt = Money();
         r->alloc.amount = Money();
-        r->alloc.balance = part;
-        r->alloc.setBillPart(bill, part);
+        // The balance first: a part is held to what the receipt has to give.
+        r->alloc.balance = spent;
+        for (const auto& [bill, part] : parts)
+            r->alloc.setBillPart(bill, part);
+        if (r->alloc.partsSum() != spent)
+            return false;
         clerk.number = &r->header.RecNo;
         clerk.controller = std::make_unique<DocumentController>(dm);
         clerk.rules = std::move(r);
@@ -1454,10 +1471,13 @@ inline Outcome Run::twoClerksSpendBalance() {
     };
     int applied = 0;
     touchParty(client);
-    touchSale(one);
-    touchSale(other);
-    m_current += S(" (client %1, %2 held)").arg(client).arg(held.toString(2));
+    for (const QList<QString>& ids : own)
+        for (const QString& id : ids)
+            touchSale(id);
     const Outcome outcome = twoClerks(make, &applied);
+    m_current += S(" (client %1, %2 held; the clerks spend %3 and %4)")
+                     .arg(client)
+                     .arg(held.toString(2), spends[0].toString(2), spends[1].toString(2));
     adoptStored(Kind::Receipt, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
                 client);
     return outcome;
