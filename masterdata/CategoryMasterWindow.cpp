@@ -155,11 +155,16 @@ void CategoryMasterWindow::ExportGrid() {
 }
 
 void CategoryMasterWindow::PreviewGrid() {
-    if (PrinterReady())
-        MasterPrint::PreviewGrid(*grid, m_caption, this);
+    if (!PrinterReady())
+        return;
+    // The pages end with the footers of the whole list.
+    grid->readWaitingFooters();
+    MasterPrint::PreviewGrid(*grid, m_caption, this);
 }
 
 void CategoryMasterWindow::PrintGrid() {
-    if (PrinterReady())
-        MasterPrint::PrintGrid(*grid, m_caption);
+    if (!PrinterReady())
+        return;
+    grid->readWaitingFooters();
+    MasterPrint::PrintGrid(*grid, m_caption);
 }

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
-#include <QTimer>
 
 namespace {
 
@@ -101,7 +100,7 @@ bool MasterGrid::open(const QString& statement, const QVariantList& values,
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
         setSummary(it.key(), ColumnSummary::fixed(QString()));
     m_footersPending = true;
-    QTimer::singleShot(0, this, [this, round, pending] {
+    readFootersAfterPaint([this, round, pending] {
         if (round != m_footerRound)
             return;
         m_footersPending = false;

@@ -47,8 +47,8 @@ public:
     // gives it here (before open): the count first, then each Σ column in order.
     void setFooterStatement(const QString& statement, const QVariantList& values);
     // A list whose sums read far more than its first page (every stock line)
-    // shows that page first and fills its footers when the event loop next
-    // runs; until then they stay empty rather than show the page's own sums.
+    // shows that page first and fills its footers once it is painted; until
+    // then they stay empty rather than show the page's own sums.
     void setFootersAfterFirstPage(bool later) { m_footersLater = later; }
     bool footersPending() const { return m_footersPending; }
 

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPdfWriter>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -340,7 +339,7 @@ void TfrmCollection::BuildColumns() {
         });
     }
     // The first page shows before the footers, which read the whole list.
-    QTimer::singleShot(0, this, [this, run = ++m_runs] {
+    m_grid->readFootersAfterPaint([this, run = ++m_runs] {
         if (run == m_runs)
             LoadFooters();
     });
@@ -535,7 +534,9 @@ void TfrmCollection::tbSaveToXlsClick() {
 
 namespace {
 
-GridPrinter printJob(const QTableView& grid, const QString& title, const QString& pageHeader) {
+GridPrinter printJob(FooterGrid& grid, const QString& title, const QString& pageHeader) {
+    // The pages end with the footers of the whole list.
+    grid.readWaitingFooters();
     QStringList lines;
     if (!title.isEmpty())
         lines << title << QString() << QString();

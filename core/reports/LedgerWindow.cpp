@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPdfWriter>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -239,7 +238,7 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
     }
     if (statement.footersAfterPage) {
         m_pendingFooters = statement;
-        QTimer::singleShot(0, this, [this, run] {
+        m_grid->readFootersAfterPaint([this, run] {
             if (run == m_runs)
                 FinishFooters();
         });

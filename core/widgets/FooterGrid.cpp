@@ -3,6 +3,13 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTimer>
+
+namespace {
+// A grid on screen whose paint never comes (covered as it was shown) still
+// gets its footers.
+constexpr int UnpaintedReadMs = 1000;
+} // namespace
 
 // The footer strip is a second horizontal header whose section texts are the
 // footer figures; it holds no rows.
@@ -111,6 +118,63 @@ void FooterGrid::setSummaryValue(int column, const QVariant& value) {
 void FooterGrid::clearSummaryValues() {
     m_values.clear();
     refreshFooter();
+}
+
+void FooterGrid::readFootersAfterPaint(std::function<void()> read) {
+    m_waitingRead = std::move(read);
+    readWhenPainted();
+}
+
+void FooterGrid::readWhenPainted() {
+    const int round = ++m_readRound;
+    m_readOnPaint = isVisible() && !viewport()->visibleRegion().isEmpty();
+    if (m_readOnPaint) {
+        viewport()->update();
+        QTimer::singleShot(UnpaintedReadMs, this, [this, round] {
+            if (round == m_readRound)
+                readWaitingFooters();
+        });
+        return;
+    }
+    // A window filled before it is shown is mostly shown before the event
+    // loop runs: it then waits for its paint too.
+    QTimer::singleShot(0, this, [this, round] {
+        if (round != m_readRound)
+            return;
+        if (isVisible() && !viewport()->visibleRegion().isEmpty())
+            readWhenPainted();
+        else
+            readWaitingFooters();
+    });
+}
+
+bool FooterGrid::readWaitingFooters() {
+    if (!m_waitingRead)
+        return false;
+    const std::function<void()> read = std::move(m_waitingRead);
+    m_waitingRead = nullptr;
+    m_readOnPaint = false;
+    ++m_readRound;
+    read();
+    return true;
+}
+
+bool FooterGrid::viewportEvent(QEvent* event) {
+    const bool handled = QTableView::viewportEvent(event);
+    // The rows are painted into the window's buffer now; the buffer reaches
+    // the screen once every widget waiting for a paint has had it, before
+    // the event loop runs the read.
+    if (event->type() == QEvent::Paint && m_readOnPaint && m_waitingRead) {
+        QAbstractItemModel* source = model();
+        if (!source || source->rowCount() > 0 || !source->canFetchMore({})) {
+            m_readOnPaint = false;
+            QTimer::singleShot(0, this, [this, round = ++m_readRound] {
+                if (round == m_readRound)
+                    readWaitingFooters();
+            });
+        }
+    }
+    return handled;
 }
 
 QString FooterGrid::footerText(int column) const {

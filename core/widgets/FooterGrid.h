@@ -57,6 +57,17 @@ public:
     void setSummaryValue(int column, const QVariant& value);
     void clearSummaryValues();
 
+    // Footers that read far more than the first page (an aggregate over the
+    // whole list) are read once the rows the grid holds have been painted, so
+    // the clerk sees the page without waiting for them. A grid not on screen
+    // reads them when the event loop next runs. A later call replaces a read
+    // still waiting.
+    void readFootersAfterPaint(std::function<void()> read);
+    // The read still waiting, run now (an export or a print needs the
+    // figures); false when none waits.
+    bool readWaitingFooters();
+    bool footersWaiting() const { return bool(m_waitingRead); }
+
     // The footer's text under a column, as shown.
     QString footerText(int column) const;
     // Whether a column has a footer figure at all.
@@ -77,6 +88,7 @@ public slots:
 
 protected:
     void updateGeometries() override;
+    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -85,6 +97,9 @@ private:
     void keepFooterStrip(int height);
     void connectModel();
     QString computeText(int column) const;
+    // The waiting read after the grid's next paint; off screen, when the
+    // event loop next runs.
+    void readWhenPainted();
 
     FooterModel* m_footerModel = nullptr;
     QHeaderView* m_footer = nullptr;
@@ -93,4 +108,7 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_footerShown = true;
     bool m_placing = false;
+    std::function<void()> m_waitingRead;
+    int m_readRound = 0; // a replaced read never runs
+    bool m_readOnPaint = false;
 };

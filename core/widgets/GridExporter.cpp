@@ -267,6 +267,9 @@ bool GridExporter::write(QTableView& grid, const QString& path, const QString& s
     // A paged list reads the rest in one statement, not page by page.
     if (auto* paged = qobject_cast<PagedQueryModel*>(model))
         paged->fetchAll();
+    // The sheet ends with the footers of the whole list.
+    if (auto* footers = qobject_cast<FooterGrid*>(&grid))
+        footers->readWaitingFooters();
     while (model->canFetchMore({}))
         model->fetchMore({});
 

@@ -9,6 +9,7 @@
 #include "masterdata/PrdtEdt.h"
 #include "masterdata/Product.h"
 #include "support/ClerkScreen.h"
+#include "support/FirstPaint.h"
 #include "support/TestRows.h"
 #include "support/XlsFixture.h"
 
@@ -172,6 +173,27 @@ private slots:
         QCOMPARE(footer[0].toString(), S("记录为: 2"));
         // The footer's sum is a number cell too, in the format it shows.
         QCOMPARE(footer[captions.indexOf(S("销售价"))].toDouble(), 25.0);
+    }
+
+    // The sums read every stock line: on screen the grid paints its first
+    // page before it reads them.
+    void firstPageIsPaintedBeforeTheFooters() {
+        QVERIFY(StoreFixture::addProduct(f.dm, 7, S("1")));
+        QVERIFY(StoreFixture::addStockLine(f.dm, 7, 10));
+        TFrm_Product* window = openWindow();
+        QVERIFY(window);
+        // On screen, as the clerk has it.
+        window->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->grid->footersPending(), 20000);
+        QVERIFY(window->grid->reopen());
+        const FirstPaintWatch watch(*window->grid, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.order.size() == 2, 20000);
+        QCOMPARE(watch.order,
+                 (QStringList{FirstPaintWatch::RowsPainted, FirstPaintWatch::FootersFilled}));
+        QCOMPARE(watch.footerAtPaint, QString());
+        QCOMPARE(window->grid->footerText(1), S("记录为: 1"));
+        QCOMPARE(window->grid->footerText(15), S("￥10.00"));
     }
 
     void gridShowsStockWithoutReversedLines() {

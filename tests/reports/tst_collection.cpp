@@ -20,6 +20,7 @@
 #include "reports/Collection.h"
 #include "stock/ComeInBackRules.h"
 #include "support/DialogScript.h"
+#include "support/FirstPaint.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
@@ -209,6 +210,39 @@ protected:
     }
 
 private slots:
+    // The footers read the whole list: on screen the first page is painted
+    // before them (they show the page's own figures meanwhile).
+    void firstPageIsPaintedBeforeTheFooters_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("0 stock") << 0 << S("记录为: 9");
+        QTest::newRow("2 sales") << 2 << S("记录为: 4");
+    }
+    void firstPageIsPaintedBeforeTheFooters() {
+        QFETCH(int, mode);
+        QFETCH(QString, count);
+        documents();
+        TfrmCollection window;
+        window.FormCreate();
+        window.SetMode(mode);
+        CollectionState state;
+        state.from = March1;
+        state.to = March31;
+        window.setState(state);
+        window.fromPicker()->setDate(March1);
+        window.toPicker()->setDate(March31);
+        window.resize(900, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.RunReport();
+        QVERIFY2(window.lastError().isEmpty(), qPrintable(window.lastError()));
+        const FirstPaintWatch watch(*window.grid(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.order.size() == 2, 20000);
+        QCOMPARE(watch.order,
+                 (QStringList{FirstPaintWatch::RowsPainted, FirstPaintWatch::FootersFilled}));
+        QCOMPARE(window.grid()->footerText(0), count);
+    }
+
     void everyModeShowsItsColumnsRowsAndFooters_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("captions");

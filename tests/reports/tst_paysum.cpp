@@ -14,6 +14,7 @@
 #include "reports/SldRecSub.h"
 #include "reports/StoreDuct.h"
 #include "support/DialogScript.h"
+#include "support/FirstPaint.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 #include "support/XlsFixture.h"
@@ -305,17 +306,19 @@ private slots:
                      want[i].startsWith(QLatin1Char('-')) && !(mode == 3 && i == 0));
     }
 
-    // The product summary and the receivables ledger of every client sum
-    // their whole period for their footers: their first page shows before
-    // those, which follow as soon as the window is idle. A chosen client's
-    // ledger reads its footers with its rows.
+    // The product summary, the receivables ledger of every client and the
+    // ledger of every product sum their whole period for their footers: on
+    // screen their first page is painted before those are read. A chosen
+    // client's ledger reads its footers with its rows.
     void firstPageShowsBeforeTheFooters_data() {
-        QTest::addColumn<int>("window"); // 0 product summary, 1 every client, 2 one client
+        QTest::addColumn<int>("window"); // 0 product summary, 1 every client, 2 one client,
+                                         // 3 every product's ledger
         QTest::addColumn<QString>("count");
         QTest::addColumn<bool>("later");
         QTest::newRow("product summary") << 0 << S("记录为: %1") << true;
         QTest::newRow("receivables of every client") << 1 << S("合计: %1 项") << true;
         QTest::newRow("receivables of one client") << 2 << S("合计: %1 项") << false;
+        QTest::newRow("ledger of every product") << 3 << S("合计: %1 项") << true;
     }
     void firstPageShowsBeforeTheFooters() {
         QFETCH(int, window);
@@ -324,21 +327,38 @@ private slots:
         sales();
         stock();
         TfrmSldRecSub receivables;
+        TfrmStoreDuct products;
         LedgerWindow* ledger = &receivables;
         const char* counted = "RowDate";
-        if (window == 0) {
-            TfrmSldPaySum* goods = openSummary(2);
-            goods->ApplyConditions(march());
-            ledger = goods;
-            counted = "ProductNo";
-        } else {
+        std::function<void()> run = [&] {
             receivables.ShowParty(window == 1 ? QList<qint64>{} : QList<qint64>{21}, QString(),
                                   March1, March31);
+        };
+        if (window == 0) {
+            TfrmSldPaySum* goods = openSummary(2);
+            ledger = goods;
+            counted = "ProductNo";
+            run = [goods, this] { goods->ApplyConditions(march()); };
+        } else if (window == 3) {
+            ledger = &products;
+            counted = "Seq";
+            run = [&] { products.ShowConditions(march()); };
         }
+        // On screen, as the clerk has it.
+        ledger->resize(900, 500);
+        ledger->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ledger->window()));
+        run();
         QVERIFY(ledger->rowCount() > 1);
         const int column = ledger->columnOf(counted);
         QCOMPARE(ledger->grid()->footerText(column).isEmpty(), later);
-        QTest::qWait(0);
+        if (later) {
+            const FirstPaintWatch watch(*ledger->grid(), column);
+            QTRY_VERIFY_WITH_TIMEOUT(watch.order.size() == 2, 20000);
+            QCOMPARE(watch.order,
+                     (QStringList{FirstPaintWatch::RowsPainted, FirstPaintWatch::FootersFilled}));
+            QCOMPARE(watch.footerAtPaint, QString());
+        }
         QCOMPARE(ledger->grid()->footerText(column), count.arg(ledger->rowCount()));
     }
 
