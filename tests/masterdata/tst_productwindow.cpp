@@ -186,6 +186,7 @@ private slots:
         window->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         QTRY_VERIFY_WITH_TIMEOUT(!window->grid->footersPending(), 20000);
+        QVERIFY(FirstPaintWatch::settled(*window->grid));
         QVERIFY(window->grid->reopen());
         const FirstPaintWatch watch(*window->grid, 1);
         QTRY_VERIFY_WITH_TIMEOUT(watch.order.size() == 2, 20000);

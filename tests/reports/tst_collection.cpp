@@ -234,6 +234,7 @@ private slots:
         window.resize(900, 500);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(FirstPaintWatch::settled(*window.grid()));
         window.RunReport();
         QVERIFY2(window.lastError().isEmpty(), qPrintable(window.lastError()));
         const FirstPaintWatch watch(*window.grid(), 0);

@@ -348,6 +348,7 @@ private slots:
         ledger->resize(900, 500);
         ledger->show();
         QVERIFY(QTest::qWaitForWindowExposed(ledger->window()));
+        QVERIFY(FirstPaintWatch::settled(*ledger->grid()));
         run();
         QVERIFY(ledger->rowCount() > 1);
         const int column = ledger->columnOf(counted);

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QStringList>
+#include <QTest>
 
 // What a clerk sees of a grid on screen whose footers read the whole list:
 // whether its rows were painted before its footers were filled. Made right
@@ -24,6 +25,22 @@ public:
         connect(strip, &QAbstractItemModel::headerDataChanged, this,
                 &FirstPaintWatch::stripChanged);
         connect(strip, &QAbstractItemModel::modelReset, this, &FirstPaintWatch::stripChanged);
+    }
+
+    // Waits until a grid on screen has painted what it holds, so that the
+    // rows of the next run need a paint of their own (a window just shown
+    // may still have one coming, which would then come first by chance).
+    static bool settled(FooterGrid& grid) {
+        struct Seen : QObject {
+            bool painted = false;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                painted = painted || event->type() == QEvent::Paint;
+                return QObject::eventFilter(watched, event);
+            }
+        } seen;
+        grid.viewport()->installEventFilter(&seen);
+        grid.viewport()->update();
+        return QTest::qWaitFor([&seen] { return seen.painted; }, 20000);
     }
 
     // RowsPainted and FootersFilled, each once, in the order they came.
