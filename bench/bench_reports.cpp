@@ -3,6 +3,8 @@
 // account set of BenchReports.h: from the filter's OK to the first page with
 // its footers (one statement for the rows, one for the footers). A ledger of
 // every product shows its first page before its footers: both are printed.
+// The summary ledger of products and the receivables of all clients are also
+// timed on screen: to the first paint of their rows and to their footers.
 
 #include "BenchReports.h"
 #include "core/reports/QryShow.h"
@@ -10,12 +12,19 @@
 #include "core/widgets/GridExporter.h"
 #include "reports/MoneyJournal.h"
 #include "reports/SldPaySub.h"
+#include "reports/SldPaySum.h"
 #include "reports/SldRecSub.h"
 #include "reports/StoreDuct.h"
 
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QTimer>
+#include <QWindow>
 #include <ctime>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -154,6 +163,88 @@ double millis(const std::function<void()>& work) {
     return timer.nsecsElapsed() / 1e6;
 }
 
+// What a clerk waits for on screen, from the filter's OK: the call's return,
+// the first paint of the grid with rows, and the footers filled.
+struct Screen {
+    double returned = -1;
+    double painted = -1;
+    double footers = -1;
+};
+
+class FirstPaintClock : public QObject {
+public:
+    FirstPaintClock(FooterGrid& grid, int column, QEventLoop& loop)
+        : m_grid(grid), m_column(column), m_loop(loop) {
+        grid.viewport()->installEventFilter(this);
+        QAbstractItemModel* strip = grid.footer()->model();
+        connect(strip, &QAbstractItemModel::headerDataChanged, this, &FirstPaintClock::strip);
+        connect(strip, &QAbstractItemModel::modelReset, this, &FirstPaintClock::strip);
+    }
+    // Starts the clock; the footers empty until the run reads them.
+    void start() { m_timer.start(); }
+    Screen figures;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_timer.isValid() && event->type() == QEvent::Paint && figures.painted < 0 &&
+            m_grid.model() && m_grid.model()->rowCount() > 0) {
+            figures.painted = now();
+            done();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    double now() const { return m_timer.nsecsElapsed() / 1e6; }
+    void strip() {
+        if (m_timer.isValid() && figures.footers < 0 && !m_grid.footerText(m_column).isEmpty()) {
+            figures.footers = now();
+            done();
+        }
+    }
+    void done() {
+        if (figures.painted >= 0 && figures.footers >= 0)
+            m_loop.quit();
+    }
+
+    FooterGrid& m_grid;
+    int m_column;
+    QEventLoop& m_loop;
+    QElapsedTimer m_timer;
+};
+
+// The ledger shown on the offscreen screen, then run; the event loop turns
+// until its rows are painted and its footers filled (at most ten minutes).
+Screen onScreen(LedgerWindow& ledger, const char* counted, const std::function<void()>& run) {
+    ledger.resize(1200, 700);
+    ledger.show();
+    QEventLoop loop;
+    while (!ledger.windowHandle() || !ledger.windowHandle()->isExposed())
+        loop.processEvents(QEventLoop::AllEvents, 50);
+    loop.processEvents();
+    FirstPaintClock clock(*ledger.grid(), ledger.columnOf(counted), loop);
+    clock.start();
+    QElapsedTimer call;
+    call.start();
+    run();
+    const double returned = call.nsecsElapsed() / 1e6;
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    if (clock.figures.painted < 0 || clock.figures.footers < 0)
+        loop.exec();
+    Screen figures = clock.figures;
+    figures.returned = returned;
+    return figures;
+}
+
+void printScreen(const char* backend, const char* name, const Screen& figures, int rows) {
+    std::printf("%s: %s on screen: the call returns in %.1f ms, first paint with rows %.1f ms "
+                "(%d rows; goal < 300 ms), footers filled %.1f ms%s\n",
+                backend, name, figures.returned, figures.painted, rows, figures.footers,
+                figures.painted >= 0 && figures.footers >= 0 && figures.painted > figures.footers
+                    ? " (FOOTERS BEFORE THE FIRST PAINT)"
+                    : "");
+}
+
 void BM_Case(benchmark::State& state, int index) {
     int rows = 0;
     for (auto _ : state)
@@ -188,6 +279,27 @@ int main(int argc, char** argv) {
             std::printf("%s: %s: %.1f ms to the first page with its footers (%d rows shown; goal "
                         "< 300 ms)\n",
                         backend, c.name, ms, rows);
+    }
+    {
+        // The windows that read their footers after their first page, as a
+        // clerk sees them: the first page painted, then the footers.
+        const ReportConditions year = period(Year2021From, Year2021To);
+        {
+            TfrmSldPaySum summary;
+            summary.SetMode(2);
+            const Screen figures =
+                onScreen(summary, "ProductNo", [&] { summary.ApplyConditions(year); });
+            printScreen(backend, "summary ledger mode 2 over a year", figures, summary.rowCount());
+        }
+        for (const auto& [name, from, to] :
+             {std::tuple{"receivables of all clients over a year", Year2021From, Year2021To},
+              std::tuple{"receivables of all clients over all time", AllFrom, AllTo}}) {
+            TfrmSldRecSub receivables;
+            const Screen figures = onScreen(receivables, "RowDate", [&] {
+                receivables.ShowParty(QList<qint64>{}, QString(), from, to);
+            });
+            printScreen(backend, name, figures, receivables.rowCount());
+        }
     }
     {
         // About 100,000 rows at full scale: every product over 100 days.
