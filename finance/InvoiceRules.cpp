@@ -342,7 +342,7 @@ bool InvoiceDocument::writeSave(DocumentController& controller) {
                    << h.MailCode;
         }
         values << idValue(h.ID);
-        if (!m_dm.ExecSql(sql + S(" WHERE ID = ?"), values))
+        if (!controller.updateStoredHeader(sql + S(" WHERE ID = ?"), values))
             return false;
     }
     QString refusal;

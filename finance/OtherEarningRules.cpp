@@ -252,10 +252,11 @@ bool OtherEarningDocument::writeSave(DocumentController& controller) {
     } else {
         QVariantList values = common;
         values << idValue(h.ID);
-        if (!m_dm.ExecSql(S("UPDATE tabEarningOther SET eDate = ?, tolMoney = ?, PayModeID = ?, "
-                            "ManID = ?, goWhere = ?, ContractNo = ?, dxOpetType = ?, pedtName = ?, "
-                            "remark = ?, CltId = ? WHERE ID = ?"),
-                          values))
+        if (!controller.updateStoredHeader(
+                S("UPDATE tabEarningOther SET eDate = ?, tolMoney = ?, PayModeID = ?, "
+                  "ManID = ?, goWhere = ?, ContractNo = ?, dxOpetType = ?, pedtName = ?, "
+                  "remark = ?, CltId = ? WHERE ID = ?"),
+                values))
             return false;
     }
     return writeLines();

@@ -333,10 +333,11 @@ bool PayDocument::writeHeaderAndBills(DocumentController& controller) {
     QVariantList values{h.PayNo};
     values += common;
     values << idValue(h.ID);
-    if (!m_dm.ExecSql(S("UPDATE tabPay SET PayNo = ?, PayDate = ?, SupplyID = ?, PayModeID = ?, "
-                        "PayType = ?, BankID = ?, BillNo = ?, UsrFlag = ?, Remark = ?, TotPayIt "
-                        "= ?, PayIt = ?, Userflag = ?, AccountRec = ?, optType = ? WHERE ID = ?"),
-                      values))
+    if (!controller.updateStoredHeader(
+            S("UPDATE tabPay SET PayNo = ?, PayDate = ?, SupplyID = ?, PayModeID = ?, "
+              "PayType = ?, BankID = ?, BillNo = ?, UsrFlag = ?, Remark = ?, TotPayIt "
+              "= ?, PayIt = ?, Userflag = ?, AccountRec = ?, optType = ? WHERE ID = ?"),
+            values))
         return false;
     return writeBills();
 }

@@ -272,14 +272,14 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
         m_dm.LogOperation(S("新增"), ReceiptText::Caption, S("新增收款单[") + h.RecNo + S("]"));
         return true;
     }
-    if (!m_dm.ExecSql(S("UPDATE tabReceive SET RecNo = ?, RecDate = ?, ClientID = ?, TotReceiveIt "
-                        "= ?, PayModeID = ?, PayType = ?, BankID = ?, UsrFlag = ?, AccountRec = ?, "
-                        "BillNo = ?, Remark = ?, ReceiveIt = ?, optType = ?, UserFlag = ? WHERE ID "
-                        "= ?"),
-                      {h.RecNo, date, idValue(h.ClientID), h.TotReceiveIt.toVariant(), h.PayModeID,
-                       h.PayType, idValue(h.BankID), h.UsrFlag ? 1 : 0, h.AccountRec.toVariant(),
-                       h.BillNo, h.Remark, parts.toVariant(), h.optType, h.UserFlag ? 1 : 0,
-                       idValue(h.ID)})) {
+    if (!controller.updateStoredHeader(
+            S("UPDATE tabReceive SET RecNo = ?, RecDate = ?, ClientID = ?, TotReceiveIt "
+              "= ?, PayModeID = ?, PayType = ?, BankID = ?, UsrFlag = ?, AccountRec = ?, "
+              "BillNo = ?, Remark = ?, ReceiveIt = ?, optType = ?, UserFlag = ? WHERE ID "
+              "= ?"),
+            {h.RecNo, date, idValue(h.ClientID), h.TotReceiveIt.toVariant(), h.PayModeID, h.PayType,
+             idValue(h.BankID), h.UsrFlag ? 1 : 0, h.AccountRec.toVariant(), h.BillNo, h.Remark,
+             parts.toVariant(), h.optType, h.UserFlag ? 1 : 0, idValue(h.ID)})) {
         if (m_dm.qryCom1.lastErrorText().contains(S("unique"), Qt::CaseInsensitive))
             failWrite(controller, ReceiptText::Duplicate, Field::Number);
         return false;

@@ -180,9 +180,10 @@ bool PMBillDocument::writeSave(DocumentController& controller) {
         m_dm.qryCom1.close();
     } else {
         billId = h.MaterialID.toLongLong();
-        if (!m_dm.ExecSql(S("UPDATE TabGroupMaterial SET MaterialGroup = ?, ProductId = ?, "
-                            "Remark = ? WHERE MaterialID = ?"),
-                          {h.MaterialGroup, h.ProductNo, h.Remark, billId}))
+        if (!controller.updateStoredHeader(
+                S("UPDATE TabGroupMaterial SET MaterialGroup = ?, ProductId = ?, "
+                  "Remark = ? WHERE MaterialID = ?"),
+                {h.MaterialGroup, h.ProductNo, h.Remark, billId}))
             return false;
     }
     qint64 rowSerial = m_firstRowSerial;

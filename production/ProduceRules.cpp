@@ -437,12 +437,13 @@ bool ProduceDocument::writeSave(DocumentController& controller) {
         }
         if (m_dm.qryCom1.eof())
             return false;
-    } else if (!m_dm.ExecSql(S("UPDATE TabWork SET WorkNo = ?, WrokData = ?, WorkProduceId = ?, "
-                               "ProductId = ?, ColorStr = ?, WNumber = ?, ManId = ?, WorkPay = "
-                               "?, PlaceId = ?, Remark = ?, IsWork = ?, WholeNo = ? WHERE "
-                               "WorkId = ?") +
-                                 written,
-                             QVariantList(values) << h.WorkId.toLongLong() << productId, 1)) {
+    } else if (!controller.updateStoredHeader(
+                   S("UPDATE TabWork SET WorkNo = ?, WrokData = ?, WorkProduceId = ?, "
+                     "ProductId = ?, ColorStr = ?, WNumber = ?, ManId = ?, WorkPay = "
+                     "?, PlaceId = ?, Remark = ?, IsWork = ?, WholeNo = ? WHERE "
+                     "WorkId = ?") +
+                       written,
+                   QVariantList(values) << h.WorkId.toLongLong() << productId, 1)) {
         return false;
     }
     QString manName;

@@ -183,7 +183,7 @@ bool CurSaleDocument::writeHeader(DocumentController& controller) {
         }
         return ok;
     }
-    return m_dm.ExecSql(
+    return controller.updateStoredHeader(
         S("UPDATE tabSales SET SaleTime = ?, ClientID = ?, PayModeID = ?, RecNum = ?, ManID = ?, "
           "Remark = ?, GoWhere = ?, optType = ?, PlaceID = ?, RecMonMode = ?, BankID = ?, "
           "BillNo = ? WHERE SaleID = ?"),

@@ -301,7 +301,7 @@ bool SaleBackDocument::writeHeader(DocumentController& controller) {
         }
         return ok;
     }
-    return m_dm.ExecSql(
+    return controller.updateStoredHeader(
         S("UPDATE tabSaleBack SET SaleBackTime = ?, ClientID = ?, PayModeID = ?, RecNum = ?, "
           "ManID = ?, Remark = ?, SndFlag = ?, ContractNo = ?, PlaceID = ?, optType = ?, "
           "BankID = ?, Terminal = ?, StrikeFlag = ? WHERE SaleBackID = ?"),

@@ -225,7 +225,7 @@ bool SaleBillDocument::writeHeader(DocumentController& controller) {
     }
     statement += S(" WHERE SaleID = ?");
     values << idValue(h.SaleID);
-    return m_dm.ExecSql(statement, values);
+    return controller.updateStoredHeader(statement, values);
 }
 
 StoreDuctRecordList SaleBillDocument::completedLines() const {

@@ -36,13 +36,15 @@ bool writeLine(TdmPublic& dm, int allocationId, const AllocateLine& line) {
     }
 }
 
-bool writeHeader(TdmPublic& dm, AllocateHeader& header, bool isNew, const Money& total) {
-    if (!isNew)
-        return dm.ExecSql(
-            QStringLiteral("UPDATE TabAllocate SET AllDate = ?, PlaceID = ?, DuctID = "
-                           "?, TotMoney = ?, ManID = ?, Remark = ? WHERE AllNo = ?"),
-            {header.date, header.placeId, header.productId, total.toVariant(), header.manId,
-             header.remark, header.allNo});
+SaveResult writeHeader(TdmPublic& dm, AllocateHeader& header, bool isNew, const Money& total) {
+    if (!isNew) {
+        if (!dm.ExecSql(QStringLiteral("UPDATE TabAllocate SET AllDate = ?, PlaceID = ?, DuctID = "
+                                       "?, TotMoney = ?, ManID = ?, Remark = ? WHERE AllNo = ?"),
+                        {header.date, header.placeId, header.productId, total.toVariant(),
+                         header.manId, header.remark, header.allNo}))
+            return SaveResult::Failed;
+        return dm.qryCom1.rowsAffected() == 0 ? SaveResult::Deleted : SaveResult::Saved;
+    }
     if (!dm.ExecSql(QStringLiteral("INSERT INTO TabAllocate (AllNo, AllDate, PlaceID, DuctID, "
                                    "TotMoney, ManID, Remark, WholeNo) VALUES (?, ?, ?, ?, ?, ?, ?, "
                                    "?) RETURNING ID"),
@@ -50,10 +52,10 @@ bool writeHeader(TdmPublic& dm, AllocateHeader& header, bool isNew, const Money&
                      header.manId, header.remark, header.wholeNo.toLongLong()},
                     1) ||
         dm.qryCom1.eof())
-        return false;
+        return SaveResult::Failed;
     header.id = dm.qryCom1.integer(0);
     dm.qryCom1.close();
-    return true;
+    return SaveResult::Saved;
 }
 
 bool writeCostLine(TdmPublic& dm, const AllocateHeader& header, const Money& total) {
@@ -101,8 +103,9 @@ SaveResult Write(TdmPublic& dm, AllocateHeader& header, bool isNew, const Alloca
         return SaveResult::NumberTaken;
     }
     const Money total = Total(lines);
-    if (!writeHeader(dm, header, isNew, total))
-        return SaveResult::Failed;
+    if (const SaveResult written = writeHeader(dm, header, isNew, total);
+        written != SaveResult::Saved)
+        return written;
     for (const AllocateLine& line : lines)
         if (!writeLine(dm, header.id, line))
             return SaveResult::Failed;
@@ -245,6 +248,8 @@ bool AllocateDocument::writeSave(DocumentController& controller) {
         AllocateStore::Write(m_dm, header, isNew, lines.records());
     if (result == AllocateStore::SaveResult::NumberTaken)
         return failWrite(controller, FinanceBillText::Duplicate, Field::Number);
+    if (result == AllocateStore::SaveResult::Deleted)
+        return controller.refuseDeletedHeader();
     return result == AllocateStore::SaveResult::Saved;
 }
 

@@ -40,7 +40,8 @@ inline constexpr int CostLineKind = 22;
 // The bill's total: the lines not deleted; a line below 0 counts 0.
 Money Total(const AllocateLineList& lines);
 
-enum class SaveResult { Saved, EmptyNumber, NumberTaken, NoPlace, NoProduct, Failed };
+// Deleted: a stored allocation another clerk deleted since it was read.
+enum class SaveResult { Saved, EmptyNumber, NumberTaken, NoPlace, NoProduct, Failed, Deleted };
 
 // The checks before a save, in the order the window asks them: number,
 // number not yet used by another bill (a new one), warehouse, product.

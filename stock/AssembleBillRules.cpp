@@ -247,6 +247,12 @@ bool AssembleBillDocument::writeSave(DocumentController& controller) {
     const QString wholeNo = isNew ? m_number.drawnSerial() : h.WholeNo;
     if (isNew && !m_number.stillFree(controller, number))
         return false;
+    // Every row carries the header: a stored bill another clerk deleted has
+    // none left, and its lines must not make it again.
+    if (!isNew && !controller.updateStoredHeader(
+                      S("UPDATE tabAssemble SET AssembleDate = ?, Remark = ? WHERE WholeNo = ?"),
+                      {h.AssembleDate, h.Remark, idValue(wholeNo)}))
+        return false;
     for (const tagRecPrdt& l : lines.records()) {
         bool ok = true;
         switch (l.EditState) {

@@ -253,10 +253,11 @@ bool CheckBillDocument::writeSave(DocumentController& controller) {
     } else {
         QVariantList values{b.ChkDate, idValue(b.PlaceID), b.Remark};
         values << totals << b.ID;
-        if (!m_dm.ExecSql(S("UPDATE tabCheck SET ChkDate = ?, PlaceID = ?, Remark = ?, "
-                            "MasterNumber = ?, TolStoreNum = ?, TolWinOrNot = ?, TolMoney = ? "
-                            "WHERE ID = ?"),
-                          values) ||
+        if (!controller.updateStoredHeader(
+                S("UPDATE tabCheck SET ChkDate = ?, PlaceID = ?, Remark = ?, "
+                  "MasterNumber = ?, TolStoreNum = ?, TolWinOrNot = ?, TolMoney = ? "
+                  "WHERE ID = ?"),
+                values) ||
             !m_dm.ExecSql(S("DELETE FROM TabSubCheck WHERE CheckID = ?"), {b.ID}))
             return false;
     }

@@ -339,7 +339,7 @@ bool ComeInBackDocument::writeHeader(DocumentController& controller) {
         }
         return ok;
     }
-    return m_dm.ExecSql(
+    return controller.updateStoredHeader(
         S("UPDATE tabComeInBack SET ComeInBackTime = ?, ClientID = ?, RecModeID = ?, RecNum = ?, "
           "ManID = ?, Remark = ?, SndFlag = ?, ContractNo = ?, PlaceID = ?, optType = ?, "
           "BankID = ? WHERE ComeInBackID = ?"),

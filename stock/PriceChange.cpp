@@ -126,6 +126,8 @@ void TfrmPriceChange::setUpActions() {
             PriceChangeStore::Write(*dmPublic, m_header, controller().isNew(), m_lines.records());
         if (result == PriceChangeStore::SaveResult::NumberTaken)
             controller().setFailureText(NumberTaken);
+        if (result == PriceChangeStore::SaveResult::Deleted)
+            return controller().refuseDeletedHeader();
         return result == PriceChangeStore::SaveResult::Saved;
     };
     // A bill whose every line was deleted is gone: a new one starts.

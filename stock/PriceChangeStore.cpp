@@ -169,12 +169,24 @@ SaveResult Write(TdmPublic& dm, const PriceBillHeader& header, bool isNew,
         guard.rollback();
         return SaveResult::NumberTaken;
     }
+    const QString headerUpdate =
+        QStringLiteral("UPDATE tabPriceControl SET PrcDate = ?, Remark = ?, ManID = ? "
+                       "WHERE PrcNo = ?");
+    const QVariantList headerValues{header.date, header.remark, header.manId, header.prcNo};
+    // Every line carries the header: a stored bill another clerk deleted has
+    // none left, and its lines must not make it again.
+    if (!isNew) {
+        if (!dm.ExecSql(headerUpdate, headerValues))
+            return SaveResult::Failed;
+        if (dm.qryCom1.rowsAffected() == 0) {
+            guard.rollback();
+            return SaveResult::Deleted;
+        }
+    }
     for (const tabRecPriceControl& line : lines)
         if (!writeLine(dm, header, line))
             return SaveResult::Failed;
-    if (!dm.ExecSql(QStringLiteral("UPDATE tabPriceControl SET PrcDate = ?, Remark = ?, ManID = ? "
-                                   "WHERE PrcNo = ?"),
-                    {header.date, header.remark, header.manId, header.prcNo}))
+    if (!dm.ExecSql(headerUpdate, headerValues))
         return SaveResult::Failed;
     return guard.commit() ? SaveResult::Saved : SaveResult::Failed;
 }

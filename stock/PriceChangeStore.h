@@ -45,7 +45,8 @@ namespace PriceChangeStore {
 inline constexpr int NumberCounter = 29;
 inline constexpr int CostLineKind = 23;
 
-enum class SaveResult { Saved, EmptyNumber, NumberTaken, Failed };
+// Deleted: a stored bill another clerk deleted since it was read.
+enum class SaveResult { Saved, EmptyNumber, NumberTaken, Failed, Deleted };
 
 // Saves a bill: a new one (`isNew`) draws its serial and advances counter
 // row 29 once per new line before its transaction; inside it the number is

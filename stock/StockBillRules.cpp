@@ -299,7 +299,7 @@ bool StockBillDocument::writeHeader(DocumentController& controller) {
     }
     statement += S(" WHERE ComeInID = ? AND WinFlag = ?");
     values << idValue(h.ComeInID) << m_kind.winFlag;
-    return m_dm.ExecSql(statement, values);
+    return controller.updateStoredHeader(statement, values);
 }
 
 bool StockBillDocument::resettle(DocumentController& controller) {

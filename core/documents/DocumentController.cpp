@@ -125,6 +125,20 @@ bool DocumentController::save() {
     return runAction(m_save, true);
 }
 
+bool DocumentController::updateStoredHeader(const QString& statement, const QVariantList& values,
+                                            int mode) {
+    if (!m_dm.ExecSql(statement, values, mode))
+        return false;
+    if (mode == 1 ? !m_dm.qryCom1.eof() : m_dm.qryCom1.rowsAffected() != 0)
+        return true;
+    return refuseDeletedHeader();
+}
+
+bool DocumentController::refuseDeletedHeader() {
+    m_headerGone = true;
+    return false;
+}
+
 bool DocumentController::deleteDocument() {
     if (m_imported)
         return refuseImported();
@@ -147,6 +161,7 @@ bool DocumentController::runAction(const DocumentAction& action, bool checkStore
         return false;
     if (action.write) {
         m_failureText = action.failureText;
+        m_headerGone = false;
         TransactionGuard guard(m_dm.acnDB);
         std::optional<bool> imported;
         if (guard.begun()) {
@@ -168,6 +183,10 @@ bool DocumentController::runAction(const DocumentAction& action, bool checkStore
         }
         if (!guard.begun() || !imported || !action.write() || !guard.commit()) {
             guard.rollback();
+            if (m_headerGone) {
+                Prompt::warning(StoredText::Deleted);
+                return false;
+            }
             if (action.explainRefusal && action.explainRefusal())
                 return false;
             if (!m_failureText.isEmpty())

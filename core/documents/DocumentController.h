@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 
@@ -131,6 +132,17 @@ public:
     void setFailureText(const QString& text) { m_failureText = text; }
     const QString& failureText() const { return m_failureText; }
 
+    // Inside a save's write step: the UPDATE of the stored document's header
+    // row. One that touches no row finds the document deleted by another
+    // clerk since it was read: the write fails, the whole save rolls back
+    // (lines, money and flags written before it too) and the clerk is told
+    // StoredText::Deleted, whichever other refusal the action would explain.
+    // Mode 1 runs an UPDATE ... RETURNING: no row back is a row gone.
+    bool updateStoredHeader(const QString& statement, const QVariantList& values, int mode = 0);
+    // The same refusal for a header written by other means that found its
+    // stored row gone: answers false, for the write step to return.
+    bool refuseDeletedHeader();
+
 signals:
     void stateChanged(DocumentState state);
     // The window has just shown a document (new, loaded or saved) as it stands.
@@ -161,4 +173,6 @@ private:
     bool m_canPrior = true;
     bool m_canNext = true;
     QString m_failureText;
+    // Set by updateStoredHeader when the header row was gone.
+    bool m_headerGone = false;
 };

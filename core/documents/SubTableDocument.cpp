@@ -69,7 +69,8 @@ SubTableStore::Write SubTableStore::insertHeader(const QString& number, const QS
     return Write::Ok;
 }
 
-bool SubTableStore::updateHeader(const QString& id, const RowFields& fields) {
+bool SubTableStore::updateHeader(DocumentController& controller, const QString& id,
+                                 const RowFields& fields) {
     QStringList sets;
     QVariantList values;
     for (const auto& field : fields) {
@@ -77,10 +78,11 @@ bool SubTableStore::updateHeader(const QString& id, const RowFields& fields) {
         values << field.second;
     }
     values << idValue(id);
-    return m_dm.ExecSql(QStringLiteral("UPDATE ") + m_design.headerTable + QStringLiteral(" SET ") +
-                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                            m_design.idColumn + QStringLiteral(" = ?"),
-                        values);
+    return controller.updateStoredHeader(
+        QStringLiteral("UPDATE ") + m_design.headerTable + QStringLiteral(" SET ") +
+            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + m_design.idColumn +
+            QStringLiteral(" = ?"),
+        values);
 }
 
 bool SubTableStore::writeLine(const QString& documentId, int state, const QString& lineId,
@@ -314,7 +316,7 @@ bool SubTableDocumentBase::writeSave(DocumentController& controller) {
             return false;
         }
         documentId = m_newId;
-    } else if (!m_store.updateHeader(id, headerFields())) {
+    } else if (!m_store.updateHeader(controller, id, headerFields())) {
         return false;
     }
     return writeLines(documentId);

@@ -88,7 +88,8 @@ public:
     // the check) and inserts the header; `newId` is the database's ID.
     Write insertHeader(const QString& number, const QString& wholeNo, const RowFields& fields,
                        QString* newId);
-    bool updateHeader(const QString& id, const RowFields& fields);
+    // The stored document's header row; one deleted since fails the save.
+    bool updateHeader(DocumentController& controller, const QString& id, const RowFields& fields);
     // One line by its state: New inserts, Changed updates and Deleted deletes
     // the row with the line's ID of this document; Loaded writes nothing.
     bool writeLine(const QString& documentId, int state, const QString& lineId,

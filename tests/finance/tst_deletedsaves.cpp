@@ -1,0 +1,354 @@
+// A stored document saved through its rules alone, with a controller that
+// was given no stored row to check, after another clerk deleted it on a
+// connection of their own: the save's UPDATE of the header row finds no row,
+// so the save is refused with the deleted document's text and writes
+// nothing (no lines, cash, balance, stock or settled flags without their
+// document), for receipts, payments and the stock documents.
+
+#include "core/documents/DocumentController.h"
+#include "core/documents/StoredDocumentCheck.h"
+#include "core/ledger/StoreDuctLedger.h"
+#include "core/platform/DbConnection.h"
+#include "finance/PayRules.h"
+#include "finance/PayWin.h"
+#include "finance/ReceiveRules.h"
+#include "finance/SettlementFixture.h"
+#include "sales/CurSaleBill.h"
+#include "sales/CurSaleRules.h"
+#include "sales/SaleBackRules.h"
+#include "sales/SaleBill.h"
+#include "sales/SaleBillFixture.h"
+#include "sales/SaleBillRules.h"
+#include "stock/ComeInBackRules.h"
+#include "stock/ComeInFixture.h"
+#include "stock/StockBillRules.h"
+#include "stock/StockMembers.h"
+#include "support/AccountSetCase.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLineEdit>
+
+namespace {
+
+QString deletedSavesText(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A stored document of one kind loaded by its rules on the first clerk's
+// connection, how the other clerk deletes it, and what the first one's
+// save runs. The rules object lives as long as the case.
+struct DeletedSaveCase {
+    std::shared_ptr<void> rules;
+    std::function<DocumentAction(DocumentController&)> save;
+    std::function<bool(TdmPublic& other)> deleteElsewhere;
+};
+
+// The other clerk's delete of a document, through its rules' delete action.
+template <class Rules> bool deleteThroughRules(TdmPublic& other, Rules& rules) {
+    DocumentController controller(other);
+    return controller.run(rules.deleteAction({}));
+}
+
+} // namespace
+
+class TestDeletedSaves : public AccountSetCase {
+    Q_OBJECT
+
+    static QString txt(const char* text) { return deletedSavesText(text); }
+
+    // Every row of the tables these saves write, as text: a refused save
+    // leaves them as they were.
+    QByteArray written() {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const char* table :
+             {"tabReceive", "tabReceiveSub", "TabDuctReceive", "tabPay", "tabPaySub", "TabMoney",
+              "tabRemain", "tabUsrRemain", "tabSales", "tabSaleBack", "tabComeIn", "tabComeInBack",
+              "TabStoreDuct", "tabStorage", "tabClient", "TabInvoiceManage", "TabOperRecord"}) {
+            DataQuery query(dm.acnDB);
+            if (!TdmPublic::ExecQuery(
+                    query, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table), {}, 1))
+                return {};
+            QStringList rows;
+            for (; !query.eof(); query.next()) {
+                QStringList row;
+                for (int i = 0; i < query.fieldCount(); ++i)
+                    row << query.text(i);
+                rows << row.join(QChar(0x1f));
+            }
+            rows.sort();
+            hash.addData(QByteArray(table));
+            hash.addData(rows.join(QChar(0x1e)).toUtf8());
+        }
+        return hash.result();
+    }
+    Money cashBooked() {
+        return TestRows::moneyOf(dm, txt("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney"));
+    }
+    // Rows that name a document no longer there.
+    qint64 orphans() {
+        return TestRows::count(
+            dm, txt("SELECT (SELECT COUNT(*) FROM tabReceiveSub WHERE RecID NOT IN (SELECT ID "
+                    "FROM tabReceive)) + (SELECT COUNT(*) FROM tabPaySub WHERE PayID NOT IN "
+                    "(SELECT ID FROM tabPay)) + (SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo "
+                    "NOT IN (SELECT WholeNo FROM tabSales UNION SELECT WholeNo FROM tabComeIn "
+                    "UNION SELECT WholeNo FROM tabSaleBack UNION SELECT WholeNo FROM "
+                    "tabComeInBack) AND WholeNo NOT IN (500, 900000))"));
+    }
+    qint64 settledBills() {
+        return TestRows::count(dm, txt("SELECT (SELECT COUNT(*) FROM tabSales WHERE FinFlag = "
+                                       "1) + (SELECT COUNT(*) FROM tabComeIn WHERE FinFlag = 1)"));
+    }
+
+    // Receipt SK-1 of 500.00 on XS-A (500.00), paid into the cash account.
+    bool receiptCase(DeletedSaveCase* out) {
+        SettlementFixture::resetSettlement(dm);
+        SettlementFixture::addSale(dm, 1, "XS-A", "2026-03-01", {"200", "300"});
+        {
+            ReceiptDocument first(dm);
+            if (!first.startNew(txt("10"), QDate::currentDate()))
+                return false;
+            first.header.RecNo = txt("SK-1");
+            first.header.BankID = SettlementFixture::Cash;
+            first.header.TotReceiveIt = LedgerFixture::money("500");
+            first.alloc.amount = LedgerFixture::money("500");
+            first.alloc.setBillPart(0, LedgerFixture::money("500"));
+            DocumentController controller(dm);
+            if (!controller.run(first.saveAction(controller, {})))
+                return false;
+        }
+        const QString id = TestRows::scalar(dm, txt("SELECT ID FROM tabReceive")).toString();
+        auto mine = std::make_shared<ReceiptDocument>(dm);
+        if (!mine->load(id))
+            return false;
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        out->deleteElsewhere = [id](TdmPublic& other) {
+            ReceiptDocument theirs(other);
+            return theirs.load(id) && theirs.deleteReceipt();
+        };
+        return true;
+    }
+    // A payment of 500.00 on goods receipt JH-1 (500.00) of supplier 11.
+    bool paymentCase(DeletedSaveCase* out) {
+        FinanceFixture::resetTables(dm);
+        TestRows::clearTables(dm, {"tabComeIn", "tabPay", "tabPaySub", "TabStoreDuct"});
+        dm.ExecSql(txt("DELETE FROM TabAuthor WHERE ID IN (3, 53)"));
+        TestRows::execOrFail(dm,
+                             txt("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, SupplyID, "
+                                 "PayNum, PayDate, FinFlag, StrikeFlag, WholeNo, WinFlag, PlaceID) "
+                                 "VALUES (1, 'JH-1', '2026-03-01', 11, 500, '2026-03-01', 0, 0, "
+                                 "100001, 0, 1)"));
+        {
+            auto pay = shown<TfrmPayWin>(1100, 600);
+            pay->NewBillForClient(txt("11"));
+            pay->CurreyEdt->setText(txt("500"));
+            pay->tbPayItClick();
+            if (!pay->Save())
+                return false;
+        }
+        const QString id = TestRows::scalar(dm, txt("SELECT ID FROM tabPay")).toString();
+        auto mine = std::make_shared<PayDocument>(dm);
+        if (!mine->loadPayment(id))
+            return false;
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        out->deleteElsewhere = [id](TdmPublic& other) {
+            PayDocument theirs(other);
+            return theirs.loadPayment(id) && theirs.deletePayment();
+        };
+        return true;
+    }
+    // A sales bill or cash sale of 4 P to client C, saved in its window.
+    template <class Window, class Rules> bool saleCase(DeletedSaveCase* out) {
+        SaleBillFixture::resetTables(dm);
+        TestRows::clearTables(dm, {"tabSaleBack", "TabMoney", "tabRemain", "TabInvoiceManage"});
+        const QString batch =
+            SaleBillFixture::receive(dm, SaleBillFixture::P, 10, "5", txt("2024-01-01"));
+        {
+            auto bill = shown<Window>(1100, 600);
+            bill->template findChild<QComboBox*>(txt("pedtClnt"))->setCurrentText(txt("客户C"));
+            if (!bill->AddLine(SaleBillFixture::saleLine(batch, "4")) || !bill->Save())
+                return false;
+        }
+        const QString id = TestRows::scalar(dm, txt("SELECT SaleID FROM tabSales")).toString();
+        auto mine = std::make_shared<Rules>(dm);
+        if (!mine->loadById(id))
+            return false;
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        out->deleteElsewhere = [id](TdmPublic& other) {
+            Rules theirs(other);
+            return theirs.loadById(id) && deleteThroughRules(other, theirs);
+        };
+        return true;
+    }
+    // A return of 2 of the 4 P a sales bill sold, refunded from the cash account.
+    bool saleReturnCase(DeletedSaveCase* out) {
+        DeletedSaveCase sale;
+        if (!saleCase<TfrmSaleBill, SaleBillDocument>(&sale))
+            return false;
+        const QString saleId = TestRows::scalar(dm, txt("SELECT SaleID FROM tabSales")).toString();
+        const QString saleNo = TestRows::scalar(dm, txt("SELECT SaleNO FROM tabSales")).toString();
+        {
+            SaleBackDocument first(dm);
+            first.clear(QDate::currentDate());
+            first.header.ClientID = SaleBillFixture::C;
+            first.header.PlaceID = SaleBillFixture::W1;
+            first.header.BankID = SettlementFixture::Cash;
+            if (!first.drawSale(saleId, saleNo) || first.lines.rows().size() != 1)
+                return false;
+            StoreDuctRecord two = *first.lines.row(0);
+            const Money whole = Money::fromDouble(two.Snumber);
+            two.TotMoney = two.TotMoney.dividedBy(whole).value_or(two.TotMoney).times(2.0);
+            two.costMoney = two.costMoney.dividedBy(whole).value_or(two.costMoney).times(2.0);
+            two.Snumber = 2;
+            if (!first.lines.change(0, two))
+                return false;
+            DocumentController controller(dm);
+            if (!controller.run(first.saveAction(controller, {}, {})))
+                return false;
+        }
+        const QString id =
+            TestRows::scalar(dm, txt("SELECT SaleBackID FROM tabSaleBack")).toString();
+        auto mine = std::make_shared<SaleBackDocument>(dm);
+        if (!mine->loadById(id))
+            return false;
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}, {}); };
+        out->deleteElsewhere = [id](TdmPublic& other) {
+            SaleBackDocument theirs(other);
+            return theirs.loadById(id) && deleteThroughRules(other, theirs);
+        };
+        return true;
+    }
+    // A stock document of the kind with one line of 3 P from W1 (to W2 for
+    // a transfer); the first clerk's save adds a second line.
+    bool stockCase(const QString& kind, DeletedSaveCase* out) {
+        ComeInFixture::resetTables(dm);
+        if (!ComeInFixture::resetReturnRows(dm))
+            return false;
+        TestRows::clearTables(dm, {"tabSaleBack"});
+        StoreDuctRecord in =
+            LedgerFixture::line(ComeInFixture::W1, ComeInFixture::P, 10, txt("0"), txt("900000"));
+        in.CostPrice = LedgerFixture::money("5");
+        in.costMoney = LedgerFixture::money("50");
+        in.cBatch = txt("B1");
+        in.BatDate = txt("2025-12-31");
+        if (!WriteStoreDucts(dm, {in}))
+            return false;
+        const QString batch = LedgerFixture::lastStockRowId(dm);
+        auto make = [kind](TdmPublic& db) -> std::shared_ptr<StockBillDocument> {
+            if (kind == txt("purchase return"))
+                return std::make_shared<ComeInBackDocument>(db);
+            if (kind == txt("transfer"))
+                return std::make_shared<StockBillDocument>(db, MoveBillKind());
+            if (kind == txt("issue"))
+                return std::make_shared<StockBillDocument>(db, DrawBillKind());
+            return std::make_shared<StockBillDocument>(db, ComeInBillKind());
+        };
+        auto line = [&batch](double quantity) {
+            tagComeInSub l = ComeInFixture::receiptLine(ComeInFixture::P, quantity, "5");
+            l.batrefID = batch;
+            return l;
+        };
+        auto prepare = [&](StockBillDocument& bill) {
+            bill.header.PlaceID = ComeInFixture::W1;
+            if (auto* back = dynamic_cast<ComeInBackDocument*>(&bill)) {
+                back->BankID = SettlementFixture::Cash;
+                back->PlaceName = txt("主仓库");
+            }
+        };
+        QString id;
+        {
+            std::shared_ptr<StockBillDocument> first = make(dm);
+            prepare(*first);
+            first->clear(QDate::currentDate());
+            prepare(*first);
+            first->header.SupplyID = txt("20");
+            if (kind == txt("transfer"))
+                first->header.OptType = StockBillDocument::PlaceNameOf(dm, txt("2"));
+            if (!first->addLine(line(3)))
+                return false;
+            DocumentController controller(dm);
+            if (!controller.run(first->saveAction(controller, {})))
+                return false;
+            id = first->header.ComeInID;
+        }
+        std::shared_ptr<StockBillDocument> mine = make(dm);
+        if (!mine->load(BillFind::ById, id) || !mine->addLine(line(2)))
+            return false;
+        prepare(*mine);
+        if (kind == txt("transfer"))
+            mine->header.OptType = StockBillDocument::PlaceNameOf(dm, txt("2"));
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        out->deleteElsewhere = [make, id](TdmPublic& other) {
+            std::shared_ptr<StockBillDocument> theirs = make(other);
+            return theirs->load(BillFind::ById, id) && deleteThroughRules(other, *theirs);
+        };
+        return true;
+    }
+
+public:
+    TestDeletedSaves() : AccountSetCase(QString()) {}
+
+private slots:
+    void savedAfterDeletedElsewhereIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"receipt", "payment", "sales bill", "cash sale", "sales return",
+                                 "goods receipt", "purchase return", "transfer", "issue"})
+            QTest::newRow(kind) << txt(kind);
+    }
+    void savedAfterDeletedElsewhereIsRefused() {
+        QFETCH(QString, kind);
+        DeletedSaveCase c;
+        bool made = false;
+        if (kind == txt("receipt"))
+            made = receiptCase(&c);
+        else if (kind == txt("payment"))
+            made = paymentCase(&c);
+        else if (kind == txt("sales bill"))
+            made = saleCase<TfrmSaleBill, SaleBillDocument>(&c);
+        else if (kind == txt("cash sale"))
+            made = saleCase<TfrmCurSaleBill, CurSaleDocument>(&c);
+        else if (kind == txt("sales return"))
+            made = saleReturnCase(&c);
+        else
+            made = stockCase(kind, &c);
+        QVERIFY2(made, qPrintable(prompt->texts().join(txt("|"))));
+
+        {
+            TdmPublic other;
+            QVERIFY(other.ConnectMain(dm.ConnStr));
+            QVERIFY2(c.deleteElsewhere(other), qPrintable(prompt->texts().join(txt("|"))));
+            other.CloseMain();
+        }
+
+        const QByteArray before = written();
+        QVERIFY(!before.isEmpty());
+        const Money cash = cashBooked();
+        const qint64 settled = settledBills();
+        QCOMPARE(orphans(), qint64(0));
+
+        // A bare controller: no stored row to check, only the rules' own writes.
+        DocumentController controller(dm);
+        controller.setSaveAction(c.save(controller));
+        prompt->clear();
+        QVERIFY2(!controller.save(), qPrintable(prompt->texts().join(txt("|"))));
+        QCOMPARE(prompt->texts(), QStringList{StoredText::Deleted});
+        QCOMPARE(orphans(), qint64(0));
+        QCOMPARE(cashBooked(), cash);
+        QCOMPARE(settledBills(), settled);
+        QCOMPARE(written(), before);
+    }
+};
+
+SALES_DB_TEST_MAIN(TestDeletedSaves)
+#include "tst_deletedsaves.moc"
