@@ -334,13 +334,14 @@ private slots:
 
     // A stale receipt saved by its rules alone, without a window's check:
     // what a bill receives counts the other receipts and this save's part,
-    // once; a part whose row went with its deleted receipt is not taken as 0.
+    // once; a receipt deleted meanwhile (its part gone with it, the bill
+    // received again) is refused as deleted and gives the bill nothing.
     void staleReceiptCountsItsOwnParts_data() {
         QTest::addColumn<bool>("deleted"); // deleted meanwhile and received again by a third clerk
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("cash");
         QTest::newRow("deleted, the bill received again")
-            << true << txt("单据 XS-A 的收款超过了其金额！") << txt("500");
+            << true << StoredText::Deleted << txt("500");
         QTest::newRow("its own parts counted once") << false << QString() << txt("500");
     }
     void staleReceiptCountsItsOwnParts() {
