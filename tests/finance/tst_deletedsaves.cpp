@@ -3,8 +3,10 @@
 // connection of their own: the save's UPDATE of the header row finds no row,
 // so the save is refused with the deleted document's text and writes
 // nothing (no lines, cash, balance, stock or settled flags without their
-// document), for receipts, payments and the stock documents.
+// document), for receipts, payments, the stock documents, a quotation and a
+// bill of materials.
 
+#include "core/documents/ComeInInput.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/StoredDocumentCheck.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -13,8 +15,13 @@
 #include "finance/PayWin.h"
 #include "finance/ReceiveRules.h"
 #include "finance/SettlementFixture.h"
+#include "production/PMBill.h"
+#include "production/PMBillRules.h"
 #include "sales/CurSaleBill.h"
 #include "sales/CurSaleRules.h"
+#include "sales/OrderFixture.h"
+#include "sales/QuoteBill.h"
+#include "sales/QuoteRules.h"
 #include "sales/SaleBackRules.h"
 #include "sales/SaleBill.h"
 #include "sales/SaleBillFixture.h"
@@ -22,6 +29,7 @@
 #include "stock/ComeInBackRules.h"
 #include "stock/ComeInFixture.h"
 #include "stock/StockBillRules.h"
+#include "stock/StockDocFixture.h"
 #include "stock/StockMembers.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
@@ -63,9 +71,12 @@ class TestDeletedSaves : public AccountSetCase {
     QByteArray written() {
         QCryptographicHash hash(QCryptographicHash::Sha1);
         for (const char* table :
-             {"tabReceive", "tabReceiveSub", "TabDuctReceive", "tabPay", "tabPaySub", "TabMoney",
-              "tabRemain", "tabUsrRemain", "tabSales", "tabSaleBack", "tabComeIn", "tabComeInBack",
-              "TabStoreDuct", "tabStorage", "tabClient", "TabInvoiceManage", "TabOperRecord"}) {
+             {"tabReceive",   "tabReceiveSub", "TabDuctReceive",   "tabPay",
+              "tabPaySub",    "TabMoney",      "tabRemain",        "tabUsrRemain",
+              "tabSales",     "tabSaleBack",   "tabComeIn",        "tabComeInBack",
+              "TabStoreDuct", "tabStorage",    "tabClient",        "TabInvoiceManage",
+              "tabQuote",     "tabQuoteSub",   "TabGroupMaterial", "TabGroupMaterielGroup",
+              "TabOperRecord"}) {
             DataQuery query(dm.acnDB);
             if (!TdmPublic::ExecQuery(
                     query, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table), {}, 1))
@@ -296,14 +307,92 @@ class TestDeletedSaves : public AccountSetCase {
         return true;
     }
 
+    // A quotation of 4 P at 12.50 to client C, saved in its window.
+    bool quotationCase(DeletedSaveCase* out) {
+        SaleBillFixture::resetTables(dm);
+        OrderFixture::resetOrders(dm);
+        {
+            auto quote = shown<TfrmQuoteBill>();
+            quote->findChild<QComboBox*>(txt("pedtClnt"))->setCurrentText(txt("客户C"));
+            ModalRunner::setInterceptor([](QDialog& dialog) {
+                if (auto* editor = qobject_cast<TfrmComeInInput*>(&dialog)) {
+                    editor->TakeFoundProduct({SaleBillFixture::P, txt("产品P"), txt("P10"),
+                                              txt("个"), QString(), LedgerFixture::money("5")});
+                    editor->cedtPrice->setText(txt("12.5"));
+                    editor->cedtNumber->setText(txt("4"));
+                    editor->btnOKClick();
+                }
+                return int(QDialog::Rejected);
+            });
+            quote->NewLine();
+            ModalRunner::setInterceptor({});
+            if (!quote->Save())
+                return false;
+        }
+        const QString id = TestRows::scalar(dm, txt("SELECT ID FROM tabQuote")).toString();
+        auto mine = std::make_shared<QuoteDocument>(dm);
+        if (!mine->loadById(id))
+            return false;
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        out->deleteElsewhere = [id](TdmPublic& other) {
+            QuoteDocument theirs(other);
+            DocumentController controller(other);
+            return theirs.loadById(id) &&
+                   controller.run(theirs.deleteAction([] { return QString(); }, {}));
+        };
+        return true;
+    }
+    // A bill of materials for A: C x2, saved in its window; the first
+    // clerk's save adds D x1.
+    bool materialsCase(DeletedSaveCase* out) {
+        StockDocFixture::resetTables(dm);
+        TestRows::clearTables(dm, {"TabGroupMaterial", "TabGroupMaterielGroup"});
+        for (int counter : {26, 27})
+            TestRows::resetCounter(dm, counter);
+        auto line = [](const QString& product, const char* name, double quantity) {
+            tagRecPrdt l;
+            l.ProductID = product;
+            l.ProductNO = txt("P") + product;
+            l.ProductName = txt(name);
+            l.CUnit = txt("个");
+            l.Quantity = quantity;
+            return l;
+        };
+        QString number;
+        {
+            auto bill = shown<TfrmPM>(900, 520);
+            bill->TakeProduct(txt("P20"), txt("货品A"), txt("S20"));
+            bill->dectName->setText(txt("A的物料"));
+            bill->AddLine(line(StockDocFixture::C, "货品C", 2));
+            number = bill->edtNo->text();
+            if (!bill->Save())
+                return false;
+        }
+        auto mine = std::make_shared<PMBillDocument>(dm);
+        if (!mine->loadByNo(number))
+            return false;
+        mine->lines.append(line(StockDocFixture::D, "货品D", 1));
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        out->deleteElsewhere = [number](TdmPublic& other) {
+            PMBillDocument theirs(other);
+            return theirs.loadByNo(number) && deleteThroughRules(other, theirs);
+        };
+        return true;
+    }
+
 public:
     TestDeletedSaves() : AccountSetCase(QString()) {}
 
 private slots:
     void savedAfterDeletedElsewhereIsRefused_data() {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"receipt", "payment", "sales bill", "cash sale", "sales return",
-                                 "goods receipt", "purchase return", "transfer", "issue"})
+        for (const char* kind :
+             {"receipt", "payment", "sales bill", "cash sale", "sales return", "goods receipt",
+              "purchase return", "transfer", "issue", "quotation", "bill of materials"})
             QTest::newRow(kind) << txt(kind);
     }
     void savedAfterDeletedElsewhereIsRefused() {
@@ -320,6 +409,10 @@ private slots:
             made = saleCase<TfrmCurSaleBill, CurSaleDocument>(&c);
         else if (kind == txt("sales return"))
             made = saleReturnCase(&c);
+        else if (kind == txt("quotation"))
+            made = quotationCase(&c);
+        else if (kind == txt("bill of materials"))
+            made = materialsCase(&c);
         else
             made = stockCase(kind, &c);
         QVERIFY2(made, qPrintable(prompt->texts().join(txt("|"))));
