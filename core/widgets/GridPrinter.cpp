@@ -14,7 +14,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -22,6 +24,75 @@ namespace {
 Qt::Alignment alignmentOf(const QVariant& value) {
     const Qt::Alignment horizontal = Qt::Alignment(value.toInt()) & Qt::AlignHorizontal_Mask;
     return horizontal == Qt::Alignment() ? Qt::AlignLeft : horizontal;
+}
+
+// A list's separators: a line breaks after them first, so a name stays whole.
+bool breaksAfter(QChar c) {
+    static const QString separators = QStringLiteral(",;\u3001\uFF0C\uFF1B");
+    return c.isSpace() || separators.contains(c);
+}
+
+// `text` in lines no wider than `width`, where the script allows a break and,
+// in a word longer than the line, anywhere.
+QStringList breakAnywhere(const QString& text, const QFont& font, QPaintDevice* device,
+                          double width) {
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines.isEmpty() ? QStringList{text} : lines;
+}
+
+// `text` in lines no wider than `width` in `font` on `device`: broken after a
+// list's separators first, so each name of a list stays whole, else where the
+// script allows, else anywhere. A line break prints as a space, as on screen.
+QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, double width) {
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    const QFontMetricsF metrics(font, device);
+    if (width <= 0 || metrics.horizontalAdvance(text) <= width)
+        return {text};
+    QStringList lines;
+    QString line;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i + 1 < text.size() && !breaksAfter(text[i]))
+            continue;
+        const QString piece = text.mid(start, i + 1 - start);
+        start = i + 1;
+        if (metrics.horizontalAdvance(line + piece) <= width) {
+            line += piece;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = piece;
+        if (metrics.horizontalAdvance(piece) > width) {
+            QStringList broken = breakAnywhere(piece, font, device, width);
+            line = broken.takeLast();
+            lines << broken;
+        }
+    }
+    lines << line;
+    return lines;
+}
+
+// A font `factor` times as large, in points or pixels as it was given.
+QFont scaledFont(QFont font, double factor) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(font.pixelSize() * factor)));
+    return font;
 }
 
 } // namespace
@@ -44,84 +115,144 @@ QList<GridPrinter::Column> GridPrinter::columns() const {
     return list;
 }
 
-void GridPrinter::paintHeader(QPainter& painter, const QList<Column>& columns, double scale,
-                              int top, int height) const {
-    const QAbstractItemModel* model = m_grid.model();
+GridPrinter::Lines GridPrinter::linesOf(const QPainter& painter, const QFont& font,
+                                        const QList<Column>& columns, const QStringList& texts) {
+    const QFontMetrics metrics(font, painter.device());
+    const int line = metrics.height();
+    const double pad = line * 3 / 2 / 6.0;
+    Lines out;
+    qsizetype most = 1;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QString text = texts.value(c);
+        // Only a column narrower than its widest text has any text to wrap.
+        out.cells << (columns[c].wraps
+                          ? wrapped(text, font, painter.device(), columns[c].width - 2 * pad - 1)
+                          : QStringList{text});
+        most = std::max(most, out.cells.last().size());
+    }
+    out.height = line * 3 / 2 + int(most - 1) * line;
+    return out;
+}
+
+void GridPrinter::paintLines(QPainter& painter, const QRectF& cell, const QStringList& lines,
+                             Qt::Alignment horizontal) {
+    const int line = QFontMetrics(painter.font(), painter.device()).height();
+    const double pad = line * 3 / 2 / 6.0;
+    double top = cell.top() + (cell.height() - double(line) * lines.size()) / 2;
+    for (const QString& text : lines) {
+        painter.drawText(QRectF(cell.left() + pad, top, cell.width() - 2 * pad, line),
+                         int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+        top += line;
+    }
+}
+
+void GridPrinter::paintHeader(QPainter& painter, const QList<Column>& columns, const Lines& lines,
+                              int top) const {
     QFont bold = painter.font();
     bold.setBold(true);
     painter.save();
     painter.setFont(bold);
     double left = 0;
-    for (const Column& column : columns) {
-        const QRectF cell(left, top, column.width * scale, height);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QRectF cell(left, top, columns[c].width, lines.height);
         painter.fillRect(cell, QColor(230, 230, 230));
         painter.drawRect(cell);
-        painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine,
-                         model->headerData(column.logical, Qt::Horizontal).toString());
+        paintLines(painter, cell, lines.cells[c], Qt::AlignHCenter);
         left += cell.width();
     }
     painter.restore();
 }
 
-void GridPrinter::paintRow(QPainter& painter, const QList<Column>& columns, double scale, int row,
-                           int top, int height) const {
+void GridPrinter::paintRow(QPainter& painter, const QList<Column>& columns, int row,
+                           const Lines& lines, int top) const {
     const QAbstractItemModel* model = m_grid.model();
-    const double pad = height / 6.0;
     double left = 0;
-    for (const Column& column : columns) {
-        const QRectF cell(left, top, column.width * scale, height);
-        const QModelIndex index = model->index(row, column.logical);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QRectF cell(left, top, columns[c].width, lines.height);
+        const QModelIndex index = model->index(row, columns[c].logical);
         painter.drawRect(cell);
         const QVariant colour = index.data(Qt::ForegroundRole);
         painter.save();
         if (colour.canConvert<QColor>() && colour.value<QColor>().isValid())
             painter.setPen(colour.value<QColor>());
-        painter.drawText(cell.adjusted(pad, 0, -pad, 0),
-                         int(alignmentOf(index.data(Qt::TextAlignmentRole)) | Qt::AlignVCenter) |
-                             Qt::TextSingleLine,
-                         index.data(Qt::DisplayRole).toString());
+        paintLines(painter, cell, lines.cells[c], alignmentOf(index.data(Qt::TextAlignmentRole)));
         painter.restore();
         left += cell.width();
     }
 }
 
-void GridPrinter::paintFooter(QPainter& painter, const QList<Column>& columns, double scale,
-                              int top, int height) const {
-    const auto* grid = qobject_cast<const FooterGrid*>(&m_grid);
-    const double pad = height / 6.0;
+void GridPrinter::paintFooter(QPainter& painter, const QList<Column>& columns, const Lines& lines,
+                              int top) const {
     double left = 0;
     QFont bold = painter.font();
     bold.setBold(true);
     painter.save();
     painter.setFont(bold);
-    for (const Column& column : columns) {
-        const QRectF cell(left, top, column.width * scale, height);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QRectF cell(left, top, columns[c].width, lines.height);
         painter.drawRect(cell);
-        painter.drawText(cell.adjusted(pad, 0, -pad, 0),
-                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                         grid->footerText(column.logical));
+        paintLines(painter, cell, lines.cells[c], Qt::AlignRight);
         left += cell.width();
     }
     painter.restore();
 }
 
+QStringList GridPrinter::captionsOf(const QList<Column>& columns) const {
+    QStringList texts;
+    for (const Column& column : columns)
+        texts << m_grid.model()->headerData(column.logical, Qt::Horizontal).toString();
+    return texts;
+}
+
+QStringList GridPrinter::textsOf(const QList<Column>& columns, int row) const {
+    QStringList texts;
+    for (const Column& column : columns)
+        texts << m_grid.model()->index(row, column.logical).data(Qt::DisplayRole).toString();
+    return texts;
+}
+
+QStringList GridPrinter::footersOf(const QList<Column>& columns) const {
+    const auto* grid = qobject_cast<const FooterGrid*>(&m_grid);
+    QStringList texts;
+    for (const Column& column : columns)
+        texts << grid->footerText(column.logical);
+    return texts;
+}
+
 int GridPrinter::paintPageHeader(QPainter& painter, int width, const QFont& font) const {
     if (m_pageHeader.isEmpty())
         return 0;
-    QFont big = font;
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.5);
+    QFont bold = font;
+    bold.setBold(true);
+    // Half as large again as the grid; a caption wider than the page comes
+    // down towards the grid's own size, and what is still too wide wraps.
+    QFont big = scaledFont(bold, 1.5);
+    const double wide = QFontMetricsF(big, painter.device()).horizontalAdvance(m_pageHeader);
+    if (wide > width)
+        big = scaledFont(bold, std::max(1.0, 1.5 * width / wide * 0.98));
     painter.save();
     painter.setFont(big);
-    const int height = QFontMetrics(big, painter.device()).height() * 2;
-    painter.drawText(QRect(0, 0, width, height), Qt::AlignCenter | Qt::TextSingleLine,
-                     m_pageHeader);
+    const int line = QFontMetrics(big, painter.device()).height();
+    int top = line / 2;
+    for (const QString& text : wrapped(m_pageHeader, big, painter.device(), width - 1)) {
+        painter.drawText(QRect(0, top, width, line), Qt::AlignCenter | Qt::TextSingleLine, text);
+        top += line;
+    }
     painter.restore();
-    return height;
+    return top + line / 2;
 }
 
-int GridPrinter::rowHeightOf(const QPainter& painter) {
-    return QFontMetrics(painter.font(), painter.device()).height() * 3 / 2;
+int GridPrinter::paintTitles(QPainter& painter, int width, int top, const QFont& font) const {
+    painter.save();
+    painter.setFont(font);
+    const int line = QFontMetrics(font, painter.device()).height();
+    for (const QString& title : m_titleLines)
+        for (const QString& text : wrapped(title, font, painter.device(), width - 1)) {
+            painter.drawText(QRect(0, top, width, line), Qt::AlignLeft | Qt::TextSingleLine, text);
+            top += line;
+        }
+    painter.restore();
+    return top;
 }
 
 QList<GridPrinter::Column> GridPrinter::fitColumns(QPainter& painter, int pageWidth,
@@ -175,47 +306,86 @@ QList<GridPrinter::Column> GridPrinter::fitColumns(QPainter& painter, int pageWi
     }
     // What each column needs on the page at a font: its widest text, the
     // cell's padding either side, and a little room for rounding.
+    auto padOf = [&painter](const QFont& f) {
+        return QFontMetrics(f, painter.device()).height() * 3 / 2 / 6.0;
+    };
     auto needs = [&](const QFont& f) {
         QFont bold = f;
         bold.setBold(true);
-        const double pad = QFontMetrics(f, painter.device()).height() * 3 / 2 / 6.0;
+        const double pad = padOf(f);
         QList<double> out;
         for (const Widest& w : widest)
             out << std::max(widthOf(f, w.plain), widthOf(bold, w.bold)) * 1.02 + 2 * pad + 2;
         return out;
     };
+    // What each column keeps on one line: its widest text up to 24 digits
+    // (about twelve Chinese characters), so dates, amounts and document
+    // numbers print whole and only longer texts wrap. One long text thus
+    // takes the room the page has left instead of shrinking the whole grid.
+    auto unbroken = [&](const QFont& f, const QList<double>& need) {
+        const double most = widthOf(f, QString(24, QLatin1Char('0'))) * 1.02 + 2 * padOf(f) + 2;
+        QList<double> out;
+        for (const double n : need)
+            out << std::min(n, most);
+        return out;
+    };
     QList<double> needed = needs(font);
-    double total = std::accumulate(needed.cbegin(), needed.cend(), 0.0);
-    // Too wide for the page: the grid's font shrinks until every value fits.
-    for (int tries = 0; total > pageWidth && tries < 8; ++tries) {
+    QList<double> kept = unbroken(font, needed);
+    double least = std::accumulate(kept.cbegin(), kept.cend(), 0.0);
+    // Too many columns for the page even so: the grid's font shrinks until
+    // they fit.
+    for (int tries = 0; least > pageWidth && tries < 8; ++tries) {
         const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
-        font.setPointSizeF(size * pageWidth / total * 0.98);
+        font.setPointSizeF(size * pageWidth / least * 0.98);
         needed = needs(font);
-        total = std::accumulate(needed.cbegin(), needed.cend(), 0.0);
+        kept = unbroken(font, needed);
+        least = std::accumulate(kept.cbegin(), kept.cend(), 0.0);
     }
-    // Room to spare goes to the columns in their on-screen proportions: a
-    // column gets its share of the page, never less than it needs; what the
-    // needy columns take comes from the others' spare room.
-    double screen = 0;
-    for (const Column& column : cols)
-        screen += column.width;
+    const double total = std::accumulate(needed.cbegin(), needed.cend(), 0.0);
     QList<double> widths;
-    double over = 0;
-    double spare = 0;
-    for (int c = 0; c < cols.size(); ++c) {
-        const double share = cols[c].width * pageWidth / screen;
-        widths << std::max(share, needed[c]);
-        over += std::max(0.0, needed[c] - share);
-        spare += std::max(0.0, share - needed[c]);
-    }
-    if (over > 0 && spare > 0) {
-        const double taken = std::min(1.0, over / spare);
+    if (total <= pageWidth) {
+        // Room to spare goes to the columns in their on-screen proportions: a
+        // column gets its share of the page, never less than it needs; what the
+        // needy columns take comes from the others' spare room.
+        double screen = 0;
+        for (const Column& column : cols)
+            screen += column.width;
+        double over = 0;
+        double spare = 0;
+        for (int c = 0; c < cols.size(); ++c) {
+            const double share = cols[c].width * pageWidth / screen;
+            widths << std::max(share, needed[c]);
+            over += std::max(0.0, needed[c] - share);
+            spare += std::max(0.0, share - needed[c]);
+        }
+        if (over > 0 && spare > 0) {
+            const double taken = std::min(1.0, over / spare);
+            for (int c = 0; c < cols.size(); ++c)
+                if (widths[c] > needed[c])
+                    widths[c] -= (widths[c] - needed[c]) * taken;
+        }
+    } else {
+        // The columns with longer texts share what the page has left, the
+        // least wanting first: a text that fits in its even share prints whole.
+        widths = kept;
+        QList<int> longer;
         for (int c = 0; c < cols.size(); ++c)
-            if (widths[c] > needed[c])
-                widths[c] -= (widths[c] - needed[c]) * taken;
+            if (needed[c] > kept[c])
+                longer << c;
+        std::sort(longer.begin(), longer.end(),
+                  [&](int a, int b) { return needed[a] - kept[a] < needed[b] - kept[b]; });
+        double room = std::max(0.0, pageWidth - least);
+        for (qsizetype i = 0; i < longer.size(); ++i) {
+            const int c = longer[i];
+            const double given = std::min(needed[c] - kept[c], room / double(longer.size() - i));
+            widths[c] += given;
+            room -= given;
+        }
     }
-    for (int c = 0; c < cols.size(); ++c)
+    for (int c = 0; c < cols.size(); ++c) {
         cols[c].width = widths[c];
+        cols[c].wraps = widths[c] < needed[c];
+    }
     return cols;
 }
 
@@ -241,56 +411,52 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
     const QFont pageFont = painter.font();
     QFont gridFont = pageFont;
     const QList<Column> cols = fitColumns(painter, page.width(), gridFont);
-    const double scale = 1.0;
     const int pageWidth = page.width();
     const int pageHeight = page.height();
     painter.setFont(gridFont);
-    const int rowHeight = rowHeightOf(painter);
+    QFont boldFont = gridFont;
+    boldFont.setBold(true);
+    const Lines captions =
+        cols.isEmpty() ? Lines() : linesOf(painter, boldFont, cols, captionsOf(cols));
 
     int pages = 1;
     int top = paintPageHeader(painter, pageWidth, pageFont);
-    painter.save();
-    painter.setFont(m_titleFont ? *m_titleFont : pageFont);
-    const int titleHeight = QFontMetrics(painter.font(), painter.device()).height();
-    for (const QString& line : m_titleLines) {
-        painter.drawText(QRect(0, top, pageWidth, titleHeight), Qt::AlignLeft | Qt::TextSingleLine,
-                         line);
-        top += titleHeight;
-    }
-    painter.restore();
+    top = paintTitles(painter, pageWidth, top, m_titleFont ? *m_titleFont : pageFont);
     const int rows = m_grid.model() && !cols.isEmpty() ? m_grid.model()->rowCount() : 0;
     if (!cols.isEmpty()) {
-        paintHeader(painter, cols, scale, top, rowHeight);
-        top += rowHeight;
+        paintHeader(painter, cols, captions, top);
+        top += captions.height;
     }
     int rowsOnPage = 0;
     for (int row = 0; row < rows; ++row) {
         if (m_grid.isRowHidden(row))
             continue;
-        if (top + rowHeight > pageHeight && rowsOnPage > 0) {
+        const Lines lines = linesOf(painter, gridFont, cols, textsOf(cols, row));
+        if (top + lines.height > pageHeight && rowsOnPage > 0) {
             rowsOnPage = 0;
             if (!newPage())
                 return pages;
             ++pages;
             top = paintPageHeader(painter, pageWidth, pageFont);
-            paintHeader(painter, cols, scale, top, rowHeight);
-            top += rowHeight;
+            paintHeader(painter, cols, captions, top);
+            top += captions.height;
         }
-        paintRow(painter, cols, scale, row, top, rowHeight);
-        top += rowHeight;
+        paintRow(painter, cols, row, lines, top);
+        top += lines.height;
         ++rowsOnPage;
     }
     const auto* footerGrid = qobject_cast<const FooterGrid*>(&m_grid);
     if (footerGrid && footerGrid->isFooterVisible() && !cols.isEmpty()) {
-        if (top + rowHeight > pageHeight) {
+        const Lines lines = linesOf(painter, boldFont, cols, footersOf(cols));
+        if (top + lines.height > pageHeight) {
             if (!newPage())
                 return pages;
             ++pages;
             top = paintPageHeader(painter, pageWidth, pageFont);
-            paintHeader(painter, cols, scale, top, rowHeight);
-            top += rowHeight;
+            paintHeader(painter, cols, captions, top);
+            top += captions.height;
         }
-        paintFooter(painter, cols, scale, top, rowHeight);
+        paintFooter(painter, cols, lines, top);
     }
     painter.setFont(pageFont);
     return pages;

@@ -8,6 +8,7 @@
 class QAbstractItemModel;
 class QPagedPaintDevice;
 class QPainter;
+class QRectF;
 class QSize;
 class QTableView;
 class QWidget;
@@ -18,9 +19,13 @@ class QWidget;
 // visible columns in their on-screen proportions scaled to the page width,
 // each cell with its model's text, alignment and colour, and the footer row
 // of a FooterGrid after the last row. Any grid of the program can be handed in.
-// Each column is at least as wide as its widest printed text (caption, cells,
-// footer); when the columns together need more than the page, the grid's font
-// shrinks until they fit, so no value is cut on paper.
+// Each column is as wide as its widest printed text (caption, cells, footer)
+// when the page has room. Otherwise a column keeps short texts (dates,
+// amounts, numbers) on one line and a longer text wraps within its cell,
+// the row growing to hold it; only when even the short texts cannot fit does
+// the grid's font shrink. No value is cut on paper. A page header or title
+// wider than the page wraps too, the header first coming down towards the
+// grid's size.
 class GridPrinter {
 public:
     GridPrinter(const QTableView& grid, QStringList titleLines);
@@ -66,19 +71,32 @@ private:
     struct Column {
         int logical;
         double width;
+        bool wraps = false; // narrower than its widest text
+    };
+    // A printed row: the lines of each cell and the row's height.
+    struct Lines {
+        QList<QStringList> cells;
+        int height = 0;
     };
     QList<Column> columns() const;
     // The printed columns' widths on a page `pageWidth` wide, and the grid's
     // font (made smaller when the columns need it).
     QList<Column> fitColumns(QPainter& painter, int pageWidth, QFont& font) const;
-    static int rowHeightOf(const QPainter& painter);
-    void paintHeader(QPainter& painter, const QList<Column>& columns, double scale, int top,
-                     int height) const;
-    void paintRow(QPainter& painter, const QList<Column>& columns, double scale, int row, int top,
-                  int height) const;
-    void paintFooter(QPainter& painter, const QList<Column>& columns, double scale, int top,
-                     int height) const;
+    static Lines linesOf(const QPainter& painter, const QFont& font, const QList<Column>& columns,
+                         const QStringList& texts);
+    static void paintLines(QPainter& painter, const QRectF& cell, const QStringList& lines,
+                           Qt::Alignment horizontal);
+    QStringList captionsOf(const QList<Column>& columns) const;
+    QStringList textsOf(const QList<Column>& columns, int row) const;
+    QStringList footersOf(const QList<Column>& columns) const;
+    void paintHeader(QPainter& painter, const QList<Column>& columns, const Lines& lines,
+                     int top) const;
+    void paintRow(QPainter& painter, const QList<Column>& columns, int row, const Lines& lines,
+                  int top) const;
+    void paintFooter(QPainter& painter, const QList<Column>& columns, const Lines& lines,
+                     int top) const;
     int paintPageHeader(QPainter& painter, int width, const QFont& font) const;
+    int paintTitles(QPainter& painter, int width, int top, const QFont& font) const;
 
     const QTableView& m_grid;
     QStringList m_titleLines;

@@ -13,6 +13,7 @@
 #include "reports/SldPaySub.h"
 #include "reports/SldRecSub.h"
 #include "support/DialogScript.h"
+#include "support/PreviewPdf.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 #include "support/XlsFixture.h"
@@ -271,6 +272,45 @@ private slots:
                  qPrintable(name));
         QVERIFY2(QFile::exists(offered), qPrintable(prompt->lastText()));
         QFile::remove(offered);
+    }
+
+    // Eight chosen clients printed through the preview: the page header
+    // (their names and the ledger's) wraps within the page and reads whole
+    // from the first client to the last, and the opening row's list of
+    // names wraps in its cell instead of shrinking the whole grid.
+    void receivablesOfEightClientsPrintReadably() {
+        sales();
+        const QStringList more{S("北方五金贸易有限公司"),   S("西部建材批发有限公司"),
+                               S("东海电子科技有限公司"),   S("中原机械制造有限公司"),
+                               S("江南纺织进出口有限公司"), S("岭南食品配送有限公司")};
+        QList<qint64> ids{21, 22};
+        for (int i = 0; i < more.size(); ++i) {
+            ids << 23 + i;
+            QVERIFY(run(dm,
+                        S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, TypeID, "
+                          "classID) VALUES (?, ?, ?, 0, 0, 0)"),
+                        {23 + i, S("C%1").arg(23 + i), more[i]}));
+        }
+        QVERIFY(sale(dm, 7, S("XS-20240320-0001"), S("2024-03-20"), 28, "456.78", 16));
+        const QStringList names = QStringList{S("华东商贸"), S("南方零售")} + more;
+        TfrmSldRecSub ledger;
+        ledger.ShowParty(ids, names.join(QLatin1Char(',')), March1, March31);
+        QCOMPARE(ledger.cellText(0, "ClientName"), names.join(QLatin1Char(',')));
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(S("ledger.pdf"));
+        PreviewPdf::Capture capture;
+        ModalRunner::setInterceptor(PreviewPdf::printInto(pdf, capture));
+        ledger.tbPreviewClick();
+        ModalRunner::setInterceptor({});
+        QCOMPARE(capture.pages, 1);
+        const QString text = PreviewPdf::text(pdf);
+        QVERIFY2(text.startsWith(names.first() + QLatin1Char(',')), qPrintable(text));
+        QVERIFY2(text.contains(names.last() + S("应收明细帐")), qPrintable(text));
+        QVERIFY2(text.contains(S("XS-20240320-0001")), qPrintable(text));
+        // The grid's values in a readable size (a grid shrunk to fit the
+        // names whole printed them about 4 points high).
+        const double value = wordHeight(pdf, S("XS-20240320-0001"));
+        QVERIFY2(value > 8, qPrintable(S("%1 pt").arg(value)));
     }
 
     void failingStatementLeavesTheLedgerEmpty() {

@@ -94,6 +94,8 @@ public:
         int page;
         QString text;
         QPointF at;
+        double width = 0;
+        double size = 0; // points
     };
     QList<Text> texts;
     int page = 0;
@@ -102,7 +104,7 @@ public:
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
-        texts.append({page, item.text(), p});
+        texts.append({page, item.text(), p, item.width(), item.font().pointSizeF()});
     }
     void drawRects(const QRectF*, int) override {}
     Type type() const override { return QPaintEngine::User; }
@@ -130,6 +132,56 @@ public:
         }
     }
 };
+
+// The strings as drawn: the pieces Qt hands the engine (one per script run)
+// joined again where one goes on from where the last ended on its line.
+QList<RecordingEngine::Text> drawnStrings(const QList<RecordingEngine::Text>& pieces) {
+    QList<RecordingEngine::Text> strings;
+    for (const RecordingEngine::Text& piece : pieces) {
+        if (!strings.isEmpty()) {
+            RecordingEngine::Text& last = strings.last();
+            if (last.page == piece.page && qAbs(last.at.y() - piece.at.y()) < 0.5 &&
+                qAbs(last.at.x() + last.width - piece.at.x()) < 0.5) {
+                last.text += piece.text;
+                last.width += piece.width;
+                continue;
+            }
+        }
+        strings << piece;
+    }
+    return strings;
+}
+
+// A receivables ledger's eight columns, their screen widths, and three rows;
+// the first row's client name is `name`.
+void fillLedger(ListModel& model, QTableView& grid, const QString& name) {
+    model.captions = {S("时间"),   S("客户编号"), S("客户名称"), S("摘要"),
+                      S("单据号"), S("应收款"),   S("收款"),     S("期末结余")};
+    auto row = [](const QString& day, const QString& code, const QString& client,
+                  const QString& summary, const QString& no, const QString& debit,
+                  const QString& credit, const QString& balance) {
+        QList<ListModel::Cell> cells;
+        for (const QString& text : {day, code, client, summary, no, debit, credit, balance})
+            cells.append({text, text});
+        return cells;
+    };
+    model.rows = {
+        row(S("2024-03-01"), QString(), name, S("『期初金额』"), QString(), S("￥800.00"),
+            QString(), S("￥800.00")),
+        row(S("2024-03-03"), S("C21"), S("华东商贸"), S("销售开单"), S("XS-20240303-0001"),
+            S("￥123,456.78"), QString(), S("￥124,256.78")),
+        row(S("2024-03-10"), S("C22"), S("南方零售"), S("收款"), S("SK-20240310-0001"), QString(),
+            S("￥200.00"), S("￥124,056.78")),
+    };
+    grid.setModel(&model);
+    const int widths[] = {80, 70, 120, 120, 120, 120, 120, 120};
+    for (int c = 0; c < 8; ++c)
+        grid.setColumnWidth(c, widths[c]);
+}
+
+const QStringList EightClients = {
+    S("华东商贸有限公司"), S("南方零售有限公司"), S("北方五金贸易公司"),   S("西部建材批发公司"),
+    S("东海电子科技公司"), S("中原机械制造公司"), S("江南纺织进出口公司"), S("岭南食品配送公司")};
 
 } // namespace
 
@@ -319,6 +371,81 @@ private slots:
         const QString path = GridExporter::defaultPath(S("销售流水账"), QDate(2026, 3, 9));
         QVERIFY(path.endsWith(S("xls/销售流水账20260309.xlsx")));
         QVERIFY(QDir(QFileInfo(path).path()).exists());
+    }
+
+    // A text longer than its column wraps within its cell, the row growing,
+    // and leaves the rest of the grid at its own size: every column's short
+    // values (dates, amounts, document numbers) stay whole on one line, a
+    // list's names each whole; a page header wider than the page wraps,
+    // centred, no smaller than the grid. Nothing is drawn past the page.
+    void longTextsWrapWithinThePage_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("whole"); // texts each drawn on one line
+        QTest::addColumn<bool>("nameWraps");
+        const QString names = EightClients.join(QLatin1Char(','));
+        QTest::newRow("short texts only")
+            << S("应收明细帐") << S("华东商贸") << QStringList{S("华东商贸")} << false;
+        QTest::newRow("eight names in one cell")
+            << S("应收明细帐") << names << EightClients << true;
+        QTest::newRow("a long text without breaks")
+            << S("应收明细帐") << Long255 << QStringList{} << true;
+        QTest::newRow("a long word of letters")
+            << S("应收明细帐") << QString(150, QLatin1Char('W')) << QStringList{} << true;
+        QTest::newRow("a page header wider than the page")
+            << names + S("应收明细帐 ") << S("华东商贸")
+            << QStringList{EightClients.first(), EightClients.last() + S("应收明细帐")} << false;
+    }
+    void longTextsWrapWithinThePage() {
+        QFETCH(QString, header);
+        QFETCH(QString, name);
+        QFETCH(QStringList, whole);
+        QFETCH(bool, nameWraps);
+        ListModel model;
+        QTableView grid;
+        fillLedger(model, grid, name);
+        const QString title = S("起始日期: 2024-03-01 终止日期： 2024-03-31");
+        GridPrinter printer(grid, {title, QString()});
+        printer.setPageHeader(header);
+        RecordingDevice device;
+        QPainter painter(&device);
+        const double size = painter.font().pointSizeF();
+        QVERIFY(size > 0);
+        QCOMPARE(printer.paint(painter, QSize(800, 600), [] { return false; }), 1);
+        painter.end();
+        const QList<RecordingEngine::Text> drawn = drawnStrings(device.engine.texts);
+        QStringList shown;
+        for (const RecordingEngine::Text& text : drawn) {
+            shown << text.text;
+            QVERIFY2(text.at.x() >= 0 && text.at.x() + text.width <= 800.5,
+                     qPrintable(text.text + S(" at %1 + %2").arg(text.at.x()).arg(text.width)));
+        }
+        const QString all = shown.join(QString());
+        // The page header above the title: centred, the grid's size at
+        // least, whole in reading order.
+        const qsizetype titleAt = shown.indexOf(title);
+        QVERIFY2(titleAt > 0, qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(shown.mid(0, titleAt).join(QString()).remove(QLatin1Char(' ')),
+                 QString(header).remove(QLatin1Char(' ')));
+        for (qsizetype i = 0; i < titleAt; ++i) {
+            QVERIFY2(qAbs(drawn[i].at.x() + drawn[i].width / 2 - 400) < 2, qPrintable(shown[i]));
+            QVERIFY2(drawn[i].size >= size, qPrintable(QString::number(drawn[i].size)));
+        }
+        // The grid at the page's font, its short values whole.
+        for (qsizetype i = shown.indexOf(S("时间")); i < drawn.size(); ++i)
+            QVERIFY2(qAbs(drawn[i].size - size) < 0.01,
+                     qPrintable(shown[i] + S(" at %1 pt").arg(drawn[i].size)));
+        for (const QString& value :
+             {S("2024-03-01"), S("XS-20240303-0001"), S("SK-20240310-0001"), S("￥123,456.78"),
+              S("￥124,256.78"), S("『期初金额』"), S("期末结余")})
+            QVERIFY2(shown.contains(value), qPrintable(value));
+        for (const QString& text : whole)
+            QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                                 [&text](const QString& s) { return s.contains(text); }),
+                     qPrintable(text + S(" not whole in ") + shown.join(QLatin1Char('|'))));
+        // The long name in reading order, on one line or on several.
+        QVERIFY(all.contains(name));
+        QCOMPARE(!shown.contains(name), nameWraps);
     }
 
     // Every page carries the caption centred at its top; the footer row
