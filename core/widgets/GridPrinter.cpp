@@ -53,7 +53,9 @@ QStringList breakAnywhere(const QString& text, const QFont& font, QPaintDevice* 
 // `text` in lines no wider than `width` in `font` on `device`: broken after a
 // list's separators first, so each name of a list stays whole, else where the
 // script allows, else anywhere. A line break prints as a space, as on screen.
-QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, double width) {
+// Past `most` lines the text is cut with "…", as the screen cuts it.
+QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, double width,
+                    qsizetype most) {
     for (QChar& c : text)
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
             c == QChar::ParagraphSeparator)
@@ -83,8 +85,16 @@ QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, doubl
         }
     }
     lines << line;
+    if (lines.size() > most) {
+        const QString cut = lines[most - 1] + lines[most];
+        lines.resize(std::max<qsizetype>(1, most));
+        lines.last() = metrics.elidedText(cut, Qt::ElideRight, width);
+    }
     return lines;
 }
+
+// How many lines a page header or a title line takes at most.
+constexpr qsizetype TitleLines = 3;
 
 // A font `factor` times as large, in points or pixels as it was given.
 QFont scaledFont(QFont font, double factor) {
@@ -116,21 +126,24 @@ QList<GridPrinter::Column> GridPrinter::columns() const {
 }
 
 GridPrinter::Lines GridPrinter::linesOf(const QPainter& painter, const QFont& font,
-                                        const QList<Column>& columns, const QStringList& texts) {
+                                        const QList<Column>& columns, const QStringList& texts,
+                                        int room) {
     const QFontMetrics metrics(font, painter.device());
     const int line = metrics.height();
     const double pad = line * 3 / 2 / 6.0;
+    // A row no taller than the page holds below its headers.
+    const qsizetype most = std::max(1, (room - line / 2) / std::max(1, line));
     Lines out;
-    qsizetype most = 1;
+    qsizetype tallest = 1;
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const QString text = texts.value(c);
         // Only a column narrower than its widest text has any text to wrap.
-        out.cells << (columns[c].wraps
-                          ? wrapped(text, font, painter.device(), columns[c].width - 2 * pad - 1)
-                          : QStringList{text});
-        most = std::max(most, out.cells.last().size());
+        out.cells << (columns[c].wraps ? wrapped(text, font, painter.device(),
+                                                 columns[c].width - 2 * pad - 1, most)
+                                       : QStringList{text});
+        tallest = std::max(tallest, out.cells.last().size());
     }
-    out.height = line * 3 / 2 + int(most - 1) * line;
+    out.height = line * 3 / 2 + int(tallest - 1) * line;
     return out;
 }
 
@@ -234,7 +247,8 @@ int GridPrinter::paintPageHeader(QPainter& painter, int width, const QFont& font
     painter.setFont(big);
     const int line = QFontMetrics(big, painter.device()).height();
     int top = line / 2;
-    for (const QString& text : wrapped(m_pageHeader, big, painter.device(), width - 1)) {
+    for (const QString& text :
+         wrapped(m_pageHeader, big, painter.device(), width - 1, TitleLines)) {
         painter.drawText(QRect(0, top, width, line), Qt::AlignCenter | Qt::TextSingleLine, text);
         top += line;
     }
@@ -247,7 +261,7 @@ int GridPrinter::paintTitles(QPainter& painter, int width, int top, const QFont&
     painter.setFont(font);
     const int line = QFontMetrics(font, painter.device()).height();
     for (const QString& title : m_titleLines)
-        for (const QString& text : wrapped(title, font, painter.device(), width - 1)) {
+        for (const QString& text : wrapped(title, font, painter.device(), width - 1, TitleLines)) {
             painter.drawText(QRect(0, top, width, line), Qt::AlignLeft | Qt::TextSingleLine, text);
             top += line;
         }
@@ -416,24 +430,26 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
     painter.setFont(gridFont);
     QFont boldFont = gridFont;
     boldFont.setBold(true);
-    const Lines captions =
-        cols.isEmpty() ? Lines() : linesOf(painter, boldFont, cols, captionsOf(cols));
+    const Lines captions = cols.isEmpty()
+                               ? Lines()
+                               : linesOf(painter, boldFont, cols, captionsOf(cols), pageHeight / 4);
 
     int pages = 1;
     int top = paintPageHeader(painter, pageWidth, pageFont);
+    // Where the rows of a following page start, and the room they have there.
+    const int freshTop = top + captions.height;
+    const int room = pageHeight - freshTop;
     top = paintTitles(painter, pageWidth, top, m_titleFont ? *m_titleFont : pageFont);
     const int rows = m_grid.model() && !cols.isEmpty() ? m_grid.model()->rowCount() : 0;
     if (!cols.isEmpty()) {
         paintHeader(painter, cols, captions, top);
         top += captions.height;
     }
-    int rowsOnPage = 0;
     for (int row = 0; row < rows; ++row) {
         if (m_grid.isRowHidden(row))
             continue;
-        const Lines lines = linesOf(painter, gridFont, cols, textsOf(cols, row));
-        if (top + lines.height > pageHeight && rowsOnPage > 0) {
-            rowsOnPage = 0;
+        const Lines lines = linesOf(painter, gridFont, cols, textsOf(cols, row), room);
+        if (top + lines.height > pageHeight && top > freshTop) {
             if (!newPage())
                 return pages;
             ++pages;
@@ -443,11 +459,10 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
         }
         paintRow(painter, cols, row, lines, top);
         top += lines.height;
-        ++rowsOnPage;
     }
     const auto* footerGrid = qobject_cast<const FooterGrid*>(&m_grid);
     if (footerGrid && footerGrid->isFooterVisible() && !cols.isEmpty()) {
-        const Lines lines = linesOf(painter, boldFont, cols, footersOf(cols));
+        const Lines lines = linesOf(painter, boldFont, cols, footersOf(cols), room);
         if (top + lines.height > pageHeight) {
             if (!newPage())
                 return pages;

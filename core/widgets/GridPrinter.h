@@ -23,9 +23,10 @@ class QWidget;
 // when the page has room. Otherwise a column keeps short texts (dates,
 // amounts, numbers) on one line and a longer text wraps within its cell,
 // the row growing to hold it; only when even the short texts cannot fit does
-// the grid's font shrink. No value is cut on paper. A page header or title
-// wider than the page wraps too, the header first coming down towards the
-// grid's size.
+// the grid's font shrink. A page header or title wider than the page wraps
+// too, the header first coming down towards the grid's size. A value is cut
+// (with "…") only past what a page holds: a row taller than the page below
+// its headers, a header or title of more than three lines.
 class GridPrinter {
 public:
     GridPrinter(const QTableView& grid, QStringList titleLines);
@@ -82,8 +83,9 @@ private:
     // The printed columns' widths on a page `pageWidth` wide, and the grid's
     // font (made smaller when the columns need it).
     QList<Column> fitColumns(QPainter& painter, int pageWidth, QFont& font) const;
+    // `room`: the height a row may take at most.
     static Lines linesOf(const QPainter& painter, const QFont& font, const QList<Column>& columns,
-                         const QStringList& texts);
+                         const QStringList& texts, int room);
     static void paintLines(QPainter& painter, const QRectF& cell, const QStringList& lines,
                            Qt::Alignment horizontal);
     QStringList captionsOf(const QList<Column>& columns) const;

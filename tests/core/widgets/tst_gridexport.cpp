@@ -377,30 +377,37 @@ private slots:
     // and leaves the rest of the grid at its own size: every column's short
     // values (dates, amounts, document numbers) stay whole on one line, a
     // list's names each whole; a page header wider than the page wraps,
-    // centred, no smaller than the grid. Nothing is drawn past the page.
+    // centred, no smaller than the grid. Nothing is drawn past the page: what
+    // a page cannot hold (more than three header lines, a cell taller than
+    // the page) ends in "…".
     void longTextsWrapWithinThePage_data() {
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("whole"); // texts each drawn on one line
-        QTest::addColumn<bool>("nameWraps");
+        QTest::addColumn<int>("nameShown");     // 0 on one line, 1 wrapped, 2 cut
         const QString names = EightClients.join(QLatin1Char(','));
+        QStringList hundreds;
+        for (int i = 0; i < 300; ++i)
+            hundreds << S("华联超市%1").arg(i);
         QTest::newRow("short texts only")
-            << S("应收明细帐") << S("华东商贸") << QStringList{S("华东商贸")} << false;
-        QTest::newRow("eight names in one cell")
-            << S("应收明细帐") << names << EightClients << true;
+            << S("应收明细帐") << S("华东商贸") << QStringList{S("华东商贸")} << 0;
+        QTest::newRow("eight names in one cell") << S("应收明细帐") << names << EightClients << 1;
         QTest::newRow("a long text without breaks")
-            << S("应收明细帐") << Long255 << QStringList{} << true;
+            << S("应收明细帐") << Long255 << QStringList{} << 1;
         QTest::newRow("a long word of letters")
-            << S("应收明细帐") << QString(150, QLatin1Char('W')) << QStringList{} << true;
+            << S("应收明细帐") << QString(150, QLatin1Char('W')) << QStringList{} << 1;
         QTest::newRow("a page header wider than the page")
             << names + S("应收明细帐 ") << S("华东商贸")
-            << QStringList{EightClients.first(), EightClients.last() + S("应收明细帐")} << false;
+            << QStringList{EightClients.first(), EightClients.last() + S("应收明细帐")} << 0;
+        QTest::newRow("names past a page")
+            << hundreds.join(QLatin1Char(',')) + S("应收明细帐 ") << hundreds.join(QLatin1Char(','))
+            << QStringList{hundreds.first(), hundreds[1]} << 2;
     }
     void longTextsWrapWithinThePage() {
         QFETCH(QString, header);
         QFETCH(QString, name);
         QFETCH(QStringList, whole);
-        QFETCH(bool, nameWraps);
+        QFETCH(int, nameShown);
         ListModel model;
         QTableView grid;
         fillLedger(model, grid, name);
@@ -411,22 +418,34 @@ private slots:
         QPainter painter(&device);
         const double size = painter.font().pointSizeF();
         QVERIFY(size > 0);
-        QCOMPARE(printer.paint(painter, QSize(800, 600), [] { return false; }), 1);
+        const int pages = printer.paint(painter, QSize(800, 600), [&device] {
+            ++device.engine.page;
+            return true;
+        });
         painter.end();
+        QCOMPARE(pages == 1, nameShown != 2);
         const QList<RecordingEngine::Text> drawn = drawnStrings(device.engine.texts);
         QStringList shown;
         for (const RecordingEngine::Text& text : drawn) {
             shown << text.text;
-            QVERIFY2(text.at.x() >= 0 && text.at.x() + text.width <= 800.5,
-                     qPrintable(text.text + S(" at %1 + %2").arg(text.at.x()).arg(text.width)));
+            QVERIFY2(
+                text.at.x() >= 0 && text.at.x() + text.width <= 800.5 && text.at.y() > 0 &&
+                    text.at.y() <= 600,
+                qPrintable(text.text +
+                           S(" at %1 + %2, %3").arg(text.at.x()).arg(text.width).arg(text.at.y())));
         }
         const QString all = shown.join(QString());
         // The page header above the title: centred, the grid's size at
-        // least, whole in reading order.
+        // least, whole in reading order or cut after three lines.
         const qsizetype titleAt = shown.indexOf(title);
         QVERIFY2(titleAt > 0, qPrintable(shown.join(QLatin1Char('|'))));
-        QCOMPARE(shown.mid(0, titleAt).join(QString()).remove(QLatin1Char(' ')),
-                 QString(header).remove(QLatin1Char(' ')));
+        const QString headerShown = shown.mid(0, titleAt).join(QString()).remove(QLatin1Char(' '));
+        if (nameShown == 2) {
+            QCOMPARE(titleAt, 3);
+            QVERIFY2(headerShown.endsWith(S("…")), qPrintable(headerShown));
+        } else {
+            QCOMPARE(headerShown, QString(header).remove(QLatin1Char(' ')));
+        }
         for (qsizetype i = 0; i < titleAt; ++i) {
             QVERIFY2(qAbs(drawn[i].at.x() + drawn[i].width / 2 - 400) < 2, qPrintable(shown[i]));
             QVERIFY2(drawn[i].size >= size, qPrintable(QString::number(drawn[i].size)));
@@ -443,9 +462,13 @@ private slots:
             QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
                                  [&text](const QString& s) { return s.contains(text); }),
                      qPrintable(text + S(" not whole in ") + shown.join(QLatin1Char('|'))));
-        // The long name in reading order, on one line or on several.
-        QVERIFY(all.contains(name));
-        QCOMPARE(!shown.contains(name), nameWraps);
+        // The long name in reading order, on one line, on several or cut.
+        QCOMPARE(shown.contains(name), nameShown == 0);
+        QCOMPARE(all.contains(name), nameShown != 2);
+        const QStringList gridShown = shown.mid(titleAt);
+        QCOMPARE(std::any_of(gridShown.cbegin(), gridShown.cend(),
+                             [](const QString& s) { return s.endsWith(S("…")); }),
+                 nameShown == 2);
     }
 
     // Every page carries the caption centred at its top; the footer row
