@@ -55,7 +55,7 @@ QStringList breakAnywhere(const QString& text, const QFont& font, QPaintDevice* 
 // script allows, else anywhere. A line break prints as a space, as on screen.
 // Past `most` lines the text is cut with "…", as the screen cuts it.
 QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, double width,
-                    qsizetype most) {
+                    qsizetype most, bool* cut = nullptr) {
     for (QChar& c : text)
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
             c == QChar::ParagraphSeparator)
@@ -86,9 +86,11 @@ QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, doubl
     }
     lines << line;
     if (lines.size() > most) {
-        const QString cut = lines[most - 1] + lines[most];
+        const QString rest = lines[most - 1] + lines[most];
         lines.resize(std::max<qsizetype>(1, most));
-        lines.last() = metrics.elidedText(cut, Qt::ElideRight, width);
+        lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
+        if (cut)
+            *cut = true;
     }
     return lines;
 }
@@ -139,7 +141,7 @@ GridPrinter::Lines GridPrinter::linesOf(const QPainter& painter, const QFont& fo
         const QString text = texts.value(c);
         // Only a column narrower than its widest text has any text to wrap.
         out.cells << (columns[c].wraps ? wrapped(text, font, painter.device(),
-                                                 columns[c].width - 2 * pad - 1, most)
+                                                 columns[c].width - 2 * pad - 1, most, &out.cut)
                                        : QStringList{text});
         tallest = std::max(tallest, out.cells.last().size());
     }
@@ -445,10 +447,15 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
         paintHeader(painter, cols, captions, top);
         top += captions.height;
     }
+    const int rowsTop = top;
     for (int row = 0; row < rows; ++row) {
         if (m_grid.isRowHidden(row))
             continue;
-        const Lines lines = linesOf(painter, gridFont, cols, textsOf(cols, row), room);
+        Lines lines = linesOf(painter, gridFont, cols, textsOf(cols, row), room);
+        // A row cut even on a page of its own is cut to the room left below
+        // the first page's titles instead of leaving that page empty.
+        if (top + lines.height > pageHeight && lines.cut && top == rowsTop)
+            lines = linesOf(painter, gridFont, cols, textsOf(cols, row), pageHeight - top);
         if (top + lines.height > pageHeight && top > freshTop) {
             if (!newPage())
                 return pages;

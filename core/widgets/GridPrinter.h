@@ -78,6 +78,7 @@ private:
     struct Lines {
         QList<QStringList> cells;
         int height = 0;
+        bool cut = false; // a cell ends in "…"
     };
     QList<Column> columns() const;
     // The printed columns' widths on a page `pageWidth` wide, and the grid's

@@ -458,6 +458,8 @@ private slots:
              {S("2024-03-01"), S("XS-20240303-0001"), S("SK-20240310-0001"), S("￥123,456.78"),
               S("￥124,256.78"), S("『期初金额』"), S("期末结余")})
             QVERIFY2(shown.contains(value), qPrintable(value));
+        // The first row on the first page, cut or not.
+        QCOMPARE(drawn[shown.indexOf(S("2024-03-01"))].page, 0);
         for (const QString& text : whole)
             QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
                                  [&text](const QString& s) { return s.contains(text); }),
