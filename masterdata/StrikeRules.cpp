@@ -229,6 +229,56 @@ QString missingDocument(TdmPublic& dm, const StrikeKind& kind, const QString& bi
     return numbers.isEmpty() ? MissingText : ImportedText;
 }
 
+// The journals whose documents' stock lines the reversal checks.
+bool hasStockLines(int mode) {
+    static const QSet<int> withLines{3,  4,  13, 14,  50,  51,  52,  54,  61, 62,
+                                     64, 65, 66, 101, 103, 105, 107, 189, 191};
+    return withLines.contains(mode);
+}
+
+// The document's own stock lines in use: one that something went out of, or
+// that another line, audited or not, draws on, refuses the reversal (so does
+// one already reversed). Read by the list window and again under the
+// reversal's lock.
+QString stockLinesInUse(TdmPublic& dm, int mode, const QString& billNo) {
+    const StrikeKind* k = kindOf(mode);
+    // The document's own lines: those of its serial, or lines that name the
+    // bill and carry no serial (imported documents); another kind's document
+    // with the same number is not this one.
+    QString own = QStringLiteral("COALESCE(d.WholeNo, 0) = 0 AND d.BillNo = ?");
+    QVariantList values{billNo};
+    if (k && !k->table.isEmpty()) {
+        own = QStringLiteral("d.WholeNo IN (SELECT WholeNo FROM ") + k->table +
+              QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?") +
+              OwnOriginOnly(k->table) + QStringLiteral(") OR (") + own + QStringLiteral(")");
+        values.prepend(billNo);
+    }
+    DataQuery query(dm.acnDB);
+    // An incoming row that another line, audited or not, draws on is in use:
+    // reversing it would leave that line drawing on goods that are gone.
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT COALESCE(d.hasOutNo, 0), COALESCE(d.StrikeFlag, 0), "
+                           "COALESCE(d.SNumber, 0), CASE WHEN COALESCE(d.batrefID, -1) = -1 THEN "
+                           "COALESCE(d.batrefNum, 0) ELSE 0 END, "
+                           "CASE WHEN EXISTS (SELECT 1 FROM TabStoreDuct u WHERE u.batrefID = d.ID "
+                           "AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0) THEN 1 ELSE 0 END "
+                           "FROM TabStoreDuct d WHERE ") +
+                own + QStringLiteral(" ORDER BY d.ID"),
+            values, 1))
+        return CheckFailedText;
+    // A row that opens a batch counts what went out of it in batrefNum; a
+    // row drawing on another (a return) holds its own quantity there.
+    for (; !query.eof(); query.next()) {
+        const bool drawnOn = query.money(2) > Money() && query.money(3) > Money();
+        if (query.money(0) != Money() || drawnOn || query.integer(4) != 0)
+            return SoldText;
+        if (query.integer(1) != 0)
+            return QStringLiteral("此单据已已反冲，不能再冲单！");
+    }
+    return {};
+}
+
 } // namespace
 
 const StrikeKind* kindOf(int mode) {
@@ -420,49 +470,13 @@ QString CheckNotReversed(TdmPublic& dm, int mode, const QString& billNo) {
 }
 
 QString CheckStockLinesFree(TdmPublic& dm, int mode, const QString& billNo) {
-    static const QSet<int> withLines{3,  4,  13, 14,  50,  51,  52,  54,  61, 62,
-                                     64, 65, 66, 101, 103, 105, 107, 189, 191};
-    if (!withLines.contains(mode))
+    if (!hasStockLines(mode))
         return {};
     if (billNo.trimmed().isEmpty())
         return MissingText;
+    if (const QString inUse = stockLinesInUse(dm, mode, billNo); !inUse.isEmpty())
+        return inUse;
     const StrikeKind* k = kindOf(mode);
-    // The document's own lines: those of its serial, or lines that name the
-    // bill and carry no serial (imported documents); another kind's document
-    // with the same number is not this one.
-    QString own = QStringLiteral("COALESCE(d.WholeNo, 0) = 0 AND d.BillNo = ?");
-    QVariantList values{billNo};
-    if (k && !k->table.isEmpty()) {
-        own = QStringLiteral("d.WholeNo IN (SELECT WholeNo FROM ") + k->table +
-              QStringLiteral(" WHERE ") + k->numberColumn + QStringLiteral(" = ?") +
-              OwnOriginOnly(k->table) + QStringLiteral(") OR (") + own + QStringLiteral(")");
-        values.prepend(billNo);
-    }
-    DataQuery query(dm.acnDB);
-    // An incoming row that another line, audited or not, draws on is in use:
-    // reversing it would leave that line drawing on goods that are gone.
-    if (!TdmPublic::ExecQuery(
-            query,
-            QStringLiteral("SELECT COALESCE(d.hasOutNo, 0), COALESCE(d.StrikeFlag, 0), "
-                           "COALESCE(d.SNumber, 0), CASE WHEN COALESCE(d.batrefID, -1) = -1 THEN "
-                           "COALESCE(d.batrefNum, 0) ELSE 0 END, "
-                           "CASE WHEN EXISTS (SELECT 1 FROM TabStoreDuct u WHERE u.batrefID = d.ID "
-                           "AND u.ID <> d.ID AND COALESCE(u.StrikeFlag, 0) = 0) THEN 1 ELSE 0 END "
-                           "FROM TabStoreDuct d WHERE ") +
-                own + QStringLiteral(" ORDER BY d.ID"),
-            values, 1))
-        return CheckFailedText;
-    // A row that opens a batch counts what went out of it in batrefNum; a
-    // row drawing on another (a return) holds its own quantity there.
-    while (!query.eof()) {
-        const bool drawnOn = query.money(2) > Money() && query.money(3) > Money();
-        if (query.money(0) != Money() || drawnOn || query.integer(4) != 0)
-            return SoldText;
-        if (query.integer(1) != 0)
-            return QStringLiteral("此单据已已反冲，不能再冲单！");
-        query.next();
-    }
-    query.close();
     // Goods the document gave back to a batch (a material or sales return)
     // that have gone out again: without them the batch would issue more than
     // it holds.
@@ -670,6 +684,14 @@ bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QStrin
     // return saved since the list window's check keeps the bill.
     if (const QString used = CheckBillUnused(dm, mode, input.billNo); !used.isEmpty())
         return refuse(used);
+    // Its stock lines again, now they are held: a document saved since the
+    // list window's check that draws on a batch this one brought in keeps
+    // it. A document drawing on a batch holds the batch's row as it writes,
+    // so it has committed by now, or it waits for this reversal and then
+    // finds the batch gone.
+    if (hasStockLines(mode))
+        if (const QString inUse = stockLinesInUse(dm, mode, input.billNo); !inUse.isEmpty())
+            return refuse(inUse);
     if (!dm.ExecSql(QStringLiteral("INSERT INTO TabStrike (BillType, BillNo, strikeDate, "
                                    "strikeMan, Remark, WholeNo) VALUES (?, ?, ?, ?, ?, ?)"),
                     {k->caption, input.billNo,

@@ -70,9 +70,11 @@ struct StrikeInput {
 // A stock count's reversal that a batch can no longer cover (goods it found
 // have been issued since) is refused: `shortages` then names the batches.
 // CheckNotReversed and CheckBillUnused run again once the document is
-// locked: a bill reversed, paid or invoiced since the list's check is refused.
-// A refused reversal says why in `refusal` (a document gone or imported, one
-// of those checks, a refund to a balance spent since); `refusal` stays empty
+// locked, and CheckStockLinesFree's check of its own lines once they are
+// held: a bill reversed, paid or invoiced, or goods of it sold, since the
+// list's check is refused. A refused reversal says why in `refusal` (a
+// document gone or imported, one of those checks, a refund to a balance
+// spent since); `refusal` stays empty
 // when a statement failed or the batches fell short.
 bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial = nullptr,
               QList<StockShortage>* shortages = nullptr, QString* refusal = nullptr);

@@ -378,9 +378,12 @@ bool addToColumns(TdmPublic& dm, const QString& column, const StoreDuctRecordLis
     return guard.commit();
 }
 
-// A line's batch is a row of the line's own product and warehouse: one
-// query for the whole list reads the rows the new and changed lines name.
-// A line naming a row that is gone or belongs elsewhere is refused.
+// A line's batch is a row of the line's own product and warehouse, not
+// reversed: one query for the whole list reads the rows the new and changed
+// lines name. A line naming a row that is gone, belongs elsewhere or was
+// reversed is refused. The rows are held first, until the save ends, as a
+// reversal of their document holds its lines: of the two, one waits for the
+// other and then reads what it did.
 bool batchesBelongToLines(TdmPublic& dm, const StoreDuctRecordList& list, bool everyLine) {
     auto written = [everyLine](const StoreDuctRecord& r) {
         return everyLine || r.EditState == LineState::New || r.EditState == LineState::Changed;
@@ -398,11 +401,16 @@ bool batchesBelongToLines(TdmPublic& dm, const StoreDuctRecordList& list, bool e
         ids << it.key();
         marks << QStringLiteral("?");
     }
+    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID IN (") +
+                        marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                    ids))
+        return false;
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(query,
                               QStringLiteral("SELECT ID, DuctID, PlaceID FROM TabStoreDuct WHERE "
                                              "ID IN (") +
-                                  marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                                  marks.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") AND COALESCE(StrikeFlag, 0) = 0"),
                               ids, 1))
         return false;
     QHash<qint64, std::pair<QString, QString>> found;

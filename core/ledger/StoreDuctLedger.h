@@ -17,7 +17,9 @@ class TdmPublic;
 // They refuse, writing nothing, a line whose IDs are not whole numbers, whose
 // dates are not "yyyy-mm-dd", whose quantity has a sign its kind does not
 // allow (StockKinds.h), a line whose batch (batrefID) is no row of its own
-// product and warehouse, and an update or delete of a row that is gone.
+// product and warehouse or a reversed one, and an update or delete of a row
+// that is gone. The batches new and changed lines name are held until the
+// caller's transaction ends, so a reversal of their document waits or is waited for.
 // A caller walking qryCom1 must not call them inside its loop. The loaders use
 // qrySelCom, FindOpenBatch its own query (cdsSel) and GetProductRate qryCom2,
 // so those may be called while qryCom1 is being walked.

@@ -176,6 +176,13 @@ class TestStrike : public AccountSetCase {
             run(sale ? S("UPDATE TabStoreDuct SET PriorSubID = ? WHERE BillNo = ?")
                      : S("UPDATE TabStoreDuct SET batrefID = ? WHERE BillNo = ?"),
                 {lineOf(number, sale ? 1 : 0), QString(number + S("-T"))});
+        } else if (situation == S("sold")) {
+            // A sale of 4, waiting for its audit, drawing on the receipt's batch.
+            const QString sale = number + S("-X");
+            QVERIFY(addSale(dm, id, sale, 0, QDateTime(QDate(2024, 3, 2), QTime(9, 0))));
+            QVERIFY(addLine(dm, id, 1, 1, "-4", "5", sale));
+            run(S("UPDATE TabStoreDuct SET batrefID = ? WHERE BillNo = ?"),
+                {lineOf(number, 0), sale});
         } else if (situation == S("set off")) {
             run(S("INSERT INTO tabReceive (ID, RecNo, ClientID, RecDate, TotReceiveIt, PayModeID, "
                   "PayType, BankID, UsrFlag, WholeNo) VALUES (?, ?, 2, '2024-03-06', 0, 0, 1, 1, "
@@ -750,6 +757,8 @@ private slots:
             << 103 << S("balance spent") << S("结余款已被使用，不能减少！现有结余款为 0.00。");
         QTest::newRow("purchase return's refund to the advance spent")
             << 101 << S("balance spent") << S("预付款已被使用，不能减少！现有预付款为 0.00。");
+        QTest::newRow("goods sold from the receipt's batch after the list's check")
+            << 3 << S("sold") << S("此单据已卖出商品，不能冲单！");
     }
     void refusedReversalSaysWhy() {
         QFETCH(int, mode);

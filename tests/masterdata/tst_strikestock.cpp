@@ -7,6 +7,7 @@
 #include "masterdata/StrikeRules.h"
 #include "masterdata/un_Strike.h"
 #include "support/AccountSetCase.h"
+#include "support/OverlappingSaves.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -217,6 +218,86 @@ private slots:
         QCOMPARE(onHand(), sold + 4);
         QCOMPARE(moneyOf(S("SELECT SNumber - batrefNum FROM TabStoreDuct WHERE ID = ?"), {batch}),
                  Money::fromInt(10));
+    }
+
+    // Clerk A reverses a goods receipt while clerk B saves a sale of 4 drawn
+    // from its batch, their transactions open at once, in either order: the
+    // second waits for the first and then sees what it did, so only one of
+    // them is written (the reversal refused as sold from, or the sale
+    // refused for a batch that is gone), and stock on hand and the batch
+    // agree with the lines that stay.
+    void reversalAndSaleFromItsBatchOverlap_data() {
+        QTest::addColumn<bool>("reversalFirst");
+        QTest::newRow("reversal first") << true;
+        QTest::newRow("sale first") << false;
+    }
+    void reversalAndSaleFromItsBatchOverlap() {
+        QFETCH(bool, reversalFirst);
+        static int next = 20;
+        const int id = ++next;
+        const QString receipt = S("JH-%1").arg(id);
+        const QString saleNo = S("XS-%1").arg(id);
+        const double before = onHand();
+        const QString batch = receive(id, receipt, 10, "5");
+        QVERIFY(!batch.isEmpty());
+        // The list's check let the reversal's dialog open.
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 3, receipt), QString());
+        const StrikeRules::StrikeInput input{receipt, S("2024-03-05"), S("m1"), QString()};
+        // Drawn before either transaction, as the dialog draws it.
+        const QString serial = GetWholeNo(dm);
+        QVERIFY(!serial.isEmpty());
+
+        // Each clerk's save ends with the operation log, which the test holds.
+        QString reversalRefusal;
+        const OverlappingSaves::Clerk reverse = [&](TdmPublic& own) {
+            TransactionGuard guard(own.acnDB);
+            if (!guard.begun() ||
+                !StrikeRules::StrikeWrite(own, 3, input, serial, nullptr, &reversalRefusal))
+                return false;
+            own.LogOperation(S("红字反冲"), S("进货入库"), receipt);
+            return guard.commit();
+        };
+        const OverlappingSaves::Clerk sell = [&](TdmPublic& own) {
+            StoreDuctRecord sale = line(QString::number(id), 1, -4, "5", saleNo, serialOf(1, id));
+            sale.batrefID = batch;
+            TransactionGuard guard(own.acnDB);
+            if (!guard.begun() ||
+                !addSale(own, id, saleNo, 0, QDateTime(QDate(2024, 3, 2), QTime(9, 0))) ||
+                !WriteStoreDucts(own, {sale}))
+                return false;
+            own.LogOperation(S("新增"), S("销售单"), saleNo);
+            return guard.commit();
+        };
+        const auto outcomes = reversalFirst ? OverlappingSaves::run(dm, reverse, sell)
+                                            : OverlappingSaves::run(dm, sell, reverse);
+        for (const OverlappingSaves::Outcome& outcome : outcomes)
+            QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+        const bool reversed = outcomes[reversalFirst ? 0 : 1].saved;
+        const bool sold = outcomes[reversalFirst ? 1 : 0].saved;
+        QVERIFY2(!(reversed && sold), "both the reversal and the sale were written");
+        if (dm.acnDB.backend() == Backend::PostgreSQL) {
+            // The first holds its rows until the log lets it go; the second waited.
+            QVERIFY(outcomes[0].saved);
+            if (!reversalFirst)
+                QCOMPARE(reversalRefusal, S("此单据已卖出商品，不能冲单！"));
+        }
+
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStrike WHERE BillNo = ?"), {receipt}),
+                 Money::fromInt(reversed ? 1 : 0));
+        QCOMPARE(moneyOf(S("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = ?"), {receipt}),
+                 Money::fromInt(reversed ? 1 : 0));
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM tabSales WHERE SaleNO = ?"), {saleNo}),
+                 Money::fromInt(sold ? 1 : 0));
+        // Only a batch still standing is drawn on.
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStoreDuct l JOIN TabStoreDuct b ON b.ID = "
+                           "l.batrefID WHERE b.ID = ? AND l.ID <> b.ID AND "
+                           "COALESCE(l.StrikeFlag, 0) = 0 AND COALESCE(b.StrikeFlag, 0) <> 0"),
+                         {batch}),
+                 Money());
+        QCOMPARE(onHand(), before + (reversed ? 0 : 10) - (sold ? 4 : 0));
+        QCOMPARE(Money::fromDouble(onHand()),
+                 moneyOf(S("SELECT COALESCE(SUM(SNumber), 0) FROM TabStoreDuct WHERE DuctID = 1 "
+                           "AND PlaceID = 1 AND COALESCE(StrikeFlag, 0) = 0")));
     }
 
     void cleanupTestCase() { db.drop(); }
