@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 // A real FTP server (pyftpdlib) on a free loopback port for one test, stopped
 // by its own process when the test ends. With TLS it runs a small handler
@@ -49,11 +47,6 @@ public:
 
     bool start(const QString& user, const QString& password, Mode mode) {
         const bool tls = mode == Mode::Tls || mode == Mode::TlsOtherName;
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return false;
-        m_port = probe.serverPort();
-        probe.close();
         QStringList arguments;
         if (tls) {
             if (!makeCertificate(mode == Mode::Tls ? QStringLiteral("IP:127.0.0.1")
@@ -67,7 +60,7 @@ public:
                       "from pyftpdlib.authorizers import DummyAuthorizer\n"
                       "from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler\n"
                       "from pyftpdlib.servers import FTPServer\n"
-                      "port, root, user, password, cert, key = sys.argv[1:7]\n"
+                      "root, user, password, cert, key = sys.argv[1:6]\n"
                       "class DTP(TLS_DTPHandler):\n"
                       "    def readable(self):\n"
                       "        if self._ssl_accepting:\n"
@@ -79,13 +72,13 @@ public:
                       "handler.dtp_handler = DTP\n"
                       "handler.certfile = cert\n"
                       "handler.keyfile = key\n"
-                      "handler.authorizer = authorizer\n"
-                      "FTPServer(('127.0.0.1', int(port)), handler).serve_forever()\n");
+                      "handler.authorizer = authorizer\n");
+            out.write(ServeAndSayReady);
             out.close();
-            arguments << script << QString::number(m_port) << root() << user << password
-                      << certificate() << m_files.filePath(QStringLiteral("key.pem"));
-        } else if (mode != Mode::Plain) {
-            const QString script = m_files.filePath(QStringLiteral("odd_server.py"));
+            arguments << script << root() << user << password << certificate()
+                      << m_files.filePath(QStringLiteral("key.pem"));
+        } else {
+            const QString script = m_files.filePath(QStringLiteral("server.py"));
             QFile out(script);
             if (!out.open(QIODevice::WriteOnly))
                 return false;
@@ -93,7 +86,7 @@ public:
                       "from pyftpdlib.authorizers import DummyAuthorizer\n"
                       "from pyftpdlib.handlers import DTPHandler, FTPHandler\n"
                       "from pyftpdlib.servers import FTPServer\n"
-                      "port, root, user, password = sys.argv[1:5]\n"
+                      "root, user, password = sys.argv[1:4]\n"
                       "class CutDTP(DTPHandler):\n"
                       "    def handle_read(self):\n"
                       "        DTPHandler.handle_read(self)\n"
@@ -103,7 +96,8 @@ public:
                       "logging.warning)\n"
                       "            self.close()\n"
                       "    handle_read_event = handle_read\n"
-                      "class OddHandler(FTPHandler):\n");
+                      "class OddHandler(FTPHandler):\n"
+                      "    pass\n");
             if (mode == Mode::Cutting || mode == Mode::CuttingSizeOnce ||
                 mode == Mode::HalfAnnounced)
                 out.write("    def ftp_RETR(self, file):\n"
@@ -141,28 +135,33 @@ public:
                           "        pass\n");
             out.write("authorizer = DummyAuthorizer()\n"
                       "authorizer.add_user(user, password, root, perm='elradfmwMT')\n"
-                      "OddHandler.authorizer = authorizer\n"
-                      "FTPServer(('127.0.0.1', int(port)), OddHandler).serve_forever()\n");
+                      "handler = OddHandler\n"
+                      "handler.authorizer = authorizer\n");
+            out.write(ServeAndSayReady);
             out.close();
-            arguments << script << QString::number(m_port) << root() << user << password;
-        } else {
-            arguments << QStringLiteral("-m") << QStringLiteral("pyftpdlib") << QStringLiteral("-i")
-                      << QStringLiteral("127.0.0.1") << QStringLiteral("-p")
-                      << QString::number(m_port) << QStringLiteral("-w") << QStringLiteral("-d")
-                      << root() << QStringLiteral("-u") << user << QStringLiteral("-P") << password;
+            arguments << script << root() << user << password;
         }
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(ReadyLimitMs))
             return false;
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-            if (socket.waitForConnected(100))
-                return true;
+        // The server listens before it says so; a loaded machine may take
+        // long to start Python, so the limit is generous and only a server
+        // that died or never spoke fails.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ReadyLimitMs) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine();
+                if (line.startsWith(ReadyLine)) {
+                    m_port = line.mid(int(qstrlen(ReadyLine))).trimmed().toInt();
+                    return m_port > 0;
+                }
+                m_said += line;
+            }
             if (m_process.state() != QProcess::Running)
                 return false;
-            QThread::msleep(50);
+            m_process.waitForReadyRead(int(qMax<qint64>(1, ReadyLimitMs - waited.elapsed())));
         }
         return false;
     }
@@ -177,9 +176,22 @@ public:
         }
     }
 
-    QString output() { return QString::fromUtf8(m_process.readAll()); }
+    // What the server wrote to its log so far (and before it was ready).
+    QString output() {
+        m_said += m_process.readAll();
+        return QString::fromUtf8(m_said);
+    }
 
 private:
+    // Every script ends the same way: it listens on a port of the system's
+    // choosing and names it on a line of its own, which start() waits for.
+    static constexpr const char* ReadyLine = "ready on port ";
+    static constexpr const char* ServeAndSayReady =
+        "server = FTPServer(('127.0.0.1', 0), handler)\n"
+        "print('ready on port %d' % server.socket.getsockname()[1], flush=True)\n"
+        "server.serve_forever()\n";
+    static constexpr int ReadyLimitMs = 60000;
+
     // A throwaway certificate for the subject's alternative name (IP:... or DNS:...).
     bool makeCertificate(const QString& name) {
         QProcess openssl;
@@ -191,11 +203,12 @@ private:
                        QStringLiteral("1"), QStringLiteral("-subj"),
                        QStringLiteral("/CN=") + name.mid(name.indexOf(QLatin1Char(':')) + 1),
                        QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + name});
-        return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+        return openssl.waitForFinished(ReadyLimitMs) && openssl.exitCode() == 0;
     }
 
     QTemporaryDir m_root;
     QTemporaryDir m_files;
     QProcess m_process;
+    QByteArray m_said;
     int m_port = 0;
 };

@@ -16,6 +16,7 @@
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -866,6 +867,7 @@ private slots:
         const QString file = madeFile();
         QVERIFY(!file.isEmpty());
         const ConnectionParams params = dm.acnDB.params();
+        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
         std::optional<std::thread> other;
         std::atomic<bool> drawn{false};
         bool drawnDuringImport = false;
@@ -881,7 +883,13 @@ private slots:
                 drawn = true;
                 clerk.acnDB.close();
             });
-            QThread::msleep(500);
+            // PostgreSQL: the import waits until the clerk has drawn (on a
+            // busy machine that can take long); SQLite: a moment, in which
+            // the clerk starts its draw and waits for the import's lock.
+            QElapsedTimer waited;
+            waited.start();
+            while (!drawn && waited.elapsed() < (postgres ? 60000 : 500))
+                QThread::msleep(10);
             drawnDuringImport = drawn;
         };
         QVERIFY(dm.ConnectAccessFile(file));
@@ -891,7 +899,7 @@ private slots:
         other->join();
         QVERIFY2(result.ok, qPrintable(result.reason));
         QVERIFY(!serial.isEmpty());
-        if (dm.acnDB.backend() == Backend::PostgreSQL)
+        if (postgres)
             QVERIFY(drawnDuringImport);
         QCOMPARE(count(dm,
                        S("SELECT COUNT(*) FROM (SELECT WholeNo FROM tabSales UNION ALL SELECT "
