@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1102,7 +1103,13 @@ private slots:
         QFETCH(QString, rights);
         QFETCH(bool, opens);
         main->SetUserPower(rights, QStringLiteral("clerk"));
-        QTest::qWait(700);
+        // The main window looks for warnings half a second after the login.
+        // A timer started after its one and due later fires after it, also
+        // on a machine too busy to keep time.
+        QObject afterIt;
+        bool past = false;
+        QTimer::singleShot(600, Qt::PreciseTimer, &afterIt, [&past] { past = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(past, 60000);
         QWidget* warnings = children().find(QStringLiteral("TfrmPrompt"));
         QCOMPARE(warnings != nullptr, opens);
         if (warnings)

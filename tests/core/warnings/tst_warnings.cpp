@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -489,7 +490,13 @@ private slots:
         QFETCH(QString, rights);
         QFETCH(QList<int>, pages);
         main->SetUserPower(rights, QStringLiteral("clerk"));
-        QTest::qWait(700);
+        // The main window looks for warnings half a second after the login.
+        // A timer started after its one and due later fires after it, also
+        // on a machine too busy to keep time.
+        QObject afterIt;
+        bool past = false;
+        QTimer::singleShot(600, Qt::PreciseTimer, &afterIt, [&past] { past = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(past, 60000);
         auto* window =
             qobject_cast<TfrmPrompt*>(main->Children().find(QStringLiteral("TfrmPrompt")));
         QCOMPARE(window != nullptr, !pages.isEmpty());
