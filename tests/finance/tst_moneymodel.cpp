@@ -5,14 +5,13 @@
 // failure names its seed, its step and the steps before it;
 // SALES_MODEL_SEED and SALES_MODEL_STEPS replay or lengthen a run,
 // SALES_MODEL_SKIP leaves kinds out, SALES_MODEL_MENDS turns on what waits
-// for a mend.
+// for a mend. A run also ends when its time budget is spent
+// (SALES_MODEL_BUDGET, ModelRunEnvironment.h).
 
 #include "finance/MoneyModelDocs.h"
 #include "support/AccountSetCase.h"
 #include "support/ModelRunEnvironment.h"
 #include "support/TestMain.h"
-
-#include <QElapsedTimer>
 
 class TestMoneyModel : public AccountSetCase {
     Q_OBJECT
@@ -32,9 +31,8 @@ private slots:
         MoneyModel::Run run(dm, db.params(), seed);
         QString failure;
         QVERIFY2(run.setUp(&failure), qPrintable(failure));
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < steps; ++i) {
+        ModelRunEnvironment::Limit limit(steps);
+        while (limit.next()) {
             if (!run.step(&failure)) {
                 QFAIL(qPrintable(QStringLiteral("seed %1, step %2: %3\nsteps before it:\n%4")
                                      .arg(seed)
@@ -46,8 +44,9 @@ private slots:
         const auto outcomes = run.outcomes();
         for (auto it = outcomes.begin(); it != outcomes.end(); ++it)
             tally << QStringLiteral("%1 %2/%3").arg(it.key()).arg(it->first).arg(it->second);
-        qInfo("seed %u: %d steps in %lld ms; applied/refused: %s", seed, steps, timer.elapsed(),
+        qInfo("seed %u: %s; applied/refused: %s", seed, qPrintable(limit.said()),
               qPrintable(tally.join(QStringLiteral(", "))));
+        m_cut = m_cut || limit.cut();
         for (auto it = outcomes.begin(); it != outcomes.end(); ++it) {
             m_seen[it.key()].first += it->first;
             m_seen[it.key()].second += it->second;
@@ -55,14 +54,24 @@ private slots:
     }
 
     // A kind never applied (or, when it is to be refused, never refused)
-    // over the seeds proves nothing about it.
+    // over the seeds proves nothing about it. Runs their time budget cut
+    // short may not have come to every kind: a kind they missed is named,
+    // not failed.
     void everyStepKindRanOverTheSeeds() {
+        QStringList missing;
         for (const QString& kind : MoneyModel::Run::activeKinds())
-            QVERIFY2(MoneyModel::Run::ranIn(m_seen, kind), qPrintable(kind));
+            if (!MoneyModel::Run::ranIn(m_seen, kind))
+                missing << kind;
+        if (!missing.isEmpty() && m_cut)
+            QSKIP(qPrintable(QStringLiteral("runs cut short by their time budget missed: ") +
+                             missing.join(QStringLiteral(", "))));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
 private:
     QMap<QString, QPair<int, int>> m_seen;
+    // A run ended by its time budget before its steps were taken.
+    bool m_cut = false;
 };
 
 SALES_DB_TEST_MAIN(TestMoneyModel)

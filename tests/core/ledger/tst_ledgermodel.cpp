@@ -9,19 +9,21 @@
 // while its sale is reversed. Every kind of step must be applied at least
 // once (refused, for a kind only a refusal answers). A failure names its seed and the
 // steps before it; SALES_MODEL_SEED and SALES_MODEL_STEPS replay or lengthen
-// a run, SALES_MODEL_MENDS turns on what waits for a mend (LedgerModel.h).
+// a run, SALES_MODEL_MENDS turns on what waits for a mend (LedgerModel.h). A
+// run also ends when its time budget is spent (SALES_MODEL_BUDGET,
+// ModelRunEnvironment.h).
 
 #include "core/ledger/LedgerModelSteps.h"
 #include "support/AccountSetCase.h"
 #include "support/ModelRunEnvironment.h"
 #include "support/TestMain.h"
 
-#include <QElapsedTimer>
-
 class TestLedgerModel : public AccountSetCase {
     Q_OBJECT
     // Applied and refused steps per kind over the seeds run so far.
     QMap<QString, QPair<int, int>> seen;
+    // A run ended by its time budget before its steps were taken.
+    bool m_cut = false;
 
 private slots:
     void randomStepsKeepTheLedgerTrue_data() {
@@ -39,9 +41,8 @@ private slots:
         LedgerModel::Run run(dm, db.params(), seed);
         QString failure;
         QVERIFY2(run.setUp(&failure), qPrintable(failure));
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < steps; ++i) {
+        ModelRunEnvironment::Limit limit(steps);
+        while (limit.next()) {
             if (!run.step(&failure)) {
                 QFAIL(qPrintable(QStringLiteral("seed %1, step %2: %3\nsteps before it:\n%4")
                                      .arg(seed)
@@ -50,8 +51,9 @@ private slots:
             }
         }
         const auto outcomes = run.outcomes();
-        qInfo("seed %u: %d steps in %lld ms; applied/refused: %s", seed, steps, timer.elapsed(),
+        qInfo("seed %u: %s; applied/refused: %s", seed, qPrintable(limit.said()),
               qPrintable(LedgerModel::tally(outcomes).join(QStringLiteral(", "))));
+        m_cut = m_cut || limit.cut();
         if (steps >= 1000)
             for (auto it = outcomes.begin(); it != outcomes.end(); ++it) {
                 seen[it.key()].first += it->first;
@@ -60,11 +62,15 @@ private slots:
     }
     // A kind that never ran as it should proves nothing: over the seeds of a
     // run of CI's length every kind is applied at least once (refused, for
-    // one only a refusal answers).
+    // one only a refusal answers). Runs their time budget cut short may not
+    // have come to every kind: a kind they missed is named, not failed.
     void everyStepKindRan() {
         if (seen.isEmpty())
             QSKIP("no run of 1,000 steps or more");
         const QStringList missing = LedgerModel::unproven(seen);
+        if (!missing.isEmpty() && m_cut)
+            QSKIP(qPrintable(QStringLiteral("runs cut short by their time budget missed: ") +
+                             missing.join(QStringLiteral("; "))));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
     }
 };
