@@ -31,12 +31,12 @@
 #include "stock/ComeInFixture.h"
 #include "stock/StockDocFixture.h"
 #include "support/AccountSetCase.h"
+#include "support/OverlappingSaves.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QLineEdit>
-#include <QThread>
 
 #include <future>
 #include <thread>
@@ -417,7 +417,9 @@ private slots:
         bool secondSaved = true;
         QString failure;
         std::promise<void> inItsSave;
+        std::atomic<int> finished{0};
         std::thread clerk([&] {
+            const OverlappingSaves::Leaving leaving{finished};
             TdmPublic own;
             if (!own.ConnectMain(dm.ConnStr)) {
                 failure = txt("no connection");
@@ -440,7 +442,7 @@ private slots:
         });
         // The second clerk is in its save, waiting on the first.
         inItsSave.get_future().wait();
-        QThread::msleep(300);
+        OverlappingSaves::untilClerkWaits(dm, finished);
         QVERIFY(guard.commit());
         clerk.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

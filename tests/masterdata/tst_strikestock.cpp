@@ -12,7 +12,6 @@
 #include "support/TestMain.h"
 
 #include <QPushButton>
-#include <QThread>
 #include <future>
 #include <thread>
 
@@ -189,7 +188,9 @@ private slots:
         std::promise<bool> checked;
         std::promise<void> go;
         bool secondReversed = true;
+        std::atomic<int> finished{0};
         std::thread clerk([&, told = go.get_future()]() mutable {
+            const OverlappingSaves::Leaving leaving{finished};
             TdmPublic other;
             const bool ready =
                 other.ConnectMain(dsn) && StrikeRules::FirstRefusal(other, 4, S("XS-4")).isEmpty();
@@ -207,7 +208,7 @@ private slots:
             const bool firstReversed = StrikeRules::StrikeWrite(dm, 4, input, serial);
             go.set_value();
             // The second clerk is in its reversal, waiting on the first.
-            QThread::msleep(300);
+            OverlappingSaves::untilClerkWaits(dm, finished);
             QVERIFY(firstReversed && guard.commit());
         }
         clerk.join();

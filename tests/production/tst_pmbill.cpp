@@ -11,11 +11,11 @@
 #include "production/ProductionFixture.h"
 #include "support/AccountSetCase.h"
 #include "support/DialogScript.h"
+#include "support/OverlappingSaves.h"
 #include "support/TestMain.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QThread>
 #include <future>
 #include <thread>
 
@@ -287,7 +287,9 @@ private slots:
         QString secondFailure;
         QString failure;
         std::promise<void> checkedBeforeCommit;
+        std::atomic<int> finished{0};
         std::thread clerk([&] {
+            const OverlappingSaves::Leaving leaving{finished};
             TdmPublic own;
             if (!own.ConnectMain(dm.ConnStr)) {
                 failure = S("no connection");
@@ -311,7 +313,7 @@ private slots:
         });
         // The second clerk has checked and is in its save, waiting on the first.
         checkedBeforeCommit.get_future().wait();
-        QThread::msleep(300);
+        OverlappingSaves::untilClerkWaits(dm, finished);
         QVERIFY(guard.commit());
         clerk.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

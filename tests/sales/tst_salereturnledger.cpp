@@ -19,10 +19,10 @@
 #include "stock/CheckBillRules.h"
 #include "stock/ComeInBackRules.h"
 #include "support/AccountSetCase.h"
+#include "support/OverlappingSaves.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
-#include <QThread>
 #include <future>
 #include <thread>
 
@@ -366,7 +366,9 @@ private slots:
         bool secondSaved = true;
         QString failure;
         std::promise<void> checkedBeforeCommit;
+        std::atomic<int> finished{0};
         std::thread clerk([&] {
+            const OverlappingSaves::Leaving leaving{finished};
             TdmPublic own;
             if (!own.ConnectMain(dm.ConnStr)) {
                 failure = S("no connection");
@@ -395,7 +397,7 @@ private slots:
         });
         // The second clerk has checked and is in its save, waiting on the first.
         checkedBeforeCommit.get_future().wait();
-        QThread::msleep(300);
+        OverlappingSaves::untilClerkWaits(dm, finished);
         QVERIFY(guard.commit());
         clerk.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -423,7 +425,9 @@ private slots:
         QVERIFY(r1->auditAction(true, {}).write());
         bool secondAudited = true;
         QString failure;
+        std::atomic<int> finished{0};
         std::thread clerk([&] {
+            const OverlappingSaves::Leaving leaving{finished};
             TdmPublic own;
             if (!own.ConnectMain(dm.ConnStr)) {
                 failure = S("no connection");
@@ -440,7 +444,7 @@ private slots:
             own.CloseMain();
         });
         // The second clerk is in its audit, waiting on the first.
-        QThread::msleep(300);
+        OverlappingSaves::untilClerkWaits(dm, finished);
         QVERIFY(first.commit());
         clerk.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -842,7 +846,9 @@ private slots:
         std::promise<bool> checked;
         std::promise<void> go;
         bool secondWrote = true;
+        std::atomic<int> finished{0};
         std::thread clerk([&, told = go.get_future()]() mutable {
+            const OverlappingSaves::Leaving leaving{finished};
             TdmPublic own;
             bool ready = own.ConnectMain(dsn);
             {
@@ -871,7 +877,7 @@ private slots:
             const bool firstWrote = first.write();
             go.set_value();
             // The second clerk is in its write, waiting on the first.
-            QThread::msleep(300);
+            OverlappingSaves::untilClerkWaits(dm, finished);
             QVERIFY(firstWrote && guard.commit());
         }
         clerk.join();

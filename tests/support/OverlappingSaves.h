@@ -59,10 +59,13 @@ private:
     std::map<std::thread::id, QStringList> m_said;
 };
 
-// Connections of this database waiting on a lock (PostgreSQL).
+// Connections of this database waiting on a lock (PostgreSQL). The server
+// keeps one view of the activity through a transaction; it is let go first,
+// so a caller inside its own transaction sees the waits as they come.
 inline qint64 lockWaiters(TdmPublic& dm) {
     DataQuery query(dm.acnDB);
-    if (!TdmPublic::ExecQuery(query,
+    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT pg_stat_clear_snapshot()"), {}, 1) ||
+        !TdmPublic::ExecQuery(query,
                               QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname "
                                              "= current_database() AND wait_event_type = 'Lock'"),
                               {}, 1) ||
@@ -80,8 +83,21 @@ inline void settle(TdmPublic& dm, qint64 waiters, const std::atomic<int>& finish
     }
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 20000 && finished.load() < done && lockWaiters(dm) < waiters)
+    while (waited.elapsed() < 60000 && finished.load() < done && lockWaiters(dm) < waiters)
         QThread::msleep(20);
+}
+
+// Sets a clerk's flag when its thread leaves its work, whichever way it leaves.
+struct Leaving {
+    std::atomic<int>& finished;
+    ~Leaving() { ++finished; }
+};
+
+// For a test that holds a transaction on `dm` while a clerk's write waits on
+// it: until the clerk waits on a lock or is done (PostgreSQL), or a moment
+// (SQLite, where a waiting writer shows nowhere).
+inline void untilClerkWaits(TdmPublic& dm, const std::atomic<int>& finished) {
+    settle(dm, 1, finished, 1);
 }
 
 // Runs the two clerks as above; `dm` is the test's own connection, used
