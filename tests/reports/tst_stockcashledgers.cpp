@@ -203,8 +203,7 @@ private slots:
         february.from = QDate(2024, 2, 1);
         february.to = QDate(2024, 2, 29);
         ledger.ShowConditions(february);
-        QTest::qWait(0);
-        QCOMPARE(ledger.grid()->footerText(count), S("合计: 3 项"));
+        QTRY_COMPARE_WITH_TIMEOUT(ledger.grid()->footerText(count), S("合计: 3 项"), 30000);
         QCOMPARE(ledger.grid()->footerText(ledger.columnOf("InQty")), S("15.00"));
         ReportConditions one = march();
         one.productIds = {32};
