@@ -473,6 +473,38 @@ private slots:
                  nameShown == 2);
     }
 
+    // Columns cut narrow on screen still print each value whole, apart from
+    // its neighbours and at the page's font: a column takes what its widest
+    // value needs, not its share of the screen's widths.
+    void narrowScreenColumnsPrintWholeValues() {
+        ListModel model;
+        QTableView grid;
+        fillLedger(model, grid, S("华东商贸"));
+        for (int c = 0; c < 8; ++c)
+            grid.setColumnWidth(c, c == 3 ? 300 : 24);
+        GridPrinter printer(grid, {});
+        RecordingDevice device;
+        QPainter painter(&device);
+        const double size = painter.font().pointSizeF();
+        QCOMPARE(printer.paint(painter, QSize(800, 600), [] { return true; }), 1);
+        painter.end();
+        QList<RecordingEngine::Text> drawn = drawnStrings(device.engine.texts);
+        std::sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) {
+            return qAbs(a.at.y() - b.at.y()) >= 0.5 ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
+        });
+        QStringList shown;
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            shown << drawn[i].text;
+            QVERIFY2(qAbs(drawn[i].size - size) < 0.01, qPrintable(drawn[i].text));
+            if (i + 1 < drawn.size() && qAbs(drawn[i + 1].at.y() - drawn[i].at.y()) < 0.5)
+                QVERIFY2(drawn[i].at.x() + drawn[i].width <= drawn[i + 1].at.x() + 0.5,
+                         qPrintable(drawn[i].text + S(" runs into ") + drawn[i + 1].text));
+        }
+        for (const QString& value : {S("2024-03-03"), S("C21"), S("XS-20240303-0001"),
+                                     S("￥123,456.78"), S("￥124,256.78"), S("期末结余")})
+            QVERIFY2(shown.contains(value), qPrintable(value));
+    }
+
     // Every page carries the caption centred at its top; the footer row
     // follows the last row; the rows go over several pages.
     void printedPagesCarryCaptionAndFooter() {
