@@ -94,7 +94,8 @@ bool InOutBankDocument::writeSave(DocumentController& controller) {
     InOutBankHeader& h = header;
     const QString wholeNo = isNew ? drawnWholeNo : h.WholeNo;
     if (!isNew) {
-        if (!m_dm.ExecSql(S("DELETE FROM tabInOutBank WHERE WholeNo = ?"), {idValue(wholeNo)}) ||
+        if (!controller.deleteStoredHeader(S("DELETE FROM tabInOutBank WHERE WholeNo = ?"),
+                                           {idValue(wholeNo)}) ||
             !DelMoney(m_dm, wholeNo))
             return false;
     }

@@ -121,8 +121,9 @@ bool RemainDocument::writeSave(DocumentController& controller) {
     const QString wholeNo = isNew ? drawnWholeNo : h.WholeNo;
     if (!isNew) {
         // The old party's balance gives back what the stored bill added to it.
-        if (!m_dm.ExecSql(S("DELETE FROM tabUsrRemain WHERE WholeNo = ? AND iflag = ?"),
-                          {idValue(wholeNo), m_kind.iflag}) ||
+        if (!controller.deleteStoredHeader(
+                S("DELETE FROM tabUsrRemain WHERE WholeNo = ? AND iflag = ?"),
+                {idValue(wholeNo), m_kind.iflag}) ||
             !DelRemain(m_dm, loadedParty, wholeNo))
             return false;
     }

@@ -134,6 +134,12 @@ bool DocumentController::updateStoredHeader(const QString& statement, const QVar
     return refuseDeletedHeader();
 }
 
+bool DocumentController::deleteStoredHeader(const QString& statement, const QVariantList& values) {
+    if (!m_dm.ExecSql(statement, values))
+        return false;
+    return m_dm.qryCom1.rowsAffected() != 0 || refuseDeletedHeader();
+}
+
 bool DocumentController::refuseDeletedHeader() {
     m_headerGone = true;
     return false;

@@ -139,6 +139,11 @@ public:
     // StoredText::Deleted, whichever other refusal the action would explain.
     // Mode 1 runs an UPDATE ... RETURNING: no row back is a row gone.
     bool updateStoredHeader(const QString& statement, const QVariantList& values, int mode = 0);
+    // The same for a save that writes the stored header again as a new row:
+    // the DELETE of the old one must remove a row, or the document was
+    // deleted by another clerk and the save is refused the same way rather
+    // than making the document again.
+    bool deleteStoredHeader(const QString& statement, const QVariantList& values);
     // The same refusal for a header written by other means that found its
     // stored row gone: answers false, for the write step to return.
     bool refuseDeletedHeader();

@@ -4,16 +4,20 @@
 // so the save is refused with the deleted document's text and writes
 // nothing (no lines, cash, balance, stock or settled flags without their
 // document), for receipts, payments, the stock documents, a quotation and a
-// bill of materials.
+// bill of materials. Transfers and advance bills write their stored row again
+// as a new one: there the DELETE of the old row finds none.
 
 #include "core/documents/ComeInInput.h"
 #include "core/documents/DocumentController.h"
 #include "core/documents/StoredDocumentCheck.h"
+#include "core/ledger/MoneyPostings.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DbConnection.h"
+#include "finance/InOutBankRules.h"
 #include "finance/PayRules.h"
 #include "finance/PayWin.h"
 #include "finance/ReceiveRules.h"
+#include "finance/RemainRules.h"
 #include "finance/SettlementFixture.h"
 #include "production/PMBill.h"
 #include "production/PMBillRules.h"
@@ -51,6 +55,8 @@ struct DeletedSaveCase {
     std::shared_ptr<void> rules;
     std::function<DocumentAction(DocumentController&)> save;
     std::function<bool(TdmPublic& other)> deleteElsewhere;
+    // The question the save asks (and is answered Yes) before it writes.
+    QStringList asked;
 };
 
 // The other clerk's delete of a document, through its rules' delete action.
@@ -70,13 +76,14 @@ class TestDeletedSaves : public AccountSetCase {
     // leaves them as they were.
     QByteArray written() {
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        for (const char* table :
-             {"tabReceive",   "tabReceiveSub", "TabDuctReceive",   "tabPay",
-              "tabPaySub",    "TabMoney",      "tabRemain",        "tabUsrRemain",
-              "tabSales",     "tabSaleBack",   "tabComeIn",        "tabComeInBack",
-              "TabStoreDuct", "tabStorage",    "tabClient",        "TabInvoiceManage",
-              "tabQuote",     "tabQuoteSub",   "TabGroupMaterial", "TabGroupMaterielGroup",
-              "TabOperRecord"}) {
+        for (const char* table : {"tabReceive",       "tabReceiveSub",    "TabDuctReceive",
+                                  "tabPay",           "tabPaySub",        "TabMoney",
+                                  "tabRemain",        "tabUsrRemain",     "tabSales",
+                                  "tabSaleBack",      "tabComeIn",        "tabComeInBack",
+                                  "TabStoreDuct",     "tabStorage",       "tabClient",
+                                  "TabInvoiceManage", "tabInOutBank",     "tabQuote",
+                                  "tabQuoteSub",      "TabGroupMaterial", "TabGroupMaterielGroup",
+                                  "TabOperRecord"}) {
             DataQuery query(dm.acnDB);
             if (!TdmPublic::ExecQuery(
                     query, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table), {}, 1))
@@ -384,6 +391,82 @@ class TestDeletedSaves : public AccountSetCase {
         return true;
     }
 
+    // A money bill gone as a whole: its row and what it booked, in one
+    // transaction of the other clerk's.
+    static bool deleteBill(TdmPublic& other, const QString& statement, const QVariantList& key,
+                           const std::function<bool()>& postings) {
+        TransactionGuard guard(other.acnDB);
+        return guard.begun() && other.ExecSql(statement, key) &&
+               other.qryCom1.rowsAffected() == 1 && postings() && guard.commit();
+    }
+    // A transfer of 1000.00 from the cash account (1500.00) to the bank.
+    bool transferCase(DeletedSaveCase* out) {
+        FinanceFixture::resetTables(dm);
+        FinanceFixture::deposit(dm, FinanceFixture::Cash, "1500");
+        QString number;
+        {
+            InOutBankDocument first(dm);
+            first.clear(QDate::currentDate());
+            first.header.OutBankID = FinanceFixture::Cash;
+            first.header.InBankID = FinanceFixture::Bank;
+            first.header.InOutSum = LedgerFixture::money("1000");
+            first.header.ManID = txt("张三");
+            DocumentController controller(dm);
+            if (!controller.run(first.saveAction(controller, {})))
+                return false;
+            number = first.header.InOutNo;
+        }
+        auto mine = std::make_shared<InOutBankDocument>(dm);
+        if (!mine->loadByNo(number))
+            return false;
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        const QString wholeNo = mine->header.WholeNo;
+        out->deleteElsewhere = [wholeNo](TdmPublic& other) {
+            return deleteBill(other, txt("DELETE FROM tabInOutBank WHERE WholeNo = ?"),
+                              {wholeNo.toLongLong()},
+                              [&other, wholeNo] { return DelMoney(other, wholeNo); });
+        };
+        out->asked = {InOutBankText::Question};
+        return true;
+    }
+    // An advance receipt from customer 10, or a prepayment to supplier 11,
+    // of 500.00 on the party's balance.
+    bool advanceCase(const RemainKind& kind, DeletedSaveCase* out) {
+        FinanceFixture::resetTables(dm);
+        const QString party = kind.iflag == AdvanceReceiptKind().iflag ? txt("10") : txt("11");
+        QString number;
+        {
+            RemainDocument first(dm, kind);
+            if (!first.clear(QDate::currentDate()))
+                return false;
+            first.header.ClientID = party;
+            first.header.PayModeID = txt("1");
+            first.header.ManID = txt("M01");
+            first.header.RecNum = LedgerFixture::money("500");
+            DocumentController controller(dm);
+            if (!controller.run(first.saveAction(controller, {})))
+                return false;
+            number = first.header.RemainNo;
+        }
+        auto mine = std::make_shared<RemainDocument>(dm, kind);
+        if (!mine->loadByNo(number))
+            return false;
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        const QString wholeNo = mine->header.WholeNo;
+        out->deleteElsewhere = [wholeNo, party, iflag = kind.iflag](TdmPublic& other) {
+            return deleteBill(
+                other, txt("DELETE FROM tabUsrRemain WHERE WholeNo = ? AND iflag = ?"),
+                {wholeNo.toLongLong(), iflag},
+                [&other, party, wholeNo] { return DelRemain(other, party, wholeNo); });
+        };
+        out->asked = {kind.question};
+        return true;
+    }
+
 public:
     TestDeletedSaves() : AccountSetCase(QString()) {}
 
@@ -392,7 +475,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         for (const char* kind :
              {"receipt", "payment", "sales bill", "cash sale", "sales return", "goods receipt",
-              "purchase return", "transfer", "issue", "quotation", "bill of materials"})
+              "purchase return", "transfer", "issue", "quotation", "bill of materials",
+              "cash or bank transfer", "advance receipt", "prepayment"})
             QTest::newRow(kind) << txt(kind);
     }
     void savedAfterDeletedElsewhereIsRefused() {
@@ -413,6 +497,12 @@ private slots:
             made = quotationCase(&c);
         else if (kind == txt("bill of materials"))
             made = materialsCase(&c);
+        else if (kind == txt("cash or bank transfer"))
+            made = transferCase(&c);
+        else if (kind == txt("advance receipt"))
+            made = advanceCase(AdvanceReceiptKind(), &c);
+        else if (kind == txt("prepayment"))
+            made = advanceCase(PrepaymentKind(), &c);
         else
             made = stockCase(kind, &c);
         QVERIFY2(made, qPrintable(prompt->texts().join(txt("|"))));
@@ -435,7 +525,7 @@ private slots:
         controller.setSaveAction(c.save(controller));
         prompt->clear();
         QVERIFY2(!controller.save(), qPrintable(prompt->texts().join(txt("|"))));
-        QCOMPARE(prompt->texts(), QStringList{StoredText::Deleted});
+        QCOMPARE(prompt->texts(), c.asked + QStringList{StoredText::Deleted});
         QCOMPARE(orphans(), qint64(0));
         QCOMPARE(cashBooked(), cash);
         QCOMPARE(settledBills(), settled);
