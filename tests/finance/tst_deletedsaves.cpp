@@ -39,7 +39,6 @@
 #include "support/TestMain.h"
 
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QLineEdit>
 
 namespace {
@@ -75,31 +74,15 @@ class TestDeletedSaves : public AccountSetCase {
     // Every row of the tables these saves write, as text: a refused save
     // leaves them as they were.
     QByteArray written() {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        for (const char* table : {"tabReceive",       "tabReceiveSub",    "TabDuctReceive",
-                                  "tabPay",           "tabPaySub",        "TabMoney",
-                                  "tabRemain",        "tabUsrRemain",     "tabSales",
-                                  "tabSaleBack",      "tabComeIn",        "tabComeInBack",
-                                  "TabStoreDuct",     "tabStorage",       "tabClient",
-                                  "TabInvoiceManage", "tabInOutBank",     "tabQuote",
-                                  "tabQuoteSub",      "TabGroupMaterial", "TabGroupMaterielGroup",
-                                  "TabOperRecord"}) {
-            DataQuery query(dm.acnDB);
-            if (!TdmPublic::ExecQuery(
-                    query, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table), {}, 1))
-                return {};
-            QStringList rows;
-            for (; !query.eof(); query.next()) {
-                QStringList row;
-                for (int i = 0; i < query.fieldCount(); ++i)
-                    row << query.text(i);
-                rows << row.join(QChar(0x1f));
-            }
-            rows.sort();
-            hash.addData(QByteArray(table));
-            hash.addData(rows.join(QChar(0x1e)).toUtf8());
-        }
-        return hash.result();
+        return TestRows::tablesDigest(
+            dm, {"tabReceive",       "tabReceiveSub",    "TabDuctReceive",
+                 "tabPay",           "tabPaySub",        "TabMoney",
+                 "tabRemain",        "tabUsrRemain",     "tabSales",
+                 "tabSaleBack",      "tabComeIn",        "tabComeInBack",
+                 "TabStoreDuct",     "tabStorage",       "tabClient",
+                 "TabInvoiceManage", "tabInOutBank",     "tabQuote",
+                 "tabQuoteSub",      "TabGroupMaterial", "TabGroupMaterielGroup",
+                 "TabOperRecord"});
     }
     Money cashBooked() {
         return TestRows::moneyOf(dm, txt("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney"));

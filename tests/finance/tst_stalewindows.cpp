@@ -35,7 +35,6 @@
 #include "support/TestMain.h"
 
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QLineEdit>
 
 #include <future>
@@ -49,27 +48,11 @@ class TestStaleWindows : public AccountSetCase {
     // Every row of the tables a save of these documents writes, as text:
     // a refused save leaves them as they were.
     QByteArray written() {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        for (const char* table :
-             {"tabReceive", "tabReceiveSub", "TabDuctReceive", "TabMoney", "tabRemain", "tabSales",
-              "TabStoreDuct", "tabStorage", "tabComeIn", "tabPay", "tabPaySub", "tabQuote",
-              "tabQuoteSub", "TabGroupMaterial", "TabGroupMaterielGroup", "TabOperRecord"}) {
-            DataQuery query(dm.acnDB);
-            if (!TdmPublic::ExecQuery(
-                    query, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table), {}, 1))
-                return {};
-            QStringList rows;
-            for (; !query.eof(); query.next()) {
-                QStringList row;
-                for (int i = 0; i < query.fieldCount(); ++i)
-                    row << query.text(i);
-                rows << row.join(QChar(0x1f));
-            }
-            rows.sort();
-            hash.addData(QByteArray(table));
-            hash.addData(rows.join(QChar(0x1e)).toUtf8());
-        }
-        return hash.result();
+        return TestRows::tablesDigest(dm, {"tabReceive", "tabReceiveSub", "TabDuctReceive",
+                                           "TabMoney", "tabRemain", "tabSales", "TabStoreDuct",
+                                           "tabStorage", "tabComeIn", "tabPay", "tabPaySub",
+                                           "tabQuote", "tabQuoteSub", "TabGroupMaterial",
+                                           "TabGroupMaterielGroup", "TabOperRecord"});
     }
     // What receipts (+) and payments (-) booked to the accounts.
     Money moneyBooked() {

@@ -5,6 +5,7 @@
 #include "core/platform/PublicDBUnit.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QStringList>
 #include <QVariant>
@@ -64,6 +65,29 @@ inline bool clearTables(TdmPublic& dm, std::initializer_list<const char*> tables
 }
 
 // Puts number counter `id` back to `value`, so the next document draws value + 1.
+// Every row of `tables` as text, hashed: equal before and after a step when
+// the step wrote none of them. Empty when a table cannot be read.
+inline QByteArray tablesDigest(TdmPublic& dm, std::initializer_list<const char*> tables) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const char* table : tables) {
+        DataQuery query(dm.acnDB);
+        if (!TdmPublic::ExecQuery(
+                query, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table), {}, 1))
+            return {};
+        QStringList rows;
+        for (; !query.eof(); query.next()) {
+            QStringList row;
+            for (int i = 0; i < query.fieldCount(); ++i)
+                row << query.text(i);
+            rows << row.join(QChar(0x1f));
+        }
+        rows.sort();
+        hash.addData(QByteArray(table));
+        hash.addData(rows.join(QChar(0x1e)).toUtf8());
+    }
+    return hash.result();
+}
+
 inline bool resetCounter(TdmPublic& dm, int id, int value = 2) {
     return dm.ExecSql(QStringLiteral("DELETE FROM TabAuthor WHERE ID = ?"), {id}) &&
            dm.ExecSql(QStringLiteral("INSERT INTO TabAuthor (ID, AuthorNum) VALUES (?, ?)"),
