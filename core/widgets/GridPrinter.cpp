@@ -95,6 +95,15 @@ QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, doubl
     return lines;
 }
 
+// A row of one line is half as tall again as the line; its text keeps a
+// sixth of that row's height clear of the cell's sides.
+int oneLineRowHeight(int lineHeight) {
+    return lineHeight * 3 / 2;
+}
+double cellPadding(int lineHeight) {
+    return oneLineRowHeight(lineHeight) / 6.0;
+}
+
 // How many lines a page header or a title line takes at most.
 constexpr qsizetype TitleLines = 3;
 
@@ -132,7 +141,7 @@ GridPrinter::Lines GridPrinter::linesOf(const QPainter& painter, const QFont& fo
                                         int room) {
     const QFontMetrics metrics(font, painter.device());
     const int line = metrics.height();
-    const double pad = line * 3 / 2 / 6.0;
+    const double pad = cellPadding(line);
     // A row no taller than the page holds below its headers.
     const qsizetype most = std::max(1, (room - line / 2) / std::max(1, line));
     Lines out;
@@ -145,14 +154,14 @@ GridPrinter::Lines GridPrinter::linesOf(const QPainter& painter, const QFont& fo
                                        : QStringList{text});
         tallest = std::max(tallest, out.cells.last().size());
     }
-    out.height = line * 3 / 2 + int(tallest - 1) * line;
+    out.height = oneLineRowHeight(line) + int(tallest - 1) * line;
     return out;
 }
 
 void GridPrinter::paintLines(QPainter& painter, const QRectF& cell, const QStringList& lines,
                              Qt::Alignment horizontal) {
     const int line = QFontMetrics(painter.font(), painter.device()).height();
-    const double pad = line * 3 / 2 / 6.0;
+    const double pad = cellPadding(line);
     double top = cell.top() + (cell.height() - double(line) * lines.size()) / 2;
     for (const QString& text : lines) {
         painter.drawText(QRectF(cell.left() + pad, top, cell.width() - 2 * pad, line),
@@ -323,7 +332,7 @@ QList<GridPrinter::Column> GridPrinter::fitColumns(QPainter& painter, int pageWi
     // What each column needs on the page at a font: its widest text, the
     // cell's padding either side, and a little room for rounding.
     auto padOf = [&painter](const QFont& f) {
-        return QFontMetrics(f, painter.device()).height() * 3 / 2 / 6.0;
+        return cellPadding(QFontMetrics(f, painter.device()).height());
     };
     auto needs = [&](const QFont& f) {
         QFont bold = f;
