@@ -247,8 +247,9 @@ bool AssembleBillDocument::writeSave(DocumentController& controller) {
     const QString wholeNo = isNew ? m_number.drawnSerial() : h.WholeNo;
     if (isNew && !m_number.stillFree(controller, number))
         return false;
-    // Every row carries the header: a stored bill another clerk deleted has
-    // none left, and its lines must not make it again.
+    // Every row repeats the header's date and remark: the stored rows take
+    // them here (new rows are written with them). A stored bill another
+    // clerk deleted has none left, and its lines must not make it again.
     if (!isNew && !controller.updateStoredHeader(
                       S("UPDATE tabAssemble SET AssembleDate = ?, Remark = ? WHERE WholeNo = ?"),
                       {h.AssembleDate, h.Remark, idValue(wholeNo)}))
@@ -288,11 +289,7 @@ bool AssembleBillDocument::writeSave(DocumentController& controller) {
         if (!ok)
             return false;
     }
-    // Every row repeats the header's date and remark; the first row holds
-    // the number, which the unique index keeps to one bill.
-    if (!m_dm.ExecSql(S("UPDATE tabAssemble SET AssembleDate = ?, Remark = ? WHERE WholeNo = ?"),
-                      {h.AssembleDate, h.Remark, idValue(wholeNo)}))
-        return false;
+    // The first row holds the number, which the unique index keeps to one bill.
     if (!m_dm.ExecSql(S("UPDATE tabAssemble SET HeadRow = 1 WHERE ID = (SELECT MIN(ID) FROM "
                         "tabAssemble WHERE WholeNo = ?) AND HeadRow = 0"),
                       {idValue(wholeNo)})) {

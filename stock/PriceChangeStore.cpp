@@ -169,14 +169,13 @@ SaveResult Write(TdmPublic& dm, const PriceBillHeader& header, bool isNew,
         guard.rollback();
         return SaveResult::NumberTaken;
     }
-    const QString headerUpdate =
-        QStringLiteral("UPDATE tabPriceControl SET PrcDate = ?, Remark = ?, ManID = ? "
-                       "WHERE PrcNo = ?");
-    const QVariantList headerValues{header.date, header.remark, header.manId, header.prcNo};
-    // Every line carries the header: a stored bill another clerk deleted has
-    // none left, and its lines must not make it again.
+    // Every line carries the header: the stored lines take it here (new ones
+    // are written with it). A stored bill another clerk deleted has none
+    // left, and its lines must not make it again.
     if (!isNew) {
-        if (!dm.ExecSql(headerUpdate, headerValues))
+        if (!dm.ExecSql(QStringLiteral("UPDATE tabPriceControl SET PrcDate = ?, Remark = ?, "
+                                       "ManID = ? WHERE PrcNo = ?"),
+                        {header.date, header.remark, header.manId, header.prcNo}))
             return SaveResult::Failed;
         if (dm.qryCom1.rowsAffected() == 0) {
             guard.rollback();
@@ -186,8 +185,6 @@ SaveResult Write(TdmPublic& dm, const PriceBillHeader& header, bool isNew,
     for (const tabRecPriceControl& line : lines)
         if (!writeLine(dm, header, line))
             return SaveResult::Failed;
-    if (!dm.ExecSql(headerUpdate, headerValues))
-        return SaveResult::Failed;
     return guard.commit() ? SaveResult::Saved : SaveResult::Failed;
 }
 
