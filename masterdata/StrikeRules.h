@@ -74,8 +74,8 @@ struct StrikeInput {
 // held: a bill reversed, paid or invoiced, or goods of it sold, since the
 // list's check is refused. A refused reversal says why in `refusal` (a
 // document gone or imported, one of those checks, a refund to a balance
-// spent since); `refusal` stays empty
-// when a statement failed or the batches fell short.
+// spent since); `refusal` stays empty when a statement failed or the
+// batches fell short.
 bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial = nullptr,
               QList<StockShortage>* shortages = nullptr, QString* refusal = nullptr);
 // DoStrike's writes and checks, inside the caller's transaction, under the

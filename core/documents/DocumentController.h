@@ -178,6 +178,6 @@ private:
     bool m_canPrior = true;
     bool m_canNext = true;
     QString m_failureText;
-    // Set by updateStoredHeader when the header row was gone.
+    // Set by refuseDeletedHeader: the save's header row was gone.
     bool m_headerGone = false;
 };
