@@ -3,8 +3,8 @@
 // connection of their own: the save's UPDATE of the header row finds no row,
 // so the save is refused with the deleted document's text and writes
 // nothing (no lines, cash, balance, stock or settled flags without their
-// document), for receipts, payments, the stock documents, a quotation and a
-// bill of materials. Transfers and advance bills write their stored row again
+// document), for receipts, payments, the stock documents, an assembly, a
+// quotation and a bill of materials. Transfers and advance bills write their stored row again
 // as a new one: there the DELETE of the old row finds none.
 
 #include "core/documents/ComeInInput.h"
@@ -30,6 +30,8 @@
 #include "sales/SaleBill.h"
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleBillRules.h"
+#include "stock/AssembleBill.h"
+#include "stock/AssembleBillRules.h"
 #include "stock/ComeInBackRules.h"
 #include "stock/ComeInFixture.h"
 #include "stock/StockBillRules.h"
@@ -38,6 +40,7 @@
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -82,7 +85,7 @@ class TestDeletedSaves : public AccountSetCase {
                  "TabStoreDuct",     "tabStorage",       "tabClient",
                  "TabInvoiceManage", "tabInOutBank",     "tabQuote",
                  "tabQuoteSub",      "TabGroupMaterial", "TabGroupMaterielGroup",
-                 "TabOperRecord"});
+                 "tabAssemble",      "TabOperRecord"});
     }
     Money cashBooked() {
         return TestRows::moneyOf(dm, txt("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney"));
@@ -95,7 +98,8 @@ class TestDeletedSaves : public AccountSetCase {
                     "(SELECT ID FROM tabPay)) + (SELECT COUNT(*) FROM TabStoreDuct WHERE WholeNo "
                     "NOT IN (SELECT WholeNo FROM tabSales UNION SELECT WholeNo FROM tabComeIn "
                     "UNION SELECT WholeNo FROM tabSaleBack UNION SELECT WholeNo FROM "
-                    "tabComeInBack) AND WholeNo NOT IN (500, 900000))"));
+                    "tabComeInBack UNION SELECT WholeNo FROM tabAssemble) AND WholeNo NOT IN (500, "
+                    "900000))"));
     }
     qint64 settledBills() {
         return TestRows::count(dm, txt("SELECT (SELECT COUNT(*) FROM tabSales WHERE FinFlag = "
@@ -297,6 +301,50 @@ class TestDeletedSaves : public AccountSetCase {
         return true;
     }
 
+    // An assembly of 2 A from C x3 each, saved in its window; the first
+    // clerk's save adds D x1 each.
+    bool assemblyCase(DeletedSaveCase* out) {
+        StockDocFixture::resetTables(dm);
+        StockDocFixture::receive(dm, StockDocFixture::C, 10, "4");
+        StockDocFixture::receive(dm, StockDocFixture::D, 10, "1.5");
+        auto component = [](const QString& product, const char* name, double quantity,
+                            const char* price) {
+            tagRecPrdt l;
+            l.ProductID = product;
+            l.ProductNO = txt("P") + product;
+            l.ProductName = txt(name);
+            l.CUnit = txt("个");
+            l.Quantity = quantity;
+            l.Uprice = LedgerFixture::money(price);
+            l.Amount = l.Uprice.times(quantity);
+            return l;
+        };
+        QString number;
+        {
+            auto bill = shown<TfrmAssembleBill>(1000, 560);
+            bill->chkAssemble->setChecked(true);
+            bill->TakeProduct(StockDocFixture::A, txt("货品A"), txt("个"),
+                              LedgerFixture::money("30"));
+            bill->edtQty->setText(txt("2"));
+            bill->AddLine(component(StockDocFixture::C, "货品C", 3, "4"));
+            number = bill->edtNo->text();
+            if (!bill->Save())
+                return false;
+        }
+        auto mine = std::make_shared<AssembleBillDocument>(dm);
+        if (!mine->loadByNo(number))
+            return false;
+        mine->lines.append(component(StockDocFixture::D, "货品D", 1, "1.5"));
+        mine->header.Remark = txt("甲改");
+        out->rules = mine;
+        out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };
+        out->deleteElsewhere = [number](TdmPublic& other) {
+            AssembleBillDocument theirs(other);
+            return theirs.loadByNo(number) && deleteThroughRules(other, theirs);
+        };
+        return true;
+    }
+
     // A quotation of 4 P at 12.50 to client C, saved in its window.
     bool quotationCase(DeletedSaveCase* out) {
         SaleBillFixture::resetTables(dm);
@@ -458,7 +506,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         for (const char* kind :
              {"receipt", "payment", "sales bill", "cash sale", "sales return", "goods receipt",
-              "purchase return", "transfer", "issue", "quotation", "bill of materials",
+              "purchase return", "transfer", "issue", "assembly", "quotation", "bill of materials",
               "cash or bank transfer", "advance receipt", "prepayment"})
             QTest::newRow(kind) << txt(kind);
     }
@@ -476,6 +524,8 @@ private slots:
             made = saleCase<TfrmCurSaleBill, CurSaleDocument>(&c);
         else if (kind == txt("sales return"))
             made = saleReturnCase(&c);
+        else if (kind == txt("assembly"))
+            made = assemblyCase(&c);
         else if (kind == txt("quotation"))
             made = quotationCase(&c);
         else if (kind == txt("bill of materials"))

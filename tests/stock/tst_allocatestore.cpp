@@ -142,6 +142,29 @@ private slots:
         QCOMPARE(costOf(10), money("5"));
     }
 
+    // A stored allocation another clerk deleted since it was loaded: its save
+    // is refused as deleted and makes neither the bill, its lines nor its
+    // cost line again.
+    void savedAfterDeletedElsewhereIsRefused() {
+        AllocateHeader h = header(S("FT-4"));
+        QCOMPARE(AllocateStore::Save(dm, h, true, {allocationLine("100")}), SaveResult::Saved);
+        auto mine = AllocateStore::Load(dm, S("FT-4"));
+        QVERIFY(mine);
+        {
+            TdmPublic other;
+            QVERIFY(other.ConnectMain(dm.ConnStr));
+            QVERIFY(AllocateStore::Delete(other, S("FT-4")));
+            other.CloseMain();
+        }
+        mine->header.remark = S("甲改");
+        mine->lines.append(allocationLine("50"));
+        QCOMPARE(AllocateStore::Save(dm, mine->header, false, mine->lines), SaveResult::Deleted);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabAllocate")), 0);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabAllocateSub")), 0);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 22")), 0);
+        QCOMPARE(costOf(10), money("5"));
+    }
+
     void refusals_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<qint64>("place");

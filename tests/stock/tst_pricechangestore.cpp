@@ -154,6 +154,33 @@ private slots:
         QVERIFY(!PriceChangeStore::Load(dm, S("PC-2")));
     }
 
+    // A stored bill another clerk deleted since it was loaded: its save is
+    // refused as deleted and makes neither its lines, new or changed, nor
+    // their cost lines again, and no cost moves.
+    void savedAfterDeletedElsewhereIsRefused() {
+        PriceBillHeader h = header(S("PC-3"));
+        QCOMPARE(PriceChangeStore::Save(dm, h, true, {priceLine(10, "10", "5", "6")}),
+                 PriceSaveResult::Saved);
+        auto mine = PriceChangeStore::Load(dm, S("PC-3"));
+        QVERIFY(mine);
+        {
+            TdmPublic other;
+            QVERIFY(other.ConnectMain(dm.ConnStr));
+            QVERIFY(PriceChangeStore::Delete(other, S("PC-3")));
+            other.CloseMain();
+        }
+        mine->header.remark = S("甲改");
+        mine->lines[0].EditState = 2;
+        mine->lines[0].NewCost = money("7");
+        mine->lines.append(priceLine(11, "0", "2", "4"));
+        QCOMPARE(PriceChangeStore::Save(dm, mine->header, false, mine->lines),
+                 PriceSaveResult::Deleted);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabPriceControl")), 0);
+        QCOMPARE(costLines(), 0);
+        QCOMPARE(costOf(10), money("5"));
+        QCOMPARE(costOf(11), money("2"));
+    }
+
     // Remarks of any text are stored as typed.
     void hostileRemark() {
         PriceBillHeader h = header(S("PC-'9'--"));
