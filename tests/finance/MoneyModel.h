@@ -183,6 +183,8 @@ public:
 private:
     // Steps.
     Outcome newSaleBill();
+    // A new sales bill of `client` with `lines`, from the sales window.
+    Outcome addSaleBill(qint64 client, const QList<tagSaleSub>& lines);
     Outcome newCashSale();
     Outcome auditSaleBill();
     Outcome editSaleBill(bool received);
@@ -211,6 +213,8 @@ private:
     Outcome invoiceTwiceInTurn();
     Outcome deleteInvoice();
     Outcome newAdvance();
+    // An advance receipt (`client`) or prepayment of `party`.
+    Outcome addAdvance(bool client, qint64 party, Money amount);
     Outcome reverse();
     Outcome reverseSaleWithWaitingReturn();
     // One clerk's copy of a stored receipt, payment or invoice: what its

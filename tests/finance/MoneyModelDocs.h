@@ -226,16 +226,24 @@ inline void Run::touchOpenBills(qint64 party, bool sales) {
 // ------------------------------------------------------------ sales bills
 
 inline Outcome Run::newSaleBill() {
+    const qint64 client = randomClient();
+    QList<tagSaleSub> lines;
+    const int count = 1 + pick(2);
+    for (int i = 0; i < count; ++i)
+        lines << saleLine(Products[pick(int(Products.size()))], 1 + pick(5));
+    return addSaleBill(client, lines);
+}
+
+inline Outcome Run::addSaleBill(qint64 client, const QList<tagSaleSub>& lines) {
     TfrmSaleBill& window = *m_saleWindow;
     window.NewBill();
     Doc doc;
     doc.kind = Kind::SaleBill;
-    doc.party = randomClient();
+    doc.party = client;
     if (!prepareSalesWindow(window, doc.party))
         return Outcome::Skipped;
-    const int lines = 1 + pick(2);
-    for (int i = 0; i < lines; ++i)
-        if (!window.AddLine(saleLine(Products[pick(int(Products.size()))], 1 + pick(5))))
+    for (const tagSaleSub& line : lines)
+        if (!window.AddLine(line))
             return Outcome::Skipped;
     if (!window.Save()) {
         renewWindows();
@@ -961,16 +969,21 @@ inline Outcome Run::deleteInvoice() {
 
 inline Outcome Run::newAdvance() {
     const bool client = chance(50);
+    const qint64 party = client ? randomClient() : randomSupplier();
+    return addAdvance(client, party, cents(50000));
+}
+
+inline Outcome Run::addAdvance(bool client, qint64 party, Money amount) {
     Doc doc;
     doc.kind = client ? Kind::Advance : Kind::Prepayment;
-    doc.party = client ? randomClient() : randomSupplier();
+    doc.party = party;
     RemainDocument bill(m_dm, client ? AdvanceReceiptKind() : PrepaymentKind());
     if (!bill.clear(QDate::currentDate()))
         return Outcome::Skipped;
     bill.header.ClientID = QString::number(doc.party);
     bill.header.PayModeID = S("1");
     bill.header.ManID = S("M01");
-    bill.header.RecNum = cents(50000);
+    bill.header.RecNum = amount;
     m_current += S(" (%1 for party %2)").arg(bill.header.RecNum.toString(2)).arg(doc.party);
     touchParty(doc.party);
     if (!runSave(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
@@ -1416,53 +1429,112 @@ inline Outcome Run::twoClerksInvoice() {
     return outcome;
 }
 
-// Two clerks each settle bills of one client from the whole of its balance,
-// each clerk bills of its own: together they spend more than there is
-// unless the bills are nearly settled.
+// Two clerks each settle bills of one client from its balance, each clerk
+// bills of its own and each within the balance, together more than it
+// holds: one of them must be refused. A client with no balance or too few
+// open bills for that gets them first: an advance receipt, new sales bills.
 inline Outcome Run::twoClerksSpendBalance() {
     const qint64 client = randomClient();
-    const Money held = TestRows::moneyOf(
-        m_dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"), {client});
-    if (!(held > Money()))
-        return Outcome::Skipped;
-    QList<QString> bills;
-    for (const Doc& d : m_docs)
-        if (d.kind == Kind::SaleBill && d.party == client && !d.reversed)
-            bills << d.id;
-    if (bills.size() < 2)
-        return Outcome::Skipped;
-    std::array<QList<QString>, 2> own;
-    for (int n = 0; !bills.isEmpty(); ++n)
-        own[n % 2] << bills.takeAt(pick(int(bills.size())));
-    // What each clerk spends, as it listed the bills last.
+    touchParty(client);
+    const auto heldNow = [&] {
+        return TestRows::moneyOf(
+            m_dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"),
+            {client});
+    };
+    // The client's open sales bills and what each has open, as a receipt
+    // lists them.
+    QList<std::pair<QString, Money>> open;
+    Money openSum;
+    const auto listOpen = [&] {
+        ReceiptDocument r(m_dm);
+        open.clear();
+        openSum = Money();
+        if (!r.startNew(QString::number(client), QDate::currentDate()))
+            return false;
+        for (const Doc& d : m_docs) {
+            const int bill = d.kind == Kind::SaleBill && d.party == client && !d.reversed
+                                 ? openRowOf(r.alloc.bills, d.id)
+                                 : -1;
+            if (bill >= 0) {
+                open.append({d.id, r.alloc.bills[bill].open()});
+                openSum += open.last().second;
+            }
+        }
+        return true;
+    };
+    const auto unmade = [&](const QString& what) {
+        m_stepFailure = S("client %1 could not be given %2 for the clerks").arg(client).arg(what);
+        return Outcome::Refused;
+    };
+    Money held = heldNow();
+    if (!(held > Money())) {
+        if (addAdvance(true, client, cents(50000)) != Outcome::Applied)
+            return unmade(S("a balance"));
+        held = heldNow();
+    }
+    // Two open bills at least, together more than the balance: then two
+    // clerks with a bill each can ask for more than it holds together.
+    for (int made = 0; listOpen() && (open.size() < 2 || !(openSum > held)); ++made) {
+        const qint64 product = Products[pick(int(Products.size()))];
+        const Money price = saleLine(product, 1).TotMoney;
+        const qint64 shortBy = (held - openSum).units();
+        const int quantity = shortBy < 0 ? 1 + pick(5) : int(shortBy / price.units()) + 1 + pick(5);
+        if (made == 2 || addSaleBill(client, {saleLine(product, quantity)}) != Outcome::Applied)
+            return unmade(S("open bills"));
+    }
+    if (open.size() < 2)
+        return unmade(S("open bills"));
+    std::array<QList<std::pair<QString, Money>>, 2> own;
+    std::array<Money, 2> reach; // what each clerk could take: its bills' open sum
+    for (int n = 0; !open.isEmpty(); ++n) {
+        own[n % 2] << open.takeAt(pick(int(open.size())));
+        reach[n % 2] += own[n % 2].last().second;
+    }
+    for (Money& r : reach)
+        r = std::min(r, held);
+    // Each clerk's spend within the balance and its bills, the two together
+    // above the balance (the reaches allow it: one reaches the whole
+    // balance, or both together reach all the bills, more than it).
+    const auto between = [&](Money low, Money high) {
+        return low + Money::fromUnits(100 * pick(int((high - low).units() / 100) + 1));
+    };
     std::array<Money, 2> spends;
+    spends[0] = between(std::max(Cent, held - reach[1] + Cent), reach[0]);
+    spends[1] = between(held - spends[0] + Cent, reach[1]);
+    m_current += S(" (client %1, %2 held; the clerks spend %3 and %4)")
+                     .arg(client)
+                     .arg(held.toString(2), spends[0].toString(2), spends[1].toString(2));
+    if (spends[0] > held || spends[1] > held || !(spends[0] + spends[1] > held)) {
+        m_stepFailure = S("the clerks' spends do not overrun the balance together");
+        return Outcome::Refused;
+    }
     const auto make = [&](TdmPublic& dm, Clerk& clerk, int which) {
         auto r = std::make_unique<ReceiptDocument>(dm);
         if (!r->startNew(QString::number(client), QDate::currentDate()))
             return false;
-        // Its bills' parts, in turn until the balance is used up.
+        // Its bills' parts, in turn until the spend is met.
         QList<std::pair<int, Money>> parts;
-        Money spent;
-        for (const QString& saleId : own[which]) {
+        Money left = spends[which];
+        for (const auto& [saleId, due] : own[which]) {
             const int bill = openRowOf(r->alloc.bills, saleId);
-            if (bill < 0 || !(held > spent))
-                continue;
-            parts.append({bill, std::min(held - spent, r->alloc.bills[bill].open())});
-            spent += parts.last().second;
+            if (bill < 0 || r->alloc.bills[bill].open() != due)
+                return false;
+            if (left > Money())
+                parts.append({bill, std::min(left, due)});
+            left -= std::min(left, due);
         }
-        spends[which] = spent;
-        if (!(spent > Money()))
+        if (left > Money())
             return false;
         r->header.BankID = S("1");
         r->header.UsrFlag = true;
-        r->header.AccountRec = spent;
+        r->header.AccountRec = spends[which];
         r->header.TotReceiveIt = Money();
         r->alloc.amount = Money();
         // The balance first: a part is held to what the receipt has to give.
-        r->alloc.balance = spent;
+        r->alloc.balance = spends[which];
         for (const auto& [bill, part] : parts)
             r->alloc.setBillPart(bill, part);
-        if (r->alloc.partsSum() != spent)
+        if (r->alloc.partsSum() != spends[which])
             return false;
         clerk.number = &r->header.RecNo;
         clerk.controller = std::make_unique<DocumentController>(dm);
@@ -1470,14 +1542,22 @@ inline Outcome Run::twoClerksSpendBalance() {
         return true;
     };
     int applied = 0;
-    touchParty(client);
-    for (const QList<QString>& ids : own)
-        for (const QString& id : ids)
-            touchSale(id);
+    for (const auto& bills : own)
+        for (const auto& bill : bills)
+            touchSale(bill.first);
     const Outcome outcome = twoClerks(make, &applied);
-    m_current += S(" (client %1, %2 held; the clerks spend %3 and %4)")
-                     .arg(client)
-                     .arg(held.toString(2), spends[0].toString(2), spends[1].toString(2));
+    if (outcome == Outcome::Skipped) {
+        // Not skipped: what was made for the clerks is in the tables.
+        m_stepFailure = S("the clerks could not list the bills they were given");
+        return Outcome::Refused;
+    }
+    if (applied == 2)
+        m_stepFailure = S("both clerks spent from client %1's balance of %2: %3 and %4")
+                            .arg(client)
+                            .arg(held.toString(2), spends[0].toString(2), spends[1].toString(2));
+    else if (applied == 0)
+        m_stepFailure =
+            S("neither clerk spent from client %1's balance, each within it").arg(client);
     adoptStored(Kind::Receipt, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
                 client);
     return outcome;
