@@ -237,6 +237,17 @@ private:
     Outcome twoClerksPay();
     Outcome twoClerksInvoice();
     Outcome twoClerksSpendBalance();
+    // Sales bills by ID, each with what it has open.
+    using OpenBills = QList<std::pair<QString, Money>>;
+    Money clientBalance(qint64 client);
+    // A client's open sales bills the model knows, as a receipt lists them.
+    bool listOpenSales(qint64 client, OpenBills* open, Money* sum);
+    // Gives the client a balance and open sales bills enough for two clerks
+    // to ask together for more of the balance than it holds, each within
+    // it, by an advance receipt and new sales bills where needed; the
+    // balance and the bills. False, the failure said, when they could not
+    // be made.
+    bool prepareOverspend(qint64 client, Money* held, OpenBills* open);
 
     // Helpers of the steps.
     int pick(int count) { return count <= 0 ? 0 : int(m_random.bounded(quint32(count))); }

@@ -1429,62 +1429,70 @@ inline Outcome Run::twoClerksInvoice() {
     return outcome;
 }
 
+inline Money Run::clientBalance(qint64 client) {
+    return TestRows::moneyOf(
+        m_dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"), {client});
+}
+
+inline bool Run::listOpenSales(qint64 client, OpenBills* open, Money* sum) {
+    ReceiptDocument r(m_dm);
+    open->clear();
+    *sum = Money();
+    if (!r.startNew(QString::number(client), QDate::currentDate()))
+        return false;
+    for (const Doc& d : m_docs) {
+        const int bill = d.kind == Kind::SaleBill && d.party == client && !d.reversed
+                             ? openRowOf(r.alloc.bills, d.id)
+                             : -1;
+        if (bill >= 0) {
+            open->append({d.id, r.alloc.bills[bill].open()});
+            *sum += open->last().second;
+        }
+    }
+    return true;
+}
+
+inline bool Run::prepareOverspend(qint64 client, Money* held, OpenBills* open) {
+    const auto unmade = [&](const char* what) {
+        m_stepFailure =
+            S("client %1 could not be given %2 for the clerks").arg(client).arg(S(what));
+        return false;
+    };
+    *held = clientBalance(client);
+    if (!(*held > Money())) {
+        if (addAdvance(true, client, cents(50000)) != Outcome::Applied)
+            return unmade("a balance");
+        *held = clientBalance(client);
+    }
+    // Two open bills at least, together more than the balance: then two
+    // clerks with bills of their own can each ask for part of the balance
+    // and together for more than it holds.
+    Money openSum;
+    for (int made = 0;
+         listOpenSales(client, open, &openSum) && (open->size() < 2 || !(openSum > *held));
+         ++made) {
+        const qint64 product = Products[pick(int(Products.size()))];
+        const qint64 shortBy = (*held - openSum).units();
+        const int quantity =
+            shortBy < 0 ? 1 + pick(5)
+                        : int(shortBy / saleLine(product, 1).TotMoney.units()) + 1 + pick(5);
+        if (made == 2 || addSaleBill(client, {saleLine(product, quantity)}) != Outcome::Applied)
+            return unmade("open bills");
+    }
+    return open->size() >= 2 || unmade("open bills");
+}
+
 // Two clerks each settle bills of one client from its balance, each clerk
 // bills of its own and each within the balance, together more than it
-// holds: one of them must be refused. A client with no balance or too few
-// open bills for that gets them first: an advance receipt, new sales bills.
+// holds: one of them must be refused.
 inline Outcome Run::twoClerksSpendBalance() {
     const qint64 client = randomClient();
     touchParty(client);
-    const auto heldNow = [&] {
-        return TestRows::moneyOf(
-            m_dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"),
-            {client});
-    };
-    // The client's open sales bills and what each has open, as a receipt
-    // lists them.
-    QList<std::pair<QString, Money>> open;
-    Money openSum;
-    const auto listOpen = [&] {
-        ReceiptDocument r(m_dm);
-        open.clear();
-        openSum = Money();
-        if (!r.startNew(QString::number(client), QDate::currentDate()))
-            return false;
-        for (const Doc& d : m_docs) {
-            const int bill = d.kind == Kind::SaleBill && d.party == client && !d.reversed
-                                 ? openRowOf(r.alloc.bills, d.id)
-                                 : -1;
-            if (bill >= 0) {
-                open.append({d.id, r.alloc.bills[bill].open()});
-                openSum += open.last().second;
-            }
-        }
-        return true;
-    };
-    const auto unmade = [&](const QString& what) {
-        m_stepFailure = S("client %1 could not be given %2 for the clerks").arg(client).arg(what);
+    Money held;
+    OpenBills open;
+    if (!prepareOverspend(client, &held, &open))
         return Outcome::Refused;
-    };
-    Money held = heldNow();
-    if (!(held > Money())) {
-        if (addAdvance(true, client, cents(50000)) != Outcome::Applied)
-            return unmade(S("a balance"));
-        held = heldNow();
-    }
-    // Two open bills at least, together more than the balance: then two
-    // clerks with a bill each can ask for more than it holds together.
-    for (int made = 0; listOpen() && (open.size() < 2 || !(openSum > held)); ++made) {
-        const qint64 product = Products[pick(int(Products.size()))];
-        const Money price = saleLine(product, 1).TotMoney;
-        const qint64 shortBy = (held - openSum).units();
-        const int quantity = shortBy < 0 ? 1 + pick(5) : int(shortBy / price.units()) + 1 + pick(5);
-        if (made == 2 || addSaleBill(client, {saleLine(product, quantity)}) != Outcome::Applied)
-            return unmade(S("open bills"));
-    }
-    if (open.size() < 2)
-        return unmade(S("open bills"));
-    std::array<QList<std::pair<QString, Money>>, 2> own;
+    std::array<OpenBills, 2> own;
     std::array<Money, 2> reach; // what each clerk could take: its bills' open sum
     for (int n = 0; !open.isEmpty(); ++n) {
         own[n % 2] << open.takeAt(pick(int(open.size())));
