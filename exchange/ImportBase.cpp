@@ -79,6 +79,85 @@ rowsTakenAway(DbConnection& set, const MasterReferences::MasterTable& named,
     return lost;
 }
 
+// A base table as read from the file.
+struct LoadedTable {
+    bool present = false;
+    qint64 largest = 0; // the file's largest key, for the table's counter
+    QList<QVariantList> rows;
+};
+
+// The keys of a master the set holds once the file is in: the file's when it
+// carries the master's table, else the set's own. `inFile` is set to which.
+std::optional<QSet<qint64>> keysAfterImport(DbConnection& set,
+                                            const MasterReferences::MasterTable& master,
+                                            const QList<ExchangeSteps::BaseTable>& tables,
+                                            const QList<LoadedTable>& loaded, bool* inFile,
+                                            QString* why) {
+    QSet<qint64> keys;
+    for (int t = 0; t < tables.size(); ++t)
+        if (loaded[t].present && tables[t].table.compare(master.table, Qt::CaseInsensitive) == 0) {
+            *inFile = true;
+            for (const QVariantList& row : loaded[t].rows)
+                keys.insert(row[0].toLongLong());
+            return keys;
+        }
+    *inFile = false;
+    DataQuery query(set);
+    if (!query.run(S("SELECT ") + master.key + S(" FROM ") + master.table, {}, 1)) {
+        *why = query.lastErrorText();
+        return std::nullopt;
+    }
+    for (; !query.eof(); query.next())
+        keys.insert(query.int64(0));
+    return keys;
+}
+
+// The file's price rules that name a product or client the set would not
+// hold once the file is in ("价格资料 ID 7：商品 ID 8801，文件中没有"); nullopt
+// when the set cannot be read. A rule of a kind without a product or client
+// keeps -1 (or 0, or nothing) there, which names nothing.
+std::optional<QStringList> rulesNamingWhatIsMissing(DbConnection& set,
+                                                    const QList<ExchangeSteps::BaseTable>& tables,
+                                                    const QList<LoadedTable>& loaded,
+                                                    QString* why) {
+    QStringList missing;
+    for (int r = 0; r < tables.size(); ++r) {
+        if (!loaded[r].present ||
+            tables[r].table.compare(QLatin1String("tabReBate"), Qt::CaseInsensitive) != 0)
+            continue;
+        using MasterReferences::Master;
+        const std::pair<const char*, Master> named[] = {{"ProductID", Master::Product},
+                                                        {"ClientID", Master::Client}};
+        for (const auto& [column, master] : named) {
+            const int at = indexOf(tables[r].columns, S(column));
+            const MasterReferences::MasterTable& table = MasterReferences::masterOf(master);
+            bool inFile = false;
+            const auto keys = keysAfterImport(set, table, tables, loaded, &inFile, why);
+            if (!keys)
+                return std::nullopt;
+            for (const QVariantList& rule : loaded[r].rows) {
+                bool number = false;
+                const qint64 key = rule[at].toLongLong(&number);
+                if (!number || key <= 0 || keys->contains(key))
+                    continue;
+                missing << S("价格资料 ID ") + rule[0].toString() + S("：") + table.title +
+                               S(" ID ") + QString::number(key) +
+                               (inFile ? S("，文件中没有") : S("，本账套中没有"));
+            }
+        }
+    }
+    return missing;
+}
+
+// A refusal listing at most 20 of the rows it names.
+QString listed(const QString& heading, const QStringList& rows) {
+    const qsizetype shown = std::min<qsizetype>(rows.size(), 20);
+    QString text = heading + S("\n") + rows.mid(0, shown).join(S("\n"));
+    if (rows.size() > shown)
+        text += S("\n……共 ") + QString::number(rows.size()) + S(" 项");
+    return text;
+}
+
 } // namespace
 
 Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
@@ -87,13 +166,8 @@ Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
     if (const QString refused = ImportFileChecks::baseFile(dm.acnLocal); !refused.isEmpty())
         return {false, refused};
     QString why;
-    struct Loaded {
-        bool present = false;
-        qint64 largest = 0; // the file's largest key, for the table's counter
-        QList<QVariantList> rows;
-    };
     const auto& tables = ExchangeSteps::baseTables();
-    QList<Loaded> loaded(tables.size());
+    QList<LoadedTable> loaded(tables.size());
     for (int t = 0; t < tables.size(); ++t) {
         const auto& table = tables[t];
         const StepShape shape = shapeOf(table.table, table.columns);
@@ -150,14 +224,16 @@ Result ImportBaseFile(TdmPublic& dm, const Progress& progress) {
             return {false, why};
         lost << *rows;
     }
-    if (!lost.isEmpty()) {
-        const qsizetype shown = std::min<qsizetype>(lost.size(), 20);
-        QString text = S("本账套的单据用到以下资料，文件中没有或编号不同，不能导入：\n") +
-                       lost.mid(0, shown).join(S("\n"));
-        if (lost.size() > shown)
-            text += S("\n……共 ") + QString::number(lost.size()) + S(" 项");
-        return {false, text};
-    }
+    if (!lost.isEmpty())
+        return {false,
+                listed(S("本账套的单据用到以下资料，文件中没有或编号不同，不能导入："), lost)};
+    // The file's own price rules are whole too: what they name comes with the
+    // file or, when the file does not carry that table, stays in the set.
+    const auto unnamed = rulesNamingWhatIsMissing(dm.acnDB, tables, loaded, &why);
+    if (!unnamed)
+        return {false, why};
+    if (!unnamed->isEmpty())
+        return {false, listed(S("文件中的价格资料用到了没有的资料，不能导入："), *unnamed)};
     // The counters past the file's keys, inside the transaction: a refused
     // import leaves them as they were.
     for (int t = 0; t < tables.size(); ++t)

@@ -37,8 +37,8 @@ bool outsideTheSet(const QString& table) {
 // column names; the bills of materials, piece-work steps and production
 // bills keep the finished product's number (ProductNO) where the name says
 // ID, while a material line keeps the material's ID; the invoicing list,
-// the reversals, the recommendations and the organisations' managers name
-// theirs under names of their own.
+// the reversals, the recommendations, the organisations' managers and a
+// product's extra units name theirs under names of their own.
 struct Exception {
     const char* table;
     const char* column;
@@ -63,6 +63,7 @@ constexpr Exception Exceptions[] = {
     {"TabIntro", "IntroID", Master::Staff, Holds::Key},
     {"TabIntro", "IntroedID", Master::Staff, Holds::Key},
     {"tabOrg", "MangerID", Master::Staff, Holds::Key},
+    {"tabUnitSub", "masterID", Master::Product, Holds::Key},
 };
 
 } // namespace

@@ -18,6 +18,148 @@ using TestRows::count;
 using TestRows::execOrFail;
 using TestRows::scalar;
 
+namespace {
+
+using MasterReferences::Holds;
+using MasterReferences::Master;
+
+// Every column of the set that names a base row, what it names and what it
+// keeps of it: the base-data check must read each of these, and only these.
+// Kept here, not read from the check, so that a column the check drops is
+// missed by the rows below.
+struct NamingColumn {
+    const char* table;
+    const char* column;
+    Master master;
+    Holds holds;
+};
+constexpr NamingColumn NamingColumns[] = {
+    {"tabProduct", "TypeID", Master::ProductType, Holds::Key},
+    {"tabPrdtType", "pPrdtType", Master::ProductType, Holds::Key},
+    {"tabUnitSub", "masterID", Master::Product, Holds::Key},
+    {"tabPlaceLow", "Placeid", Master::Place, Holds::Key},
+    {"tabPlaceLow", "DuctID", Master::Product, Holds::Key},
+    {"tabPrdtTract", "PrdtID", Master::Product, Holds::Key},
+    {"tabPrdtTract", "SupplyID", Master::Client, Holds::Key},
+    {"tabAskPrice", "SupplyID", Master::Client, Holds::Key},
+    {"tabAskPrice", "DuctID", Master::Product, Holds::Key},
+    {"tabAskPrice", "ManID", Master::Staff, Holds::Key},
+    {"tabRebate", "ProductID", Master::Product, Holds::Key},
+    {"tabRebate", "ClientID", Master::Client, Holds::Key},
+    {"tabClient", "classID", Master::ClientType, Holds::Key},
+    {"tabCltType", "pCltType", Master::ClientType, Holds::Key},
+    {"tabOrg", "MangerID", Master::Staff, Holds::Key},
+    {"tabQuote", "ClientID", Master::Client, Holds::Key},
+    {"tabQuote", "ManID", Master::Staff, Holds::Key},
+    {"tabQuoteSub", "ProductID", Master::Product, Holds::Key},
+    {"TabOutOrder", "ClientID", Master::Client, Holds::Key},
+    {"TabOutOrder", "ManID", Master::Staff, Holds::Key},
+    {"TabOutOrderSub", "ProductID", Master::Product, Holds::Key},
+    {"TabOutOrderSub", "PlanManId", Master::Staff, Holds::Key},
+    {"tabSales", "ClientID", Master::Client, Holds::Key},
+    {"tabSales", "ManID", Master::Staff, Holds::Key},
+    {"tabSales", "PlaceID", Master::Place, Holds::Key},
+    {"tabSaleSub", "ProductID", Master::Product, Holds::Key},
+    {"tabSaleBack", "ClientID", Master::Client, Holds::Key},
+    {"tabSaleBack", "ManID", Master::Staff, Holds::Key},
+    {"tabSaleBack", "PlaceID", Master::Place, Holds::Key},
+    {"tabSaleBackSub", "ProductID", Master::Product, Holds::Key},
+    {"TabInOrder", "ClientID", Master::Client, Holds::Key},
+    {"TabInOrder", "ManID", Master::Staff, Holds::Key},
+    {"TabInOrderSub", "ProductID", Master::Product, Holds::Key},
+    {"tabComeIn", "SupplyID", Master::Client, Holds::Key},
+    {"tabComeIn", "ManID", Master::Staff, Holds::Key},
+    {"tabComeIn", "PlaceID", Master::Place, Holds::Key},
+    {"tabComeIn", "WastDuctID", Master::Product, Holds::Key},
+    {"tabComeInBack", "ClientID", Master::Client, Holds::Key},
+    {"tabComeInBack", "ManID", Master::Staff, Holds::Key},
+    {"tabComeInBack", "PlaceID", Master::Place, Holds::Key},
+    {"TabStoreDuct", "PlaceID", Master::Place, Holds::Key},
+    {"TabStoreDuct", "DuctID", Master::Product, Holds::Key},
+    {"tabStorage", "PlaceID", Master::Place, Holds::Key},
+    {"tabStorage", "ProductID", Master::Product, Holds::Key},
+    {"tabCheck", "PlaceID", Master::Place, Holds::Key},
+    {"tabCheck", "ProductID", Master::Product, Holds::Key},
+    {"TabSubCheck", "ProductID", Master::Product, Holds::Key},
+    {"tabAssemble", "AssPlaceID", Master::Place, Holds::Key},
+    {"tabAssemble", "AssProductID", Master::Product, Holds::Key},
+    {"tabAssemble", "ProductID", Master::Product, Holds::Key},
+    {"TabAllocate", "PlaceID", Master::Place, Holds::Key},
+    {"TabAllocate", "DuctID", Master::Product, Holds::Key},
+    {"TabAllocate", "ManID", Master::Staff, Holds::Key},
+    {"tabRecProduct", "PlaceID", Master::Place, Holds::Key},
+    {"tabRecProduct", "ProductID", Master::Product, Holds::Key},
+    {"tabSendBack", "PlaceID", Master::Place, Holds::Key},
+    {"tabSendBack", "BackManID", Master::Staff, Holds::Key},
+    {"tabSendBack", "ProductID", Master::Product, Holds::Key},
+    {"TabReject", "PlaceID", Master::Place, Holds::Key},
+    {"TabReject", "ManID", Master::Staff, Holds::Key},
+    {"TabSubReject", "PlaceID", Master::Place, Holds::Key},
+    {"TabSubReject", "ProductID", Master::Product, Holds::Key},
+    {"TabMove", "OutPlaceID", Master::Place, Holds::Key},
+    {"TabMove", "InPlaceID", Master::Place, Holds::Key},
+    {"TabMove", "ProductID", Master::Product, Holds::Key},
+    {"TabDraw", "PlaceID", Master::Place, Holds::Key},
+    {"TabDraw", "DrawManID", Master::Staff, Holds::Key},
+    {"TabDraw", "ProductID", Master::Product, Holds::Key},
+    {"tabPriceControl", "ProductID", Master::Product, Holds::Key},
+    {"tabPriceControl", "ManID", Master::Staff, Holds::Key},
+    {"TabStoreCost", "StoreID", Master::Place, Holds::Key},
+    {"tabComeOut", "PlaceID", Master::Place, Holds::Key},
+    {"tabComeOut", "ManID", Master::Staff, Holds::Key},
+    {"tabComeOutSub", "ProductID", Master::Product, Holds::Key},
+    {"tabRemain", "ClientID", Master::Client, Holds::Key},
+    {"tabReceive", "ClientID", Master::Client, Holds::Key},
+    {"tabReceive", "ManID", Master::Staff, Holds::Key},
+    {"tabPay", "SupplyID", Master::Client, Holds::Key},
+    {"tabPay", "ManID", Master::Staff, Holds::Key},
+    {"tabUsrRemain", "ClientID", Master::Client, Holds::Key},
+    {"tabUsrRemain", "ManID", Master::Staff, Holds::Key},
+    {"tabInOutBank", "ManID", Master::Staff, Holds::Key},
+    {"tabEarningOther", "ManID", Master::Staff, Holds::Key},
+    {"tabEarningOther", "CltId", Master::Client, Holds::Key},
+    {"tabInvoice", "ClientID", Master::Client, Holds::Key},
+    {"tabInvoice", "ManID", Master::Staff, Holds::Key},
+    {"tabComeInvoice", "ClientID", Master::Client, Holds::Key},
+    {"tabComeInvoice", "ManID", Master::Staff, Holds::Key},
+    {"TabInvoiceManage", "iClient", Master::Client, Holds::Key},
+    {"TabInvoiceManage", "iProduct", Master::Product, Holds::Key},
+    {"tabTranPay", "StoreID", Master::Place, Holds::Key},
+    {"TabStrike", "strikeMan", Master::Staff, Holds::Key},
+    {"TabWork", "ProductId", Master::Product, Holds::Number},
+    {"TabWork", "ManId", Master::Staff, Holds::Key},
+    {"TabWork", "PlaceId", Master::Place, Holds::Key},
+    {"TabWork", "OutPlaceId", Master::Place, Holds::Key},
+    {"TabWorkProcedure", "ProductGroupId", Master::Product, Holds::Number},
+    {"TabWorkGroupWork", "ProductId", Master::Product, Holds::Key},
+    {"TabGroupMaterial", "ProductId", Master::Product, Holds::Number},
+    {"TabGroupMaterielGroup", "MaterielId", Master::Product, Holds::Key},
+    {"TabCount", "ProductID", Master::Product, Holds::Key},
+    {"TabWorkProduct", "ID", Master::Product, Holds::Key},
+    {"TabWorkProduct", "ProductNO", Master::Product, Holds::Number},
+    {"TabIntro", "IntroID", Master::Staff, Holds::Key},
+    {"TabIntro", "IntroedID", Master::Staff, Holds::Key},
+    {"TabBillAudit", "ManId", Master::Staff, Holds::Key},
+    {"TabContract", "ClientID", Master::Client, Holds::Key},
+    {"TabDefAudit", "ManId", Master::Staff, Holds::Key},
+    {"TabHungSale", "ClientID", Master::Client, Holds::Key},
+    {"TabHungSale", "ManID", Master::Staff, Holds::Key},
+    {"TabHungSale", "PlaceID", Master::Place, Holds::Key},
+    {"TabHungSaleSub", "ProductID", Master::Product, Holds::Key},
+    {"TabProduceNotify", "ManId", Master::Staff, Holds::Key},
+    {"TabProduceNotify", "ClientId", Master::Client, Holds::Key},
+    {"TabProduceNotifySub", "ProductNO", Master::Product, Holds::Number},
+    {"TabTempSaleSub", "ProductID", Master::Product, Holds::Key},
+    {"tabOutSaleSub", "ProductID", Master::Product, Holds::Key},
+    {"tabOutSales", "ClientID", Master::Client, Holds::Key},
+    {"tabOutSales", "ManID", Master::Staff, Holds::Key},
+    {"tabOutSales", "PlaceID", Master::Place, Holds::Key},
+    {"tabSalAgio", "ProductID", Master::Product, Holds::Key},
+    {"tabComeInSub", "ProductID", Master::Product, Holds::Key},
+};
+
+} // namespace
+
 // What an import leaves of the receiving set: a later copy of a branch's
 // documents keeps the lines the set's own documents name, base data takes
 // away nothing any table names, and a damaged file is refused whole.
@@ -80,10 +222,11 @@ protected:
         return said;
     }
 
-    // Every table of the set.
+    // Every table of the set, the running totals' too.
     static QStringList allTables() {
-        static const QRegularExpression head(QStringLiteral("^\\s*CREATE TABLE\\s+(\\w+)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression head(
+            QStringLiteral("^\\s*CREATE TABLE\\s+(?:IF NOT EXISTS\\s+)?(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
         QStringList tables;
         for (const QString& statement : AccountSetSchema::statements(Backend::SQLite))
             if (const auto match = head.match(statement); match.hasMatch())
@@ -304,9 +447,9 @@ private slots:
     // or warehouse keeps it: a base file without it is refused, naming it,
     // and nothing changes. Each row names the set's new product P8801 (ID
     // 8801), client C8802, staff member 08803 or warehouse W8804 in one
-    // column only, with what the windows keep there: the production tables
-    // keep a product's number where their names say ID. Tables the file
-    // replaces are left out; they name what the file brings.
+    // column only, with what the windows keep there (the list above says
+    // which keep a number). Tables the file replaces are left out; they name
+    // what the file brings.
     void baseDataKeepsWhatEveryColumnNames_data() {
         QTest::addColumn<QString>("table"); // empty: nothing names them
         QTest::addColumn<QString>("column");
@@ -316,56 +459,22 @@ private slots:
         const QVariant productNo = S("P8801");
         const QVariant productId = 8801;
         const QVariant staff = S("08803");
-        struct Row {
-            const char* table;
-            const char* column;
-            QVariant value;
-            const char* refused;
-        };
-        const Row rows[] = {
-            {"TabGroupMaterial", "ProductId", productNo, "P8801"},
-            {"TabGroupMaterielGroup", "MaterielId", productId, "P8801"},
-            {"TabWorkProcedure", "ProductGroupId", productNo, "P8801"},
-            {"TabWork", "ProductId", productNo, "P8801"},
-            {"TabWorkGroupWork", "ProductId", productId, "P8801"},
-            {"TabWorkProduct", "ID", productId, "P8801"},
-            {"TabWorkProduct", "ProductNO", productNo, "P8801"},
-            {"TabProduceNotifySub", "ProductNO", productNo, "P8801"},
-            {"TabInvoiceManage", "iProduct", productId, "P8801"},
-            {"TabInvoiceManage", "iClient", 8802, "C8802"},
-            {"TabStrike", "strikeMan", staff, "08803"},
-            {"TabIntro", "IntroID", staff, "08803"},
-            {"TabIntro", "IntroedID", staff, "08803"},
-            {"tabOrg", "MangerID", staff, "08803"},
-        };
-        QSet<QString> listed;
-        for (const Row& row : rows) {
-            const QString where = S(row.table) + S(".") + S(row.column);
-            listed.insert(where.toLower());
-            QTest::newRow(qPrintable(where))
-                << S(row.table) << S(row.column) << row.value << QStringList() << S(row.refused);
-        }
-        // Every other column the schema's names tell, with the key.
-        using MasterReferences::Master;
         const QHash<Master, std::pair<QVariant, QString>> kinds{
-            {Master::Product, {8801, S("P8801")}},
+            {Master::Product, {productId, S("P8801")}},
             {Master::Client, {8802, S("C8802")}},
             {Master::Staff, {staff, S("08803")}},
             {Master::Place, {8804, S("W8804")}}};
         QStringList replaced;
         for (const auto& table : ExchangeSteps::baseTables())
             replaced << table.table.toLower();
-        for (const auto& reference : MasterReferences::references()) {
-            const QString where = reference.table + S(".") + reference.column;
-            if (replaced.contains(reference.table.toLower()) || !kinds.contains(reference.master) ||
-                listed.contains(where.toLower()))
+        for (const NamingColumn& named : NamingColumns) {
+            if (replaced.contains(S(named.table).toLower()) || !kinds.contains(named.master))
                 continue;
-            const auto& [key, number] = kinds.value(reference.master);
-            const QVariant value = reference.holds == MasterReferences::Holds::Number ? number
-                                   : reference.text ? QVariant(key.toString())
-                                                    : key;
-            QTest::newRow(qPrintable(where))
-                << reference.table << reference.column << value << QStringList() << number;
+            const auto& [key, number] = kinds.value(named.master);
+            QTest::newRow(qPrintable(S(named.table) + S(".") + S(named.column)))
+                << S(named.table) << S(named.column)
+                << (named.holds == Holds::Number ? QVariant(number) : key) << QStringList()
+                << number;
         }
         QTest::newRow("nothing names them: imported")
             << QString() << QString() << QVariant() << QStringList() << QString();
@@ -378,6 +487,11 @@ private slots:
             << QString();
         QTest::newRow("a bill of materials' product comes back with another number")
             << S("TabGroupMaterial") << S("ProductId") << productNo
+            << QStringList{S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
+                             "VALUES (8801, 'P8801-B', '新品', '1', '个')")}
+            << S("P8801-B");
+        QTest::newRow("an extra unit's product comes back under its ID with another number")
+            << S("tabUnitSub") << S("masterID") << productId
             << QStringList{S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) "
                              "VALUES (8801, 'P8801-B', '新品', '1', '个')")}
             << S("P8801-B");
@@ -433,21 +547,86 @@ private slots:
         QCOMPARE(everyRow(), before);
     }
 
-    // The documents' and masters' columns the schema's names must lead to,
-    // so that the rows above cover them.
-    void theNamesFindTheDocumentsColumns() {
-        for (const char* expected :
-             {"TabOutOrder.ClientID", "TabOutOrderSub.ProductID", "tabQuote.ClientID",
-              "TabInOrder.ClientID", "tabInvoice.ClientID", "TabStoreDuct.DuctID",
-              "TabMove.InPlaceID", "TabDraw.DrawManID", "tabTranPay.StoreID",
-              "tabAssemble.AssProductID"}) {
-            bool found = false;
-            for (const auto& reference : MasterReferences::references())
-                found = found || QString(reference.table + S(".") + reference.column)
-                                         .compare(S(expected), Qt::CaseInsensitive) == 0;
-            QVERIFY2(found, expected);
+    // A base file's own price rules name what comes with the file or, when
+    // the file does not carry that table, what the set keeps: a rule naming
+    // anything else refuses the file, naming it, and nothing changes. A rule
+    // of a kind without a product or client keeps -1 there.
+    void aBaseFilesPriceRulesNameWhatItBrings_data() {
+        QTest::addColumn<QStringList>("set");  // run on the set first
+        QTest::addColumn<QStringList>("file"); // run on the base file
+        QTest::addColumn<QString>("refused");  // what the refusal names; empty: imported
+        const auto rule = [](int type, int product, int client) {
+            return S("INSERT INTO tabReBate (ID, rType, ProductID, CltGrade, clientID, SDate, "
+                     "EDate, Rebate, SellPrice, Remark, ExecFlag) VALUES (7, %1, %2, 'A', %3, "
+                     "'2024-01-01', '2024-12-31', 1, 6, '', 0)")
+                .arg(type)
+                .arg(product)
+                .arg(client);
+        };
+        const QString newProduct = S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
+                                     "CUnit) VALUES (8801, 'P8801', '新品', '1', '个')");
+        const QString noProducts = S("DROP TABLE tabProduct");
+        QTest::newRow("a client's price of a product the file brings: imported")
+            << QStringList() << QStringList{rule(3, 501, 2)} << QString();
+        QTest::newRow("a grade's discount names no product or client: imported")
+            << QStringList() << QStringList{rule(1, -1, -1)} << QString();
+        QTest::newRow("a new product the file brings: imported")
+            << QStringList() << QStringList{newProduct, rule(0, 8801, -1)} << QString();
+        QTest::newRow("a product neither has: refused")
+            << QStringList() << QStringList{rule(0, 8801, -1)}
+            << S("价格资料 ID 7|商品 ID 8801|文件中没有");
+        QTest::newRow("a client neither has: refused")
+            << QStringList() << QStringList{rule(2, -1, 8802)}
+            << S("价格资料 ID 7|往来单位 ID 8802|文件中没有");
+        QTest::newRow("a product only the set has, the file bringing its products: refused")
+            << QStringList{newProduct} << QStringList{rule(0, 8801, -1)}
+            << S("商品 ID 8801|文件中没有");
+        QTest::newRow("a file without products: a product of the set: imported")
+            << QStringList() << QStringList{noProducts, rule(0, 501, -1)} << QString();
+        QTest::newRow("a file without products: a product the set lacks: refused")
+            << QStringList() << QStringList{noProducts, rule(0, 8801, -1)}
+            << S("商品 ID 8801|本账套中没有");
+    }
+    void aBaseFilesPriceRulesNameWhatItBrings() {
+        QFETCH(QStringList, set);
+        QFETCH(QStringList, file);
+        QFETCH(QString, refused);
+        const QString path = folder.filePath(S("price-rules-base.db"));
+        QFile::remove(path);
+        QVERIFY(CopyEngine::MakeBaseFile(dm, path).ok);
+        QVERIFY(onFile(path, file));
+        for (const QString& statement : set)
+            execOrFail(dm, statement);
+        const QStringList before = everyRow();
+        const auto result = importFile(path, ExchangeFiles::FileKind::Base);
+        if (refused.isEmpty()) {
+            QVERIFY2(result.ok, qPrintable(result.reason));
+            QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabRebate WHERE ID = 7")), 1);
+            return;
         }
-        QVERIFY(MasterReferences::references().size() > 40);
+        QVERIFY(!result.ok);
+        for (const QString& part : refused.split(QLatin1Char('|')))
+            QVERIFY2(result.reason.contains(part), qPrintable(result.reason));
+        QCOMPARE(everyRow(), before);
+    }
+
+    // The check reads exactly the columns listed above, each as naming what
+    // the list says and keeping its key or its number.
+    void theCheckReadsTheListedColumns() {
+        auto said = [](const QString& table, const QString& column, Master master,
+                       Holds holds) -> QString {
+            return (table + S(".") + column).toLower() + S(" ") + QString::number(int(master)) +
+                   (holds == Holds::Number ? S(" number") : S(" key"));
+        };
+        QStringList expected;
+        for (const NamingColumn& named : NamingColumns)
+            expected << said(S(named.table), S(named.column), named.master, named.holds);
+        QStringList read;
+        for (const auto& reference : MasterReferences::references())
+            read << said(reference.table, reference.column, reference.master, reference.holds);
+        expected.sort();
+        read.sort();
+        QCOMPARE(read, expected);
     }
 
     // A business file is whole or refused before the question: every stock
