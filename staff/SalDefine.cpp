@@ -141,8 +141,9 @@ QWidget* TfrmSalDefine::buildItemsPage() {
             flipVisible(row);
     });
 
+    // No length limit on the field: a name past the limit is said at 确认,
+    // not cut (a cut could also split a character in two).
     edtName = new QLineEdit(page);
-    edtName->setMaxLength(WageFormula::ItemNameLimit);
     cbType = new QComboBox(page);
     for (const char* name : TypeNames)
         cbType->addItem(S(name));
@@ -257,17 +258,24 @@ void TfrmSalDefine::btnYesClick() {
     const QString name = edtName->text().trimmed();
     const auto type = ItemType(cbType->currentIndex());
     using WageItems::Outcome;
-    auto refused = [](Outcome outcome) {
+    auto refused = [&](Outcome outcome, const QString& ownId) {
         if (outcome == Outcome::InvalidName)
-            Prompt::warning(S("字段名称不合法!"));
+            Prompt::warning(S("字段名称不合法!\n") + WageItems::nameFault(name));
         else if (outcome == Outcome::Duplicate)
             Prompt::warning(S("字段名称不能重复!"));
-        return outcome == Outcome::InvalidName || outcome == Outcome::Duplicate;
+        else if (outcome == Outcome::Indistinct)
+            Prompt::warning(S("字段名称[") + name + S("]与已有的字段[") +
+                            WageItems::indistinctFrom(m_dm, name, ownId) +
+                            S("]在数据库中无法区分!\n数据库只取名称的前 ") +
+                            QString::number(WageItems::ColumnNameBytes) +
+                            S(" 个字节（一个汉字占 3 个字节），且不分英文大小写。"));
+        return outcome == Outcome::InvalidName || outcome == Outcome::Duplicate ||
+               outcome == Outcome::Indistinct;
     };
     if (m_adding) {
         const Outcome outcome =
             WageItems::addItem(m_dm, name, type, edtRemark->text(), cbVisible->isChecked());
-        if (refused(outcome))
+        if (refused(outcome, QString()))
             return;
         if (outcome != Outcome::Done) {
             Prompt::error(S("字段") + name + S("增加失败!"));
@@ -286,7 +294,7 @@ void TfrmSalDefine::btnYesClick() {
     const WageItems::TSalaryDef item = m_items[row];
     const Outcome outcome =
         WageItems::changeItem(m_dm, item, name, type, edtRemark->text(), cbVisible->isChecked());
-    if (refused(outcome))
+    if (refused(outcome, item.ID))
         return;
     if (outcome != Outcome::Done) {
         Prompt::error(S("字段") + item.fldName + S("修改失败!"));

@@ -84,12 +84,72 @@ bool nameInUse(TdmPublic& dm, const QString& name) {
            !query.eof();
 }
 
+QString columnKey(const QString& name) {
+    const QString lower = name.toLower();
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    for (const char32_t code : lower.toUcs4()) {
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes > ColumnNameBytes)
+            break;
+        end += code >= 0x10000 ? 2 : 1;
+    }
+    return lower.left(end);
+}
+
+QString indistinctFrom(TdmPublic& dm, const QString& name, const QString& ownId) {
+    const QString key = columnKey(name);
+    // The sheet's and the report lines' own columns stand beside the items.
+    for (const char* column : {"SalaryID", "ID", "RptID"})
+        if (columnKey(S(column)) == key)
+            return S(column);
+    for (const TSalaryDef& item : LoadSalaryItems(dm))
+        if (item.ID != ownId && columnKey(item.fldName) == key)
+            return item.fldName;
+    return {};
+}
+
+QString nameFault(const QString& name) {
+    if (name.isEmpty())
+        return S("字段名称不能为空。");
+    if (name.size() > WageFormula::ItemNameLimit)
+        return S("字段名称最长 ") + QString::number(WageFormula::ItemNameLimit) +
+               S(" 个字符（扩展区的汉字如“𠀀”每个算 2 个），现有 ") + QString::number(name.size()) +
+               S(" 个。");
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return S("字段名称在第 ") + QString::number(i + 1) +
+                   S(" 个字符处有一个不完整的字（只有半个），请重新输入。");
+    }
+    const QList<uint> codes = name.toUcs4();
+    if (QChar::isDigit(char32_t(codes.first())))
+        return S("字段名称不能以数字开头。");
+    for (const uint code : codes) {
+        const auto character = char32_t(code);
+        const QString shown = QString::fromUcs4(&character, 1);
+        if (!QChar::isLetter(character) && !QChar::isDigit(character) && character != U'_')
+            return S("字段名称只能由文字、数字和下划线组成，不能含有“") + shown + S("”。");
+        if (character >= 0x80 && QChar::toLower(character) != character)
+            return S("字段名称不能含有大写字母“") + shown + S("”，请用小写。");
+    }
+    if (WageFormula::validItemName(name))
+        return {};
+    return S("“") + name + S("”是语句所用的词，不能作字段名称。");
+}
+
 Outcome addItem(TdmPublic& dm, const QString& name, ItemType type, const QString& remark,
                 bool visible) {
     if (!WageFormula::validItemName(name))
         return Outcome::InvalidName;
     if (nameInUse(dm, name))
         return Outcome::Duplicate;
+    if (!indistinctFrom(dm, name).isEmpty())
+        return Outcome::Indistinct;
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun() || !addColumns(dm, name, type) ||
         !dm.ExecSql2(S("INSERT INTO TabSalDefine (fldName, fldType, Remark, MayModify, IsVisiable) "
@@ -108,10 +168,17 @@ Outcome changeItem(TdmPublic& dm, const TSalaryDef& item, const QString& name, I
     // A different case of the same name is the same column on both backends.
     if (renamed && name.toLower() != item.fldName.toLower() && nameInUse(dm, name))
         return Outcome::Duplicate;
+    if (renamed && !indistinctFrom(dm, name, item.ID).isEmpty())
+        return Outcome::Indistinct;
+    // Renaming a column to the name it already has fails on PostgreSQL: there
+    // the new name may agree with the old in the first 63 bytes.
+    const bool newColumnName = dm.acnDB.backend() == Backend::PostgreSQL
+                                   ? columnKey(name) != columnKey(item.fldName)
+                                   : name.toLower() != item.fldName.toLower();
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return Outcome::Failed;
-    if (renamed && name.toLower() != item.fldName.toLower() &&
+    if (renamed && newColumnName &&
         !alterSheets(dm, S("RENAME COLUMN ") + WageFormula::quotedColumn(dm.acnDB, item.fldName) +
                              S(" TO ") + WageFormula::quotedColumn(dm.acnDB, name)))
         return Outcome::Failed;

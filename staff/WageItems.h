@@ -37,7 +37,19 @@ QList<TSalaryDef> LoadSalaryItems(TdmPublic& dm);
 bool reportsSaved(TdmPublic& dm);
 bool nameInUse(TdmPublic& dm, const QString& name);
 
-enum class Outcome { Done, InvalidName, Duplicate, Failed };
+// PostgreSQL keeps a column's name to its first 63 bytes (whole characters)
+// and both backends make it lower case: two items whose names agree so far
+// would be one column. Both backends refuse such a name alike.
+inline constexpr int ColumnNameBytes = 63;
+// A name as the database keeps the column it names.
+QString columnKey(const QString& name);
+// The item (or the sheet's own column) the database could not keep apart
+// from `name`; empty when there is none. `ownId`: the item being renamed.
+QString indistinctFrom(TdmPublic& dm, const QString& name, const QString& ownId = {});
+// Why a name cannot be an item's, for the clerk; empty when it can.
+QString nameFault(const QString& name);
+
+enum class Outcome { Done, InvalidName, Duplicate, Indistinct, Failed };
 
 Outcome addItem(TdmPublic& dm, const QString& name, WageFormula::ItemType type,
                 const QString& remark, bool visible);

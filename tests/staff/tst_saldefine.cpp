@@ -117,15 +117,136 @@ private slots:
 
     void badNamesAreRefused_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"a]b", "x.y", "1a", "实发;工资", "a\"b", "select", "😀奖金"})
-            QTest::newRow(name) << S(name);
+        QTest::addColumn<QString>("why"); // the line after "字段名称不合法!"
+        const auto row = [](const char* name, const char* why) {
+            QTest::newRow(name) << S(name) << S(why);
+        };
+        row("a]b", "不能含有“]”");
+        row("x.y", "不能含有“.”");
+        row("1a", "不能以数字开头");
+        row("实发;工资", "不能含有“;”");
+        row("a\"b", "不能含有“\"”");
+        row("select", "“select”是语句所用的词");
+        row("😀奖金", "不能含有“😀”");
+        row("Ω值", "大写字母“Ω”");
     }
     void badNamesAreRefused() {
         QFETCH(QString, name);
+        QFETCH(QString, why);
         TfrmSalDefine window;
         addItem(window, name, 0);
-        QCOMPARE(prompt->texts(), QStringList{S("字段名称不合法!")});
+        QCOMPARE(prompt->texts().size(), 1);
+        QVERIFY2(prompt->lastText().startsWith(S("字段名称不合法!\n")),
+                 qPrintable(prompt->lastText()));
+        QVERIFY2(prompt->lastText().contains(why), qPrintable(prompt->lastText()));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalDefine")), 12);
+    }
+
+    // A name past 50 UTF-16 units stays whole in the field and is refused,
+    // saying why, on both backends; a character cut in two is said as such.
+    void longAndBrokenNamesAreSaid_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why"); // empty: the item is made
+        const QString wide = QString::fromUcs4(U"\U00020000");
+        QTest::newRow("51 x a") << QString(51, u'a') << S("最长 50 个字符|现有 51 个");
+        QTest::newRow("26 x 𠀀") << wide.repeated(26) << S("最长 50 个字符|现有 52 个");
+        QTest::newRow("half of a character")
+            << S("奖").repeated(10) + QChar(0xD840) << S("第 11 个字符处有一个不完整的字");
+        QTest::newRow("50 x a: made") << QString(50, u'a') << QString();
+        QTest::newRow("25 x 𠀀: made") << wide.repeated(25) << QString();
+    }
+    void longAndBrokenNamesAreSaid() {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        TfrmSalDefine window;
+        addItem(window, name, 0);
+        if (why.isEmpty()) {
+            QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join(S("|"))));
+            QCOMPARE(column(dm, S("SELECT fldName FROM TabSalDefine WHERE ID > 12")),
+                     QStringList{name});
+            return;
+        }
+        QCOMPARE(window.edtName->text(), name);
+        QCOMPARE(prompt->texts().size(), 1);
+        QVERIFY2(prompt->lastText().startsWith(S("字段名称不合法!\n")),
+                 qPrintable(prompt->lastText()));
+        for (const QString& part : why.split(u'|'))
+            QVERIFY2(prompt->lastText().contains(part), qPrintable(prompt->lastText()));
+        QVERIFY(window.adding());
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalDefine")), 12);
+    }
+
+    // PostgreSQL keeps a column's name to its first 63 bytes: a name the
+    // database could not keep apart from another item, or from a column of
+    // the sheet's own, is refused when it is made (added or renamed to),
+    // alike on both backends, saying so.
+    void namesTheDatabaseCannotKeepApartAreRefused_data() {
+        QTest::addColumn<QString>("before"); // an item made first; empty for none
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("renamed"); // the item given the name; empty: added
+        QTest::addColumn<QString>("said");    // empty: made
+        const auto clash = [](const QString& name, const QString& other) -> QString {
+            return S("字段名称[") + name + S("]与已有的字段[") + other +
+                   S("]在数据库中无法区分!\n数据库只取名称的前 63 个字节（一个汉字占 3 "
+                     "个字节），且不分英文大小写。");
+        };
+        const QString prize = S("奖").repeated(21);
+        const QString shorter = S("奖").repeated(20);
+        const QString added;
+        QTest::newRow("22 characters agreeing in their first 63 bytes")
+            << prize + S("甲") << prize + S("乙") << added
+            << clash(prize + S("乙"), prize + S("甲"));
+        QTest::newRow("renamed to 22 characters agreeing in their first 63 bytes")
+            << prize + S("甲") << prize + S("乙") << S("奖金")
+            << clash(prize + S("乙"), prize + S("甲"));
+        QTest::newRow("renamed within its own first 63 bytes: made")
+            << prize + S("甲") << prize + S("乙") << prize + S("甲") << QString();
+        QTest::newRow("agreeing up to a character the 63 bytes cut off")
+            << shorter + S("ab甲") << shorter + S("ab乙") << added
+            << clash(shorter + S("ab乙"), shorter + S("ab甲"));
+        QTest::newRow("differing within the first 63 bytes: made")
+            << shorter + S("甲x") << shorter + S("乙x") << added << QString();
+        QTest::newRow("the report lines' own column")
+            << QString() << S("rptid") << added << clash(S("rptid"), S("RptID"));
+        QTest::newRow("the sheet's own key, renamed to")
+            << QString() << S("SalaryId") << S("奖金") << clash(S("SalaryId"), S("SalaryID"));
+        QTest::newRow("differing in the case of a letter")
+            << S("bonus") << S("Bonus") << added << S("字段名称不能重复!");
+    }
+    void namesTheDatabaseCannotKeepApartAreRefused() {
+        QFETCH(QString, before);
+        QFETCH(QString, name);
+        QFETCH(QString, renamed);
+        QFETCH(QString, said);
+        TfrmSalDefine window;
+        if (!before.isEmpty())
+            addItem(window, before, 0);
+        if (!renamed.isEmpty() && renamed != before)
+            addItem(window, renamed, 0);
+        QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join(S("|"))));
+        const QStringList items = column(dm, S("SELECT fldName FROM TabSalDefine ORDER BY ID"));
+        if (!renamed.isEmpty()) {
+            select(window, renamed);
+            window.edtName->setText(name);
+            window.btnYesClick();
+        } else {
+            addItem(window, name, 0);
+        }
+        if (said.isEmpty()) {
+            QVERIFY2(prompt->texts().isEmpty(), qPrintable(prompt->texts().join(S("|"))));
+            QStringList after = items;
+            if (renamed.isEmpty())
+                after << name;
+            else
+                after.replace(after.indexOf(renamed), name);
+            QCOMPARE(column(dm, S("SELECT fldName FROM TabSalDefine ORDER BY ID")), after);
+            QVERIFY(everywhere(name));
+            return;
+        }
+        QCOMPARE(prompt->texts(), QStringList{said});
+        QCOMPARE(column(dm, S("SELECT fldName FROM TabSalDefine ORDER BY ID")), items);
+        if (!renamed.isEmpty())
+            QVERIFY(everywhere(renamed));
     }
 
     // A rename keeps the values, a save without a new type keeps them too, and
