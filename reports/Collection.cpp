@@ -24,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPdfWriter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -564,8 +563,5 @@ void TfrmCollection::tbPrintClick() {
 }
 
 bool TfrmCollection::SavePdf(const QString& path) {
-    QPdfWriter writer(path);
-    writer.setTitle(windowTitle());
-    writer.setResolution(300);
-    return printJob(*m_grid, m_reportTitle, windowTitle()).print(writer) > 0;
+    return printJob(*m_grid, m_reportTitle, windowTitle()).writePdf(path, windowTitle());
 }

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -493,7 +492,5 @@ void TfrmSaleSucess::Preview(bool units) {
 bool TfrmSaleSucess::SavePdf(bool units, const QString& path) {
     GridPrinter job(units ? *sgTotal : *sgSaler, titleLines(units));
     job.setPageHeader(m_entryText + (units ? S("业务部门汇总") : S("业务员汇总")));
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    return job.print(writer) > 0;
+    return job.writePdf(path, QString());
 }

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -362,10 +361,7 @@ void TfrmBillAnaly::tbPrintClick() {
 bool TfrmBillAnaly::SavePdf(const QString& path) {
     m_scope->setCurrentIndex(0);
     cbScopeChange(0);
-    QPdfWriter writer(path);
-    writer.setTitle(windowTitle());
-    writer.setResolution(300);
     GridPrinter job(*m_grid, titleLines());
     job.setPageHeader(windowTitle());
-    return job.print(writer) > 0;
+    return job.writePdf(path, windowTitle());
 }

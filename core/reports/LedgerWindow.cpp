@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPdfWriter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -371,8 +370,5 @@ void LedgerWindow::tbPrintClick() {
 
 bool LedgerWindow::SavePdf(const QString& path) {
     FetchAllRows();
-    QPdfWriter writer(path);
-    writer.setTitle(windowTitle());
-    writer.setResolution(300);
-    return printJob().print(writer) > 0;
+    return printJob().writePdf(path, windowTitle());
 }

@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -95,13 +96,38 @@ QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, doubl
     return lines;
 }
 
-// A row of one line is half as tall again as the line; its text keeps a
-// sixth of that row's height clear of the cell's sides.
+// A row of one line is half as tall again as the line; its text keeps an
+// eighth of a line's height clear of the cell's sides, so that a wide grid
+// spends its page on its values.
 int oneLineRowHeight(int lineHeight) {
     return lineHeight * 3 / 2;
 }
 double cellPadding(int lineHeight) {
-    return oneLineRowHeight(lineHeight) / 6.0;
+    return lineHeight / 8.0;
+}
+
+// The widest part of `text` that a line cannot break: the text itself when it
+// has no space and no Chinese (a number, a date, a code, a list of codes),
+// else the widest run between the places the script allows a break.
+QString widestPiece(const QString& text, const QFontMetricsF& metrics) {
+    const bool breaks = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isSpace() || c.script() == QChar::Script_Han;
+    });
+    if (!breaks)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    QString widest;
+    double most = -1;
+    qsizetype start = 0;
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+        const QString run = text.mid(start, at - start).trimmed();
+        start = at;
+        if (const double w = metrics.horizontalAdvance(run); w > most) {
+            most = w;
+            widest = run;
+        }
+    }
+    return widest;
 }
 
 // How many lines a page header or a title line takes at most.
@@ -208,17 +234,13 @@ void GridPrinter::paintRow(QPainter& painter, const QList<Column>& columns, int 
 void GridPrinter::paintFooter(QPainter& painter, const QList<Column>& columns, const Lines& lines,
                               int top) const {
     double left = 0;
-    QFont bold = painter.font();
-    bold.setBold(true);
-    painter.save();
-    painter.setFont(bold);
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const QRectF cell(left, top, columns[c].width, lines.height);
+        painter.fillRect(cell, QColor(240, 240, 240));
         painter.drawRect(cell);
         paintLines(painter, cell, lines.cells[c], Qt::AlignRight);
         left += cell.width();
     }
-    painter.restore();
 }
 
 QStringList GridPrinter::captionsOf(const QList<Column>& columns) const {
@@ -280,92 +302,129 @@ int GridPrinter::paintTitles(QPainter& painter, int width, int top, const QFont&
     return top;
 }
 
-QList<GridPrinter::Column> GridPrinter::fitColumns(QPainter& painter, int pageWidth,
-                                                   QFont& font) const {
+QList<GridPrinter::Column> GridPrinter::fitColumns(QPaintDevice* device, int pageWidth, QFont& font,
+                                                   int* keptDigits) const {
     QList<Column> cols = columns();
     if (cols.isEmpty() || pageWidth <= 0)
         return cols;
     const QAbstractItemModel* model = m_grid.model();
     const auto* footerGrid = qobject_cast<const FooterGrid*>(&m_grid);
     const bool footer = footerGrid && footerGrid->isFooterVisible();
-    // The widest text of each column: its caption and footer in bold, its
-    // printed rows in the body font. Measured once in full; a smaller font
-    // measures only these again.
+    // The widest text of each column, and its widest piece that cannot
+    // break: its caption in bold, its printed rows and footer in the body
+    // font. Measured once in full; a smaller font measures only these again.
     struct Widest {
         QString plain;
         QString bold;
     };
     QList<Widest> widest(cols.size());
-    auto widthOf = [&painter](const QFont& f, const QString& text) {
-        return QFontMetricsF(f, painter.device()).horizontalAdvance(text);
+    QList<Widest> piece(cols.size());
+    auto widthOf = [device](const QFont& f, const QString& text) {
+        return QFontMetricsF(f, device).horizontalAdvance(text);
     };
     {
         QFont bold = font;
         bold.setBold(true);
-        const QFontMetricsF plainMetrics(font, painter.device());
-        const QFontMetricsF boldMetrics(bold, painter.device());
+        const QFontMetricsF plainMetrics(font, device);
+        const QFontMetricsF boldMetrics(bold, device);
+        // Keeps `text` and its widest piece when they are the widest so far.
+        auto measure = [](const QFontMetricsF& metrics, const QString& text, double& most,
+                          QString& widestText, double& pieceMost, QString& pieceText) {
+            const double w = metrics.horizontalAdvance(text);
+            if (w > most) {
+                most = w;
+                widestText = text;
+            }
+            if (w <= pieceMost)
+                return;
+            const QString p = widestPiece(text, metrics);
+            if (const double pw = p.size() == text.size() ? w : metrics.horizontalAdvance(p);
+                pw > pieceMost) {
+                pieceMost = pw;
+                pieceText = p;
+            }
+        };
         const int rows = model->rowCount();
         for (int c = 0; c < cols.size(); ++c) {
             const int logical = cols[c].logical;
-            double boldMost = boldMetrics.horizontalAdvance(
-                model->headerData(logical, Qt::Horizontal).toString());
-            widest[c].bold = model->headerData(logical, Qt::Horizontal).toString();
-            if (footer) {
-                const QString text = footerGrid->footerText(logical);
-                if (const double w = boldMetrics.horizontalAdvance(text); w > boldMost) {
-                    boldMost = w;
-                    widest[c].bold = text;
-                }
-            }
-            double plainMost = 0;
+            double boldMost = -1, boldPiece = -1, plainMost = -1, plainPiece = -1;
+            measure(boldMetrics, model->headerData(logical, Qt::Horizontal).toString(), boldMost,
+                    widest[c].bold, boldPiece, piece[c].bold);
+            if (footer)
+                measure(plainMetrics, footerGrid->footerText(logical), plainMost, widest[c].plain,
+                        plainPiece, piece[c].plain);
             for (int row = 0; row < rows; ++row) {
                 if (m_grid.isRowHidden(row))
                     continue;
-                const QString text = model->index(row, logical).data(Qt::DisplayRole).toString();
-                if (const double w = plainMetrics.horizontalAdvance(text); w > plainMost) {
-                    plainMost = w;
-                    widest[c].plain = text;
-                }
+                measure(plainMetrics, model->index(row, logical).data(Qt::DisplayRole).toString(),
+                        plainMost, widest[c].plain, plainPiece, piece[c].plain);
             }
         }
     }
-    // What each column needs on the page at a font: its widest text, the
-    // cell's padding either side, and a little room for rounding.
-    auto padOf = [&painter](const QFont& f) {
-        return cellPadding(QFontMetrics(f, painter.device()).height());
-    };
-    auto needs = [&](const QFont& f) {
+    // What a column takes on the page for its texts at a font: the widest,
+    // the cell's padding either side, and a little room for rounding.
+    auto padOf = [device](const QFont& f) { return cellPadding(QFontMetrics(f, device).height()); };
+    auto needs = [&](const QFont& f, const QList<Widest>& texts) {
         QFont bold = f;
         bold.setBold(true);
         const double pad = padOf(f);
         QList<double> out;
-        for (const Widest& w : widest)
+        for (const Widest& w : texts)
             out << std::max(widthOf(f, w.plain), widthOf(bold, w.bold)) * 1.02 + 2 * pad + 2;
         return out;
     };
-    // What each column keeps on one line: its widest text up to 24 digits
-    // (about twelve Chinese characters), so dates, amounts and document
-    // numbers print whole and only longer texts wrap. One long text thus
-    // takes the room the page has left instead of shrinking the whole grid.
-    auto unbroken = [&](const QFont& f, const QList<double>& need) {
-        const double most = widthOf(f, QString(24, QLatin1Char('0'))) * 1.02 + 2 * padOf(f) + 2;
+    // What each column keeps on one line at a font: what cannot break
+    // (dates, amounts, document numbers) up to 24 digits, and of a text that
+    // can wrap up to `keep` digits' width (a Chinese character is about two).
+    auto unbroken = [&](const QFont& f, const QList<double>& need, int keep) {
+        const double pad = 2 * padOf(f) + 2;
+        const double digit = widthOf(f, QStringLiteral("0")) * 1.02;
+        const QList<double> pieces = needs(f, piece);
         QList<double> out;
-        for (const double n : need)
-            out << std::min(n, most);
+        for (qsizetype c = 0; c < need.size(); ++c)
+            out << std::min(need[c],
+                            std::max(std::min(pieces[c], digit * 24 + pad), digit * keep + pad));
         return out;
     };
-    QList<double> needed = needs(font);
-    QList<double> kept = unbroken(font, needed);
-    double least = std::accumulate(kept.cbegin(), kept.cend(), 0.0);
-    // Too many columns for the page even so: the grid's font shrinks until
-    // they fit.
-    for (int tries = 0; least > pageWidth && tries < 8; ++tries) {
-        const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
-        font.setPointSizeF(size * pageWidth / least * 0.98);
-        needed = needs(font);
-        kept = unbroken(font, needed);
-        least = std::accumulate(kept.cbegin(), kept.cend(), 0.0);
+    auto sum = [](const QList<double>& widths) {
+        return std::accumulate(widths.cbegin(), widths.cend(), 0.0);
+    };
+    // A text rather wraps, down to lines of about four Chinese characters,
+    // than the grid's font shrinks; one long text thus takes the room the
+    // page has left instead of shrinking the whole grid.
+    const QFont pageFont = font;
+    int keep = 24;
+    for (const int k : {24, 16, 12, 8}) {
+        keep = k;
+        if (sum(unbroken(font, needs(font, widest), keep)) <= pageWidth)
+            break;
     }
+    // Too many columns for the page even so: the grid's font shrinks until
+    // they fit; below a legible size texts wrap into shorter lines first,
+    // down to about two Chinese characters.
+    QList<double> needed = needs(font, widest);
+    QList<double> kept = unbroken(font, needed, keep);
+    double least = sum(kept);
+    if (least > pageWidth) {
+        for (const int k : {8, 6, 4}) {
+            keep = k;
+            font = pageFont;
+            needed = needs(font, widest);
+            kept = unbroken(font, needed, keep);
+            least = sum(kept);
+            for (int tries = 0; least > pageWidth && tries < 8; ++tries) {
+                const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+                font.setPointSizeF(size * pageWidth / least * 0.98);
+                needed = needs(font, widest);
+                kept = unbroken(font, needed, keep);
+                least = sum(kept);
+            }
+            if (font.pointSizeF() >= LegiblePoints)
+                break;
+        }
+    }
+    if (keptDigits)
+        *keptDigits = keep;
     const double total = std::accumulate(needed.cbegin(), needed.cend(), 0.0);
     QList<double> widths;
     if (total <= pageWidth) {
@@ -414,6 +473,47 @@ QList<GridPrinter::Column> GridPrinter::fitColumns(QPainter& painter, int pageWi
     return cols;
 }
 
+void GridPrinter::readAllRows() const {
+    QAbstractItemModel* model = m_grid.model();
+    if (!model)
+        return;
+    // A paged list reads the rest in one statement, not page by page.
+    if (auto* paged = qobject_cast<PagedQueryModel*>(model))
+        paged->fetchAll();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+}
+
+void GridPrinter::orient(QPagedPaintDevice& device) const {
+    const QPageLayout portrait = device.pageLayout();
+    if (portrait.orientation() != QPageLayout::Portrait)
+        return;
+    readAllRows();
+    // The size the grid prints at across the page (a painter on the page
+    // starts with the application's font), and how much of a text that
+    // wraps stays on one line.
+    struct Fit {
+        double points = 0;
+        int kept = 0;
+    };
+    auto fitAcross = [this, &device] {
+        QFont font;
+        Fit fit;
+        fitColumns(&device, device.width(), font, &fit.kept);
+        fit.points = font.pointSizeF();
+        return fit;
+    };
+    const Fit across = fitAcross();
+    if (across.points <= 0 || (across.points >= LegiblePoints && across.kept >= 8))
+        return;
+    if (!device.setPageOrientation(QPageLayout::Landscape))
+        return;
+    const Fit turned = fitAcross();
+    if (turned.points < across.points ||
+        (turned.points == across.points && turned.kept <= across.kept))
+        device.setPageLayout(portrait);
+}
+
 int GridPrinter::print(QPagedPaintDevice& device) const {
     QPainter painter;
     if (!painter.begin(&device))
@@ -426,16 +526,10 @@ int GridPrinter::print(QPagedPaintDevice& device) const {
 
 int GridPrinter::paint(QPainter& painter, const QSize& page,
                        const std::function<bool()>& newPage) const {
-    if (QAbstractItemModel* model = m_grid.model()) {
-        // A paged list reads the rest in one statement, not page by page.
-        if (auto* paged = qobject_cast<PagedQueryModel*>(model))
-            paged->fetchAll();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-    }
+    readAllRows();
     const QFont pageFont = painter.font();
     QFont gridFont = pageFont;
-    const QList<Column> cols = fitColumns(painter, page.width(), gridFont);
+    const QList<Column> cols = fitColumns(painter.device(), page.width(), gridFont);
     const int pageWidth = page.width();
     const int pageHeight = page.height();
     painter.setFont(gridFont);
@@ -478,7 +572,7 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
     }
     const auto* footerGrid = qobject_cast<const FooterGrid*>(&m_grid);
     if (footerGrid && footerGrid->isFooterVisible() && !cols.isEmpty()) {
-        const Lines lines = linesOf(painter, boldFont, cols, footersOf(cols), room);
+        const Lines lines = linesOf(painter, gridFont, cols, footersOf(cols), room);
         if (top + lines.height > pageHeight) {
             if (!newPage())
                 return pages;
@@ -496,6 +590,7 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
 void GridPrinter::showPreview(const QString& docName, QWidget* parent) const {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(docName);
+    orient(printer);
     PagedOutput::preview(
         printer, [this](QPagedPaintDevice& device) { return print(device); }, parent);
 }
@@ -503,6 +598,7 @@ void GridPrinter::showPreview(const QString& docName, QWidget* parent) const {
 bool GridPrinter::printToDefault(const QString& docName) const {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(docName);
+    orient(printer);
     return PagedOutput::print(printer, [this](QPagedPaintDevice& device) { return print(device); });
 }
 
@@ -531,10 +627,15 @@ bool GridPrinter::printCaptioned(const QTableView& grid, const QString& caption)
 
 bool GridPrinter::pdfCaptioned(const QTableView& grid, const QString& caption,
                                const QString& path) {
-    QPdfWriter writer(path);
-    writer.setTitle(caption);
-    writer.setResolution(300);
     GridPrinter job(grid, {});
     job.setPageHeader(caption);
-    return job.print(writer) > 0;
+    return job.writePdf(path, caption);
+}
+
+bool GridPrinter::writePdf(const QString& path, const QString& title) const {
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setResolution(300);
+    orient(writer);
+    return print(writer) > 0;
 }

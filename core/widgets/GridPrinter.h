@@ -20,15 +20,21 @@ class QWidget;
 // each cell with its model's text, alignment and colour, and the footer row
 // of a FooterGrid after the last row. Any grid of the program can be handed in.
 // Each column is as wide as its widest printed text (caption, cells, footer)
-// when the page has room. Otherwise a column keeps short texts (dates,
-// amounts, numbers) on one line and a longer text wraps within its cell,
-// the row growing to hold it; only when even the short texts cannot fit does
-// the grid's font shrink. A page header or title wider than the page wraps
-// too, the header first coming down towards the grid's size. A value is cut
-// (with "…") only past what a page holds: a row taller than the page below
-// its headers, a header or title of more than three lines.
+// when the page has room. Otherwise a column keeps what cannot break (dates,
+// amounts, numbers, codes) on one line and a text that can wrap (Chinese,
+// words) wraps within its cell, the row growing to hold it, down to lines of
+// about four characters before the grid's font shrinks; below
+// `LegiblePoints` shorter lines come first. A grid that would so come out
+// smaller than `LegiblePoints`, or its texts in lines shorter than four
+// characters, across a portrait page is printed on landscape pages. A page header or title wider
+// than the page wraps too, the header first coming down towards the grid's size. A value is cut
+// (with "…") only past what a page holds: a row taller than the page below its headers, a header or
+// title of more than three lines.
 class GridPrinter {
 public:
+    // The least size of the grid's text that reads well on paper.
+    static constexpr double LegiblePoints = 7.0;
+
     GridPrinter(const QTableView& grid, QStringList titleLines);
 
     // A caption printed centred at the top of every page.
@@ -38,12 +44,19 @@ public:
 
     // The pages in the print preview (through the modal runner), and straight
     // to the default printer as the document `docName` (without a printer:
-    // into a PDF file the user names; false when nothing printed).
+    // into a PDF file the user names; false when nothing printed). Both start
+    // on the pages `orient` chooses; the preview then keeps what the clerk
+    // turns the pages to.
     void showPreview(const QString& docName, QWidget* parent = nullptr) const;
     bool printToDefault(const QString& docName) const;
+    // The printed pages into a PDF file titled `title`; false when nothing was written.
+    bool writePdf(const QString& path, const QString& title) const;
 
-    // Renders on the device's pages; answers the number of pages, 0 when the
-    // device could not be painted on.
+    // Turns a portrait page to landscape when the grid prints smaller than
+    // `LegiblePoints` across it and larger across the landscape page.
+    void orient(QPagedPaintDevice& device) const;
+    // Renders on the device's pages as they are laid out; answers the number
+    // of pages, 0 when the device could not be painted on.
     int print(QPagedPaintDevice& device) const;
     // The same pages on any painter: `page` is the printable size, `newPage`
     // moves to a fresh page (false stops). Answers the number of pages.
@@ -81,9 +94,14 @@ private:
         bool cut = false; // a cell ends in "…"
     };
     QList<Column> columns() const;
-    // The printed columns' widths on a page `pageWidth` wide, and the grid's
-    // font (made smaller when the columns need it).
-    QList<Column> fitColumns(QPainter& painter, int pageWidth, QFont& font) const;
+    // Every row of the grid's model, a lazy one's too.
+    void readAllRows() const;
+    // The printed columns' widths on a page `pageWidth` wide on `device`, and
+    // the grid's font (made smaller when the columns need it); `keptDigits`:
+    // how many digits' width of a text that wraps stays on one line (a
+    // Chinese character takes about two).
+    QList<Column> fitColumns(QPaintDevice* device, int pageWidth, QFont& font,
+                             int* keptDigits = nullptr) const;
     // `room`: the height a row may take at most.
     static Lines linesOf(const QPainter& painter, const QFont& font, const QList<Column>& columns,
                          const QStringList& texts, int room);
