@@ -505,6 +505,47 @@ private slots:
             QVERIFY2(shown.contains(value), qPrintable(value));
     }
 
+    // A row that does not fit below the first page's titles, but fits on a
+    // page of its own, starts the next page whole instead of running past
+    // the first page's bottom.
+    void aRowPastTheTitlesStartsTheNextPage() {
+        ListModel model;
+        model.captions = {S("名称"), S("金额")};
+        const QString name = QString(1500, QChar(0x4E2D));
+        model.rows = {{{name, name}, {S("12.50"), S("12.50")}}};
+        QTableView grid;
+        grid.setModel(&model);
+        QStringList titles;
+        for (int i = 0; i < 20; ++i)
+            titles << S("标题%1").arg(i);
+        GridPrinter printer(grid, titles);
+        RecordingDevice device;
+        QPainter painter(&device);
+        const int pages = printer.paint(painter, QSize(800, 600), [&device] {
+            ++device.engine.page;
+            return true;
+        });
+        painter.end();
+        const QList<RecordingEngine::Text> drawn = drawnStrings(device.engine.texts);
+        QString rowText;
+        for (const RecordingEngine::Text& text : drawn) {
+            QVERIFY2(text.at.y() <= 600, qPrintable(text.text + S(" at %1").arg(text.at.y())));
+            if (text.text.startsWith(S("标题")))
+                QCOMPARE(text.page, 0);
+            if (text.text == S("12.50") || text.text.startsWith(QChar(0x4E2D))) {
+                QCOMPARE(text.page, 1);
+                if (text.text != S("12.50"))
+                    rowText += text.text;
+            }
+        }
+        // Whole, on the second page under its own column headers.
+        QCOMPARE(rowText, name);
+        QCOMPARE(pages, 2);
+        QVERIFY(std::any_of(drawn.cbegin(), drawn.cend(), [](const RecordingEngine::Text& t) {
+            return t.page == 1 && t.text == S("名称");
+        }));
+    }
+
     // Every page carries the caption centred at its top; the footer row
     // follows the last row; the rows go over several pages.
     void printedPagesCarryCaptionAndFooter() {
