@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using TestRows::S;
@@ -195,6 +197,40 @@ private slots:
         QCOMPARE(watch.footerAtPaint, QString());
         QCOMPARE(window->grid->footerText(1), S("记录为: 1"));
         QCOMPARE(window->grid->footerText(15), S("￥10.00"));
+    }
+
+    // An export and a print taken at once after the window opened, before
+    // the grid was painted, end with the footers of the whole list, not the
+    // empty strip that waits for them.
+    void exportAndPrintAtOnceCarryTheFooters() {
+        QVERIFY(StoreFixture::addProduct(f.dm, 7, S("1")));
+        QVERIFY(StoreFixture::addStockLine(f.dm, 7, 10));
+        TFrm_Product* window = openWindow();
+        QVERIFY(window);
+        QVERIFY(window->grid->footersPending());
+        const QJsonArray rows = f.exportAndReadBack(window->actExport);
+        QCOMPARE(rows.size(), 3);
+        QStringList captions;
+        for (const QJsonValue& caption : rows[0].toArray())
+            captions << caption.toString();
+        const QJsonArray footer = rows[2].toArray();
+        QCOMPARE(footer[0].toString(), S("记录为: 1"));
+        QCOMPARE(footer[captions.indexOf(S("当前数量"))].toDouble(), 10.0);
+
+        QVERIFY(window->grid->reopen());
+        QVERIFY(window->grid->footersPending());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(S("products.pdf"));
+        f.dialogs.append(MasterdataFixture::chooseFile(pdf));
+        window->actPrint->trigger();
+        QProcess text;
+        text.start(S("pdftotext"), {pdf, S("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput())
+                                    .normalized(QString::NormalizationForm_KC)
+                                    .remove(QLatin1Char(' '));
+        QVERIFY2(printed.contains(S("记录为:1")), qPrintable(printed));
+        QVERIFY2(printed.contains(S("¥10.00")), qPrintable(printed));
     }
 
     void gridShowsStockWithoutReversedLines() {
