@@ -21,12 +21,15 @@
 #include "stock/ComeInBackRules.h"
 #include "support/DialogScript.h"
 #include "support/FirstPaint.h"
+#include "support/PreviewPdf.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
+#include "support/XlsFixture.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -242,6 +245,53 @@ private slots:
         QCOMPARE(watch.order,
                  (QStringList{FirstPaintWatch::RowsPainted, FirstPaintWatch::FootersFilled}));
         QCOMPARE(window.grid()->footerText(0), count);
+    }
+
+    // An export, a print and a preview taken at once after the report ran,
+    // before its grid was painted, end with the footers of the whole list.
+    void exportAndPrintAtOnceCarryTheFooters() {
+        documents();
+        TfrmCollection window;
+        window.FormCreate();
+        window.SetMode(2);
+        CollectionState state;
+        state.from = March1;
+        state.to = March31;
+        window.setState(state);
+        window.fromPicker()->setDate(March1);
+        window.toPicker()->setDate(March31);
+        window.RunReport();
+        QVERIFY(window.grid()->footersWaiting());
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(S("sales.xlsx"));
+        QString offered;
+        ModalRunner::setInterceptor(chooseFileAs(xlsx, &offered));
+        window.tbSaveToXlsClick();
+        ModalRunner::setInterceptor({});
+        // The read was taken for the sheet, not left for the screen.
+        QVERIFY(!window.grid()->footersWaiting());
+        const QJsonArray rows = ReadWorkbookRows(xlsx);
+        QCOMPARE(rows.size(), 6);
+        const QJsonArray footer = rows.last().toArray();
+        QCOMPARE(footer[0].toString(), S("记录为: 4"));
+        QCOMPARE(footer[columnOf(window, S("销售收入"))].toDouble(), 102.0);
+
+        for (const bool preview : {false, true}) {
+            window.RunReport();
+            QVERIFY(window.grid()->footersWaiting());
+            const QString pdf = dir.filePath(preview ? S("preview.pdf") : S("print.pdf"));
+            PreviewPdf::Capture capture;
+            ModalRunner::setInterceptor(PreviewPdf::printInto(pdf, capture));
+            if (preview)
+                window.tbRptMoneyClick();
+            else
+                window.tbPrintClick();
+            ModalRunner::setInterceptor({});
+            QVERIFY(!window.grid()->footersWaiting());
+            const QString printed = PreviewPdf::text(pdf);
+            QVERIFY2(printed.contains(S("记录为:4")), qPrintable(printed));
+            QVERIFY2(printed.contains(S("¥102.00")), qPrintable(printed));
+        }
     }
 
     void everyModeShowsItsColumnsRowsAndFooters_data() {
