@@ -505,6 +505,38 @@ private slots:
             QVERIFY2(shown.contains(value), qPrintable(value));
     }
 
+    // On a page too narrow for the grid at the page's font, one long name
+    // wraps within its column: the grid prints at the size it has without it.
+    void aLongNameOnAFullPageLeavesTheSize() {
+        auto printedSize = [](const QString& name) {
+            ListModel model;
+            model.captions = {S("名称")};
+            for (int c = 0; c < 16; ++c)
+                model.captions << S("金额%1").arg(c);
+            for (const QString& first : {S("螺丝钉"), name}) {
+                QList<ListModel::Cell> cells{{first, first}};
+                for (int c = 0; c < 16; ++c)
+                    cells.append({S("12345.67"), S("12345.67")});
+                model.rows.append(cells);
+            }
+            QTableView grid;
+            grid.setModel(&model);
+            GridPrinter printer(grid, {});
+            RecordingDevice device;
+            QPainter painter(&device);
+            printer.paint(painter, QSize(800, 600), [] { return true; });
+            painter.end();
+            double size = 0;
+            for (const RecordingEngine::Text& text : device.engine.texts)
+                if (text.text == S("12345.67"))
+                    size = text.size;
+            return size;
+        };
+        const double plain = printedSize(S("螺母"));
+        QVERIFY(plain > 0);
+        QCOMPARE(printedSize(S("特种不锈钢内六角圆柱头螺钉带弹簧垫圈与平垫圈组合件")), plain);
+    }
+
     // A row that does not fit below the first page's titles, but fits on a
     // page of its own, starts the next page whole instead of running past
     // the first page's bottom.
