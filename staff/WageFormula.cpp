@@ -1,5 +1,8 @@
 #include "staff/WageFormula.h"
 
+#include "staff/WageScan.h"
+#include "staff/WageTypes.h"
+
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
@@ -11,7 +14,7 @@
 
 namespace WageFormula {
 
-namespace {
+namespace Scan {
 
 // The words a statement may use besides item names. The whitelist is the
 // whole grammar: SET first, then item names, literals, operators, these
@@ -314,12 +317,50 @@ bool isControl(QChar c) {
     return (c.unicode() < 0x20 && !isBlank(c)) || c.unicode() == 0x7f;
 }
 
+const QSet<QString>& operators() {
+    static const QSet<QString> known = {
+        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),  QStringLiteral("/"),
+        QStringLiteral("%"), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+        QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="),
+        QStringLiteral("||")};
+    return known;
+}
+
+bool isOperatorChar(QChar c) {
+    return QStringLiteral("+-*/<>=~!@#%^&|`?").contains(c);
+}
+
+qsizetype operatorEnd(const QString& text, qsizetype i) {
+    qsizetype end = i;
+    while (end < text.size() && isOperatorChar(text.at(end)))
+        ++end;
+    // A comment start ends the operator before it.
+    for (qsizetype k = i + 1; k + 1 < end; ++k) {
+        const QStringView pair = QStringView(text).mid(k, 2);
+        if (pair == u"--" || pair == u"/*") {
+            end = k;
+            break;
+        }
+    }
+    if (end - i > 1 && (text.at(end - 1) == u'+' || text.at(end - 1) == u'-')) {
+        bool unusual = false;
+        for (qsizetype k = i; k < end - 1; ++k)
+            unusual = unusual || QStringLiteral("~!@#^&|`?%").contains(text.at(k));
+        if (!unusual)
+            while (end - i > 1 && (text.at(end - 1) == u'+' || text.at(end - 1) == u'-'))
+                --end;
+    }
+    return end;
+}
+
 const QString& blank() {
     static const QString text = QStringLiteral(" ");
     return text;
 }
 
-} // namespace
+} // namespace Scan
+
+using namespace Scan;
 
 int commentStart(const QString& line, bool& inString) {
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -444,10 +485,9 @@ enum class Token {
     Comma,
 };
 
-// The text inside the quote that opens at `open`, up to its closing twin
-// (a doubled quote stands for one); the index of the closing quote, or the
-// text's size when it never closes.
-qsizetype readQuoted(const QString& text, qsizetype open, QString* inside) {
+} // namespace
+
+qsizetype Scan::readQuoted(const QString& text, qsizetype open, QString* inside) {
     const QChar quote = text.at(open);
     qsizetype j = open + 1;
     while (j < text.size()) {
@@ -464,16 +504,17 @@ qsizetype readQuoted(const QString& text, qsizetype open, QString* inside) {
     return j;
 }
 
-} // namespace
-
 bool statementAllowed(const QString& statement, const QStringList& itemNames, QString* why) {
-    auto refuse = [why](const QString& piece) {
+    auto say = [why](const QString& message) {
         if (why)
-            *why = piece;
+            *why = message;
         return false;
     };
+    auto refuse = [&say](const QString& piece) {
+        return say(QStringLiteral("工资算法不能使用“%1”").arg(piece));
+    };
     if (statement.size() > TextLimit)
-        return refuse(QStringLiteral("> %1").arg(TextLimit));
+        return say(QStringLiteral("语句超过%1个字符").arg(TextLimit));
     if (!statement.startsWith(StatementPrefix))
         return refuse(statement.left(StatementPrefix.size()));
 
@@ -488,12 +529,26 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
             return refuse(QString(c));
     Token last = Token::Start;
     QString lastWord; // the clause word when `last` is Clause
+    // SQLite reads "a IS b" as a comparison PostgreSQL does not know: IS
+    // may only test for NULL. 1 after IS, 2 after IS NOT.
+    int testingNull = 0;
+    const QString isNull = QStringLiteral("IS 后只能是 NULL 或 NOT NULL");
     qsizetype i = 0;
     while (i < size) {
         const QChar c = text.at(i);
         if (isBlank(c)) {
             ++i;
             continue;
+        }
+        if (testingNull != 0) {
+            const QString upper =
+                wordStartAt(text, i) ? asciiUpper(text.mid(i, wordEnd(text, i) - i)) : QString();
+            if (upper == QStringLiteral("NOT") && testingNull == 1)
+                testingNull = 2;
+            else if (upper == QStringLiteral("NULL"))
+                testingNull = 0;
+            else
+                return say(isNull);
         }
         // A call needs its "(" next and AS its type: nothing else in between.
         if (last == Token::Function && c != u'(')
@@ -543,7 +598,7 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
                 }
             }
             if (!items.contains(asciiLower(name)))
-                return refuse(text.mid(i, j + 1 - i));
+                return say(QStringLiteral("“%1”不是工资项").arg(name));
             i = j + 1;
             last = Token::Name;
         } else if (isAsciiDigit(c) || (c == u'.' && i + 1 < size && isAsciiDigit(text.at(i + 1)))) {
@@ -576,10 +631,14 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
             } else if (clauseWords().contains(upper)) {
                 last = Token::Clause;
                 lastWord = upper;
+                if (upper == QStringLiteral("IS"))
+                    testingNull = 1;
             } else if (items.contains(asciiLower(word)) && !reservedWords().contains(upper)) {
                 last = Token::Name;
-            } else {
+            } else if (reservedWords().contains(upper)) {
                 return refuse(word);
+            } else {
+                return say(QStringLiteral("“%1”不是工资项").arg(word));
             }
             i = j;
         } else if (c == u'(') {
@@ -599,16 +658,24 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
         } else if (c == u',') {
             ++i;
             last = Token::Comma;
-        } else if (QStringLiteral("+-*/%=<>!|").contains(c)) {
+        } else if (isOperatorChar(c)) {
             const QStringView pair = QStringView(text).mid(i, 2);
             if (pair == u"--" || pair == u"/*" || pair == u"*/")
                 return refuse(pair.toString());
-            ++i;
+            // An operator the type reading does not know (the bitwise ones,
+            // "==" that PostgreSQL lacks) would leave what follows unread.
+            const qsizetype j = operatorEnd(text, i);
+            const QString op = text.mid(i, j - i);
+            if (!operators().contains(op))
+                return say(QStringLiteral("工资算法不能使用运算符“%1”").arg(op));
+            i = j;
             last = Token::Operator;
         } else {
             return refuse(text.mid(i, widthAt(text, i)));
         }
     }
+    if (testingNull != 0)
+        return say(isNull);
     if (last == Token::Start || last == Token::Function || last == Token::As)
         return refuse(text.right(10).trimmed());
     return true;
@@ -663,357 +730,6 @@ QStringList assignedItems(const QString& statement, const QStringList& itemNames
     return assigned;
 }
 
-namespace {
-
-// What an expression of a statement yields, as far as the items tell.
-// Unknown is a string literal or NULL, which either backend reads as what its
-// neighbour needs.
-enum class Type { Number, Text, Unknown, Truth };
-
-struct TypedToken {
-    enum Kind { Word, Name, NumberLiteral, StringLiteral, Operator, Open, Close, Comma, End };
-    Kind kind = End;
-    QString text;              // a word in upper case, an operator as written
-    Type type = Type::Unknown; // of a name
-};
-
-// The statement behind the prefix as tokens; a piece that is none of them
-// becomes an operator no rule knows, so that the reading below gives up.
-QList<TypedToken> typedTokens(const QString& statement, const QSet<QString>& texts) {
-    const auto nameType = [&texts](const QString& name) {
-        return texts.contains(asciiLower(name)) ? Type::Text : Type::Number;
-    };
-    QList<TypedToken> tokens;
-    const QString text = statement.mid(StatementPrefix.size());
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const QChar c = text.at(i);
-        if (isBlank(c)) {
-            ++i;
-        } else if (c == u'\'' || c == u'"') {
-            QString inside;
-            const qsizetype j = readQuoted(text, i, &inside);
-            if (c == u'"')
-                tokens.append({TypedToken::Name, inside, nameType(inside)});
-            else
-                tokens.append({TypedToken::StringLiteral, inside});
-            i = j + 1;
-        } else if (isAsciiDigit(c) || c == u'.') {
-            qsizetype j = i;
-            while (j < size && (isAsciiDigit(text.at(j)) || text.at(j) == u'.'))
-                ++j;
-            tokens.append({TypedToken::NumberLiteral, text.mid(i, j - i)});
-            i = j;
-        } else if (wordStartAt(text, i)) {
-            const qsizetype j = wordEnd(text, i);
-            const QString word = text.mid(i, j - i);
-            const QString upper = asciiUpper(word);
-            if (clauseWords().contains(upper) || functionWords().contains(upper) ||
-                typeWords().contains(upper) || upper == QStringLiteral("AS"))
-                tokens.append({TypedToken::Word, upper});
-            else
-                tokens.append({TypedToken::Name, word, nameType(word)});
-            i = j;
-        } else if (c == u'(' || c == u')' || c == u',') {
-            tokens.append({c == u'('   ? TypedToken::Open
-                           : c == u')' ? TypedToken::Close
-                                       : TypedToken::Comma,
-                           QString(c)});
-            ++i;
-        } else {
-            static const QStringList pairs = {QStringLiteral("<="), QStringLiteral(">="),
-                                              QStringLiteral("<>"), QStringLiteral("!="),
-                                              QStringLiteral("=="), QStringLiteral("||")};
-            const QString pair = text.mid(i, 2);
-            const qsizetype width = pairs.contains(pair) ? 2 : widthAt(text, i);
-            tokens.append({TypedToken::Operator, text.mid(i, width)});
-            i += width;
-        }
-    }
-    return tokens;
-}
-
-// Reads a statement's SET list and WHERE part as expressions with the
-// precedence both backends share, and notes where a text item meets a
-// number: in arithmetic, as the argument of ABS or ROUND, cast to a numeric
-// type, compared with a number, beside a number in COALESCE or CASE, or
-// assigned to a money or number item. PostgreSQL refuses such a statement
-// (or, for a cast, the run when a text is no number) and SQLite reads the
-// text as a number, so the statement is failed here on both.
-class TypeReader {
-public:
-    explicit TypeReader(const QList<TypedToken>& tokens) : m_tokens(tokens) {}
-
-    // Whether a text item meets a number; `read` tells whether the whole
-    // statement could be read.
-    bool textMeetsNumber(bool* read) {
-        statement();
-        *read = !m_broken;
-        return m_found;
-    }
-
-private:
-    const TypedToken& peek() const {
-        static const TypedToken end;
-        return m_at < m_tokens.size() ? m_tokens.at(m_at) : end;
-    }
-    bool take(TypedToken::Kind kind, const QString& text = QString()) {
-        if (m_broken || peek().kind != kind || (!text.isEmpty() && peek().text != text))
-            return false;
-        ++m_at;
-        return true;
-    }
-    bool word(const char* text) { return take(TypedToken::Word, QString::fromLatin1(text)); }
-    void expect(bool taken) {
-        if (!taken)
-            m_broken = true;
-    }
-    void asNumber(Type type) {
-        if (type == Type::Text)
-            m_found = true;
-    }
-    // Two values that must be of one type.
-    Type together(Type a, Type b) {
-        if ((a == Type::Text && b == Type::Number) || (a == Type::Number && b == Type::Text))
-            m_found = true;
-        return a == Type::Unknown ? b : a;
-    }
-
-    void statement() {
-        expect(word("SET"));
-        do {
-            const TypedToken target = peek();
-            expect(take(TypedToken::Name));
-            expect(take(TypedToken::Operator, QStringLiteral("=")));
-            const Type value = expression();
-            if (!m_broken && target.type == Type::Number)
-                asNumber(value);
-        } while (take(TypedToken::Comma));
-        if (word("WHERE"))
-            expression();
-        expect(peek().kind == TypedToken::End);
-    }
-    Type expression() {
-        Type type = conjunction();
-        while (word("OR")) {
-            conjunction();
-            type = Type::Truth;
-        }
-        return type;
-    }
-    Type conjunction() {
-        Type type = negation();
-        while (word("AND")) {
-            negation();
-            type = Type::Truth;
-        }
-        return type;
-    }
-    Type negation() {
-        if (!word("NOT"))
-            return predicate();
-        negation();
-        return Type::Truth;
-    }
-    Type predicate() {
-        static const QStringList comparisons = {
-            QStringLiteral("="), QStringLiteral("=="), QStringLiteral("<>"), QStringLiteral("!="),
-            QStringLiteral("<"), QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
-        Type left = sum();
-        while (!m_broken) {
-            if (peek().kind == TypedToken::Operator && comparisons.contains(peek().text)) {
-                ++m_at;
-                together(left, sum());
-            } else if (word("IS")) {
-                word("NOT");
-                expect(word("NULL"));
-            } else {
-                const bool negated = word("NOT");
-                if (word("IN")) {
-                    expect(take(TypedToken::Open));
-                    do
-                        together(left, expression());
-                    while (take(TypedToken::Comma));
-                    expect(take(TypedToken::Close));
-                } else if (word("BETWEEN")) {
-                    together(left, sum());
-                    expect(word("AND"));
-                    together(left, sum());
-                } else if (word("LIKE")) {
-                    sum();
-                } else {
-                    expect(!negated);
-                    return left;
-                }
-            }
-            left = Type::Truth;
-        }
-        return left;
-    }
-    // "||" is read at the level of "+" and "-": the backends place it
-    // differently, and a text beside arithmetic is refused either way.
-    Type sum() {
-        Type left = product();
-        while (!m_broken) {
-            if (take(TypedToken::Operator, QStringLiteral("+")) ||
-                take(TypedToken::Operator, QStringLiteral("-"))) {
-                asNumber(left);
-                asNumber(product());
-                left = Type::Number;
-            } else if (take(TypedToken::Operator, QStringLiteral("||"))) {
-                product();
-                left = Type::Text;
-            } else {
-                break;
-            }
-        }
-        return left;
-    }
-    Type product() {
-        Type left = sign();
-        while (take(TypedToken::Operator, QStringLiteral("*")) ||
-               take(TypedToken::Operator, QStringLiteral("/")) ||
-               take(TypedToken::Operator, QStringLiteral("%"))) {
-            asNumber(left);
-            asNumber(sign());
-            left = Type::Number;
-        }
-        return left;
-    }
-    Type sign() {
-        if (!take(TypedToken::Operator, QStringLiteral("-")) &&
-            !take(TypedToken::Operator, QStringLiteral("+")))
-            return primary();
-        asNumber(sign());
-        return Type::Number;
-    }
-    Type primary() {
-        const TypedToken token = peek();
-        if (m_broken)
-            return Type::Unknown;
-        ++m_at;
-        switch (token.kind) {
-        case TypedToken::NumberLiteral:
-            return Type::Number;
-        case TypedToken::StringLiteral:
-            return Type::Unknown;
-        case TypedToken::Name:
-            return token.type;
-        case TypedToken::Open: {
-            const Type type = expression();
-            expect(take(TypedToken::Close));
-            return type;
-        }
-        case TypedToken::Word:
-            break;
-        default:
-            m_broken = true;
-            return Type::Unknown;
-        }
-        if (token.text == QStringLiteral("NULL"))
-            return Type::Unknown;
-        if (token.text == QStringLiteral("CASE"))
-            return caseExpression();
-        expect(take(TypedToken::Open));
-        Type type = Type::Unknown;
-        if (token.text == QStringLiteral("ABS") || token.text == QStringLiteral("ROUND")) {
-            do
-                asNumber(expression());
-            while (take(TypedToken::Comma));
-            type = Type::Number;
-        } else if (token.text == QStringLiteral("COALESCE")) {
-            do
-                type = together(type, expression());
-            while (take(TypedToken::Comma));
-        } else if (token.text == QStringLiteral("CAST")) {
-            const Type value = expression();
-            expect(word("AS"));
-            static const QStringList numeric = {QStringLiteral("INTEGER"), QStringLiteral("INT"),
-                                                QStringLiteral("NUMERIC"),
-                                                QStringLiteral("DECIMAL")};
-            const QString target = peek().text;
-            expect(take(TypedToken::Word) && typeWords().contains(target));
-            if (take(TypedToken::Open)) { // a size
-                do
-                    expect(take(TypedToken::NumberLiteral));
-                while (take(TypedToken::Comma));
-                expect(take(TypedToken::Close));
-            }
-            if (numeric.contains(target)) {
-                asNumber(value);
-                type = Type::Number;
-            } else {
-                type = Type::Text;
-            }
-        } else {
-            m_broken = true;
-        }
-        expect(take(TypedToken::Close));
-        return type;
-    }
-    Type caseExpression() {
-        const bool simple =
-            !(peek().kind == TypedToken::Word && peek().text == QStringLiteral("WHEN"));
-        const Type operand = simple ? expression() : Type::Unknown;
-        Type result = Type::Unknown;
-        bool branch = false;
-        while (word("WHEN")) {
-            branch = true;
-            const Type condition = expression();
-            if (simple)
-                together(operand, condition);
-            expect(word("THEN"));
-            result = together(result, expression());
-        }
-        expect(branch);
-        if (word("ELSE"))
-            result = together(result, expression());
-        expect(word("END"));
-        return result;
-    }
-
-    const QList<TypedToken>& m_tokens;
-    qsizetype m_at = 0;
-    bool m_broken = false;
-    bool m_found = false;
-};
-
-} // namespace
-
-bool textAsNumber(const QString& statement, const QStringList& textItems) {
-    QSet<QString> texts;
-    for (const QString& name : textItems)
-        texts.insert(asciiLower(name));
-    const QList<TypedToken> tokens = typedTokens(statement, texts);
-    bool read = false;
-    if (TypeReader(tokens).textMeetsNumber(&read))
-        return true;
-    if (read)
-        return false;
-    // A statement that does not read whole is the database's to refuse; a
-    // text item standing next to arithmetic (brackets aside) still counts.
-    const auto arithmetic = [](const TypedToken& token) {
-        return token.kind == TypedToken::Operator && QStringLiteral("+-*/%").contains(token.text) &&
-               token.text.size() == 1;
-    };
-    const auto neighbour = [&tokens](qsizetype from, int step) -> const TypedToken* {
-        for (qsizetype k = from + step; k >= 0 && k < tokens.size(); k += step)
-            if (tokens.at(k).kind != TypedToken::Open && tokens.at(k).kind != TypedToken::Close)
-                return &tokens.at(k);
-        return nullptr;
-    };
-    for (qsizetype k = 0; k < tokens.size(); ++k) {
-        if (tokens.at(k).kind != TypedToken::Name || tokens.at(k).type != Type::Text)
-            continue;
-        const TypedToken* before = neighbour(k, -1);
-        const TypedToken* after = neighbour(k, 1);
-        if ((before && arithmetic(*before)) || (after && arithmetic(*after)))
-            return true;
-    }
-    return false;
-}
-
 QString columnType(ItemType type, const DbConnection& connection) {
     switch (type) {
     case ItemType::Money:
@@ -1035,18 +751,6 @@ QStringList itemNames(TdmPublic& dm) {
     QStringList names;
     if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT fldName FROM TabSalDefine ORDER BY ID"),
                               {}, 1))
-        return names;
-    for (; !query.eof(); query.next())
-        names << query.text(0);
-    return names;
-}
-
-QStringList textItemNames(TdmPublic& dm) {
-    DataQuery query(dm.acnDB);
-    QStringList names;
-    if (!TdmPublic::ExecQuery(
-            query, QStringLiteral("SELECT fldName FROM TabSalDefine WHERE fldType = ? ORDER BY ID"),
-            {int(ItemType::Text)}, 1))
         return names;
     for (; !query.eof(); query.next())
         names << query.text(0);
@@ -1111,7 +815,8 @@ CheckResult check(TdmPublic& dm, const QString& text) {
         const Statement& statement = parts.statements.at(i);
         result.statements << statement.text;
         result.refusedByTrial << false;
-        if (statementAllowed(statement.text, items)) {
+        result.reasons << QString();
+        if (statementAllowed(statement.text, items, &result.reasons[i])) {
             toTry << statement.text;
             tried << i;
         } else {
@@ -1121,11 +826,12 @@ CheckResult check(TdmPublic& dm, const QString& text) {
         }
     }
     const QList<bool> taken = trialRun(dm, toTry);
-    const QStringList texts = textItemNames(dm);
+    const ItemTypes types = itemTypes(dm);
     for (int k = 0; k < tried.size(); ++k) {
-        if (taken.at(k) && !textAsNumber(toTry.at(k), texts))
-            continue;
         const int i = tried.at(k);
+        result.reasons[i] = readTypes(toTry.at(k), types).fault;
+        if (taken.at(k) && result.reasons.at(i).isEmpty())
+            continue;
         result.refusedByTrial[i] = true;
         for (int line : parts.statements.at(i).lines)
             result.errorLines.insert(line);

@@ -58,23 +58,16 @@ QString decodeQuotes(QString text);
 bool validItemName(const QString& name);
 
 // Whether a stored statement is one update of the sheet that names only the
-// given items: "SET" first, then only items, literals, operators, a few
-// clause words, and a "(" only to group or behind COALESCE, ROUND, ABS and
-// CAST (an item name before a "(" would call the server function of that
-// name). `why` gets the offending piece when it is not.
+// given items: "SET" first, then only items, literals, the operators both
+// backends read alike (no bitwise ones, no "=="), IS only before [NOT] NULL,
+// a few clause words, and a "(" only to group or behind COALESCE, ROUND, ABS
+// and CAST (an item name before a "(" would call the server function of that
+// name). `why` gets a message naming the offending piece when it is not.
 bool statementAllowed(const QString& statement, const QStringList& itemNames,
                       QString* why = nullptr);
 
 // The items a statement's SET list assigns, in the item list's spelling.
 QStringList assignedItems(const QString& statement, const QStringList& itemNames);
-
-// Whether a statement uses a text item as a number: in arithmetic (+ - * /
-// %), in ABS or ROUND, cast to a numeric type, compared with a number, beside
-// a number in COALESCE or CASE, or assigned to a money or number item.
-// PostgreSQL refuses such a statement (a cast, the whole run when a text is
-// no number) and SQLite reads the text as a number, so both treat it as a
-// statement that failed, decided here before it reaches the database.
-bool textAsNumber(const QString& statement, const QStringList& textItems);
 
 // The column type of an item on the connection's backend, with " NULL".
 QString columnType(ItemType type, const DbConnection& connection);
@@ -85,8 +78,6 @@ QString quotedColumn(const DbConnection& connection, const QString& name);
 
 // The item names in key order, or nothing when the read failed.
 QStringList itemNames(TdmPublic& dm);
-// The names of the text items.
-QStringList textItemNames(TdmPublic& dm);
 
 // Drops and creates TabSalaryEx with one column per wage item. Joins the
 // caller's transaction when there is one.
@@ -97,13 +88,17 @@ struct CheckResult {
     QSet<int> errorLines;       // lines to show red
     QStringList statements;     // the statements to store, in order
     QList<bool> refusedByTrial; // per statement: the database refused it
+    // Per statement: why the check or the type reading refused it, naming
+    // the piece or the item; empty when it passed or the database refused it.
+    QStringList reasons;
 };
 
 // The whole check of an editor text: split, every statement's words against
 // the items, its length, then each statement unchanged against an empty
-// stand-in of the sheet in a transaction that is always rolled back. A
-// statement the database refuses turns its lines red but does not fail the
-// check; a forbidden or unterminated one does, and is never run.
+// stand-in of the sheet in a transaction that is always rolled back, and its
+// types (`readTypes`). A statement the database refuses, or the backends
+// would treat differently, turns its lines red but does not fail the check;
+// a forbidden or unterminated one does, and is never run.
 CheckResult check(TdmPublic& dm, const QString& text);
 
 // Runs the statements against an empty temporary TabSalary with TabSalaryEx's

@@ -4,6 +4,8 @@
 #include "core/platform/PublicDBUnit.h"
 #include "staff/WageFormula.h"
 #include "staff/WageRange.h"
+#include "staff/WageScan.h"
+#include "staff/WageTypes.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -165,6 +167,47 @@ bool refusedValue(const QString& error) {
     return code.match(error).hasMatch();
 }
 
+// The rows a statement's condition picks, read before it runs (an update's
+// condition sees the rows as they were); nothing when it cannot be read.
+std::optional<QList<qint64>> pickedRows(TdmPublic& dm, const QString& statement,
+                                        qsizetype conditionAt) {
+    const QString condition =
+        conditionAt < 0 ? QString() : S(" WHERE ") + statement.mid(conditionAt);
+    SavepointScope scope(dm.acnDB);
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, S("SELECT SalaryID FROM TabSalary") + condition, {}, 1))
+        return std::nullopt;
+    QList<qint64> rows;
+    for (; !query.eof(); query.next())
+        rows << query.int64(0);
+    return rows;
+}
+
+// A number put into a text item reaches it as each backend writes numbers
+// (SQLite "1.5", "150.0"; PostgreSQL "1.50", "150.0000"): the picked rows'
+// cells are written again in one form.
+bool writeNumbersAsText(TdmPublic& dm, const QStringList& items, const QList<qint64>& rows) {
+    for (const QString& item : items) {
+        const QString field = WageSheet::column(dm.acnDB, item);
+        for (qint64 row : rows) {
+            DataQuery query(dm.acnDB);
+            if (!TdmPublic::ExecQuery(
+                    query, S("SELECT ") + field + S(" FROM TabSalary WHERE SalaryID = ?"), {row},
+                    1))
+                return false;
+            if (query.eof() || query.value(0).isNull())
+                continue;
+            const QString stored = query.text(0);
+            const QString written = WageFormula::numberText(stored);
+            if (written != stored &&
+                !dm.ExecSql(S("UPDATE TabSalary SET ") + field + S(" = ? WHERE SalaryID = ?"),
+                            {written, row}))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Runs the algorithm's statements on the sheet, which holds the object's rows
 // only. A statement refused before it runs or by the database is undone
 // alone and told in `failed`; one whose result is no figure stops the run,
@@ -175,29 +218,42 @@ bool runAlgorithm(TdmPublic& dm, const QStringList& statements, const QList<Wage
                   const std::function<bool(const QString&)>& allowed,
                   const WageSheet::Progress& progress, WageSheet::RunResult& result) {
     QStringList names;
-    QStringList texts;
+    WageFormula::ItemTypes types;
     QList<WageSheet::Item> numeric;
     for (const WageSheet::Item& item : list) {
         names << item.name;
+        types.insert(WageFormula::Scan::asciiLower(item.name),
+                     WageFormula::ItemType(qBound(0, item.type, 2)));
         if (item.type == 0 || item.type == 1)
             numeric << item;
-        else
-            texts << item.name;
     }
     std::optional<Figures> before = readFigures(dm, numeric);
     if (!before)
         return false;
     for (const QString& statement : statements) {
-        if (!allowed(statement) || WageFormula::textAsNumber(statement, texts)) {
+        QString why;
+        WageFormula::TypeReading reading;
+        if (allowed(statement))
+            reading = WageFormula::readTypes(statement, types);
+        else if (WageFormula::statementAllowed(statement, names, &why))
+            why = S("语句未获准执行");
+        if (!why.isEmpty() || !reading.fault.isEmpty()) {
             result.failed << statement;
+            result.reasons << (why.isEmpty() ? reading.fault : why);
             step(progress, true);
             continue;
         }
+        std::optional<QList<qint64>> picked;
+        if (!reading.numbersIntoText.isEmpty())
+            picked = pickedRows(dm, statement, reading.conditionAt);
         bool ran = false;
         {
             SavepointScope scope(dm.acnDB);
             ran = dm.ExecSql(statement);
         }
+        if (ran && !reading.numbersIntoText.isEmpty() &&
+            (!picked || !writeNumbersAsText(dm, reading.numbersIntoText, *picked)))
+            return false;
         if (!ran) {
             if (refusedValue(dm.qryCom1.lastErrorText())) {
                 const QStringList items = WageFormula::assignedItems(statement, names);
@@ -205,6 +261,7 @@ bool runAlgorithm(TdmPublic& dm, const QStringList& statements, const QList<Wage
                 return false;
             }
             result.failed << statement;
+            result.reasons << QString();
             step(progress, true);
             continue;
         }

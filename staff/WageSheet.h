@@ -44,13 +44,17 @@ struct Progress {
 
 // The ticked steps of a range as one transaction. Each algorithm statement
 // runs under a savepoint, so one the database refuses is undone alone and
-// the run goes on; such statements come back in `failed`. False when the
+// the run goes on; such statements come back in `failed`. A number the
+// statements put into a text item is written in one form on both backends. False when the
 // run could not be committed (nothing of it stays). A statement that
 // `statementAllowed` refuses (by default the formula module's word check
 // against the items) is not run and comes back in `failed` too.
 struct RunResult {
     bool ok = false;
     QStringList failed; // statements shown to the user, as run
+    // Per failed statement: why the check or the type reading refused it,
+    // naming the item; empty when the database refused it.
+    QStringList reasons;
     // The item whose computed value was no figure in range (out of the range
     // of money or of a number item, or no number at all): the whole run was
     // refused. Empty otherwise.

@@ -263,8 +263,12 @@ void TfrmWages::tbCalMoneyClick() {
         result = WageSheet::run(m_dm, *range, steps);
     }
     // After the run, so no message waits on the user inside its transaction.
-    for (const QString& statement : result.failed)
-        Prompt::error(statement);
+    // Each failed statement with why, when the check or the type reading
+    // can say it (the item and what was wrong with it).
+    for (qsizetype i = 0; i < result.failed.size(); ++i) {
+        const QString why = i < result.reasons.size() ? result.reasons.at(i) : QString();
+        Prompt::error(why.isEmpty() ? result.failed.at(i) : result.failed.at(i) + S("\n") + why);
+    }
     if (!result.badItem.isEmpty()) {
         // Nothing of the run stays, so there is nothing new to show or save.
         Prompt::error(S("工资项[") + result.badItem +

@@ -128,7 +128,8 @@ private slots:
         QTest::newRow("grouping after words")
             << S("set 实发工资 = (月份 + 1) * 2 where (月份 > 1) and not (签名 in ('a', 'b'));");
         QTest::newRow("the four functions")
-            << S("set 签名 = CAST(ROUND(ABS(COALESCE(实发工资, 0)), 2) AS VARCHAR(20));");
+            << S("set 实发工资 = ROUND(ABS(COALESCE(实发工资, 0)), 2) "
+                 "where CAST(月份 AS VARCHAR(20)) = '5';");
         QTest::newRow("a cast with a size")
             << S("set 实发工资 = CAST(月份 AS NUMERIC(19, 4)) where 签名 = '5';");
         QTest::newRow("an item named like a function, read as a column")

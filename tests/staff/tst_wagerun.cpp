@@ -243,8 +243,9 @@ private slots:
         QCOMPARE(checked.errorLines, fails ? QSet<int>{1} : QSet<int>{});
     }
 
-    // What the clerk sees: each such statement in a message of its own, and
-    // the run's figures from the statements that could run.
+    // What the clerk sees: each such statement in a message of its own that
+    // names the item and why, and the run's figures from the statements that
+    // could run.
     void windowTellsEachTextUsedAsANumber() {
         QStringList forms;
         for (const char* form : {" set 应发工资 = ABS(签名)", " set 应发工资 = ROUND(签名, 2)",
@@ -269,7 +270,11 @@ private slots:
             window->tbCalMoneyClick();
         }
         execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 707"));
-        QCOMPARE(prompt->texts(), forms);
+        // Each box names the item and why, under the statement.
+        QStringList told;
+        for (const QString& statement : forms)
+            told << statement + S("\n文字项[签名]被当作数值使用");
+        QCOMPARE(prompt->texts(), told);
         QCOMPARE(window->view(), TfrmWages::View::Calculation);
         WageSheetModel& model = *window->model;
         QCOMPARE(model.rowCount(), 1);
