@@ -82,7 +82,7 @@ private slots:
             << S("set 签名 = '已核'") << S("set 基本工资 = 1 >> 0, 月份 = 签名") << Outcome::Refused
             << S("工资算法不能使用运算符“>>”") << signed_;
         QTest::newRow("IS before a text in ABS")
-            << S("set 签名 = '12.5'") << S("set 应发工资 = 1 where 0 IS ABS(签名)")
+            << S("set 签名 = '12.5'") << S("set 应发工资 = 1 where 12.5 IS ABS(签名)")
             << Outcome::Refused << S("IS 后只能是 NULL 或 NOT NULL") << untouched;
         QTest::newRow("== that PostgreSQL lacks")
             << S("set 签名 = '12.5'") << S("set 应发工资 = 1 where 月份 == 3") << Outcome::Refused
@@ -182,16 +182,7 @@ private slots:
         QFETCH(QString, why);
         QFETCH(QStringList, sheet);
 
-        // The editor's check: refused fails it, failing alone marks the line.
-        const WageFormula::CheckResult checked =
-            WageFormula::check(dm, first + S(";\n") + statement + S(";\nset 基本工资 = 2000;"));
-        QCOMPARE(checked.passed, outcome != Outcome::Refused);
-        QCOMPARE(checked.errorLines, outcome == Outcome::Runs ? QSet<int>{} : QSet<int>{1});
-        QCOMPARE(checked.refusedByTrial,
-                 (QList<bool>{false, outcome == Outcome::FailsAlone, false}));
-        QCOMPARE(checked.reasons, (QStringList{QString(), why, QString()}));
-
-        // The run: the statement told with why, the others run.
+        // The run: the sheet as expected, the statement told with why.
         const QString stored = WageFormula::StatementPrefix + S(" ") + statement;
         for (const QString& fragment : {first, statement, S("set 基本工资 = 2000")})
             execOrFail(
@@ -200,11 +191,20 @@ private slots:
         WageRange r = range(S("001"), false);
         r.algorithmId = S("709");
         const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QCOMPARE(sheetRows(dm), sheet);
         QVERIFY(result.ok);
         QCOMPARE(result.badItem, QString());
         QCOMPARE(result.failed, outcome == Outcome::Runs ? QStringList{} : QStringList{stored});
         QCOMPARE(result.reasons, outcome == Outcome::Runs ? QStringList{} : QStringList{why});
-        QCOMPARE(sheetRows(dm), sheet);
+
+        // The editor's check: refused fails it, failing alone marks the line.
+        const WageFormula::CheckResult checked =
+            WageFormula::check(dm, first + S(";\n") + statement + S(";\nset 基本工资 = 2000;"));
+        QCOMPARE(checked.passed, outcome != Outcome::Refused);
+        QCOMPARE(checked.errorLines, outcome == Outcome::Runs ? QSet<int>{} : QSet<int>{1});
+        QCOMPARE(checked.refusedByTrial,
+                 (QList<bool>{false, outcome == Outcome::FailsAlone, false}));
+        QCOMPARE(checked.reasons, (QStringList{QString(), why, QString()}));
     }
 };
 
