@@ -26,6 +26,18 @@ QString S(const char* text) {
 // The value lists offered for the first items, by their position.
 enum ValueList { StaffNumbers = 0, StaffNames, Organisations, Grades, Months };
 
+// A statement the check refuses fails the check and is never stored: the
+// clerk is told why (the operator, the word), one line per statement. Those
+// that only fail alone stay marked red, without a message.
+void tellRefusedStatements(const WageFormula::CheckResult& result) {
+    QStringList reasons;
+    for (qsizetype i = 0; i < result.reasons.size(); ++i)
+        if (!result.reasons.at(i).isEmpty() && !result.refusedByTrial.value(i))
+            reasons << result.reasons.at(i);
+    if (!reasons.isEmpty())
+        Prompt::warning(reasons.join(u'\n'));
+}
+
 } // namespace
 
 QWidget* TfrmSalDefine::buildAlgorithmsPage() {
@@ -136,6 +148,7 @@ bool TfrmSalDefine::CheckAlgorithm(bool save) {
     const WageFormula::CheckResult result = WageFormula::check(m_dm, memAlgorithm->toPlainText());
     highlighter->setErrorLines(result.errorLines);
     btnCheck->setEnabled(!result.passed);
+    tellRefusedStatements(result);
     return result.passed;
 }
 
@@ -159,6 +172,7 @@ void TfrmSalDefine::btnEdtYesClick() {
     }
     if (!saved.check.passed) {
         btnCheck->setEnabled(true);
+        tellRefusedStatements(saved.check);
         return;
     }
     if (!saved.stored) {

@@ -452,8 +452,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("said");
         QTest::newRow("second statement")
-            << S("set 实发工资=1; delete from tabSales;") << QString();
-        QTest::newRow("subquery") << S("set 签名=(select Pwd from tabPower);") << QString();
+            << S("set 实发工资=1; delete from tabSales;") << S("工资算法不能使用“delete”");
+        QTest::newRow("subquery") << S("set 签名=(select Pwd from tabPower);")
+                                  << S("工资算法不能使用“select”");
+        QTest::newRow("a bitwise operator")
+            << S("set 实发工资 = 1 | 2;") << S("工资算法不能使用运算符“|”");
+        QTest::newRow("an item deleted since") << S("set 奖金 = 1;") << S("“奖金”不是工资项");
         QTest::newRow("unterminated") << S("set 实发工资 = 1;\nset 签名 = 'x'") << QString();
         QTest::newRow("too long") << S("set 签名 = '") + QString(250, u'x') + S("';")
                                   << S("算法文本不能超过255个字符!");
@@ -470,8 +474,12 @@ private slots:
         QCOMPARE(prompt->lastText(), said);
         QCOMPARE(scalar(dm, S("SELECT Remark FROM TabSomeOne")).toString(), before);
         QCOMPARE(WageFormula::storedStatements(dm, 598), statements);
-        if (said.isEmpty())
-            QVERIFY(!window.highlighter->errorLines().isEmpty());
+        QVERIFY(!window.highlighter->errorLines().isEmpty());
+        // 检查 says the same as 确认.
+        if (!said.endsWith(u'!')) {
+            QVERIFY(!window.CheckAlgorithm(false));
+            QCOMPARE(prompt->lastText(), said);
+        }
     }
 
     void deletedAlgorithmTakesItsStatements() {

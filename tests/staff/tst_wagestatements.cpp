@@ -145,7 +145,7 @@ private slots:
             << S("金额项[销售金额]用 || 变成文字时两种数据库写法不同，请把它直接写入文字项")
             << untouched;
         QTest::newRow("a fraction cut to an integer")
-            << S("set 签名 = '12.5'") << S("set 应发工资 = CAST(销售金额 / 7 AS INTEGER)")
+            << S("set 签名 = '12.5'") << S("set 应发工资 = CAST(销售金额 / 8 AS INTEGER)")
             << Outcome::FailsAlone << S("计算结果用 CAST 舍入时两种数据库结果不同，请用 ROUND")
             << untouched;
 
