@@ -144,6 +144,9 @@ private slots:
             << S("set 签名 = '12.5'") << S("set 签名 = 销售金额 || '元'") << Outcome::FailsAlone
             << S("金额项[销售金额]用 || 变成文字时两种数据库写法不同，请把它直接写入文字项")
             << untouched;
+        QTest::newRow("a fraction in a remainder")
+            << S("set 签名 = '12.5'") << S("set 应发工资 = (销售金额 + 0.5) % 7")
+            << Outcome::FailsAlone << S("计算结果不是整数，不能取余数") << untouched;
         QTest::newRow("a fraction cut to an integer")
             << S("set 签名 = '12.5'") << S("set 应发工资 = CAST(销售金额 / 8 AS INTEGER)")
             << Outcome::FailsAlone << S("计算结果用 CAST 舍入时两种数据库结果不同，请用 ROUND")
