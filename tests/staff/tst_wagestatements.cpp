@@ -140,6 +140,9 @@ private slots:
             << S("set 签名 = '12.5'") << S("set 应发工资 = 1 where 月份 = '3.5'")
             << Outcome::FailsAlone << S("文字'3.5'不是整数，不能与数值项[月份]比较或并列")
             << untouched;
+        QTest::newRow("a quoted fraction put into a number item")
+            << S("set 签名 = '12.5'") << S("set 月份 = '3.5'") << Outcome::FailsAlone
+            << S("文字'3.5'不是整数，不能写入数值项[月份]") << untouched;
         QTest::newRow("money joined to a text")
             << S("set 签名 = '12.5'") << S("set 签名 = 销售金额 || '元'") << Outcome::FailsAlone
             << S("金额项[销售金额]用 || 变成文字时两种数据库写法不同，请把它直接写入文字项")
