@@ -6,6 +6,7 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 #include "staff/WageFormula.h"
+#include "staff/WageTypes.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
@@ -93,6 +94,31 @@ private slots:
         QVERIFY(inString);
         QCOMPARE(commentStart(S("closed' // now a comment"), inString), 8);
         QVERIFY(!inString);
+    }
+
+    // A number put into a text item as either backend writes it, and the
+    // one form kept.
+    void numbersAsTextInOneForm_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("PostgreSQL's places") << S("150.0000") << S("150");
+        QTest::newRow("SQLite's fraction") << S("150.0") << S("150");
+        QTest::newRow("a literal's places") << S("1.50") << S("1.5");
+        QTest::newRow("an integer") << S("-42") << S("-42");
+        QTest::newRow("four places, half away from zero") << S("66.66666666666667") << S("66.6667");
+        QTest::newRow("negative half") << S("-2.00005") << S("-2.0001");
+        QTest::newRow("a carry") << S("9.99995") << S("10");
+        QTest::newRow("too small to keep") << S("-0.00001") << S("0");
+        QTest::newRow("SQLite's exponent") << S("1.0e+20") << S("100000000000000000000");
+        QTest::newRow("a small exponent") << S("1.5e-3") << S("0.0015");
+        QTest::newRow("no leading digit") << S(".5") << S("0.5");
+        QTest::newRow("no number") << S("已核") << S("已核");
+        QTest::newRow("a lone sign") << S("-") << S("-");
+    }
+    void numbersAsTextInOneForm() {
+        QFETCH(QString, written);
+        QFETCH(QString, kept);
+        QCOMPARE(numberText(written), kept);
     }
 
     void quotesTravelAsCode30() {
