@@ -471,11 +471,12 @@ private:
         expect(word("AS"));
         const QString target = peek().text;
         expect(take(ReadToken::Word) && typeWords().contains(target));
-        const bool sized = take(ReadToken::Open);
-        if (sized) {
-            do
+        QList<int> size; // the type's length, or precision and scale
+        if (take(ReadToken::Open)) {
+            do {
+                size << peek().text.toInt();
                 expect(take(ReadToken::NumberLiteral));
-            while (take(ReadToken::Comma));
+            } while (take(ReadToken::Comma));
             expect(take(ReadToken::Close));
         }
         const bool integer = target == QStringLiteral("INTEGER") || target == QStringLiteral("INT");
@@ -483,6 +484,7 @@ private:
             target == QStringLiteral("NUMERIC") || target == QStringLiteral("DECIMAL");
         if (!integer && !decimal) {
             madeText(value, QStringLiteral(" CAST "));
+            castToText(value, target, size);
             return text(QStringLiteral("CAST 的结果"));
         }
         if (value.kind == Kind::String) {
@@ -491,13 +493,37 @@ private:
         } else {
             asNumber(value);
         }
-        // PostgreSQL rounds a figure with places to the type's, SQLite keeps
-        // it (and cuts it to an integer toward zero).
+        // PostgreSQL rounds a figure with places to the type's and refuses
+        // one its precision cannot hold; SQLite keeps the figure (and cuts
+        // it to an integer toward zero).
         const bool whole = value.kind == Kind::String ? isIntegerText(value.literal)
                                                       : value.kind != Kind::Number || value.whole;
-        if (!whole && (sized || integer))
+        if (integer && !size.isEmpty())
+            fail(target + QStringLiteral("不能写长度"));
+        else if (!whole && (integer || !size.isEmpty()))
             fail(value.label + QStringLiteral("用 CAST 舍入时两种数据库结果不同，请用 ROUND"));
+        else if (!size.isEmpty() && size.first() - size.value(1) < 15)
+            fail(QStringLiteral("CAST 到有长度的") + target +
+                 QStringLiteral("须留足15位整数，否则两种数据库结果不同"));
         return number(QStringLiteral("CAST 的结果"), integer);
+    }
+    // PostgreSQL cuts a text to the type's length (CHAR alone is one
+    // character), SQLite keeps it whole.
+    void castToText(const Value& value, const QString& target, const QList<int>& size) {
+        if (target == QStringLiteral("CHAR") && size.isEmpty()) {
+            fail(QStringLiteral("CAST 到 CHAR 时 PostgreSQL 只留一个字，请用 VARCHAR 或 TEXT"));
+            return;
+        }
+        if (size.isEmpty() || value.kind == Kind::Null)
+            return;
+        const int length = size.first();
+        const bool fits = (value.kind == Kind::Number && length >= 20) ||
+                          (value.kind == Kind::Text && length >= TextLimit) ||
+                          (value.kind == Kind::String && value.literal.toUcs4().size() <= length);
+        if (!fits)
+            fail(QStringLiteral("CAST 到%1(%2)时 PostgreSQL 截去多出的字，请去掉长度")
+                     .arg(target)
+                     .arg(length));
     }
     Value caseExpression() {
         const bool simple =

@@ -155,7 +155,27 @@ private slots:
             << Outcome::FailsAlone << S("计算结果用 CAST 舍入时两种数据库结果不同，请用 ROUND")
             << untouched;
 
+        QTest::newRow("a text cut by its length")
+            << S("set 签名 = '12.5'") << S("set 签名 = CAST(人员姓名 AS VARCHAR(1))")
+            << Outcome::FailsAlone << S("CAST 到VARCHAR(1)时 PostgreSQL 截去多出的字，请去掉长度")
+            << untouched;
+        QTest::newRow("CHAR alone")
+            << S("set 签名 = '12.5'") << S("set 签名 = CAST(月份 * 10 AS CHAR)")
+            << Outcome::FailsAlone
+            << S("CAST 到 CHAR 时 PostgreSQL 只留一个字，请用 VARCHAR 或 TEXT") << untouched;
+        QTest::newRow("a precision too small")
+            << S("set 签名 = '12.5'") << S("set 应发工资 = CAST(月份 * 10 AS NUMERIC(1))")
+            << Outcome::FailsAlone
+            << S("CAST 到有长度的NUMERIC须留足15位整数，否则两种数据库结果不同") << untouched;
+
         // And what runs comes out the same.
+        QTest::newRow("casts that keep the figure")
+            << S("set 签名 = '12.5'")
+            << S("set 签名 = CAST(月份 AS VARCHAR(20)) || CAST(人员姓名 AS TEXT), 应发工资 = "
+                 "CAST(月份 AS NUMERIC(19, 4))")
+            << Outcome::Runs << QString()
+            << QStringList{S("001001|2000.0000|3.0000|3|3张三"),
+                           S("00101001|2000.0000|3.0000|3|3李四")};
         QTest::newRow("a number item compared with a quoted number")
             << S("set 签名 = '12.5'") << S("set 应发工资 = 1 where 月份 = '3'") << Outcome::Runs
             << QString() << rows("1.0000", "12.5");
