@@ -209,11 +209,12 @@ bool writeNumbersAsText(TdmPublic& dm, const QStringList& items, const QList<qin
 }
 
 // Runs the algorithm's statements on the sheet, which holds the object's rows
-// only. A statement refused before it runs or by the database is undone
-// alone and told in `failed`; one whose result is no figure stops the run,
-// naming its item. Money is kept to four decimals and numbers whole, on
-// both backends alike, after every statement, so the next reads what
-// PostgreSQL's columns would hold.
+// only. A statement refused before it runs (by the word check or the type
+// reading, with why) or by the database is undone alone and told in
+// `failed`; one whose result is no figure stops the run, naming its item.
+// Money is kept to four decimals and numbers whole, on both backends alike,
+// after every statement, so the next reads what PostgreSQL's columns would
+// hold.
 bool runAlgorithm(TdmPublic& dm, const QStringList& statements, const QList<WageSheet::Item>& list,
                   const std::function<bool(const QString&)>& allowed,
                   const WageSheet::Progress& progress, WageSheet::RunResult& result) {

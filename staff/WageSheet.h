@@ -44,11 +44,12 @@ struct Progress {
 
 // The ticked steps of a range as one transaction. Each algorithm statement
 // runs under a savepoint, so one the database refuses is undone alone and
-// the run goes on; such statements come back in `failed`. A number the
-// statements put into a text item is written in one form on both backends. False when the
+// the run goes on; such statements come back in `failed`. False when the
 // run could not be committed (nothing of it stays). A statement that
 // `statementAllowed` refuses (by default the formula module's word check
-// against the items) is not run and comes back in `failed` too.
+// against the items), or whose types the backends would read differently,
+// is not run and comes back in `failed` too. A number the statements put
+// into a text item is written in one form on both backends.
 struct RunResult {
     bool ok = false;
     QStringList failed; // statements shown to the user, as run
