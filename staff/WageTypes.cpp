@@ -270,13 +270,18 @@ private:
 
     void statement() {
         expect(word("SET"));
+        QSet<QString> assigned; // PostgreSQL refuses an item set twice, SQLite takes the last
         do {
             const ReadToken target = peek();
             expect(take(ReadToken::Name));
             expect(op("="));
             const Value value = expression();
-            if (!m_broken)
-                assign(target.text, value);
+            if (m_broken)
+                break;
+            if (assigned.contains(asciiLower(target.text)))
+                fail(item(target.text).label + QStringLiteral("在 SET 中写了两次"));
+            assigned.insert(asciiLower(target.text));
+            assign(target.text, value);
         } while (take(ReadToken::Comma));
         if (peek().kind == ReadToken::Word && peek().text == QStringLiteral("WHERE")) {
             ++m_at;

@@ -155,6 +155,9 @@ private slots:
             << Outcome::FailsAlone << S("计算结果用 CAST 舍入时两种数据库结果不同，请用 ROUND")
             << untouched;
 
+        QTest::newRow("an item set twice")
+            << S("set 签名 = '12.5'") << S("set 应发工资 = 1, \"应发工资\" = 2")
+            << Outcome::FailsAlone << S("金额项[应发工资]在 SET 中写了两次") << untouched;
         QTest::newRow("a text cut by its length")
             << S("set 签名 = '12.5'") << S("set 签名 = CAST(人员姓名 AS VARCHAR(1))")
             << Outcome::FailsAlone << S("CAST 到VARCHAR(1)时 PostgreSQL 截去多出的字，请去掉长度")
