@@ -187,21 +187,38 @@ std::optional<QList<qint64>> pickedRows(TdmPublic& dm, const QString& statement,
 // (SQLite "1.5", "150.0"; PostgreSQL "1.50", "150.0000"): the picked rows'
 // cells are written again in one form.
 bool writeNumbersAsText(TdmPublic& dm, const QStringList& items, const QList<qint64>& rows) {
+    const QSet<qint64> picked(rows.cbegin(), rows.cend());
     for (const QString& item : items) {
         const QString field = WageSheet::column(dm.acnDB, item);
-        for (qint64 row : rows) {
+        QList<std::pair<qint64, QString>> rewritten;
+        {
             DataQuery query(dm.acnDB);
-            if (!TdmPublic::ExecQuery(
-                    query, S("SELECT ") + field + S(" FROM TabSalary WHERE SalaryID = ?"), {row},
-                    1))
+            if (!TdmPublic::ExecQuery(query, S("SELECT SalaryID, ") + field + S(" FROM TabSalary"),
+                                      {}, 1))
                 return false;
-            if (query.eof() || query.value(0).isNull())
-                continue;
-            const QString stored = query.text(0);
-            const QString written = WageFormula::numberText(stored);
-            if (written != stored &&
-                !dm.ExecSql(S("UPDATE TabSalary SET ") + field + S(" = ? WHERE SalaryID = ?"),
-                            {written, row}))
+            for (; !query.eof(); query.next()) {
+                if (!picked.contains(query.int64(0)) || query.value(1).isNull())
+                    continue;
+                const QString stored = query.text(1);
+                const QString written = WageFormula::numberText(stored);
+                if (written != stored)
+                    rewritten.append({query.int64(0), written});
+            }
+        }
+        // A few hundred rows per update: one round trip each, not one per row.
+        constexpr qsizetype Batch = 400;
+        for (qsizetype from = 0; from < rewritten.size(); from += Batch) {
+            QStringList rowsText;
+            QVariantList values;
+            for (qsizetype k = from; k < qMin(from + Batch, rewritten.size()); ++k) {
+                rowsText << S("(?, ?)");
+                values << rewritten.at(k).first << rewritten.at(k).second;
+            }
+            if (!dm.ExecSql(S("UPDATE TabSalary SET ") + field +
+                                S(" = CAST(v.column2 AS VARCHAR(255)) FROM (VALUES ") +
+                                rowsText.join(S(", ")) +
+                                S(") AS v WHERE TabSalary.SalaryID = CAST(v.column1 AS INTEGER)"),
+                            values))
                 return false;
         }
     }
