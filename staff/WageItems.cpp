@@ -114,7 +114,7 @@ QString nameFault(const QString& name) {
         return S("字段名称不能为空。");
     if (name.size() > WageFormula::ItemNameLimit)
         return S("字段名称最长 ") + QString::number(WageFormula::ItemNameLimit) +
-               S(" 个字符（扩展区的汉字如“𠀀”每个算 2 个），现有 ") + QString::number(name.size()) +
+               S(" 个字符（扩展区的汉字每个算 2 个），现有 ") + QString::number(name.size()) +
                S(" 个。");
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
