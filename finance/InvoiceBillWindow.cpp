@@ -562,7 +562,9 @@ bool InvoiceBillWindow::DeleteInvoice() {
     }
     if (!Prompt::askYesNo(m_doc.texts().deleteQuestion + m_doc.header.RecNo + S(" 的记录?")))
         return false;
-    if (!m_doc.deleteInvoice(pedtClnt->currentText()))
+    const QString party = pedtClnt->currentText();
+    if (!deleteStored([this, party](QString*) { return m_doc.removeStored(party); },
+                      InvoiceText::DeleteFailed))
         return false;
     NewBill();
     return true;

@@ -367,6 +367,13 @@ void InvoiceDocument::reloadSaved() {
 }
 
 bool InvoiceDocument::deleteInvoice(const QString& partyText) {
+    if (removeStored(partyText))
+        return true;
+    Prompt::warning(InvoiceText::DeleteFailed);
+    return false;
+}
+
+bool InvoiceDocument::removeStored(const QString& partyText) {
     const InvoiceHeader& h = header;
     const QVariant id = idValue(h.ID);
     // The documents' numbers for the log, read before they are let go.
@@ -380,10 +387,8 @@ bool InvoiceDocument::deleteInvoice(const QString& partyText) {
                     : S("SELECT COALESCE(c.ComeInNo, '') FROM tabComeInvoiceSub sub LEFT JOIN "
                         "tabComeIn c ON c.ComeInID = sub.SaleID AND COALESCE(sub.CTFlag, 0) = 0 "
                         "WHERE sub.RecID = ? ORDER BY sub.ID");
-        if (!TdmPublic::ExecQuery(query, sql, {id}, 1)) {
-            Prompt::warning(InvoiceText::DeleteFailed);
+        if (!TdmPublic::ExecQuery(query, sql, {id}, 1))
             return false;
-        }
         for (; !query.eof(); query.next())
             numbers << query.text(0);
     }
@@ -427,9 +432,7 @@ bool InvoiceDocument::deleteInvoice(const QString& partyText) {
                                   : S("删除供应商：") + partyText + S("的采购发票：") + h.RecNo);
         written = guard.commit();
     }
-    if (!written) {
+    if (!written)
         guard.rollback();
-        Prompt::warning(InvoiceText::DeleteFailed);
-    }
     return written;
 }

@@ -81,6 +81,8 @@ public:
     // gone, the log written; false, said, when it failed. `partyText` names
     // the party in the log.
     bool deleteInvoice(const QString& partyText);
+    // The same, unsaid. Inside a caller's transaction it joins it.
+    bool removeStored(const QString& partyText);
 
 protected:
     bool checkSave() override;

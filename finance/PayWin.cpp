@@ -385,11 +385,9 @@ bool TfrmPayWin::tbCancleClick() {
     if (!Prompt::askYesNo(S("是否确认删除付款单号为: ") + m_doc.header.PayNo + S(" 的记录?")))
         return false;
     m_doc.supplierName = pedtClnt->currentText();
-    QString refusal;
-    if (!m_doc.deletePayment(&refusal)) {
-        Prompt::warning(refusal.isEmpty() ? PayText::DeleteFailed : refusal);
+    if (!deleteStored([this](QString* refusal) { return m_doc.deletePayment(refusal); },
+                      PayText::DeleteFailed))
         return false;
-    }
     NewBill();
     return true;
 }

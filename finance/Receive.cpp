@@ -478,7 +478,8 @@ bool TfrmReceive::DeleteReceipt() {
     }
     if (!Prompt::askYesNo(S("是否确认删除收款单号为: ") + m_doc.header.RecNo + S(" 的记录?")))
         return false;
-    if (!m_doc.deleteReceipt())
+    if (!deleteStored([this](QString* refusal) { return m_doc.removeStored(refusal); },
+                      ReceiptText::DeleteFailed))
         return false;
     LoadClients();
     NewBill();

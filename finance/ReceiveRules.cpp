@@ -302,12 +302,20 @@ void ReceiptDocument::reloadSaved() {
 }
 
 bool ReceiptDocument::deleteReceipt() {
+    QString refusal;
+    if (removeStored(&refusal))
+        return true;
+    Prompt::warning(refusal.isEmpty() ? ReceiptText::DeleteFailed : refusal);
+    return false;
+}
+
+bool ReceiptDocument::removeStored(QString* refusal) {
     const ReceiptHeader& h = header;
     TransactionGuard guard(m_dm.acnDB);
     const QVariant id = idValue(h.ID);
     // What the receipt added to the balance may have been spent since.
     RemainGuard balances(m_dm, h.WholeNo);
-    QString refusal;
+    refusal->clear();
     const bool written =
         guard.begun() && balances.holdOwners() &&
         m_dm.ExecSql(S("UPDATE tabSales SET FinFlag = 0 WHERE SaleID IN (SELECT SaleID FROM "
@@ -319,10 +327,8 @@ bool ReceiptDocument::deleteReceipt() {
         m_dm.ExecSql(S("DELETE FROM tabReceiveSub WHERE RecID = ?"), {id}) &&
         m_dm.ExecSql(S("UPDATE tabSaleBack SET Terminal = -1 WHERE Terminal = ?"), {id}) &&
         m_dm.ExecSql(S("DELETE FROM tabReceive WHERE ID = ?"), {id}) && DelMoney(m_dm, h.WholeNo) &&
-        DelRemainsOf(m_dm, h.WholeNo) && balances.verify(&refusal) && guard.commit();
-    if (!written) {
+        DelRemainsOf(m_dm, h.WholeNo) && balances.verify(refusal) && guard.commit();
+    if (!written)
         guard.rollback();
-        Prompt::warning(refusal.isEmpty() ? ReceiptText::DeleteFailed : refusal);
-    }
     return written;
 }

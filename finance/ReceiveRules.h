@@ -88,6 +88,9 @@ public:
     bool checkReceipt();
     // The delete as one transaction; false, said, when it failed.
     bool deleteReceipt();
+    // The same, unsaid: false with `refusal` the reason (empty for a failed
+    // statement). Inside a caller's transaction it joins it.
+    bool removeStored(QString* refusal);
 
     QString remark(const char* what) const;
     // A refund offset (made by a sales return): it posts no money.

@@ -5,6 +5,7 @@
 #include "core/documents/LineGrid.h"
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/DataQuery.h"
+#include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 QString S(const char* text) {
@@ -49,6 +51,19 @@ SettlementBillWindow::SettlementBillWindow(const QString& caption, const QString
     m_panel->installEventFilter(this);
     m_panel->raise();
     pageByWholeNo();
+}
+
+bool SettlementBillWindow::deleteStored(std::function<bool(QString*)> remove,
+                                        const QString& failed) {
+    auto refusal = std::make_shared<QString>();
+    DocumentAction action;
+    action.write = [refusal, remove = std::move(remove)] { return remove(refusal.get()); };
+    action.failureText.clear();
+    action.explainRefusal = [refusal, failed] {
+        Prompt::warning(refusal->isEmpty() ? failed : *refusal);
+        return true;
+    };
+    return controller().run(action);
 }
 
 QLabel* SettlementBillWindow::panelLabel(const char* name) {

@@ -3,6 +3,8 @@
 #include "core/documents/FinanceBillWindow.h"
 #include "finance/SettlementTree.h"
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -67,6 +69,12 @@ protected:
     // The save with its success text ("已完成收款. ") instead of the finance bills' own.
     void bindSettlement(FinanceBillRules& rules, const QString& saveQuestion,
                         const QString& successText);
+
+    // The delete of the stored bill as the controller runs every action:
+    // refused, nothing written, when another clerk deleted or changed the
+    // bill since this window read it. `remove` writes inside that
+    // transaction, false with its refusal (empty: `failed` is said).
+    bool deleteStored(std::function<bool(QString* refusal)> remove, const QString& failed);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

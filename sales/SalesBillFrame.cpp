@@ -390,8 +390,10 @@ void SalesBillFrame::DeleteBill() {
         return;
     // The delete acts on the stored document, not on what the screen holds
     // (by its ID: another set's document may carry the same number).
-    if (!LoadBillByID(m_doc->storedId()))
+    if (!LoadBillByID(m_doc->storedId())) {
+        Prompt::warning(StoredText::Deleted);
         return;
+    }
     controller().deleteDocument();
 }
 

@@ -367,8 +367,11 @@ DocumentAction CheckBillDocument::auditAction(bool audit, std::function<void()> 
     // count draws on are checked first, so a shortage (or, at the withdrawal,
     // a surplus that documents audited since have issued) refuses the whole
     // step instead of being hidden.
+    // A reversed count books nothing more, as no reversed document does: its
+    // reversal took its stock lines away.
     struct Refusal {
         bool raced = false;
+        bool reversed = false;
         QList<StockShortage> shortages;
     };
     auto refusal = std::make_shared<Refusal>();
@@ -376,13 +379,18 @@ DocumentAction CheckBillDocument::auditAction(bool audit, std::function<void()> 
         *refusal = {};
         const int flag = audit ? 1 : 0;
         if (!m_dm.ExecSql(S("UPDATE tabCheck SET AuditFlag = ?, AuditMan = ? WHERE ID = ? AND "
-                            "COALESCE(AuditFlag, 0) <> ?"),
-                          {flag, CurAcct, bill.ID, flag}))
+                            "COALESCE(AuditFlag, 0) <> ? RETURNING COALESCE(StrikeFlag, 0)"),
+                          {flag, CurAcct, bill.ID, flag}, 1))
             return false;
-        if (m_dm.qryCom1.rowsAffected() != 1) {
+        const bool changed = !m_dm.qryCom1.eof();
+        refusal->reversed = changed && m_dm.qryCom1.integer(0) != 0;
+        m_dm.qryCom1.close();
+        if (!changed) {
             refusal->raced = true;
             return false;
         }
+        if (refusal->reversed)
+            return false;
         if (!bill.WholeNo.trimmed().isEmpty()) {
             const auto shortages = BatchRecount::ShortAtRebuild(m_dm, bill.WholeNo, audit ? 1 : -1);
             if (!shortages)
@@ -396,6 +404,10 @@ DocumentAction CheckBillDocument::auditAction(bool audit, std::function<void()> 
     action.explainRefusal = [refusal, audit] {
         if (!refusal->shortages.isEmpty()) {
             ShowStockShortages(refusal->shortages);
+            return true;
+        }
+        if (refusal->reversed) {
+            Prompt::warning(BillAudit::ReversedText);
             return true;
         }
         if (!refusal->raced)

@@ -589,18 +589,22 @@ void StockBillFrame::DeleteBill() {
         NewBill();
         return;
     }
-    if (!controller().canEdit())
+    if (!controller().canEdit()) {
+        controller().refuseAuditedSince();
         return;
+    }
     if (!Prompt::askYesNo(m_design.deleteQuestion.arg(m_doc.header.ComeInNo)))
         return;
     controller().deleteDocument();
 }
 
 void StockBillFrame::Audit() {
+    // The press does what its caption said: the reload may show the audit
+    // another clerk made meanwhile, and the audit then says so.
+    const bool audit = !ChkAudit->isChecked();
     if (m_design.reloadBeforeAudit && !m_doc.isNew)
         LoadBillByID(m_doc.header.ComeInID);
-    const bool audited = ChkAudit->isChecked();
-    controller().run(m_doc.auditAction(!audited, [this] { setAuditedView(m_doc.header.Audited); }));
+    controller().run(m_doc.auditAction(audit, [this] { setAuditedView(m_doc.header.Audited); }));
 }
 
 void StockBillFrame::runEditor(int row) {

@@ -426,6 +426,15 @@ DocumentAction StockBillDocument::saveAction(DocumentController& controller,
 }
 
 QString StockBillDocument::deleteRefusal() const {
+    // A window still showing a document another clerk deleted.
+    {
+        DataQuery stored(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(stored, S("SELECT 1 FROM tabComeIn WHERE ComeInID = ?"),
+                                  {idValue(header.ComeInID)}, 1))
+            return StockBillText::Failed;
+        if (stored.eof())
+            return StoredText::Deleted;
+    }
     if (m_kind.deleteGuard)
         return m_kind.deleteGuard(m_dm, header.ComeInID);
     DataQuery query(m_dm.acnDB);
@@ -461,9 +470,22 @@ DocumentAction StockBillDocument::deleteAction(std::function<void()> afterDelete
         if (m_kind.winFlag == 0)
             return DeleteGoodsReceipt(m_dm, header.ComeInID, refusal.get()) &&
                    (!m_kind.dropsInvoicing || DelInvoiceManage(m_dm, header.WholeNo));
+        // The header goes first, and only while unaudited: the lines of an
+        // audited document hold its batch booking, which a delete of them
+        // would leave behind.
+        if (!m_dm.ExecSql(S("DELETE FROM tabComeIn WHERE ComeInID = ? AND WinFlag = ? AND "
+                            "COALESCE(AuditFlag, 0) = 0"),
+                          {idValue(header.ComeInID), m_kind.winFlag}))
+            return false;
+        if (m_dm.qryCom1.rowsAffected() == 0) {
+            DataQuery stored(m_dm.acnDB);
+            if (!TdmPublic::ExecQuery(stored, S("SELECT 1 FROM tabComeIn WHERE ComeInID = ?"),
+                                      {idValue(header.ComeInID)}, 1))
+                return false;
+            *refusal = stored.eof() ? StoredText::Deleted : StoredText::Audited;
+            return false;
+        }
         return DeleteBillStoreDucts(m_dm, header.WholeNo) &&
-               m_dm.ExecSql(S("DELETE FROM tabComeIn WHERE ComeInID = ? AND WinFlag = ?"),
-                            {idValue(header.ComeInID), m_kind.winFlag}) &&
                (!m_kind.dropsInvoicing || DelInvoiceManage(m_dm, header.WholeNo));
     };
     action.explainRefusal = [refusal] {

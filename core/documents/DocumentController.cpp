@@ -122,7 +122,7 @@ bool DocumentController::save() {
         return false;
     if (m_inputCheck && !m_inputCheck())
         return false;
-    return runAction(m_save, true);
+    return runAction(m_save, false);
 }
 
 bool DocumentController::updateStoredHeader(const QString& statement, const QVariantList& values,
@@ -149,15 +149,21 @@ bool DocumentController::deleteDocument() {
     if (m_imported)
         return refuseImported();
     if (!canEdit())
-        return false;
-    return run(m_delete);
+        return refuseAuditedSince();
+    return runAction(m_delete, true);
+}
+
+bool DocumentController::refuseAuditedSince() {
+    if (isAudited())
+        Prompt::warning(StoredText::Audited);
+    return false;
 }
 
 bool DocumentController::run(const DocumentAction& action) {
-    return runAction(action, action.checksStored);
+    return runAction(action, false);
 }
 
-bool DocumentController::runAction(const DocumentAction& action, bool checkStored) {
+bool DocumentController::runAction(const DocumentAction& action, bool refuseAudited) {
     // Said before the action's own questions; read again in its transaction.
     if (m_imported)
         return refuseImported();
@@ -177,8 +183,11 @@ bool DocumentController::runAction(const DocumentAction& action, bool checkStore
                 return refuseImported();
             }
         }
-        if (imported && checkStored) {
-            const StoredChange change = storedChange();
+        if (imported) {
+            StoredChange change = m_stored.recheck(m_dm, storedRow(), refuseAudited);
+            if (action.actsOnStored &&
+                (change == StoredChange::Changed || change == StoredChange::Reversed))
+                change = StoredChange::None;
             if (change == StoredChange::Failed) {
                 imported.reset();
             } else if (change != StoredChange::None) {

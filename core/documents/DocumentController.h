@@ -28,7 +28,10 @@ struct DocumentSnapshot {
 // (they commit on their own; a serial drawn by a failed save stays used), the
 // writes that run inside one transaction, and what follows success. A step
 // that fails says why to the user itself, except a failed write: the
-// controller rolls everything back and says `failureText`.
+// controller rolls everything back and says `failureText`. Every action the
+// controller runs first finds, inside its transaction with the header row
+// held, that the stored document is still the one the window read
+// (StoredDocumentCheck), else it is refused with that check's text.
 struct DocumentAction {
     std::function<bool()> check;   // false: refused, nothing written
     std::function<bool()> prepare; // outside the transaction; false: stop
@@ -42,10 +45,10 @@ struct DocumentAction {
     // reason to refuse (another user got there first, a batch ran short) says
     // it here and answers true, and `failureText` is not said.
     std::function<bool()> explainRefusal;
-    // Inside the transaction, before `write`: the stored document is still the
-    // one the window read (StoredDocumentCheck), else refused with its text.
-    // A save always checks.
-    bool checksStored = false;
+    // The action reads the stored document itself and acts on it whole,
+    // whatever the window showed (an order's delete by its number): only a
+    // document gone or audited since refuses it.
+    bool actsOnStored = false;
 };
 
 // The frame every document window stands on, without widgets: its state,
@@ -86,9 +89,11 @@ public:
 
     // A window still open on a document another clerk changed: every load
     // (takeSnapshot) and every action that wrote fingerprints the stored row
-    // shown; a save reads it again inside its transaction, with the header
-    // row held, and refuses with StoredDocumentCheck::text (deleted,
-    // reversed, audited or changed since), nothing written.
+    // shown; every action (save, delete, audit, withdrawal) reads it again
+    // inside its transaction, with the header row held, and refuses with
+    // StoredDocumentCheck::text (deleted, reversed, audited or changed
+    // since), nothing written. A delete refuses a stored audited document
+    // whatever the window read: its audit booked what the delete would leave.
     // Fingerprints the stored row as it stands now, for a window that wrote
     // it without the controller.
     void takeFingerprint();
@@ -125,6 +130,9 @@ public:
     void setDeleteAction(DocumentAction action) { m_delete = std::move(action); }
     bool save();
     bool deleteDocument();
+    // A delete pressed on a document that its reload showed audited by
+    // another clerk meanwhile: says so (StoredText::Audited); false.
+    bool refuseAuditedSince();
     // Any other action (audit, withdrawal) run the same way.
     bool run(const DocumentAction& action);
     // A write step that knows better why it failed (a duplicate number) says
@@ -159,8 +167,9 @@ private:
     // document or a table an import does not fill; nullopt when unreadable.
     std::optional<bool> readImported() const;
     bool refuseImported();
-    // Runs `action`; `checkStored` adds the stored-row check inside its transaction.
-    bool runAction(const DocumentAction& action, bool checkStored);
+    // Runs `action` after the stored-row check inside its transaction;
+    // `refuseAudited` for a delete.
+    bool runAction(const DocumentAction& action, bool refuseAudited);
 
     TdmPublic& m_dm;
     DocumentState m_state = DocumentState::New;

@@ -159,8 +159,15 @@ void SerialPagedBill::DeleteBill() {
     if (!Prompt::askYesNo(m_frame.deleteQuestion + number + S(" 的记录?")))
         return;
     // The delete acts on the stored document, not on what the screen holds.
-    if (!LoadBillByNo(number) || !deletable())
+    if (!LoadBillByNo(number)) {
+        Prompt::warning(StoredText::Deleted);
         return;
+    }
+    // Not deletable once reloaded: audited by another clerk meanwhile.
+    if (!deletable()) {
+        controller().refuseAuditedSince();
+        return;
+    }
     controller().deleteDocument();
 }
 

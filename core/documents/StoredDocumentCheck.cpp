@@ -83,7 +83,8 @@ void StoredDocumentCheck::take(TdmPublic& dm, const DocumentHeaderRow& row) {
     m_taken = true;
 }
 
-StoredChange StoredDocumentCheck::recheck(TdmPublic& dm, const DocumentHeaderRow& row) const {
+StoredChange StoredDocumentCheck::recheck(TdmPublic& dm, const DocumentHeaderRow& row,
+                                          bool refuseAudited) const {
     if (!isStored(row))
         return StoredChange::None;
     // The hold first: a save of the same document in another window commits
@@ -102,12 +103,12 @@ StoredChange StoredDocumentCheck::recheck(TdmPublic& dm, const DocumentHeaderRow
         return StoredChange::Deleted;
     const bool same =
         m_taken && m_table.compare(row.table, Qt::CaseInsensitive) == 0 && m_id == row.id;
+    if (same && now.reversed && !m_reading.reversed)
+        return StoredChange::Reversed;
+    if (now.audited && (refuseAudited || (same && !m_reading.audited)))
+        return StoredChange::Audited;
     if (!same)
         return StoredChange::None;
-    if (now.reversed && !m_reading.reversed)
-        return StoredChange::Reversed;
-    if (now.audited && !m_reading.audited)
-        return StoredChange::Audited;
     return now.digest == m_reading.digest ? StoredChange::None : StoredChange::Changed;
 }
 

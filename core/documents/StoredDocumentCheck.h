@@ -48,10 +48,12 @@ public:
     void take(TdmPublic& dm, const DocumentHeaderRow& row);
     void forget() { m_taken = false; }
 
-    // Inside the save's transaction: holds the header row, reads it and its
+    // Inside an action's transaction: holds the header row, reads it and its
     // lines again and compares them with the fingerprint taken for the same
-    // row. A row without a fingerprint is checked only for being gone.
-    StoredChange recheck(TdmPublic& dm, const DocumentHeaderRow& row) const;
+    // row. A row without a fingerprint is checked only for being gone (and,
+    // with `refuseAudited`, for being audited).
+    StoredChange recheck(TdmPublic& dm, const DocumentHeaderRow& row,
+                         bool refuseAudited = false) const;
 
     // The refusal said for a change; empty for None.
     static QString text(StoredChange change);

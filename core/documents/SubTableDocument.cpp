@@ -267,6 +267,7 @@ DocumentAction SubTableDocumentBase::deleteAction(std::function<QString()> refus
         return false;
     };
     action.write = [this] { return m_store.deleteDocument(id); };
+    action.actsOnStored = true;
     action.done = std::move(after);
     action.failureText = QStringLiteral("删除失败！");
     return action;
