@@ -60,7 +60,8 @@ enum class Kind {
     Assembly
 };
 
-enum class Step { Audit, Withdraw, Reverse, Delete, Change };
+// ReversedEarlier: reversed before the window read it, which shows it reversed.
+enum class Step { Audit, Withdraw, Reverse, Delete, Change, ReversedEarlier };
 enum class Press { Delete, Audit, Withdraw };
 
 struct KindRow {
@@ -129,7 +130,7 @@ inline std::optional<Expected> expected(const KindRow& k, Step step, Press press
         return std::nullopt;
     if ((step == Step::Audit || step == Step::Withdraw) && !k.audits)
         return std::nullopt;
-    if (step == Step::Reverse && k.strikeMode == 0)
+    if ((step == Step::Reverse || step == Step::ReversedEarlier) && k.strikeMode == 0)
         return std::nullopt;
     if (step == Step::Withdraw && !windowAudited)
         return std::nullopt;
@@ -149,6 +150,9 @@ inline std::optional<Expected> expected(const KindRow& k, Step step, Press press
             return Expected{false, StoredText::Deleted};
         case Step::Change:
             return k.reloadsToDelete ? Expected{true, {}} : Expected{false, StoredText::Changed};
+        case Step::ReversedEarlier:
+            // Shown reversed, it is deleted whole.
+            return Expected{true, {}};
         case Step::Withdraw:
             break;
         }
@@ -164,6 +168,8 @@ inline std::optional<Expected> expected(const KindRow& k, Step step, Press press
         case Step::Change:
             return k.reloadsToAudit ? Expected{true, S("审核完毕！")}
                                     : Expected{false, StoredText::Changed};
+        case Step::ReversedEarlier:
+            return Expected{false, StoredText::Reversed};
         case Step::Withdraw:
             break;
         }
@@ -173,6 +179,7 @@ inline std::optional<Expected> expected(const KindRow& k, Step step, Press press
         case Step::Withdraw:
             return Expected{false, k.notAudited};
         case Step::Reverse:
+        case Step::ReversedEarlier:
             return Expected{false, StoredText::Reversed};
         default:
             break;
@@ -185,15 +192,17 @@ inline std::optional<Expected> expected(const KindRow& k, Step step, Press press
 inline const char* stepName(Step step) {
     switch (step) {
     case Step::Audit:
-        return "audited";
+        return "audited it";
     case Step::Withdraw:
-        return "withdrew";
+        return "withdrew its audit";
     case Step::Reverse:
-        return "reversed";
+        return "reversed it";
     case Step::Delete:
-        return "deleted";
+        return "deleted it";
     case Step::Change:
-        return "changed";
+        return "changed it";
+    case Step::ReversedEarlier:
+        return "reversed it before the window read it";
     }
     return "";
 }
@@ -239,6 +248,7 @@ struct Shown {
     std::unique_ptr<QWidget> window;
     std::function<void()> deletePress;
     std::function<void()> auditPress;
+    std::function<bool()> reload;
     QString key;    // what the other clerk loads it by
     QString number; // what the reversal names
 };
@@ -325,6 +335,7 @@ class TestStalePresses : public AccountSetCase {
         out->auditPress = [raw] { raw->Audit(); };
         out->key = raw->document().storedId();
         out->number = raw->document().number();
+        out->reload = [raw, key = out->key] { return raw->LoadBillByID(key); };
         out->window = std::move(bill);
         return true;
     }
@@ -344,6 +355,7 @@ class TestStalePresses : public AccountSetCase {
         out->auditPress = [raw] { raw->Audit(); };
         out->key = raw->document().header.ComeInID;
         out->number = raw->document().header.ComeInNo;
+        out->reload = [raw, key = out->key] { return raw->LoadBillByID(key); };
         out->window = std::move(bill);
         return true;
     }
@@ -371,6 +383,7 @@ class TestStalePresses : public AccountSetCase {
             out->auditPress = [raw] { raw->Audit(); };
             out->key = raw->document().storedId();
             out->number = raw->document().number();
+            out->reload = [raw, key = out->key] { return raw->LoadBillByID(key); };
             out->window = std::move(back);
             return true;
         }
@@ -408,6 +421,7 @@ class TestStalePresses : public AccountSetCase {
             out->auditPress = [raw] { raw->Audit(); };
             out->key = raw->edtNo->text();
             out->number = out->key;
+            out->reload = [raw, key = out->key] { return raw->LoadBillByNo(key); };
             out->window = std::move(count);
             return true;
         }
@@ -529,7 +543,7 @@ class TestStalePresses : public AccountSetCase {
 
     // The other clerk's step, on their own connection; false when it did not happen.
     bool meanwhile(TdmPublic& other, Kind kind, Step step, const Shown& doc, QString* why) {
-        if (step == Step::Reverse) {
+        if (step == Step::Reverse || step == Step::ReversedEarlier) {
             QString refusal;
             const bool done = StrikeRules::DoStrike(
                 other, StalePresses::rowOf(kind).strikeMode,
@@ -554,6 +568,7 @@ class TestStalePresses : public AccountSetCase {
         case Step::Change:
             return controller.run(t.save(controller));
         case Step::Reverse:
+        case Step::ReversedEarlier:
             break;
         }
         return false;
@@ -622,10 +637,10 @@ private slots:
         QTest::addColumn<int>("press");
         for (const KindRow& k : StalePresses::Kinds())
             for (Press press : {Press::Delete, Press::Audit, Press::Withdraw})
-                for (Step step :
-                     {Step::Audit, Step::Withdraw, Step::Reverse, Step::Delete, Step::Change})
+                for (Step step : {Step::Audit, Step::Withdraw, Step::Reverse, Step::Delete,
+                                  Step::Change, Step::ReversedEarlier})
                     if (StalePresses::expected(k, step, press))
-                        QTest::addRow("%s, other clerk %s it, %s pressed", k.name,
+                        QTest::addRow("%s, other clerk %s, %s pressed", k.name,
                                       StalePresses::stepName(step), StalePresses::pressName(press))
                             << int(k.kind) << int(step) << int(press);
     }
@@ -649,6 +664,8 @@ private slots:
             other.CloseMain();
             QVERIFY2(happened, qPrintable(why + S(" | ") + prompt->texts().join(S(" | "))));
         }
+        if (Step(step) == Step::ReversedEarlier)
+            QVERIFY(doc.reload());
         const QByteArray before = written();
         const bool storedBefore = stored(Kind(kind), doc);
         prompt->clear();
@@ -656,6 +673,10 @@ private slots:
             doc.deletePress();
         else
             doc.auditPress();
+        // Batches, stock and money first: what a wrong answer would have left.
+        QString failure;
+        QVERIFY2(LedgerInvariants::hold(dm, &failure), qPrintable(failure));
+        QCOMPARE(moneyLeftBehind(), QString());
         QStringList said = prompt->texts();
         // The delete's own question, answered Yes.
         said.removeIf([](const QString& text) { return text.contains(S("是否确认删除")); });
@@ -669,9 +690,6 @@ private slots:
             QCOMPARE(written(), before);
             QCOMPARE(stored(Kind(kind), doc), storedBefore);
         }
-        QString failure;
-        QVERIFY2(LedgerInvariants::hold(dm, &failure), qPrintable(failure));
-        QCOMPARE(moneyLeftBehind(), QString());
     }
 
     void cleanupTestCase() { db.drop(); }
