@@ -13,6 +13,11 @@
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/Prompt.h"
+#include "finance/PayRules.h"
+#include "finance/PayWin.h"
+#include "finance/Receive.h"
+#include "finance/ReceiveRules.h"
+#include "finance/SettlementFixture.h"
 #include "masterdata/StrikeRules.h"
 #include "sales/CurSaleBill.h"
 #include "sales/CurSaleRules.h"
@@ -690,6 +695,91 @@ private slots:
             QCOMPARE(written(), before);
             QCOMPARE(stored(Kind(kind), doc), storedBefore);
         }
+    }
+
+    // The money documents' windows delete what they read: a receipt or a
+    // payment another clerk deleted or changed since is refused, nothing
+    // written, no money row left without its document.
+    void deleteOnAStaleMoneyWindow_data() {
+        QTest::addColumn<bool>("receipt"); // else a payment
+        QTest::addColumn<bool>("deleted"); // else changed
+        QTest::addColumn<QString>("said");
+        QTest::newRow("receipt, other clerk deleted it") << true << true << StoredText::Deleted;
+        QTest::newRow("receipt, other clerk changed it") << true << false << StoredText::Changed;
+        QTest::newRow("payment, other clerk deleted it") << false << true << StoredText::Deleted;
+        QTest::newRow("payment, other clerk changed it") << false << false << StoredText::Changed;
+    }
+    void deleteOnAStaleMoneyWindow() {
+        QFETCH(bool, receipt);
+        QFETCH(bool, deleted);
+        QFETCH(QString, said);
+        SettlementFixture::resetSettlement(dm);
+        TestRows::clearTables(dm, {"tabPay", "tabPaySub", "tabComeIn"});
+        dm.ExecSql(S("DELETE FROM TabAuthor WHERE ID IN (3, 53)"));
+        std::unique_ptr<QWidget> window;
+        std::function<bool()> deletePress;
+        QString id;
+        if (receipt) {
+            SettlementFixture::addSale(dm, 1, "XS-A", "2026-03-01", {"200", "300"});
+            auto r = shown<TfrmReceive>(1100, 600);
+            r->findChild<QLineEdit*>(S("CurreyEdt"))->setText(S("500"));
+            r->tree()->typePart(r->tree()->billItem(0), S("500"));
+            QVERIFY(r->Save());
+            id = TestRows::scalar(dm, S("SELECT ID FROM tabReceive")).toString();
+            deletePress = [w = r.get()] { return w->DeleteReceipt(); };
+            window = std::move(r);
+        } else {
+            TestRows::execOrFail(dm, S("INSERT INTO tabComeIn (ComeInID, ComeInNo, InDate, "
+                                       "SupplyID, PayNum, PayDate, FinFlag, StrikeFlag, WholeNo, "
+                                       "WinFlag, PlaceID) VALUES (1, 'JH-1', '2026-03-01', 11, "
+                                       "500, '2026-03-01', 0, 0, 9001, 0, 1)"));
+            auto pay = shown<TfrmPayWin>(1100, 600);
+            pay->NewBillForClient(S("11"));
+            pay->CurreyEdt->setText(S("500"));
+            pay->tbPayItClick();
+            QVERIFY(pay->Save());
+            id = TestRows::scalar(dm, S("SELECT ID FROM tabPay")).toString();
+            deletePress = [w = pay.get()] { return w->tbCancleClick(); };
+            window = std::move(pay);
+        }
+        {
+            TdmPublic other;
+            QVERIFY(other.ConnectMain(dm.ConnStr));
+            DocumentController controller(other);
+            bool happened = false;
+            if (receipt) {
+                ReceiptDocument theirs(other);
+                QVERIFY(theirs.load(id));
+                theirs.header.Remark = S("乙改");
+                happened = deleted ? theirs.deleteReceipt()
+                                   : controller.run(theirs.saveAction(controller, {}));
+            } else {
+                PayDocument theirs(other);
+                QVERIFY(theirs.loadPayment(id));
+                theirs.header.Remark = S("乙改");
+                happened = deleted ? theirs.deletePayment()
+                                   : controller.run(theirs.saveAction(controller, {}));
+            }
+            other.CloseMain();
+            QVERIFY2(happened, qPrintable(prompt->texts().join(S(" | "))));
+        }
+        const QByteArray before = TestRows::tablesDigest(
+            dm, {"tabReceive", "tabReceiveSub", "TabDuctReceive", "tabPay", "tabPaySub", "TabMoney",
+                 "tabRemain", "tabClient", "tabSales", "tabComeIn", "TabOperRecord"});
+        prompt->clear();
+        QVERIFY(!deletePress());
+        QStringList texts = prompt->texts();
+        texts.removeIf([](const QString& text) { return text.contains(S("是否确认删除")); });
+        QCOMPARE(texts, QStringList{said});
+        QCOMPARE(
+            TestRows::tablesDigest(dm, {"tabReceive", "tabReceiveSub", "TabDuctReceive", "tabPay",
+                                        "tabPaySub", "TabMoney", "tabRemain", "tabClient",
+                                        "tabSales", "tabComeIn", "TabOperRecord"}),
+            before);
+        QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WholeNo NOT IN "
+                                       "(SELECT WholeNo FROM tabReceive UNION SELECT WholeNo "
+                                       "FROM tabPay) AND WholeNo <> 1")),
+                 qint64(0));
     }
 
     void cleanupTestCase() { db.drop(); }
