@@ -39,11 +39,16 @@
 #include "stock/StockMembers.h"
 #include "stock/StockWindows.h"
 #include "support/AccountSetCase.h"
+#include "support/OverlappingSaves.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 namespace StalePresses {
 
@@ -695,6 +700,87 @@ private slots:
             QCOMPARE(written(), before);
             QCOMPARE(stored(Kind(kind), doc), storedBefore);
         }
+    }
+
+    // Two clerks at the same moment, each from what it read before either
+    // wrote: one deletes the document, the other audits it. The second's
+    // action waits inside its transaction for the first's and is refused;
+    // the batch booking goes with the audit or not at all.
+    void deleteAndAuditAtOnce_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("deleteFirst");
+        for (Kind kind : {Kind::Requisition, Kind::Transfer})
+            for (bool deleteFirst : {true, false})
+                QTest::addRow("%s, %s first", StalePresses::rowOf(kind).name,
+                              deleteFirst ? "delete" : "audit")
+                    << int(kind) << deleteFirst;
+    }
+    void deleteAndAuditAtOnce() {
+        QFETCH(int, kind);
+        QFETCH(bool, deleteFirst);
+        QString id;
+        {
+            Shown doc;
+            QVERIFY(show(Kind(kind), &doc));
+            id = doc.key;
+        }
+        const StockBillKind& stockKind =
+            Kind(kind) == Kind::Transfer ? MoveBillKind() : DrawBillKind();
+        // The first clerk's action, written and held open.
+        StockBillDocument first(dm, stockKind);
+        QVERIFY(first.load(BillFind::ById, id));
+        DocumentController firstController(dm);
+        firstController.setStoredRow([&first] { return first.storedRow(); });
+        firstController.takeSnapshot();
+        const DocumentAction firstAction =
+            deleteFirst ? first.deleteAction({}) : first.auditAction(true, {});
+        QVERIFY(!firstAction.check || firstAction.check());
+        TransactionGuard guard(dm.acnDB);
+        QVERIFY(guard.begun());
+        QCOMPARE(firstController.storedChange(), StoredChange::None);
+        QVERIFY(firstAction.write());
+
+        prompt->clear();
+        bool secondDone = true;
+        QString failure;
+        std::promise<void> inItsAction;
+        std::atomic<int> finished{0};
+        std::thread clerk([&] {
+            const OverlappingSaves::Leaving leaving{finished};
+            TdmPublic own;
+            if (!own.ConnectMain(dm.ConnStr)) {
+                failure = S("no connection");
+                inItsAction.set_value();
+                return;
+            }
+            {
+                StockBillDocument second(own, stockKind);
+                if (!second.load(BillFind::ById, id))
+                    failure = S("not loaded");
+                DocumentController controller(own);
+                controller.setStoredRow([&second] { return second.storedRow(); });
+                controller.takeSnapshot();
+                controller.setDeleteAction(second.deleteAction({}));
+                inItsAction.set_value();
+                secondDone =
+                    failure.isEmpty() && (deleteFirst ? controller.run(second.auditAction(true, {}))
+                                                      : controller.deleteDocument());
+            }
+            own.CloseMain();
+        });
+        inItsAction.get_future().wait();
+        OverlappingSaves::untilClerkWaits(dm, finished);
+        QVERIFY(guard.commit());
+        clerk.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(!secondDone);
+        QCOMPARE(prompt->texts(),
+                 QStringList{deleteFirst ? StoredText::Deleted : StoredText::Audited});
+        QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM tabComeIn WHERE ComeInID = ?"),
+                                 {id.toLongLong()}),
+                 qint64(deleteFirst ? 0 : 1));
+        QString broken;
+        QVERIFY2(LedgerInvariants::hold(dm, &broken), qPrintable(broken));
     }
 
     // The money documents' windows delete what they read: a receipt or a
