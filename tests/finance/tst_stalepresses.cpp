@@ -13,6 +13,10 @@
 #include "core/pickers/SalePrompt.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/Prompt.h"
+#include "finance/InvoiceInput.h"
+#include "finance/InvoiceRules.h"
+#include "finance/OtherEarning.h"
+#include "finance/OtherEarningRules.h"
 #include "finance/PayRules.h"
 #include "finance/PayWin.h"
 #include "finance/Receive.h"
@@ -783,29 +787,61 @@ private slots:
         QVERIFY2(LedgerInvariants::hold(dm, &broken), qPrintable(broken));
     }
 
-    // The money documents' windows delete what they read: a receipt or a
-    // payment another clerk deleted or changed since is refused, nothing
-    // written, no money row left without its document.
+    // The money documents' windows delete what they read: a receipt, a
+    // payment or an invoice another clerk deleted or changed since is
+    // refused, nothing written, no money row left without its document.
     void deleteOnAStaleMoneyWindow_data() {
-        QTest::addColumn<bool>("receipt"); // else a payment
+        QTest::addColumn<QString>("document");
         QTest::addColumn<bool>("deleted"); // else changed
         QTest::addColumn<QString>("said");
-        QTest::newRow("receipt, other clerk deleted it") << true << true << StoredText::Deleted;
-        QTest::newRow("receipt, other clerk changed it") << true << false << StoredText::Changed;
-        QTest::newRow("payment, other clerk deleted it") << false << true << StoredText::Deleted;
-        QTest::newRow("payment, other clerk changed it") << false << false << StoredText::Changed;
+        for (const char* document : {"receipt", "payment", "sales invoice", "other expense"}) {
+            QTest::addRow("%s, other clerk deleted it", document)
+                << S(document) << true << StoredText::Deleted;
+            QTest::addRow("%s, other clerk changed it", document)
+                << S(document) << false << StoredText::Changed;
+        }
     }
     void deleteOnAStaleMoneyWindow() {
-        QFETCH(bool, receipt);
+        QFETCH(QString, document);
         QFETCH(bool, deleted);
         QFETCH(QString, said);
+        const bool receipt = document == S("receipt");
+        const bool invoice = document == S("sales invoice");
         SettlementFixture::resetSettlement(dm);
+        TestRows::clearTables(dm, {"tabInvoice", "tabInvoiceSub", "TabInvoiceDuct"});
         TestRows::clearTables(dm, {"tabPay", "tabPaySub", "tabComeIn"});
         dm.ExecSql(S("DELETE FROM TabAuthor WHERE ID IN (3, 53)"));
         std::unique_ptr<QWidget> window;
         std::function<bool()> deletePress;
         QString id;
-        if (receipt) {
+        const bool expense = document == S("other expense");
+        if (expense) {
+            auto bill = std::make_unique<TfrmOtherEarning>();
+            bill->SetKind(0);
+            bill->resize(900, 560);
+            bill->show();
+            bill->AddLine(1, S("002"), LedgerFixture::money("60"), S("差旅"));
+            QVERIFY(bill->Save());
+            id = bill->findChild<QLineEdit*>(S("edtNo"))->text();
+            // Its delete answers nothing: what it said and wrote tell.
+            deletePress = [w = bill.get()] {
+                w->DeleteBill();
+                return false;
+            };
+            window = std::move(bill);
+        } else if (invoice) {
+            SettlementFixture::addSale(dm, 1, "XS-A", "2026-03-01", {"600", "400"});
+            showMainWindow();
+            main->PowerList = QStringList{S("1055"), S("1057")};
+            auto w = shown<TfrmInvoiceInput>(1200, 600);
+            auto* clients = w->findChild<QComboBox*>(S("pedtClnt"));
+            clients->setCurrentIndex(clients->findData(S("10")));
+            w->tree()->clickTick(w->tree()->billItem(0));
+            QVERIFY2(w->Save(), qPrintable(prompt->texts().join(S(" | "))));
+            id = TestRows::scalar(dm, S("SELECT ID FROM tabInvoice")).toString();
+            deletePress = [w = w.get()] { return w->DeleteInvoice(); };
+            window = std::move(w);
+        } else if (receipt) {
             SettlementFixture::addSale(dm, 1, "XS-A", "2026-03-01", {"200", "300"});
             auto r = shown<TfrmReceive>(1100, 600);
             r->findChild<QLineEdit*>(S("CurreyEdt"))->setText(S("500"));
@@ -833,7 +869,19 @@ private slots:
             QVERIFY(other.ConnectMain(dm.ConnStr));
             DocumentController controller(other);
             bool happened = false;
-            if (receipt) {
+            if (expense) {
+                OtherEarningDocument theirs(other, 0);
+                QVERIFY(theirs.loadByNo(id));
+                theirs.header.remark = S("乙改");
+                happened = deleted ? controller.run(theirs.deleteAction({}))
+                                   : controller.run(theirs.saveAction(controller, {}));
+            } else if (invoice) {
+                InvoiceDocument theirs(other, InvoiceAllocation::Mode::Sales);
+                QVERIFY(theirs.load(id));
+                theirs.header.Remark = S("乙改");
+                happened = deleted ? theirs.deleteInvoice(S("华东商贸"))
+                                   : controller.run(theirs.saveAction(controller, {}));
+            } else if (receipt) {
                 ReceiptDocument theirs(other);
                 QVERIFY(theirs.load(id));
                 theirs.header.Remark = S("乙改");
@@ -849,22 +897,27 @@ private slots:
             other.CloseMain();
             QVERIFY2(happened, qPrintable(prompt->texts().join(S(" | "))));
         }
-        const QByteArray before = TestRows::tablesDigest(
-            dm, {"tabReceive", "tabReceiveSub", "TabDuctReceive", "tabPay", "tabPaySub", "TabMoney",
-                 "tabRemain", "tabClient", "tabSales", "tabComeIn", "TabOperRecord"});
+        auto moneyTables = [this] {
+            return TestRows::tablesDigest(
+                dm, {"tabReceive", "tabReceiveSub", "TabDuctReceive", "tabPay", "tabPaySub",
+                     "tabInvoice", "tabInvoiceSub", "TabInvoiceDuct", "tabEarningOther",
+                     "tabEarningOtherSub", "TabMoney", "tabRemain", "tabClient", "tabSales",
+                     "tabComeIn", "TabOperRecord"});
+        };
+        const QByteArray before = moneyTables();
         prompt->clear();
         QVERIFY(!deletePress());
         QStringList texts = prompt->texts();
-        texts.removeIf([](const QString& text) { return text.contains(S("是否确认删除")); });
+        // The delete's own question, answered Yes.
+        texts.removeIf([](const QString& text) {
+            return text.contains(S("是否确认删除")) || text.startsWith(S("其他收支单["));
+        });
         QCOMPARE(texts, QStringList{said});
-        QCOMPARE(
-            TestRows::tablesDigest(dm, {"tabReceive", "tabReceiveSub", "TabDuctReceive", "tabPay",
-                                        "tabPaySub", "TabMoney", "tabRemain", "tabClient",
-                                        "tabSales", "tabComeIn", "TabOperRecord"}),
-            before);
+        QCOMPARE(moneyTables(), before);
         QCOMPARE(TestRows::count(dm, S("SELECT COUNT(*) FROM TabMoney WHERE WholeNo NOT IN "
                                        "(SELECT WholeNo FROM tabReceive UNION SELECT WholeNo "
-                                       "FROM tabPay) AND WholeNo <> 1")),
+                                       "FROM tabPay UNION SELECT WholeNo FROM "
+                                       "tabEarningOther) AND WholeNo <> 1")),
                  qint64(0));
     }
 
