@@ -196,6 +196,12 @@ bool SaveTranBill(TdmPublic& dm, TranBillRec& record, const StoredDocumentCheck*
                           "Remark = ?, FinFlag = ?, todate = ? WHERE ID = ?"),
                         update))
             return false;
+        // No row updated: another clerk deleted the record since it was read.
+        if (dm.qryCom1.rowsAffected() == 0) {
+            if (change)
+                *change = StoredChange::Deleted;
+            return false;
+        }
         dm.LogOperation(S("修改"), S("编辑运输记录"), S("修改运输单 ") + record.TranNo.trimmed());
     }
     if (!guard.commit())

@@ -59,6 +59,8 @@ Refusal CheckTranBill(TdmPublic& dm, const TranBillRec& record, const QString& l
 // record, with its log row, in one transaction. False when nothing was written.
 // A stored record is first checked against what the window read (`stored`):
 // one deleted or saved by another clerk since is refused, `change` saying why.
+// Without `stored`, one deleted since is still refused (Deleted): its UPDATE
+// finds no row.
 bool SaveTranBill(TdmPublic& dm, TranBillRec& record, const StoredDocumentCheck* stored = nullptr,
                   StoredChange* change = nullptr);
 // The stored row of a record (an empty key for a new one).

@@ -323,6 +323,46 @@ private slots:
         QCOMPARE(records(), qint64(1));
     }
 
+    // Another clerk deletes a stored record while it is open here: its save
+    // is refused with the deleted record's text, writes nothing and logs
+    // nothing, through the editor (which reads the record again first) and
+    // through the rules alone.
+    void aRecordDeletedElsewhereIsNotSaved_data() {
+        QTest::addColumn<bool>("throughEditor");
+        QTest::newRow("editor") << true;
+        QTest::newRow("rules alone") << false;
+    }
+    void aRecordDeletedElsewhereIsNotSaved() {
+        QFETCH(bool, throughEditor);
+        addRecord("TR-1", 1, day, "12");
+        const QString id = scalar(dm, S("SELECT ID FROM tabTranPay")).toString();
+        TranBillRec stored;
+        QVERIFY(TransportRules::LoadTranBill(dm, id, &stored));
+        TfrmTransBill editor;
+        editor.SetRecord(false, stored);
+        {
+            TdmPublic other;
+            QVERIFY(other.ConnectMain(dm.ConnStr));
+            QVERIFY(TransportRules::DeleteTranBills(other, {id.toLongLong()}));
+            other.CloseMain();
+        }
+        const qint64 logged = count(dm, S("SELECT COUNT(*) FROM TabOperRecord"));
+        prompt->clear();
+        if (throughEditor) {
+            editor.edtRemark->setText(S("改过"));
+            QVERIFY(!editor.btnOKClick());
+            QCOMPARE(prompt->texts(), QStringList{StoredText::Deleted});
+        } else {
+            stored.Remark = S("改过");
+            StoredChange change = StoredChange::None;
+            QVERIFY(!TransportRules::SaveTranBill(dm, stored, nullptr, &change));
+            QCOMPARE(change, StoredChange::Deleted);
+            QCOMPARE(StoredDocumentCheck::text(change), StoredText::Deleted);
+        }
+        QCOMPARE(records(), qint64(0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabOperRecord")), logged);
+    }
+
     void aGoneCarrierOpensOnTheFirst() {
         TranBillRec record;
         record.ID = S("77");
