@@ -7,6 +7,11 @@
 // the reload of the saved bill. Prints the documents saved per second over
 // all clerks, the failed saves and the duplicate numbers.
 //
+// A second run has the clerks' bills meet on the same rows: each bill has
+// two lines on the batches of products 1 and 2, the line order alternating
+// from bill to bill and clerk to clerk, so two saves at once take the same
+// two batch rows named in opposite order. Every bill must be saved.
+//
 // The same executable plays each clerk: SALES_CLERK_CONN names the account
 // set, SALES_CLERK the clerk's number.
 
@@ -35,6 +40,8 @@ namespace {
 int Clerks = 10; // SALES_CLERKS may change it (one clerk alone gives the latency of a save)
 constexpr int DocumentsPerClerk = 60;
 constexpr int DocumentLines = 50;
+constexpr int SharedDocumentsPerClerk = 20;
+constexpr int SharedDocumentLines = 2;
 int Products = 10000; // SALES_CLERK_PRODUCTS may change it (how often two bills share a product)
 
 TdmPublic* dm = nullptr;
@@ -94,6 +101,21 @@ bool saveBill(TdmPublic& own, DocumentController& controller, SaleBillDocument& 
     return saved;
 }
 
+// Two lines on the shared batches of products 1 and 2, in the order `flip` says.
+bool saveSharedBill(TdmPublic& own, DocumentController& controller, SaleBillDocument& bill,
+                    bool flip, QString* number) {
+    bill.header.PlaceID = QStringLiteral("1");
+    bill.header.PlaceName = QStringLiteral("主仓库");
+    bill.header.ClientID = QStringLiteral("2");
+    bill.clear(QDate(2024, 3, 1));
+    bill.lines.append(saleLine(own, flip ? 2 : 1));
+    bill.lines.append(saleLine(own, flip ? 1 : 2));
+    bill.header.RecNum = bill.total();
+    const bool saved = controller.save();
+    *number = bill.header.SaleNO;
+    return saved;
+}
+
 int runClerk() {
     TdmPublic own;
     if (!own.ConnectMain(qEnvironmentVariable("SALES_CLERK_CONN"))) {
@@ -110,9 +132,13 @@ int runClerk() {
     DocumentController controller(own);
     SaleBillDocument bill(own);
     controller.setSaveAction(bill.saveAction(controller, {}));
-    for (int i = 0; i < DocumentsPerClerk; ++i) {
+    const bool shared = qEnvironmentVariableIsSet("SALES_CLERK_SHARED");
+    const int clerk = qEnvironmentVariableIntValue("SALES_CLERK");
+    for (int i = 0; i < (shared ? SharedDocumentsPerClerk : DocumentsPerClerk); ++i) {
         QString number;
-        const bool saved = saveBill(own, controller, bill, random, &number);
+        const bool saved =
+            shared ? saveSharedBill(own, controller, bill, (clerk + i) % 2 != 0, &number)
+                   : saveBill(own, controller, bill, random, &number);
         if (!saved)
             std::fprintf(stderr, "not saved: %s | %s\n",
                          qPrintable(prompt.texts().join(QStringLiteral(" / "))),
@@ -159,7 +185,7 @@ struct Outcome {
     qint64 roundTrips = 0;
 };
 
-Outcome runClerks() {
+Outcome runClerks(bool shared) {
     Outcome outcome;
     // Time enough for every clerk to start and connect on a busy machine.
     outcome.start = QDateTime::currentMSecsSinceEpoch() + 3000;
@@ -169,6 +195,8 @@ Outcome runClerks() {
         env.insert(QStringLiteral("SALES_CLERK"), QString::number(c));
         env.insert(QStringLiteral("SALES_CLERK_CONN"), dm->ConnStr); // not on the command line
         env.insert(QStringLiteral("SALES_CLERK_START"), QString::number(outcome.start));
+        if (shared)
+            env.insert(QStringLiteral("SALES_CLERK_SHARED"), QStringLiteral("1"));
         auto clerk = std::make_shared<QProcess>();
         clerk->setProcessEnvironment(env);
         clerk->start(QCoreApplication::applicationFilePath(), {});
@@ -199,23 +227,39 @@ Outcome runClerks() {
 double documentsPerSecond = -1;
 Outcome lastOutcome;
 qint64 duplicateNumbers = -1;
+double sharedDocumentsPerSecond = -1;
+Outcome sharedOutcome;
+
+double timedRun(benchmark::State& state, bool shared, Outcome* outcome) {
+    double perSecond = -1;
+    for (auto _ : state) {
+        *outcome = runClerks(shared);
+        const double seconds = std::max<qint64>(outcome->end - outcome->start, 1) / 1e3;
+        state.SetIterationTime(seconds);
+        perSecond = outcome->saved / seconds;
+    }
+    state.counters["documents_per_s"] = perSecond;
+    state.counters["failed"] = outcome->failed;
+    return perSecond;
+}
 
 void BM_TenClerks(benchmark::State& state) {
-    for (auto _ : state) {
-        lastOutcome = runClerks();
-        const double seconds = std::max<qint64>(lastOutcome.end - lastOutcome.start, 1) / 1e3;
-        state.SetIterationTime(seconds);
-        documentsPerSecond = lastOutcome.saved / seconds;
-    }
+    documentsPerSecond = timedRun(state, false, &lastOutcome);
     if (dm->ExecSql(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT SaleNO) FROM tabSales"), {},
                     1) &&
         !dm->qryCom1.eof())
         duplicateNumbers = dm->qryCom1.int64(0);
     dm->qryCom1.close();
-    state.counters["documents_per_s"] = documentsPerSecond;
-    state.counters["failed"] = lastOutcome.failed;
 }
 BENCHMARK(BM_TenClerks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_TenClerksOnTwoSharedBatches(benchmark::State& state) {
+    sharedDocumentsPerSecond = timedRun(state, true, &sharedOutcome);
+}
+BENCHMARK(BM_TenClerksOnTwoSharedBatches)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 
@@ -252,5 +296,10 @@ int main(int argc, char** argv) {
                     static_cast<long long>(duplicateNumbers),
                     double(lastOutcome.statements) / std::max(lastOutcome.saved, 1),
                     double(lastOutcome.roundTrips) / std::max(lastOutcome.saved, 1));
+    if (sharedDocumentsPerSecond >= 0)
+        std::printf("%s: %d clerks saving %d-line bills on two shared batches, line order "
+                    "alternating: %.0f documents/s, %d saved, %d failed, %d clerks failed\n",
+                    backend, Clerks, SharedDocumentLines, sharedDocumentsPerSecond,
+                    sharedOutcome.saved, sharedOutcome.failed, sharedOutcome.clerkFailures);
     return 0;
 }

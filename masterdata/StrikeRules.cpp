@@ -11,6 +11,7 @@
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/RowLocks.h"
 
 #include <QDate>
 #include <QSet>
@@ -95,14 +96,15 @@ bool sumAbove(TdmPublic& dm, const QString& statement, const QString& billNo, bo
     return true;
 }
 
-// The document's stock rows, held until the reversal ends.
+// The document's stock rows, held until the reversal ends, in key order as
+// every save holds the batches it names.
 bool holdStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
-    return dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET BackNum = BackNum WHERE WholeNo IN "
-                                     "(SELECT WholeNo FROM ") +
-                          kind.table + QStringLiteral(" WHERE ") + kind.numberColumn +
-                          QStringLiteral(" = ?") + OwnOriginOnly(kind.table) +
-                          QStringLiteral(" AND WholeNo IS NOT NULL)"),
-                      {billNo});
+    return RowLocks::HoldWhereInKeyOrder(
+        dm, QStringLiteral("TabStoreDuct"), QStringLiteral("ID"),
+        QStringLiteral("WholeNo IN (SELECT WholeNo FROM ") + kind.table +
+            QStringLiteral(" WHERE ") + kind.numberColumn + QStringLiteral(" = ?") +
+            OwnOriginOnly(kind.table) + QStringLiteral(" AND WholeNo IS NOT NULL)"),
+        {billNo});
 }
 
 // The document's stock effect undone through the ledger, by its serial: its

@@ -12,6 +12,7 @@
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/RowLocks.h"
 #include "core/platform/Session.h"
 
 #include <QHash>
@@ -475,13 +476,15 @@ QString SaleBackDocument::lockedAboveReturnable(const StoreDuctRecordList& compl
     }
     if (sold.isEmpty())
         return {};
-    // Touching the sold rows holds them until the save ends, so of two
-    // clerks saving returns of one line the second waits here and then
-    // reads the first one's return as waiting (SQLite's write lock does the
-    // same). An audit that takes back from them holds them the same way.
-    if (!m_dm.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID IN (") +
-                          QStringList(sold.size(), S("?")).join(S(", ")) + S(")"),
-                      sold))
+    // The sold rows are held until the save ends, so of two clerks saving
+    // returns of one line the second waits here and then reads the first
+    // one's return as waiting (SQLite's write lock does the same). An audit
+    // that takes back from them holds them the same way. Held in key order,
+    // two returns naming the same lines in another order queue.
+    QList<qint64> soldKeys;
+    for (const QVariant& id : sold)
+        soldKeys << id.toLongLong();
+    if (!RowLocks::HoldInKeyOrder(m_dm, S("TabStoreDuct"), S("ID"), soldKeys))
         return SaleBackText::Failed;
     QStringList ids;
     for (const QVariant& id : sold)

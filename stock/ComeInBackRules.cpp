@@ -12,6 +12,7 @@
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/RowLocks.h"
 #include "core/platform/Session.h"
 
 #include <QHash>
@@ -480,12 +481,13 @@ QString ComeInBackDocument::lockedSourceRefusal(const StoreDuctRecordList& compl
     }
     if (ids.isEmpty())
         return {};
-    // Touching the batch rows holds them until the save ends, as the
+    // The batch rows are held until the save ends, in key order, as the
     // reversal of their receipt holds its lines: of the two, one waits for
     // the other and then reads what it did.
-    if (!m_dm.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID IN (") +
-                          QStringList(ids.size(), S("?")).join(S(", ")) + S(")"),
-                      batches))
+    QList<qint64> keys;
+    for (const QVariant& batch : batches)
+        keys << batch.toLongLong();
+    if (!RowLocks::HoldInKeyOrder(m_dm, S("TabStoreDuct"), S("ID"), keys))
         return ComeInBackText::Failed;
     return ReversedSourceRefusal(m_dm, ids, ComeInBackText::Failed);
 }

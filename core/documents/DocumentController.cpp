@@ -6,6 +6,8 @@
 #include "core/platform/PublicDBUnit.h"
 
 const QString DocumentController::ImportedText = QString::fromUtf8(ImportedDocumentText);
+const QString DocumentController::ConcurrentSaveText =
+    QStringLiteral("其他用户正在保存相关单据，请稍后再试！");
 
 DocumentController::DocumentController(TdmPublic& dm, QObject* parent)
     : QObject(parent), m_dm(dm) {}
@@ -171,7 +173,11 @@ bool DocumentController::runAction(const DocumentAction& action, bool refuseAudi
         return false;
     if (action.prepare && !action.prepare())
         return false;
-    if (action.write) {
+    // PostgreSQL may end the transaction to break a deadlock with another
+    // clerk's, or for a serialization failure: then the transaction alone is
+    // run again (the counters drawn before it stay drawn), and when the last
+    // try meets the same the clerk is told another clerk's save was in the way.
+    for (int attempt = 1; action.write; ++attempt) {
         m_failureText = action.failureText;
         m_headerGone = false;
         TransactionGuard guard(m_dm.acnDB);
@@ -196,18 +202,24 @@ bool DocumentController::runAction(const DocumentAction& action, bool refuseAudi
                 return false;
             }
         }
-        if (!guard.begun() || !imported || !action.write() || !guard.commit()) {
-            guard.rollback();
-            if (m_headerGone) {
-                Prompt::warning(StoredText::Deleted);
-                return false;
-            }
-            if (action.explainRefusal && action.explainRefusal())
-                return false;
-            if (!m_failureText.isEmpty())
-                Prompt::warning(m_failureText);
+        if (guard.begun() && imported && action.write() && guard.commit())
+            break;
+        guard.rollback();
+        if (m_dm.acnDB.metConcurrentWork()) {
+            if (attempt < WriteAttempts)
+                continue;
+            Prompt::warning(ConcurrentSaveText);
             return false;
         }
+        if (m_headerGone) {
+            Prompt::warning(StoredText::Deleted);
+            return false;
+        }
+        if (action.explainRefusal && action.explainRefusal())
+            return false;
+        if (!m_failureText.isEmpty())
+            Prompt::warning(m_failureText);
+        return false;
     }
     if (action.done)
         action.done();

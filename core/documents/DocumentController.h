@@ -86,6 +86,10 @@ public:
         return m_storedRow ? m_storedRow() : DocumentHeaderRow{};
     }
     static const QString ImportedText;
+    // Said when an action's transaction met another clerk's on every try.
+    static const QString ConcurrentSaveText;
+    // Tries of an action's transaction that meets another clerk's.
+    static constexpr int WriteAttempts = 4;
 
     // A window still open on a document another clerk changed: every load
     // (takeSnapshot) and every action that wrote fingerprints the stored row

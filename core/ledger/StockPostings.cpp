@@ -8,6 +8,7 @@
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/RowLocks.h"
 
 #include <QHash>
 #include <algorithm>
@@ -199,6 +200,16 @@ bool bookBatches(TdmPublic& dm, const QList<BatchShare>& shares) {
     for (const BatchShare& share : shares)
         issued[share.id.toLongLong()] += share.quantity;
     std::vector<std::pair<qint64, Money>> rows(issued.begin(), issued.end());
+    // An UPDATE of several rows takes them in whatever order it meets them:
+    // held first in key order, as every save holds the batches it names.
+    if (rows.size() > 1) {
+        QList<qint64> keys;
+        for (const auto& row : rows)
+            keys << row.first;
+        if (!RowLocks::HoldInKeyOrder(dm, QStringLiteral("TabStoreDuct"), QStringLiteral("ID"),
+                                      keys))
+            return failed(dm.acnDB);
+    }
     for (size_t first = 0; first < rows.size(); first += IdsPerStatement) {
         const size_t last = std::min(rows.size(), first + size_t(IdsPerStatement));
         QString cases;

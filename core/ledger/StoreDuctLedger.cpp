@@ -6,6 +6,7 @@
 #include "core/ledger/StockOnHand.h"
 #include "core/ledger/StockPostings.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/RowLocks.h"
 
 #include <QHash>
 #include <algorithm>
@@ -383,7 +384,9 @@ bool addToColumns(TdmPublic& dm, const QString& column, const StoreDuctRecordLis
 // lines name. A line naming a row that is gone, belongs elsewhere or was
 // reversed is refused. The rows are held first, until the save ends, as a
 // reversal of their document holds its lines: of the two, one waits for the
-// other and then reads what it did.
+// other and then reads what it did. They are held in key order, so two
+// saves naming the same batches in another order queue instead of each
+// holding one the other waits for.
 bool batchesBelongToLines(TdmPublic& dm, const StoreDuctRecordList& list, bool everyLine) {
     auto written = [everyLine](const StoreDuctRecord& r) {
         return everyLine || r.EditState == LineState::New || r.EditState == LineState::Changed;
@@ -401,9 +404,8 @@ bool batchesBelongToLines(TdmPublic& dm, const StoreDuctRecordList& list, bool e
         ids << it.key();
         marks << QStringLiteral("?");
     }
-    if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID IN (") +
-                        marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                    ids))
+    if (!RowLocks::HoldInKeyOrder(dm, QStringLiteral("TabStoreDuct"), QStringLiteral("ID"),
+                                  named.keys()))
         return false;
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(query,

@@ -70,6 +70,7 @@ bool DataQuery::execBound(QSqlQuery& query, const QVariantList& values) {
     if (query.exec())
         return true;
     m_lastError = query.lastError().text();
+    m_connection.noteFailure(query.lastError());
     return false;
 }
 
@@ -136,8 +137,10 @@ bool DataQuery::run(const QString& statement, const QVariantList& values, int mo
         ok = direct->exec(statement);
         if (ok)
             readResult(*direct, mode);
-        else
+        else {
             m_lastError = direct->lastError().text();
+            m_connection.noteFailure(direct->lastError());
+        }
     } else {
         QSqlQuery* kept = nullptr;
         ok = runBound(statement, values, kept);

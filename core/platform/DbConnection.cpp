@@ -156,9 +156,18 @@ bool DbConnection::runControl(const QString& statement) {
                      qPrintable(statement));
     if (!ok) {
         m_lastError = query.lastError().text();
+        noteFailure(query.lastError());
         return false;
     }
     return true;
+}
+
+void DbConnection::noteFailure(const QSqlError& error) {
+    // deadlock_detected and serialization_failure
+    const QString state = error.nativeErrorCode();
+    if (m_design.backend == Backend::PostgreSQL &&
+        (state == QLatin1String("40P01") || state == QLatin1String("40001")))
+        m_metConcurrentWork = true;
 }
 
 bool DbConnection::beginTransaction() {
@@ -170,6 +179,7 @@ bool DbConnection::beginTransaction() {
     }
     m_depth = 1;
     m_doomed = false;
+    m_metConcurrentWork = false;
     m_shielded = 0;
     m_shieldFailed = false;
     m_savepoints = 0;

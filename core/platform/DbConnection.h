@@ -9,6 +9,7 @@
 
 class DataQuery;
 class PreparedStatements;
+class QSqlError;
 class QSqlQuery;
 
 // One named database connection of the data module (acnDB, acnLocal). It owns
@@ -53,6 +54,13 @@ public:
     // A statement on this connection failed. Inside a transaction this dooms
     // it, unless the failure happened under a savepoint scope.
     void markFailed();
+    // Why a statement or a commit failed: the database turned it away because
+    // it met another session's transaction (PostgreSQL broke a deadlock, or a
+    // serialization failure). Tried again whole, the transaction may pass.
+    void noteFailure(const QSqlError& error);
+    // A statement or the commit of the transaction begun last met another
+    // session's that way; cleared when the next outermost transaction begins.
+    bool metConcurrentWork() const { return m_metConcurrentWork; }
     // Statements may run: the connection is open and no doomed transaction is
     // waiting for its end.
     bool acceptsWork() const { return isOpen() && !transactionDoomed(); }
@@ -100,6 +108,7 @@ private:
     bool m_shieldFailed = false; // a statement failed under the innermost scope
     int m_savepoints = 0;        // names savepoints uniquely per transaction
     bool m_schemaChangedInTransaction = false;
+    bool m_metConcurrentWork = false;
     std::set<DataQuery*> m_queries;
     Traffic m_traffic;
     std::unique_ptr<PreparedStatements> m_prepared;
