@@ -24,6 +24,7 @@
 using namespace SaleBillFixture;
 using TestRows::count;
 using TestRows::moneyOf;
+using TestRows::scalar;
 
 namespace {
 
@@ -67,10 +68,15 @@ class TestOverlappingSales : public AccountSetCase {
         batchQ = receive(dm, Q, 100, "6");
         QVERIFY(!batchP.isEmpty() && !batchQ.isEmpty());
         QVERIFY(batchP.toLongLong() < batchQ.toLongLong());
-        // P's batch row written again, so a scan of the table meets Q's
-        // first: the order the rows lie in is not their key order.
-        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?"),
+        // P's batch row written anew (an indexed column changed and back), so
+        // it now lies after Q's: a statement that takes the rows in the order
+        // it meets them takes Q's first, against their key order.
+        const QVariant billNo =
+            scalar(dm, S("SELECT BillNo FROM TabStoreDuct WHERE ID = ?"), {batchP.toLongLong()});
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET BillNo = 'moved' WHERE ID = ?"),
                            {batchP.toLongLong()}));
+        QVERIFY(dm.ExecSql(S("UPDATE TabStoreDuct SET BillNo = ? WHERE ID = ?"),
+                           {billNo, batchP.toLongLong()}));
     }
 
     // A bill of one P and one Q, its lines in the order given, saved as the
