@@ -398,8 +398,8 @@ bool PayDocument::settle(DocumentController& controller) {
 bool PayDocument::holdBalances(RemainGuard& balances) {
     // The balances this save may lower are held before anything changes; a
     // payment that moves no balance holds none.
-    return (isNew || balances.holdOwners()) &&
-           (!header.useBalance || balances.hold(header.SupplyID));
+    const QString spent = header.useBalance ? header.SupplyID : QString();
+    return isNew ? balances.hold(spent) : balances.holdOwners(spent);
 }
 
 bool PayDocument::checkBalances(DocumentController& controller, RemainGuard& balances) {

@@ -245,9 +245,8 @@ bool ReceiptDocument::writeSave(DocumentController& controller) {
     // a receipt that moves no balance holds none.
     RemainGuard balances(m_dm, h.WholeNo);
     const bool usesBalance = h.UsrFlag && h.TypeFlag != 1;
-    if (!isNew && !balances.holdOwners())
-        return false;
-    if (usesBalance && !balances.hold(h.ClientID))
+    const QString spent = usesBalance ? h.ClientID : QString();
+    if (!(isNew ? balances.hold(spent) : balances.holdOwners(spent)))
         return false;
     // A new receipt's serial was drawn for it: no rows carry it yet.
     if (!isNew && !DelRemainsOf(m_dm, h.WholeNo))

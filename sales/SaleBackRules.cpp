@@ -318,8 +318,10 @@ bool SaleBackDocument::writeMoney() {
     // A refund to the balance lowered or taken back may not take what the
     // client has spent of it since.
     RemainGuard balances(m_dm, wholeNo);
-    // Balance rows an earlier save left, under whichever client they were.
-    if (!balances.holdOwners() || !DelRemainsOf(m_dm, wholeNo))
+    // Balance rows an earlier save left, under whichever client they were,
+    // and the client a refund to the balance goes to.
+    if (!balances.holdOwners(header.ToBalance ? header.ClientID : QString()) ||
+        !DelRemainsOf(m_dm, wholeNo))
         return false;
     bool written = false;
     if (header.ToReceivable) {

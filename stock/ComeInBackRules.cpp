@@ -357,7 +357,8 @@ bool ComeInBackDocument::writeMoney(QString* refusal) {
     // A refund to the prepayment lowered or taken back may not take what
     // has been spent of it since.
     RemainGuard balances(m_dm, wholeNo);
-    if (!balances.holdOwners() || !DelRemainsOf(m_dm, wholeNo))
+    if (!balances.holdOwners(header.FinFlag ? header.SupplyID : QString()) ||
+        !DelRemainsOf(m_dm, wholeNo))
         return false;
     bool written = false;
     if (header.FinFlag) {

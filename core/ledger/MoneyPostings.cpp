@@ -4,6 +4,7 @@
 #include "core/platform/PublicDBUnit.h"
 
 #include <QStringList>
+#include <map>
 
 using LedgerSupport::dateValue;
 using LedgerSupport::failed;
@@ -186,21 +187,25 @@ bool RemainGuard::hold(const QString& partyId) {
     return true;
 }
 
-bool RemainGuard::holdOwners() {
-    QStringList owners;
+bool RemainGuard::holdOwners(const QString& party) {
+    std::map<qint64, QString> owners; // by key
     {
         DataQuery query(m_dm.acnDB);
         if (!TdmPublic::ExecQuery(
-                query,
-                QStringLiteral("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ? ORDER BY "
-                               "ClientID"),
+                query, QStringLiteral("SELECT DISTINCT ClientID FROM tabRemain WHERE WholeNo = ?"),
                 {idValue(m_wholeNo)}, 1))
             return false;
         for (; !query.eof(); query.next())
-            owners << query.text(0);
+            owners.emplace(query.int64(0), query.text(0));
     }
-    for (const QString& owner : owners)
-        if (!hold(owner))
+    bool whole = false;
+    const qint64 key = party.trimmed().toLongLong(&whole);
+    if (whole)
+        owners.emplace(key, party);
+    else if (!hold(party))
+        return false;
+    for (const auto& owner : owners)
+        if (!hold(owner.second))
             return false;
     return true;
 }

@@ -70,8 +70,11 @@ public:
     // Holds the party and reads its balance, once per party. False when a
     // statement failed.
     bool hold(const QString& partyId);
-    // hold() for every party the document's balance rows name now.
-    bool holdOwners();
+    // hold() for every party the document's balance rows name now, and for
+    // `party` (a party the save posts to, empty for none), in ascending key
+    // order: two saves holding the same parties queue instead of each
+    // holding one the other waits for.
+    bool holdOwners(const QString& party = QString());
     // After the postings: true when no held balance was lowered below 0.
     // False with `refusal` saying the balance available to the document (the
     // party's without its rows), or with `refusal` empty when a statement failed.

@@ -940,6 +940,69 @@ private slots:
         QCOMPARE(backNum(sold), Money());
         QCOMPARE(StrikeRules::FirstRefusal(dm, 103, number), Reversed);
     }
+
+    // Another clerk's transaction holds client 2's balance row and then asks
+    // for C's, while this clerk saves a return refunded to C's balance,
+    // now moved to client 2: the save holds both clients' rows in key order,
+    // so it waits at client 2 holding nothing, the other takes C's without
+    // a deadlock, and the return is saved after it.
+    void aReturnMovedToAnotherClientHoldsBalancesInKeyOrder() {
+        const QString batch = stockIn(W1, 10);
+        QString number;
+        const QString sold = sell(W1, batch, 5, true, &number);
+        auto back = newReturn(W1);
+        back->header.ToBalance = true;
+        back->header.BankID.clear();
+        back->lines.append(returnLine(sold, number, 2));
+        QVERIFY(save(*back));
+        const QString returnId = back->header.SaleBackID;
+        QCOMPARE(balanceOf(C), money("20"));
+        const QString lower = S("2");
+        QVERIFY(lower.toLongLong() < C.toLongLong());
+
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(dm.ConnStr));
+        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
+        // Were there a deadlock, the other clerk's statement would be the one to end.
+        QVERIFY(!postgres || other.ExecSql(S("SET deadlock_timeout = '20ms'")));
+        std::atomic<int> finished{0};
+        bool saved = false;
+        QStringList said;
+        {
+            OverlappingSaves::ThreadPrompts prompts;
+            TransactionGuard guard(other.acnDB);
+            QVERIFY(guard.begun());
+            QVERIFY(other.ExecSql(S("UPDATE tabClient SET AccountRec = AccountRec WHERE ID = ?"),
+                                  {lower.toLongLong()}));
+            std::thread clerk([&] {
+                const OverlappingSaves::Leaving leaving{finished};
+                TdmPublic own;
+                if (own.ConnectMain(dm.ConnStr) &&
+                    (!postgres || own.ExecSql(S("SET deadlock_timeout = '60s'")))) {
+                    SaleBackDocument doc(own);
+                    if (doc.load(SaleBackFind::ById, returnId)) {
+                        doc.header.ClientID = lower;
+                        DocumentController controller(own);
+                        saved = controller.run(doc.saveAction(controller, {}, {}));
+                    }
+                }
+                said = prompts.said(std::this_thread::get_id());
+                own.CloseMain();
+            });
+            OverlappingSaves::untilClerkWaits(dm, finished);
+            const bool tookC = other.ExecSql(
+                S("UPDATE tabClient SET AccountRec = AccountRec WHERE ID = ?"), {C.toLongLong()});
+            const bool committed = tookC && guard.commit();
+            guard.rollback();
+            clerk.join();
+            QVERIFY2(tookC, qPrintable(other.qryCom1.lastErrorText()));
+            QVERIFY(committed);
+        }
+        other.CloseMain();
+        QVERIFY2(saved, qPrintable(said.join(S("|"))));
+        QCOMPARE(balanceOf(C), Money());
+        QCOMPARE(balanceOf(lower), money("20"));
+    }
 };
 
 SALES_DB_TEST_MAIN(TestSaleReturnLedger)
