@@ -6,8 +6,10 @@
 #include "core/platform/DbConnection.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/RowLocks.h"
 
 #include <QHash>
+#include <algorithm>
 
 using LedgerSupport::idValue;
 
@@ -76,16 +78,18 @@ bool documentsRefused(TdmPublic& dm, bool sales, const QString& invoiceId,
         for (const tagRecDuctMon& d : docs)
             if (d.Kind == k.kind && (!d.Part.isZero() || d.SubID != S("-1")))
                 ids << idValue(d.SaleID);
+        // In key order, chunk by chunk: two invoices of the same documents
+        // hold them in one order.
+        std::sort(ids.begin(), ids.end(), [](const QVariant& a, const QVariant& b) {
+            return a.toLongLong() < b.toLongLong();
+        });
         QHash<QString, std::pair<Money, Money>> invoiced; // document: all invoices, this one
         for (qsizetype from = 0; from < ids.size(); from += IdsPerStatement) {
             const QVariantList chunk = ids.mid(from, IdsPerStatement);
             const QString in = S(" IN (") + invoiceMarkers(chunk.size()) + S(")");
             // The hold first: what another clerk's invoice of the same
             // document gives it has been committed before the sums are read.
-            if (!dm.ExecSql(S("UPDATE %1 SET InvoiceFinFlag = InvoiceFinFlag WHERE %2")
-                                    .arg(S(k.table), S(k.key)) +
-                                in,
-                            chunk))
+            if (!RowLocks::HoldWhereInKeyOrder(dm, S(k.table), S(k.key), S(k.key) + in, chunk))
                 return true;
             QVariantList values{invoice, k.kind};
             values << chunk;

@@ -3,9 +3,11 @@
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/RowLocks.h"
 #include "core/widgets/NumberInput.h"
 
 #include <QHash>
+#include <algorithm>
 
 using LedgerSupport::idValue;
 
@@ -538,15 +540,19 @@ bool Recheck(TdmPublic& dm, const SettledBillTables& t, QList<tagRecDuctMon>& bi
     for (const tagRecDuctMon& bill : bills)
         if (Touched(bill))
             ids << idValue(bill.SaleID);
+    // In key order, chunk by chunk: two documents settling the same bills
+    // hold them in one order.
+    std::sort(ids.begin(), ids.end(),
+              [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
     QHash<QString, StoredBill> stored;
     for (qsizetype from = 0; from < ids.size(); from += BillsPerStatement) {
         const QVariantList chunk = ids.mid(from, BillsPerStatement);
         const QString in = placeholders(chunk.size());
         // The lock first: a clerk saving the same bill, or reversing or
         // deleting it, has committed before the sums below are read.
-        if (!dm.ExecSql(QStringLiteral("UPDATE %1 SET FinFlag = FinFlag WHERE %2 IN (%3)")
-                            .arg(columnName(t.bills), columnName(t.key), in),
-                        chunk))
+        if (!RowLocks::HoldWhereInKeyOrder(
+                dm, columnName(t.bills), columnName(t.key),
+                columnName(t.key) + QStringLiteral(" IN (") + in + QStringLiteral(")"), chunk))
             return false;
         QVariantList values{idValue(documentId)};
         values << chunk;

@@ -1,0 +1,90 @@
+// A receipt that settles two sales bills holds their rows in key order,
+// whatever order they lie in: another clerk's transaction that holds the
+// first and then asks for the second meets no deadlock, and the receipt is
+// saved after it.
+
+#include "core/documents/DocumentController.h"
+#include "core/platform/DbConnection.h"
+#include "core/platform/PublicDBUnit.h"
+#include "finance/ReceiveRules.h"
+#include "finance/SettlementFixture.h"
+#include "support/AccountSetCase.h"
+#include "support/OverlappingSaves.h"
+#include "support/TestMain.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace SettlementFixture;
+
+class TestOverlappingReceipts : public AccountSetCase {
+    Q_OBJECT
+
+    // Sets the deadlock check of a PostgreSQL session: of two waits closing
+    // a cycle, the one checked first ends.
+    static bool checkDeadlocksAfter(TdmPublic& own, const char* timeout) {
+        return own.acnDB.backend() != Backend::PostgreSQL ||
+               own.ExecSql(S("SET deadlock_timeout = '") + S(timeout) + S("'"));
+    }
+
+    // A receipt of 500.00 settling both bills whole, saved by its rules.
+    static bool saveReceipt(TdmPublic& own) {
+        ReceiptDocument receipt(own);
+        if (!receipt.startNew(S("10"), QDate::currentDate()) || receipt.alloc.bills.size() != 2)
+            return false;
+        receipt.header.RecNo = S("SK-1");
+        receipt.header.BankID = Cash;
+        receipt.header.TotReceiveIt = money("500");
+        receipt.alloc.amount = money("500");
+        for (int i = 0; i < receipt.alloc.bills.size(); ++i)
+            receipt.alloc.setBillPart(i, receipt.alloc.bills[i].open());
+        DocumentController controller(own);
+        return controller.run(receipt.saveAction(controller, {}));
+    }
+
+private slots:
+    void aReceiptHoldsItsBillsInKeyOrder() {
+        resetSettlement(dm);
+        // XS-B's row is written first, so it lies before XS-A's.
+        addSale(dm, 2, "XS-B", "2026-03-01", {"300"});
+        addSale(dm, 1, "XS-A", "2026-03-01", {"200"});
+
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(dm.ConnStr));
+        // Were there a deadlock, the other clerk's statement would be the one to end.
+        QVERIFY(checkDeadlocksAfter(other, "20ms"));
+        std::atomic<int> finished{0};
+        bool saved = false;
+        QStringList said;
+        {
+            OverlappingSaves::ThreadPrompts prompts;
+            TransactionGuard guard(other.acnDB);
+            QVERIFY(guard.begun());
+            QVERIFY(other.ExecSql(S("UPDATE tabSales SET FinFlag = FinFlag WHERE SaleID = 1")));
+            std::thread clerk([&] {
+                const OverlappingSaves::Leaving leaving{finished};
+                TdmPublic own;
+                if (own.ConnectMain(dm.ConnStr) && checkDeadlocksAfter(own, "60s"))
+                    saved = saveReceipt(own);
+                said = prompts.said(std::this_thread::get_id());
+                own.CloseMain();
+            });
+            OverlappingSaves::untilClerkWaits(dm, finished);
+            const bool tookB =
+                other.ExecSql(S("UPDATE tabSales SET FinFlag = FinFlag WHERE SaleID = 2"));
+            const bool committed = tookB && guard.commit();
+            guard.rollback();
+            clerk.join();
+            QVERIFY2(tookB, qPrintable(other.qryCom1.lastErrorText()));
+            QVERIFY(committed);
+        }
+        other.CloseMain();
+        QVERIFY2(saved, qPrintable(said.join(S("|"))));
+        QCOMPARE(finFlag(dm, 1), 1);
+        QCOMPARE(finFlag(dm, 2), 1);
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceiveSub")), qint64(2));
+    }
+};
+
+SALES_DB_TEST_MAIN(TestOverlappingReceipts)
+#include "tst_overlappingreceipts.moc"
