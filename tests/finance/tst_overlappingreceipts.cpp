@@ -1,11 +1,12 @@
-// A receipt that settles two sales bills holds their rows in key order,
-// whatever order they lie in: another clerk's transaction that holds the
-// first and then asks for the second meets no deadlock, and the receipt is
-// saved after it.
+// A receipt that settles two sales bills, or an invoice of both, holds
+// their rows in key order, whatever order they lie in: another clerk's
+// transaction that holds the first and then asks for the second meets no
+// deadlock, and the receipt or invoice is saved after it.
 
 #include "core/documents/DocumentController.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
+#include "finance/InvoiceRules.h"
 #include "finance/ReceiveRules.h"
 #include "finance/SettlementFixture.h"
 #include "support/AccountSetCase.h"
@@ -42,9 +43,29 @@ class TestOverlappingReceipts : public AccountSetCase {
         return controller.run(receipt.saveAction(controller, {}));
     }
 
+    // An invoice of both bills whole, saved by its rules.
+    static bool saveInvoice(TdmPublic& own) {
+        InvoiceDocument invoice(own, InvoiceAllocation::Mode::Sales);
+        if (!invoice.startNew(S("10"), QDate::currentDate(), QDate::currentDate()) ||
+            invoice.alloc.bills().size() != 2)
+            return false;
+        for (int i = 0; i < invoice.alloc.bills().size(); ++i)
+            invoice.alloc.tickDocument(i);
+        invoice.alloc.setAmount(invoice.alloc.amountSum());
+        DocumentController controller(own);
+        return controller.run(invoice.saveAction(controller, {}));
+    }
+
 private slots:
-    void aReceiptHoldsItsBillsInKeyOrder() {
+    void billsAreHeldInKeyOrder_data() {
+        QTest::addColumn<bool>("invoice");
+        QTest::newRow("receipt") << false;
+        QTest::newRow("invoice") << true;
+    }
+    void billsAreHeldInKeyOrder() {
+        QFETCH(bool, invoice);
         resetSettlement(dm);
+        clearTables(dm, {"tabInvoice", "tabInvoiceSub", "TabInvoiceDuct"});
         // XS-B's row is written first, so it lies before XS-A's.
         addSale(dm, 2, "XS-B", "2026-03-01", {"300"});
         addSale(dm, 1, "XS-A", "2026-03-01", {"200"});
@@ -60,18 +81,21 @@ private slots:
             OverlappingSaves::ThreadPrompts prompts;
             TransactionGuard guard(other.acnDB);
             QVERIFY(guard.begun());
-            QVERIFY(other.ExecSql(S("UPDATE tabSales SET FinFlag = FinFlag WHERE SaleID = 1")));
+            const QString hold = invoice
+                                     ? S("UPDATE tabSales SET InvoiceFinFlag = InvoiceFinFlag "
+                                         "WHERE SaleID = ?")
+                                     : S("UPDATE tabSales SET FinFlag = FinFlag WHERE SaleID = ?");
+            QVERIFY(other.ExecSql(hold, {1}));
             std::thread clerk([&] {
                 const OverlappingSaves::Leaving leaving{finished};
                 TdmPublic own;
                 if (own.ConnectMain(dm.ConnStr) && checkDeadlocksAfter(own, "60s"))
-                    saved = saveReceipt(own);
+                    saved = invoice ? saveInvoice(own) : saveReceipt(own);
                 said = prompts.said(std::this_thread::get_id());
                 own.CloseMain();
             });
             OverlappingSaves::untilClerkWaits(dm, finished);
-            const bool tookB =
-                other.ExecSql(S("UPDATE tabSales SET FinFlag = FinFlag WHERE SaleID = 2"));
+            const bool tookB = other.ExecSql(hold, {2});
             const bool committed = tookB && guard.commit();
             guard.rollback();
             clerk.join();
@@ -80,9 +104,12 @@ private slots:
         }
         other.CloseMain();
         QVERIFY2(saved, qPrintable(said.join(S("|"))));
-        QCOMPARE(finFlag(dm, 1), 1);
-        QCOMPARE(finFlag(dm, 2), 1);
-        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabReceiveSub")), qint64(2));
+        const QString flag = invoice ? S("InvoiceFinFlag") : S("FinFlag");
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales WHERE ") + flag + S(" = 1")),
+                 qint64(2));
+        QCOMPARE(count(dm, invoice ? S("SELECT COUNT(*) FROM tabInvoiceSub")
+                                   : S("SELECT COUNT(*) FROM tabReceiveSub")),
+                 qint64(2));
     }
 };
 
