@@ -96,6 +96,14 @@ QStringList wrapped(QString text, const QFont& font, QPaintDevice* device, doubl
     return lines;
 }
 
+// One line of text in `box`, not clipped to it: the print preview draws
+// Chinese of a fallback font (the grids' font has none of its own) about a
+// fifth of a line lower than the printer measured it, and a clip at the box's
+// foot cut those glyphs' feet off there.
+void drawLine(QPainter& painter, const QRectF& box, int flags, const QString& text) {
+    painter.drawText(box, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
 // A row of one line is half as tall again as the line; its text keeps an
 // eighth of a line's height clear of the cell's sides, so that a wide grid
 // spends its page on its values.
@@ -190,8 +198,8 @@ void GridPrinter::paintLines(QPainter& painter, const QRectF& cell, const QStrin
     const double pad = cellPadding(line);
     double top = cell.top() + (cell.height() - double(line) * lines.size()) / 2;
     for (const QString& text : lines) {
-        painter.drawText(QRectF(cell.left() + pad, top, cell.width() - 2 * pad, line),
-                         int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+        drawLine(painter, QRectF(cell.left() + pad, top, cell.width() - 2 * pad, line),
+                 int(horizontal | Qt::AlignVCenter), text);
         top += line;
     }
 }
@@ -282,7 +290,7 @@ int GridPrinter::paintPageHeader(QPainter& painter, int width, const QFont& font
     int top = line / 2;
     for (const QString& text :
          wrapped(m_pageHeader, big, painter.device(), width - 1, TitleLines)) {
-        painter.drawText(QRect(0, top, width, line), Qt::AlignCenter | Qt::TextSingleLine, text);
+        drawLine(painter, QRect(0, top, width, line), Qt::AlignCenter, text);
         top += line;
     }
     painter.restore();
@@ -295,11 +303,13 @@ int GridPrinter::paintTitles(QPainter& painter, int width, int top, const QFont&
     const int line = QFontMetrics(font, painter.device()).height();
     for (const QString& title : m_titleLines)
         for (const QString& text : wrapped(title, font, painter.device(), width - 1, TitleLines)) {
-            painter.drawText(QRect(0, top, width, line), Qt::AlignLeft | Qt::TextSingleLine, text);
+            drawLine(painter, QRect(0, top, width, line), Qt::AlignLeft, text);
             top += line;
         }
     painter.restore();
-    return top;
+    // The grid's header would cover the feet of the last title's Chinese in
+    // the preview (see drawLine): a quarter line keeps them apart.
+    return m_titleLines.isEmpty() ? top : top + line / 4;
 }
 
 QList<GridPrinter::Column> GridPrinter::fitColumns(QPaintDevice* device, int pageWidth, QFont& font,

@@ -5,6 +5,7 @@
 #include "core/widgets/PagedOutput.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -154,7 +155,15 @@ void TemplateRenderer::paintPage(QPainter& painter, int page, double dotsPerMm) 
         if (item.frame)
             painter.drawRect(target);
         const int flags = int(item.alignment) | (item.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        painter.drawText(target, flags, placed.text);
+        // The box cuts its text at its sides, and half a line below and above
+        // it: the print preview draws Chinese of a fallback font (a template in
+        // a font without it) about a fifth of a line lower than the printer
+        // measured it, and a cut at the box's foot lost those glyphs' feet.
+        const double half = QFontMetricsF(font, painter.device()).height() / 2;
+        painter.save();
+        painter.setClipRect(target.adjusted(0, -half, 0, half), Qt::IntersectClip);
+        painter.drawText(target, flags | Qt::TextDontClip, placed.text);
+        painter.restore();
     }
     painter.restore();
 }

@@ -1,4 +1,5 @@
 #include "core/widgets/TemplateRenderer.h"
+#include "support/PreviewImage.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -259,6 +260,49 @@ private slots:
         QVERIFY(TemplatePrint::preview(path, data));
         ModalRunner::setInterceptor(previous);
         QCOMPARE(previewPages, 3);
+    }
+
+    // A template in the painter's font (no Font line) sets Chinese in a
+    // fallback font, which the preview draws lower than the printer measured
+    // it: the text shows whole there, as tall as on paper.
+    void previewShowsTextsWhole_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addRow("one line") << QStringLiteral(
+            "Text=0,0,100,7,center bold size=16|商品存储进销存表");
+        QTest::addRow("wrapped") << QStringLiteral("Text=0,0,20,9,wrap|商品存储进销存表");
+    }
+    void previewShowsTextsWhole() {
+        QFETCH(QString, item);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("title.frf")),
+                                       SmallPage + QStringLiteral("[Header]\nHeight=20\n") + item);
+        QString error;
+        const auto layout = PrintTemplate::load(path, &error);
+        QVERIFY2(layout, qPrintable(error));
+        const TemplateRenderer renderer(*layout, TemplateData());
+        constexpr double Scale = 0.25;
+        int shown = 0;
+        int printed = 0;
+        const auto previous = ModalRunner::setInterceptor([&](QDialog& dialog) {
+            auto& preview = static_cast<QPrintPreviewDialog&>(dialog);
+            const QPrinter& printer = *preview.printer();
+            const QImage page = PreviewImage::shownPage(preview, Scale);
+            shown = PreviewImage::inkHeight(page, page.rect());
+            printed = PreviewImage::inkHeight(
+                PreviewImage::paintedPage(printer, Scale,
+                                          [&](QPainter& painter) {
+                                              renderer.paintPage(painter, 0,
+                                                                 printer.resolution() / 25.4);
+                                          }),
+                page.rect());
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(TemplatePrint::preview(path, TemplateData()));
+        ModalRunner::setInterceptor(previous);
+        QVERIFY(printed > 10);
+        QVERIFY2(
+            shown >= printed - 2,
+            qPrintable(QStringLiteral("shown %1 dots tall, printed %2").arg(shown).arg(printed)));
     }
 
     void shippedEnvelopeNamesItsVariables() {
