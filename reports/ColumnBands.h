@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/ColumnBand.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,11 +14,7 @@ class QTableView;
 class ColumnBands : public QWidget {
     Q_OBJECT
 public:
-    struct Band {
-        QString caption;
-        int first;
-        int last;
-    };
+    using Band = ColumnBand;
     ColumnBands(QTableView* grid, QList<Band> bands, QWidget* parent = nullptr);
 
     const QList<Band>& bands() const { return m_bands; }

@@ -99,6 +99,7 @@ TfrmDuctInOut::TfrmDuctInOut(QWidget* parent) : LedgerWindow(tableLayout(), pare
                                    {S("期 间 出 库 明 细"), 14, 19}, {S("出 库 合 计"), 20, 21},
                                    {S("期 末 合 计"), 22, 23}};
     m_bands = new ColumnBands(grid(), bands, this);
+    setColumnBands(bands);
     auto* outer = static_cast<QVBoxLayout*>(layout());
     outer->insertWidget(outer->indexOf(grid()), m_bands);
     resize(1100, 560);

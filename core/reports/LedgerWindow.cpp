@@ -346,6 +346,7 @@ void LedgerWindow::tbSaveToXlsClick() {
 GridPrinter LedgerWindow::printJob() const {
     GridPrinter job(*m_grid, TitleLines());
     job.setPageHeader(PageHeader());
+    job.setBands(m_bands);
     // The report title in the printer's Song face, 9 points.
     QFont title;
     title.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/ColumnBand.h"
 #include "core/widgets/PagedQueryModel.h"
 
 #include <QHash>
@@ -143,6 +144,9 @@ protected:
     // A window whose columns follow a mode it learns after creation: the new
     // caption, columns, footers and condition lines; no rows until it runs.
     void SetLayout(LedgerLayout layout);
+    // The bands over the columns that the window shows above the grid, for
+    // the printed pages to show them too.
+    void setColumnBands(QList<ColumnBand> bands) { m_bands = std::move(bands); }
 
 private:
     void buildColumnMenu();
@@ -158,6 +162,7 @@ private:
     QMenu* m_columnMenu = nullptr;
     QHash<QString, QToolButton*> m_buttons;
     std::optional<LedgerStatement> m_pendingFooters;
+    QList<ColumnBand> m_bands;
     // Counts the runs, so a run's late footers never land on a later one.
     int m_runs = 0;
 };

@@ -258,6 +258,30 @@ QStringList GridPrinter::captionsOf(const QList<Column>& columns) const {
     return texts;
 }
 
+QList<GridPrinter::Column> GridPrinter::bandRunsOf(const QList<Column>& columns,
+                                                   QStringList* captions) const {
+    auto bandOf = [this](int logical) -> qsizetype {
+        for (qsizetype b = 0; b < m_bands.size(); ++b)
+            if (logical >= m_bands[b].first && logical <= m_bands[b].last)
+                return b;
+        return -1;
+    };
+    QList<Column> runs;
+    qsizetype last = -2;
+    for (const Column& column : columns) {
+        const qsizetype band = bandOf(column.logical);
+        if (band >= 0 && band == last) {
+            runs.last().width += column.width;
+            continue;
+        }
+        // A caption wraps in its run only when wider than the run.
+        runs << Column{-1, column.width, true};
+        *captions << (band >= 0 ? m_bands[band].caption : QString());
+        last = band;
+    }
+    return runs;
+}
+
 QStringList GridPrinter::textsOf(const QList<Column>& columns, int row) const {
     QStringList texts;
     for (const Column& column : columns)
@@ -548,18 +572,30 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
     const Lines captions = cols.isEmpty()
                                ? Lines()
                                : linesOf(painter, boldFont, cols, captionsOf(cols), pageHeight / 4);
+    // The bands' row above the captions, when the grid has bands.
+    QStringList bandCaptions;
+    const QList<Column> runs =
+        m_bands.isEmpty() || cols.isEmpty() ? QList<Column>() : bandRunsOf(cols, &bandCaptions);
+    const Lines bands =
+        runs.isEmpty() ? Lines() : linesOf(painter, boldFont, runs, bandCaptions, pageHeight / 4);
+    auto paintHeaders = [&](int at) {
+        if (!runs.isEmpty()) {
+            paintHeader(painter, runs, bands, at);
+            at += bands.height;
+        }
+        paintHeader(painter, cols, captions, at);
+        return at + captions.height;
+    };
 
     int pages = 1;
     int top = paintPageHeader(painter, pageWidth, pageFont);
     // Where the rows of a following page start, and the room they have there.
-    const int freshTop = top + captions.height;
+    const int freshTop = top + bands.height + captions.height;
     const int room = pageHeight - freshTop;
     top = paintTitles(painter, pageWidth, top, m_titleFont ? *m_titleFont : pageFont);
     const int rows = m_grid.model() && !cols.isEmpty() ? m_grid.model()->rowCount() : 0;
-    if (!cols.isEmpty()) {
-        paintHeader(painter, cols, captions, top);
-        top += captions.height;
-    }
+    if (!cols.isEmpty())
+        top = paintHeaders(top);
     const int rowsTop = top;
     for (int row = 0; row < rows; ++row) {
         if (m_grid.isRowHidden(row))
@@ -573,9 +609,7 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
             if (!newPage())
                 return pages;
             ++pages;
-            top = paintPageHeader(painter, pageWidth, pageFont);
-            paintHeader(painter, cols, captions, top);
-            top += captions.height;
+            top = paintHeaders(paintPageHeader(painter, pageWidth, pageFont));
         }
         paintRow(painter, cols, row, lines, top);
         top += lines.height;
@@ -587,9 +621,7 @@ int GridPrinter::paint(QPainter& painter, const QSize& page,
             if (!newPage())
                 return pages;
             ++pages;
-            top = paintPageHeader(painter, pageWidth, pageFont);
-            paintHeader(painter, cols, captions, top);
-            top += captions.height;
+            top = paintHeaders(paintPageHeader(painter, pageWidth, pageFont));
         }
         paintFooter(painter, cols, lines, top);
     }

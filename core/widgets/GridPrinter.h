@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/ColumnBand.h"
+
 #include <QFont>
 #include <QStringList>
 #include <functional>
@@ -15,7 +17,8 @@ class QWidget;
 
 // Prints the rows of a grid on pages: every row (a lazy model reads its
 // remaining pages first), the page header (a caption centred on every page),
-// the title lines on the first page, the column headers on every page, the
+// the title lines on the first page, the column headers on every page (below
+// the bands over them, when given), the
 // visible columns in their on-screen proportions scaled to the page width,
 // each cell with its model's text, alignment and colour, and the footer row
 // of a FooterGrid after the last row. Any grid of the program can be handed in.
@@ -39,6 +42,10 @@ public:
 
     // A caption printed centred at the top of every page.
     void setPageHeader(const QString& caption) { m_pageHeader = caption; }
+    // The bands over the columns, printed in a row above the column captions
+    // on every page: a band spans its printed columns, its caption wrapping
+    // as theirs do; a column in no band has an empty cell there.
+    void setBands(QList<ColumnBand> bands) { m_bands = std::move(bands); }
     // The font of the title lines (else the painter's).
     void setTitleFont(const QFont& font) { m_titleFont = font; }
 
@@ -108,6 +115,9 @@ private:
     static void paintLines(QPainter& painter, const QRectF& cell, const QStringList& lines,
                            Qt::Alignment horizontal);
     QStringList captionsOf(const QList<Column>& columns) const;
+    // The printed columns in runs of one band each (a column in no band a run
+    // of its own), as wide as their columns; `captions` gets the bands' captions.
+    QList<Column> bandRunsOf(const QList<Column>& columns, QStringList* captions) const;
     QStringList textsOf(const QList<Column>& columns, int row) const;
     QStringList footersOf(const QList<Column>& columns) const;
     void paintHeader(QPainter& painter, const QList<Column>& columns, const Lines& lines,
@@ -123,4 +133,5 @@ private:
     QStringList m_titleLines;
     QString m_pageHeader;
     std::optional<QFont> m_titleFont;
+    QList<ColumnBand> m_bands;
 };

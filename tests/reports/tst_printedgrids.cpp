@@ -107,6 +107,26 @@ bool wrappedWhole(const PdfBoxes& boxes, const QString& text) {
     return false;
 }
 
+// The box of `text` (its blanks left out) printed on one line of `page`, in
+// words that follow one another; empty when it is not there.
+QRectF lineBox(const PdfBoxes& boxes, int page, QString text) {
+    text.remove(QLatin1Char(' '));
+    for (qsizetype first = 0; first < boxes.words.size(); ++first) {
+        QString read;
+        QRectF box;
+        for (qsizetype at = first; at < boxes.words.size() && read.size() < text.size(); ++at) {
+            const PdfBoxes::Word& w = boxes.words[at];
+            if (w.page != page || (!box.isNull() && qAbs(w.box.top() - box.top()) > 1))
+                break;
+            read += w.text;
+            box = box.isNull() ? w.box : box.united(w.box);
+        }
+        if (read == text)
+            return box;
+    }
+    return {};
+}
+
 bool hasHan(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(),
                        [](QChar c) { return c.script() == QChar::Script_Han; });
@@ -244,6 +264,63 @@ private slots:
             how, pdf, [&] { table.tbPreviewClick(); }, [&] { table.tbPrintClick(); });
         table.FinishFooters();
         checkPages(pdf, shownTexts(*table.grid()));
+    }
+
+    // The bands shown over the table's columns print over them, in a row
+    // above their captions: the two pairs "数量合计 / 金额合计" stand under
+    // "入 库 合 计" and "出 库 合 计".
+    void bandsPrintOverTheirColumns_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("preview") << S("preview");
+        QTest::newRow("print") << S("print");
+    }
+    void bandsPrintOverTheirColumns() {
+        QFETCH(QString, how);
+        inOutRows(false);
+        TfrmDuctInOut table;
+        table.ShowConditions(march());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(S("grid.pdf"));
+        takePages(
+            how, pdf, [&] { table.tbPreviewClick(); }, [&] { table.tbPrintClick(); });
+        const PdfBoxes boxes = readBoxes(pdf);
+        QVERIFY2(!boxes.pages.isEmpty(), qPrintable(pdf));
+        const QStringList bands{S("基 础 信 息"), S("期 初 合 计"),       S("期 间 入 库 明 细"),
+                                S("入 库 合 计"), S("期 间 出 库 明 细"), S("出 库 合 计"),
+                                S("期 末 合 计")};
+        for (int page = 0; page < boxes.pages.size(); ++page) {
+            QList<QRectF> bandBoxes;
+            for (const QString& band : bands) {
+                bandBoxes << lineBox(boxes, page, band);
+                QVERIFY2(!bandBoxes.last().isNull(),
+                         qPrintable(band + S(" not on page %1").arg(page + 1)));
+                if (bandBoxes.size() > 1)
+                    QVERIFY2(bandBoxes.last().left() > bandBoxes[bandBoxes.size() - 2].right(),
+                             qPrintable(band + S(" not right of the band before it")));
+            }
+            // The captions of the two pairs, left to right.
+            auto captions = [&](const QString& caption) {
+                QList<QRectF> found;
+                for (const PdfBoxes::Word& w : boxes.words)
+                    if (w.page == page && w.text == caption)
+                        found << w.box;
+                std::sort(found.begin(), found.end(),
+                          [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+                return found;
+            };
+            const QList<QRectF> quantities = captions(S("数量合计"));
+            const QList<QRectF> amounts = captions(S("金额合计"));
+            QCOMPARE(quantities.size(), 2);
+            QCOMPARE(amounts.size(), 2);
+            for (int pair = 0; pair < 2; ++pair) {
+                const QRectF band = bandBoxes[pair == 0 ? 3 : 5];
+                QVERIFY2(band.center().x() > quantities[pair].left() &&
+                             band.center().x() < amounts[pair].right(),
+                         qPrintable(bands[pair == 0 ? 3 : 5] + S(" not over its pair")));
+                QVERIFY2(band.bottom() <= quantities[pair].top(),
+                         qPrintable(bands[pair == 0 ? 3 : 5] + S(" not above its pair")));
+            }
+        }
     }
 
     // The preview opens on landscape pages; a clerk who turns them back to
