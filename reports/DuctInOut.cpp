@@ -61,6 +61,7 @@ LedgerLayout tableLayout() {
     }
     layout.columns.append({"ProductID", QStringLiteral("ProductID"), 0, LedgerColumn::Hidden, {}});
     layout.cellRuleFrom = FirstFigure;
+    layout.plainFigures = true;
     layout.panelLines = 3;
     return layout;
 }

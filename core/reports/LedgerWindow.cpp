@@ -221,6 +221,9 @@ bool LedgerWindow::RunLedger(const LedgerStatement& statement) {
             m_model->setNumberKind(column, NumberKind::Quantity);
         else if (c.kind == LedgerColumn::Price)
             m_model->setNumberKind(column, NumberKind::Price);
+        if (m_layout.plainFigures &&
+            (c.kind == LedgerColumn::Money || c.kind == LedgerColumn::Quantity))
+            m_model->setCellFormatter(column, CellText::plainNumber);
     }
     m_model->setCaptions(captions);
     for (int column = 0; column < m_layout.columns.size(); ++column) {

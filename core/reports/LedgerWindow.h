@@ -49,6 +49,10 @@ struct LedgerLayout {
     int countedColumn = -1; // 1 when the row counts in the figures
     int cellRuleFrom = -1;  // from here on a cell is red when it is below zero
     int markColumn = -1;    // a row with any text here is red (a reversal mark)
+    // Money and quantity cells as plain decimal text ("1250.5": no thousands
+    // separators, no fixed places); exporters still take them as numbers in
+    // their kind's format, and the footers keep their own formats.
+    bool plainFigures = false;
     QList<LedgerFooter> footers;
     int panelLines = 2;
 };

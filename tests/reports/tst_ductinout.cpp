@@ -1,7 +1,8 @@
 // The product in/out table on both backends: empty at opening, opening,
 // movements by kind and closing per product from one grouped pass,
-// reversed and cost-only lines, the warehouse condition, footers over
-// non-negative cells, the stored column choice and the export.
+// reversed and cost-only lines, the warehouse condition, figures as plain
+// decimal text, footers over non-negative cells, the stored column choice
+// and the export.
 
 #include "LedgerCase.h"
 
@@ -131,6 +132,23 @@ private slots:
         QCOMPARE(footer(table, "CloseQty"), qty(places.isEmpty() ? "21" : "15"));
         QCOMPARE(footer(table, "SaleQty"), qty("11"));
         QCOMPARE(footer(table, "OpenAmt"), S("￥150.00"));
+    }
+
+    // A figure shows as plain decimal text, exact to the fourth place; the
+    // footers keep their formats.
+    void cellsShowPlainDecimals() {
+        line(1, 31, "2024-03-01", "1234.5", "5600.7525", 0);
+        line(1, 31, "2024-03-02", "-1240", "-5603", 1);
+        TfrmDuctInOut table;
+        table.ShowConditions(march());
+        QCOMPARE(table.cellText(0, "OpenQty"), S("0"));
+        QCOMPARE(table.cellText(0, "BuyQty"), S("1234.5"));
+        QCOMPARE(table.cellText(0, "BuyAmt"), S("5600.7525"));
+        QCOMPARE(table.cellText(0, "SaleQty"), S("1240"));
+        QCOMPARE(table.cellText(0, "CloseQty"), S("-5.5"));
+        QCOMPARE(table.cellText(0, "CloseAmt"), S("-2.2475"));
+        QCOMPARE(footer(table, "BuyAmt"), S("￥5,600.75"));
+        QCOMPARE(footer(table, "BuyQty"), qty("1234.5"));
     }
 
     // A product list wins over types; types alone restrict the products.
