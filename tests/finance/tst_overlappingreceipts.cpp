@@ -13,20 +13,10 @@
 #include "support/OverlappingSaves.h"
 #include "support/TestMain.h"
 
-#include <atomic>
-#include <thread>
-
 using namespace SettlementFixture;
 
 class TestOverlappingReceipts : public AccountSetCase {
     Q_OBJECT
-
-    // Sets the deadlock check of a PostgreSQL session: of two waits closing
-    // a cycle, the one checked first ends.
-    static bool checkDeadlocksAfter(TdmPublic& own, const char* timeout) {
-        return own.acnDB.backend() != Backend::PostgreSQL ||
-               own.ExecSql(S("SET deadlock_timeout = '") + S(timeout) + S("'"));
-    }
 
     // A receipt of 500.00 settling both bills whole, saved by its rules.
     static bool saveReceipt(TdmPublic& own) {
@@ -70,40 +60,16 @@ private slots:
         addSale(dm, 2, "XS-B", "2026-03-01", {"300"});
         addSale(dm, 1, "XS-A", "2026-03-01", {"200"});
 
-        TdmPublic other;
-        QVERIFY(other.ConnectMain(dm.ConnStr));
-        // Were there a deadlock, the other clerk's statement would be the one to end.
-        QVERIFY(checkDeadlocksAfter(other, "20ms"));
-        std::atomic<int> finished{0};
-        bool saved = false;
-        QStringList said;
-        {
-            OverlappingSaves::ThreadPrompts prompts;
-            TransactionGuard guard(other.acnDB);
-            QVERIFY(guard.begun());
-            const QString hold = invoice
-                                     ? S("UPDATE tabSales SET InvoiceFinFlag = InvoiceFinFlag "
+        const QString hold = invoice ? S("UPDATE tabSales SET InvoiceFinFlag = InvoiceFinFlag "
                                          "WHERE SaleID = ?")
                                      : S("UPDATE tabSales SET FinFlag = FinFlag WHERE SaleID = ?");
-            QVERIFY(other.ExecSql(hold, {1}));
-            std::thread clerk([&] {
-                const OverlappingSaves::Leaving leaving{finished};
-                TdmPublic own;
-                if (own.ConnectMain(dm.ConnStr) && checkDeadlocksAfter(own, "60s"))
-                    saved = invoice ? saveInvoice(own) : saveReceipt(own);
-                said = prompts.said(std::this_thread::get_id());
-                own.CloseMain();
-            });
-            OverlappingSaves::untilClerkWaits(dm, finished);
-            const bool tookB = other.ExecSql(hold, {2});
-            const bool committed = tookB && guard.commit();
-            guard.rollback();
-            clerk.join();
-            QVERIFY2(tookB, qPrintable(other.qryCom1.lastErrorText()));
-            QVERIFY(committed);
-        }
-        other.CloseMain();
-        QVERIFY2(saved, qPrintable(said.join(S("|"))));
+        const OverlappingSaves::Overlap overlap = OverlappingSaves::holdFirstThenSecond(
+            dm, {hold, {1}}, {hold, {2}},
+            [&](TdmPublic& own) { return invoice ? saveInvoice(own) : saveReceipt(own); });
+        QVERIFY2(overlap.failure.isEmpty(), qPrintable(overlap.failure));
+        QVERIFY2(overlap.tookSecond, qPrintable(overlap.otherError));
+        QVERIFY(overlap.committed);
+        QVERIFY2(overlap.saved, qPrintable(overlap.said.join(S("|"))));
         const QString flag = invoice ? S("InvoiceFinFlag") : S("FinFlag");
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales WHERE ") + flag + S(" = 1")),
                  qint64(2));

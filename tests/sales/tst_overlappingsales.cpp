@@ -46,14 +46,6 @@ StoreDuctRecord saleRecord(const QString& product, const QString& batch) {
     return r;
 }
 
-// A clerk's session whose waits on a lock PostgreSQL checks for a deadlock
-// once, `timeout` after the wait began: the first to check once the cycle
-// is closed is the one whose transaction ends.
-bool checkDeadlocksAfter(TdmPublic& own, const char* timeout) {
-    return own.acnDB.backend() != Backend::PostgreSQL ||
-           own.ExecSql(S("SET deadlock_timeout = '") + S(timeout) + S("'"));
-}
-
 } // namespace
 
 class TestOverlappingSales : public AccountSetCase {
@@ -156,38 +148,14 @@ private slots:
     }
     void aSaveWaitsForTheLowerBatchFirst() {
         QFETCH(bool, qFirst);
-        TdmPublic other;
-        QVERIFY(other.ConnectMain(dm.ConnStr));
-        // Were there a deadlock, the other clerk's statement would be the one to end.
-        QVERIFY(checkDeadlocksAfter(other, "20ms"));
-        std::atomic<int> finished{0};
-        bool saved = false;
-        QStringList said;
-        {
-            OverlappingSaves::ThreadPrompts prompts;
-            TransactionGuard guard(other.acnDB);
-            QVERIFY(guard.begun());
-            QVERIFY(other.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?"),
-                                  {batchP.toLongLong()}));
-            std::thread clerk([&] {
-                const OverlappingSaves::Leaving leaving{finished};
-                TdmPublic own;
-                if (own.ConnectMain(dm.ConnStr) && checkDeadlocksAfter(own, "60s"))
-                    saved = saveBill(own, qFirst);
-                said = prompts.said(std::this_thread::get_id());
-                own.CloseMain();
-            });
-            OverlappingSaves::untilClerkWaits(dm, finished);
-            const bool tookQ = other.ExecSql(
-                S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?"), {batchQ.toLongLong()});
-            const bool committed = tookQ && guard.commit();
-            guard.rollback();
-            clerk.join();
-            QVERIFY2(tookQ, qPrintable(other.qryCom1.lastErrorText()));
-            QVERIFY(committed);
-        }
-        other.CloseMain();
-        QVERIFY2(saved, qPrintable(said.join(S("|"))));
+        const QString hold = S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?");
+        const OverlappingSaves::Overlap overlap = OverlappingSaves::holdFirstThenSecond(
+            dm, {hold, {batchP.toLongLong()}}, {hold, {batchQ.toLongLong()}},
+            [&](TdmPublic& own) { return saveBill(own, qFirst); });
+        QVERIFY2(overlap.failure.isEmpty(), qPrintable(overlap.failure));
+        QVERIFY2(overlap.tookSecond, qPrintable(overlap.otherError));
+        QVERIFY(overlap.committed);
+        QVERIFY2(overlap.saved, qPrintable(overlap.said.join(S("|"))));
         soldByBills(1);
     }
 
@@ -209,8 +177,7 @@ private slots:
             QSKIP("SQLite's one writer lock lets no two saves deadlock");
         TdmPublic other;
         QVERIFY(other.ConnectMain(dm.ConnStr));
-        QVERIFY(checkDeadlocksAfter(other, "60s"));
-        std::atomic<int> finished{0};
+        QVERIFY(OverlappingSaves::checkDeadlocksAfter(other, "60s"));
         bool clerkSaved = false;
         QStringList said;
         {
@@ -219,19 +186,13 @@ private slots:
             QVERIFY(guard.begun());
             QVERIFY(other.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?"),
                                   {batchQ.toLongLong()}));
-            std::thread clerk([&] {
-                const OverlappingSaves::Leaving leaving{finished};
-                TdmPublic own;
-                // Time enough for the other to close the cycle before this
-                // clerk checks, even on a busy machine.
-                if (own.ConnectMain(dm.ConnStr) && checkDeadlocksAfter(own, "3s"))
-                    clerkSaved = saveBill(own, false);
-                said = prompts.said(std::this_thread::get_id());
-                own.CloseMain();
-            });
+            // Time enough for the other to close the cycle before this clerk
+            // checks, even on a busy machine.
+            OverlappingSaves::SavingClerk clerk(
+                dm.ConnStr, prompts, "3s", [&](TdmPublic& own) { return saveBill(own, false); });
             bool rounds = true;
             for (int round = 0; rounds && round < deadlocks; ++round) {
-                untilClerkHoldsPAndWaits(finished);
+                untilClerkHoldsPAndWaits(clerk.finished);
                 // Waits for this clerk's P until the server ends its save;
                 // P is let go again, Q still held, for the next try to meet.
                 rounds = other.ExecSql(S("SAVEPOINT deadlock")) &&
@@ -240,9 +201,11 @@ private slots:
                          other.ExecSql(S("ROLLBACK TO SAVEPOINT deadlock"));
             }
             if (saved)
-                OverlappingSaves::untilClerkWaits(dm, finished);
+                OverlappingSaves::untilClerkWaits(dm, clerk.finished);
             guard.rollback();
             clerk.join();
+            clerkSaved = clerk.saved;
+            said = clerk.said;
             QVERIFY2(rounds, qPrintable(other.qryCom1.lastErrorText()));
         }
         other.CloseMain();

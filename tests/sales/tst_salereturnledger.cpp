@@ -960,46 +960,20 @@ private slots:
         const QString lower = S("2");
         QVERIFY(lower.toLongLong() < C.toLongLong());
 
-        TdmPublic other;
-        QVERIFY(other.ConnectMain(dm.ConnStr));
-        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
-        // Were there a deadlock, the other clerk's statement would be the one to end.
-        QVERIFY(!postgres || other.ExecSql(S("SET deadlock_timeout = '20ms'")));
-        std::atomic<int> finished{0};
-        bool saved = false;
-        QStringList said;
-        {
-            OverlappingSaves::ThreadPrompts prompts;
-            TransactionGuard guard(other.acnDB);
-            QVERIFY(guard.begun());
-            QVERIFY(other.ExecSql(S("UPDATE tabClient SET AccountRec = AccountRec WHERE ID = ?"),
-                                  {lower.toLongLong()}));
-            std::thread clerk([&] {
-                const OverlappingSaves::Leaving leaving{finished};
-                TdmPublic own;
-                if (own.ConnectMain(dm.ConnStr) &&
-                    (!postgres || own.ExecSql(S("SET deadlock_timeout = '60s'")))) {
-                    SaleBackDocument doc(own);
-                    if (doc.load(SaleBackFind::ById, returnId)) {
-                        doc.header.ClientID = lower;
-                        DocumentController controller(own);
-                        saved = controller.run(doc.saveAction(controller, {}, {}));
-                    }
-                }
-                said = prompts.said(std::this_thread::get_id());
-                own.CloseMain();
+        const QString hold = S("UPDATE tabClient SET AccountRec = AccountRec WHERE ID = ?");
+        const OverlappingSaves::Overlap overlap = OverlappingSaves::holdFirstThenSecond(
+            dm, {hold, {lower.toLongLong()}}, {hold, {C.toLongLong()}}, [&](TdmPublic& own) {
+                SaleBackDocument doc(own);
+                if (!doc.load(SaleBackFind::ById, returnId))
+                    return false;
+                doc.header.ClientID = lower;
+                DocumentController controller(own);
+                return controller.run(doc.saveAction(controller, {}, {}));
             });
-            OverlappingSaves::untilClerkWaits(dm, finished);
-            const bool tookC = other.ExecSql(
-                S("UPDATE tabClient SET AccountRec = AccountRec WHERE ID = ?"), {C.toLongLong()});
-            const bool committed = tookC && guard.commit();
-            guard.rollback();
-            clerk.join();
-            QVERIFY2(tookC, qPrintable(other.qryCom1.lastErrorText()));
-            QVERIFY(committed);
-        }
-        other.CloseMain();
-        QVERIFY2(saved, qPrintable(said.join(S("|"))));
+        QVERIFY2(overlap.failure.isEmpty(), qPrintable(overlap.failure));
+        QVERIFY2(overlap.tookSecond, qPrintable(overlap.otherError));
+        QVERIFY(overlap.committed);
+        QVERIFY2(overlap.saved, qPrintable(overlap.said.join(S("|"))));
         QCOMPARE(balanceOf(C), Money());
         QCOMPARE(balanceOf(lower), money("20"));
     }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
+#include <QVariantList>
 
 #include <array>
 #include <atomic>
@@ -98,6 +99,98 @@ struct Leaving {
 // (SQLite, where a waiting writer shows nowhere).
 inline void untilClerkWaits(TdmPublic& dm, const std::atomic<int>& finished) {
     settle(dm, 1, finished, 1);
+}
+
+// Sets when a PostgreSQL session that waits on a lock checks for a
+// deadlock: of two waits that close a cycle, the one checked first ends.
+inline bool checkDeadlocksAfter(TdmPublic& own, const char* timeout) {
+    return own.acnDB.backend() != Backend::PostgreSQL ||
+           own.ExecSql(QStringLiteral("SET deadlock_timeout = '") + QLatin1String(timeout) +
+                       QStringLiteral("'"));
+}
+
+// A clerk's save in a thread of its own, on its own connection whose
+// deadlock check waits `timeout`. The test lets go of whatever the save
+// waits on before it joins.
+class SavingClerk {
+public:
+    SavingClerk(const QString& connStr, ThreadPrompts& prompts, const char* timeout,
+                const Clerk& save)
+        : m_thread([this, connStr, &prompts, timeout, save] {
+              const Leaving leaving{finished};
+              TdmPublic own;
+              if (own.ConnectMain(connStr) && checkDeadlocksAfter(own, timeout))
+                  saved = save(own);
+              said = prompts.said(std::this_thread::get_id());
+              own.CloseMain();
+          }) {}
+    ~SavingClerk() { join(); }
+    SavingClerk(const SavingClerk&) = delete;
+    SavingClerk& operator=(const SavingClerk&) = delete;
+
+    void join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::atomic<int> finished{0};
+    bool saved = false;
+    QStringList said; // what the prompt layer told the clerk
+
+private:
+    std::thread m_thread; // last, so it starts once the rest is in place
+};
+
+// One statement of the other clerk's, with its values.
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
+// What came of another clerk's transaction that held one row and asked
+// for a second while this clerk's save waited.
+struct Overlap {
+    QString failure; // the overlap could not even be set up
+    bool tookSecond = false;
+    bool committed = false;
+    bool saved = false;
+    QStringList said;   // what the prompt layer told the saving clerk
+    QString otherError; // the other clerk's last error
+};
+
+// Another clerk's transaction holds a row (`holdFirst`); this clerk's save
+// starts and waits on it; the other then asks for a second row
+// (`askSecond`) and commits. Were there a deadlock, the other's statement
+// is the one that ends: its session checks after 20ms, the saving clerk's
+// after 60s.
+inline Overlap holdFirstThenSecond(TdmPublic& dm, const Statement& holdFirst,
+                                   const Statement& askSecond, const Clerk& save) {
+    Overlap overlap;
+    TdmPublic other;
+    if (!other.ConnectMain(dm.ConnStr) || !checkDeadlocksAfter(other, "20ms")) {
+        overlap.failure = QStringLiteral("no connection for the other clerk");
+        return overlap;
+    }
+    {
+        ThreadPrompts prompts;
+        TransactionGuard guard(other.acnDB);
+        if (!guard.begun() || !other.ExecSql(holdFirst.sql, holdFirst.values)) {
+            overlap.failure =
+                QStringLiteral("the first row not held: ") + other.qryCom1.lastErrorText();
+            return overlap;
+        }
+        SavingClerk clerk(dm.ConnStr, prompts, "60s", save);
+        untilClerkWaits(dm, clerk.finished);
+        overlap.tookSecond = other.ExecSql(askSecond.sql, askSecond.values);
+        overlap.otherError = other.qryCom1.lastErrorText();
+        overlap.committed = overlap.tookSecond && guard.commit();
+        guard.rollback();
+        clerk.join();
+        overlap.saved = clerk.saved;
+        overlap.said = clerk.said;
+    }
+    other.CloseMain();
+    return overlap;
 }
 
 // Runs the two clerks as above; `dm` is the test's own connection, used
