@@ -50,10 +50,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <atomic>
-#include <future>
-#include <thread>
-
 namespace StalePresses {
 
 using TestRows::S;
@@ -746,36 +742,23 @@ private slots:
 
         prompt->clear();
         bool secondDone = true;
-        QString failure;
-        std::promise<void> inItsAction;
-        std::atomic<int> finished{0};
-        std::thread clerk([&] {
-            const OverlappingSaves::Leaving leaving{finished};
-            TdmPublic own;
-            if (!own.ConnectMain(dm.ConnStr)) {
-                failure = S("no connection");
-                inItsAction.set_value();
-                return;
-            }
-            {
+        OverlappingSaves::SecondClerk clerk(
+            dm.ConnStr, [&](TdmPublic& own, const std::function<void()>& inItsAction) {
                 StockBillDocument second(own, stockKind);
                 if (!second.load(BillFind::ById, id))
-                    failure = S("not loaded");
+                    return S("not loaded");
                 DocumentController controller(own);
                 controller.setStoredRow([&second] { return second.storedRow(); });
                 controller.takeSnapshot();
                 controller.setDeleteAction(second.deleteAction({}));
-                inItsAction.set_value();
-                secondDone =
-                    failure.isEmpty() && (deleteFirst ? controller.run(second.auditAction(true, {}))
-                                                      : controller.deleteDocument());
-            }
-            own.CloseMain();
-        });
-        inItsAction.get_future().wait();
-        OverlappingSaves::untilClerkWaits(dm, finished);
+                inItsAction();
+                secondDone = deleteFirst ? controller.run(second.auditAction(true, {}))
+                                         : controller.deleteDocument();
+                return QString();
+            });
+        clerk.untilWaiting(dm);
         QVERIFY(guard.commit());
-        clerk.join();
+        const QString failure = clerk.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(!secondDone);
         QCOMPARE(prompt->texts(),

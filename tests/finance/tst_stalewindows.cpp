@@ -37,9 +37,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <future>
-#include <thread>
-
 class TestStaleWindows : public AccountSetCase {
     Q_OBJECT
 
@@ -398,36 +395,24 @@ private slots:
 
         prompt->clear();
         bool secondSaved = true;
-        QString failure;
-        std::promise<void> inItsSave;
-        std::atomic<int> finished{0};
-        std::thread clerk([&] {
-            const OverlappingSaves::Leaving leaving{finished};
-            TdmPublic own;
-            if (!own.ConnectMain(dm.ConnStr)) {
-                failure = txt("no connection");
-                inItsSave.set_value();
-                return;
-            }
-            {
+        OverlappingSaves::SecondClerk clerk(
+            dm.ConnStr, [&](TdmPublic& own, const std::function<void()>& inItsSave) {
                 ReceiptDocument second(own);
                 if (!second.load(id))
-                    failure = txt("not loaded");
+                    return txt("not loaded");
                 DocumentController controller(own);
                 controller.setStoredRow([&] { return row; });
                 controller.takeSnapshot();
                 second.header.Remark = txt("乙改");
                 controller.setSaveAction(second.saveAction(controller, {}));
-                inItsSave.set_value();
-                secondSaved = failure.isEmpty() && controller.save();
-            }
-            own.CloseMain();
-        });
+                inItsSave();
+                secondSaved = controller.save();
+                return QString();
+            });
         // The second clerk is in its save, waiting on the first.
-        inItsSave.get_future().wait();
-        OverlappingSaves::untilClerkWaits(dm, finished);
+        clerk.untilWaiting(dm);
         QVERIFY(guard.commit());
-        clerk.join();
+        const QString failure = clerk.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(!secondSaved);
         QCOMPARE(prompt->texts(), QStringList{StoredText::Changed});

@@ -16,8 +16,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <future>
-#include <thread>
 
 using namespace ProductionFixture;
 
@@ -285,37 +283,25 @@ private slots:
         bool secondChecked = false;
         bool secondSaved = true;
         QString secondFailure;
-        QString failure;
-        std::promise<void> checkedBeforeCommit;
-        std::atomic<int> finished{0};
-        std::thread clerk([&] {
-            const OverlappingSaves::Leaving leaving{finished};
-            TdmPublic own;
-            if (!own.ConnectMain(dm.ConnStr)) {
-                failure = S("no connection");
-                checkedBeforeCommit.set_value();
-                return;
-            }
-            {
+        OverlappingSaves::SecondClerk clerk(
+            dm.ConnStr, [&](TdmPublic& own, const std::function<void()>& checkedBeforeCommit) {
                 auto second = billOf(own, "P21", A);
                 DocumentController ownController(own);
                 const DocumentAction save = second->saveAction(ownController, {});
                 secondChecked = save.check();
                 // SQLite's prepare waits for the first clerk's write lock.
-                checkedBeforeCommit.set_value();
+                checkedBeforeCommit();
                 const bool prepared = secondChecked && save.prepare();
                 TransactionGuard transaction(own.acnDB);
                 secondSaved =
                     prepared && transaction.begun() && save.write() && transaction.commit();
                 secondFailure = ownController.failureText();
-            }
-            own.CloseMain();
-        });
+                return QString();
+            });
         // The second clerk has checked and is in its save, waiting on the first.
-        checkedBeforeCommit.get_future().wait();
-        OverlappingSaves::untilClerkWaits(dm, finished);
+        clerk.untilWaiting(dm);
         QVERIFY(guard.commit());
-        clerk.join();
+        const QString failure = clerk.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(secondChecked);
         QVERIFY(!secondSaved);

@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 
 #include <atomic>
-#include <thread>
 
 using namespace SaleBillFixture;
 using TestRows::count;

@@ -364,18 +364,8 @@ private slots:
         QVERIFY(firstSave.write());
         bool secondChecked = false;
         bool secondSaved = true;
-        QString failure;
-        std::promise<void> checkedBeforeCommit;
-        std::atomic<int> finished{0};
-        std::thread clerk([&] {
-            const OverlappingSaves::Leaving leaving{finished};
-            TdmPublic own;
-            if (!own.ConnectMain(dm.ConnStr)) {
-                failure = S("no connection");
-                checkedBeforeCommit.set_value();
-                return;
-            }
-            {
+        OverlappingSaves::SecondClerk clerk(
+            dm.ConnStr, [&](TdmPublic& own, const std::function<void()>& checkedBeforeCommit) {
                 SaleBackDocument doc(own);
                 doc.clear(QDate::currentDate());
                 doc.header.ClientID = C;
@@ -388,18 +378,16 @@ private slots:
                 secondChecked =
                     doc.checkLines(&refusal).isEmpty() && refusal.isEmpty() && save.check();
                 // SQLite's prepare waits for the first clerk's write lock.
-                checkedBeforeCommit.set_value();
+                checkedBeforeCommit();
                 const bool prepared = secondChecked && save.prepare();
                 TransactionGuard second(own.acnDB);
                 secondSaved = prepared && second.begun() && save.write() && second.commit();
-            }
-            own.CloseMain();
-        });
+                return QString();
+            });
         // The second clerk has checked and is in its save, waiting on the first.
-        checkedBeforeCommit.get_future().wait();
-        OverlappingSaves::untilClerkWaits(dm, finished);
+        clerk.untilWaiting(dm);
         QVERIFY(guard.commit());
-        clerk.join();
+        const QString failure = clerk.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(secondChecked);
         QVERIFY(!secondSaved);

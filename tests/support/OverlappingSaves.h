@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -192,6 +193,55 @@ inline Overlap holdFirstThenSecond(TdmPublic& dm, const Statement& holdFirst,
     other.CloseMain();
     return overlap;
 }
+
+// A second clerk's work in a thread on its own connection, while the test
+// holds its first clerk's transaction open. The work calls `reached` once it
+// has come as far as the test waits for (it has checked, or is in its
+// action), and returns why it could not go on (empty when it could).
+using SecondWork = std::function<QString(TdmPublic& own, const std::function<void()>& reached)>;
+
+class SecondClerk {
+public:
+    SecondClerk(const QString& connStr, const SecondWork& work)
+        : m_thread([this, connStr, work] {
+              const Leaving leaving{m_finished};
+              TdmPublic own;
+              if (own.ConnectMain(connStr))
+                  m_failure = work(own, [this] { reach(); });
+              else
+                  m_failure = QStringLiteral("no connection");
+              reach();
+              own.CloseMain();
+          }) {}
+    ~SecondClerk() { join(); }
+    SecondClerk(const SecondClerk&) = delete;
+    SecondClerk& operator=(const SecondClerk&) = delete;
+
+    // Until the work has come to its point and then waits on a lock or is
+    // done (PostgreSQL), or a moment more (SQLite).
+    void untilWaiting(TdmPublic& dm) {
+        m_reached.get_future().wait();
+        untilClerkWaits(dm, m_finished);
+    }
+    // Joins the thread; why the work could not go on, empty when it could.
+    QString join() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_failure;
+    }
+
+private:
+    void reach() {
+        if (!m_told.exchange(true))
+            m_reached.set_value();
+    }
+
+    std::atomic<int> m_finished{0};
+    std::atomic<bool> m_told{false};
+    std::promise<void> m_reached;
+    QString m_failure;
+    std::thread m_thread; // last, so it starts once the rest is in place
+};
 
 // Runs the two clerks as above; `dm` is the test's own connection, used
 // only to watch the waits.
