@@ -307,18 +307,6 @@ class TestDeletedSaves : public AccountSetCase {
         StockDocFixture::resetTables(dm);
         StockDocFixture::receive(dm, StockDocFixture::C, 10, "4");
         StockDocFixture::receive(dm, StockDocFixture::D, 10, "1.5");
-        auto component = [](const QString& product, const char* name, double quantity,
-                            const char* price) {
-            tagRecPrdt l;
-            l.ProductID = product;
-            l.ProductNO = txt("P") + product;
-            l.ProductName = txt(name);
-            l.CUnit = txt("个");
-            l.Quantity = quantity;
-            l.Uprice = LedgerFixture::money(price);
-            l.Amount = l.Uprice.times(quantity);
-            return l;
-        };
         QString number;
         {
             auto bill = shown<TfrmAssembleBill>(1000, 560);
@@ -326,7 +314,7 @@ class TestDeletedSaves : public AccountSetCase {
             bill->TakeProduct(StockDocFixture::A, txt("货品A"), txt("个"),
                               LedgerFixture::money("30"));
             bill->edtQty->setText(txt("2"));
-            bill->AddLine(component(StockDocFixture::C, "货品C", 3, "4"));
+            bill->AddLine(StockDocFixture::componentLine(StockDocFixture::C, "货品C", 3, "4"));
             number = bill->edtNo->text();
             if (!bill->Save())
                 return false;
@@ -334,7 +322,7 @@ class TestDeletedSaves : public AccountSetCase {
         auto mine = std::make_shared<AssembleBillDocument>(dm);
         if (!mine->loadByNo(number))
             return false;
-        mine->lines.append(component(StockDocFixture::D, "货品D", 1, "1.5"));
+        mine->lines.append(StockDocFixture::componentLine(StockDocFixture::D, "货品D", 1, "1.5"));
         mine->header.Remark = txt("甲改");
         out->rules = mine;
         out->save = [mine](DocumentController& c) { return mine->saveAction(c, {}); };

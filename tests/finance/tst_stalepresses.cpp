@@ -240,19 +240,6 @@ inline tagComeInSub stockLine(double quantity, const QString& batch = {}) {
     return l;
 }
 
-inline tagRecPrdt component(const QString& product, const char* name, double quantity,
-                            const char* price) {
-    tagRecPrdt l;
-    l.ProductID = product;
-    l.ProductNO = S("P") + product;
-    l.ProductName = S(name);
-    l.CUnit = S("个");
-    l.Quantity = quantity;
-    l.Uprice = LedgerFixture::money(price);
-    l.Amount = l.Uprice.times(quantity);
-    return l;
-}
-
 // The window showing the stored document, and its presses.
 struct Shown {
     std::unique_ptr<QWidget> window;
@@ -440,7 +427,7 @@ class TestStalePresses : public AccountSetCase {
             bill->chkAssemble->setChecked(true);
             bill->TakeProduct(StockDocFixture::A, S("货品A"), S("个"), LedgerFixture::money("30"));
             bill->edtQty->setText(S("2"));
-            bill->AddLine(StalePresses::component(StockDocFixture::C, "货品C", 3, "4"));
+            bill->AddLine(StockDocFixture::componentLine(StockDocFixture::C, "货品C", 3, "4"));
             if (!bill->Save())
                 return false;
             auto* raw = bill.get();

@@ -52,6 +52,20 @@ inline QString receive(TdmPublic& dm, const QString& product, double quantity, c
     return lastStockRowId(dm);
 }
 
+// A component line of an assembly bill, as its line editor hands it.
+inline tagRecPrdt componentLine(const QString& product, const char* name, double quantity,
+                                const char* price) {
+    tagRecPrdt l;
+    l.ProductID = product;
+    l.ProductNO = QStringLiteral("P") + product;
+    l.ProductName = S(name);
+    l.CUnit = S("个");
+    l.Quantity = quantity;
+    l.Uprice = LedgerFixture::money(price);
+    l.Amount = l.Uprice.times(quantity);
+    return l;
+}
+
 inline QString today(const char* format = "yyMMdd") {
     return QDate::currentDate().toString(QString::fromLatin1(format));
 }
