@@ -385,22 +385,34 @@ QString DuctValueCostPrice() {
 }
 
 bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds) {
-    const QVariantList products = distinctIds(productIds);
+    QVariantList products = distinctIds(productIds);
+    // In key order, chunk after chunk, for the holds below.
+    std::sort(products.begin(), products.end(),
+              [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
     for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
         const QVariantList chunk = products.mid(first, IdsPerStatement);
         // The products' running quantity and value, kept by the ledger's
         // triggers in the writing transaction: one row each, however long the
         // history, read by the update itself. A quantity that is not above 0
         // (in whole 1/10000) leaves the price alone.
-        if (!dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = c.Cost FROM (SELECT "
-                                       "v.ProductID, ") +
-                            DuctValueCostPrice() +
-                            QStringLiteral(" AS Cost FROM tabDuctValue v WHERE v.ProductID IN (") +
-                            marks(chunk.size()) +
-                            QStringLiteral(") AND CAST(ROUND(v.SNumber * 10000) AS BIGINT) > 0) "
-                                           "c WHERE tabProduct.ID = c.ProductID AND "
-                                           "(tabProduct.CostPrice IS NULL OR "
-                                           "tabProduct.CostPrice <> c.Cost)"),
+        const QString prices =
+            QStringLiteral("(SELECT v.ProductID, ") + DuctValueCostPrice() +
+            QStringLiteral(" AS Cost FROM tabDuctValue v WHERE v.ProductID IN (") +
+            marks(chunk.size()) +
+            QStringLiteral(") AND CAST(ROUND(v.SNumber * 10000) AS BIGINT) > 0) c");
+        const QString changes = QStringLiteral("tabProduct.ID = c.ProductID AND "
+                                               "(tabProduct.CostPrice IS NULL OR "
+                                               "tabProduct.CostPrice <> c.Cost)");
+        // The update takes the product rows in whatever order it meets them:
+        // those whose price changes are held first in key order.
+        if (chunk.size() > 1 && !RowLocks::HoldWhereInKeyOrder(
+                                    dm, QStringLiteral("tabProduct"), QStringLiteral("ID"),
+                                    QStringLiteral("EXISTS (SELECT 1 FROM ") + prices +
+                                        QStringLiteral(" WHERE ") + changes + QStringLiteral(")"),
+                                    chunk))
+            return failed(dm.acnDB);
+        if (!dm.ExecSql(QStringLiteral("UPDATE tabProduct SET CostPrice = c.Cost FROM ") + prices +
+                            QStringLiteral(" WHERE ") + changes,
                         chunk))
             return failed(dm.acnDB);
     }

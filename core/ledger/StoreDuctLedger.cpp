@@ -430,6 +430,53 @@ bool batchesBelongToLines(TdmPublic& dm, const StoreDuctRecordList& list, bool e
     return true;
 }
 
+// The running totals of the products `condition` picks (their monthly rows,
+// then their value rows, each in key order, as the ledger's statement
+// triggers take them), held before statements that add to them one ledger
+// row at a time in the order the rows come: changed and deleted lines, the
+// lines of a reversal. Two saves over the same products in another order
+// then queue on the first product they share. A product with no totals row
+// yet has none to hold: its first row is made by the trigger, and a second
+// save adding the same product waits for the first to end, then adds to it.
+bool holdProductTotals(TdmPublic& dm, const QString& condition, const QVariantList& values) {
+    return RowLocks::HoldWhereInKeyOrder(dm, QStringLiteral("tabMonthQuantity"),
+                                         QStringLiteral("Source, Year, ProductID"), condition,
+                                         values) &&
+           RowLocks::HoldWhereInKeyOrder(dm, QStringLiteral("tabDuctValue"),
+                                         QStringLiteral("ProductID"), condition, values);
+}
+
+// For a list: the products of its new and changed lines and the stored
+// products of its changed and deleted ones. Only new lines that one insert
+// writes need nothing: its triggers add to the products in key order.
+bool holdTotalsOfList(TdmPublic& dm, const StoreDuctRecordList& list) {
+    QVariantList products, stored;
+    qsizetype added = 0;
+    for (const StoreDuctRecord& r : list) {
+        if (r.EditState == LineState::New)
+            ++added;
+        if (r.EditState == LineState::Changed || r.EditState == LineState::Deleted)
+            stored << idValue(r.ID);
+        if ((r.EditState == LineState::New || r.EditState == LineState::Changed) &&
+            !products.contains(idValue(r.Ductid)))
+            products << idValue(r.Ductid);
+    }
+    if (stored.isEmpty() && added <= RowsPerInsert)
+        return true;
+    QString condition =
+        QStringLiteral("ProductID IN (") +
+        QStringList(products.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+        QStringLiteral(")");
+    if (products.isEmpty())
+        condition = QStringLiteral("1 = 0");
+    if (!stored.isEmpty())
+        condition +=
+            QStringLiteral(" OR ProductID IN (SELECT DuctID FROM TabStoreDuct WHERE ID IN (") +
+            QStringList(stored.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+            QStringLiteral("))");
+    return holdProductTotals(dm, condition, products + stored);
+}
+
 } // namespace
 
 bool WriteStoreDuct(TdmPublic& dm, const StoreDuctRecord& record) {
@@ -457,7 +504,7 @@ bool WriteStoreDucts(TdmPublic& dm, const StoreDuctRecordList& list, StoreDuctRe
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    if (!batchesBelongToLines(dm, list, false))
+    if (!batchesBelongToLines(dm, list, false) || !holdTotalsOfList(dm, list))
         return failed(dm.acnDB);
     // Changed and deleted lines first, one statement each; the new lines
     // follow together. They touch different rows, so the order changes
@@ -686,6 +733,11 @@ bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
+    if (!holdProductTotals(dm,
+                           QStringLiteral("ProductID IN (SELECT DuctID FROM TabStoreDuct WHERE "
+                                          "WholeNo = ? AND COALESCE(StrikeFlag, 0) = 0)"),
+                           {idValue(wholeNo)}))
+        return failed(dm.acnDB);
     if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE WholeNo = ? "
                                    "AND COALESCE(StrikeFlag, 0) = 0 "
                                    "RETURNING PlaceID, DuctID, SNumber, WinFlag, batrefID"),

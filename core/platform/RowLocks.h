@@ -20,7 +20,8 @@ bool HoldInKeyOrder(TdmPublic& dm, const QString& table, const QString& keyColum
                     const QList<qint64>& keys);
 
 // The same for the rows `condition` (a WHERE clause with "?" markers for
-// `values`) picks.
+// `values`) picks. A key of several columns is given as their list, in
+// order ("Source, Year, ProductID").
 bool HoldWhereInKeyOrder(TdmPublic& dm, const QString& table, const QString& keyColumn,
                          const QString& condition, const QVariantList& values);
 
