@@ -110,12 +110,20 @@ bool holdStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo
 // The document's stock effect undone through the ledger, by its serial: its
 // lines flagged, out of stock on hand, batches given back, products re-costed.
 bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    const QString ownSerials = QStringLiteral("SELECT WholeNo FROM ") + kind.table +
+                               QStringLiteral(" WHERE ") + kind.numberColumn +
+                               QStringLiteral(" = ?") + OwnOriginOnly(kind.table) +
+                               QStringLiteral(" AND WholeNo IS NOT NULL");
+    // The statements below flag the lines serial by serial, row by row: the
+    // products' running totals they add to are held first, all in key order.
+    if (!HoldTotalsOfLines(dm,
+                           QStringLiteral("(WholeNo IN (") + ownSerials +
+                               QStringLiteral(") OR (BillNo = ? AND COALESCE(WholeNo, 0) = 0)) "
+                                              "AND COALESCE(StrikeFlag, 0) = 0"),
+                           {billNo, billNo}))
+        return false;
     QStringList serials;
-    if (!readColumn(dm,
-                    QStringLiteral("SELECT WholeNo FROM ") + kind.table +
-                        QStringLiteral(" WHERE ") + kind.numberColumn + QStringLiteral(" = ?") +
-                        OwnOriginOnly(kind.table) + QStringLiteral(" AND WholeNo IS NOT NULL"),
-                    {billNo}, &serials))
+    if (!readColumn(dm, ownSerials, {billNo}, &serials))
         return false;
     for (const QString& serial : serials)
         if (!ReverseBillStoreDucts(dm, serial))

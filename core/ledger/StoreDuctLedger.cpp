@@ -727,15 +727,21 @@ bool AddBackNums(TdmPublic& dm, const StoreDuctRecordList& list, int sign) {
                         [](const StoreDuctRecord& r) -> const QString& { return r.PriorSubID; });
 }
 
+bool HoldTotalsOfLines(TdmPublic& dm, const QString& lineCondition, const QVariantList& values) {
+    return holdProductTotals(
+        dm,
+        QStringLiteral("ProductID IN (SELECT DuctID FROM TabStoreDuct WHERE ") + lineCondition +
+            QStringLiteral(")"),
+        values);
+}
+
 bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     if (!LedgerSupport::isWholeNumber(wholeNo))
         return failed(dm.acnDB);
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    if (!holdProductTotals(dm,
-                           QStringLiteral("ProductID IN (SELECT DuctID FROM TabStoreDuct WHERE "
-                                          "WholeNo = ? AND COALESCE(StrikeFlag, 0) = 0)"),
+    if (!HoldTotalsOfLines(dm, QStringLiteral("WholeNo = ? AND COALESCE(StrikeFlag, 0) = 0"),
                            {idValue(wholeNo)}))
         return failed(dm.acnDB);
     if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE WholeNo = ? "

@@ -109,3 +109,9 @@ bool RecalcBatchRefNums(TdmPublic& dm);
 // left alone, so a second call changes nothing. False when a statement failed
 // or the serial is not a whole number.
 bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo);
+// Holds, until the transaction ends and in key order, the products' running
+// totals (monthly rows, then value rows) that the ledger rows `lineCondition`
+// picks add to: before a statement that writes several of those rows, whose
+// triggers would take the totals in the order the rows come. "?" markers in
+// the condition are bound to `values`. Nothing is run on SQLite.
+bool HoldTotalsOfLines(TdmPublic& dm, const QString& lineCondition, const QVariantList& values);

@@ -221,6 +221,78 @@ private slots:
                  Money::fromInt(10));
     }
 
+    // A sale whose lines carry no serial (as imported) is flagged line by
+    // line, its higher product's line first. Another clerk holds the lower
+    // product's running totals and, once this reversal waits, asks for the
+    // higher one's: the reversal held nothing of them yet, so both go through.
+    void aReversalWaitsForTheLowerProductsTotalsFirst() {
+        QVERIFY(addProduct(dm, 2, S("P002"), S("螺母")));
+        // In a warehouse of their own: the other cases count warehouse 1.
+        StoreDuctRecordList received;
+        for (const char* product : {"1", "2"}) {
+            StoreDuctRecord r = line(S("6"), 0, 10, "5", S("JH-6"), serialOf(0, 6));
+            r.PlaceId = S("2");
+            r.Ductid = QString::fromLatin1(product);
+            received << r;
+        }
+        QVERIFY(WriteStoreDucts(dm, received));
+        QVERIFY(addSale(dm, 6, S("XS-6"), 0, QDateTime(QDate(2024, 3, 2), QTime(9, 0))));
+        QVERIFY(dm.ExecSql(S("UPDATE tabSales SET AuditFlag = 1 WHERE SaleID = 6")));
+        StoreDuctRecordList sold;
+        for (const char* product : {"2", "1"}) {
+            StoreDuctRecord r = line(S("6"), 1, -4, "5", S("XS-6"), 0);
+            r.PlaceId = S("2");
+            r.Ductid = QString::fromLatin1(product);
+            r.WholeNo.clear();
+            sold << r;
+        }
+        QVERIFY(WriteStoreDucts(dm, sold));
+        const StrikeRules::StrikeInput input{S("XS-6"), S("2024-03-05"), S("m1"), QString()};
+        const QString held = S("UPDATE tabDuctValue SET SNumber = SNumber WHERE ProductID = ?");
+        auto checkDeadlocksAfter = [](TdmPublic& own, const char* timeout) {
+            return own.acnDB.backend() != Backend::PostgreSQL ||
+                   own.ExecSql(S("SET deadlock_timeout = '") + S(timeout) + S("'"));
+        };
+
+        TdmPublic other;
+        QVERIFY(other.ConnectMain(dm.ConnStr));
+        // Were there a deadlock, the other clerk's statement would be the one to end.
+        QVERIFY(checkDeadlocksAfter(other, "20ms"));
+        std::atomic<int> finished{0};
+        bool reversed = false;
+        {
+            RecordingPrompt prompt;
+            TransactionGuard guard(other.acnDB);
+            QVERIFY(guard.begun());
+            QVERIFY(other.ExecSql(held, {1}));
+            std::thread clerk([&] {
+                const OverlappingSaves::Leaving leaving{finished};
+                TdmPublic own;
+                if (own.ConnectMain(dm.ConnStr) && checkDeadlocksAfter(own, "60s"))
+                    reversed = StrikeRules::DoStrike(own, 4, input);
+                own.CloseMain();
+            });
+            OverlappingSaves::untilClerkWaits(dm, finished);
+            const bool tookHigher = other.ExecSql(held, {2});
+            const QString error = other.qryCom1.lastErrorText();
+            const bool committed = tookHigher && guard.commit();
+            guard.rollback();
+            clerk.join();
+            QVERIFY2(tookHigher, qPrintable(error));
+            QVERIFY(committed);
+        }
+        other.CloseMain();
+        QVERIFY(reversed);
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStoreDuct WHERE BillNo = 'XS-6' AND "
+                           "StrikeFlag = 1")),
+                 Money::fromInt(2));
+        QCOMPARE(moneyOf(S("SELECT SNumber FROM tabDuctValue WHERE ProductID = 2")),
+                 Money::fromInt(10));
+        QCOMPARE(moneyOf(S("SELECT SNumber FROM tabDuctValue WHERE ProductID = 1")),
+                 moneyOf(S("SELECT SUM(SNumber) FROM TabStoreDuct WHERE DuctID = 1 AND "
+                           "WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0")));
+    }
+
     // Clerk A reverses a goods receipt while clerk B saves a sale of 4 drawn
     // from its batch, their transactions open at once, in either order: the
     // second waits for the first and then sees what it did, so only one of
