@@ -249,40 +249,13 @@ private slots:
         QVERIFY(WriteStoreDucts(dm, sold));
         const StrikeRules::StrikeInput input{S("XS-6"), S("2024-03-05"), S("m1"), QString()};
         const QString held = S("UPDATE tabDuctValue SET SNumber = SNumber WHERE ProductID = ?");
-        auto checkDeadlocksAfter = [](TdmPublic& own, const char* timeout) {
-            return own.acnDB.backend() != Backend::PostgreSQL ||
-                   own.ExecSql(S("SET deadlock_timeout = '") + S(timeout) + S("'"));
-        };
-
-        TdmPublic other;
-        QVERIFY(other.ConnectMain(dm.ConnStr));
-        // Were there a deadlock, the other clerk's statement would be the one to end.
-        QVERIFY(checkDeadlocksAfter(other, "20ms"));
-        std::atomic<int> finished{0};
-        bool reversed = false;
-        {
-            RecordingPrompt prompt;
-            TransactionGuard guard(other.acnDB);
-            QVERIFY(guard.begun());
-            QVERIFY(other.ExecSql(held, {1}));
-            std::thread clerk([&] {
-                const OverlappingSaves::Leaving leaving{finished};
-                TdmPublic own;
-                if (own.ConnectMain(dm.ConnStr) && checkDeadlocksAfter(own, "60s"))
-                    reversed = StrikeRules::DoStrike(own, 4, input);
-                own.CloseMain();
-            });
-            OverlappingSaves::untilClerkWaits(dm, finished);
-            const bool tookHigher = other.ExecSql(held, {2});
-            const QString error = other.qryCom1.lastErrorText();
-            const bool committed = tookHigher && guard.commit();
-            guard.rollback();
-            clerk.join();
-            QVERIFY2(tookHigher, qPrintable(error));
-            QVERIFY(committed);
-        }
-        other.CloseMain();
-        QVERIFY(reversed);
+        const OverlappingSaves::Overlap overlap = OverlappingSaves::holdFirstThenSecond(
+            dm, {held, {1}}, {held, {2}},
+            [&](TdmPublic& own) { return StrikeRules::DoStrike(own, 4, input); });
+        QVERIFY2(overlap.failure.isEmpty(), qPrintable(overlap.failure));
+        QVERIFY2(overlap.tookSecond, qPrintable(overlap.otherError));
+        QVERIFY(overlap.committed);
+        QVERIFY2(overlap.saved, qPrintable(overlap.said.join(S("|"))));
         QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStoreDuct WHERE BillNo = 'XS-6' AND "
                            "StrikeFlag = 1")),
                  Money::fromInt(2));

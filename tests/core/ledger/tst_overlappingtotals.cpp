@@ -16,22 +16,12 @@
 #include "support/OverlappingSaves.h"
 #include "support/TestMain.h"
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 using namespace LedgerFixture;
 using TestRows::S;
 
 namespace {
-
-// A clerk's session whose waits on a lock PostgreSQL checks for a deadlock
-// once, `timeout` after the wait began: the first to check once the cycle
-// is closed is the one whose transaction ends.
-bool checkDeadlocksAfter(TdmPublic& own, const char* timeout) {
-    return own.acnDB.backend() != Backend::PostgreSQL ||
-           own.ExecSql(S("SET deadlock_timeout = '") + S(timeout) + S("'"));
-}
 
 enum class Write { ChangedLines, DeletedLines, Reversal, CostPrices };
 
@@ -157,34 +147,13 @@ private slots:
     void aWriteWaitsForTheLowerProductFirst() {
         QFETCH(Write, what);
         QFETCH(QString, held);
-        TdmPublic other;
-        QVERIFY(other.ConnectMain(dm.ConnStr));
-        // Were there a deadlock, the other clerk's statement would be the one to end.
-        QVERIFY(checkDeadlocksAfter(other, "20ms"));
-        std::atomic<int> finished{0};
-        bool written = false;
-        {
-            TransactionGuard guard(other.acnDB);
-            QVERIFY(guard.begun());
-            QVERIFY(other.ExecSql(held, {Lower}));
-            std::thread clerk([&] {
-                const OverlappingSaves::Leaving leaving{finished};
-                TdmPublic own;
-                if (own.ConnectMain(dm.ConnStr) && checkDeadlocksAfter(own, "60s"))
-                    written = write(own, what);
-                own.CloseMain();
-            });
-            OverlappingSaves::untilClerkWaits(dm, finished);
-            const bool tookHigher = other.ExecSql(held, {Higher});
-            const QString error = other.qryCom1.lastErrorText();
-            const bool committed = tookHigher && guard.commit();
-            guard.rollback();
-            clerk.join();
-            QVERIFY2(tookHigher, qPrintable(error));
-            QVERIFY(committed);
-        }
-        other.CloseMain();
-        QVERIFY(written);
+        const OverlappingSaves::Overlap overlap =
+            OverlappingSaves::holdFirstThenSecond(dm, {held, {Lower}}, {held, {Higher}},
+                                                  [&](TdmPublic& own) { return write(own, what); });
+        QVERIFY2(overlap.failure.isEmpty(), qPrintable(overlap.failure));
+        QVERIFY2(overlap.tookSecond, qPrintable(overlap.otherError));
+        QVERIFY(overlap.committed);
+        QVERIFY2(overlap.saved, qPrintable(overlap.said.join(S("|"))));
         totalsAgreeWithTheLedger();
         if (what == Write::CostPrices) {
             QCOMPARE(moneyOf(dm, S("SELECT CostPrice FROM tabProduct WHERE ID = ?"), {Lower}),
