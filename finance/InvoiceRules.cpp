@@ -9,7 +9,6 @@
 #include "core/platform/RowLocks.h"
 
 #include <QHash>
-#include <algorithm>
 
 using LedgerSupport::idValue;
 
@@ -80,9 +79,7 @@ bool documentsRefused(TdmPublic& dm, bool sales, const QString& invoiceId,
                 ids << idValue(d.SaleID);
         // In key order, chunk by chunk: two invoices of the same documents
         // hold them in one order.
-        std::sort(ids.begin(), ids.end(), [](const QVariant& a, const QVariant& b) {
-            return a.toLongLong() < b.toLongLong();
-        });
+        RowLocks::SortKeys(ids);
         QHash<QString, std::pair<Money, Money>> invoiced; // document: all invoices, this one
         for (qsizetype from = 0; from < ids.size(); from += IdsPerStatement) {
             const QVariantList chunk = ids.mid(from, IdsPerStatement);

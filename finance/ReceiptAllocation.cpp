@@ -7,7 +7,6 @@
 #include "core/widgets/NumberInput.h"
 
 #include <QHash>
-#include <algorithm>
 
 using LedgerSupport::idValue;
 
@@ -542,8 +541,7 @@ bool Recheck(TdmPublic& dm, const SettledBillTables& t, QList<tagRecDuctMon>& bi
             ids << idValue(bill.SaleID);
     // In key order, chunk by chunk: two documents settling the same bills
     // hold them in one order.
-    std::sort(ids.begin(), ids.end(),
-              [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
+    RowLocks::SortKeys(ids);
     QHash<QString, StoredBill> stored;
     for (qsizetype from = 0; from < ids.size(); from += BillsPerStatement) {
         const QVariantList chunk = ids.mid(from, BillsPerStatement);

@@ -483,10 +483,7 @@ QString SaleBackDocument::lockedAboveReturnable(const StoreDuctRecordList& compl
     // one's return as waiting (SQLite's write lock does the same). An audit
     // that takes back from them holds them the same way. Held in key order,
     // two returns naming the same lines in another order queue.
-    QList<qint64> soldKeys;
-    for (const QVariant& id : sold)
-        soldKeys << id.toLongLong();
-    if (!RowLocks::HoldInKeyOrder(m_dm, S("TabStoreDuct"), S("ID"), soldKeys))
+    if (!RowLocks::HoldInKeyOrder(m_dm, S("TabStoreDuct"), S("ID"), sold))
         return SaleBackText::Failed;
     QStringList ids;
     for (const QVariant& id : sold)

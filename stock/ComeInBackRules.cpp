@@ -485,10 +485,7 @@ QString ComeInBackDocument::lockedSourceRefusal(const StoreDuctRecordList& compl
     // The batch rows are held until the save ends, in key order, as the
     // reversal of their receipt holds its lines: of the two, one waits for
     // the other and then reads what it did.
-    QList<qint64> keys;
-    for (const QVariant& batch : batches)
-        keys << batch.toLongLong();
-    if (!RowLocks::HoldInKeyOrder(m_dm, S("TabStoreDuct"), S("ID"), keys))
+    if (!RowLocks::HoldInKeyOrder(m_dm, S("TabStoreDuct"), S("ID"), batches))
         return ComeInBackText::Failed;
     return ReversedSourceRefusal(m_dm, ids, ComeInBackText::Failed);
 }

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using LedgerSupport::idValue;
 
@@ -41,6 +42,16 @@ const BillPaging Paging{S("c.ComeInID"), S("c.ComeInNo"), S("c.WinFlag = ?"), S(
 const QString BatchInUseCondition = S("(d.batrefNum > 0 OR EXISTS (SELECT 1 FROM TabStoreDuct u "
                                       "WHERE u.batrefID = d.ID AND u.ID <> d.ID AND "
                                       "COALESCE(u.StrikeFlag, 0) = 0))");
+
+// Whether the stock document `id` is still stored: nullopt when the
+// statement failed.
+std::optional<bool> storedBill(TdmPublic& dm, const QString& id) {
+    DataQuery stored(dm.acnDB);
+    if (!TdmPublic::ExecQuery(stored, S("SELECT 1 FROM tabComeIn WHERE ComeInID = ?"),
+                              {idValue(id)}, 1))
+        return std::nullopt;
+    return !stored.eof();
+}
 
 } // namespace
 
@@ -427,14 +438,11 @@ DocumentAction StockBillDocument::saveAction(DocumentController& controller,
 
 QString StockBillDocument::deleteRefusal() const {
     // A window still showing a document another clerk deleted.
-    {
-        DataQuery stored(m_dm.acnDB);
-        if (!TdmPublic::ExecQuery(stored, S("SELECT 1 FROM tabComeIn WHERE ComeInID = ?"),
-                                  {idValue(header.ComeInID)}, 1))
-            return StockBillText::Failed;
-        if (stored.eof())
-            return StoredText::Deleted;
-    }
+    const std::optional<bool> stored = storedBill(m_dm, header.ComeInID);
+    if (!stored)
+        return StockBillText::Failed;
+    if (!*stored)
+        return StoredText::Deleted;
     if (m_kind.deleteGuard)
         return m_kind.deleteGuard(m_dm, header.ComeInID);
     DataQuery query(m_dm.acnDB);
@@ -478,11 +486,9 @@ DocumentAction StockBillDocument::deleteAction(std::function<void()> afterDelete
                           {idValue(header.ComeInID), m_kind.winFlag}))
             return false;
         if (m_dm.qryCom1.rowsAffected() == 0) {
-            DataQuery stored(m_dm.acnDB);
-            if (!TdmPublic::ExecQuery(stored, S("SELECT 1 FROM tabComeIn WHERE ComeInID = ?"),
-                                      {idValue(header.ComeInID)}, 1))
-                return false;
-            *refusal = stored.eof() ? StoredText::Deleted : StoredText::Audited;
+            const std::optional<bool> stored = storedBill(m_dm, header.ComeInID);
+            if (stored)
+                *refusal = *stored ? StoredText::Audited : StoredText::Deleted;
             return false;
         }
         return DeleteBillStoreDucts(m_dm, header.WholeNo) &&

@@ -387,8 +387,7 @@ QString DuctValueCostPrice() {
 bool DuctChangedHooks(TdmPublic& dm, const QStringList& productIds) {
     QVariantList products = distinctIds(productIds);
     // In key order, chunk after chunk, for the holds below.
-    std::sort(products.begin(), products.end(),
-              [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
+    RowLocks::SortKeys(products);
     for (qsizetype first = 0; first < products.size(); first += IdsPerStatement) {
         const QVariantList chunk = products.mid(first, IdsPerStatement);
         // The products' running quantity and value, kept by the ledger's

@@ -54,4 +54,17 @@ bool HoldInKeyOrder(TdmPublic& dm, const QString& table, const QString& keyColum
     return true;
 }
 
+bool HoldInKeyOrder(TdmPublic& dm, const QString& table, const QString& keyColumn,
+                    const QVariantList& keys) {
+    QList<qint64> whole;
+    for (const QVariant& key : keys)
+        whole << key.toLongLong();
+    return HoldInKeyOrder(dm, table, keyColumn, whole);
+}
+
+void SortKeys(QVariantList& keys) {
+    std::sort(keys.begin(), keys.end(),
+              [](const QVariant& a, const QVariant& b) { return a.toLongLong() < b.toLongLong(); });
+}
+
 } // namespace RowLocks

@@ -18,6 +18,13 @@ namespace RowLocks {
 // write lock already holds every row, and nothing is run.
 bool HoldInKeyOrder(TdmPublic& dm, const QString& table, const QString& keyColumn,
                     const QList<qint64>& keys);
+// The same for keys as bound values (whole numbers).
+bool HoldInKeyOrder(TdmPublic& dm, const QString& table, const QString& keyColumn,
+                    const QVariantList& keys);
+
+// Sorts whole-number keys ascending, for a caller that holds their rows
+// chunk by chunk between other statements: the chunks then come in key order.
+void SortKeys(QVariantList& keys);
 
 // The same for the rows `condition` (a WHERE clause with "?" markers for
 // `values`) picks. A key of several columns is given as their list, in
