@@ -32,7 +32,7 @@ enum ValueList { StaffNumbers = 0, StaffNames, Organisations, Grades, Months };
 void tellRefusedStatements(const WageFormula::CheckResult& result) {
     QStringList reasons;
     for (qsizetype i = 0; i < result.reasons.size(); ++i)
-        if (!result.reasons.at(i).isEmpty() && !result.refusedByTrial.value(i))
+        if (!result.reasons.at(i).isEmpty() && !result.failsAlone.value(i))
             reasons << result.reasons.at(i);
     if (!reasons.isEmpty())
         Prompt::warning(reasons.join(u'\n'));

@@ -10,10 +10,11 @@ class DbConnection;
 
 // Wage algorithms without widgets. An algorithm is text in which the user
 // writes the SET and WHERE parts of updates on the wage sheet; each statement
-// is kept as "UPDATE TabSalary " + the user's fragment. Because the wage run
-// executes that text, a statement may only hold SET, WHERE, wage item names,
-// literals, operators and a few words both backends share: anything else
-// (a ";", a comment, SELECT, a table name) could reach other tables.
+// is kept as "UPDATE TabSalary " + the user's fragment. The program reads
+// and evaluates the statements itself (WageExpression, WageEvaluator), so
+// they compute alike on both backends and never reach the database as
+// text; still a statement may only hold SET, WHERE, wage item names,
+// literals, operators and a few words.
 namespace WageFormula {
 
 inline const QString StatementPrefix = QStringLiteral("UPDATE TabSalary ");
@@ -22,6 +23,8 @@ inline constexpr int TextLimit = 255;
 // Single quotes are stored as this character and turned back when read.
 inline constexpr char16_t QuoteCode = 30;
 inline constexpr int ItemNameLimit = 50;
+// The width of a text item's column.
+inline constexpr int TextItemWidth = 50;
 
 // fldType of TabSalDefine.
 enum class ItemType { Money = 0, Number = 1, Text = 2 };
@@ -58,19 +61,20 @@ QString decodeQuotes(QString text);
 bool validItemName(const QString& name);
 
 // Whether a stored statement is one update of the sheet that names only the
-// given items: "SET" first, then only items, literals, the operators both
-// backends read alike (no bitwise ones, no "=="), IS only before [NOT] NULL,
-// a few clause words, and a "(" only to group or behind COALESCE, ROUND, ABS
-// and CAST (an item name before a "(" would call the server function of that
-// name). `why` gets a message naming the offending piece when it is not.
+// given items: "SET" first, then only items, literals, the operators of
+// standard SQL (no bitwise ones, no "=="), IS only before [NOT] NULL, a few
+// clause words, and a "(" only to group or behind COALESCE, ROUND, ABS and
+// CAST; ROUND's places a whole number written out; brackets, functions and
+// CASE nested no deeper than `NestingLimit`. `why` gets a message naming
+// the offending piece when it is not.
 bool statementAllowed(const QString& statement, const QStringList& itemNames,
                       QString* why = nullptr);
 
-// The items a statement's SET list assigns, in the item list's spelling.
-QStringList assignedItems(const QString& statement, const QStringList& itemNames);
-
 // The column type of an item on the connection's backend, with " NULL".
 QString columnType(ItemType type, const DbConnection& connection);
+// How many characters a text item's column keeps: the two wide columns the
+// sheet starts with, `TextItemWidth` for every other.
+int textWidth(const QString& item);
 // An item's column name as written into statements: the driver's quoting of
 // its lower-case form, so a statement naming the item bare finds it on both
 // backends.
@@ -84,37 +88,27 @@ QStringList itemNames(TdmPublic& dm);
 bool rebuildSalaryEx(TdmPublic& dm);
 
 struct CheckResult {
-    bool passed = false;        // nothing unterminated and no forbidden statement
-    QSet<int> errorLines;       // lines to show red
-    QStringList statements;     // the statements to store, in order
-    QList<bool> refusedByTrial; // per statement: the database refused it
+    bool passed = false;    // nothing unterminated and no forbidden statement
+    QSet<int> errorLines;   // lines to show red
+    QStringList statements; // the statements to store, in order
+    QList<bool> failsAlone; // per statement: it does not read whole or its types clash
     // Per statement: why the check or the type reading refused it, naming
-    // the piece or the item; empty when it passed or the database refused it.
+    // the piece or the item; empty when it passed.
     QStringList reasons;
 };
 
 // The whole check of an editor text: split, every statement's words against
-// the items, its length, then each statement unchanged against an empty
-// stand-in of the sheet in a transaction that is always rolled back, and its
-// types (`readTypes`). A statement the database refuses, or the backends
-// would treat differently, turns its lines red but does not fail the check;
-// a forbidden or unterminated one does, and is never run.
+// the items and its length (`statementAllowed`), then its reading and types
+// (`readTypes`), as the run reads it; nothing reaches the database. A
+// statement that does not read whole or whose types clash turns its lines
+// red but does not fail the check (the run fails it alone); a forbidden or
+// unterminated one fails the check.
 CheckResult check(TdmPublic& dm, const QString& text);
-
-// Runs the statements against an empty temporary TabSalary with TabSalaryEx's
-// columns and rolls everything back; true per statement the database took.
-// Called outside any transaction: its rollback would doom the caller's.
-QList<bool> trialRun(TdmPublic& dm, const QStringList& statements);
 
 // Replaces the stored statements of an algorithm, in one transaction (or the
 // caller's).
 bool storeStatements(TdmPublic& dm, int algorithmId, const QStringList& statements);
 // An algorithm's statements in key order, quotes restored.
 QStringList storedStatements(TdmPublic& dm, int algorithmId);
-
-// Runs stored statements on the real sheet inside the caller's transaction,
-// each under a savepoint: a forbidden statement is not run, a refused one is
-// undone alone. Returns the statements that were skipped or refused.
-QStringList runStatements(TdmPublic& dm, const QStringList& statements);
 
 } // namespace WageFormula

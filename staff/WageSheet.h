@@ -42,24 +42,18 @@ struct Progress {
     std::function<void(bool step)> step; // false: the stage is finished
 };
 
-// The ticked steps of a range as one transaction. Each algorithm statement
-// runs under a savepoint, so one the database refuses is undone alone and
-// the run goes on; such statements come back in `failed`. False when the
-// run could not be committed (nothing of it stays). A statement that
-// `statementAllowed` refuses (by default the formula module's word check
-// against the items), or whose types the backends would read differently,
-// is not run and comes back in `failed` too. A number the statements put
-// into a text item is written in one form on both backends.
+// The ticked steps of a range as one transaction. The algorithm's
+// statements are evaluated by the program over the object's rows
+// (WageAlgorithm): one that `statementAllowed` refuses (by default the
+// formula module's word check against the items), whose types clash, or
+// that fails on a row (a division by zero, a figure out of range) fails
+// alone and comes back in `failed` with why; the rest of the run stays.
+// False when the run could not be read, written or committed (nothing of
+// it stays).
 struct RunResult {
     bool ok = false;
-    QStringList failed; // statements shown to the user, as run
-    // Per failed statement: why the check or the type reading refused it,
-    // naming the item; empty when the database refused it.
-    QStringList reasons;
-    // The item whose computed value was no figure in range (out of the range
-    // of money or of a number item, or no number at all): the whole run was
-    // refused. Empty otherwise.
-    QString badItem;
+    QStringList failed;  // statements shown to the user, as stored
+    QStringList reasons; // per failed statement: why, in words
 };
 RunResult run(TdmPublic& dm, const WageRange& range, const Progress& progress = {},
               const std::function<bool(const QString&)>& statementAllowed = {});

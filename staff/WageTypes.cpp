@@ -2,6 +2,7 @@
 
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
+#include "staff/WageDecimal.h"
 #include "staff/WageScan.h"
 
 #include <QRegularExpression>
@@ -11,62 +12,6 @@ namespace WageFormula {
 namespace {
 
 using namespace Scan;
-
-struct ReadToken {
-    enum Kind { Word, Name, NumberLiteral, StringLiteral, Operator, Open, Close, Comma, End };
-    Kind kind = End;
-    QString text;     // a word in upper case, an operator as written
-    qsizetype at = 0; // where it begins in the statement
-};
-
-// The statement behind the prefix as tokens, read as the statement check
-// reads it.
-QList<ReadToken> readTokens(const QString& statement) {
-    QList<ReadToken> tokens;
-    const qsizetype start = StatementPrefix.size();
-    const QString text = statement.mid(start);
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const QChar c = text.at(i);
-        if (isBlank(c)) {
-            ++i;
-        } else if (c == u'\'' || c == u'"') {
-            QString inside;
-            const qsizetype j = readQuoted(text, i, &inside);
-            tokens.append(
-                {c == u'"' ? ReadToken::Name : ReadToken::StringLiteral, inside, start + i});
-            i = j + 1;
-        } else if (isAsciiDigit(c) || c == u'.') {
-            qsizetype j = i;
-            while (j < size && (isAsciiDigit(text.at(j)) || text.at(j) == u'.'))
-                ++j;
-            tokens.append({ReadToken::NumberLiteral, text.mid(i, j - i), start + i});
-            i = j;
-        } else if (wordStartAt(text, i)) {
-            const qsizetype j = wordEnd(text, i);
-            const QString word = text.mid(i, j - i);
-            const QString upper = asciiUpper(word);
-            if (clauseWords().contains(upper) || functionWords().contains(upper) ||
-                typeWords().contains(upper) || upper == QStringLiteral("AS"))
-                tokens.append({ReadToken::Word, upper, start + i});
-            else
-                tokens.append({ReadToken::Name, word, start + i});
-            i = j;
-        } else if (c == u'(' || c == u')' || c == u',') {
-            tokens.append({c == u'('   ? ReadToken::Open
-                           : c == u')' ? ReadToken::Close
-                                       : ReadToken::Comma,
-                           QString(c), start + i});
-            ++i;
-        } else {
-            const qsizetype j = isOperatorChar(c) ? operatorEnd(text, i) : i + widthAt(text, i);
-            tokens.append({ReadToken::Operator, text.mid(i, j - i), start + i});
-            i = j;
-        }
-    }
-    return tokens;
-}
 
 bool isNumberText(const QString& text) {
     static const QRegularExpression number(
@@ -80,62 +25,72 @@ bool isIntegerText(const QString& text) {
 }
 
 // What an expression yields. A string literal is neither text nor number
-// until its neighbour decides: PostgreSQL reads it as the neighbour's type,
-// SQLite as text unless the neighbour is a column of a number type.
+// until its neighbour decides, as PostgreSQL reads it.
 enum class Kind { Number, Text, Truth, Null, String };
 
-struct Value {
+struct Operand {
     Kind kind = Kind::Null;
     QString label;        // how a message names it
     QString literal;      // a string literal's text
-    bool whole = false;   // a number both backends keep and write as an integer
+    bool whole = false;   // an integer, not a decimal
     bool column = false;  // a money or number item itself (brackets aside)
-    bool textual = false; // a number that may still be a string literal's text on SQLite
+    bool textual = false; // a number that may still be a string literal's text
 };
 
 const QString Truth = QStringLiteral("条件的真假");
 
-// Reads the statement with the precedence both backends share and notes the
-// first place where its types part: a text item where a number or a truth
-// belongs, a truth where a value belongs, LIKE against a number, a string
-// literal beside a number that SQLite and PostgreSQL read differently, a
-// number made text in two different forms.
+ValueType typeOf(const Operand& value) {
+    switch (value.kind) {
+    case Kind::Number:
+        return value.whole ? ValueType::Integer : ValueType::Decimal;
+    case Kind::Text:
+        return ValueType::Text;
+    case Kind::Truth:
+        return ValueType::Truth;
+    case Kind::String:
+        return ValueType::Literal;
+    case Kind::Null:
+        break;
+    }
+    return ValueType::Null;
+}
+
+// Walks the statement's tree, gives each part its type and notes the first
+// place where a statement mixes what does not go together: a text item
+// where a number or a truth belongs, a truth where a value belongs, LIKE
+// against a number, a string literal beside a number that is no number of
+// its type, and the forms both databases used to read differently, which
+// stay refused so an algorithm means one thing wherever it was written.
 class TypeReader {
 public:
-    TypeReader(const QList<ReadToken>& tokens, const ItemTypes& items)
-        : m_tokens(tokens), m_items(items) {}
+    TypeReader(Tree& tree, const ItemTypes& items) : m_tree(tree), m_items(items) {}
 
     TypeReading read() {
-        statement();
-        if (m_broken)
-            m_reading.fault = QStringLiteral("语句无法完整识别");
+        if (!m_tree.fault.isEmpty() || !m_tree.refusal.isEmpty()) {
+            m_reading.fault = m_tree.fault.isEmpty() ? m_tree.refusal : m_tree.fault;
+            return m_reading;
+        }
+        QSet<QString> assigned; // an item set twice: PostgreSQL refuses it
+        for (const Tree::Assignment& assignment : std::as_const(m_tree.assignments)) {
+            const Operand value = read(assignment.value);
+            if (assigned.contains(asciiLower(assignment.item)))
+                fail(item(assignment.item).label + QStringLiteral("在 SET 中写了两次"));
+            assigned.insert(asciiLower(assignment.item));
+            assign(assignment.item, value);
+        }
+        if (m_tree.condition >= 0)
+            asCondition(read(m_tree.condition));
         return m_reading;
     }
 
 private:
-    const ReadToken& peek() const {
-        static const ReadToken end;
-        return m_at < m_tokens.size() ? m_tokens.at(m_at) : end;
-    }
-    bool take(ReadToken::Kind kind, const QString& text = QString()) {
-        if (m_broken || peek().kind != kind || (!text.isEmpty() && peek().text != text))
-            return false;
-        ++m_at;
-        return true;
-    }
-    bool word(const char* text) { return take(ReadToken::Word, QString::fromLatin1(text)); }
-    bool op(const char* text) { return take(ReadToken::Operator, QString::fromLatin1(text)); }
-    void expect(bool taken) {
-        if (!taken)
-            m_broken = true;
-    }
     void fail(const QString& why) {
         if (m_reading.fault.isEmpty())
             m_reading.fault = why;
     }
 
-    Value item(const QString& name) const {
-        Value value;
+    Operand item(const QString& name) const {
+        Operand value;
         const ItemType type = m_items.value(asciiLower(name), ItemType::Number);
         if (type == ItemType::Text) {
             value.kind = Kind::Text;
@@ -149,28 +104,28 @@ private:
             (value.whole ? QStringLiteral("数值项[%1]") : QStringLiteral("金额项[%1]")).arg(name);
         return value;
     }
-    static Value number(const QString& label, bool whole) {
-        Value value;
+    static Operand number(const QString& label, bool whole) {
+        Operand value;
         value.kind = Kind::Number;
         value.label = label;
         value.whole = whole;
         return value;
     }
-    static Value truth() {
-        Value value;
+    static Operand truth() {
+        Operand value;
         value.kind = Kind::Truth;
         value.label = Truth;
         return value;
     }
-    static Value text(const QString& label) {
-        Value value;
+    static Operand text(const QString& label) {
+        Operand value;
         value.kind = Kind::Text;
         value.label = label;
         return value;
     }
 
     // A value in arithmetic, behind a sign, in ABS or ROUND.
-    void asNumber(const Value& value) {
+    void asNumber(const Operand& value) {
         if (value.kind == Kind::Text)
             fail(value.label + QStringLiteral("被当作数值使用"));
         else if (value.kind == Kind::Truth)
@@ -179,14 +134,12 @@ private:
             fail(value.label + QStringLiteral("被当作数值使用，数值不要加引号"));
     }
     // A value where a condition belongs: WHERE, NOT, AND, OR, WHEN.
-    void asCondition(const Value& value) {
+    void asCondition(const Operand& value) {
         if (value.kind != Kind::Truth && value.kind != Kind::Null)
             fail(value.label + QStringLiteral("被当作条件使用"));
     }
-    // A string literal beside a number: PostgreSQL reads it as a number of
-    // the neighbour's type (refusing the whole run when it is none), SQLite
-    // as a number only beside a column of a number type.
-    void stringBesideNumber(const Value& string, const Value& number, bool typed) {
+    // A string literal beside a number is read as a number of its type.
+    void stringBesideNumber(const Operand& string, const Operand& number, bool typed) {
         if (!isNumberText(string.literal))
             fail(string.label + QStringLiteral("不是数值，不能与") + number.label +
                  QStringLiteral("比较或并列"));
@@ -197,9 +150,9 @@ private:
             fail(string.label + QStringLiteral("与") + number.label +
                  QStringLiteral("比较时两种数据库结果不同，数值不要加引号"));
     }
-    // Two values compared; `rightTyped`: the right one's column type reaches
-    // the left one on SQLite (not so for the values of an IN list).
-    void compare(const Value& left, const Value& right, bool rightTyped = true) {
+    // Two values compared; `rightTyped`: the right one is an item's own
+    // value (not so for the values of an IN list).
+    void compare(const Operand& left, const Operand& right, bool rightTyped = true) {
         if (left.kind == Kind::Null || right.kind == Kind::Null)
             return;
         if (left.kind == Kind::Truth || right.kind == Kind::Truth) {
@@ -223,7 +176,7 @@ private:
                  QStringLiteral("可能仍是文字，与数值比较时两种数据库结果不同"));
     }
     // Two values of which COALESCE or CASE yields one: of one type.
-    Value together(const Value& a, const Value& b) {
+    Operand together(const Operand& a, const Operand& b) {
         if (a.kind == Kind::Null)
             return b;
         if (b.kind == Kind::Null)
@@ -243,8 +196,8 @@ private:
         if (a.kind == Kind::String && b.kind == Kind::String)
             return a;
         if (a.kind == Kind::String || b.kind == Kind::String) {
-            const Value& string = a.kind == Kind::String ? a : b;
-            Value result = a.kind == Kind::String ? b : a;
+            const Operand& string = a.kind == Kind::String ? a : b;
+            Operand result = a.kind == Kind::String ? b : a;
             if (!isNumberText(string.literal))
                 fail(string.label + QStringLiteral("不是数值，不能与") + result.label +
                      QStringLiteral("比较或并列"));
@@ -255,235 +208,146 @@ private:
             result.column = false;
             return result;
         }
-        Value result = number(a.label, a.whole && b.whole);
+        Operand result = number(a.label, a.whole && b.whole);
         result.textual = a.textual || b.textual;
         return result;
     }
     // A value made text: "||" or a CAST to a text type.
-    void madeText(const Value& value, const QString& how) {
+    void madeText(const Operand& value, const QString& how) {
         if (value.kind == Kind::Truth)
             fail(Truth + QStringLiteral("不能用") + how + QStringLiteral("变成文字"));
         else if (value.kind == Kind::Number && (!value.whole || value.textual))
             fail(value.label + QStringLiteral("用") + how +
                  QStringLiteral("变成文字时两种数据库写法不同，请把它直接写入文字项"));
     }
-
-    void statement() {
-        expect(word("SET"));
-        QSet<QString> assigned; // PostgreSQL refuses an item set twice, SQLite takes the last
-        do {
-            const ReadToken target = peek();
-            expect(take(ReadToken::Name));
-            expect(op("="));
-            const Value value = expression();
-            if (m_broken)
-                break;
-            if (assigned.contains(asciiLower(target.text)))
-                fail(item(target.text).label + QStringLiteral("在 SET 中写了两次"));
-            assigned.insert(asciiLower(target.text));
-            assign(target.text, value);
-        } while (take(ReadToken::Comma));
-        if (peek().kind == ReadToken::Word && peek().text == QStringLiteral("WHERE")) {
-            ++m_at;
-            m_reading.conditionAt = peek().at;
-            asCondition(expression());
-        }
-        expect(peek().kind == ReadToken::End);
-    }
-    void assign(const QString& name, const Value& value) {
-        const Value target = item(name);
+    void assign(const QString& name, const Operand& value) {
+        const Operand target = item(name);
         if (value.kind == Kind::Truth) {
             fail(Truth + QStringLiteral("不能写入") + target.label);
         } else if (target.kind == Kind::Number) {
             if (value.kind == Kind::Text)
                 fail(value.label + QStringLiteral("被当作数值使用"));
-            else if (value.kind == Kind::String && target.whole && isNumberText(value.literal) &&
-                     !isIntegerText(value.literal))
+            else if (value.kind == Kind::String && !isNumberText(value.literal))
+                fail(value.label + QStringLiteral("不是数值，不能写入") + target.label);
+            else if (value.kind == Kind::String && target.whole && !isIntegerText(value.literal))
                 fail(value.label + QStringLiteral("不是整数，不能写入") + target.label);
-        } else if (value.kind == Kind::Number) {
-            m_reading.numbersIntoText << asciiLower(name);
         }
     }
-    Value expression() {
-        Value value = conjunction();
-        while (word("OR")) {
-            asCondition(value);
-            asCondition(conjunction());
-            value = truth();
-        }
+
+    Operand read(int index) {
+        if (index < 0 || index >= int(m_tree.nodes.size()))
+            return {};
+        const Operand value = readNode(m_tree.nodes[index]);
+        m_tree.nodes[index].type = typeOf(value);
         return value;
     }
-    Value conjunction() {
-        Value value = negation();
-        while (word("AND")) {
-            asCondition(value);
-            asCondition(negation());
-            value = truth();
+    Operand readNode(const Node& node) {
+        const QList<int>& children = node.children;
+        switch (node.kind) {
+        case Node::Number:
+            return literalNumber(node.text);
+        case Node::String: {
+            Operand value;
+            value.kind = Kind::String;
+            value.literal = node.text;
+            value.label = QStringLiteral("文字'%1'").arg(node.text);
+            return value;
         }
-        return value;
+        case Node::Null:
+            return {};
+        case Node::Item:
+            return item(node.text);
+        case Node::Sign: {
+            const Operand value = read(children.at(0));
+            asNumber(value);
+            return number(QStringLiteral("计算结果"), value.whole);
+        }
+        case Node::Not:
+            asCondition(read(children.at(0)));
+            return truth();
+        case Node::Binary:
+            return binary(node.text, read(children.at(0)), read(children.at(1)));
+        case Node::IsNull:
+            read(children.at(0));
+            return truth();
+        case Node::In: {
+            const Operand left = read(children.at(0));
+            for (qsizetype i = 1; i < children.size(); ++i)
+                compare(left, read(children.at(i)), false);
+            return truth();
+        }
+        case Node::Between: {
+            const Operand left = read(children.at(0));
+            compare(left, read(children.at(1)));
+            compare(left, read(children.at(2)));
+            return truth();
+        }
+        case Node::Like:
+            like(read(children.at(0)));
+            like(read(children.at(1)));
+            return truth();
+        case Node::Case:
+            return caseExpression(node);
+        case Node::Coalesce: {
+            Operand value;
+            for (int child : children)
+                value = together(value, read(child));
+            return value;
+        }
+        case Node::Round:
+            asNumber(read(children.at(0)));
+            return number(QStringLiteral("ROUND 的结果"), false);
+        case Node::Abs: {
+            const Operand argument = read(children.at(0));
+            asNumber(argument);
+            return number(QStringLiteral("ABS 的结果"), argument.whole);
+        }
+        case Node::Cast:
+            return cast(node, read(children.at(0)));
+        }
+        return {};
     }
-    Value negation() {
-        if (!word("NOT"))
-            return predicate();
-        asCondition(negation());
+    // A number literal is an integer when it is whole and fits 64 bits,
+    // else an exact decimal.
+    Operand literalNumber(const QString& text) {
+        bool whole = false;
+        text.toLongLong(&whole);
+        whole = whole && !text.contains(u'.');
+        if (!whole && !Decimal::parse(text))
+            fail(QStringLiteral("数值%1超出范围").arg(text));
+        return number(QStringLiteral("数值") + text, whole);
+    }
+    Operand binary(const QString& op, const Operand& left, const Operand& right) {
+        if (op == QStringLiteral("AND") || op == QStringLiteral("OR")) {
+            asCondition(left);
+            asCondition(right);
+            return truth();
+        }
+        if (op == QStringLiteral("||")) {
+            madeText(left, QStringLiteral(" || "));
+            madeText(right, QStringLiteral(" || "));
+            return text(QStringLiteral("连接的文字"));
+        }
+        if (op == QStringLiteral("%"))
+            for (const Operand* value : {&left, &right})
+                if (value->kind == Kind::Number && !value->whole)
+                    fail(value->label + QStringLiteral("不是整数，不能取余数"));
+        if (op == QStringLiteral("+") || op == QStringLiteral("-") || op == QStringLiteral("*") ||
+            op == QStringLiteral("/") || op == QStringLiteral("%")) {
+            asNumber(left);
+            asNumber(right);
+            return number(QStringLiteral("计算结果"), left.whole && right.whole);
+        }
+        compare(left, right);
         return truth();
     }
-    Value predicate() {
-        static const QStringList comparisons = {
-            QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
-            QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
-        Value left = sum();
-        while (!m_broken) {
-            if (peek().kind == ReadToken::Operator && comparisons.contains(peek().text)) {
-                ++m_at;
-                compare(left, sum());
-            } else if (word("IS")) {
-                word("NOT");
-                expect(word("NULL"));
-            } else {
-                const bool negated = word("NOT");
-                if (word("IN")) {
-                    expect(take(ReadToken::Open));
-                    do
-                        compare(left, expression(), false);
-                    while (take(ReadToken::Comma));
-                    expect(take(ReadToken::Close));
-                } else if (word("BETWEEN")) {
-                    compare(left, sum());
-                    expect(word("AND"));
-                    compare(left, sum());
-                } else if (word("LIKE")) {
-                    like(left);
-                    like(sum());
-                } else {
-                    expect(!negated);
-                    return left;
-                }
-            }
-            left = truth();
-        }
-        return left;
-    }
-    void like(const Value& value) {
+    void like(const Operand& value) {
         if (value.kind == Kind::Number || value.kind == Kind::Truth)
             fail(value.label + QStringLiteral("不是文字，不能用 LIKE 比较"));
     }
-    // "||" is read at the level of "+" and "-": the backends place it
-    // differently, and a text beside arithmetic is refused either way.
-    Value sum() {
-        Value left = product();
-        while (!m_broken) {
-            if (op("+") || op("-")) {
-                left = arithmetic(left, product());
-            } else if (op("||")) {
-                madeText(left, QStringLiteral(" || "));
-                madeText(product(), QStringLiteral(" || "));
-                left = text(QStringLiteral("连接的文字"));
-            } else {
-                break;
-            }
-        }
-        return left;
-    }
-    Value product() {
-        Value left = sign();
-        while (!m_broken) {
-            if (op("*") || op("/")) {
-                left = arithmetic(left, sign());
-            } else if (op("%")) {
-                const Value right = sign();
-                for (const Value* value : {static_cast<const Value*>(&left), &right})
-                    if (value->kind == Kind::Number && !value->whole)
-                        fail(value->label + QStringLiteral("不是整数，不能取余数"));
-                left = arithmetic(left, right);
-            } else {
-                break;
-            }
-        }
-        return left;
-    }
-    Value arithmetic(const Value& left, const Value& right) {
-        asNumber(left);
-        asNumber(right);
-        return number(QStringLiteral("计算结果"), left.whole && right.whole);
-    }
-    Value sign() {
-        if (!op("-") && !op("+"))
-            return primary();
-        const Value value = sign();
-        asNumber(value);
-        return number(QStringLiteral("计算结果"), value.whole);
-    }
-    Value primary() {
-        const ReadToken token = peek();
-        if (m_broken)
-            return {};
-        ++m_at;
-        switch (token.kind) {
-        case ReadToken::NumberLiteral:
-            // An integer of up to 18 digits is an integer on both backends.
-            return number(QStringLiteral("数值") + token.text,
-                          !token.text.contains(u'.') && token.text.size() <= 18);
-        case ReadToken::StringLiteral: {
-            Value value;
-            value.kind = Kind::String;
-            value.literal = token.text;
-            value.label = QStringLiteral("文字'%1'").arg(token.text);
-            return value;
-        }
-        case ReadToken::Name:
-            return item(token.text);
-        case ReadToken::Open: {
-            const Value value = expression(); // brackets keep a column's type on SQLite
-            expect(take(ReadToken::Close));
-            return value;
-        }
-        case ReadToken::Word:
-            break;
-        default:
-            m_broken = true;
-            return {};
-        }
-        if (token.text == QStringLiteral("NULL"))
-            return {};
-        if (token.text == QStringLiteral("CASE"))
-            return caseExpression();
-        expect(take(ReadToken::Open));
-        Value value;
-        if (token.text == QStringLiteral("ABS")) {
-            const Value argument = expression();
-            asNumber(argument);
-            value = number(QStringLiteral("ABS 的结果"), argument.whole);
-        } else if (token.text == QStringLiteral("ROUND")) {
-            do
-                asNumber(expression());
-            while (take(ReadToken::Comma));
-            value = number(QStringLiteral("ROUND 的结果"), false);
-        } else if (token.text == QStringLiteral("COALESCE")) {
-            do
-                value = together(value, expression());
-            while (take(ReadToken::Comma));
-        } else if (token.text == QStringLiteral("CAST")) {
-            value = cast();
-        } else {
-            m_broken = true;
-        }
-        expect(take(ReadToken::Close));
-        return value;
-    }
-    Value cast() {
-        const Value value = expression();
-        expect(word("AS"));
-        const QString target = peek().text;
-        expect(take(ReadToken::Word) && typeWords().contains(target));
-        QList<int> size; // the type's length, or precision and scale
-        if (take(ReadToken::Open)) {
-            do {
-                size << peek().text.toInt();
-                expect(take(ReadToken::NumberLiteral));
-            } while (take(ReadToken::Comma));
-            expect(take(ReadToken::Close));
-        }
+    Operand cast(const Node& node, const Operand& value) {
+        const QString& target = node.text;
+        const QList<int>& size = node.size;
         const bool integer = target == QStringLiteral("INTEGER") || target == QStringLiteral("INT");
         const bool decimal =
             target == QStringLiteral("NUMERIC") || target == QStringLiteral("DECIMAL");
@@ -499,8 +363,8 @@ private:
             asNumber(value);
         }
         // PostgreSQL rounds a figure with places to the type's and refuses
-        // one its precision cannot hold; SQLite keeps the figure (and cuts
-        // it to an integer toward zero).
+        // one its precision cannot hold, where SQLite kept the figure (and
+        // cut it to an integer toward zero): such casts stay refused.
         const bool whole = value.kind == Kind::String ? isIntegerText(value.literal)
                                                       : value.kind != Kind::Number || value.whole;
         if (integer && !size.isEmpty())
@@ -512,9 +376,9 @@ private:
                  QStringLiteral("须留足15位整数，否则两种数据库结果不同"));
         return number(QStringLiteral("CAST 的结果"), integer);
     }
-    // PostgreSQL cuts a text to the type's length (CHAR alone is one
-    // character), SQLite keeps it whole.
-    void castToText(const Value& value, const QString& target, const QList<int>& size) {
+    // PostgreSQL cut a text to the type's length (CHAR alone is one
+    // character) where SQLite kept it whole.
+    void castToText(const Operand& value, const QString& target, const QList<int>& size) {
         if (target == QStringLiteral("CHAR") && size.isEmpty()) {
             fail(QStringLiteral("CAST 到 CHAR 时 PostgreSQL 只留一个字，请用 VARCHAR 或 TEXT"));
             return;
@@ -530,33 +394,27 @@ private:
                      .arg(target)
                      .arg(length));
     }
-    Value caseExpression() {
-        const bool simple =
-            !(peek().kind == ReadToken::Word && peek().text == QStringLiteral("WHEN"));
-        const Value operand = simple ? expression() : Value{};
-        Value result;
-        bool branch = false;
-        while (word("WHEN")) {
-            branch = true;
-            const Value condition = expression();
-            if (simple)
+    Operand caseExpression(const Node& node) {
+        const QList<int>& children = node.children;
+        qsizetype i = 0;
+        const Operand operand = node.simple ? read(children.at(i++)) : Operand{};
+        Operand result;
+        const qsizetype pairsEnd = children.size() - (node.hasElse ? 1 : 0);
+        for (; i + 1 < pairsEnd; i += 2) {
+            const Operand condition = read(children.at(i));
+            if (node.simple)
                 compare(operand, condition);
             else
                 asCondition(condition);
-            expect(word("THEN"));
-            result = together(result, expression());
+            result = together(result, read(children.at(i + 1)));
         }
-        expect(branch);
-        if (word("ELSE"))
-            result = together(result, expression());
-        expect(word("END"));
+        if (node.hasElse)
+            result = together(result, read(children.constLast()));
         return result;
     }
 
-    const QList<ReadToken>& m_tokens;
+    Tree& m_tree;
     const ItemTypes& m_items;
-    qsizetype m_at = 0;
-    bool m_broken = false;
     TypeReading m_reading;
 };
 
@@ -573,9 +431,13 @@ ItemTypes itemTypes(TdmPublic& dm) {
     return types;
 }
 
+TypeReading readTypes(Tree& tree, const ItemTypes& items) {
+    return TypeReader(tree, items).read();
+}
+
 TypeReading readTypes(const QString& statement, const ItemTypes& items) {
-    const QList<ReadToken> tokens = readTokens(statement);
-    return TypeReader(tokens, items).read();
+    Tree tree = parse(statement);
+    return readTypes(tree, items);
 }
 
 QString numberText(const QString& number) {
@@ -616,22 +478,7 @@ QString numberText(const QString& number) {
         digits += QString(exponent, u'0');
         exponent = 0;
     }
-    const qsizetype places = -exponent;
-    if (digits.size() <= places)
-        digits = QString(places + 1 - digits.size(), u'0') + digits;
-    QString whole = digits.left(digits.size() - places);
-    QString fraction = digits.right(places);
-    while (fraction.endsWith(u'0'))
-        fraction.chop(1);
-    while (whole.size() > 1 && whole.startsWith(u'0'))
-        whole.remove(0, 1);
-    const bool zero = whole == QStringLiteral("0") && fraction.isEmpty();
-    QString result =
-        (match.captured(1) == QStringLiteral("-") && !zero) ? QStringLiteral("-") : QString();
-    result += whole;
-    if (!fraction.isEmpty())
-        result += u'.' + fraction;
-    return result;
+    return plainNumber(digits, -exponent, match.captured(1) == QStringLiteral("-"));
 }
 
 } // namespace WageFormula

@@ -262,19 +262,10 @@ void TfrmWages::tbCalMoneyClick() {
         steps.step = [&progress](bool more) { progress.StepProgress(more); };
         result = WageSheet::run(m_dm, *range, steps);
     }
-    // After the run, so no message waits on the user inside its transaction.
-    // Each failed statement with why, when the check or the type reading
-    // can say it (the item and what was wrong with it).
-    for (qsizetype i = 0; i < result.failed.size(); ++i) {
-        const QString why = i < result.reasons.size() ? result.reasons.at(i) : QString();
-        Prompt::error(why.isEmpty() ? result.failed.at(i) : result.failed.at(i) + S("\n") + why);
-    }
-    if (!result.badItem.isEmpty()) {
-        // Nothing of the run stays, so there is nothing new to show or save.
-        Prompt::error(S("工资项[") + result.badItem +
-                      S("]的计算结果超出范围或不是数值，本次工资计算未执行!"));
-        return;
-    }
+    // After the run, so no message waits on the user inside its transaction:
+    // each statement that failed alone, with why.
+    for (qsizetype i = 0; i < result.failed.size(); ++i)
+        Prompt::error(result.failed.at(i) + S("\n") + result.reasons.value(i));
     if (!result.ok)
         Prompt::error(S("工资计算失败!"));
     m_run = range;

@@ -1,11 +1,13 @@
 // Wage algorithms without widgets on both backends: the text splitter, the
 // stored form of quotes, the item-name rule, the statement check against
-// hostile text, the rolled-back trial on the stand-in sheet and the run of
-// stored statements.
+// hostile text, the check's reading of each statement and the run of stored
+// statements.
 
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
+#include "staff/WageAlgorithmRun.h"
 #include "staff/WageFormula.h"
+#include "staff/WageScan.h"
 #include "staff/WageTypes.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
@@ -112,6 +114,10 @@ private slots:
         QTest::newRow("SQLite's exponent") << S("1.0e+20") << S("100000000000000000000");
         QTest::newRow("a small exponent") << S("1.5e-3") << S("0.0015");
         QTest::newRow("no leading digit") << S(".5") << S("0.5");
+        QTest::newRow("past 15 significant digits")
+            << S("1234567890123.45678") << S("1234567890123.4568");
+        QTest::newRow("twenty whole digits")
+            << S("12345678901234567890") << S("12345678901234567890");
         QTest::newRow("no number") << S("已核") << S("已核");
         QTest::newRow("a lone sign") << S("-") << S("-");
     }
@@ -187,8 +193,7 @@ private slots:
                         "CAST(月份 AS VARCHAR(10)) END")
             << true;
         QTest::newRow("leading dot number") << prefixed("set 实发工资 = .5 * 月份") << true;
-        QTest::newRow("bad syntax is the database's business")
-            << prefixed("set 实发工资 = = 1") << true;
+        QTest::newRow("bad syntax fails alone, later") << prefixed("set 实发工资 = = 1") << true;
         QTest::newRow("second statement")
             << prefixed("set 实发工资=1; delete from tabSales") << false;
         QTest::newRow("subquery") << prefixed("set 签名=(select Pwd from tabPower)") << false;
@@ -241,6 +246,21 @@ private slots:
             << false;
         QTest::newRow("another control character inside a string")
             << prefixed("set 签名 = 'a") + QChar(u'\x01') + S("'") << false;
+        // ROUND's places and nesting are known before anything runs.
+        QTest::newRow("ROUND to tens")
+            << prefixed("set 实发工资 = ROUND(实发工资, -1) + ROUND(月份)") << true;
+        QTest::newRow("ROUND to a fraction of places")
+            << prefixed("set 实发工资 = ROUND(实发工资, 1.5)") << false;
+        QTest::newRow("ROUND to an item's places")
+            << prefixed("set 实发工资 = ROUND(实发工资, 月份)") << false;
+        QTest::newRow("ROUND to computed places")
+            << prefixed("set 实发工资 = ROUND(实发工资, 1 + 1)") << false;
+        QTest::newRow("nested 64 deep")
+            << prefixed(" set 实发工资 = ") + QString(63, u'(') + S("ABS(1") + QString(64, u')')
+            << true;
+        QTest::newRow("nested 65 deep")
+            << prefixed(" set 实发工资 = ") + QString(64, u'(') + S("ABS(1") + QString(65, u')')
+            << false;
         QTest::newRow("over 255 characters")
             << prefixed(" set 签名 = '") + QString(240, u'x') + S("'") << false;
     }
@@ -285,15 +305,19 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalCount WHERE SalCntID <> 598")), 0);
     }
 
-    // The trial runs on the empty stand-in: a passed check leaves the sheet's
-    // rows as they were, and a statement the database refuses only marks its lines.
-    void trialMarksRefusedStatementsOnly() {
+    // The check reads each statement as the run does, without the
+    // database: one that does not read whole only marks its lines, with why,
+    // and nothing is written anywhere.
+    void checkMarksStatementsThatFailAlone() {
         const CheckResult result =
             check(dm, S("set 实发工资 = 1;\n// keep\nset 签名 = 'x'\n where 月份 = 1;\n"
                         "set 实发工资 = = 1;\nset 月份 = 'abc' || ;"));
         QVERIFY(result.passed);
         QCOMPARE(result.statements.size(), 4);
-        QCOMPARE(result.refusedByTrial, (QList<bool>{false, false, true, true}));
+        QCOMPARE(result.failsAlone, (QList<bool>{false, false, true, true}));
+        QCOMPARE(result.reasons,
+                 (QStringList{QString(), QString(), S("语句无法完整识别：“= 1”处有误"),
+                              S("语句不完整")}));
         QCOMPARE(result.errorLines, (QSet<int>{4, 5}));
         QCOMPARE(sheet(), (QStringList{S("001001/1/1000/a"), S("001002/2/1200/b")}));
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalaryEx")), 0);
@@ -308,7 +332,7 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(bonus) FROM TabSalaryEx")), 0);
         const CheckResult result = check(dm, S("set BONUS = 基本工资 * 2 where Bonus is null;"));
         QVERIFY(result.passed);
-        QCOMPARE(result.refusedByTrial, QList<bool>{false});
+        QCOMPARE(result.failsAlone, QList<bool>{false});
     }
 
     void storedStatementsKeepTheirQuotes() {
@@ -323,17 +347,30 @@ private slots:
         QCOMPARE(storedStatements(dm, 700), statements);
     }
 
-    // In the run each statement stands alone: a forbidden one never runs, a
-    // refused one is undone by itself, and the rest of the run commits.
-    void runSkipsForbiddenAndRefusedStatements() {
+    // In the run each statement stands alone: a forbidden one never runs,
+    // one that does not read whole fails alone, and the rest of the run
+    // stays.
+    void runSkipsForbiddenAndUnreadableStatements() {
         const QStringList statements = {prefixed(" set 实发工资 = 基本工资 + 1"),
                                         prefixed(" set 签名 = 'x'; delete from tabPower"),
                                         prefixed(" set 实发工资 = = 1"),
                                         prefixed(" set 签名 = 'done' where 月份 = 2")};
+        QList<WageAlgorithm::Column> columns;
+        const WageFormula::ItemTypes types = itemTypes(dm);
+        for (const QString& name : itemNames(dm))
+            columns.append({name, types.value(Scan::asciiLower(name))});
+        const QStringList names = itemNames(dm);
+        WageAlgorithm::Outcome outcome;
         TransactionGuard guard(dm.acnDB);
         QVERIFY(guard.begun());
-        QCOMPARE(runStatements(dm, statements), (QStringList{statements[1], statements[2]}));
+        QVERIFY(WageAlgorithm::run(
+            dm, columns, statements, QString(), {},
+            [&names](const QString& statement) { return statementAllowed(statement, names); }, {},
+            outcome));
         QVERIFY(guard.commit());
+        QCOMPARE(outcome.failed, (QStringList{statements[1], statements[2]}));
+        QCOMPARE(outcome.reasons.size(), 2);
+        QVERIFY(!outcome.reasons.contains(QString()));
         QCOMPARE(sheet(), (QStringList{S("001001/1/801/a"), S("001002/2/901/done")}));
         QVERIFY(count(dm, S("SELECT COUNT(*) FROM tabPower")) > 0);
     }

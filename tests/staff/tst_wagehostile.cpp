@@ -140,7 +140,7 @@ private slots:
         QFETCH(QString, text);
         const WageFormula::CheckResult checked = WageFormula::check(dm, text);
         QVERIFY(checked.passed);
-        QCOMPARE(checked.refusedByTrial, QList<bool>{false});
+        QCOMPARE(checked.failsAlone, QList<bool>{false});
     }
 };
 

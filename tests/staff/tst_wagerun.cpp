@@ -174,7 +174,7 @@ private slots:
         // The editor's check marks it the same way on both.
         const WageFormula::CheckResult checked =
             WageFormula::check(dm, statement.mid(WageFormula::StatementPrefix.size()) + S(";"));
-        QCOMPARE(checked.refusedByTrial, QList<bool>{true});
+        QCOMPARE(checked.failsAlone, QList<bool>{true});
     }
 
     // A text item where a number belongs fails its statement alone on both
@@ -227,7 +227,6 @@ private slots:
         r.algorithmId = S("707");
         const WageSheet::RunResult result = WageSheet::run(dm, r);
         QVERIFY(result.ok);
-        QCOMPARE(result.badItem, QString());
         QCOMPARE(result.failed, fails ? QStringList{statement} : QStringList{});
         QCOMPARE(sheetMoney(dm, "应发工资", S("00101001")), M(gross.toUtf8().constData()));
         QCOMPARE(sheetMoney(dm, "基本工资", S("00101001")), M("2000"));
@@ -239,7 +238,7 @@ private slots:
         const WageFormula::CheckResult checked = WageFormula::check(
             dm, S("set 基本工资 = 1;\n") + form.arg(item) + S(";\nset 实发工资 = 2;"));
         QVERIFY(checked.passed);
-        QCOMPARE(checked.refusedByTrial, (QList<bool>{false, fails, false}));
+        QCOMPARE(checked.failsAlone, (QList<bool>{false, fails, false}));
         QCOMPARE(checked.errorLines, fails ? QSet<int>{1} : QSet<int>{});
     }
 
@@ -323,7 +322,7 @@ private slots:
             WageItems::saveAlgorithm(dm, 708, S("生僻字"), S("生僻字"), algorithm.arg(name));
         QVERIFY(saved.stored);
         QVERIFY(saved.check.errorLines.isEmpty());
-        QCOMPARE(saved.check.refusedByTrial, (QList<bool>{false, false}));
+        QCOMPARE(saved.check.failsAlone, (QList<bool>{false, false}));
         WageRange last = range(S("00101001"), true);
         last.algorithmId = S("708");
         QVERIFY(WageRangeStore::save(dm, last));
@@ -402,61 +401,79 @@ private slots:
         QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), Money());
     }
 
-    // A figure the sheet cannot keep refuses the whole run on both backends,
-    // naming the item: SQLite would store 1e20, a text or the empty cell of a
-    // division by zero where PostgreSQL refuses the statement.
-    void figuresOutOfRangeRefuseTheRun_data() {
-        QTest::addColumn<QStringList>("statements");
-        QTest::addColumn<QString>("item");
+    // A figure the sheet cannot keep, or a division by zero, fails its
+    // statement alone on both backends, with why: none of its cells change,
+    // and the statements before and after it stay.
+    void figuresOutOfRangeFailAlone_data() {
+        QTest::addColumn<QStringList>("statements"); // the last one fails
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("basic"); // 基本工资 of both rows after the run, in 1/10000
         const auto row = [](const char* name, std::initializer_list<const char*> fragments,
-                            const char* item) {
+                            const char* why, const char* basic = "0") {
             QStringList statements;
             for (const char* fragment : fragments)
                 statements << WageFormula::StatementPrefix + S(fragment);
-            QTest::newRow(name) << statements << S(item);
+            QTest::newRow(name) << statements << S(why) << S(basic);
         };
-        row("past the money column", {" set 基本工资 = 99999999999999999999"}, "基本工资");
-        row("below it", {" set 基本工资 = -99999999999999999999"}, "基本工资");
-        row("past what money holds", {" set 基本工资 = 999999999999999"}, "基本工资");
-        row("a product past it", {" set 实发工资 = 销售金额 * 100000000000000"}, "实发工资");
-        row("division by zero", {" set 实发工资 = 销售金额 / 0"}, "实发工资");
-        row("division by an item at zero", {" set 销售提成 = 100 / 基本工资"}, "销售提成");
-        row("a text in a money item", {" set 实发工资 = 'abc'"}, "实发工资");
-        row("a number item past INTEGER", {" set 月份 = 3000000000"}, "月份");
+        const char* money = "金额项[基本工资]超出范围（最多15位有效数字）";
+        row("past the money column", {" set 基本工资 = 99999999999999999999"}, money);
+        row("below it", {" set 基本工资 = -99999999999999999999"}, money);
+        row("past what money holds", {" set 基本工资 = 999999999999999"}, money);
+        row("past what SQLite keeps exactly", {" set 基本工资 = 12345678901234.5678"}, money);
+        row("a product past it", {" set 实发工资 = 销售金额 * 100000000000000"},
+            "金额项[实发工资]超出范围（最多15位有效数字）");
+        row("past the computed range", {" set 实发工资 = 999999999999999999 * 10"},
+            "计算结果超出范围");
+        row("division by zero", {" set 实发工资 = 销售金额 / 0"}, "除数为零");
+        row("division by an item at zero", {" set 销售提成 = 100 / 基本工资"}, "除数为零");
+        row("a text in a money item", {" set 实发工资 = 'abc'"},
+            "文字'abc'不是数值，不能写入金额项[实发工资]");
+        row("a number item past INTEGER", {" set 月份 = 3000000000"}, "数值项[月份]超出范围");
         row("a later statement", {" set 基本工资 = 100", " set 实发工资 = 基本工资 / (月份 - 3)"},
-            "实发工资");
+            "除数为零", "1000000");
     }
-    void figuresOutOfRangeRefuseTheRun() {
+    void figuresOutOfRangeFailAlone() {
         QFETCH(QStringList, statements);
-        QFETCH(QString, item);
+        QFETCH(QString, why);
+        QFETCH(QString, basic);
         QVERIFY(WageSheet::run(dm, range(S("0"), false)).ok);
         execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 0, 实发工资 = 42"));
         const QString snapshot =
             S("SELECT 人员编号 || '/' || CAST(月份 AS VARCHAR(10)) || '/' || "
               "CAST(CAST(基本工资 * 10000 AS BIGINT) AS VARCHAR(30)) || '/' || "
-              "CAST(CAST(销售金额 * 10000 AS BIGINT) AS VARCHAR(30)) || '/' || "
-              "CAST(CAST(实发工资 * 10000 AS BIGINT) AS VARCHAR(30)) FROM TabSalary ORDER BY 1");
-        const QStringList before = column(dm, snapshot);
-        for (const QString& statement : statements)
+              "CAST(CAST(销售提成 * 10000 AS BIGINT) AS VARCHAR(30)) || '/' || "
+              "CAST(CAST(实发工资 * 10000 AS BIGINT) AS VARCHAR(30)) || '/' || "
+              "CAST(CAST(预扣待发 * 10000 AS BIGINT) AS VARCHAR(30)) FROM TabSalary ORDER BY 1");
+        const QStringList after =
+            statements + QStringList{WageFormula::StatementPrefix + S(" set 预扣待发 = 5")};
+        for (const QString& statement : after)
             execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (703, ?)"),
-                       {statement});
+                       {WageFormula::encodeQuotes(statement)});
         WageRange r = range(S("001"), false);
         r.algorithmId = S("703");
         const WageSheet::RunResult result = WageSheet::run(dm, r);
-        QVERIFY(!result.ok);
-        QCOMPARE(result.badItem, item);
-        // Nothing of the run stays: not its first steps, not an earlier statement.
-        QCOMPARE(column(dm, snapshot), before);
-        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary")), qint64(3));
+        QVERIFY(result.ok);
+        QCOMPARE(result.failed, QStringList{statements.constLast()});
+        QCOMPARE(result.reasons, QStringList{why});
+        // Step 1 made the object's rows afresh; the failed statement left
+        // them as the statements before it did; 王五 of 002 is untouched.
+        const QString& b = basic;
+        QCOMPARE(column(dm, snapshot), (QStringList{S("001001/3/%1/0/0/50000").arg(b),
+                                                    S("00101001/3/%1/0/0/50000").arg(b),
+                                                    S("002001/3/0/150000/420000/0")}));
     }
 
-    // The wage window says which item spoiled the run and stays where it was.
-    void windowNamesTheItemOfARefusedRun() {
+    // The wage window tells the statement that failed alone, with why, and
+    // shows the run.
+    void windowTellsAStatementThatFailsAlone() {
         execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 705"));
         execOrFail(dm, S("INSERT INTO TabSomeOne (ID, MyCode, Remark, ChkFlg) VALUES (705, "
                          "'坏算法', '', 1)"));
-        execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (705, ?)"),
-                   {QString(WageFormula::StatementPrefix + S(" set 基本工资 = 销售金额 / 0"))});
+        const QString failing = WageFormula::StatementPrefix + S(" set 基本工资 = 销售金额 / 0");
+        for (const QString& statement :
+             {failing, QString(WageFormula::StatementPrefix + S(" set 实发工资 = 销售金额 + 1"))})
+            execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (705, ?)"),
+                       {statement});
         WageRange last = range(S("001"), false);
         last.algorithmId = S("705");
         QVERIFY(WageRangeStore::save(dm, last));
@@ -466,12 +483,11 @@ private slots:
             window->tbCalMoneyClick();
         }
         execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 705"));
-        QCOMPARE(
-            prompt->texts(),
-            QStringList{S("工资项[基本工资]的计算结果超出范围或不是数值，本次工资计算未执行!")});
-        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary")), qint64(0));
-        QCOMPARE(window->view(), TfrmWages::View::Report);
-        QVERIFY(!window->tbSaveRpt->isVisible());
+        QCOMPARE(prompt->texts(), QStringList{failing + S("\n除数为零")});
+        QCOMPARE(window->view(), TfrmWages::View::Calculation);
+        QVERIFY(window->tbSaveRpt->isVisible());
+        QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), M("151"));
+        QCOMPARE(sheetMoney(dm, "基本工资", S("001001")), Money());
     }
 
     // Money keeps four decimals and a number item whole numbers on both
@@ -488,6 +504,9 @@ private slots:
             << S("set 基本工资 = -2.00005") << S("set 实发工资 = 基本工资 * 10000") << S("-20001");
         QTest::newRow("a number item")
             << S("set 月份 = 2.5") << S("set 实发工资 = 月份 * 10") << S("30");
+        QTest::newRow("fifteen digits kept exactly")
+            << S("set 基本工资 = 99999999999.9999") << S("set 实发工资 = 基本工资 - 0.0001")
+            << S("99999999999.9998");
     }
     void figuresAreRoundedLikeTheirColumns() {
         QFETCH(QString, first);

@@ -222,7 +222,6 @@ private slots:
         const WageSheet::RunResult result = WageSheet::run(dm, r);
         QCOMPARE(sheetRows(dm), sheet);
         QVERIFY(result.ok);
-        QCOMPARE(result.badItem, QString());
         QCOMPARE(result.failed, outcome == Outcome::Runs ? QStringList{} : QStringList{stored});
         QCOMPARE(result.reasons, outcome == Outcome::Runs ? QStringList{} : QStringList{why});
 
@@ -231,8 +230,7 @@ private slots:
             WageFormula::check(dm, first + S(";\n") + statement + S(";\nset 基本工资 = 2000;"));
         QCOMPARE(checked.passed, outcome != Outcome::Refused);
         QCOMPARE(checked.errorLines, outcome == Outcome::Runs ? QSet<int>{} : QSet<int>{1});
-        QCOMPARE(checked.refusedByTrial,
-                 (QList<bool>{false, outcome == Outcome::FailsAlone, false}));
+        QCOMPARE(checked.failsAlone, (QList<bool>{false, outcome == Outcome::FailsAlone, false}));
         QCOMPARE(checked.reasons, (QStringList{QString(), why, QString()}));
     }
 };

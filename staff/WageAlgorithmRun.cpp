@@ -1,0 +1,286 @@
+#include "staff/WageAlgorithmRun.h"
+
+#include "core/platform/DataQuery.h"
+#include "core/platform/PublicDBUnit.h"
+#include "staff/WageEvaluator.h"
+#include "staff/WageScan.h"
+#include "staff/WageTypes.h"
+
+#include <limits>
+#include <optional>
+
+namespace WageAlgorithm {
+
+namespace {
+
+using WageFormula::Decimal;
+using WageFormula::ItemType;
+using WageFormula::Row;
+using WageFormula::Value;
+using WageFormula::ValueType;
+
+QString label(const Column& column) {
+    switch (column.type) {
+    case ItemType::Money:
+        return QStringLiteral("金额项[%1]").arg(column.name);
+    case ItemType::Number:
+        return QStringLiteral("数值项[%1]").arg(column.name);
+    case ItemType::Text:
+        break;
+    }
+    return QStringLiteral("文字项[%1]").arg(column.name);
+}
+
+// A whole number of the cell as stored (a double on SQLite, text on
+// PostgreSQL): nothing when it reads as none.
+std::optional<Decimal> storedFigure(const QVariant& stored) {
+    switch (stored.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return Decimal::fromInteger(stored.toLongLong());
+    default:
+        break;
+    }
+    if (const std::optional<Money> money = Money::fromVariant(stored))
+        return Decimal::fromMoney(*money);
+    return std::nullopt;
+}
+
+// A cell as the statements read it. A money or number cell that holds no
+// figure (typed into SQLite by hand) reads as NULL and stays as it is
+// unless a statement writes it.
+Value storedValue(const QVariant& stored, ItemType type) {
+    if (stored.isNull())
+        return {};
+    if (type == ItemType::Text)
+        return Value::ofText(stored.toString());
+    const std::optional<Decimal> figure = storedFigure(stored);
+    if (!figure)
+        return {};
+    if (type == ItemType::Money)
+        return Value::ofDecimal(*figure);
+    const std::optional<Decimal> whole = figure->rounded(0);
+    const std::optional<qint64> integer = whole ? whole->toInteger() : std::nullopt;
+    return integer ? Value::ofInteger(*integer) : Value{};
+}
+
+int significantDigits(qint64 units) {
+    quint64 size = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    while (size != 0 && size % 10 == 0)
+        size /= 10;
+    int digits = 0;
+    for (; size != 0; size /= 10)
+        ++digits;
+    return digits;
+}
+
+// A computed value as the item's cell keeps it: money rounded to four
+// places half away from zero, a number item rounded to a whole number, a
+// number in a text item in the one text form. Nothing, with why, when the
+// column cannot hold it on both backends.
+std::optional<Value> cellValue(const Value& value, const Column& column, QString* why) {
+    if (value.isNull())
+        return value;
+    if (column.type == ItemType::Text) {
+        const QString text = WageFormula::textOf(value);
+        const int width = WageFormula::textWidth(column.name);
+        if (text.toUcs4().size() > width) {
+            *why = label(column) + QStringLiteral("最多%1个字").arg(width);
+            return std::nullopt;
+        }
+        return Value::ofText(text);
+    }
+    std::optional<Decimal> figure;
+    if (value.type == ValueType::Integer)
+        figure = Decimal::fromInteger(value.integer);
+    else if (value.type == ValueType::Decimal)
+        figure = value.decimal;
+    else
+        figure = Decimal::parse(value.text);
+    if (!figure) {
+        *why = QStringLiteral("文字'%1'不是数值，不能写入").arg(value.text) + label(column);
+        return std::nullopt;
+    }
+    if (column.type == ItemType::Money) {
+        const std::optional<Money> money = figure->toMoney();
+        if (!money || significantDigits(money->units()) > MoneyDigits) {
+            *why = label(column) + QStringLiteral("超出范围（最多%1位有效数字）").arg(MoneyDigits);
+            return std::nullopt;
+        }
+        return Value::ofDecimal(Decimal::fromMoney(*money));
+    }
+    // A number item is an INTEGER column: 32 bits on PostgreSQL.
+    const std::optional<Decimal> whole = figure->rounded(0);
+    const std::optional<qint64> integer = whole ? whole->toInteger() : std::nullopt;
+    if (!integer || *integer < std::numeric_limits<qint32>::min() ||
+        *integer > std::numeric_limits<qint32>::max()) {
+        *why = label(column) + QStringLiteral("超出范围");
+        return std::nullopt;
+    }
+    return Value::ofInteger(*integer);
+}
+
+struct Sheet {
+    QList<qint64> ids;
+    QList<Row> rows;
+};
+
+std::optional<Sheet> readSheet(TdmPublic& dm, const QList<Column>& columns,
+                               const QString& condition, const QVariantList& values) {
+    QStringList fields{QStringLiteral("SalaryID")};
+    for (const Column& column : columns)
+        fields << WageFormula::quotedColumn(dm.acnDB, column.name);
+    QString statement = QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM TabSalary");
+    if (!condition.isEmpty())
+        statement += QStringLiteral(" WHERE ") + condition;
+    // In one order on both backends, so the row whose failure is told is the same.
+    statement += QStringLiteral(" ORDER BY SalaryID");
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, statement, values, 1))
+        return std::nullopt;
+    Sheet sheet;
+    for (; !query.eof(); query.next()) {
+        sheet.ids << query.int64(0);
+        Row row;
+        row.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row << storedValue(query.value(i + 1), columns.at(i).type);
+        sheet.rows << row;
+    }
+    return sheet;
+}
+
+QVariant bound(const Value& value, ItemType type) {
+    if (value.isNull())
+        return QVariant();
+    if (type == ItemType::Money)
+        return QVariant::fromValue(value.decimal.toMoney().value_or(Money()));
+    if (type == ItemType::Number)
+        return QVariant(value.integer);
+    return QVariant(value.text);
+}
+
+// The cells that differ from what was read, a column at a time and a few
+// hundred rows per statement: one round trip each, not one per cell.
+bool writeBack(TdmPublic& dm, const QList<Column>& columns, const Sheet& read, const Sheet& now) {
+    for (int c = 0; c < columns.size(); ++c) {
+        const Column& column = columns.at(c);
+        QVariantList changed; // SalaryID, value, SalaryID, value, ...
+        for (qsizetype r = 0; r < now.rows.size(); ++r)
+            if (!(now.rows.at(r).at(c) == read.rows.at(r).at(c)))
+                changed << read.ids.at(r) << bound(now.rows.at(r).at(c), column.type);
+        const QString type = column.type == ItemType::Money    ? QStringLiteral("NUMERIC(19,4)")
+                             : column.type == ItemType::Number ? QStringLiteral("INTEGER")
+                                                               : QStringLiteral("VARCHAR(255)");
+        const QString field = WageFormula::quotedColumn(dm.acnDB, column.name);
+        constexpr qsizetype Batch = 400;
+        for (qsizetype from = 0; from < changed.size(); from += 2 * Batch) {
+            const QVariantList values = changed.mid(from, 2 * Batch);
+            QStringList rows;
+            for (qsizetype k = 0; k < values.size(); k += 2)
+                rows << QStringLiteral("(?, ?)");
+            if (!dm.ExecSql(QStringLiteral("UPDATE TabSalary SET %1 = CAST(v.column2 AS %2) FROM "
+                                           "(VALUES %3) AS v WHERE TabSalary.SalaryID = "
+                                           "CAST(v.column1 AS INTEGER)")
+                                .arg(field, type, rows.join(QStringLiteral(", "))),
+                            values))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Ties the tree's item names to their places in a row; why not, when one
+// is no item.
+QString bind(WageFormula::Tree& tree, const QHash<QString, int>& places) {
+    for (WageFormula::Node& node : tree.nodes)
+        if (node.kind == WageFormula::Node::Item) {
+            node.column = places.value(WageFormula::Scan::asciiLower(node.text), -1);
+            if (node.column < 0)
+                return QStringLiteral("“%1”不是工资项").arg(node.text);
+        }
+    for (WageFormula::Tree::Assignment& assignment : tree.assignments) {
+        assignment.column = places.value(WageFormula::Scan::asciiLower(assignment.item), -1);
+        if (assignment.column < 0)
+            return QStringLiteral("“%1”不是工资项").arg(assignment.item);
+    }
+    return QString();
+}
+
+// One statement over every row; the rows change only when it holds for
+// all of them. Why it failed, or nothing.
+QString runStatement(WageFormula::Tree& tree, const QList<Column>& columns, Sheet& sheet) {
+    WageFormula::Evaluator evaluator(tree);
+    QList<std::pair<qsizetype, Row>> changed;
+    for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+        const Row& row = sheet.rows.at(r);
+        const std::optional<bool> picked = evaluator.picks(row);
+        if (!picked)
+            return evaluator.fault();
+        if (!*picked)
+            continue;
+        const std::optional<QList<Value>> values = evaluator.values(row);
+        if (!values)
+            return evaluator.fault();
+        Row next = row;
+        for (qsizetype k = 0; k < values->size(); ++k) {
+            const int c = tree.assignments.at(k).column;
+            QString why;
+            const std::optional<Value> cell = cellValue(values->at(k), columns.at(c), &why);
+            if (!cell)
+                return why;
+            next[c] = *cell;
+        }
+        changed.append({r, next});
+    }
+    for (auto& [r, row] : changed)
+        sheet.rows[r] = std::move(row);
+    return QString();
+}
+
+} // namespace
+
+bool run(TdmPublic& dm, const QList<Column>& columns, const QStringList& statements,
+         const QString& condition, const QVariantList& values,
+         const std::function<bool(const QString&)>& allowed, const std::function<void()>& stepped,
+         Outcome& outcome) {
+    QStringList names;
+    QHash<QString, int> places;
+    WageFormula::ItemTypes types;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString key = WageFormula::Scan::asciiLower(columns.at(i).name);
+        names << columns.at(i).name;
+        places.insert(key, i);
+        types.insert(key, columns.at(i).type);
+    }
+    const std::optional<Sheet> read = readSheet(dm, columns, condition, values);
+    if (!read)
+        return false;
+    Sheet sheet = *read;
+    for (const QString& statement : statements) {
+        QString why;
+        if (!allowed(statement)) {
+            if (WageFormula::statementAllowed(statement, names, &why))
+                why = QStringLiteral("语句未获准执行");
+        } else {
+            WageFormula::Tree tree = WageFormula::parse(statement);
+            why = WageFormula::readTypes(tree, types).fault;
+            if (why.isEmpty())
+                why = bind(tree, places);
+            if (why.isEmpty())
+                why = runStatement(tree, columns, sheet);
+        }
+        if (!why.isEmpty()) {
+            outcome.failed << statement;
+            outcome.reasons << why;
+        }
+        if (stepped)
+            stepped();
+    }
+    return writeBack(dm, columns, *read, sheet);
+}
+
+} // namespace WageAlgorithm
