@@ -294,7 +294,9 @@ private:
         }
         const Token& number = peek(k);
         const bool whole = number.kind == Token::NumberLiteral && !number.text.contains(u'.');
-        if (!whole || peek(k + 1).kind != Token::Close) {
+        const Token::Kind next = peek(k + 1).kind;
+        // A third argument is left to the caller, which finds it unreadable.
+        if (!whole || (next != Token::Close && next != Token::Comma)) {
             refuse(QStringLiteral("ROUND 的位数只能写整数，如 ROUND(x, 2) 或 ROUND(x, -1)"));
             return 0;
         }

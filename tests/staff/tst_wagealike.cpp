@@ -221,9 +221,10 @@ private slots:
               "括号、函数和 CASE 最多嵌套64层");
 
         // 9. Every failure says why.
-        fails("a statement that does not read whole",
-              {S("set 基本工资 = 2000"), S("set 应发工资 = = 1")}, "set 应发工资 = = 1",
-              "语句无法完整识别：“= 1”处有误", expected({{"基本工资", "2000.0000", "2000.0000"}}));
+        fails("a statement both databases refused",
+              {S("set 基本工资 = 2000"), S("set 应发工资 = ROUND(销售金额, 2, 1)")},
+              "set 应发工资 = ROUND(销售金额, 2, 1)", "语句无法完整识别：“, 1)”处有误",
+              expected({{"基本工资", "2000.0000", "2000.0000"}}));
     }
     void statementsPayAlikeOnBothBackends() {
         QFETCH(QStringList, statements);
