@@ -9,7 +9,6 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 
