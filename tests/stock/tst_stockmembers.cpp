@@ -1,10 +1,14 @@
 // The stock documents on the purchase and stock frame, on both backends:
 // numbering on the shared counters, the outgoing members' stock checks and
-// batch booking at audit, the delete guards, the transfer's two rows per
-// line and its guard, and opening each from the menu.
+// batch booking at audit, the delete guards (the audited document's one in
+// the delete itself), the transfer's two rows per line and its guard, and
+// opening each from the menu.
 
 #include "core/documents/ComeInLine.h"
+#include "core/documents/DocumentController.h"
 #include "core/documents/LineGrid.h"
+#include "core/documents/StoredDocumentCheck.h"
+#include "core/platform/DbConnection.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/Session.h"
@@ -266,6 +270,61 @@ private slots:
         QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabInvoiceManage WHERE wholeNo = 987654")),
                  qint64(1));
         dm.ExecSql(S("DELETE FROM TabInvoiceManage"));
+    }
+
+    // A member's delete run by its rules alone, with no window's check of the
+    // stored document before it, on a document audited and stored: the delete
+    // itself refuses, as its audit booked batches the delete would leave
+    // behind, and says so; nothing changes.
+    void auditedDeleteRefusedByItsRules_data() {
+        QTest::addColumn<int>("winFlag");
+        QTest::newRow("goods-in") << 4;
+        QTest::newRow("requisition") << 8;
+        QTest::newRow("material return") << 9;
+        QTest::newRow("transfer") << 7;
+        QTest::newRow("loss") << 11;
+    }
+    void auditedDeleteRefusedByItsRules() {
+        QFETCH(int, winFlag);
+        std::unique_ptr<StockBillFrame> bill;
+        switch (winFlag) {
+        case 4:
+            bill = openMemberWindow<TfrminStoreBill>();
+            break;
+        case 8:
+            bill = openMemberWindow<TfrmDrawBill>();
+            break;
+        case 9:
+            bill = openMemberWindow<TfrmSendDrawbackBill>();
+            break;
+        case 7:
+            bill = openMemberWindow<TfrmMoveBill>();
+            choosePlace(*bill, W1);
+            bill->pedtCltType->setCurrentIndex(bill->pedtCltType->findData(W2));
+            break;
+        default:
+            bill = openMemberWindow<TfrmRejectBill>();
+        }
+        QVERIFY(bill->AddLine(memberLine(P, 2, batch)));
+        QVERIFY(bill->Save());
+        bill->Audit();
+        QCOMPARE(count(dm, S("SELECT AuditFlag FROM tabComeIn WHERE WinFlag = ?"), {winFlag}),
+                 qint64(1));
+        const QByteArray before =
+            TestRows::tablesDigest(dm, {"tabComeIn", "TabStoreDuct", "tabStorage"});
+
+        const DocumentAction remove = bill->document().deleteAction({});
+        bool deleted = false;
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(guard.begun());
+            deleted = remove.write() && guard.commit();
+        }
+        QVERIFY2(!deleted, "an audited document was deleted");
+        prompt->clear();
+        QVERIFY(remove.explainRefusal && remove.explainRefusal());
+        QCOMPARE(prompt->texts(), QStringList{StoredText::Audited});
+        QCOMPARE(TestRows::tablesDigest(dm, {"tabComeIn", "TabStoreDuct", "tabStorage"}), before);
     }
 
     void transferWritesTwoRowsPerLine() {
