@@ -266,6 +266,59 @@ private slots:
                            "WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0")));
     }
 
+    // A goods receipt of two lines whose first line was written again after
+    // the second (a re-save changed its quantity), so the ledger now keeps
+    // it behind the second. Another clerk holds the receipt's two batches in
+    // key order, as a save drawing on both does: the first, then, once this
+    // reversal waits, the second. The reversal holds its lines in key order
+    // too, so it waits at the first holding neither and both go through;
+    // taking them as the ledger keeps them, it would hold the second while
+    // waiting for the first, and one of the two would end in a deadlock.
+    void aReversalHoldsItsLinesInKeyOrder() {
+        const double before = StockOnHand(dm, S("2"), S("1")).value_or(-999);
+        QVERIFY(addComeIn(dm, 7, S("JH-7"), 0, 2));
+        QVERIFY(dm.ExecSql(S("UPDATE tabComeIn SET AuditFlag = 1 WHERE ComeInID = 7")));
+        StoreDuctRecordList received;
+        for (int i = 0; i < 2; ++i) {
+            // In a warehouse of their own: the other cases count warehouse 1.
+            StoreDuctRecord r = line(S("7"), 0, 10, "5", S("JH-7"), serialOf(0, 7));
+            r.PlaceId = S("2");
+            received << r;
+        }
+        QVERIFY(WriteStoreDucts(dm, received));
+        const QStringList lines = TestRows::column(
+            dm, S("SELECT ID FROM TabStoreDuct WHERE BillNo = 'JH-7' ORDER BY ID"));
+        QCOMPARE(lines.size(), 2);
+        StoreDuctRecord resaved = received.first();
+        resaved.ID = lines.first();
+        resaved.EditState = LineState::Changed;
+        resaved.Snumber = 12;
+        resaved.costMoney = resaved.Uprice.times(12);
+        resaved.TotMoney = resaved.costMoney;
+        QVERIFY(WriteStoreDucts(dm, {resaved}));
+        // Where the server keeps them: the re-saved line behind the other.
+        if (dm.acnDB.backend() == Backend::PostgreSQL)
+            QCOMPARE(TestRows::column(
+                         dm, S("SELECT ID FROM TabStoreDuct WHERE BillNo = 'JH-7' ORDER BY ctid")),
+                     (QStringList{lines.last(), lines.first()}));
+
+        const StrikeRules::StrikeInput input{S("JH-7"), S("2024-03-05"), S("m1"), QString()};
+        // Holding a batch as a save that draws on it does, without touching
+        // the stock totals.
+        const QString held = S("UPDATE TabStoreDuct SET batrefNum = batrefNum WHERE ID = ?");
+        const OverlappingSaves::Overlap overlap = OverlappingSaves::holdFirstThenSecond(
+            dm, {held, {lines.first().toLongLong()}}, {held, {lines.last().toLongLong()}},
+            [&](TdmPublic& own) { return StrikeRules::DoStrike(own, 3, input); });
+        QVERIFY2(overlap.failure.isEmpty(), qPrintable(overlap.failure));
+        QVERIFY2(overlap.tookSecond, qPrintable(overlap.otherError));
+        QVERIFY(overlap.committed);
+        QVERIFY2(overlap.saved, qPrintable(overlap.said.join(S("|"))));
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStoreDuct WHERE BillNo = 'JH-7' AND "
+                           "StrikeFlag = 1")),
+                 Money::fromInt(2));
+        QCOMPARE(StockOnHand(dm, S("2"), S("1")).value_or(-999), before);
+    }
+
     // Clerk A reverses a goods receipt while clerk B saves a sale of 4 drawn
     // from its batch, their transactions open at once, in either order: the
     // second waits for the first and then sees what it did, so only one of
