@@ -43,10 +43,11 @@ int RunProgram(QApplication& app) {
     TdmPublic dataModule;
     dataModule.DataModuleCreate(ChooseAccountSet);
     // A set made by an earlier version gains what this one keeps; a set that
-    // cannot be brought up to date is not worked on.
+    // cannot be brought up to date is not worked on. One this version made
+    // or brought up to date is not checked again.
     if (dataModule.MainConnected) {
         QString why;
-        if (!AccountSetSchema::upgrade(dataModule.acnDB, &why)) {
+        if (!AccountSetSchema::bringUpToDate(dataModule.acnDB, &why)) {
             AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: upgrade: ") + why);
             dataModule.CloseMain();
             dataModule.MainConnected = false;

@@ -16,6 +16,14 @@ CREATE TABLE tabNetMsg (
     NetMsg {text(255)}
 );
 
+-- Row 0: the digest of the schema the set was last brought up to date with
+-- (what a new set is made of, as the program that did it carried it). An
+-- opening that finds its own program's digest has nothing to check.
+CREATE TABLE tabSchemaLevel (
+    ID     INTEGER NOT NULL PRIMARY KEY,
+    Digest {text(64)} NOT NULL
+);
+
 -- Data exchange: row 0 is this set's own identity, made with the set; every
 -- other row a set whose files it imported. A document of the set names its
 -- origin in ExchOrigin (0 for its own); tabExchangeDoc keeps, for every

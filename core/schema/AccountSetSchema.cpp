@@ -10,6 +10,7 @@
 #include "core/schema/RemainMonths.h"
 #include "core/schema/ScriptIndexes.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -125,6 +126,61 @@ QStringList statements(Backend backend) {
     return all;
 }
 
+namespace {
+
+// What upgrade() makes a set agree with: the statements of a new set and the
+// indexes they retired. Any change to them changes the digest, so a set
+// stamped by an earlier program is checked whole once more.
+QString computeDigest(Backend backend) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& statement : statements(backend)) {
+        hash.addData(statement.toUtf8());
+        hash.addData(QByteArrayView("\n"));
+    }
+    for (const char* name : RetiredIndexes) {
+        hash.addData(QByteArrayView(name));
+        hash.addData(QByteArrayView("\n"));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+const QString& schemaDigest(Backend backend) {
+    if (backend == Backend::PostgreSQL) {
+        static const QString postgres = computeDigest(Backend::PostgreSQL);
+        return postgres;
+    }
+    static const QString sqlite = computeDigest(Backend::SQLite);
+    return sqlite;
+}
+
+// Records that the set is now what this program's schema makes it.
+bool stampDigest(DbConnection& connection, QString* error) {
+    TransactionGuard guard(connection);
+    StatementBatch batch(connection);
+    if (!guard.begun())
+        batch.fail(connection.lastErrorText());
+    batch.run(QStringLiteral("DELETE FROM tabSchemaLevel"));
+    batch.run(QStringLiteral("INSERT INTO tabSchemaLevel (ID, Digest) VALUES (0, ?)"),
+              {schemaDigest(connection.backend())});
+    if (batch.ok() && !guard.commit())
+        batch.fail(connection.lastErrorText());
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
+} // namespace
+
+bool upToDate(DbConnection& connection) {
+    DataQuery query(connection);
+    return query.run(QStringLiteral("SELECT Digest FROM tabSchemaLevel WHERE ID = 0"), {}, 1) &&
+           !query.eof() && query.text(0) == schemaDigest(connection.backend());
+}
+
+bool bringUpToDate(DbConnection& connection, QString* error) {
+    return upToDate(connection) || upgrade(connection, error);
+}
+
 bool holdsTables(DbConnection& connection, QString* error) {
     StatementBatch batch(connection);
     const QVariant count =
@@ -172,9 +228,13 @@ bool createIn(DbConnection& connection, QString* error) {
     }
     if (!InitData(connection, error) || !syncIdentities(connection, error))
         return false;
-    // The set's identity, which names it in the exchange files it makes.
-    if (!batch.run(QStringLiteral("INSERT INTO tabExchangeOrigin (ID, Identity) VALUES (0, ?)"),
-                   {QUuid::createUuid().toString(QUuid::WithoutBraces)})) {
+    // The set's identity, which names it in the exchange files it makes,
+    // and the schema it was made with.
+    batch.run(QStringLiteral("INSERT INTO tabExchangeOrigin (ID, Identity) VALUES (0, ?)"),
+              {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+    batch.run(QStringLiteral("INSERT INTO tabSchemaLevel (ID, Digest) VALUES (0, ?)"),
+              {schemaDigest(connection.backend())});
+    if (!batch.ok()) {
         setError(error, batch.error());
         return false;
     }
@@ -399,6 +459,22 @@ bool ensureExchangeOrigins(DbConnection& connection, QString* error) {
     return batch.ok();
 }
 
+// Sets made before openings were told apart by their schema's digest.
+bool ensureSchemaLevel(DbConnection& connection, QString* error) {
+    {
+        DataQuery probe(connection);
+        if (probe.run(QStringLiteral("SELECT ID FROM tabSchemaLevel WHERE 1 = 0"), {}, 0))
+            return true;
+    }
+    StatementBatch batch(connection);
+    for (const QString& statement : statements(connection.backend()))
+        if (statement.contains(QStringLiteral("CREATE TABLE tabSchemaLevel (")))
+            batch.run(statement);
+    if (!batch.ok())
+        setError(error, batch.error());
+    return batch.ok();
+}
+
 bool dropRetiredIndexes(DbConnection& connection, QString* error) {
     StatementBatch batch(connection);
     for (const char* name : RetiredIndexes)
@@ -412,14 +488,19 @@ bool dropRetiredIndexes(DbConnection& connection, QString* error) {
 
 bool upgrade(DbConnection& connection, QString* error) {
     // The indexes come last: some stand on columns the steps before add.
-    return ProductValueTotals::ensure(connection, error) &&
-           ensureAssembleHeadRow(connection, error) && ensureClaimEarningNo(connection, error) &&
-           MonthlyQuantities::ensure(connection, error) &&
-           RemainMonths::ensure(connection, error) && ensureProductFillFactor(connection, error) &&
-           // The history's view reads the documents' origin.
-           ensureExchangeOrigins(connection, error) && ensureHistoryCurrent(connection, error) &&
-           ensureCountedStatistics(connection, error) && ScriptIndexes::ensure(connection, error) &&
-           dropRetiredIndexes(connection, error);
+    QStringList notMade;
+    if (!ProductValueTotals::ensure(connection, error) ||
+        !ensureAssembleHeadRow(connection, error) || !ensureClaimEarningNo(connection, error) ||
+        !MonthlyQuantities::ensure(connection, error) || !RemainMonths::ensure(connection, error) ||
+        !ensureProductFillFactor(connection, error) ||
+        // The history's view reads the documents' origin.
+        !ensureExchangeOrigins(connection, error) || !ensureHistoryCurrent(connection, error) ||
+        !ensureCountedStatistics(connection, error) ||
+        !ScriptIndexes::ensure(connection, error, &notMade) ||
+        !dropRetiredIndexes(connection, error) || !ensureSchemaLevel(connection, error))
+        return false;
+    // An index left out is tried again at the next opening.
+    return !notMade.isEmpty() || stampDigest(connection, error);
 }
 
 bool syncIdentities(DbConnection& connection, QString* error) {

@@ -40,8 +40,18 @@ bool createDatabase(const ConnectionParams& params, QString* error = nullptr);
 // product totals of the stock ledger, the assembly bill's first-row mark, the
 // monthly quantities of the summaries and every index of the schema script
 // (see ScriptIndexes::ensure for one that old rows keep from being made).
-// Safe to call on every open.
+// Safe to call on every open. Once everything is made, the set carries this
+// program's schema digest.
 bool upgrade(DbConnection& connection, QString* error = nullptr);
+
+// Whether the set was last brought up to date (or made) by a program whose
+// schema is this one's; false when that cannot be read.
+bool upToDate(DbConnection& connection);
+
+// The opening of a set: upgrade() unless the set is up to date. A set made
+// or brought up to date by this program is not checked again at every
+// opening; one whose upgrade left an index out is (ScriptIndexes::ensure).
+bool bringUpToDate(DbConnection& connection, QString* error = nullptr);
 
 // PostgreSQL identity columns keep their own counter, which rows inserted with
 // explicit IDs (data import, new wage algorithms) do not move. This moves each

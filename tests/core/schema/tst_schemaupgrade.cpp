@@ -331,6 +331,61 @@ private slots:
         QVERIFY(!dm.ExecSql(QStringLiteral("INSERT INTO tabInOutBank (InOutNo, InOutSum) VALUES "
                                            "('YH-20240101-0003', 5)")));
     }
+
+    // The program's opening of a set checks a set of an earlier version
+    // (one without a digest, or with another) whole, and then marks it with
+    // its own; a set so marked, or made by this version, is not checked
+    // again. One whose upgrade left an index out stays unmarked, so the
+    // opening after the old rows are mended makes the index.
+    void openingChecksOnlyASetOfAnotherVersion_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("made before sets carried a digest") << QStringLiteral("no table");
+        QTest::newRow("brought up to date by another version") << QStringLiteral("other digest");
+    }
+    void openingChecksOnlyASetOfAnotherVersion() {
+        QFETCH(QString, earlier);
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        // Marked as this version's: what is gone since is not looked for.
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabMoney_Balance")));
+        QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(missingIndexes(), QStringList{QStringLiteral("IX_TabMoney_Balance")});
+
+        QVERIFY(dm.ExecSql(earlier == QStringLiteral("no table")
+                               ? QStringLiteral("DROP TABLE tabSchemaLevel")
+                               : QStringLiteral("UPDATE tabSchemaLevel SET Digest = 'older'")));
+        QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
+        QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(missingIndexes(), QStringList());
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+
+        // Old transfers repeating a number keep the unique index from being made.
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_tabInOutBank_InOutNo")));
+        QVERIFY(dm.ExecSql(QStringLiteral("UPDATE tabSchemaLevel SET Digest = 'older'")));
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabInOutBank (InOutNo, InOutSum) VALUES "
+                                          "('YH-20240202-0001', 101), ('YH-20240202-0001', 102)")));
+        QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(missingIndexes(), QStringList{QStringLiteral("UX_tabInOutBank_InOutNo")});
+        QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
+        QVERIFY(dm.ExecSql(QStringLiteral(
+            "UPDATE tabInOutBank SET InOutNo = 'YH-20240202-0002' WHERE InOutSum = 102")));
+        QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(missingIndexes(), QStringList());
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabInOutBank WHERE InOutSum > 100")));
+    }
+
+    // A new set carries the digest of the program that made it.
+    void aNewSetIsUpToDate() {
+        TdmPublic other;
+        TestDatabase fresh;
+        QString error;
+        QVERIFY2(fresh.openWithSchema(other, &error), qPrintable(error));
+        QVERIFY(AccountSetSchema::upToDate(other.acnDB));
+        other.CloseMain();
+        fresh.drop();
+    }
 };
 
 SALES_DB_TEST_MAIN(TestSchemaUpgrade)
