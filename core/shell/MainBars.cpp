@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDockWidget>
+#include <QIconEngine>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -21,6 +22,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -28,7 +31,7 @@
 namespace {
 
 // A large icon drawn from the command's caption: a coloured tile with its first character.
-QIcon captionIcon(const QString& caption, int size) {
+QPixmap captionPixmap(const QString& caption, int size) {
     const QString text = caption.trimmed();
     const uint hue = qHash(text) % 360;
     QPixmap pixmap(size, size);
@@ -47,7 +50,40 @@ QIcon captionIcon(const QString& caption, int size) {
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text.left(1));
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+// Draws the tile when it is first shown, at the size shown: the bars and the
+// side bar's pages hold some hundred, of which a start shows a page or two.
+class CaptionIconEngine : public QIconEngine {
+public:
+    explicit CaptionIconEngine(QString caption) : m_caption(std::move(caption)) {}
+
+    QIconEngine* clone() const override { return new CaptionIconEngine(m_caption); }
+    QString key() const override { return QStringLiteral("CaptionIconEngine"); }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        if (m_drawn.isNull() || m_drawn.width() != side)
+            m_drawn = captionPixmap(m_caption, side);
+        if (mode != QIcon::Disabled && mode != QIcon::Selected)
+            return m_drawn;
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, m_drawn, &option);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+private:
+    QString m_caption;
+    QPixmap m_drawn; // at the last size asked for
+};
+
+QIcon captionIcon(const QString& caption) {
+    return QIcon(new CaptionIconEngine(caption));
 }
 
 const QStringList StyleNames = {QStringLiteral("   基 本 风 格"), QStringLiteral("   导 航 风 格"),
@@ -188,7 +224,6 @@ void TfrmMain::buildToolBars() {
     m_newToolBar->setMovable(false);
     for (CommandBar which : {CommandBar::ToolBar, CommandBar::NewToolBar}) {
         QToolBar* bar = which == CommandBar::ToolBar ? m_toolBar : m_newToolBar;
-        const int iconSize = which == CommandBar::ToolBar ? 32 : 20;
         for (int index : CommandTable::topLevel(which)) {
             const Command& command = CommandTable::at(index);
             if (command.kind == CommandKind::Separator) {
@@ -196,7 +231,7 @@ void TfrmMain::buildToolBars() {
                 continue;
             }
             QAction* action = m_actions[index];
-            action->setIcon(captionIcon(command.caption, iconSize));
+            action->setIcon(captionIcon(command.caption));
             if (command.kind == CommandKind::Submenu) {
                 // A drop-down button ("查询", the hidden web button).
                 auto* button = new QToolButton(bar);
@@ -242,7 +277,7 @@ void TfrmMain::buildSideBar() {
             QStringLiteral("QListWidget { background: rgb(92, 120, 160); color: white; }"));
         for (int child : group.children) {
             const Command& item = CommandTable::at(child);
-            auto* entry = new QListWidgetItem(captionIcon(item.caption, 32), item.caption, list);
+            auto* entry = new QListWidgetItem(captionIcon(item.caption), item.caption, list);
             entry->setData(Qt::UserRole, item.view);
             entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
             m_sideItems.insert(child, entry);
