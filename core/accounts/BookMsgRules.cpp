@@ -6,19 +6,23 @@
 
 namespace {
 
-// The wizard says only that the server was not reached; the error log says
-// which server and the server's own reason, never the password.
-void logServerFailure(const RecBook& book, QString why) {
+// The wizard says only that the server (or the database to attach) was not
+// reached; the error log says which and the server's own reason, never the
+// password.
+void logConnectFailure(const RecBook& book, QString why, bool database) {
     const ConnectionParams server = book.serverConnection();
-    const QString where = server.backend == Backend::PostgreSQL
-                              ? server.host + QLatin1Char(':') + QString::number(server.port) +
-                                    QStringLiteral(" (") + server.user + QLatin1Char(')')
-                              : ConfigIni::sqliteFolder();
+    QString where = server.backend == Backend::PostgreSQL
+                        ? server.host + QLatin1Char(':') + QString::number(server.port) +
+                              QStringLiteral(" (") + server.user + QLatin1Char(')')
+                        : ConfigIni::sqliteFolder();
+    if (database)
+        where += QLatin1Char(' ') + book.SvrDB;
     if (!server.password.isEmpty())
         why.replace(server.password, QStringLiteral("****"));
-    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: 连接服务器 ") +
-                                              backendName(server.backend) + QLatin1Char(' ') +
-                                              where + QStringLiteral(": ") + why);
+    AppendLine(TdmPublic::errorLogPath(),
+               (database ? QStringLiteral("F: 连接数据库 ") : QStringLiteral("F: 连接服务器 ")) +
+                   backendName(server.backend) + QLatin1Char(' ') + where + QStringLiteral(": ") +
+                   why);
 }
 
 } // namespace
@@ -61,19 +65,20 @@ PageCheck checkConnectionPage(const NewBookRequest& request) {
     }
     QString why;
     if (!BookCreate::canReachServer(book, &why)) {
-        logServerFailure(book, why);
+        logConnectFailure(book, why, false);
         return {QStringLiteral("连接服务器失败，请重新输入连接信息!"),
                 backend == Backend::PostgreSQL ? BookField::Server : BookField::Database};
     }
     if (request.createDatabase) {
         bool exists = false;
         if (!BookCreate::databaseExists(book, &exists, &why)) {
-            logServerFailure(book, why);
+            logConnectFailure(book, why, false);
             return {QStringLiteral("连接服务器失败，请重新输入连接信息!"), BookField::Server};
         }
         if (exists)
             return {QStringLiteral("数据库已存在，请重新输入数据库名!"), BookField::Database};
-    } else if (!BookCreate::canOpenDatabase(book)) {
+    } else if (!BookCreate::canOpenDatabase(book, &why)) {
+        logConnectFailure(book, why, true);
         return {QStringLiteral("连接数据库失败，请重新设置数据库信息!"), BookField::Database};
     }
     return {};

@@ -489,6 +489,15 @@ private slots:
                                                  : QString(),
                      focus);
         }
+        // The database that could not be attached, and the reason, are in the error log.
+        if (field == QLatin1String("attach")) {
+            QFile log(TdmPublic::errorLogPath());
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QString logged = QString::fromUtf8(log.readAll());
+            QVERIFY2(logged.contains(QStringLiteral("F: 连接数据库 ")) &&
+                         logged.contains(in.database),
+                     qPrintable(logged));
+        }
         QCOMPARE(configLines().size(), 2); // checks write nothing
         if (!existing.isEmpty())
             QVERIFY(databaseExists(existing));
