@@ -119,12 +119,16 @@ bool RemainDocument::prepareSave() {
 bool RemainDocument::writeSave(DocumentController& controller) {
     const RemainHeader& h = header;
     const QString wholeNo = isNew ? drawnWholeNo : h.WholeNo;
+    // A stored bill saved again takes back what it gave its party's balance, of which some may
+    // have been spent since: every party its rows name, and the party it now names, is held
+    // before anything changes. A new bill takes nothing back (a negative one is as typed).
+    RemainGuard balances(m_dm, wholeNo);
     if (!isNew) {
-        // The old party's balance gives back what the stored bill added to it.
-        if (!controller.deleteStoredHeader(
+        if (!balances.holdOwners(h.ClientID) ||
+            !controller.deleteStoredHeader(
                 S("DELETE FROM tabUsrRemain WHERE WholeNo = ? AND iflag = ?"),
                 {idValue(wholeNo), m_kind.iflag}) ||
-            !DelRemain(m_dm, loadedParty, wholeNo))
+            !DelRemainsOf(m_dm, wholeNo))
             return false;
     }
     if (!numberFree())
@@ -145,5 +149,12 @@ bool RemainDocument::writeSave(DocumentController& controller) {
     balance.SNumber = h.RecNum;
     balance.WinFlag = S("6");
     balance.WholeNo = wholeNo;
-    return SaveRemain(m_dm, balance, true, true);
+    if (!SaveRemain(m_dm, balance, true, true))
+        return false;
+    QString refusal;
+    if (isNew || balances.verify(&refusal))
+        return true;
+    if (!refusal.isEmpty())
+        failWrite(controller, refusal, h.ClientID == loadedParty ? Field::Amount : Field::Party);
+    return false;
 }

@@ -50,7 +50,8 @@ public:
 
     const RemainKind& kind() const { return m_kind; }
     RemainHeader header;
-    // The party the stored bill was saved with, whose balance a re-save takes back.
+    // The party the stored bill was saved with: a re-save refused for taking back a spent
+    // balance names the party field when the party changed, else the amount.
     QString loadedParty;
     bool partyTypeChosen = true;
 

@@ -224,17 +224,15 @@ bool RemainGuard::verify(QString* refusal) {
             continue;
         DataQuery query(m_dm.acnDB);
         if (!TdmPublic::ExecQuery(
-                query,
-                QStringLiteral("SELECT (SELECT COUNT(*) FROM tabRemain WHERE ClientID = ? AND "
-                               "WholeNo = ?), (SELECT COALESCE(CSFlag, 0) FROM tabClient WHERE ID "
-                               "= ?)"),
-                {idValue(party), idValue(m_wholeNo), idValue(party)}, 1) ||
+                query, QStringLiteral("SELECT COALESCE(CSFlag, 0) FROM tabClient WHERE ID = ?"),
+                {idValue(party)}, 1) ||
             query.eof())
             return false;
         const QString balance =
-            query.integer(1) == 1 ? QStringLiteral("预付款") : QStringLiteral("结余款");
-        if (query.int64(0) == 0)
-            // The document's rows are gone: what they gave has been spent since.
+            query.integer(0) == 1 ? QStringLiteral("预付款") : QStringLiteral("结余款");
+        if (ownBefore > Money() || !now->second.isNegative())
+            // The document takes back what it gave the party (lowered, turned negative, its rows
+            // gone or moved): what it gave has been spent since.
             *refusal = QStringLiteral("%1已被使用，不能减少！现有%1为 %2。")
                            .arg(balance, before.toString(2));
         else

@@ -76,8 +76,10 @@ public:
     // holding one the other waits for.
     bool holdOwners(const QString& party = QString());
     // After the postings: true when no held balance was lowered below 0.
-    // False with `refusal` saying the balance available to the document (the
-    // party's without its rows), or with `refusal` empty when a statement failed.
+    // False with `refusal` saying, for a document that takes back what it
+    // gave the party, that it was spent (naming the balance as held), for one
+    // that spends from it, the balance available to the document (the
+    // party's without its rows); `refusal` empty when a statement failed.
     bool verify(QString* refusal);
 
 private:

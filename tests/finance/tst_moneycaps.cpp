@@ -5,10 +5,12 @@
 // used beyond what it holds or spent twice, and what a receipt added to the
 // balance deleted after it was spent, each refused saying what is left; a
 // sales return's refund to the balance neither deleted nor reversed once it
-// was spent; and
+// was spent; a stored advance receipt or prepayment lowered, moved to another
+// party or turned negative only as far as its balance still holds; and
 // two clerks whose saves truly overlap (receipts for one bill, payments for
-// one goods receipt, invoices of one bill, two uses of one balance): the
-// second waits for the first and is refused, money is never doubled.
+// one goods receipt, invoices of one bill, two uses of one balance, a spend
+// of the balance and the advance lowered): the second waits for the first and
+// is refused, money is never doubled.
 
 #include "core/documents/DocumentController.h"
 #include "core/platform/AppFolder.h"
@@ -18,6 +20,7 @@
 #include "finance/InvoiceRules.h"
 #include "finance/PayRules.h"
 #include "finance/ReceiveRules.h"
+#include "finance/RemainRules.h"
 #include "masterdata/StrikeRules.h"
 #include "sales/SaleBackRules.h"
 #include "support/AccountSetCase.h"
@@ -146,6 +149,54 @@ class TestMoneyCaps : public AccountSetCase {
                 return false;
         }
         return true;
+    }
+
+    // Client 10's advance receipt or supplier 11's prepayment, as its window saves a new one;
+    // its number, empty when it was not saved.
+    static QString saveAdvance(TdmPublic& own, bool client, const char* amount) {
+        RemainDocument bill(own, client ? AdvanceReceiptKind() : PrepaymentKind());
+        if (!bill.clear(QDate::currentDate()))
+            return {};
+        bill.header.ClientID = client ? S("10") : S("11");
+        bill.header.PayModeID = S("0");
+        bill.header.ManID = S("M01");
+        bill.header.RecNum = money(amount);
+        return save(own, bill) ? bill.header.RemainNo : QString();
+    }
+    // The stored advance loaded, given another party (0: kept) or amount (null: kept) and
+    // saved again as its window saves it, the stored bill read again inside the save.
+    static bool changeAdvance(TdmPublic& own, bool client, const QString& number, int party,
+                              const char* amount) {
+        RemainDocument bill(own, client ? AdvanceReceiptKind() : PrepaymentKind());
+        if (!bill.loadByNo(number))
+            return false;
+        if (party != 0)
+            bill.header.ClientID = QString::number(party);
+        if (amount)
+            bill.header.RecNum = money(amount);
+        DocumentController controller(own);
+        controller.setStoredRow([&bill] { return bill.storedRow(); });
+        controller.takeSnapshot();
+        return controller.run(bill.saveAction(controller, {}));
+    }
+    // 250.00 of the balance of client 10 (a receipt for XS-B) or supplier 11 (a payment for
+    // JH-B) spent, as the window saves it.
+    static bool spendBalance(TdmPublic& own, bool client) {
+        if (client) {
+            auto receipt = listReceipt(own);
+            return receipt &&
+                   giveReceipt(*receipt,
+                               {S("SK-SPEND"), S("0"), S("250"), false, {{S("XS-B"), S("250")}}}) &&
+                   save(own, *receipt);
+        }
+        auto payment = listPayment(own);
+        return payment &&
+               givePayment(*payment, {S("FK-SPEND"), S("0"), S("250"), {{S("JH-B"), S("250")}}}) &&
+               save(own, *payment);
+    }
+    Money heldBy(int party) {
+        return moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain WHERE ClientID = ?"),
+                       {party});
     }
 
     // What no step may ever leave: no document or line invoiced, received
@@ -465,6 +516,165 @@ private slots:
         if (dm.acnDB.backend() == Backend::PostgreSQL) {
             QVERIFY2(outcomes[0].saved, qPrintable(said));
             QCOMPARE(outcomes[1].said, QStringList{refusal});
+        }
+    }
+
+    // An advance of 300.00 (client 10's advance receipt, supplier 11's
+    // prepayment), `spent` of it spent by a receipt (payment), then the
+    // stored bill changed and saved again: it takes back only what its
+    // balance still holds, refused under the balance's hold with what is
+    // there now, nothing changed. A new bill of a negative amount is
+    // accepted as typed.
+    void storedAdvanceTakesBackOnlyWhatIsLeft_data() {
+        QTest::addColumn<bool>("client");
+        QTest::addColumn<QString>("spent");
+        QTest::addColumn<int>("party");      // the party it is moved to; 0: kept
+        QTest::addColumn<QString>("amount"); // saved again at; empty: kept
+        QTest::addColumn<bool>("asNew");     // `amount` as a new bill instead
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("left"); // the first party's balance afterwards
+        const QString spentAdvance = S("结余款已被使用，不能减少！现有结余款为 50.00。");
+        const QString spentPrepayment = S("预付款已被使用，不能减少！现有预付款为 50.00。");
+        QTest::newRow("advance lowered below what is left")
+            << true << S("250") << 0 << S("100") << false << spentAdvance << S("50");
+        QTest::newRow("prepayment lowered below what is left")
+            << false << S("250") << 0 << S("100") << false << spentPrepayment << S("50");
+        QTest::newRow("advance moved to another client")
+            << true << S("250") << 12 << QString() << false << spentAdvance << S("50");
+        QTest::newRow("prepayment moved to another supplier")
+            << false << S("250") << 1 << QString() << false << spentPrepayment << S("50");
+        QTest::newRow("advance turned into money paid back")
+            << true << S("250") << 0 << S("-100") << false << spentAdvance << S("50");
+        QTest::newRow("prepayment moved and lowered")
+            << false << S("250") << 1 << S("50") << false << spentPrepayment << S("50");
+        QTest::newRow("advance lowered to what is left")
+            << true << S("250") << 0 << S("250") << false << QString() << S("0");
+        QTest::newRow("prepayment lowered within what is left")
+            << false << S("250") << 0 << S("260") << false << QString() << S("10");
+        QTest::newRow("advance raised")
+            << true << S("250") << 0 << S("400") << false << QString() << S("150");
+        QTest::newRow("advance moved before any was spent")
+            << true << S("0") << 12 << QString() << false << QString() << S("0");
+        QTest::newRow("a new negative advance beyond the balance")
+            << true << S("250") << 0 << S("-100") << true << QString() << S("-50");
+        QTest::newRow("a new negative prepayment")
+            << false << S("250") << 0 << S("-30") << true << QString() << S("20");
+    }
+    void storedAdvanceTakesBackOnlyWhatIsLeft() {
+        QFETCH(bool, client);
+        QFETCH(QString, spent);
+        QFETCH(int, party);
+        QFETCH(QString, amount);
+        QFETCH(bool, asNew);
+        QFETCH(QString, refusal);
+        QFETCH(QString, left);
+        const int first = client ? 10 : 11;
+        const QString number = saveAdvance(dm, client, "300");
+        QVERIFY2(!number.isEmpty(), qPrintable(prompt->texts().join(S("|"))));
+        if (spent != S("0"))
+            QVERIFY2(spendBalance(dm, client), qPrintable(prompt->texts().join(S("|"))));
+        QCOMPARE(heldBy(first), money("300") - money(qPrintable(spent)));
+        const QStringList tables{S("tabUsrRemain"), S("tabRemain"), S("tabReceive"), S("tabPay")};
+        const auto snapshot = [&] {
+            QStringList rows;
+            for (const QString& table : tables)
+                rows << table + S(" ") +
+                            QString::number(count(dm, S("SELECT COUNT(*) FROM ") + table));
+            rows << S("remain ") + moneyOf(dm,
+                                           S("SELECT COALESCE(SUM(SNumber), 0) FROM tabRemain "
+                                             "WHERE ClientID = ?"),
+                                           {first})
+                                       .toString();
+            rows << S("usr ") + moneyOf(dm,
+                                        S("SELECT COALESCE(SUM(RecNum), 0) FROM tabUsrRemain "
+                                          "WHERE ClientID = ?"),
+                                        {first})
+                                    .toString();
+            return rows;
+        };
+        const QStringList before = snapshot();
+        prompt->clear();
+        const QByteArray typed = amount.toLatin1();
+        const bool saved = asNew ? !saveAdvance(dm, client, typed.constData()).isEmpty()
+                                 : changeAdvance(dm, client, number, party,
+                                                 amount.isEmpty() ? nullptr : typed.constData());
+        const QString question =
+            client ? S("你确认无误吗？") : S("保存后将不能修改，你确认无误吗？");
+        if (!refusal.isEmpty()) {
+            QVERIFY(!saved);
+            QCOMPARE(prompt->texts(), (QStringList{question, refusal}));
+            QCOMPARE(snapshot(), before);
+            QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabUsrRemain WHERE RemainNo = ?"), {number}),
+                     money("300"));
+        } else {
+            QVERIFY2(saved, qPrintable(prompt->texts().join(S("|"))));
+            QCOMPARE(prompt->texts(), (QStringList{question, S("数据保存完毕!")}));
+        }
+        QCOMPARE(heldBy(first), money(qPrintable(left)));
+        if (party != 0 && refusal.isEmpty())
+            QCOMPARE(heldBy(party), money("300"));
+        if (!money(qPrintable(left)).isNegative())
+            moneyIsNotDoubled();
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabClient c WHERE COALESCE(c.AccountRec, 0) <> "
+                             "(SELECT COALESCE(SUM(r.SNumber), 0) FROM tabRemain r WHERE "
+                             "r.ClientID = c.ID)")),
+                 qint64(0));
+    }
+
+    // One clerk spends 250.00 of an advance of 300.00 while another lowers
+    // the advance to 100.00, each on a connection of its own, the second
+    // running while the first's transaction is open, in both orders. On
+    // PostgreSQL the second waits for the first and is refused with what
+    // the first left; on SQLite they queue (or one is turned away as busy).
+    // Never both: the balance is what the saved documents leave, never
+    // below 0, and the advance is stored whole at one amount.
+    void advanceLoweredWhileItIsSpent_data() {
+        QTest::addColumn<bool>("client");
+        QTest::addColumn<bool>("spendFirst");
+        QTest::addColumn<QString>("refusal"); // what PostgreSQL tells the second clerk
+        QTest::newRow("receipt first, then the advance lowered")
+            << true << true << S("结余款已被使用，不能减少！现有结余款为 50.00。");
+        QTest::newRow("advance lowered first, then the receipt")
+            << true << false << S("结余款不足，可用结余款为 100.00！");
+        QTest::newRow("payment first, then the prepayment lowered")
+            << false << true << S("预付款已被使用，不能减少！现有预付款为 50.00。");
+        QTest::newRow("prepayment lowered first, then the payment")
+            << false << false << S("预付款不足，可用预付款为 100.00！");
+    }
+    void advanceLoweredWhileItIsSpent() {
+        QFETCH(bool, client);
+        QFETCH(bool, spendFirst);
+        QFETCH(QString, refusal);
+        const int party = client ? 10 : 11;
+        const QString number = saveAdvance(dm, client, "300");
+        QVERIFY(!number.isEmpty());
+        const OverlappingSaves::Clerk spend = [client](TdmPublic& own) {
+            return spendBalance(own, client);
+        };
+        const OverlappingSaves::Clerk lower = [client, number](TdmPublic& own) {
+            return changeAdvance(own, client, number, 0, "100");
+        };
+        // Both write the balance rows after holding the party: the rows held
+        // keep the first inside its transaction until the second waits too.
+        const auto outcomes = OverlappingSaves::run(dm, spendFirst ? spend : lower,
+                                                    spendFirst ? lower : spend, S("tabRemain"));
+        for (const OverlappingSaves::Outcome& outcome : outcomes)
+            QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+        const QString said =
+            outcomes[0].said.join(S("|")) + S(" / ") + outcomes[1].said.join(S("|"));
+        const bool spent = outcomes[spendFirst ? 0 : 1].saved;
+        const bool lowered = outcomes[spendFirst ? 1 : 0].saved;
+        QVERIFY2(!(spent && lowered), qPrintable(said));
+        QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabUsrRemain WHERE RemainNo = ?"), {number}),
+                 lowered ? money("100") : money("300"));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabUsrRemain")), qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM ") + S(client ? "tabReceive" : "tabPay")),
+                 qint64(spent ? 1 : 0));
+        QCOMPARE(heldBy(party), money(lowered ? "100" : "300") - money(spent ? "250" : "0"));
+        moneyIsNotDoubled();
+        if (dm.acnDB.backend() == Backend::PostgreSQL) {
+            QVERIFY2(outcomes[0].saved, qPrintable(said));
+            QCOMPARE(outcomes[1].said.last(), refusal);
         }
     }
 };

@@ -75,10 +75,11 @@ private slots:
         QCOMPARE(accountRec(10), money("0"));
         QCOMPARE(accountRec(12), money("300"));
 
-        // A negative advance is saved as entered.
-        child<QLineEdit>(*bill, "edtCurrency")->setText(S("-50"));
+        // A new negative advance is saved as entered and lowers the balance.
+        bill->NewBill();
+        fill(*bill, S("南方零售"), "-50");
         QVERIFY(bill->Save());
-        QCOMPARE(accountRec(12), money("-50"));
+        QCOMPARE(accountRec(12), money("250"));
     }
 
     // A stored amount shows every place it has, so saving the loaded bill
