@@ -38,8 +38,9 @@
 // cash sales, goods receipts, sales and purchase returns (refunded in cash,
 // into the balance or set off against receivables), customer receipts and
 // supplier payments (parts to bills, to and from the advance balance),
-// invoices, advance bills, reversals, deletes, edits of stored documents,
-// saves from a window another clerk made stale and two clerks at once. Each
+// invoices, advance bills (new, lowered, moved to another party), reversals,
+// deletes, edits of stored documents, saves from a window another clerk made
+// stale and two clerks at once. Each
 // step goes through the routines the windows run (the sales windows
 // themselves, offscreen). After each step the bills, parties and documents
 // it touched must hold the money invariants (see checkTouched), the totals
@@ -213,6 +214,7 @@ private:
     Outcome invoiceTwiceInTurn();
     Outcome deleteInvoice();
     Outcome newAdvance();
+    Outcome changeStoredAdvance();
     // An advance receipt (`client`) or prepayment of `party`.
     Outcome addAdvance(bool client, qint64 party, Money amount);
     Outcome reverse();

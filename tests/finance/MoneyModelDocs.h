@@ -37,6 +37,7 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"one bill invoiced in two windows in turn", 2, &Run::invoiceTwiceInTurn, Mend::Caps},
         {"delete invoice", 2, &Run::deleteInvoice},
         {"new advance receipt or prepayment", 4, &Run::newAdvance},
+        {"lower stored advance or move it to another party", 3, &Run::changeStoredAdvance},
         {"reverse document", 4, &Run::reverse},
         {"reverse sale a waiting return names", 3, &Run::reverseSaleWithWaitingReturn,
          Mend::Returns, true},
@@ -992,6 +993,59 @@ inline Outcome Run::addAdvance(bool client, qint64 party, Money amount) {
     doc.wholeNo = bill.header.WholeNo;
     m_docs << doc;
     touchDoc(&m_docs.last());
+    return Outcome::Applied;
+}
+
+// A stored advance receipt or prepayment lowered, or moved to the other
+// party of its kind, and saved again as its window saves it. What it takes
+// back from the party's balance may have been spent since: a change that
+// would leave that balance below 0 must be refused.
+inline Outcome Run::changeStoredAdvance() {
+    const std::map<qint64, Money> held = balances();
+    Doc* doc = randomDoc(
+        [](const Doc& d) { return d.kind == Kind::Advance || d.kind == Kind::Prepayment; });
+    if (!doc)
+        return Outcome::Skipped;
+    const bool client = doc->kind == Kind::Advance;
+    RemainDocument bill(m_dm, client ? AdvanceReceiptKind() : PrepaymentKind());
+    if (!bill.loadByNo(doc->number))
+        return Outcome::Skipped;
+    const Money was = bill.header.RecNum;
+    const bool move = chance(50);
+    qint64 party = doc->party;
+    if (move) {
+        const QList<qint64>& parties = client ? Clients : Suppliers;
+        party = parties[(parties.indexOf(doc->party) + 1) % parties.size()];
+        bill.header.ClientID = QString::number(party);
+    } else {
+        if (!(was > Cent))
+            return Outcome::Skipped;
+        bill.header.RecNum = cents(was.units() / 100 - 1);
+    }
+    const Money takenBack = move ? was : was - bill.header.RecNum;
+    const Money left = (held.count(doc->party) ? held.at(doc->party) : Money()) - takenBack;
+    m_current += S(" (%1 of party %2: %3 -> %4 for party %5, leaving %6)")
+                     .arg(doc->number)
+                     .arg(doc->party)
+                     .arg(was.toString(2), bill.header.RecNum.toString(2))
+                     .arg(party)
+                     .arg(left.toString(2));
+    touchDoc(doc);
+    touchParty(party);
+    DocumentController window(m_dm);
+    window.setStoredRow([&bill] { return bill.storedRow(); });
+    window.takeSnapshot();
+    if (!saveFromWindow(window, [&](DocumentController& c) { return bill.saveAction(c, {}); })) {
+        if (!left.isNegative())
+            m_stepFailure =
+                S("%1 was refused although its party keeps %2").arg(doc->number, left.toString(2));
+        return Outcome::Refused;
+    }
+    if (left.isNegative())
+        m_stepFailure =
+            S("%1 took back %2 of a balance that holds %3")
+                .arg(doc->number, takenBack.toString(2), (left + takenBack).toString(2));
+    doc->party = party;
     return Outcome::Applied;
 }
 
