@@ -1,5 +1,6 @@
 #include "masterdata/StrikeRules.h"
 
+#include "core/documents/DocumentController.h"
 #include "core/ledger/BatchRecount.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/LedgerSupport.h"
@@ -628,24 +629,39 @@ bool ReopenOrders(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) 
     return true;
 }
 
+DocumentAction StrikeAction(TdmPublic& dm, int mode, const StrikeInput& input,
+                            StrikeOutcome* outcome) {
+    DocumentAction action;
+    // The serial is drawn before the transaction; a failed reversal leaves it used. Drawn or
+    // not, the write goes on to fail, so the caller says why.
+    action.prepare = [&dm, outcome] {
+        *outcome = {};
+        outcome->serial = GetWholeNo(dm);
+        return true;
+    };
+    action.write = [&dm, mode, input, outcome] {
+        outcome->shortages.clear();
+        const StrikeKind* k = kindOf(mode);
+        return k && !k->table.isEmpty() && !outcome->serial.isEmpty() &&
+               StrikeWrite(dm, mode, input, outcome->serial, &outcome->shortages,
+                           &outcome->refusal);
+    };
+    action.failureText.clear();
+    return action;
+}
+
 bool DoStrike(TdmPublic& dm, int mode, const StrikeInput& input, QString* serial,
               QList<StockShortage>* shortages, QString* refusal) {
-    if (shortages)
-        shortages->clear();
-    if (refusal)
-        refusal->clear();
-    const StrikeKind* k = kindOf(mode);
-    if (!k)
-        return false;
-    // The serial is drawn before the transaction; a failed reversal leaves it used.
-    const QString wholeNo = GetWholeNo(dm);
+    StrikeOutcome outcome;
+    DocumentController controller(dm);
+    const bool done = kindOf(mode) && controller.run(StrikeAction(dm, mode, input, &outcome));
     if (serial)
-        *serial = wholeNo;
-    if (wholeNo.isEmpty() || k->table.isEmpty())
-        return false;
-    TransactionGuard guard(dm.acnDB);
-    return guard.begun() && StrikeWrite(dm, mode, input, wholeNo, shortages, refusal) &&
-           guard.commit();
+        *serial = outcome.serial;
+    if (shortages)
+        *shortages = outcome.shortages;
+    if (refusal)
+        *refusal = outcome.refusal;
+    return done;
 }
 
 bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QString& wholeNo,

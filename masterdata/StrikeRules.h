@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/ledger/StockPostings.h"
+
 #include <QList>
 #include <QString>
 
 class TdmPublic;
-struct StockShortage;
+struct DocumentAction;
 
 // Red-ink reversal: which document a list mode reverses, who may, what must
 // hold first, and the reversal itself. The list window and Tfm_Strike call
@@ -63,10 +65,27 @@ struct StrikeInput {
     QString remark;
 };
 
-// Draws a serial first (counters run in their own short transaction), then
-// marks the document, writes the TabStrike row, reverses its stock lines and
-// runs the follow-ups (costs, invoicing rows, orders) in one transaction.
-// False when anything failed: then nothing is marked, the serial stays used.
+// What a reversal left for its caller to say.
+struct StrikeOutcome {
+    QString serial; // drawn before the transaction; stays used when it fails
+    QList<StockShortage> shortages;
+    QString refusal;
+};
+
+// The reversal as one document action, run by DocumentController like every
+// press: the serial drawn before the transaction, StrikeWrite inside it. A
+// reversal the server ended to break a deadlock with another clerk's is tried
+// again whole, and one that meets that on every try is told another clerk's
+// save was in the way. It says nothing else: `outcome` tells why it failed
+// (a caller that says so sets the action's explainRefusal).
+DocumentAction StrikeAction(TdmPublic& dm, int mode, const StrikeInput& input,
+                            StrikeOutcome* outcome);
+
+// StrikeAction run: draws a serial first (counters run in their own short
+// transaction), then marks the document, writes the TabStrike row, reverses
+// its stock lines and runs the follow-ups (costs, invoicing rows, orders) in
+// one transaction. False when anything failed: then nothing is marked, the
+// serial stays used.
 // A stock count's reversal that a batch can no longer cover (goods it found
 // have been issued since) is refused: `shortages` then names the batches.
 // CheckNotReversed and CheckBillUnused run again once the document is

@@ -1,5 +1,6 @@
 #include "masterdata/un_Strike.h"
 
+#include "core/documents/DocumentController.h"
 #include "core/pickers/StockShortagePrompt.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
@@ -109,34 +110,50 @@ bool Tfm_Strike::DoStrike(int mode) {
     input.date = dtpStrikeDate->date().toString(QStringLiteral("yyyy-MM-dd"));
     input.manId = cbMan->currentData().toString();
     input.remark = memRemark->toPlainText();
-    QList<StockShortage> shortages;
-    QString refusal;
-    if (!dmPublic ||
-        !StrikeRules::DoStrike(*dmPublic, mode, input, &m_serial, &shortages, &refusal)) {
-        if (!shortages.isEmpty()) {
-            ShowStockShortages(shortages);
-            return false;
-        }
-        // Refused under the document's lock: reversed, deleted, paid,
-        // invoiced or returned since the list's check, or its refund spent.
-        // A statement that failed (two clerks' locks crossing) may still
-        // have met a bill another clerk reversed or used meanwhile.
-        if (refusal.isEmpty() && dmPublic) {
-            refusal = StrikeRules::CheckNotReversed(*dmPublic, mode, input.billNo);
-            if (refusal.isEmpty())
-                refusal = StrikeRules::CheckBillUnused(*dmPublic, mode, input.billNo);
-            if (refusal == StrikeRules::CheckFailedText)
-                refusal.clear();
-        }
-        if (!refusal.isEmpty()) {
-            Prompt::warning(refusal);
-            return false;
-        }
-        Prompt::show({QStringLiteral("系统提示！"),
-                      QStringLiteral("反冲失败，请和软件供应商联系！"), PromptIcon::Error,
-                      PromptButtons::Ok, false});
+    if (!dmPublic) {
+        sayFailed();
         return false;
     }
+    StrikeRules::StrikeOutcome outcome;
+    DocumentAction action = StrikeRules::StrikeAction(*dmPublic, mode, input, &outcome);
+    action.explainRefusal = [&] {
+        explainFailure(mode, input.billNo, outcome);
+        return true;
+    };
+    DocumentController controller(*dmPublic);
+    const bool done = controller.run(action);
+    m_serial = outcome.serial;
+    if (!done)
+        return false;
     accept();
     return true;
+}
+
+void Tfm_Strike::explainFailure(int mode, const QString& billNo,
+                                const StrikeRules::StrikeOutcome& outcome) {
+    if (!outcome.shortages.isEmpty()) {
+        ShowStockShortages(outcome.shortages);
+        return;
+    }
+    // Refused under the document's lock: reversed, deleted, paid, invoiced
+    // or returned since the list's check, or its refund spent. A statement
+    // that failed (two clerks' locks crossing) may still have met a bill
+    // another clerk reversed or used meanwhile.
+    QString refusal = outcome.refusal;
+    if (refusal.isEmpty()) {
+        refusal = StrikeRules::CheckNotReversed(*dmPublic, mode, billNo);
+        if (refusal.isEmpty())
+            refusal = StrikeRules::CheckBillUnused(*dmPublic, mode, billNo);
+        if (refusal == StrikeRules::CheckFailedText)
+            refusal.clear();
+    }
+    if (!refusal.isEmpty())
+        Prompt::warning(refusal);
+    else
+        sayFailed();
+}
+
+void Tfm_Strike::sayFailed() {
+    Prompt::show({QStringLiteral("系统提示！"), QStringLiteral("反冲失败，请和软件供应商联系！"),
+                  PromptIcon::Error, PromptButtons::Ok, false});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/StrikeRules.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -19,7 +21,8 @@ public:
     static QString GetStrikeCaption(int mode);
     void setBillNo(const QString& billNo);
 
-    // "确定": asks, checks, reverses; closes with OK only after a complete reversal.
+    // "确定": asks, checks, reverses (tried again whole when the server ends it
+    // to break a deadlock); closes with OK only after a complete reversal.
     bool DoStrike(int mode);
     bool CheckInput();
 
@@ -37,6 +40,9 @@ public:
 
 private:
     void loadStaff();
+    // After a failed reversal was rolled back: why, or "反冲失败…".
+    void explainFailure(int mode, const QString& billNo, const StrikeRules::StrikeOutcome& outcome);
+    void sayFailed();
 
     int m_mode = 0;
     QString m_serial;

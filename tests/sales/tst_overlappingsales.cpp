@@ -2,14 +2,15 @@
 // of their own with their saves open at once: the batches are held in key
 // order whatever order the lines name them in, so the second save waits for
 // the first instead of each holding a batch the other waits for, and both
-// are saved. Where the server still ends a save to break a deadlock, the
-// save is tried again whole, and a clerk whose every try meets one is told
-// another clerk's save was in the way, nothing written.
+// are saved. Where the server still ends a save (or a red-ink reversal) to
+// break a deadlock, it is tried again whole, and a clerk whose every try
+// meets one is told another clerk's save was in the way, nothing written.
 
 #include "core/documents/DocumentController.h"
 #include "core/ledger/StoreDuctLedger.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
+#include "masterdata/StrikeRules.h"
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleBillRules.h"
 #include "support/AccountSetCase.h"
@@ -102,19 +103,45 @@ class TestOverlappingSales : public AccountSetCase {
                                "WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0")));
     }
 
-    // Until a clerk waits on a lock while holding P's batch row (PostgreSQL).
-    void untilClerkHoldsPAndWaits(const std::atomic<int>& finished) {
+    // Until a clerk waits on a lock while holding the row `key` of `table`
+    // (PostgreSQL).
+    void untilClerkHoldsAndWaits(const QString& table, const QString& keyColumn, qint64 key,
+                                 const std::atomic<int>& finished) {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 60000 && finished.load() == 0) {
             if (OverlappingSaves::lockWaiters(dm) >= 1 &&
-                dm.ExecSql(S("SELECT ID FROM TabStoreDuct WHERE ID = ? FOR UPDATE SKIP LOCKED"),
-                           {batchP.toLongLong()}, 1) &&
+                dm.ExecSql(S("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE SKIP LOCKED")
+                               .arg(keyColumn, table),
+                           {key}, 1) &&
                 dm.qryCom1.eof())
                 return;
             dm.qryCom1.close();
             QThread::msleep(20);
         }
+    }
+
+    // The one sales bill reversed in red ink, as the reversal dialog runs it
+    // on the clerk's own connection.
+    static bool reverseBill(TdmPublic& own, const QString& saleNo) {
+        return StrikeRules::DoStrike(
+            own, 4, {saleNo, QDate::currentDate().toString(Qt::ISODate), S("-1"), S("反冲")});
+    }
+
+    // The bill of one P and one Q reversed (or not): its flag, its TabStrike
+    // row, stock on hand back (or still sold) and agreeing with the lines.
+    void reversed(bool done) {
+        QCOMPARE(count(dm, S("SELECT COALESCE(StrikeFlag, 0) FROM tabSales")),
+                 qint64(done ? 1 : 0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStrike")), qint64(done ? 1 : 0));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStoreDuct WHERE WinFlag = 1 AND "
+                             "COALESCE(StrikeFlag, 0) = 1")),
+                 qint64(done ? 2 : 0));
+        QCOMPARE(stockOf(dm, W1, P), done ? 100.0 : 99.0);
+        QCOMPARE(stockOf(dm, W1, Q), done ? 100.0 : 99.0);
+        QCOMPARE(moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabStorage")),
+                 moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM TabStoreDuct WHERE "
+                               "WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0")));
     }
 
 private slots:
@@ -158,64 +185,94 @@ private slots:
         soldByBills(1);
     }
 
-    // A real deadlock on PostgreSQL: another clerk holds Q's batch while
-    // this clerk's save holds P's and waits for Q's; the other then asks
-    // for P's, and the server ends this save. Once: the save is tried again
-    // and goes through. On every try: the clerk is told another clerk's
-    // save was in the way, and nothing is written.
-    void aSaveEndedByADeadlockIsTriedAgain_data() {
+    // A real deadlock on PostgreSQL. A save: another clerk holds Q's batch
+    // while this clerk's save holds P's and waits for Q's; the other then
+    // asks for P's, and the server ends this save. A reversal of a sale of P
+    // and Q: the other holds one of the sale's lines while the reversal holds
+    // the sale and waits for the line; the other then asks for the sale.
+    // Once: the action is tried again and goes through. On every try: the
+    // clerk is told another clerk's save was in the way, and nothing is
+    // written.
+    void anActionEndedByADeadlockIsTriedAgain_data() {
+        QTest::addColumn<bool>("reversal");
         QTest::addColumn<int>("deadlocks");
-        QTest::addColumn<bool>("saved");
-        QTest::newRow("once") << 1 << true;
-        QTest::newRow("on every try") << DocumentController::WriteAttempts << false;
+        QTest::addColumn<bool>("done");
+        QTest::newRow("a save, once") << false << 1 << true;
+        QTest::newRow("a save, on every try")
+            << false << DocumentController::WriteAttempts << false;
+        QTest::newRow("a reversal, once") << true << 1 << true;
+        QTest::newRow("a reversal, on every try")
+            << true << DocumentController::WriteAttempts << false;
     }
-    void aSaveEndedByADeadlockIsTriedAgain() {
+    void anActionEndedByADeadlockIsTriedAgain() {
+        QFETCH(bool, reversal);
         QFETCH(int, deadlocks);
-        QFETCH(bool, saved);
+        QFETCH(bool, done);
         if (dm.acnDB.backend() != Backend::PostgreSQL)
             QSKIP("SQLite's one writer lock lets no two saves deadlock");
+        // What the clerk's action holds first and what it waits for next.
+        QString firstTable = S("TabStoreDuct");
+        QString firstKey = S("ID");
+        qint64 first = batchP.toLongLong();
+        OverlappingSaves::Statement heldByOther{
+            S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?"), {batchQ.toLongLong()}};
+        OverlappingSaves::Statement closesCycle{
+            S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?"), {first}};
+        OverlappingSaves::Clerk action = [&](TdmPublic& own) { return saveBill(own, false); };
+        if (reversal) {
+            QVERIFY(dm.ExecSql(S("DELETE FROM TabStrike")));
+            QVERIFY(saveBill(dm, false));
+            const QString saleNo = scalar(dm, S("SELECT SaleNO FROM tabSales")).toString();
+            firstTable = S("tabSales");
+            firstKey = S("SaleID");
+            first = scalar(dm, S("SELECT SaleID FROM tabSales")).toLongLong();
+            closesCycle = {S("UPDATE tabSales SET StrikeFlag = StrikeFlag WHERE SaleID = ?"),
+                           {first}};
+            heldByOther.values = {
+                scalar(dm, S("SELECT MIN(ID) FROM TabStoreDuct WHERE WinFlag = 1")).toLongLong()};
+            action = [saleNo](TdmPublic& own) { return reverseBill(own, saleNo); };
+        }
         TdmPublic other;
         QVERIFY(other.ConnectMain(dm.ConnStr));
         QVERIFY(OverlappingSaves::checkDeadlocksAfter(other, "60s"));
-        bool clerkSaved = false;
+        bool clerkDone = false;
         QStringList said;
         {
             OverlappingSaves::ThreadPrompts prompts;
             TransactionGuard guard(other.acnDB);
             QVERIFY(guard.begun());
-            QVERIFY(other.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?"),
-                                  {batchQ.toLongLong()}));
+            QVERIFY(other.ExecSql(heldByOther.sql, heldByOther.values));
             // Time enough for the other to close the cycle before this clerk
             // checks, even on a busy machine.
-            OverlappingSaves::SavingClerk clerk(
-                dm.ConnStr, prompts, "3s", [&](TdmPublic& own) { return saveBill(own, false); });
+            OverlappingSaves::SavingClerk clerk(dm.ConnStr, prompts, "3s", action);
             bool rounds = true;
             for (int round = 0; rounds && round < deadlocks; ++round) {
-                untilClerkHoldsPAndWaits(clerk.finished);
-                // Waits for this clerk's P until the server ends its save;
-                // P is let go again, Q still held, for the next try to meet.
+                untilClerkHoldsAndWaits(firstTable, firstKey, first, clerk.finished);
+                // Waits for the clerk's first row until the server ends its
+                // action; that row is let go again, the other still held,
+                // for the next try to meet.
                 rounds = other.ExecSql(S("SAVEPOINT deadlock")) &&
-                         other.ExecSql(S("UPDATE TabStoreDuct SET BackNum = BackNum WHERE ID = ?"),
-                                       {batchP.toLongLong()}) &&
+                         other.ExecSql(closesCycle.sql, closesCycle.values) &&
                          other.ExecSql(S("ROLLBACK TO SAVEPOINT deadlock"));
             }
-            if (saved)
+            if (done)
                 OverlappingSaves::untilClerkWaits(dm, clerk.finished);
             guard.rollback();
             clerk.join();
-            clerkSaved = clerk.saved;
+            clerkDone = clerk.saved;
             said = clerk.said;
             QVERIFY2(rounds, qPrintable(other.qryCom1.lastErrorText()));
         }
         other.CloseMain();
-        QCOMPARE(clerkSaved, saved);
-        if (saved) {
+        QCOMPARE(clerkDone, done);
+        if (done)
             QVERIFY(!said.contains(DocumentController::ConcurrentSaveText));
-            soldByBills(1);
-        } else {
+        else
             QCOMPARE(said, QStringList{DocumentController::ConcurrentSaveText});
-            soldByBills(0);
-        }
+        if (reversal)
+            reversed(done);
+        else
+            soldByBills(done ? 1 : 0);
     }
 };
 
