@@ -96,12 +96,14 @@ void preview(const QPageLayout& layout, const PagePainter& paint, QWidget* paren
     preview(printer, paint, parent);
 }
 
-bool writePdf(const QString& pdfPath, const QPageLayout& layout, const PagePainter& paint) {
+bool writePdf(const QString& pdfPath, const QPageLayout& layout, const PagePainter& paint,
+              const QString& title) {
     int pages = 0;
     {
         QPdfWriter writer(pdfPath);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("Sales"));
+        writer.setTitle(title);
         if (!writer.setPageLayout(layout))
             return false;
         pages = paint(writer);

@@ -32,7 +32,8 @@ void preview(const QPageLayout& layout, const PagePainter& paint, QWidget* paren
 // The preview on a printer the caller set up (its page layout, its name).
 void preview(QPrinter& printer, const PagePainter& paint, QWidget* parent = nullptr);
 // False when the file could not be written or nothing was painted.
-bool writePdf(const QString& pdfPath, const QPageLayout& layout, const PagePainter& paint);
+bool writePdf(const QString& pdfPath, const QPageLayout& layout, const PagePainter& paint,
+              const QString& title = QString());
 // To the default printer; without one, into a PDF file the user names.
 // False when nothing was printed (a cancelled file choice included).
 bool print(const QPageLayout& layout, const PagePainter& paint,

@@ -8,6 +8,7 @@
 #include "core/widgets/FooterGrid.h"
 #include "reports/DuctInOut.h"
 #include "reports/SaleDuct.h"
+#include "support/PdfBoxes.h"
 #include "support/PreviewPdf.h"
 #include "support/TestMain.h"
 
@@ -20,58 +21,6 @@
 #include <QToolButton>
 
 namespace {
-
-// What pdftotext -bbox sets apart: the pages' sizes and each word's box, in points.
-struct PdfBoxes {
-    struct Word {
-        int page;
-        QRectF box;
-        QString text;
-    };
-    QList<QSizeF> pages;
-    QList<Word> words;
-};
-
-PdfBoxes readBoxes(const QString& pdf) {
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    reader.waitForFinished(30000);
-    const QString html = QString::fromUtf8(reader.readAllStandardOutput());
-    static const QRegularExpression item(
-        QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" "
-                       "yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"));
-    PdfBoxes out;
-    for (auto it = item.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!m.captured(1).isEmpty()) {
-            out.pages << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-            continue;
-        }
-        const QPointF from(m.captured(3).toDouble(), m.captured(4).toDouble());
-        const QPointF to(m.captured(5).toDouble(), m.captured(6).toDouble());
-        out.words << PdfBoxes::Word{int(out.pages.size()) - 1, QRectF(from, to),
-                                    m.captured(7).normalized(QString::NormalizationForm_KC)};
-    }
-    return out;
-}
-
-// The height of pdftotext's box per point of type in the grids' font: the
-// font's ascent and descent, measured on a word set at 10 points.
-double boxPerPoint() {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("ruler.pdf"));
-    {
-        QPdfWriter writer(pdf);
-        writer.setResolution(300);
-        QPainter painter(&writer);
-        QFont font = painter.font();
-        font.setPointSizeF(10);
-        painter.setFont(font);
-        painter.drawText(QPointF(100, 300), QStringLiteral("1234.5"));
-    }
-    const PdfBoxes boxes = readBoxes(pdf);
-    return boxes.words.isEmpty() ? 0 : boxes.words.first().box.height() / 10;
-}
 
 // Whether `text` reads whole in one cell: on one line, or wrapped into lines
 // one below the next, aligned alike (left, centre or right).
@@ -107,26 +56,6 @@ bool wrappedWhole(const PdfBoxes& boxes, const QString& text) {
     return false;
 }
 
-// The box of `text` (its blanks left out) printed on one line of `page`, in
-// words that follow one another; empty when it is not there.
-QRectF lineBox(const PdfBoxes& boxes, int page, QString text) {
-    text.remove(QLatin1Char(' '));
-    for (qsizetype first = 0; first < boxes.words.size(); ++first) {
-        QString read;
-        QRectF box;
-        for (qsizetype at = first; at < boxes.words.size() && read.size() < text.size(); ++at) {
-            const PdfBoxes::Word& w = boxes.words[at];
-            if (w.page != page || (!box.isNull() && qAbs(w.box.top() - box.top()) > 1))
-                break;
-            read += w.text;
-            box = box.isNull() ? w.box : box.united(w.box);
-        }
-        if (read == text)
-            return box;
-    }
-    return {};
-}
-
 bool hasHan(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(),
                        [](QChar c) { return c.script() == QChar::Script_Han; });
@@ -137,16 +66,16 @@ bool hasHan(const QString& text) {
 class TestPrintedGrids : public ChartCase {
     Q_OBJECT
 
-    // About seven points, the least size a clerk reads on paper (the grid
-    // printed them at 3.3 to 5.5 on a portrait page).
-    static constexpr double LegiblePoints = 6.5;
+    // Seven points, the least size a clerk reads on paper (the grid printed
+    // them at 3.3 to 5.5 on a portrait page), less what pdftotext's box rounds.
+    static constexpr double LegiblePoints = 6.9;
 
     static const inline QString LongName =
         QStringLiteral("特种不锈钢内六角圆柱头螺钉带弹簧垫圈与平垫圈组合件加厚型耐腐蚀款");
 
     // Stock lines of every kind for products 31 to 33 in March, with figures
     // as wide as a real store's; `longName` renames product 32.
-    void inOutRows(bool longName) {
+    void inOutRows(bool longName, bool storeSized = false) {
         if (longName)
             TestRows::execOrFail(dm, S("UPDATE tabProduct SET ProductName = ? WHERE ID = 32"),
                                  {LongName});
@@ -155,6 +84,11 @@ class TestPrintedGrids : public ChartCase {
         const int kinds[] = {0, 3, 4, 1, 2, 11};
         const char* quantities[] = {"1250", "36", "480.5", "-1164.5", "-24", "-110"};
         const char* costs[] = {"5600.75", "432", "1766", "-4556.25", "-288", "-1320.5"};
+        // The figures of a large store: a million and more a column.
+        const char* storeQuantities[] = {"125000",    "3600",  "48050.5",
+                                         "-116450.5", "-2400", "-11000"};
+        const char* storeCosts[] = {"1234592.89",  "98765.43", "176612.5",
+                                    "-1145567.25", "-28800",   "-132050.5"};
         for (int product : {31, 32, 33})
             for (int k = 0; k < 6; ++k)
                 QVERIFY(ReportFixture::run(
@@ -162,8 +96,9 @@ class TestPrintedGrids : public ChartCase {
                     S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, Remark, CUnit, "
                       "SNumber, CostMoney, TotMoney, WinFlag, WholeNo, BillNo, StrikeFlag) VALUES "
                       "(0, 1, ?, ?, '', '个', ?, ?, 0, ?, 1, 'B', 0)"),
-                    {product, QDate(2024, 3, 1 + k), ReportFixture::amount(quantities[k]),
-                     ReportFixture::amount(costs[k]), kinds[k]}));
+                    {product, QDate(2024, 3, 1 + k),
+                     ReportFixture::amount(storeSized ? storeQuantities[k] : quantities[k]),
+                     ReportFixture::amount(storeSized ? storeCosts[k] : costs[k]), kinds[k]}));
     }
     static ReportConditions march() {
         ReportConditions c;
@@ -203,9 +138,9 @@ class TestPrintedGrids : public ChartCase {
 
     // Landscape pages, every value of the grid whole at a legible size.
     static void checkPages(const QString& pdf, const QStringList& values) {
-        const PdfBoxes boxes = readBoxes(pdf);
+        const PdfBoxes boxes = PdfBoxes::read(pdf);
         QVERIFY2(!boxes.pages.isEmpty(), qPrintable(pdf));
-        static const double BoxPerPoint = boxPerPoint();
+        static const double BoxPerPoint = PdfBoxes::boxPerPoint();
         QVERIFY(BoxPerPoint > 0.5);
         for (const QSizeF& page : boxes.pages)
             QVERIFY2(page.width() > page.height(),
@@ -237,6 +172,7 @@ private slots:
         for (const char* how : {"preview", "print"}) {
             QTest::addRow("in/out table, %s", how) << S("in/out") << S(how);
             QTest::addRow("in/out table with a long name, %s", how) << S("long name") << S(how);
+            QTest::addRow("in/out table, a large store's figures, %s", how) << S("store") << S(how);
             QTest::addRow("sales detail ledger, %s", how) << S("sales detail") << S(how);
         }
     }
@@ -256,7 +192,7 @@ private slots:
             checkPages(pdf, shownTexts(*ledger.grid()));
             return;
         }
-        inOutRows(grid == QLatin1String("long name"));
+        inOutRows(grid == QLatin1String("long name"), grid == QLatin1String("store"));
         TfrmDuctInOut table;
         table.ShowConditions(march());
         QCOMPARE(table.rowCount(), 4);
@@ -268,37 +204,53 @@ private slots:
 
     // The bands shown over the table's columns print over them, in a row
     // above their captions: the two pairs "数量合计 / 金额合计" stand under
-    // "入 库 合 计" and "出 库 合 计".
+    // "入 库 合 计" and "出 库 合 计". With a large store's figures the
+    // columns go across pages, each band over its columns on the page they
+    // print on, "基 础 信 息" over the product's number and name on every page.
     void bandsPrintOverTheirColumns_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("preview") << S("preview");
-        QTest::newRow("print") << S("print");
+        QTest::addColumn<bool>("storeSized");
+        for (const char* how : {"preview", "print"}) {
+            QTest::addRow("%s", how) << S(how) << false;
+            QTest::addRow("%s, a large store's figures", how) << S(how) << true;
+        }
     }
     void bandsPrintOverTheirColumns() {
         QFETCH(QString, how);
-        inOutRows(false);
+        QFETCH(bool, storeSized);
+        inOutRows(false, storeSized);
         TfrmDuctInOut table;
         table.ShowConditions(march());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(S("grid.pdf"));
         takePages(
             how, pdf, [&] { table.tbPreviewClick(); }, [&] { table.tbPrintClick(); });
-        const PdfBoxes boxes = readBoxes(pdf);
+        const PdfBoxes boxes = PdfBoxes::read(pdf);
         QVERIFY2(!boxes.pages.isEmpty(), qPrintable(pdf));
         const QStringList bands{S("基 础 信 息"), S("期 初 合 计"),       S("期 间 入 库 明 细"),
                                 S("入 库 合 计"), S("期 间 出 库 明 细"), S("出 库 合 计"),
                                 S("期 末 合 计")};
+        QStringList printed;
         for (int page = 0; page < boxes.pages.size(); ++page) {
             QList<QRectF> bandBoxes;
+            QStringList onPage;
             for (const QString& band : bands) {
-                bandBoxes << lineBox(boxes, page, band);
-                QVERIFY2(!bandBoxes.last().isNull(),
-                         qPrintable(band + S(" not on page %1").arg(page + 1)));
-                if (bandBoxes.size() > 1)
-                    QVERIFY2(bandBoxes.last().left() > bandBoxes[bandBoxes.size() - 2].right(),
+                const QRectF box = boxes.lineBox(page, band);
+                if (box.isNull())
+                    continue;
+                if (!bandBoxes.isEmpty())
+                    QVERIFY2(box.left() > bandBoxes.last().right(),
                              qPrintable(band + S(" not right of the band before it")));
+                bandBoxes << box;
+                onPage << band;
+                if (!printed.contains(band))
+                    printed << band;
             }
-            // The captions of the two pairs, left to right.
+            QVERIFY2(onPage.contains(bands.first()),
+                     qPrintable(bands.first() + S(" not on page %1").arg(page + 1)));
+            if (!storeSized)
+                QCOMPARE(onPage, bands);
+            // The captions of the pairs on the page, left to right.
             auto captions = [&](const QString& caption) {
                 QList<QRectF> found;
                 for (const PdfBoxes::Word& w : boxes.words)
@@ -310,17 +262,26 @@ private slots:
             };
             const QList<QRectF> quantities = captions(S("数量合计"));
             const QList<QRectF> amounts = captions(S("金额合计"));
-            QCOMPARE(quantities.size(), 2);
-            QCOMPARE(amounts.size(), 2);
-            for (int pair = 0; pair < 2; ++pair) {
-                const QRectF band = bandBoxes[pair == 0 ? 3 : 5];
-                QVERIFY2(band.center().x() > quantities[pair].left() &&
-                             band.center().x() < amounts[pair].right(),
-                         qPrintable(bands[pair == 0 ? 3 : 5] + S(" not over its pair")));
-                QVERIFY2(band.bottom() <= quantities[pair].top(),
-                         qPrintable(bands[pair == 0 ? 3 : 5] + S(" not above its pair")));
+            QCOMPARE(quantities.size(), amounts.size());
+            for (qsizetype pair = 0; pair < quantities.size(); ++pair) {
+                const double middle = (quantities[pair].left() + amounts[pair].right()) / 2;
+                qsizetype over = -1;
+                for (qsizetype b = 0; b < bandBoxes.size(); ++b)
+                    if (bandBoxes[b].left() < middle && bandBoxes[b].right() > middle)
+                        over = b;
+                QVERIFY2(over >= 0 && (onPage[over] == bands[3] || onPage[over] == bands[5]),
+                         qPrintable(S("a pair on page %1 under %2")
+                                        .arg(page + 1)
+                                        .arg(over >= 0 ? onPage[over] : S("no band"))));
+                QVERIFY2(bandBoxes[over].bottom() <= quantities[pair].top(),
+                         qPrintable(onPage[over] + S(" not above its pair")));
             }
         }
+        QCOMPARE(printed, bands);
+        QCOMPARE(boxes.pages.size() > 1, storeSized);
+        if (storeSized)
+            QVERIFY2(boxes.pageText(1).contains(S("第2页(第2部分,共")),
+                     qPrintable(boxes.pageText(1).right(80)));
     }
 
     // The preview opens on landscape pages; a clerk who turns them back to
@@ -344,7 +305,7 @@ private slots:
         table.tbPreviewClick();
         ModalRunner::setInterceptor({});
         QVERIFY(openedLandscape);
-        const PdfBoxes boxes = readBoxes(pdf);
+        const PdfBoxes boxes = PdfBoxes::read(pdf);
         QVERIFY(!boxes.pages.isEmpty());
         for (const QSizeF& page : boxes.pages)
             QVERIFY2(page.width() < page.height(),

@@ -381,7 +381,7 @@ private slots:
     // a page cannot hold (more than three header lines, a cell taller than
     // the page) ends in "…".
     void longTextsWrapWithinThePage_data() {
-        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("headerNames"); // the list the page header starts with
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("whole"); // texts each drawn on one line
         QTest::addColumn<int>("nameShown");     // 0 on one line, 1 wrapped, 2 cut
@@ -390,21 +390,20 @@ private slots:
         for (int i = 0; i < 300; ++i)
             hundreds << S("华联超市%1").arg(i);
         QTest::newRow("short texts only")
-            << S("应收明细帐") << S("华东商贸") << QStringList{S("华东商贸")} << 0;
-        QTest::newRow("eight names in one cell") << S("应收明细帐") << names << EightClients << 1;
-        QTest::newRow("a long text without breaks")
-            << S("应收明细帐") << Long255 << QStringList{} << 1;
+            << QString() << S("华东商贸") << QStringList{S("华东商贸")} << 0;
+        QTest::newRow("eight names in one cell") << QString() << names << EightClients << 1;
+        QTest::newRow("a long text without breaks") << QString() << Long255 << QStringList{} << 1;
         QTest::newRow("a long word of letters")
-            << S("应收明细帐") << QString(150, QLatin1Char('W')) << QStringList{} << 1;
+            << QString() << QString(150, QLatin1Char('W')) << QStringList{} << 1;
         QTest::newRow("a page header wider than the page")
-            << names + S("应收明细帐 ") << S("华东商贸")
+            << names << S("华东商贸")
             << QStringList{EightClients.first(), EightClients.last() + S("应收明细帐")} << 0;
         QTest::newRow("names past a page")
-            << hundreds.join(QLatin1Char(',')) + S("应收明细帐 ") << hundreds.join(QLatin1Char(','))
+            << hundreds.join(QLatin1Char(',')) << hundreds.join(QLatin1Char(','))
             << QStringList{hundreds.first(), hundreds[1]} << 2;
     }
     void longTextsWrapWithinThePage() {
-        QFETCH(QString, header);
+        QFETCH(QString, headerNames);
         QFETCH(QString, name);
         QFETCH(QStringList, whole);
         QFETCH(int, nameShown);
@@ -413,12 +412,13 @@ private slots:
         fillLedger(model, grid, name);
         const QString title = S("起始日期: 2024-03-01 终止日期： 2024-03-31");
         GridPrinter printer(grid, {title, QString()});
-        printer.setPageHeader(header);
+        const QString reportName = S("应收明细帐 ");
+        printer.setPageHeader(headerNames, reportName);
         RecordingDevice device;
         QPainter painter(&device);
         const double size = painter.font().pointSizeF();
         QVERIFY(size > 0);
-        const int pages = printer.paint(painter, QSize(800, 600), [&device] {
+        const int pages = printer.paint(painter, QSizeF(600, 450), [&device] {
             ++device.engine.page;
             return true;
         });
@@ -436,15 +436,21 @@ private slots:
         }
         const QString all = shown.join(QString());
         // The page header above the title: centred, the grid's size at
-        // least, whole in reading order or cut after three lines.
+        // least, whole in reading order or its names cut after three lines,
+        // saying how many are left out, the report's name whole.
         const qsizetype titleAt = shown.indexOf(title);
         QVERIFY2(titleAt > 0, qPrintable(shown.join(QLatin1Char('|'))));
         const QString headerShown = shown.mid(0, titleAt).join(QString()).remove(QLatin1Char(' '));
         if (nameShown == 2) {
             QCOMPARE(titleAt, 3);
-            QVERIFY2(headerShown.endsWith(S("…")), qPrintable(headerShown));
+            static const QRegularExpression cut(S("^(.*)…等(\\d+)个未列出应收明细帐$"));
+            const QRegularExpressionMatch m = cut.match(headerShown);
+            QVERIFY2(m.hasMatch(), qPrintable(headerShown));
+            const QStringList listed = m.captured(1).split(QLatin1Char(','));
+            QCOMPARE(listed, headerNames.split(QLatin1Char(',')).mid(0, listed.size()));
+            QCOMPARE(listed.size() + m.captured(2).toInt(), 300);
         } else {
-            QCOMPARE(headerShown, QString(header).remove(QLatin1Char(' ')));
+            QCOMPARE(headerShown, QString(headerNames + reportName).remove(QLatin1Char(' ')));
         }
         for (qsizetype i = 0; i < titleAt; ++i) {
             QVERIFY2(qAbs(drawn[i].at.x() + drawn[i].width / 2 - 400) < 2, qPrintable(shown[i]));
@@ -486,7 +492,7 @@ private slots:
         RecordingDevice device;
         QPainter painter(&device);
         const double size = painter.font().pointSizeF();
-        QCOMPARE(printer.paint(painter, QSize(800, 600), [] { return true; }), 1);
+        QCOMPARE(printer.paint(painter, QSizeF(600, 450), [] { return true; }), 1);
         painter.end();
         QList<RecordingEngine::Text> drawn = drawnStrings(device.engine.texts);
         std::sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) {
@@ -524,7 +530,7 @@ private slots:
             GridPrinter printer(grid, {});
             RecordingDevice device;
             QPainter painter(&device);
-            printer.paint(painter, QSize(800, 600), [] { return true; });
+            printer.paint(painter, QSizeF(600, 450), [] { return true; });
             painter.end();
             double size = 0;
             for (const RecordingEngine::Text& text : device.engine.texts)
@@ -553,7 +559,7 @@ private slots:
         GridPrinter printer(grid, titles);
         RecordingDevice device;
         QPainter painter(&device);
-        const int pages = printer.paint(painter, QSize(800, 600), [&device] {
+        const int pages = printer.paint(painter, QSizeF(600, 450), [&device] {
             ++device.engine.page;
             return true;
         });
@@ -592,7 +598,7 @@ private slots:
         printer.setPageHeader(S("入库流水账"));
         RecordingDevice device;
         QPainter painter(&device);
-        const int pages = printer.paint(painter, QSize(800, 600), [&device] {
+        const int pages = printer.paint(painter, QSizeF(600, 450), [&device] {
             ++device.engine.page;
             return true;
         });
