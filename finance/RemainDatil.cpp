@@ -204,8 +204,8 @@ QString TfrmRemainDatil::ExportName() const {
     return m_names + S("预付款流水帐 ") + fromText() + S("到") + toText();
 }
 
-QString TfrmRemainDatil::PageHeader() const {
-    return m_names + (m_kind == 1 ? S("预付款明细账 ") : S("预收款明细账 "));
+QString TfrmRemainDatil::ReportName() const {
+    return (m_kind == 1 ? S("预付款明细账 ") : S("预收款明细账 "));
 }
 
 QStringList TfrmRemainDatil::TitleLines() const {

@@ -28,7 +28,8 @@ public:
     void Reload();
     void ChooseRange() override;
     QString ExportName() const override;
-    QString PageHeader() const override;
+    QString PageHeaderNames() const override { return m_names; }
+    QString ReportName() const override;
     QStringList TitleLines() const override;
 
     int kind() const { return m_kind; }

@@ -121,6 +121,6 @@ QString TfrmMoney::ExportName() const {
            S("到") + m_to.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString TfrmMoney::PageHeader() const {
-    return m_names + S("流水帐 ");
+QString TfrmMoney::ReportName() const {
+    return S("流水帐 ");
 }

@@ -22,7 +22,8 @@ public:
     void LoadJournal();
     void ChooseRange() override;
     QString ExportName() const override;
-    QString PageHeader() const override;
+    QString PageHeaderNames() const override { return m_names; }
+    QString ReportName() const override;
 
     QDate from() const { return m_from; }
     QDate to() const { return m_to; }

@@ -59,8 +59,8 @@ QString TfrmSldPaySub::ExportName() const {
     return S("应付明细帐 ") + fromText() + S("到") + toText();
 }
 
-QString TfrmSldPaySub::PageHeader() const {
-    return m_names + S("应付明细帐 ");
+QString TfrmSldPaySub::ReportName() const {
+    return S("应付明细帐 ");
 }
 
 void TfrmSldPaySub::Locate(int row) {

@@ -10,7 +10,8 @@ class TfrmSldPaySub : public PartyLedger {
 public:
     explicit TfrmSldPaySub(QWidget* parent = nullptr);
     QString ExportName() const override;
-    QString PageHeader() const override;
+    QString PageHeaderNames() const override { return m_names; }
+    QString ReportName() const override;
 
 protected:
     LedgerStatement Statement() const override;

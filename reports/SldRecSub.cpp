@@ -147,8 +147,8 @@ QString TfrmSldRecSub::ExportName() const {
     return m_names + S("应收明细帐 ") + fromText() + S("到") + toText();
 }
 
-QString TfrmSldRecSub::PageHeader() const {
-    return m_names + S("应收明细帐 ");
+QString TfrmSldRecSub::ReportName() const {
+    return S("应收明细帐 ");
 }
 
 void TfrmSldRecSub::Locate(int row) {

@@ -348,7 +348,7 @@ void LedgerWindow::tbSaveToXlsClick() {
 
 GridPrinter LedgerWindow::printJob() const {
     GridPrinter job(*m_grid, TitleLines());
-    job.setPageHeader(PageHeader());
+    job.setPageHeader(PageHeaderNames(), ReportName());
     job.setBands(m_bands);
     // The report title in the printer's Song face, 9 points.
     QFont title;

@@ -124,7 +124,11 @@ public:
 
     virtual QString ExportName() const = 0;
     virtual QStringList TitleLines() const { return {}; }
-    virtual QString PageHeader() const { return windowTitle(); }
+    // The page header: the list of names it starts with, which a page may
+    // cut, then the report's name, which always prints whole.
+    virtual QString PageHeaderNames() const { return {}; }
+    virtual QString ReportName() const { return windowTitle(); }
+    QString PageHeader() const { return PageHeaderNames() + ReportName(); }
 
     FooterGrid* grid() const { return m_grid; }
     LedgerModel* model() const { return m_model; }

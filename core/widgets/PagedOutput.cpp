@@ -17,9 +17,11 @@ namespace PagedOutput {
 
 namespace {
 
-// What the PDF's file name may not hold.
+// What the PDF's file name may not hold, and no longer than a file system
+// takes (255 bytes, 85 Chinese characters): a ledger's name may follow a long
+// list of clients.
 QString fileNameOf(const QString& documentName) {
-    QString name = documentName.trimmed();
+    QString name = documentName.trimmed().left(60);
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     for (QChar& c : name)
         if (forbidden.contains(c) || c.isSpace())

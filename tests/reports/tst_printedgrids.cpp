@@ -8,6 +8,7 @@
 #include "core/widgets/FooterGrid.h"
 #include "reports/DuctInOut.h"
 #include "reports/SaleDuct.h"
+#include "reports/SldRecSub.h"
 #include "support/PdfBoxes.h"
 #include "support/PreviewPdf.h"
 #include "support/TestMain.h"
@@ -282,6 +283,51 @@ private slots:
         if (storeSized)
             QVERIFY2(boxes.pageText(1).contains(S("第2页(第2部分,共")),
                      qPrintable(boxes.pageText(1).right(80)));
+    }
+
+    // 应收明细帐 for a list of clients longer than three lines of its page
+    // header: every page prints the report's name whole after as many whole
+    // names as fit, saying how many are left out; the PDF a clerk without a
+    // printer is offered has a name the file system takes.
+    void ledgerHeaderKeepsItsName_data() {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"preview", "print", "save as PDF"})
+            QTest::newRow(how) << S(how);
+    }
+    void ledgerHeaderKeepsItsName() {
+        QFETCH(QString, how);
+        saleBill(1, S("XS-20240305-0001"), QDate(2024, 3, 5), 21, "123456.78");
+        QStringList clients{S("华东商贸")};
+        while (clients.join(QLatin1Char(',')).size() < 500)
+            clients << S("华联超市第%1分店").arg(clients.size());
+        TfrmSldRecSub ledger;
+        ledger.ShowParty({21}, clients.join(QLatin1Char(',')), QDate(2024, 3, 1),
+                         QDate(2024, 3, 31));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(S("ledger.pdf"));
+        PreviewPdf::Capture capture;
+        ModalRunner::setInterceptor(PreviewPdf::printInto(pdf, capture));
+        if (how == QLatin1String("preview"))
+            ledger.tbPreviewClick();
+        else if (how == QLatin1String("print"))
+            ledger.tbPrintClick();
+        else
+            QVERIFY(ledger.SavePdf(pdf));
+        ModalRunner::setInterceptor({});
+        if (how != QLatin1String("save as PDF"))
+            QVERIFY2(QFileInfo(capture.offeredFile).fileName().toUtf8().size() <= 255,
+                     qPrintable(capture.offeredFile));
+        const PdfBoxes boxes = PdfBoxes::read(pdf);
+        QVERIFY2(!boxes.pages.isEmpty(), qPrintable(pdf));
+        static const QRegularExpression header(S("^(.*)\\.\\.\\.等(\\d+)个未列出应收明细帐"));
+        for (int page = 0; page < boxes.pages.size(); ++page) {
+            const QString text = boxes.pageText(page);
+            const QRegularExpressionMatch m = header.match(text);
+            QVERIFY2(m.hasMatch(), qPrintable(S("page %1: ").arg(page + 1) + text.left(400)));
+            const QStringList listed = m.captured(1).split(QLatin1Char(','));
+            QCOMPARE(listed, clients.mid(0, listed.size()));
+            QCOMPARE(listed.size() + m.captured(2).toInt(), clients.size());
+        }
     }
 
     // The preview opens on landscape pages; a clerk who turns them back to
