@@ -19,13 +19,12 @@ class TfrmProgress;
 // of the target only once it is complete: a failure keeps an earlier file.
 //
 // Importing is all or nothing. The file is checked first (SQLite's own check,
-// the marker of its kind, every table of a step whole or absent, numbers and
-// dates that read as such), then the documents are checked against this
-// branch's own (a header ID carrying another number here, a serial that is
-// another document's here), the counters are raised past what the file
-// brings, and the rows are written in one transaction. Stock lines get new
-// IDs; their links (batch, source line) follow them when the linked line came
-// in the file and are cleared (-1) otherwise.
+// the marker of its kind, its content against its digest, every table of a
+// step whole or absent, numbers and dates that read as such), then the documents are checked
+// against this branch's own (a header ID carrying another number here, a serial that is another
+// document's here), the counters are raised past what the file brings, and the rows are written in
+// one transaction. Stock lines get new IDs; their links (batch, source line) follow them when the
+// linked line came in the file and are cleared (-1) otherwise.
 namespace CopyEngine {
 
 struct Result {
@@ -55,9 +54,10 @@ Result MakeBusinessFile(TdmPublic& dm, const QString& path, QDate from, QDate to
                         const Progress& progress = {}, Filling filling = Filling::Fastest);
 Result MakeBaseFile(TdmPublic& dm, const QString& path, const Progress& progress = {});
 
-// Checks the file open on dm.acnLocal; empty when it may be imported. A
-// business file's wholeness (ImportFileChecks::wholeBusinessFile) is
-// checked too unless `whole` is false: the import checks it meanwhile.
+// Checks the file open on dm.acnLocal; empty when it may be imported. Its
+// content against its digest (FileDigest) and a business file's wholeness
+// (ImportFileChecks::wholeBusinessFile) are checked too unless `whole` is
+// false: the import checks them meanwhile.
 QString CheckFile(TdmPublic& dm, ExchangeFiles::FileKind kind, bool whole = true);
 // The same for a file open on `file`: whole by SQLite's own check, and an
 // exchange file of the kind.

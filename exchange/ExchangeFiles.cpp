@@ -171,6 +171,22 @@ ColumnType columnType(const QString& table, const QString& column) {
     return types().value(table.toLower()).value(column.toLower(), ColumnType::Other);
 }
 
+QStringList schemaColumns(const QString& table) {
+    return types().value(table.toLower()).keys();
+}
+
+bool uniqueBy(const QString& table, const QString& column) {
+    const QString statement = createStatements().value(table.toLower());
+    const QString name = QRegularExpression::escape(column);
+    const QRegularExpression own(
+        QStringLiteral("^\\s+") + name + QStringLiteral("\\s[^\\n]*PRIMARY KEY"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression whole(QStringLiteral("PRIMARY KEY\\s*\\(\\s*") + name +
+                                       QStringLiteral("\\s*\\)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return statement.contains(own) || statement.contains(whole);
+}
+
 QStringList fileColumns(DbConnection& file, const QString& table) {
     QStringList columns;
     DataQuery query(file);
@@ -179,6 +195,14 @@ QStringList fileColumns(DbConnection& file, const QString& table) {
     for (; !query.eof(); query.next())
         columns << query.text(0).toLower();
     return columns;
+}
+
+QString missingColumn(const QString& table, const QString& column) {
+    return QStringLiteral("文件的表 ") + table + QStringLiteral(" 缺少列 ") + column;
+}
+
+QString unreadable(const QString& table) {
+    return QStringLiteral("文件已损坏：表 ") + table + QStringLiteral(" 的定义有误，不能读取");
 }
 
 } // namespace ExchangeFiles

@@ -40,7 +40,17 @@ bool ensureTemplate(FileKind kind, QString* error = nullptr);
 enum class ColumnType { Integer, Number, Text, DateTime, Other };
 ColumnType columnType(const QString& table, const QString& column);
 
+// The columns the schema script gives a table of the set, lower case.
+QStringList schemaColumns(const QString& table);
+// Whether the schema keeps a table's rows unique by the column (its primary key).
+bool uniqueBy(const QString& table, const QString& column);
+
 // The columns of a table in an open file, lower case; empty when the table is absent.
 QStringList fileColumns(DbConnection& file, const QString& table);
+
+// What a refusal says of a file's table that lacks a column the import
+// reads, and of one whose definition is damaged so that it cannot be read.
+QString missingColumn(const QString& table, const QString& column);
+QString unreadable(const QString& table);
 
 } // namespace ExchangeFiles

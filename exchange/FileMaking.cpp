@@ -9,6 +9,7 @@
 #include "exchange/DocumentOrigins.h"
 #include "exchange/ExchangeSteps.h"
 #include "exchange/ExportReads.h"
+#include "exchange/FileDigest.h"
 #include "exchange/RowWriter.h"
 #include "exchange/RunStatement.h"
 #include "exchange/SqliteInDatabaseCopy.h"
@@ -358,7 +359,8 @@ Result makeFile(TdmPublic& dm, const QString& path, FileKind kind, const Progres
                               S(" (Kind, SchemaVersion, FromDate, ToDate) VALUES (?, ?, ?, ?)"),
                           QVariantList{ExchangeFiles::kindText(kind), ExchangeFiles::SchemaVersion}
                               << marker,
-                          &why))
+                          &why) ||
+            !FileDigest::write(dm.acnLocal, kind, &why))
             return fail(why);
         if (!guard.commit())
             return fail(dm.acnLocal.lastErrorText());

@@ -28,6 +28,7 @@
 #include <QHash>
 #include <cstdio>
 #include <ctime>
+#include <future>
 
 using ExchangeFiles::FileKind;
 
@@ -63,13 +64,22 @@ private:
     std::clock_t m_cpu = 0;
 };
 
+// The check of the file's digest and wholeness, run meanwhile, speaks
+// first: a damaged file is said to be damaged, whatever a check of its
+// values met on the way.
+Result saidWhole(std::future<QString>& whole, const Result& done) {
+    const QString refused = whole.get();
+    return refused.isEmpty() ? done : Result{false, refused};
+}
+
 } // namespace
 
 Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     ImportPhaseClock phases;
     if (const QString bad = CheckFile(dm, FileKind::Business, false); !bad.isEmpty())
         return {false, bad};
-    // Whether the file is whole, checked while its headers are read.
+    // Whether the file is what was made (its digest) and whole, checked
+    // while its headers are read.
     auto whole = ImportFileChecks::wholeBusinessFileMeanwhile(dm.acnLocal.params().database);
     const auto& kinds = ExchangeSteps::documentKinds();
     const StepShape stockShape = shapeOf(S("TabStoreDuct"), ExchangeSteps::stockColumns());
@@ -91,19 +101,19 @@ Result ImportBusinessFile(TdmPublic& dm, const Progress& progress) {
     // 1. The file: every step's table whole or absent, every value of its kind.
     BusinessFileRead read;
     if (const Result done = readBusinessFile(dm, read); !done.ok)
-        return done;
+        return saidWhole(whole, done);
     const QList<KindInFile>& found = read.found;
     QVariantList row;
     phases.lap("file checked");
     // 2. Where the file comes from: its documents may replace only what came
     // earlier from the same set.
     if (const Result done = planOrigins(dm, read); !done.ok)
-        return done;
+        return saidWhole(whole, done);
 
     phases.lap("local clashes");
     // 3. The stock lines, checked meanwhile in the background.
     if (const Result done = readStockLines(dm, read); !done.ok)
-        return done;
+        return saidWhole(whole, done);
     const qint64 stockLines = read.stockLines;
     const bool plain = read.plain;
     const QList<qint64>& oldStockIds = read.oldStockIds;

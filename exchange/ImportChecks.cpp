@@ -3,6 +3,7 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
 #include "exchange/ExchangeSteps.h"
+#include "exchange/FileDigest.h"
 #include "exchange/ImportFileChecks.h"
 #include "exchange/ImportLines.h"
 
@@ -26,7 +27,7 @@ std::optional<bool> tablePresent(TdmPublic& dm, const QString& table, const QStr
         return false;
     for (const QString& column : columns)
         if (!inFile.contains(column.toLower())) {
-            *why = S("文件的表 ") + table + S(" 缺少列 ") + column;
+            *why = ExchangeFiles::missingColumn(table, column);
             return std::nullopt;
         }
     return true;
@@ -48,9 +49,11 @@ QString CheckFile(DbConnection& file, FileKind kind, bool whole) {
         return kind == FileKind::Business ? S("文件不是业务数据文件") : S("文件不是基础资料文件");
     if (query.integer(1) > ExchangeFiles::SchemaVersion)
         return S("文件来自较新的版本");
-    if (kind == FileKind::Business && whole)
-        return ImportFileChecks::wholeBusinessFile(file);
-    return {};
+    if (!whole)
+        return {};
+    if (const QString damaged = FileDigest::check(file, kind); !damaged.isEmpty())
+        return damaged;
+    return kind == FileKind::Business ? ImportFileChecks::wholeBusinessFile(file) : QString();
 }
 
 Result readBusinessFile(TdmPublic& dm, BusinessFileRead& read) {

@@ -6,11 +6,12 @@
 #include "core/schema/AccountSetSchema.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeSteps.h"
+#include "exchange/FileDigest.h"
+#include "exchange/SqliteHandle.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlDriver>
 #include <QUuid>
 #include <cmath>
 #include <future>
@@ -227,19 +228,12 @@ void checkRow(sqlite3_context* context, int count, sqlite3_value** values) {
 
 constexpr const char* CheckFunction = "exchange_file_check";
 
-sqlite3* rawHandle(DbConnection& connection) {
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
-
 // The check function on the file's connection, filling `scan` for the
 // length of a check.
 class CheckFunctionOn {
 public:
     CheckFunctionOn(DbConnection& file, Scan& scan) {
-        sqlite3* raw = rawHandle(file);
+        sqlite3* raw = sqliteHandleOf(file);
         m_added =
             raw && sqlite3_create_function_v2(raw, CheckFunction, -1, SQLITE_UTF8, nullptr,
                                               checkRow, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -386,7 +380,7 @@ QString scanTables(DbConnection& file, const QList<TableCheck>& tables, Scan& sc
     for (const TableCheck& table : tables) {
         scan.table = &table;
         if (!query.run(checkStatement(table), {}, 1))
-            return query.lastErrorText();
+            return ExchangeFiles::unreadable(table.table);
         if (!query.eof())
             return refusalOf(file, table, scan, query.text(0));
     }
@@ -439,8 +433,9 @@ public:
 
     LinesInParts(DbConnection& file, const TableCheck& lines) : m_lines(lines) {
         DataQuery bounds(file);
-        if (!bounds.run(S("SELECT MIN(rowid), MAX(rowid) FROM TabStoreDuct"), {}, 1) ||
-            bounds.isNull(0))
+        // A table without rowids is not one the program makes.
+        m_readable = bounds.run(S("SELECT MIN(rowid), MAX(rowid) FROM TabStoreDuct"), {}, 1);
+        if (!m_readable || bounds.isNull(0))
             return;
         const qint64 first = bounds.int64(0);
         const qint64 last = bounds.int64(1);
@@ -462,6 +457,8 @@ public:
     // Waits for the parts; the refusal of the first part that found a bad
     // line, else adds what the lines name to `scan`.
     QString finish(DbConnection& file, Scan& scan) {
+        if (!m_readable)
+            return ExchangeFiles::unreadable(m_lines.table);
         QString refused;
         for (auto& running : m_parts) {
             PartScan part = running.get();
@@ -480,6 +477,7 @@ public:
 
 private:
     const TableCheck& m_lines;
+    bool m_readable = true;
     std::vector<std::future<PartScan>> m_parts;
 };
 
@@ -642,7 +640,9 @@ std::future<QString> wholeBusinessFileMeanwhile(const QString& path) {
         params.database = path;
         if (!file.open(params))
             return file.lastErrorText();
-        const QString refused = wholeBusinessFile(file);
+        QString refused = FileDigest::check(file, ExchangeFiles::FileKind::Business);
+        if (refused.isEmpty())
+            refused = wholeBusinessFile(file);
         file.close();
         return refused;
     });

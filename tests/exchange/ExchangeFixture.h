@@ -5,10 +5,14 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/schema/AccountSetSchema.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/FileDigest.h"
 #include "support/TestRows.h"
 
 #include <QFile>
 #include <QStringList>
+#include <cstring>
 
 // The documents both exchange tests start from: a goods receipt, a sale
 // drawing on its batch, a sales return of that sale, a stock count with a
@@ -87,6 +91,33 @@ inline bool fill(TdmPublic& dm, Lines& lines) {
            run("UPDATE tabAuthor SET AuthorNum = 10 WHERE ID = 0");
 }
 
+// A fresh SQLite account set at `path`, seeded as a new set is, opened on
+// `set`: another branch's set, whatever the backend under test.
+inline QString openSqliteSet(TdmPublic& set, const QString& path) {
+    ConnectionParams params;
+    params.backend = Backend::SQLite;
+    params.database = path;
+    QString error;
+    if (!AccountSetSchema::createDatabase(params, &error))
+        return error;
+    set.ConnStr = params.toConnStr();
+    return set.ConnectMain(set.ConnStr) ? QString() : S("cannot open ") + path;
+}
+
+// The rows of each list that the other lacks, marked by the list's label.
+inline QStringList differing(const QStringList& first, const QStringList& second,
+                             const QString& firstLabel = S("- "),
+                             const QString& secondLabel = S("+ ")) {
+    QStringList out;
+    for (const QString& row : first)
+        if (!second.contains(row))
+            out << firstLabel + row;
+    for (const QString& row : second)
+        if (!first.contains(row))
+            out << secondLabel + row;
+    return out;
+}
+
 // Every row of the tables, as text, so a refused import can be shown to change nothing.
 inline QStringList snapshot(DbConnection& connection, const QStringList& tables) {
     QStringList rows;
@@ -111,8 +142,11 @@ inline const QStringList BusinessTables{
     S("tabComeInBack"), S("tabCheck"),   S("TabSubCheck"), S("TabStoreDuct"), S("tabStorage"),
     S("tabProduct"),    S("tabClient"),  S("tabPlace"),    S("tabMan")};
 
-// Runs statements on an exchange file with a connection of its own.
-inline bool onFile(const QString& path, const QStringList& statements) {
+// Runs statements on an exchange file with a connection of its own. The
+// file's digest follows them (when the file has one and it can be made), as
+// if the program had made the file so; `sealed` false leaves it as it was,
+// as damage on the way would.
+inline bool onFile(const QString& path, const QStringList& statements, bool sealed = true) {
     DbConnection file(S("exchange_fixture_file"));
     ConnectionParams params;
     params.backend = Backend::SQLite;
@@ -125,7 +159,39 @@ inline bool onFile(const QString& path, const QStringList& statements) {
             qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastErrorText()));
             return false;
         }
+    if (!sealed || !query.run(S("SELECT Kind FROM ExchangeInfo WHERE EXISTS (SELECT 1 FROM "
+                                "sqlite_master WHERE name = ?)"),
+                              {FileDigest::Table}, 1))
+        return true;
+    if (query.eof())
+        return true;
+    const auto kind = query.text(0) == ExchangeFiles::kindText(ExchangeFiles::FileKind::Base)
+                          ? ExchangeFiles::FileKind::Base
+                          : ExchangeFiles::FileKind::Business;
+    QString unsealed; // a file the digest cannot read keeps its old one
+    FileDigest::write(file, kind, &unsealed);
     return true;
+}
+
+// Changes one byte of the 8 that store `value` (a decimal, stored as a
+// double) in the exchange file, as a damaged copy of it would hold; false
+// when the value is not found once.
+inline bool damageStoredValue(const QString& path, double value) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    // SQLite keeps a double's eight bytes most significant first.
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray stored(8, Qt::Uninitialized);
+    for (int i = 0; i < 8; ++i)
+        stored[i] = char((bits >> (56 - 8 * i)) & 0xff);
+    const qsizetype at = bytes.indexOf(stored);
+    if (at < 0 || bytes.indexOf(stored, at + 1) >= 0)
+        return false;
+    bytes[at + 1] = char(bytes[at + 1] ^ 0x10);
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 inline QStringList fileColumn(const QString& path, const QString& statement) {

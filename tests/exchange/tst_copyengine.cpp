@@ -1,18 +1,19 @@
 #include "core/accounts/ConfigIni.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/platform/AppFolder.h"
-#include "core/schema/AccountSetSchema.h"
 #include "core/schema/MonthlyQuantities.h"
 #include "core/schema/ProductValueTotals.h"
 #include "exchange/CopyEngine.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeFixture.h"
 #include "exchange/ExchangeSteps.h"
+#include "exchange/FileDigest.h"
 #include "exchange/FtpClient.h"
 #include "exchange/FtpServer.h"
 #include "exchange/IndexesAside.h"
 #include "exchange/PlainColumns.h"
 #include "support/AccountSetCase.h"
+#include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
 
@@ -517,13 +518,8 @@ private slots:
         siteA.BookNo = S("A01");
         siteC.BookNo = S("C01");
         for (auto [site, name] : {std::pair{&siteA, "site-a.db"}, std::pair{&siteC, "site-c.db"}}) {
-            ConnectionParams params;
-            params.backend = Backend::SQLite;
-            params.database = sites.filePath(S(name));
-            QString error;
-            QVERIFY2(AccountSetSchema::createDatabase(params, &error), qPrintable(error));
-            site->ConnStr = params.toConnStr();
-            QVERIFY(site->ConnectMain(site->ConnStr));
+            const QString error = openSqliteSet(*site, sites.filePath(S(name)));
+            QVERIFY2(error.isEmpty(), qPrintable(error));
             Lines siteLines;
             QVERIFY(fill(*site, siteLines));
         }
@@ -703,14 +699,9 @@ private slots:
     // stock and empty texts come through whatever backend wrote the file.
     void documentsTravelFromAnSQLiteSiteAndBack() {
         QTemporaryDir siteFolder;
-        ConnectionParams params;
-        params.backend = Backend::SQLite;
-        params.database = siteFolder.filePath(S("site-a.db"));
-        QString error;
-        QVERIFY2(AccountSetSchema::createDatabase(params, &error), qPrintable(error));
         TdmPublic siteA;
-        siteA.ConnStr = params.toConnStr();
-        QVERIFY(siteA.ConnectMain(siteA.ConnStr));
+        const QString error = openSqliteSet(siteA, siteFolder.filePath(S("site-a.db")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         Lines aLines;
         QVERIFY(fill(siteA, aLines));
         // A purchase return without a salesman, drawing one from the receipt.
@@ -780,6 +771,106 @@ private slots:
         QCOMPARE(snapshot(siteA.acnDB, BusinessTables), aRows);
         expectKeptTotalsInStep(siteA);
         siteA.CloseMain();
+    }
+
+    // A file of the same rows digests alike whichever backend made it: a
+    // fresh set on the backend under test and a twin on SQLite, filled and
+    // naming themselves alike, with amounts, times and empty texts whose
+    // stored forms differ between the backends, make business and base files
+    // whose digests agree (where they do not, the rows that differ are shown).
+    void aFileDigestsAlikeWhicheverBackendMadeIt() {
+        QTemporaryDir twinFolder;
+        TdmPublic onSqlite;
+        QString error = openSqliteSet(onSqlite, twinFolder.filePath(S("twin.db")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        TestDatabase fresh;
+        TdmPublic underTest;
+        QVERIFY2(fresh.openWithSchema(underTest, &error), qPrintable(error));
+        for (TdmPublic* set : {&onSqlite, &underTest}) {
+            Lines made;
+            QVERIFY(fill(*set, made));
+            execOrFail(*set, S("UPDATE tabExchangeOrigin SET Identity = 'twin' WHERE ID = 0"));
+            execOrFail(*set, S("UPDATE TabStoreDuct SET UPrice = 5.2222, CostPrice = 0.3333, "
+                               "TotMoney = -15.375, BatDate = '2024-03-09 08:05:09', itemNo = "
+                               "NULL, cDefine = '' WHERE BillNo = 'JH-1'"));
+            execOrFail(*set, S("UPDATE tabSales SET Rebate = 123456789012.5, RecDate = "
+                               "'2024-02-29 23:59:59', BillNo = '' WHERE SaleNO = 'XS-1'"));
+            execOrFail(*set, S("UPDATE tabProduct SET CostPrice = 5.2222, Rebate = 0.85, "
+                               "UpLimit = 100, Remark = '' WHERE ID = 501"));
+            execOrFail(*set, S("UPDATE tabClient SET CreditDegree = 2500.5, SaleMin = 0 WHERE "
+                               "ID = 2"));
+            execOrFail(*set, S("INSERT INTO tabRebate (ID, RType, ProductID, CltGrade, ClientID, "
+                               "SDate, EDate, Rebate, SellPrice, ExecFlag) VALUES (7, 0, 501, 'A', "
+                               "-1, '2024-01-01 00:00:00', '2024-12-31 00:00:00', 0.9, 6.125, 0)"));
+        }
+        for (const auto kind : {ExchangeFiles::FileKind::Business, ExchangeFiles::FileKind::Base}) {
+            const QString name = ExchangeFiles::kindText(kind);
+            QStringList files;
+            for (TdmPublic* set : {&onSqlite, &underTest}) {
+                files << path(name + QString::number(files.size()) + S(".db"));
+                const auto made = kind == ExchangeFiles::FileKind::Business
+                                      ? CopyEngine::MakeBusinessFile(*set, files.last(), Day, Day)
+                                      : CopyEngine::MakeBaseFile(*set, files.last());
+                QVERIFY2(made.ok, qPrintable(made.reason));
+            }
+            const QString digest = S("SELECT Digest FROM ") + FileDigest::Table;
+            if (fileColumn(files[0], digest) != fileColumn(files[1], digest))
+                QFAIL(qPrintable(
+                    name + S(" files digest otherwise:\n") +
+                    differing(fileDump(files[0]), fileDump(files[1]), S("SQLite: "), S("here:   "))
+                        .join(S("\n"))));
+            QVERIFY(!fileColumn(files[0], digest).value(0).isEmpty());
+        }
+        onSqlite.CloseMain();
+        underTest.CloseMain();
+    }
+
+    // The digest is of the rows the import reads, not of the order they were
+    // written in nor of columns it does not read.
+    void aFilesDigestIsOfWhatTheImportReads_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("stock lines written in another order")
+            << QStringList{S("CREATE TABLE d AS SELECT * FROM TabStoreDuct ORDER BY ID DESC"),
+                           S("DROP TABLE TabStoreDuct"), S("ALTER TABLE d RENAME TO TabStoreDuct")}
+            << true;
+        QTest::newRow("a column the import does not read")
+            << QStringList{S("UPDATE tabSales SET ExchOrigin = 5")} << true;
+        QTest::newRow("a quantity")
+            << QStringList{S("UPDATE TabStoreDuct SET SNumber = -4 WHERE BillNo = 'XS-1'")}
+            << false;
+        QTest::newRow("a count line twice")
+            << QStringList{S("INSERT INTO TabSubCheck (CheckID, ProductID, CUnit, CStoreNumber, "
+                             "CNewStoreNumber, WinOrNot, WholeNo) SELECT CheckID, ProductID, "
+                             "CUnit, CStoreNumber, CNewStoreNumber, WinOrNot, WholeNo FROM "
+                             "TabSubCheck WHERE ProductID = 502")}
+            << false;
+        QTest::newRow("the set that made it")
+            << QStringList{S("UPDATE ExchangeOrigin SET SetName = '分店'")} << false;
+        QTest::newRow("the range it was made for")
+            << QStringList{S("UPDATE ExchangeInfo SET ToDate = '2024-03-31'")} << false;
+    }
+    void aFilesDigestIsOfWhatTheImportReads() {
+        QFETCH(QStringList, changes);
+        QFETCH(bool, same);
+        const QString file = madeFile();
+        QVERIFY(!file.isEmpty());
+        auto digestOf = [](const QString& path) {
+            DbConnection connection(S("digest_of_file"));
+            ConnectionParams params;
+            params.backend = Backend::SQLite;
+            params.database = path;
+            QString why;
+            const auto digest =
+                connection.open(params)
+                    ? FileDigest::of(connection, ExchangeFiles::FileKind::Business, &why)
+                    : std::nullopt;
+            return digest ? digest->toHex() : why.toUtf8();
+        };
+        const QByteArray before = digestOf(file);
+        QCOMPARE(before.size(), 64);
+        QVERIFY(onFile(file, changes, false));
+        QCOMPARE(digestOf(file) == before, same);
     }
 
     // A save on another connection while an import writes waits for the
