@@ -190,8 +190,14 @@ protected:
         execOrFail(dm, S("DELETE FROM tabMan WHERE ManID = '08803'"));
         execOrFail(dm, S("DELETE FROM tabPlace WHERE ID = 8804"));
         QVERIFY(clearDocuments(dm));
-        QVERIFY(TestRows::clearTables(dm, {"TabOutOrder", "TabOutOrderSub", "tabRebate"}));
+        QVERIFY(TestRows::clearTables(
+            dm, {"TabOutOrder", "TabOutOrderSub", "tabRebate", "TabGroupMaterial"}));
         execOrFail(dm, S("DELETE FROM tabExchangeOrigin WHERE ID <> 0"));
+        // The types and the warehouse's own columns as the set was seeded.
+        execOrFail(dm, S("DELETE FROM tabPrdtType WHERE PrdtTypeId <> 1"));
+        execOrFail(dm, S("DELETE FROM tabCltType WHERE id <> 0"));
+        execOrFail(dm, S("UPDATE tabPlace SET Fax = NULL, StoreCost = NULL, PlaceType = NULL, "
+                         "IsMaster = NULL WHERE ID = 1"));
         QVERIFY(fill(dm, lines));
     }
     void tidyUp() override { dm.acnLocal.close(); }
@@ -390,14 +396,7 @@ private slots:
         const QStringList before = everyRow();
         const auto result = importFile(drawn.file);
         QVERIFY2(result.ok, qPrintable(result.reason));
-        const QStringList after = everyRow();
-        QStringList changed;
-        for (const QString& row : before)
-            if (!after.contains(row))
-                changed << S("- ") + row;
-        for (const QString& row : after)
-            if (!before.contains(row))
-                changed << S("+ ") + row;
+        const QStringList changed = differing(before, everyRow());
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(S("\n"))));
     }
 
@@ -607,6 +606,231 @@ private slots:
         QVERIFY(!result.ok);
         for (const QString& part : refused.split(QLatin1Char('|')))
             QVERIFY2(result.reason.contains(part), qPrintable(result.reason));
+        QCOMPARE(everyRow(), before);
+    }
+
+    // A file is taken whole or not at all. Base data must be whole in its own
+    // links (a product's and a client's type, a type's parent), bring each
+    // product number once, matched as the windows' joins match it, and keep
+    // what it does not carry of the products and warehouses it keeps; a
+    // file whose content is not what was made (its digest) is refused as
+    // damaged, and one made before files carried a digest is read as it
+    // stands. A refusal says in words what is wrong and changes nothing.
+    void aFileIsTakenWholeOrNotAtAll_data() {
+        QTest::addColumn<QString>("kind");       // base or business
+        QTest::addColumn<QStringList>("set");    // run on the set before the file is made
+        QTest::addColumn<QStringList>("file");   // run on the file, its digest following
+        QTest::addColumn<QStringList>("damage"); // run on the file, its digest left; or "byte:"
+        QTest::addColumn<QString>("refused");    // what the refusal says ("|"); empty: imported
+        QTest::addColumn<QString>("read");       // after an import
+        QTest::addColumn<QStringList>("expected");
+        const QString base = S("base");
+        const QString business = S("business");
+        const QString newProduct = S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
+                                     "CUnit) VALUES (9000, '%1', '新品', '1', '个')");
+        const QString bomOf8801 =
+            S("INSERT INTO TabGroupMaterial (MaterialNo, MaterialGroup, ProductId) VALUES "
+              "('M1', 'G1', 'P8801')");
+        const QString product8801 = S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, "
+                                      "CUnit) VALUES (8801, 'P8801', '成品', '1', '个')");
+        const QString rule = S("INSERT INTO tabReBate (ID, rType, ProductID, CltGrade, clientID, "
+                               "SDate, EDate, Rebate, SellPrice, Remark, ExecFlag) VALUES (7, 0, "
+                               "%1, 'A', -1, '2024-01-01', '2024-12-31', 1, 6, '', 0)");
+        const QString keptRead = S("SELECT CAST(ID AS TEXT) FROM tabProduct WHERE Unit1 = '盒' AND "
+                                   "Rate1 = 12 AND Unit2 = '箱' AND Rate2 = 144 AND SafeNum = 30 "
+                                   "AND MaxInPrice = 6.5 AND MinOutPrice = 7.25 AND StorFlag = 1 "
+                                   "AND BatFlag = 1 AND PriDay = 90 AND SafDay = 10 AND SimBatNum "
+                                   "= 5 AND DuctClass = 2 AND PImageExt = 'png' AND PImage IS NOT "
+                                   "NULL AND ProductName = '新名' UNION ALL SELECT 'new ' || "
+                                   "CAST(ID AS TEXT) FROM tabProduct WHERE ID = 9000 AND Unit1 IS "
+                                   "NULL AND Rate1 IS NULL AND PImage IS NULL AND StorFlag IS NULL "
+                                   "UNION ALL SELECT 'place ' || CAST(ID AS TEXT) FROM tabPlace "
+                                   "WHERE Fax = '010-1' AND StoreCost = 3.5 AND PlaceType = '成品' "
+                                   "AND IsMaster = 1 AND PlaceName = '总仓'");
+
+        // The file's own links.
+        QTest::newRow("base: a product of a type the file lacks")
+            << base << QStringList()
+            << QStringList{S("UPDATE tabProduct SET TypeID = 99 WHERE "
+                             "ID = 501")}
+            << QStringList() << S("商品 P501（ID 501）|商品类别 ID 99|文件中没有") << QString()
+            << QStringList();
+        QTest::newRow("base: a client of a client type the file lacks")
+            << base << QStringList()
+            << QStringList{S("UPDATE tabClient SET ClassID = 99 WHERE ID = 2")} << QStringList()
+            << S("往来单位 00001（ID 2）|客户类别 ID 99|文件中没有") << QString() << QStringList();
+        QTest::newRow("base: a product type under a parent the file lacks")
+            << base << QStringList()
+            << QStringList{S("INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName, remark) "
+                             "VALUES (5, 99, '螺丝类', '')")}
+            << QStringList() << S("商品类别 ID 5|商品类别 ID 99|文件中没有") << QString()
+            << QStringList();
+        QTest::newRow("base: a client type under a parent the file lacks")
+            << base << QStringList()
+            << QStringList{S("INSERT INTO tabCltType (id, pCltType, CltName, remark) VALUES (5, "
+                             "99, '批发', '')")}
+            << QStringList() << S("客户类别 ID 5|客户类别 ID 99|文件中没有") << QString()
+            << QStringList();
+        QTest::newRow("base without product types: a type the set lacks")
+            << base << QStringList()
+            << QStringList{S("DROP TABLE tabPrdtType"),
+                           S("UPDATE tabProduct SET TypeID = 99 WHERE ID = 502")}
+            << QStringList() << S("商品 P502（ID 502）|商品类别 ID 99|本账套中没有") << QString()
+            << QStringList();
+        QTest::newRow("base: a type and its parent the file brings: imported")
+            << base << QStringList()
+            << QStringList{S("INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName, remark) "
+                             "VALUES (5, 1, '螺丝类', ''), (6, 5, '小螺丝', '')"),
+                           S("UPDATE tabProduct SET TypeID = 6 WHERE ID = 501")}
+            << QStringList() << QString()
+            << S("SELECT TypeID FROM tabProduct p JOIN tabPrdtType t ON CAST(t.PrdtTypeId AS "
+                 "VARCHAR(20)) = p.TypeID WHERE p.ID = 501")
+            << QStringList{S("6")};
+
+        // Product numbers, as the joins match them.
+        QTest::newRow("base: two products under one number")
+            << base << QStringList() << QStringList{newProduct.arg(S("P501"))} << QStringList()
+            << S("商品编号|P501|ID 501|ID 9000") << QString() << QStringList();
+        QTest::newRow("base: two numbers the joins take for one")
+            << base << QStringList() << QStringList{newProduct.arg(S("p501"))} << QStringList()
+            << S("商品编号|p501|ID 501|ID 9000") << QString() << QStringList();
+        QTest::newRow("base: a number with a trailing space, a bill of materials naming it")
+            << base << QStringList{product8801, bomOf8801}
+            << QStringList{S("UPDATE tabProduct SET ProductNO = 'P8801 ' WHERE ID = 8801")}
+            << QStringList() << S("P8801（ID 8801") << QString() << QStringList();
+        QTest::newRow("base: a number of another case, a bill of materials naming it: imported")
+            << base << QStringList{product8801, bomOf8801}
+            << QStringList{S("UPDATE tabProduct SET ProductNO = 'p8801' WHERE ID = 8801")}
+            << QStringList() << QString()
+            << S("SELECT p.ProductNO FROM TabGroupMaterial g JOIN tabProduct p ON p.ProductNO = "
+                 "g.ProductId")
+            << QStringList{S("p8801")};
+
+        // What the file does not carry of what it keeps.
+        QTest::newRow("base: a kept product and warehouse keep what the file does not carry")
+            << base
+            << QStringList{S("UPDATE tabProduct SET PImageExt = 'png', Unit1 = '盒', Rate1 = 12, "
+                             "Unit2 = '箱', Rate2 = 144, SafeNum = 30, MaxInPrice = 6.5, "
+                             "MinOutPrice = 7.25, StorFlag = 1, BatFlag = 1, PriDay = 90, SafDay "
+                             "= 10, SimBatNum = 5, DuctClass = 2 WHERE ID = 501"),
+                           S("UPDATE tabPlace SET Fax = '010-1', StoreCost = 3.5, PlaceType = "
+                             "'成品', IsMaster = 1 WHERE ID = 1")}
+            << QStringList{S("UPDATE tabProduct SET ProductName = '新名' WHERE ID = 501"),
+                           newProduct.arg(S("P9000")),
+                           S("UPDATE tabPlace SET PlaceName = '总仓' WHERE ID = 1")}
+            << QStringList() << QString() << keptRead
+            << QStringList{S("501"), S("new 9000"), S("place 1")};
+
+        // Refusals the database would have said.
+        QTest::newRow("base: two price rules under one ID")
+            << base << QStringList()
+            << QStringList{S("CREATE TABLE r AS SELECT * FROM tabReBate"),
+                           S("DROP TABLE tabReBate"), S("ALTER TABLE r RENAME TO tabReBate"),
+                           rule.arg(501), rule.arg(502)}
+            << QStringList() << S("价格资料|ID 7|重复") << QString() << QStringList();
+        QTest::newRow("base: a table whose definition is damaged")
+            << base << QStringList()
+            << QStringList{S("CREATE TABLE p (ID INTEGER PRIMARY KEY, placeNo TEXT, PlaceName "
+                             "TEXT, Remark TEXT, ManName TEXT, tel TEXT, posUseflag INTEGER) "
+                             "WITHOUT ROWID"),
+                           S("INSERT INTO p SELECT ID, placeNo, PlaceName, Remark, ManName, tel, "
+                             "posUseflag FROM tabPlace"),
+                           S("DROP TABLE tabPlace"), S("ALTER TABLE p RENAME TO tabPlace")}
+            << QStringList() << S("tabPlace|不能读取") << QString() << QStringList();
+
+        QStringList lineColumns = ExchangeSteps::names(ExchangeSteps::stockColumns());
+        const QString lineList = lineColumns.join(S(", "));
+        lineColumns.removeFirst();
+        QTest::newRow("business: a table whose definition is damaged")
+            << business << QStringList()
+            << QStringList{S("CREATE TABLE d (ID INTEGER PRIMARY KEY, ") +
+                               lineColumns.join(S(", ")) + S(") WITHOUT ROWID"),
+                           S("INSERT INTO d (") + lineList + S(") SELECT ") + lineList +
+                               S(" FROM TabStoreDuct"),
+                           S("DROP TABLE TabStoreDuct"), S("ALTER TABLE d RENAME TO TabStoreDuct")}
+            << QStringList() << S("TabStoreDuct|不能读取") << QString() << QStringList();
+
+        // Damage on the way.
+        QTest::newRow("base: a cost price changed in its stored bytes")
+            << base << QStringList{S("UPDATE tabProduct SET CostPrice = 5.2222 WHERE ID = 501")}
+            << QStringList() << QStringList{S("byte:5.2222")} << S("文件已损坏") << QString()
+            << QStringList();
+        QTest::newRow("base: a credit limit changed")
+            << base << QStringList() << QStringList()
+            << QStringList{S("UPDATE tabClient SET CreditDegree = -84549376 WHERE ID = 2")}
+            << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a type key renumbered")
+            << base
+            << QStringList{S("INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName, remark) "
+                             "VALUES (5, 1, '螺丝类', '')")}
+            << QStringList()
+            << QStringList{S("UPDATE tabPrdtType SET PrdtTypeId = 7 WHERE "
+                             "PrdtTypeId = 5")}
+            << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base made before files carried a digest: imported")
+            << base << QStringList() << QStringList{S("DROP TABLE ExchangeDigest")}
+            << QStringList{S("UPDATE tabProduct SET ProductName = '旧文件' WHERE ID = 502")}
+            << QString() << S("SELECT ProductName FROM tabProduct WHERE ID = 502")
+            << QStringList{S("旧文件")};
+        QTest::newRow("business: a unit price changed in its stored bytes")
+            << business
+            << QStringList{S("UPDATE TabStoreDuct SET UPrice = 5.2222 WHERE BillNo = 'JH-1'")}
+            << QStringList() << QStringList{S("byte:5.2222")} << S("文件已损坏") << QString()
+            << QStringList();
+        QTest::newRow("business: a quantity changed")
+            << business << QStringList() << QStringList()
+            << QStringList{S("UPDATE TabStoreDuct SET SNumber = 11 WHERE BillNo = 'JH-1'")}
+            << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("business made before files carried a digest: imported")
+            << business << QStringList() << QStringList{S("DROP TABLE ExchangeDigest")}
+            << QStringList{S("UPDATE TabStoreDuct SET SNumber = 11 WHERE BillNo = 'JH-1'")}
+            << QString()
+            << S("SELECT CAST(d.SNumber AS INTEGER) FROM TabStoreDuct d JOIN tabComeIn h ON "
+                 "h.WholeNo = d.WholeNo WHERE h.ExchOrigin <> 0")
+            << QStringList{S("11")};
+    }
+    void aFileIsTakenWholeOrNotAtAll() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, set);
+        QFETCH(QStringList, file);
+        QFETCH(QStringList, damage);
+        QFETCH(QString, refused);
+        QFETCH(QString, read);
+        QFETCH(QStringList, expected);
+        const bool base = kind == QLatin1String("base");
+        // A picture of the product, which no file carries.
+        execOrFail(dm, S("UPDATE tabProduct SET PImage = ? WHERE ID = 501"),
+                   {QByteArray("\x89PNG\r\n\x1a\n", 8)});
+        for (const QString& statement : set)
+            execOrFail(dm, statement);
+        QString path = folder.filePath(S("whole.db"));
+        QFile::remove(path);
+        if (base)
+            QVERIFY(CopyEngine::MakeBaseFile(dm, path).ok);
+        else
+            path = branchFile(S("whole.db"));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(onFile(path, file));
+        if (damage.value(0).startsWith(QLatin1String("byte:")))
+            QVERIFY(damageStoredValue(path, damage.value(0).mid(5).toDouble()));
+        else if (!damage.isEmpty())
+            QVERIFY(onFile(path, damage, false));
+        const QStringList before = everyRow();
+        const auto result = importFile(path, base ? ExchangeFiles::FileKind::Base
+                                                  : ExchangeFiles::FileKind::Business);
+        if (refused.isEmpty()) {
+            QVERIFY2(result.ok, qPrintable(result.reason));
+            QCOMPARE(column(dm, read), expected);
+            return;
+        }
+        QVERIFY(!result.ok);
+        for (const QString& part : refused.split(QLatin1Char('|')))
+            QVERIFY2(result.reason.contains(part), qPrintable(result.reason));
+        // Said in words, not in the database's.
+        static const QRegularExpression databaseWords(
+            QStringLiteral("constraint|no such|duplicate key|syntax|SQL"),
+            QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!result.reason.contains(databaseWords), qPrintable(result.reason));
         QCOMPARE(everyRow(), before);
     }
 

@@ -1,0 +1,274 @@
+#include "exchange/BaseFileChecks.h"
+
+#include "core/platform/DataQuery.h"
+#include "exchange/CopySteps.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/MasterReferences.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace CopyEngine {
+namespace BaseFileChecks {
+namespace {
+
+using ExchangeSteps::BaseTable;
+using MasterReferences::Holds;
+using MasterReferences::MasterTable;
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A refusal listing at most 20 of the rows it names.
+QString listed(const QString& heading, const QStringList& rows) {
+    const qsizetype shown = std::min<qsizetype>(rows.size(), 20);
+    QString text = heading + S("\n") + rows.mid(0, shown).join(S("\n"));
+    if (rows.size() > shown)
+        text += S("\n……共 ") + QString::number(rows.size()) + S(" 项");
+    return text;
+}
+
+// A row of the file as a message names it: "商品 P501（ID 501）",
+// "商品类别 ID 5", "价格资料 ID 7".
+QString labelOf(const BaseTable& table, const QVariantList& row) {
+    const QString key = row[0].toString();
+    const MasterTable* master = MasterReferences::masterOf(table.table);
+    if (!master) // the price rules, the one base table that is no master
+        return S("价格资料 ID ") + key;
+    if (master->number.isEmpty())
+        return master->title + S(" ID ") + key;
+    return master->title + S(" ") + row[indexOf(table.columns, master->number)].toString() +
+           S("（ID ") + key + S("）");
+}
+
+// A number compared as the windows' joins compare it: without regard to
+// case, spaces and all.
+QString asJoined(const QVariant& number) {
+    return number.toString().toCaseFolded();
+}
+
+// Rows of a table the set keeps unique by its key that the file brings more
+// than once (where only a key's first row is written, the others are not).
+QStringList keysBroughtTwice(const QList<BaseTable>& tables, const QList<LoadedTable>& loaded) {
+    QStringList twice;
+    for (int t = 0; t < tables.size(); ++t) {
+        if (!loaded[t].present || tables[t].firstRowPerKey ||
+            !ExchangeFiles::uniqueBy(tables[t].table, tables[t].columns.first().name))
+            continue;
+        QHash<QString, int> rows;
+        QStringList order;
+        QHash<QString, QString> labels;
+        for (const QVariantList& row : loaded[t].rows) {
+            const QString key = row[0].toString().toLower();
+            if (!rows.contains(key)) {
+                order << key;
+                labels.insert(key, labelOf(tables[t], row));
+            }
+            ++rows[key];
+        }
+        for (const QString& key : order)
+            if (rows.value(key) > 1)
+                twice << labels.value(key) + S("（") + QString::number(rows.value(key)) +
+                             S(" 行）");
+    }
+    return twice;
+}
+
+// Numbers of a master that the set's rows name by number (a product's, in
+// the bills of materials) brought by more than one of the file's rows: each
+// such row would find them all.
+QStringList numbersBroughtTwice(const QList<BaseTable>& tables, const QList<LoadedTable>& loaded) {
+    QStringList twice;
+    for (int t = 0; t < tables.size(); ++t) {
+        const MasterTable* master = MasterReferences::masterOf(tables[t].table);
+        if (!loaded[t].present || !master || master->number.isEmpty())
+            continue;
+        bool namedByNumber = false;
+        for (const auto& reference : MasterReferences::references())
+            namedByNumber |= reference.master == master->master && reference.holds == Holds::Number;
+        if (!namedByNumber)
+            continue;
+        const int numberAt = indexOf(tables[t].columns, master->number);
+        QHash<QString, QStringList> rows; // by number as joined
+        QStringList firstNumbers;
+        for (const QVariantList& row : loaded[t].rows) {
+            const QString number = row[numberAt].toString();
+            if (number.isEmpty())
+                continue;
+            QStringList& same = rows[asJoined(number)];
+            if (same.isEmpty())
+                firstNumbers << number;
+            same << number + S("（ID ") + row[0].toString() + S("）");
+        }
+        for (const QString& number : firstNumbers)
+            if (const QStringList& same = rows[asJoined(number)]; same.size() > 1)
+                twice << master->title + S("编号 ") + number + S("：") + same.join(S("、"));
+    }
+    return twice;
+}
+
+// The rows of `table` that the set's documents name and the file would take
+// away or give another number ("商品 P501（ID 501）"); nullopt when the set
+// cannot be read. A row named by its key must come back under that key with
+// its number; a row named by its number (a bill of materials' product) must
+// come back with that number, under whatever key. Numbers compare as the
+// windows' joins compare them.
+std::optional<QStringList> rowsTakenAway(DbConnection& set, const MasterTable& named,
+                                         const QList<QString>& replaced,
+                                         const QList<QVariantList>& fileRows,
+                                         const QList<ExchangeSteps::Column>& columns,
+                                         QString* why) {
+    const int numberAt = named.number.isEmpty() ? 0 : indexOf(columns, named.number);
+    QHash<QString, QString> inFile; // key (lower case) -> number
+    QSet<QString> numbersInFile;    // as joined
+    for (const QVariantList& row : fileRows) {
+        const QString key = row[0].toString().trimmed().toLower();
+        if (!inFile.contains(key))
+            inFile.insert(key, row[numberAt].toString());
+        numbersInFile.insert(asJoined(row[numberAt]));
+    }
+    const QString& key = named.key;
+    const QString number = named.number.isEmpty() ? key : named.number;
+    QStringList lost;
+    QSet<QString> said; // keys (lower case) already listed
+    for (const Holds holds : {Holds::Key, Holds::Number}) {
+        if (holds == Holds::Number && named.number.isEmpty())
+            break;
+        const QString where =
+            holds == Holds::Key ? S("CAST(") + key + S(" AS VARCHAR(50))") : number;
+        DataQuery query(set);
+        if (!query.run(S("SELECT ") + key + S(", ") + number + S(" FROM ") + named.table +
+                           S(" WHERE ") + where + S(" IN (") +
+                           MasterReferences::namedValues(named.master, holds, replaced) + S(")"),
+                       {}, 1)) {
+            *why = query.lastErrorText();
+            return std::nullopt;
+        }
+        for (; !query.eof(); query.next()) {
+            const QString rowKey = query.text(0).trimmed().toLower();
+            const auto it = inFile.constFind(rowKey);
+            const bool kept = holds == Holds::Key
+                                  ? it != inFile.cend() && asJoined(*it) == asJoined(query.text(1))
+                                  : numbersInFile.contains(asJoined(query.text(1)));
+            if (kept || said.contains(rowKey))
+                continue;
+            said.insert(rowKey);
+            lost << named.title + S(" ") + query.text(1) + S("（ID ") + query.text(0) +
+                        (it == inFile.cend() ? S("，文件中没有）")
+                                             : QString(S("，文件中编号为“") + *it + S("”）")));
+        }
+    }
+    return lost;
+}
+
+// The keys of a master the set holds once the file is in: the file's when it
+// carries the master's table, else the set's own. `inFile` is set to which.
+std::optional<QSet<qint64>> keysAfterImport(DbConnection& set, const MasterTable& master,
+                                            const QList<BaseTable>& tables,
+                                            const QList<LoadedTable>& loaded, bool* inFile,
+                                            QString* why) {
+    QSet<qint64> keys;
+    for (int t = 0; t < tables.size(); ++t)
+        if (loaded[t].present && tables[t].table.compare(master.table, Qt::CaseInsensitive) == 0) {
+            *inFile = true;
+            for (const QVariantList& row : loaded[t].rows)
+                keys.insert(row[0].toLongLong());
+            return keys;
+        }
+    *inFile = false;
+    DataQuery query(set);
+    if (!query.run(S("SELECT ") + master.key + S(" FROM ") + master.table, {}, 1)) {
+        *why = query.lastErrorText();
+        return std::nullopt;
+    }
+    for (; !query.eof(); query.next())
+        keys.insert(query.int64(0));
+    return keys;
+}
+
+// The file's rows that name by its key a row the set would not hold once the
+// file is in ("商品 P501（ID 501）：商品类别 ID 99，文件中没有"); nullopt when
+// the set cannot be read. A link of 0 or less (a root type's parent, a price
+// rule of a kind without a product or client) names nothing.
+std::optional<QStringList> linksToWhatIsMissing(DbConnection& set, const QList<BaseTable>& tables,
+                                                const QList<LoadedTable>& loaded, QString* why) {
+    struct Keys {
+        bool inFile = false;
+        QSet<qint64> keys;
+    };
+    QHash<int, Keys> after; // by master
+    QStringList missing;
+    for (int t = 0; t < tables.size(); ++t) {
+        if (!loaded[t].present)
+            continue;
+        for (const auto& reference : MasterReferences::references()) {
+            const int at = indexOf(tables[t].columns, reference.column);
+            if (reference.holds != Holds::Key || at < 0 ||
+                reference.table.compare(tables[t].table, Qt::CaseInsensitive) != 0)
+                continue;
+            const MasterTable& named = MasterReferences::masterOf(reference.master);
+            if (!after.contains(int(reference.master))) {
+                Keys read;
+                const auto keys = keysAfterImport(set, named, tables, loaded, &read.inFile, why);
+                if (!keys)
+                    return std::nullopt;
+                read.keys = *keys;
+                after.insert(int(reference.master), read);
+            }
+            const Keys& held = after[int(reference.master)];
+            for (const QVariantList& row : loaded[t].rows) {
+                bool number = false;
+                const qint64 key = row[at].toLongLong(&number);
+                if (!number || key <= 0 || held.keys.contains(key))
+                    continue;
+                missing << labelOf(tables[t], row) + S("：") + named.title + S(" ID ") +
+                               QString::number(key) +
+                               (held.inFile ? S("，文件中没有") : S("，本账套中没有"));
+            }
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
+std::optional<QString> refusal(DbConnection& set, const QList<BaseTable>& tables,
+                               const QList<LoadedTable>& loaded, QString* why) {
+    if (const QStringList twice = keysBroughtTwice(tables, loaded); !twice.isEmpty())
+        return listed(S("文件中以下资料的 ID 重复，不能导入："), twice);
+    if (const QStringList twice = numbersBroughtTwice(tables, loaded); !twice.isEmpty())
+        return listed(S("文件中的编号重复，不能导入："), twice);
+    // Base data replaces this set's, but never takes away, or points elsewhere,
+    // what the set's documents and the masters it keeps name: such a row must
+    // come back with its number. The tables the file replaces name nothing
+    // that stays.
+    QList<QString> replaced;
+    for (int t = 0; t < tables.size(); ++t)
+        if (loaded[t].present)
+            replaced << tables[t].table.toLower();
+    QStringList lost;
+    for (int t = 0; t < tables.size(); ++t) {
+        const MasterTable* named = MasterReferences::masterOf(tables[t].table);
+        if (!loaded[t].present || !named)
+            continue;
+        const auto rows =
+            rowsTakenAway(set, *named, replaced, loaded[t].rows, tables[t].columns, why);
+        if (!rows)
+            return std::nullopt;
+        lost << *rows;
+    }
+    if (!lost.isEmpty())
+        return listed(S("本账套的单据用到以下资料，文件中没有或编号不同，不能导入："), lost);
+    // The file's own rows are whole too: what they name comes with the file
+    // or, when the file does not carry that table, stays in the set.
+    const auto unnamed = linksToWhatIsMissing(set, tables, loaded, why);
+    if (!unnamed)
+        return std::nullopt;
+    if (!unnamed->isEmpty())
+        return listed(S("文件中的资料用到了没有的资料，不能导入："), *unnamed);
+    return QString();
+}
+
+} // namespace BaseFileChecks
+} // namespace CopyEngine
