@@ -371,6 +371,15 @@ QString refusalOf(DbConnection& file, const TableCheck& table, const Scan& scan,
            scan.badValue;
 }
 
+// Why a table's check could not read it: a column it lacks, else its definition.
+QString unreadable(DbConnection& file, const TableCheck& table) {
+    const QStringList present = ExchangeFiles::fileColumns(file, table.table);
+    for (const ColumnCheck& column : table.columns)
+        if (!present.contains(column.name.toLower()))
+            return ExchangeFiles::missingColumn(table.table, column.name);
+    return ExchangeFiles::unreadable(table.table);
+}
+
 // Reads every table through the check; the refusal of the first bad row.
 QString scanTables(DbConnection& file, const QList<TableCheck>& tables, Scan& scan) {
     CheckFunctionOn function(file, scan);
@@ -380,7 +389,7 @@ QString scanTables(DbConnection& file, const QList<TableCheck>& tables, Scan& sc
     for (const TableCheck& table : tables) {
         scan.table = &table;
         if (!query.run(checkStatement(table), {}, 1))
-            return ExchangeFiles::unreadable(table.table);
+            return unreadable(file, table);
         if (!query.eof())
             return refusalOf(file, table, scan, query.text(0));
     }

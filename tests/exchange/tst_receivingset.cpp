@@ -772,6 +772,11 @@ private slots:
             << QStringList{S("UPDATE tabProduct SET ProductName = '旧文件' WHERE ID = 502")}
             << QString() << S("SELECT ProductName FROM tabProduct WHERE ID = 502")
             << QStringList{S("旧文件")};
+        QTest::newRow("base made before files carried a digest: a column missing")
+            << base << QStringList()
+            << QStringList{S("DROP TABLE ExchangeDigest"),
+                           S("ALTER TABLE tabPlace DROP COLUMN tel")}
+            << QStringList() << S("tabPlace|缺少列 tel") << QString() << QStringList();
         QTest::newRow("business: a unit price changed in its stored bytes")
             << business
             << QStringList{S("UPDATE TabStoreDuct SET UPrice = 5.2222 WHERE BillNo = 'JH-1'")}
