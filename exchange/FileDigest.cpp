@@ -7,6 +7,7 @@
 #include "exchange/RunStatement.h"
 #include "exchange/SqliteHandle.h"
 
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -68,9 +69,9 @@ QList<Covered> coveredTables(FileKind kind) {
 // or decimals) count to four places, as the import reads them; any other
 // number that is whole counts as a whole number, however it is stored.
 void appendWhole(std::string& out, char tag, qint64 value) {
-    out += tag;
-    for (int shift = 56; shift >= 0; shift -= 8)
-        out += char((quint64(value) >> shift) & 0xff);
+    char bytes[9] = {tag};
+    qToBigEndian(value, bytes + 1);
+    out.append(bytes, sizeof bytes);
 }
 
 void appendBytes(std::string& out, char tag, const void* data, int size) {

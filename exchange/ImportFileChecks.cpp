@@ -641,20 +641,32 @@ QString wholeBusinessFile(DbConnection& file) {
 }
 
 std::future<QString> wholeBusinessFileMeanwhile(const QString& path) {
-    return std::async(std::launch::async, [path] {
-        // Qt's connections belong to the thread that makes them.
-        DbConnection file(S("import_whole_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        ConnectionParams params;
-        params.backend = Backend::SQLite;
-        params.database = path;
-        if (!file.open(params))
-            return file.lastErrorText();
-        QString refused = FileDigest::check(file, ExchangeFiles::FileKind::Business);
-        if (refused.isEmpty())
-            refused = wholeBusinessFile(file);
-        file.close();
-        return refused;
+    // Each check on a thread and connection of its own (Qt's connections
+    // belong to the thread that makes them); the digest's says first.
+    auto onItsOwn = [path](QString (*check)(DbConnection&)) {
+        return std::async(std::launch::async, [path, check] {
+            DbConnection file(S("import_whole_") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces));
+            ConnectionParams params;
+            params.backend = Backend::SQLite;
+            params.database = path;
+            if (!file.open(params))
+                return file.lastErrorText();
+            const QString refused = check(file);
+            file.close();
+            return refused;
+        });
+    };
+    auto digest = onItsOwn([](DbConnection& file) {
+        return FileDigest::check(file, ExchangeFiles::FileKind::Business);
     });
+    auto whole = onItsOwn(&wholeBusinessFile);
+    return std::async(std::launch::deferred,
+                      [digest = std::move(digest), whole = std::move(whole)]() mutable {
+                          const QString damaged = digest.get();
+                          const QString refused = whole.get();
+                          return damaged.isEmpty() ? refused : damaged;
+                      });
 }
 
 QString baseFile(DbConnection& file) {
