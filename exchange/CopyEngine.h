@@ -20,11 +20,13 @@ class TfrmProgress;
 //
 // Importing is all or nothing. The file is checked first (SQLite's own check,
 // the marker of its kind, its content against its digest, every table of a
-// step whole or absent, numbers and dates that read as such), then the documents are checked
-// against this branch's own (a header ID carrying another number here, a serial that is another
-// document's here), the counters are raised past what the file brings, and the rows are written in
-// one transaction. Stock lines get new IDs; their links (batch, source line) follow them when the
-// linked line came in the file and are cleared (-1) otherwise.
+// step whole or absent, numbers and dates that read as such), then the
+// documents are checked against this branch's own (a header ID carrying
+// another number here, a serial that is another document's here), the
+// counters are raised past what the file brings, and the rows are written in
+// one transaction. Stock lines get new IDs; their links (batch, source line)
+// follow them when the linked line came in the file and are cleared (-1)
+// otherwise.
 namespace CopyEngine {
 
 struct Result {

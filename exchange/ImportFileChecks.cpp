@@ -372,7 +372,7 @@ QString refusalOf(DbConnection& file, const TableCheck& table, const Scan& scan,
 }
 
 // Why a table's check could not read it: a column it lacks, else its definition.
-QString unreadable(DbConnection& file, const TableCheck& table) {
+QString cannotRead(DbConnection& file, const TableCheck& table) {
     const QStringList present = ExchangeFiles::fileColumns(file, table.table);
     for (const ColumnCheck& column : table.columns)
         if (!present.contains(column.name.toLower()))
@@ -389,7 +389,7 @@ QString scanTables(DbConnection& file, const QList<TableCheck>& tables, Scan& sc
     for (const TableCheck& table : tables) {
         scan.table = &table;
         if (!query.run(checkStatement(table), {}, 1))
-            return unreadable(file, table);
+            return cannotRead(file, table);
         if (!query.eof())
             return refusalOf(file, table, scan, query.text(0));
     }

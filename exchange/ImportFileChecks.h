@@ -29,8 +29,8 @@ QString businessFile(DbConnection& file, DbConnection& set);
 // that a damaged file is said before the clerk is asked anything.
 QString wholeBusinessFile(DbConnection& file);
 // The same on a connection and thread of its own, while the caller reads
-// the file (`path`) for the import, and before it whether the file's
-// content matches its digest (FileDigest).
+// the file (`path`) for the import, and beside it, on another, whether the
+// file's content matches its digest (FileDigest), which is said first.
 std::future<QString> wholeBusinessFileMeanwhile(const QString& path);
 
 // Why the base-data file open on `file` may not be imported; empty when it may.
