@@ -65,9 +65,7 @@ QList<Covered> coveredTables(FileKind kind) {
     return tables;
 }
 
-// The canonical form of a value. Amounts (columns the set keeps as money
-// or decimals) count to four places, as the import reads them; any other
-// number that is whole counts as a whole number, however it is stored.
+// A whole number as its tag and eight bytes, most significant first.
 void appendWhole(std::string& out, char tag, qint64 value) {
     char bytes[9] = {tag};
     qToBigEndian(value, bytes + 1);
@@ -76,12 +74,16 @@ void appendWhole(std::string& out, char tag, qint64 value) {
 
 void appendBytes(std::string& out, char tag, const void* data, int size) {
     appendWhole(out, tag, size);
-    out.append(static_cast<const char*>(data), size_t(size));
+    if (size > 0)
+        out.append(static_cast<const char*>(data), size_t(size));
 }
 
 // Beyond this an amount in units of 1/10000 leaves 64 bits.
 constexpr double LargestAmount = 9e14;
 
+// The canonical form of a value. Amounts (columns the set keeps as money
+// or decimals) count to four places, as the import reads them; any other
+// number that is whole counts as a whole number, however it is stored.
 void appendValue(std::string& out, sqlite3_value* value, bool amount) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
