@@ -11,8 +11,15 @@
 // script with a throwaway certificate made for 127.0.0.1, whose passive data
 // connections take the TLS handshake as soon as they open, as libcurl
 // (7.87 on) starts it, and not only after the transfer's command (pyftpdlib
-// 1.5 would close such a connection as if the client had left); with TLS
-// under another name, the same with a certificate made for "other.example";
+// 1.5 would close such a connection as if the client had left), and that
+// speaks TLS 1.2 at most: TLS 1.3 adds a session ticket after the handshake,
+// which a server that falls behind sends on an upload's data connection after
+// the client closed it with data still queued; the client's system answers
+// with a reset that drops the queued data, and the server, taking the reset
+// for the upload's end, keeps only part of the file; with TLS late, the same,
+// ending each data connection's handshake half a second late, as a busy
+// server may; with TLS under another name, the same with a certificate made
+// for "other.example";
 // cutting, one whose downloads stop half-way, as a dropped line leaves them;
 // half announced, one that sends half of each file and gives that half as its
 // size; truncating, one that keeps only half of each upload; cutting uploads,
@@ -31,6 +38,7 @@ public:
     enum class Mode {
         Plain,
         Tls,
+        TlsLate,
         TlsOtherName,
         Cutting,
         CuttingSizeOnce, // cut as Cutting; SIZE answered once, not again
@@ -46,17 +54,18 @@ public:
     }
 
     bool start(const QString& user, const QString& password, Mode mode) {
-        const bool tls = mode == Mode::Tls || mode == Mode::TlsOtherName;
+        const bool tls = mode == Mode::Tls || mode == Mode::TlsLate || mode == Mode::TlsOtherName;
         QStringList arguments;
         if (tls) {
-            if (!makeCertificate(mode == Mode::Tls ? QStringLiteral("IP:127.0.0.1")
-                                                   : QStringLiteral("DNS:other.example")))
+            if (!makeCertificate(mode == Mode::TlsOtherName ? QStringLiteral("DNS:other.example")
+                                                            : QStringLiteral("IP:127.0.0.1")))
                 return false;
             const QString script = m_files.filePath(QStringLiteral("tls_server.py"));
             QFile out(script);
             if (!out.open(QIODevice::WriteOnly))
                 return false;
             out.write("import sys\n"
+                      "from OpenSSL import SSL\n"
                       "from pyftpdlib.authorizers import DummyAuthorizer\n"
                       "from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler\n"
                       "from pyftpdlib.servers import FTPServer\n"
@@ -65,13 +74,41 @@ public:
                       "    def readable(self):\n"
                       "        if self._ssl_accepting:\n"
                       "            return True\n"
-                      "        return super().readable()\n"
-                      "authorizer = DummyAuthorizer()\n"
+                      "        return super().readable()\n");
+            if (mode == Mode::TlsLate)
+                // The handshake's second read takes the client's last message,
+                // which the client sends before it starts its transfer; while
+                // it waits, the events the transfer's command asks for are
+                // kept for its end.
+                out.write(
+                    "    reads = 0\n"
+                    "    late = False\n"
+                    "    def handle_read_event(self):\n"
+                    "        if self._ssl_accepting:\n"
+                    "            self.reads += 1\n"
+                    "            if self.reads == 2:\n"
+                    "                self.late = True\n"
+                    "                self.ioloop.modify(self._fileno, 0)\n"
+                    "                self.ioloop.call_later(0.5, self.resume)\n"
+                    "                return\n"
+                    "        TLS_DTPHandler.handle_read_event(self)\n"
+                    "    def modify_ioloop_events(self, events, logdebug=False):\n"
+                    "        if self.late:\n"
+                    "            self._current_io_events = events\n"
+                    "        else:\n"
+                    "            TLS_DTPHandler.modify_ioloop_events(self, events, logdebug)\n"
+                    "    def resume(self):\n"
+                    "        self.late = False\n"
+                    "        if not self._closed:\n"
+                    "            self.ioloop.modify(self._fileno, self._current_io_events)\n"
+                    "            TLS_DTPHandler.handle_read_event(self)\n");
+            out.write("authorizer = DummyAuthorizer()\n"
                       "authorizer.add_user(user, password, root, perm='elradfmwMT')\n"
                       "handler = TLS_FTPHandler\n"
                       "handler.dtp_handler = DTP\n"
                       "handler.certfile = cert\n"
                       "handler.keyfile = key\n"
+                      "handler.ssl_options = TLS_FTPHandler.ssl_options | SSL.OP_NO_TLSv1_3\n"
                       "handler.authorizer = authorizer\n");
             out.write(ServeAndSayReady);
             out.close();

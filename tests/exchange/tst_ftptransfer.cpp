@@ -414,10 +414,18 @@ private slots:
     }
 
     // Over TLS the data connections are passive: a file of more than a
-    // megabyte goes up and comes back whole, each copy the size of the other.
+    // megabyte goes up and comes back whole, each copy the size of the other,
+    // also from a server that ends each data connection's handshake late,
+    // when the whole upload may already wait in the client's system.
+    void aLargeFileTravelsOverTlsBothWays_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("prompt server") << int(FtpServer::Mode::Tls);
+        QTest::newRow("server late on the data connection") << int(FtpServer::Mode::TlsLate);
+    }
     void aLargeFileTravelsOverTlsBothWays() {
+        QFETCH(int, mode);
         FtpServer server;
-        QVERIFY2(server.start(User, Password, FtpServer::Mode::Tls), qPrintable(server.output()));
+        QVERIFY2(server.start(User, Password, FtpServer::Mode(mode)), qPrintable(server.output()));
         qputenv("CURL_CA_BUNDLE", server.certificate().toUtf8());
         QVERIFY(writeIni(iniFor(server.port(), Password)));
         const QByteArray bytes = exchangeFile(FileKind::Business, S("large"), 1300000);
