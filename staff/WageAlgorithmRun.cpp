@@ -31,8 +31,8 @@ QString label(const Column& column) {
     return QStringLiteral("文字项[%1]").arg(column.name);
 }
 
-// A whole number of the cell as stored (a double on SQLite, text on
-// PostgreSQL): nothing when it reads as none.
+// The figure a money or number cell holds as stored (a double on SQLite,
+// text on PostgreSQL): nothing when it reads as none.
 std::optional<Decimal> storedFigure(const QVariant& stored) {
     switch (stored.typeId()) {
     case QMetaType::Int:

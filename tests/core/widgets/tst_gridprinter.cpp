@@ -79,7 +79,7 @@ struct PrintedGrid {
             grid.setSummary(c, ColumnSummary::fixed(amount(987654300 + c * 100)));
     }
 
-    // The product in/out table: number, name, specification and unit, then
+    // The product in/out table: number, name, model and unit, then
     // twenty quantities and amounts under seven bands.
     void inOut(qint64 base, int rows) {
         model.captions = {S("商品编号"), S("商品名称"), S("规格"), S("单位")};
