@@ -66,16 +66,6 @@ Value storedValue(const QVariant& stored, ItemType type) {
     return integer ? Value::ofInteger(*integer) : Value{};
 }
 
-int significantDigits(qint64 units) {
-    quint64 size = units < 0 ? quint64(0) - quint64(units) : quint64(units);
-    while (size != 0 && size % 10 == 0)
-        size /= 10;
-    int digits = 0;
-    for (; size != 0; size /= 10)
-        ++digits;
-    return digits;
-}
-
 // A computed value as the item's cell keeps it: money rounded to four
 // places half away from zero, a number item rounded to a whole number, a
 // number in a text item in the one text form. Nothing, with why, when the
@@ -105,8 +95,8 @@ std::optional<Value> cellValue(const Value& value, const Column& column, QString
     }
     if (column.type == ItemType::Money) {
         const std::optional<Money> money = figure->toMoney();
-        if (!money || significantDigits(money->units()) > MoneyDigits) {
-            *why = label(column) + QStringLiteral("超出范围（最多%1位有效数字）").arg(MoneyDigits);
+        if (!money || !money->fitsStored()) {
+            *why = label(column) + QStringLiteral("超出范围（%1）").arg(Money::storedLimit());
             return std::nullopt;
         }
         return Value::ofDecimal(Decimal::fromMoney(*money));

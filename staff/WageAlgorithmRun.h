@@ -41,8 +41,4 @@ bool run(TdmPublic& dm, const QList<Column>& columns, const QStringList& stateme
          const std::function<bool(const QString&)>& allowed, const std::function<void()>& stepped,
          Outcome& outcome);
 
-// The most significant digits a money cell keeps: SQLite stores money as a
-// binary double, which holds no more exactly.
-inline constexpr int MoneyDigits = 15;
-
 } // namespace WageAlgorithm

@@ -1,6 +1,7 @@
 #include "core/platform/Money.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -32,50 +33,81 @@ __int128 powerOfTen(int exponent) {
 }
 
 // A double read as the decimal it stands for, digits x 10^-places: rounded to
-// 15 significant digits (all a double holds reliably, so the noise of binary
-// arithmetic goes) but to no fewer than 6 decimals. So a value just below a
-// half of 1/10000 stays below it: 0.12344951 is 0.1234 (a fixed six decimals
-// would make it 0.123450 and then 0.1235).
+// 15 significant digits, all a double holds reliably. So the noise of binary
+// arithmetic goes, and every decimal of up to 15 significant digits that was
+// stored as its nearest double (as SQLite keeps a NUMERIC) reads back as it
+// was: 99999999999999.9 is stored as ...99.90625 and read as ...99.9. A value
+// just below a half of 1/10000 stays below it: 0.12344951 is 0.1234.
+// `places` is negative for values of 10^15 and more.
 struct Decimal {
     __int128 digits = 0;
     int places = 0;
 };
+constexpr int SignificantDigits = 15;
+constexpr int MaxPlaces = 36;
 
-// nullopt when the value is not finite or too large to hold.
+// nullopt when the value is not finite.
 std::optional<Decimal> decimalOf(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     if (value == 0)
-        return Decimal{0, 6};
-    const QString scientific = QString::number(value, 'e', 14);
-    const int exponent = scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt();
+        return Decimal{0, 0};
+    const QString scientific = QString::number(value, 'e', SignificantDigits - 1);
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
     Decimal decimal;
-    decimal.places = std::clamp(14 - exponent, 6, 36);
-    const QString text = QString::number(value, 'f', decimal.places);
+    decimal.places = SignificantDigits - 1 - scientific.mid(e + 1).toInt();
     bool negative = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('-')) {
+    for (const QChar c : QStringView(scientific).left(e)) {
+        if (c == QLatin1Char('-'))
             negative = true;
-        } else if (c != QLatin1Char('.')) {
-            if (decimal.digits > powerOfTen(36))
-                return std::nullopt;
+        else if (c != QLatin1Char('.'))
             decimal.digits = decimal.digits * 10 + (c.unicode() - '0');
-        }
     }
     if (negative)
         decimal.digits = -decimal.digits;
+    if (decimal.places > MaxPlaces) {
+        // Far below 1/10000 of anything: only as many places as a product needs.
+        decimal.digits =
+            decimal.places - MaxPlaces > 38
+                ? 0
+                : roundedDivide(decimal.digits, powerOfTen(decimal.places - MaxPlaces));
+        decimal.places = MaxPlaces;
+    }
     return decimal;
+}
+
+// The same decimal with places >= 0, or nullopt when its digits would pass
+// what a 128-bit integer holds (a value far beyond any amount).
+std::optional<Decimal> withoutNegativePlaces(Decimal decimal) {
+    if (decimal.places >= 0)
+        return decimal;
+    if (-decimal.places > 38 ||
+        __builtin_mul_overflow(decimal.digits, powerOfTen(-decimal.places), &decimal.digits))
+        return std::nullopt;
+    decimal.places = 0;
+    return decimal;
+}
+
+// The decimal as a count of 10^-places, rounded half away from zero.
+std::optional<__int128> scaledTo(const Decimal& decimal, int places) {
+    if (decimal.places > places)
+        return decimal.places - places > 38
+                   ? __int128(0)
+                   : roundedDivide(decimal.digits, powerOfTen(decimal.places - places));
+    __int128 scaled = 0;
+    if (places - decimal.places > 38 ||
+        __builtin_mul_overflow(decimal.digits, powerOfTen(places - decimal.places), &scaled))
+        return std::nullopt;
+    return scaled;
 }
 
 std::optional<Money> fromDoubleText(double value) {
     const auto decimal = decimalOf(value);
-    if (!decimal)
+    const auto units = decimal ? scaledTo(*decimal, 4) : std::nullopt;
+    if (!units || *units > std::numeric_limits<std::int64_t>::max() ||
+        *units < std::numeric_limits<std::int64_t>::min())
         return std::nullopt;
-    const __int128 units = roundedDivide(decimal->digits, powerOfTen(decimal->places - 4));
-    if (units > std::numeric_limits<std::int64_t>::max() ||
-        units < std::numeric_limits<std::int64_t>::min())
-        return std::nullopt;
-    return Money::fromUnits(static_cast<std::int64_t>(units));
+    return Money::fromUnits(static_cast<std::int64_t>(*units));
 }
 
 } // namespace
@@ -235,7 +267,8 @@ Money Money::times(Money factor) const {
 Money Money::times(double factor) const {
     // The factor is a quantity or a rate with more decimals than money keeps:
     // the product is taken exactly and rounded once.
-    const auto decimal = decimalOf(factor);
+    const auto read = decimalOf(factor);
+    const auto decimal = read ? withoutNegativePlaces(*read) : std::nullopt;
     __int128 product = 0;
     if (!decimal || __builtin_mul_overflow(__int128(m_units), decimal->digits, &product))
         throw MoneyOverflow();
@@ -251,7 +284,7 @@ std::optional<Money> Money::dividedBy(Money divisor) const {
 std::optional<Money> Money::dividedBy(double divisor) const {
     if (!std::isfinite(divisor))
         return std::nullopt;
-    const auto decimal = decimalOf(divisor);
+    const auto decimal = withoutNegativePlaces(*decimalOf(divisor));
     if (!decimal)
         return Money(); // beyond any amount: the quotient rounds to nothing
     if (decimal->digits == 0)
@@ -260,4 +293,29 @@ std::optional<Money> Money::dividedBy(double divisor) const {
     if (__builtin_mul_overflow(__int128(m_units), powerOfTen(decimal->places), &numerator))
         throw MoneyOverflow();
     return Money(checked(roundedDivide(numerator, decimal->digits)));
+}
+
+double Money::toDouble() const {
+    // Dividing the count by the scale would round twice once the count passes 2^53.
+    const QByteArray text = toString(4).toLatin1();
+    double value = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), value);
+    return value;
+}
+
+int Money::significantDigits() const {
+    std::uint64_t magnitude =
+        m_units < 0 ? 0 - static_cast<std::uint64_t>(m_units) : static_cast<std::uint64_t>(m_units);
+    if (magnitude == 0)
+        return 0;
+    while (magnitude % 10 == 0)
+        magnitude /= 10;
+    int digits = 0;
+    for (; magnitude > 0; magnitude /= 10)
+        ++digits;
+    return digits;
+}
+
+QString Money::storedLimit() {
+    return QStringLiteral("最多%1位有效数字，绝对值不超过922337203685477").arg(StoredDigits);
 }

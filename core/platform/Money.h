@@ -14,6 +14,10 @@
 class Money {
 public:
     static constexpr std::int64_t Scale = 10000;
+    // What every stored amount keeps on both backends: SQLite holds a NUMERIC
+    // as a double, exact to 15 significant digits; the 64-bit count ends at
+    // 922337203685477.5807.
+    static constexpr int StoredDigits = 15;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
@@ -27,7 +31,15 @@ public:
     static std::optional<Money> fromVariant(const QVariant& value);
 
     constexpr std::int64_t units() const { return m_units; }
-    double toDouble() const { return static_cast<double>(m_units) / Scale; }
+    // The double nearest to the decimal (rounded once), so that a value of up
+    // to 15 significant digits reads back exactly from a column kept as a double.
+    double toDouble() const;
+    // Significant digits of the decimal, trailing zeros not counted (0 has none).
+    int significantDigits() const;
+    // Whether a column keeps the amount exactly on both backends.
+    bool fitsStored() const { return significantDigits() <= StoredDigits; }
+    // What a stored amount may be, said to a clerk whose figure passes it.
+    static QString storedLimit();
     // Plain decimal text with exactly `decimals` places (0..4), rounded half away from zero.
     QString toString(int decimals = 4) const;
     // Text for a field a clerk may save back unchanged: cents always, the third

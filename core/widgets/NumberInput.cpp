@@ -41,9 +41,8 @@ void bringForward(QWidget* field) {
     }
 }
 
-} // namespace
-
-std::optional<Money> parseNumber(const QString& text, Sign sign) {
+// The typed decimal under the rules below, whatever its count of digits.
+std::optional<Money> parseDecimal(const QString& text) {
     QString body = text.trimmed();
     QString prefix;
     if (!body.isEmpty() && (body[0] == QLatin1Char('-') || body[0] == QLatin1Char('+'))) {
@@ -64,15 +63,26 @@ std::optional<Money> parseNumber(const QString& text, Sign sign) {
         for (QChar c : part)
             if (!isAsciiDigit(c))
                 return std::nullopt;
-    qsizetype leading = 0;
-    while (leading < whole.size() - 1 && whole[leading] == QLatin1Char('0'))
-        ++leading;
-    if (whole.size() - leading > MaxWholeDigits)
-        return std::nullopt;
-    const std::optional<Money> value =
-        Money::parse(prefix + (whole.isEmpty() ? QStringLiteral("0") : whole) +
-                     (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction));
-    if (!value || (sign == Sign::NonNegative && value->isNegative()))
+    return Money::parse(prefix + (whole.isEmpty() ? QStringLiteral("0") : whole) +
+                        (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction));
+}
+
+bool withinLimits(Money value) {
+    static const Money wholeLimit = Money::fromInt(1'000'000'000'000);
+    return value.abs() < wholeLimit && value.fitsStored();
+}
+
+// A number the field would take but for its digits: the refusal says the limit.
+bool pastLimits(const QString& text) {
+    const std::optional<Money> value = parseDecimal(text);
+    return value && !withinLimits(*value);
+}
+
+} // namespace
+
+std::optional<Money> parseNumber(const QString& text, Sign sign) {
+    const std::optional<Money> value = parseDecimal(text);
+    if (!value || !withinLimits(*value) || (sign == Sign::NonNegative && value->isNegative()))
         return std::nullopt;
     return value;
 }
@@ -129,7 +139,12 @@ std::optional<QDate> parseDate(const QString& text) {
 }
 
 bool refuse(QWidget* field, const QString& message) {
-    Prompt::warning(message);
+    auto* typed = qobject_cast<QLineEdit*>(field);
+    Prompt::warning(typed && pastLimits(typed->text())
+                        ? message + QStringLiteral("（数值最多%1位整数、%2位有效数字）")
+                                        .arg(MaxWholeDigits)
+                                        .arg(Money::StoredDigits)
+                        : message);
     if (field) {
         bringForward(field);
         field->setFocus();

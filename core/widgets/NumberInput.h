@@ -18,7 +18,9 @@ namespace NumberInput {
 enum class Sign { NonNegative, Any };
 
 // The largest magnitude a typed number may have: twelve whole digits, so that
-// sums of lines still fit the stored columns (NUMERIC(19,4)).
+// sums of lines still fit the stored columns (NUMERIC(19,4)). A typed number
+// also keeps at most Money::StoredDigits significant digits, all a stored
+// amount keeps exactly on both backends.
 inline constexpr std::int64_t MaxWholeDigits = 12;
 // Days a clerk may type: a whole number of at most a hundred years.
 inline constexpr int MaxDays = 36500;
@@ -40,7 +42,8 @@ inline std::optional<int> parseDays(const QString& text) {
 std::optional<QDate> parseDate(const QString& text);
 
 // Shows `message` (warning, "系统提示") and puts the focus on the field, its
-// text selected for retyping. Always false, so a check can return it.
+// text selected for retyping. When the field holds a number past the limits
+// above, the message says them. Always false, so a check can return it.
 bool refuse(QWidget* field, const QString& message);
 
 // The field's number, or nullopt after refusing with `message`.

@@ -205,6 +205,40 @@ private slots:
         QVERIFY(failOn(dm, S("TabMoney"), S("DELETE"), false));
     }
 
+    // A transfer's journal rows keep the typed figure to the cent on both
+    // backends, also past 2^53 units where SQLite keeps a double; a figure
+    // past what a column keeps is refused with the limit said.
+    void journalRowsKeepTheTypedFigure_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("refusal");
+        for (const char* figure : {"574890558051.93", "999999999999.99", "0.01", "900719925474.09"})
+            QTest::newRow(figure) << S(figure) << QString();
+        const QString pastLimit = S("无效的金额!（数值最多12位整数、15位有效数字）");
+        QTest::newRow("thirteen whole digits") << S("1234567890123") << pastLimit;
+        QTest::newRow("thirteen whole digits, grouped") << S("1,234,567,890,123.5") << pastLimit;
+    }
+    void journalRowsKeepTheTypedFigure() {
+        QFETCH(QString, amount);
+        QFETCH(QString, refusal);
+        const Money figure = Money::parse(amount).value_or(Money());
+        deposit(dm, Cash, qPrintable(figure.toString()));
+        auto bill = openBill();
+        fill(*bill, Cash, Bank, qPrintable(amount));
+        if (!refusal.isEmpty()) {
+            QVERIFY(!bill->Save());
+            QCOMPARE(prompt->texts(), QStringList{refusal});
+            QCOMPARE(rows("tabInOutBank"), qint64(0));
+            return;
+        }
+        QVERIFY(bill->Save());
+        QCOMPARE(moneyOf(dm, S("SELECT InOutSum FROM tabInOutBank")), figure);
+        QCOMPARE(moneyOf(dm, S("SELECT SNumber FROM TabMoney WHERE BankID = ? AND WholeNo > 0"),
+                         {Bank.toLongLong()}),
+                 figure);
+        QCOMPARE(balance(Cash), Money());
+        QCOMPARE(balance(Bank), figure);
+    }
+
     void textsAreStoredVerbatim() {
         deposit(dm, Cash, "10");
         auto bill = openBill();

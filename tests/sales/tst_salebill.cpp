@@ -172,6 +172,33 @@ private slots:
         QCOMPARE(freeOf(dm, batch), 10.0);
     }
 
+    // A line's figures come back from the stock ledger and the bill as they
+    // were on both backends, up to 15 significant digits, also past 2^53
+    // units where SQLite keeps a double. The line's total keeps whole cents.
+    void lineFiguresComeBackExact_data() {
+        QTest::addColumn<QString>("price");
+        for (const char* figure : {"574890558051.93", "999999999999.99", "900719925474.099",
+                                   "99999999999.9999", "0.01"})
+            QTest::newRow(figure) << S(figure);
+    }
+    void lineFiguresComeBackExact() {
+        QFETCH(QString, price);
+        tagSaleSub line = saleLine(batch, "1");
+        line.Uprice = *Money::parse(price);
+        line.Rebate = money("1");
+        line.TaxRate = Money();
+        line.TotMoney = SaleLineTotal(line);
+        const Money total = line.Uprice.rounded(2);
+        QCOMPARE(line.TotMoney, total);
+        auto bill = openBill();
+        bill->findChild<QComboBox*>(S("pedtClnt"))->setCurrentText(S("客户C"));
+        QVERIFY(bill->AddLine(line));
+        QVERIFY2(bill->Save(), qPrintable(prompt->texts().join(S("; "))));
+        QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabSales")), total);
+        QCOMPARE(moneyOf(dm, S("SELECT TotMoney FROM TabStoreDuct WHERE WinFlag = 1")), -total);
+        QCOMPARE(moneyOf(dm, S("SELECT Uprice FROM TabStoreDuct WHERE WinFlag = 1")), line.Uprice);
+    }
+
     void refusedSavesWriteNothing_data() {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("expected");

@@ -236,6 +236,42 @@ private slots:
         }
     }
 
+    // A typed figure past what a stored amount keeps on both backends is
+    // refused with the limit said; nothing reaches the bill.
+    void figuresPastTheStoredDigitsAreRefused_data() {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("refusal"); // empty: the line is taken
+        const QString typed = S("无效的销售价!（数值最多12位整数、15位有效数字）");
+        QTest::newRow("fifteen digits") << S("99999999999.9999") << S("1") << QString();
+        QTest::newRow("sixteen digits") << S("123456789012.3456") << S("1") << typed;
+        QTest::newRow("thirteen whole digits") << S("1234567890123") << S("1") << typed;
+    }
+    void figuresPastTheStoredDigitsAreRefused() {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, refusal);
+        RecordingPrompt prompt;
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, 1);
+        editor.TakeProductRow(productP(), true);
+        const_cast<tagSaleSub&>(editor.line()).batrefID = batch;
+        editor.edtBatchNo->setText(S("B1"));
+        editor.cedtPrice->setText(price);
+        editor.cedtRebate->setText(S("1"));
+        editor.dxedtTaxRate->setValue(0);
+        editor.cedtNumber->setText(quantity);
+        editor.btnYesClick();
+        if (refusal.isEmpty()) {
+            QCOMPARE(sink.lines.size(), 1);
+            QCOMPARE(sink.lines.first().Uprice, *Money::parse(price));
+            return;
+        }
+        QCOMPARE(prompt.texts(), QStringList{refusal});
+        QVERIFY(sink.lines.isEmpty());
+    }
+
     void storedValuesComeBackUnchanged() {
         RecordingPrompt prompt;
         LineSink sink;

@@ -211,7 +211,7 @@ private slots:
         runs("twenty digits into text", {S("set 签名 = 12345678901234567890")},
              expected({{"签名", "12345678901234567890", "12345678901234567890"}}));
         fails("money past what both backends keep", {S("set 基本工资 = 12345678901234.5678")},
-              "set 基本工资 = 12345678901234.5678", "金额项[基本工资]超出范围（最多15位有效数字）");
+              "set 基本工资 = 12345678901234.5678", "金额项[基本工资]超出范围（最多15位有效数字，绝对值不超过922337203685477）");
 
         // 8. Quoted names and nesting.
         runs("a quoted name in another case",

@@ -415,13 +415,15 @@ private slots:
                 statements << WageFormula::StatementPrefix + S(fragment);
             QTest::newRow(name) << statements << S(why) << S(basic);
         };
-        const char* money = "金额项[基本工资]超出范围（最多15位有效数字）";
+        const char* money =
+            "金额项[基本工资]超出范围（最多15位有效数字，绝对值不超过922337203685477）";
         row("past the money column", {" set 基本工资 = 99999999999999999999"}, money);
         row("below it", {" set 基本工资 = -99999999999999999999"}, money);
         row("past what money holds", {" set 基本工资 = 999999999999999"}, money);
         row("past what SQLite keeps exactly", {" set 基本工资 = 12345678901234.5678"}, money);
+        row("sixteen digits under the money range", {" set 基本工资 = 922337203685477.5"}, money);
         row("a product past it", {" set 实发工资 = 销售金额 * 100000000000000"},
-            "金额项[实发工资]超出范围（最多15位有效数字）");
+            "金额项[实发工资]超出范围（最多15位有效数字，绝对值不超过922337203685477）");
         row("past the computed range", {" set 实发工资 = 999999999999999999 * 10"},
             "计算结果超出范围");
         row("division by zero", {" set 实发工资 = 销售金额 / 0"}, "除数为零");
@@ -507,6 +509,12 @@ private slots:
         QTest::newRow("fifteen digits kept exactly")
             << S("set 基本工资 = 99999999999.9999") << S("set 实发工资 = 基本工资 - 0.0001")
             << S("99999999999.9998");
+        // Figures a double rounds past the fourth place unless bound and read
+        // back as their nearest double and its 15 significant digits.
+        for (const char* figure : {"922337203685477", "-922337203685477", "63065192531100",
+                                   "99999999999999.9", "574890558051.93", "12345678901.2345"})
+            QTest::newRow(figure) << S("set 基本工资 = %1").arg(QLatin1String(figure))
+                                  << S("set 实发工资 = 基本工资") << QString::fromLatin1(figure);
     }
     void figuresAreRoundedLikeTheirColumns() {
         QFETCH(QString, first);

@@ -133,7 +133,12 @@ private slots:
 
     void moneyRoundTrips_data() {
         QTest::addColumn<QString>("amount");
-        for (const char* value : {"0.0001", "-0.0001", "12345678.9999", "-99999999999.9999", "0"})
+        // Up to 15 significant digits every figure comes back as it was, also
+        // where SQLite keeps it as a double past 2^53 units.
+        for (const char* value :
+             {"0.0001", "-0.0001", "12345678.9999", "-99999999999.9999", "0", "63065192531100",
+              "99999999999999.9", "574890558051.93", "922337203685477", "-922337203685477",
+              "12345678901.2345", "0.1", "100000000000000"})
             QTest::newRow(value) << QString::fromLatin1(value);
     }
     void moneyRoundTrips() {

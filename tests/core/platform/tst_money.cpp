@@ -60,6 +60,38 @@ private slots:
         QTest::newRow("large") << 99999999999.9999 << qint64(999999999999999);
         QTest::newRow("large negative") << -99999999999.9999 << qint64(-999999999999999);
         QTest::newRow("tiny") << 1e-20 << qint64(0);
+        // Past 2^53 units the 15th significant digit decides, not binary noise.
+        QTest::newRow("stored 99999999999999.9") << 99999999999999.9 << qint64(999999999999999000);
+        QTest::newRow("stored 574890558051.93") << 574890558051.93 << qint64(5748905580519300);
+        QTest::newRow("largest stored") << 922337203685477.0 << qint64(9223372036854770000);
+        QTest::newRow("sum with noise") << 574890558051.93 + 0.1 - 0.1 << qint64(5748905580519300);
+    }
+
+    // The double bound for a stored amount is the one nearest the decimal, so
+    // every figure of up to 15 significant digits reads back as it was.
+    void toDoubleRoundsOnce_data() {
+        QTest::addColumn<QString>("amount");
+        for (const char* value :
+             {"63065192531100", "99999999999999.9", "574890558051.93", "922337203685477",
+              "-922337203685477", "12345678901.2345", "0.0001", "-0.3", "0"})
+            QTest::newRow(value) << QString::fromLatin1(value);
+    }
+    void toDoubleRoundsOnce() {
+        QFETCH(QString, amount);
+        const Money money = *Money::parse(amount);
+        QCOMPARE(money.toDouble(), amount.toDouble());
+        QCOMPARE(Money::fromDouble(money.toDouble()), money);
+        QVERIFY(money.fitsStored());
+    }
+
+    void significantDigits() {
+        QCOMPARE(Money().significantDigits(), 0);
+        QCOMPARE(Money::parse("100.5")->significantDigits(), 4);
+        QCOMPARE(Money::parse("-0.0001")->significantDigits(), 1);
+        QCOMPARE(Money::parse("922337203685477")->significantDigits(), 15);
+        QVERIFY(!Money::parse("922337203685477.5")->fitsStored());
+        QVERIFY(!Money::parse("123456789012.3456")->fitsStored());
+        QCOMPARE(Money::fromUnits(std::numeric_limits<qint64>::min()).significantDigits(), 19);
     }
     void fromDoubleRoundsToNearest() {
         QFETCH(double, value);

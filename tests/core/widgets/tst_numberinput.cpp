@@ -37,7 +37,11 @@ private slots:
         QTest::newRow("fifth decimal rounds") << "10.12345" << false << "10.1235";
         QTest::newRow("thousands grouped") << "1,234.5" << false << "1234.5000";
         QTest::newRow("large but in range") << "3000000000" << false << "3000000000.0000";
-        QTest::newRow("twelve digits") << "999999999999.9999" << false << "999999999999.9999";
+        QTest::newRow("twelve digits") << "999999999999.999" << false << "999999999999.9990";
+        // A stored amount keeps 15 significant digits on both backends.
+        QTest::newRow("sixteen significant digits") << "999999999999.9999" << false << "";
+        QTest::newRow("sixteen rounded to one")
+            << "99999999999.99995" << false << "100000000000.0000";
         QTest::newRow("leading zeros") << "000000000000007" << false << "7.0000";
         QTest::newRow("plus sign") << "+3" << false << "3.0000";
         QTest::newRow("negative where allowed") << "-5" << true << "-5.0000";
@@ -112,6 +116,27 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QDate, expected);
         QCOMPARE(NumberInput::parseDate(text).value_or(QDate()), expected);
+    }
+
+    // A number refused for its digits says the limits; any other refusal
+    // says only the field's message.
+    void refusalSaysTheLimitsOfDigits_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("said");
+        const QString limits = S("无效的金额!（数值最多12位整数、15位有效数字）");
+        QTest::newRow("thirteen whole digits") << S("1234567890123") << limits;
+        QTest::newRow("sixteen significant digits") << S("-123456789012.3456") << limits;
+        QTest::newRow("no number") << S("12a") << S("无效的金额!");
+        QTest::newRow("negative") << S("-5") << S("无效的金额!");
+    }
+    void refusalSaysTheLimitsOfDigits() {
+        QFETCH(QString, text);
+        QFETCH(QString, said);
+        RecordingPrompt prompt;
+        QLineEdit field;
+        field.setText(text);
+        QVERIFY(!NumberInput::take(&field, S("无效的金额!")));
+        QCOMPARE(prompt.texts(), QStringList{said});
     }
 
     // A refused field on a page behind another comes to the front with the
