@@ -318,7 +318,15 @@ DatabaseMaintenance::RestoreResult DatabaseMaintenance::restore(const QString& p
     const bool restored =
         params().backend == Backend::SQLite ? restoreSqlite(path) : restorePostgres(path);
     const bool connected = reconnect();
-    return restored && connected ? RestoreResult::Restored : RestoreResult::Failed;
+    if (!restored || !connected)
+        return RestoreResult::Failed;
+    // The mark says whether the upgrade made everything (a backup's own mark
+    // was made again, empty, first).
+    if (AccountSetSchema::upToDate(m_dm.acnDB))
+        return RestoreResult::Restored;
+    m_lastError = QStringLiteral("the restored set is not whole; the error log names what the "
+                                 "upgrade left out");
+    return RestoreResult::RestoredNotWhole;
 }
 
 bool DatabaseMaintenance::restoreSqlite(const QString& path) {

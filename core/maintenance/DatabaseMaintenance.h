@@ -47,7 +47,11 @@ public:
     // account set. Reads the file only.
     BackupCheck checkBackup(const QString& path);
 
-    enum class RestoreResult { Restored, Refused, Failed };
+    // RestoredNotWhole: the data is the backup's, but bringing it up to date
+    // left something out (a unique index its rows repeat a number of; the
+    // error log names it): the set works, unmarked, and every opening checks
+    // it again until it is whole.
+    enum class RestoreResult { Restored, RestoredNotWhole, Refused, Failed };
     // Replaces the account set's data with the backup. A file the check does
     // not accept is refused before anything is touched (lastCheck() says
     // why); a restore that fails half-way leaves the data as it was.

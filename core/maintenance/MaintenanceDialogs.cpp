@@ -81,6 +81,11 @@ namespace {
 const QString NotABackupText =
     QStringLiteral("所选文件不是本系统的数据库备份文件，数据库未作任何改动！");
 const QString RestoreFailedText = QStringLiteral("数据库恢复失败！请与软件供应商联系！");
+// The data is the backup's, but not all of this version's schema could be made
+// on it: plain success would be untrue.
+const QString RestoredNotWholeText =
+    QStringLiteral("数据库已恢复，但有索引未能建立（多为备份中的单据号重复），原因已记入错误日志 "
+                   "Bak.Txt。修正之前，每次打开帐套都会重新检查。");
 
 // Why a file is not restored, in the user's words; nothing has been changed.
 QString refusalText(DatabaseMaintenance::BackupCheck check, Backend openSet) {
@@ -146,6 +151,9 @@ bool RunRestoreCommand(QWidget* parent, const std::function<bool()>& closeWindow
     switch (result) {
     case DatabaseMaintenance::RestoreResult::Restored:
         Prompt::information(QStringLiteral("恭喜！数据库成功恢复！"), NoticeTitle);
+        return true;
+    case DatabaseMaintenance::RestoreResult::RestoredNotWhole:
+        Prompt::warning(RestoredNotWholeText, NoticeTitle);
         return true;
     case DatabaseMaintenance::RestoreResult::Refused:
         Prompt::warning(refusalText(maintenance.lastCheck(), openSet), Prompt::DefaultTitle);

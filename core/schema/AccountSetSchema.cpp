@@ -371,7 +371,8 @@ bool ensureHistoryCurrent(DbConnection& connection, QString* error) {
     StatementBatch batch(connection);
     const QVariant definition = batch.value(
         connection.backend() == Backend::PostgreSQL
-            ? QStringLiteral("SELECT pg_get_viewdef(CAST('dealhistory' AS regclass))")
+            // NULL when the view is missing: it is made, as on SQLite.
+            ? QStringLiteral("SELECT pg_get_viewdef(to_regclass('dealhistory'))")
             : QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = "
                              "'DealHistory'"));
     const QString text = definition.toString();
@@ -459,17 +460,38 @@ bool ensureExchangeOrigins(DbConnection& connection, QString* error) {
     return batch.ok();
 }
 
-// Sets made before openings were told apart by their schema's digest.
-bool ensureSchemaLevel(DbConnection& connection, QString* error) {
-    {
-        DataQuery probe(connection);
-        if (probe.run(QStringLiteral("SELECT ID FROM tabSchemaLevel WHERE 1 = 0"), {}, 0))
-            return true;
-    }
-    StatementBatch batch(connection);
+// The mark is the program's own table: whatever a set holds under its name (a
+// row a restored backup brought, a table of another shape, a view) is dropped
+// and the table made again, empty, before anything else is checked. An
+// upgrade that then stops half-way or leaves anything out leaves the set
+// unmarked, so the next opening checks it again.
+bool remakeSchemaLevel(DbConnection& connection, QString* error) {
+    const bool postgres = connection.backend() == Backend::PostgreSQL;
+    QString create;
     for (const QString& statement : statements(connection.backend()))
         if (statement.contains(QStringLiteral("CREATE TABLE tabSchemaLevel (")))
-            batch.run(statement);
+            create = statement;
+    TransactionGuard guard(connection);
+    StatementBatch batch(connection);
+    if (create.isEmpty())
+        batch.fail(QStringLiteral("the schema script is missing"));
+    if (!guard.begun())
+        batch.fail(connection.lastErrorText());
+    const QString kind =
+        batch
+            .value(postgres ? QStringLiteral("SELECT CAST(relkind AS TEXT) FROM pg_class WHERE "
+                                             "oid = to_regclass('tabschemalevel')")
+                            : QStringLiteral("SELECT type FROM sqlite_master WHERE lower(name) "
+                                             "= 'tabschemalevel'"))
+            .toString();
+    // Anything else of that name is left for the CREATE to refuse with its reason.
+    if (kind == QLatin1String("view") || kind == QLatin1String("v"))
+        batch.run(QStringLiteral("DROP VIEW tabSchemaLevel"));
+    else if (kind == QLatin1String("table") || kind == QLatin1String("r"))
+        batch.run(QStringLiteral("DROP TABLE tabSchemaLevel"));
+    batch.run(create);
+    if (batch.ok() && !guard.commit())
+        batch.fail(connection.lastErrorText());
     if (!batch.ok())
         setError(error, batch.error());
     return batch.ok();
@@ -489,7 +511,7 @@ bool dropRetiredIndexes(DbConnection& connection, QString* error) {
 bool upgrade(DbConnection& connection, QString* error) {
     // The indexes come last: some stand on columns the steps before add.
     QStringList notMade;
-    if (!ProductValueTotals::ensure(connection, error) ||
+    if (!remakeSchemaLevel(connection, error) || !ProductValueTotals::ensure(connection, error) ||
         !ensureAssembleHeadRow(connection, error) || !ensureClaimEarningNo(connection, error) ||
         !MonthlyQuantities::ensure(connection, error) || !RemainMonths::ensure(connection, error) ||
         !ensureProductFillFactor(connection, error) ||
@@ -497,7 +519,7 @@ bool upgrade(DbConnection& connection, QString* error) {
         !ensureExchangeOrigins(connection, error) || !ensureHistoryCurrent(connection, error) ||
         !ensureCountedStatistics(connection, error) ||
         !ScriptIndexes::ensure(connection, error, &notMade) ||
-        !dropRetiredIndexes(connection, error) || !ensureSchemaLevel(connection, error))
+        !dropRetiredIndexes(connection, error))
         return false;
     // An index left out is tried again at the next opening.
     return !notMade.isEmpty() || stampDigest(connection, error);

@@ -40,8 +40,10 @@ bool createDatabase(const ConnectionParams& params, QString* error = nullptr);
 // product totals of the stock ledger, the assembly bill's first-row mark, the
 // monthly quantities of the summaries and every index of the schema script
 // (see ScriptIndexes::ensure for one that old rows keep from being made).
-// Safe to call on every open. Once everything is made, the set carries this
-// program's schema digest.
+// Safe to call on every open. The set's mark is made again first, empty
+// (whatever the set held under its name: a restored backup's mark, a table of
+// another shape); only once everything is made does the set carry this
+// program's schema digest, so one left unfinished is checked at every opening.
 bool upgrade(DbConnection& connection, QString* error = nullptr);
 
 // Whether the set was last brought up to date (or made) by a program whose

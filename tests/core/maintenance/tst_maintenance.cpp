@@ -2,6 +2,8 @@
 #include "core/maintenance/MaintenanceDialogs.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/schema/AccountSetSchema.h"
+#include "core/schema/ScriptIndexes.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
@@ -24,6 +26,9 @@ const QString NotABackup =
     QStringLiteral("所选文件不是本系统的数据库备份文件，数据库未作任何改动！");
 const QString ShrinkDone = QStringLiteral("数据库及日志文件成功压缩！");
 const QString ShrinkFailed = QStringLiteral("数据库及日志文件成功压缩失败！请与软件供应商联系！");
+const QString RestoredNotWhole =
+    QStringLiteral("数据库已恢复，但有索引未能建立（多为备份中的单据号重复），原因已记入错误日志 "
+                   "Bak.Txt。修正之前，每次打开帐套都会重新检查。");
 const QString RestoreQuestion =
     QStringLiteral("恢复数据将以备份文件中的数据替换当前帐套的全部数据，是否继续?");
 
@@ -108,6 +113,24 @@ class TestMaintenance : public QObject {
     bool restoreFrom(const QString& path) {
         pick = path;
         return RunRestoreCommand(nullptr);
+    }
+    // The script's indexes the set lacks.
+    QStringList missingIndexes() {
+        const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+        DataQuery q(dm.acnDB);
+        if (!q.run(pg ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                       "current_schema()")
+                      : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"),
+                   {}, 1))
+            return {QStringLiteral("unreadable")};
+        QStringList held;
+        for (; !q.eof(); q.next())
+            held << q.text(0).toLower();
+        QStringList missing;
+        for (const ScriptIndexes::Index& index : ScriptIndexes::fromScript(dm.acnDB.backend()))
+            if (!held.contains(index.name.toLower()))
+                missing << index.name;
+        return missing;
     }
 
 private slots:
@@ -477,6 +500,106 @@ private slots:
         QCOMPARE(logLineCount(), linesBefore + 1);
         QVERIFY(dm.acnDB.isOpen());
         QCOMPARE(clientsNamed(QStringLiteral("kept after failed restore")), 1);
+    }
+
+    // A restored backup, or a set changed by hand, is outside input: its own
+    // mark of this version's schema is not taken on trust. The set opens
+    // (unless it cannot be brought up to date), the restore says what is
+    // true, an opening checks it again until it is whole, and only then is
+    // it marked.
+    void restoredOrChangedSetIsMarkedOnlyWhenWhole_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("restored"); // through a backup of the changed set
+        QTest::addColumn<QString>("said");  // after the question; empty without a restore
+        QTest::addColumn<bool>("marked");   // after the restore or change
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("whole backup")
+            << QStringLiteral("none") << true << RestoreDone << true << true;
+        QTest::newRow("backup marked current, two bills of one number, no number index")
+            << QStringLiteral("repeated") << true << RestoredNotWhole << false << true;
+        QTest::newRow("backup whose mark table has another shape")
+            << QStringLiteral("shape") << true << RestoreDone << true << true;
+        QTest::newRow("backup whose mark is a view naming this version")
+            << QStringLiteral("view") << true << RestoreDone << true << true;
+        QTest::newRow("backup marked current that cannot be brought up to date")
+            << QStringLiteral("history") << true << RestoreFailed << false << false;
+        QTest::newRow("set whose mark table has another shape")
+            << QStringLiteral("shape") << false << QString() << false << true;
+    }
+    void restoredOrChangedSetIsMarkedOnlyWhenWhole() {
+        QFETCH(QString, change);
+        QFETCH(bool, restored);
+        QFETCH(QString, said);
+        QFETCH(bool, marked);
+        QFETCH(bool, opens);
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        QVERIFY(
+            dm.ExecSql(QStringLiteral("SELECT Digest FROM tabSchemaLevel WHERE ID = 0"), {}, 1));
+        const QString digest = dm.qryCom1.text(0);
+        dm.qryCom1.close();
+        const QString bill = QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES "
+                                            "(?, 'XS-TWICE', ?)");
+        if (change == QLatin1String("repeated")) {
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_tabSales_OriginNo")));
+            QVERIFY(dm.ExecSql(bill, {8851, 8851}));
+            QVERIFY(dm.ExecSql(bill, {8852, 8852}));
+        } else if (change == QLatin1String("shape")) {
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP TABLE tabSchemaLevel")));
+            QVERIFY(dm.ExecSql(QStringLiteral("CREATE TABLE tabSchemaLevel (ID INTEGER)")));
+        } else if (change == QLatin1String("view")) {
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP TABLE tabSchemaLevel")));
+            QVERIFY(dm.ExecSql(QStringLiteral("CREATE VIEW tabSchemaLevel AS SELECT 0 AS ID, '%1' "
+                                              "AS Digest")
+                                   .arg(digest)));
+            QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        } else if (change == QLatin1String("history")) {
+            // A step of the upgrade fails: the history's view cannot be made
+            // over a table of its name.
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP VIEW DealHistory")));
+            QVERIFY(dm.ExecSql(QStringLiteral("CREATE TABLE DealHistory (mID INTEGER)")));
+        }
+        if (restored) {
+            const QString file =
+                historyFile(QStringLiteral("changed-") + change + QStringLiteral(".DAT"));
+            QVERIFY(backupTo(file));
+            prompt.clear();
+            QCOMPARE(restoreFrom(file), said != RestoreFailed);
+            QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, said}));
+            QCOMPARE(prompt.requests()[1].icon,
+                     said == RestoreDone ? PromptIcon::Information : PromptIcon::Warning);
+            QVERIFY(dm.acnDB.isOpen());
+        }
+        QCOMPARE(AccountSetSchema::upToDate(dm.acnDB), marked);
+
+        // The next opening: one of a set not marked checks it whole, and
+        // would make an index gone since; one of a marked set reads the mark only.
+        QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX IX_TabMoney_Balance")));
+        QCOMPARE(AccountSetSchema::bringUpToDate(dm.acnDB, &error), opens);
+        const bool checked = !marked;
+        if (opens)
+            QCOMPARE(!missingIndexes().contains(QStringLiteral("IX_TabMoney_Balance")), checked);
+        if (change == QLatin1String("repeated")) {
+            QCOMPARE(missingIndexes(), QStringList{QStringLiteral("UX_tabSales_OriginNo")});
+            QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
+            // Once the numbers are mended, an opening makes the index and marks the set.
+            QVERIFY(dm.ExecSql(
+                QStringLiteral("UPDATE tabSales SET SaleNO = 'XS-TWICE-2' WHERE SaleID = 8852")));
+            QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
+            QCOMPARE(missingIndexes(), QStringList());
+            QVERIFY(!dm.ExecSql(bill, {8853, 8853}));
+            QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabSales WHERE SaleID > 8850")));
+        } else if (change == QLatin1String("history")) {
+            QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP TABLE DealHistory")));
+        }
+        if (opens && change != QLatin1String("repeated"))
+            QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        // Whole again for the tests after.
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(missingIndexes(), QStringList());
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
     }
 
     void backupWithoutPgDumpSaysWhyInTheLog() {
