@@ -2,9 +2,10 @@
 // of their own with their saves open at once: the batches are held in key
 // order whatever order the lines name them in, so the second save waits for
 // the first instead of each holding a batch the other waits for, and both
-// are saved. Where the server still ends a save (or a red-ink reversal) to
-// break a deadlock, it is tried again whole, and a clerk whose every try
-// meets one is told another clerk's save was in the way, nothing written.
+// are saved. Where the server still ends a save (or a red-ink
+// reversal) to break a deadlock, even while a statement is prepared, it is
+// tried again whole, and a clerk whose every try meets one is told another
+// clerk's save was in the way, nothing written.
 
 #include "core/documents/DocumentController.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -190,26 +191,37 @@ private slots:
     // asks for P's, and the server ends this save. A reversal of a sale of P
     // and Q: the other holds one of the sale's lines while the reversal holds
     // the sale and waits for the line; the other then asks for the sale.
+    // At the prepare: the other holds a table in SHARE mode (as the import
+    // holds the ledger), so the first statement of the action that writes
+    // it, on a connection that never ran it, waits while it is prepared: a
+    // save holding its batches waits to write its lines, a reversal holding
+    // the sale waits to mark the sale's invoicing rows; the other then asks
+    // for the row the action holds, and the server ends the prepare.
     // Once: the action is tried again and goes through. On every try: the
     // clerk is told another clerk's save was in the way, and nothing is
     // written.
     void anActionEndedByADeadlockIsTriedAgain_data() {
         QTest::addColumn<bool>("reversal");
+        QTest::addColumn<bool>("atPrepare");
         QTest::addColumn<int>("deadlocks");
         QTest::addColumn<bool>("done");
-        QTest::newRow("a save, once") << false << 1 << true;
-        QTest::newRow("a save, on every try")
-            << false << DocumentController::WriteAttempts << false;
-        QTest::newRow("a reversal, once") << true << 1 << true;
-        QTest::newRow("a reversal, on every try")
-            << true << DocumentController::WriteAttempts << false;
+        const int every = DocumentController::WriteAttempts;
+        QTest::newRow("a save, once") << false << false << 1 << true;
+        QTest::newRow("a save, on every try") << false << false << every << false;
+        QTest::newRow("a reversal, once") << true << false << 1 << true;
+        QTest::newRow("a reversal, on every try") << true << false << every << false;
+        QTest::newRow("a save, at the prepare, once") << false << true << 1 << true;
+        QTest::newRow("a save, at the prepare, on every try") << false << true << every << false;
+        QTest::newRow("a reversal, at the prepare, once") << true << true << 1 << true;
+        QTest::newRow("a reversal, at the prepare, on every try") << true << true << every << false;
     }
     void anActionEndedByADeadlockIsTriedAgain() {
         QFETCH(bool, reversal);
+        QFETCH(bool, atPrepare);
         QFETCH(int, deadlocks);
         QFETCH(bool, done);
         if (dm.acnDB.backend() != Backend::PostgreSQL)
-            QSKIP("SQLite's one writer lock lets no two saves deadlock");
+            QSKIP("SQLite's one writer lock lets no two saves deadlock, prepared or not");
         // What the clerk's action holds first and what it waits for next.
         QString firstTable = S("TabStoreDuct");
         QString firstKey = S("ID");
@@ -232,6 +244,10 @@ private slots:
                 scalar(dm, S("SELECT MIN(ID) FROM TabStoreDuct WHERE WinFlag = 1")).toLongLong()};
             action = [saleNo](TdmPublic& own) { return reverseBill(own, saleNo); };
         }
+        if (atPrepare)
+            heldByOther = {reversal ? S("LOCK TABLE TabInvoiceManage IN SHARE MODE")
+                                    : S("LOCK TABLE TabStoreDuct IN SHARE MODE"),
+                           {}};
         TdmPublic other;
         QVERIFY(other.ConnectMain(dm.ConnStr));
         QVERIFY(OverlappingSaves::checkDeadlocksAfter(other, "60s"));
