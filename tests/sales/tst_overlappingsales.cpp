@@ -2,7 +2,8 @@
 // of their own with their saves open at once: the batches are held in key
 // order whatever order the lines name them in, so the second save waits for
 // the first instead of each holding a batch the other waits for, and both
-// are saved. Where the server still ends a save (or a red-ink
+// are saved. A red-ink reversal of a sale takes those batches in the same
+// order as a new sale of them. Where the server still ends a save (or a
 // reversal) to break a deadlock, even while a statement is prepared, it is
 // tried again whole, and a clerk whose every try meets one is told another
 // clerk's save was in the way, nothing written.
@@ -145,6 +146,21 @@ class TestOverlappingSales : public AccountSetCase {
                                "WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0")));
     }
 
+    // Deadlocks the server has met in this database so far (PostgreSQL).
+    qint64 deadlocksMet() {
+        return scalar(dm, S("SELECT deadlocks FROM pg_stat_database WHERE datname = "
+                            "current_database()"))
+            .toLongLong();
+    }
+
+    // A deadlock the server broke is counted by the connection it ended,
+    // and kept there until that connection next sends its figures: they are
+    // sent now, so the test's own connection reads them.
+    static bool sendDeadlocksMet(TdmPublic& own) {
+        return own.acnDB.backend() != Backend::PostgreSQL ||
+               own.ExecSql(S("SELECT pg_stat_force_next_flush()"));
+    }
+
 private slots:
     // Each clerk's save waits at the end with its transaction open (the
     // operation log is held) while the other's runs into it.
@@ -184,6 +200,57 @@ private slots:
         QVERIFY(overlap.committed);
         QVERIFY2(overlap.saved, qPrintable(overlap.said.join(S("|"))));
         soldByBills(1);
+    }
+
+    // One clerk reverses a sale of P and Q while another saves a new sale of
+    // both, on connections of their own, whichever starts first. The ledger
+    // is held meanwhile (as the import holds it): the first runs until it
+    // would write a ledger row and waits there with its transaction open,
+    // then the second runs into the first or into the held ledger. Once the
+    // ledger is let go both are done, and the server met no deadlock on the
+    // way: the reversal holds the batches before the products' running
+    // totals, as the save does, so one waits for the other instead of each
+    // holding what the other wants (which the retry would have hidden).
+    void aReversalAndASaleOfOneBatchQueue_data() {
+        QTest::addColumn<bool>("reversalFirst");
+        QTest::newRow("the sale first") << false;
+        QTest::newRow("the reversal first") << true;
+    }
+    void aReversalAndASaleOfOneBatchQueue() {
+        QFETCH(bool, reversalFirst);
+        QVERIFY(dm.ExecSql(S("DELETE FROM TabStrike")));
+        QVERIFY(saveBill(dm, false));
+        const QString saleNo = scalar(dm, S("SELECT SaleNO FROM tabSales")).toString();
+        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
+        const qint64 before = postgres ? deadlocksMet() : 0;
+        OverlappingSaves::Clerk reversal = [&](TdmPublic& own) {
+            const bool done = reverseBill(own, saleNo);
+            return sendDeadlocksMet(own) && done;
+        };
+        OverlappingSaves::Clerk sale = [&](TdmPublic& own) {
+            const bool saved = saveBill(own, false);
+            return sendDeadlocksMet(own) && saved;
+        };
+        const auto outcomes =
+            OverlappingSaves::run(dm, reversalFirst ? reversal : sale,
+                                  reversalFirst ? sale : reversal, S("TabStoreDuct"));
+        for (const OverlappingSaves::Outcome& outcome : outcomes) {
+            QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+            QVERIFY2(outcome.saved, qPrintable(outcome.said.join(S("|"))));
+        }
+        if (postgres)
+            QCOMPARE(deadlocksMet() - before, qint64(0));
+        // The first sale reversed, the second sold: one of each left sold.
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales")), qint64(2));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales WHERE SaleNO = ? AND StrikeFlag = 1"),
+                       {saleNo}),
+                 qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStrike")), qint64(1));
+        QCOMPARE(stockOf(dm, W1, P), 99.0);
+        QCOMPARE(stockOf(dm, W1, Q), 99.0);
+        QCOMPARE(moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabStorage")),
+                 moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM TabStoreDuct WHERE "
+                               "WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0")));
     }
 
     // A real deadlock on PostgreSQL. A save: another clerk holds Q's batch
