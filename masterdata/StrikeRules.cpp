@@ -108,23 +108,31 @@ bool holdStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo
         {billNo});
 }
 
+// The serials of the document's own rows (not those of another set's
+// document typed with the same number).
+QString ownSerials(const StrikeKind& kind) {
+    return QStringLiteral("SELECT WholeNo FROM ") + kind.table + QStringLiteral(" WHERE ") +
+           kind.numberColumn + QStringLiteral(" = ?") + OwnOriginOnly(kind.table) +
+           QStringLiteral(" AND WholeNo IS NOT NULL");
+}
+
+// The batches the document's stock rows drew on, then the products' running
+// totals they add to, each in key order: the order every save takes them in.
+// Held before the document is marked, since marking it takes its rows off
+// the monthly totals, and before the rows are flagged one by one.
+bool holdBatchesAndTotals(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
+    const QString lines = QStringLiteral("(WholeNo IN (") + ownSerials(kind) +
+                          QStringLiteral(") OR (BillNo = ? AND COALESCE(WholeNo, 0) = 0)) "
+                                         "AND COALESCE(StrikeFlag, 0) = 0");
+    return HoldBatchesOfLines(dm, lines, {billNo, billNo}) &&
+           HoldTotalsOfLines(dm, lines, {billNo, billNo});
+}
+
 // The document's stock effect undone through the ledger, by its serial: its
 // lines flagged, out of stock on hand, batches given back, products re-costed.
 bool reverseStockLines(TdmPublic& dm, const StrikeKind& kind, const QString& billNo) {
-    const QString ownSerials = QStringLiteral("SELECT WholeNo FROM ") + kind.table +
-                               QStringLiteral(" WHERE ") + kind.numberColumn +
-                               QStringLiteral(" = ?") + OwnOriginOnly(kind.table) +
-                               QStringLiteral(" AND WholeNo IS NOT NULL");
-    // The statements below flag the lines serial by serial, row by row: the
-    // products' running totals they add to are held first, all in key order.
-    if (!HoldTotalsOfLines(dm,
-                           QStringLiteral("(WholeNo IN (") + ownSerials +
-                               QStringLiteral(") OR (BillNo = ? AND COALESCE(WholeNo, 0) = 0)) "
-                                              "AND COALESCE(StrikeFlag, 0) = 0"),
-                           {billNo, billNo}))
-        return false;
     QStringList serials;
-    if (!readColumn(dm, ownSerials, {billNo}, &serials))
+    if (!readColumn(dm, ownSerials(kind), {billNo}, &serials))
         return false;
     for (const QString& serial : serials)
         if (!ReverseBillStoreDucts(dm, serial))
@@ -698,7 +706,8 @@ bool StrikeWrite(TdmPublic& dm, int mode, const StrikeInput& input, const QStrin
     // Its stock lines held too: a return saved or audited meanwhile holds
     // the lines it takes back from, so one of the two waits for the other
     // and the check below sees the return (or the return sees this reversal).
-    if (!holdStockLines(dm, *k, input.billNo))
+    // Then what a sale from the same batches takes, in the sale's order.
+    if (!holdStockLines(dm, *k, input.billNo) || !holdBatchesAndTotals(dm, *k, input.billNo))
         return false;
     if (!dm.ExecSql(QStringLiteral("UPDATE ") + k->table +
                         QStringLiteral(" SET StrikeFlag = 1 WHERE ") + k->numberColumn +

@@ -735,14 +735,24 @@ bool HoldTotalsOfLines(TdmPublic& dm, const QString& lineCondition, const QVaria
         values);
 }
 
+bool HoldBatchesOfLines(TdmPublic& dm, const QString& lineCondition, const QVariantList& values) {
+    return RowLocks::HoldWhereInKeyOrder(
+        dm, QStringLiteral("TabStoreDuct"), QStringLiteral("ID"),
+        QStringLiteral("ID IN (SELECT batrefID FROM TabStoreDuct WHERE ") + lineCondition +
+            QStringLiteral(")"),
+        values);
+}
+
 bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
     if (!LedgerSupport::isWholeNumber(wholeNo))
         return failed(dm.acnDB);
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return false;
-    if (!HoldTotalsOfLines(dm, QStringLiteral("WholeNo = ? AND COALESCE(StrikeFlag, 0) = 0"),
-                           {idValue(wholeNo)}))
+    // The batches the rows gave back to before the totals, as a save takes them.
+    const QString lines = QStringLiteral("WholeNo = ? AND COALESCE(StrikeFlag, 0) = 0");
+    if (!HoldBatchesOfLines(dm, lines, {idValue(wholeNo)}) ||
+        !HoldTotalsOfLines(dm, lines, {idValue(wholeNo)}))
         return failed(dm.acnDB);
     if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE WholeNo = ? "
                                    "AND COALESCE(StrikeFlag, 0) = 0 "

@@ -23,7 +23,12 @@ QSqlQuery* PreparedStatements::take(const QString& statement, bool& reused, QStr
     std::unique_ptr<QSqlQuery> query = m_connection.newQuery();
     ++m_connection.countTraffic().prepared;
     if (!query->prepare(statement)) {
+        // PostgreSQL plans the statement here and takes its tables' locks, so
+        // the prepare can be the statement that meets another session's
+        // transaction (a deadlock): noted like a failed run, so the action
+        // is tried again.
         error = query->lastError().text();
+        m_connection.noteFailure(query->lastError());
         return nullptr;
     }
     if (m_entries.size() >= Kept)

@@ -34,7 +34,9 @@ public:
 
     // The kept query of `statement`, prepared now if it is not kept or is
     // stale; `reused` says whether it was kept. Null, with the database's
-    // message in `error`, when the statement cannot be prepared.
+    // message in `error`, when the statement cannot be prepared; a prepare
+    // ended by another session's transaction is noted on the connection
+    // (DbConnection::noteFailure) as a failed run is.
     QSqlQuery* take(const QString& statement, bool& reused, QString& error);
     // No longer keeps the query (its run failed).
     void drop(const QSqlQuery* query);

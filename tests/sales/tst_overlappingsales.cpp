@@ -2,9 +2,11 @@
 // of their own with their saves open at once: the batches are held in key
 // order whatever order the lines name them in, so the second save waits for
 // the first instead of each holding a batch the other waits for, and both
-// are saved. Where the server still ends a save (or a red-ink reversal) to
-// break a deadlock, it is tried again whole, and a clerk whose every try
-// meets one is told another clerk's save was in the way, nothing written.
+// are saved. A red-ink reversal of a sale takes those batches in the same
+// order as a new sale of them. Where the server still ends a save (or a
+// reversal) to break a deadlock, even while a statement is prepared, it is
+// tried again whole, and a clerk whose every try meets one is told another
+// clerk's save was in the way, nothing written.
 
 #include "core/documents/DocumentController.h"
 #include "core/ledger/StoreDuctLedger.h"
@@ -144,6 +146,21 @@ class TestOverlappingSales : public AccountSetCase {
                                "WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0")));
     }
 
+    // Deadlocks the server has met in this database so far (PostgreSQL).
+    qint64 deadlocksMet() {
+        return scalar(dm, S("SELECT deadlocks FROM pg_stat_database WHERE datname = "
+                            "current_database()"))
+            .toLongLong();
+    }
+
+    // A deadlock the server broke is counted by the connection it ended,
+    // and kept there until that connection next sends its figures: they are
+    // sent now, so the test's own connection reads them.
+    static bool sendDeadlocksMet(TdmPublic& own) {
+        return own.acnDB.backend() != Backend::PostgreSQL ||
+               own.ExecSql(S("SELECT pg_stat_force_next_flush()"));
+    }
+
 private slots:
     // Each clerk's save waits at the end with its transaction open (the
     // operation log is held) while the other's runs into it.
@@ -185,31 +202,93 @@ private slots:
         soldByBills(1);
     }
 
+    // One clerk reverses a sale of P and Q while another saves a new sale of
+    // both, on connections of their own, whichever starts first. The ledger
+    // is held meanwhile (as the import holds it): the first runs until it
+    // would write a ledger row and waits there with its transaction open,
+    // then the second runs into the first or into the held ledger. Once the
+    // ledger is let go both are done, and the server met no deadlock on the
+    // way: the reversal holds the batches before the products' running
+    // totals, as the save does, so one waits for the other instead of each
+    // holding what the other wants (which the retry would have hidden).
+    void aReversalAndASaleOfOneBatchQueue_data() {
+        QTest::addColumn<bool>("reversalFirst");
+        QTest::newRow("the sale first") << false;
+        QTest::newRow("the reversal first") << true;
+    }
+    void aReversalAndASaleOfOneBatchQueue() {
+        QFETCH(bool, reversalFirst);
+        QVERIFY(dm.ExecSql(S("DELETE FROM TabStrike")));
+        QVERIFY(saveBill(dm, false));
+        const QString saleNo = scalar(dm, S("SELECT SaleNO FROM tabSales")).toString();
+        const bool postgres = dm.acnDB.backend() == Backend::PostgreSQL;
+        const qint64 before = postgres ? deadlocksMet() : 0;
+        OverlappingSaves::Clerk reversal = [&](TdmPublic& own) {
+            const bool done = reverseBill(own, saleNo);
+            return sendDeadlocksMet(own) && done;
+        };
+        OverlappingSaves::Clerk sale = [&](TdmPublic& own) {
+            const bool saved = saveBill(own, false);
+            return sendDeadlocksMet(own) && saved;
+        };
+        const auto outcomes =
+            OverlappingSaves::run(dm, reversalFirst ? reversal : sale,
+                                  reversalFirst ? sale : reversal, S("TabStoreDuct"));
+        for (const OverlappingSaves::Outcome& outcome : outcomes) {
+            QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+            QVERIFY2(outcome.saved, qPrintable(outcome.said.join(S("|"))));
+        }
+        if (postgres)
+            QCOMPARE(deadlocksMet() - before, qint64(0));
+        // The first sale reversed, the second sold: one of each left sold.
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales")), qint64(2));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabSales WHERE SaleNO = ? AND StrikeFlag = 1"),
+                       {saleNo}),
+                 qint64(1));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabStrike")), qint64(1));
+        QCOMPARE(stockOf(dm, W1, P), 99.0);
+        QCOMPARE(stockOf(dm, W1, Q), 99.0);
+        QCOMPARE(moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM tabStorage")),
+                 moneyOf(dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM TabStoreDuct WHERE "
+                               "WinFlag < 12 AND COALESCE(StrikeFlag, 0) = 0")));
+    }
+
     // A real deadlock on PostgreSQL. A save: another clerk holds Q's batch
     // while this clerk's save holds P's and waits for Q's; the other then
     // asks for P's, and the server ends this save. A reversal of a sale of P
     // and Q: the other holds one of the sale's lines while the reversal holds
     // the sale and waits for the line; the other then asks for the sale.
+    // At the prepare: the other holds a table in SHARE mode (as the import
+    // holds the ledger), so the first statement of the action that writes
+    // it, on a connection that never ran it, waits while it is prepared: a
+    // save holding its batches waits to write its lines, a reversal holding
+    // the sale waits to mark the sale's invoicing rows; the other then asks
+    // for the row the action holds, and the server ends the prepare.
     // Once: the action is tried again and goes through. On every try: the
     // clerk is told another clerk's save was in the way, and nothing is
     // written.
     void anActionEndedByADeadlockIsTriedAgain_data() {
         QTest::addColumn<bool>("reversal");
+        QTest::addColumn<bool>("atPrepare");
         QTest::addColumn<int>("deadlocks");
         QTest::addColumn<bool>("done");
-        QTest::newRow("a save, once") << false << 1 << true;
-        QTest::newRow("a save, on every try")
-            << false << DocumentController::WriteAttempts << false;
-        QTest::newRow("a reversal, once") << true << 1 << true;
-        QTest::newRow("a reversal, on every try")
-            << true << DocumentController::WriteAttempts << false;
+        const int every = DocumentController::WriteAttempts;
+        QTest::newRow("a save, once") << false << false << 1 << true;
+        QTest::newRow("a save, on every try") << false << false << every << false;
+        QTest::newRow("a reversal, once") << true << false << 1 << true;
+        QTest::newRow("a reversal, on every try") << true << false << every << false;
+        QTest::newRow("a save, at the prepare, once") << false << true << 1 << true;
+        QTest::newRow("a save, at the prepare, on every try") << false << true << every << false;
+        QTest::newRow("a reversal, at the prepare, once") << true << true << 1 << true;
+        QTest::newRow("a reversal, at the prepare, on every try") << true << true << every << false;
     }
     void anActionEndedByADeadlockIsTriedAgain() {
         QFETCH(bool, reversal);
+        QFETCH(bool, atPrepare);
         QFETCH(int, deadlocks);
         QFETCH(bool, done);
         if (dm.acnDB.backend() != Backend::PostgreSQL)
-            QSKIP("SQLite's one writer lock lets no two saves deadlock");
+            QSKIP("SQLite's one writer lock lets no two saves deadlock, prepared or not");
         // What the clerk's action holds first and what it waits for next.
         QString firstTable = S("TabStoreDuct");
         QString firstKey = S("ID");
@@ -232,6 +311,10 @@ private slots:
                 scalar(dm, S("SELECT MIN(ID) FROM TabStoreDuct WHERE WinFlag = 1")).toLongLong()};
             action = [saleNo](TdmPublic& own) { return reverseBill(own, saleNo); };
         }
+        if (atPrepare)
+            heldByOther = {reversal ? S("LOCK TABLE TabInvoiceManage IN SHARE MODE")
+                                    : S("LOCK TABLE TabStoreDuct IN SHARE MODE"),
+                           {}};
         TdmPublic other;
         QVERIFY(other.ConnectMain(dm.ConnStr));
         QVERIFY(OverlappingSaves::checkDeadlocksAfter(other, "60s"));
