@@ -93,6 +93,10 @@ bool InOutBankDocument::prepareSave() {
 bool InOutBankDocument::writeSave(DocumentController& controller) {
     InOutBankHeader& h = header;
     const QString wholeNo = isNew ? drawnWholeNo : h.WholeNo;
+    // Held before the balance is read: another clerk paying out of the
+    // account waits here until this save has ended.
+    if (!HoldBankAccount(m_dm, h.OutBankID))
+        return false;
     if (!isNew) {
         if (!controller.deleteStoredHeader(S("DELETE FROM tabInOutBank WHERE WholeNo = ?"),
                                            {idValue(wholeNo)}) ||
@@ -101,7 +105,8 @@ bool InOutBankDocument::writeSave(DocumentController& controller) {
     }
     if (!BillNoFree(m_dm, S("tabInOutBank"), S("InOutNo"), h.InOutNo))
         return failWrite(controller, FinanceBillText::Duplicate, Field::Number);
-    // Checked again inside the transaction: another transfer may have left the account meanwhile.
+    // Checked again with the account held: another clerk's payment out of it
+    // may have been saved since the check before the save.
     if (!CheckBankMoney(m_dm, h.OutBankID, h.InOutSum))
         return failWrite(controller, InOutBankText::Short, Field::Amount);
     if (!insertBill(controller,

@@ -193,25 +193,51 @@ QList<SaleBackCheckLine> SaleBackDocument::checkLines(QString* refusal) const {
     QList<SaleBackCheckLine> found;
     for (const QString& text : aboveReturnable(rows, left))
         found.append({text, true});
-    if (cashRefund) {
-        // The account already paid this return's stored refund: only what
-        // the save adds to it must be there.
-        Money needed = refund();
-        if (!isNew) {
-            DataQuery own(m_dm.acnDB);
-            if (TdmPublic::ExecQuery(own,
-                                     S("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney "
-                                       "WHERE WholeNo = ? AND BankID = ?"),
-                                     {idValue(header.WholeNo), idValue(header.BankID)}, 1) &&
-                !own.eof())
-                needed += own.money(0);
-        }
-        if (needed > Money() && !CheckBankMoney(m_dm, header.BankID, needed)) {
-            found.append({QString(), false});
-            found.append({accountName(header.BankID) + SaleBackText::Short, false});
-        }
+    if (cashRefund && refundAccountShort().value_or(true)) {
+        found.append({QString(), false});
+        found.append({accountName(header.BankID) + SaleBackText::Short, false});
     }
     return found;
+}
+
+std::optional<bool> SaleBackDocument::refundAccountShort() const {
+    // The account already paid this return's stored refund: only what the
+    // save adds to it must be there.
+    Money needed = refund();
+    if (!isNew) {
+        DataQuery own(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(own,
+                                  S("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney "
+                                    "WHERE WholeNo = ? AND BankID = ?"),
+                                  {idValue(header.WholeNo), idValue(header.BankID)}, 1))
+            return std::nullopt;
+        if (!own.eof())
+            needed += own.money(0);
+    }
+    if (!(needed > Money()))
+        return false;
+    DataQuery balance(m_dm.acnDB);
+    if (!TdmPublic::ExecQuery(balance,
+                              S("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney WHERE BankID = ?"),
+                              {idValue(header.BankID)}, 1))
+        return std::nullopt;
+    return (balance.eof() ? Money() : balance.money(0)) < needed;
+}
+
+QString SaleBackDocument::lockedRefundShort() {
+    if (header.ToReceivable || header.ToBalance)
+        return {};
+    // The check before the save read the account outside this transaction:
+    // another clerk's refund or transfer out of it may have been saved since.
+    // Held, a second clerk's waits here and then reads what this one paid.
+    if (!HoldBankAccount(m_dm, header.BankID))
+        return SaleBackText::Failed;
+    const std::optional<bool> isShort = refundAccountShort();
+    if (!isShort)
+        return SaleBackText::Failed;
+    return *isShort
+               ? accountName(header.BankID) + SaleBackText::Short + SaleBackText::CheckStoppedSave
+               : QString();
 }
 
 QString SaleBackDocument::headerRefusal() {
@@ -371,6 +397,9 @@ bool SaleBackDocument::writeSave(DocumentController& controller) {
         if (!m_writeRefusal.isEmpty())
             return false;
     }
+    m_writeRefusal = lockedRefundShort();
+    if (!m_writeRefusal.isEmpty())
+        return false;
     return writeHeader(controller) && writeMoney() && DelInvoiceManage(m_dm, wholeNo) &&
            WriteStoreDucts(m_dm, completed) && (!offsetWrite || offsetWrite(&m_writeRefusal));
 }

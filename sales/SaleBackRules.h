@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DocumentController;
 class TdmPublic;
@@ -166,6 +167,12 @@ private:
     // take back beyond what their sold lines have left besides the other
     // waiting returns, in the check's words; empty when none do.
     QString lockedAboveReturnable(const StoreDuctRecordList& completed);
+    // A cash refund: whether the refund account lacks what this save takes
+    // from it beyond the return's stored refund; nullopt when unreadable.
+    std::optional<bool> refundAccountShort() const;
+    // Inside the save's transaction, the refund account held: the refusal of
+    // a cash refund the account cannot pay; empty when it can.
+    QString lockedRefundShort();
     // Refused when goods the stored return brought in have gone out again.
     QString goodsUsedRefusal() const;
     StoreDuctRecordList completedLines() const;

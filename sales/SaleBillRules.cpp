@@ -284,6 +284,12 @@ DocumentAction SaleBillDocument::saveAction(DocumentController& controller,
             reload();
     };
     action.successText = SaleBillText::Saved;
+    // The write holds and reads again the batches the lines draw on: one
+    // reversed or drawn down by another clerk since the check says so.
+    action.explainRefusal = [this] {
+        return SaleRows::ExplainBatchRefusal(m_dm, lines.records(), header.PlaceID,
+                                             header.PlaceName);
+    };
     return BillReversal::RefuseReversed(
         m_dm, {S("tabSales"), S("SaleID"), S("SaleNO"), QString()},
         [this] { return isNew ? QString() : header.SaleID; }, std::move(action));
@@ -357,6 +363,35 @@ bool ReturnsStillCovered(TdmPublic& dm, const StoreDuctRecordList& lines, bool* 
             ids, 1))
         return false;
     *covered = query.eof();
+    return true;
+}
+
+bool ExplainBatchRefusal(TdmPublic& dm, const StoreDuctRecordList& lines, const QString& placeId,
+                         const QString& placeName) {
+    QVariantList batches;
+    for (const StoreDuctRecord& r : lines)
+        if ((r.EditState == LineState::New || r.EditState == LineState::Changed) &&
+            LedgerSupport::isWholeNumber(r.batrefID) && r.batrefID.toLongLong() > 0 &&
+            !batches.contains(idValue(r.batrefID)))
+            batches << idValue(r.batrefID);
+    if (batches.isEmpty())
+        return false;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query,
+                              S("SELECT BillNo FROM TabStoreDuct WHERE ID IN (") +
+                                  QStringList(batches.size(), S("?")).join(S(", ")) +
+                                  S(") AND COALESCE(StrikeFlag, 0) <> 0 ORDER BY ID LIMIT 1"),
+                              batches, 1))
+        return false;
+    if (!query.eof()) {
+        Prompt::warning(SaleBillText::BatchReversed.arg(query.text(0).trimmed()));
+        return true;
+    }
+    query.close();
+    const QList<StockShortage> shortages = FindStockShortages(dm, lines, placeId);
+    if (shortages.isEmpty())
+        return false;
+    ShowStockShortages(shortages, placeName);
     return true;
 }
 

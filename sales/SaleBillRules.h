@@ -54,6 +54,8 @@ inline const QString Audited = QStringLiteral("审核完毕！");
 inline const QString NotAudited = QStringLiteral("此销售开单未审核！");
 inline const QString Withdrawn = QStringLiteral("销审完毕！");
 inline const QString SaveQuestion = QStringLiteral("销售单发生变化，是否保存？");
+// A line's batch whose goods receipt was reversed since the line chose it.
+inline const QString BatchReversed = QStringLiteral("单据 %1 已红字反冲，不能出货！");
 inline const QString CreditQuestion =
     QStringLiteral("欠款已经超过其信誉额度，\n是否继续销售给该客户?");
 } // namespace SaleBillText
@@ -72,6 +74,12 @@ inline const AuditTexts Audit{SaleBillText::NotSaved, SaleBillText::AlreadyAudit
 // warehouse's stock for the lines.
 bool CreditAndStock(TdmPublic& dm, const QString& clientId, const StoreDuctRecordList& lines,
                     const QString& placeId, const QString& placeName);
+// After a save's write was refused and rolled back: why, when a batch the
+// new or changed lines draw on was reversed (BatchReversed, naming its
+// document) or ran short (the stock check's list) since the check before the
+// save; false, nothing said, when neither is the reason.
+bool ExplainBatchRefusal(TdmPublic& dm, const StoreDuctRecordList& lines, const QString& placeId,
+                         const QString& placeName);
 // Whether the sale of that number is a cash sale; false when it cannot be read.
 bool IsCashSale(TdmPublic& dm, const QString& saleNo, bool* cash);
 // Inside a save, once its lines are written: whether every changed or

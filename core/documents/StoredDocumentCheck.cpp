@@ -89,10 +89,19 @@ StoredChange StoredDocumentCheck::recheck(TdmPublic& dm, const DocumentHeaderRow
         return StoredChange::None;
     // The hold first: a save of the same document in another window commits
     // (or rolls back) before this one reads the row.
-    if (!dm.ExecSql(QStringLiteral("UPDATE ") + row.table + QStringLiteral(" SET ") + row.idColumn +
-                        QStringLiteral(" = ") + row.idColumn + QStringLiteral(" WHERE ") +
-                        row.idColumn + QStringLiteral(" = ?"),
-                    {row.id.toLongLong()}))
+    const auto hold = [&] {
+        return dm.ExecSql(QStringLiteral("UPDATE ") + row.table + QStringLiteral(" SET ") +
+                              row.idColumn + QStringLiteral(" = ") + row.idColumn +
+                              QStringLiteral(" WHERE ") + row.idColumn + QStringLiteral(" = ?"),
+                          {row.id.toLongLong()});
+    };
+    if (!hold())
+        return StoredChange::Failed;
+    // A document saved meanwhile as a new row under the same key (its save
+    // deletes the header and inserts it again) left this statement, which
+    // waited for it, only the old row's delete to see on PostgreSQL; the
+    // next statement sees the new row, and the document was changed.
+    if (dm.qryCom1.rowsAffected() == 0 && !hold())
         return StoredChange::Failed;
     if (dm.qryCom1.rowsAffected() == 0)
         return StoredChange::Deleted;

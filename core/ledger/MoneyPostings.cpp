@@ -2,6 +2,7 @@
 
 #include "core/ledger/LedgerSupport.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/RowLocks.h"
 
 #include <QStringList>
 #include <map>
@@ -149,6 +150,11 @@ bool DelInvoiceManage(TdmPublic& dm, const QString& wholeNo) {
                     {idValue(wholeNo)}))
         return failed(dm.acnDB);
     return true;
+}
+
+bool HoldBankAccount(TdmPublic& dm, const QString& accountId) {
+    return RowLocks::HoldInKeyOrder(dm, QStringLiteral("tabBank"), QStringLiteral("ID"),
+                                    QVariantList{idValue(accountId)});
 }
 
 bool HoldRemain(TdmPublic& dm, const QString& partyId) {

@@ -44,6 +44,12 @@ bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount);
 bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount,
                     const QString& exceptWholeNo);
 
+// Holds the account's row (tabBank) for the rest of the transaction. A save
+// that pays out of an account holds it before it reads the balance, so of
+// two clerks paying out of one account the second waits, then reads what
+// the first left.
+bool HoldBankAccount(TdmPublic& dm, const QString& accountId);
+
 // One document waiting to be invoiced.
 bool AddInvoiceManage(TdmPublic& dm, const QString& billNo, const QString& date,
                       const QString& clientId, const QString& productId, Money amount,

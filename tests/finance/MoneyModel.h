@@ -8,6 +8,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "core/shell/Main.h"
 #include "finance/ChargeReceive.h"
+#include "finance/InOutBankRules.h"
 #include "finance/InvoiceRules.h"
 #include "finance/PayRules.h"
 #include "finance/ReceiveRules.h"
@@ -36,7 +37,8 @@
 
 // A seeded generator of random steps over the money documents: sales bills,
 // cash sales, goods receipts, sales and purchase returns (refunded in cash,
-// into the balance or set off against receivables), customer receipts and
+// into the balance or set off against receivables), transfers between the
+// cash account and a bank account, customer receipts and
 // supplier payments (parts to bills, to and from the advance balance),
 // invoices, advance bills (new, lowered, moved to another party), reversals,
 // deletes, edits of stored documents, saves from a window another clerk made
@@ -101,7 +103,8 @@ enum class Kind {
     SalesInvoice,
     PurchaseInvoice,
     Advance,
-    Prepayment
+    Prepayment,
+    Transfer
 };
 
 // How a return gives the money back.
@@ -239,6 +242,16 @@ private:
     Outcome twoClerksPay();
     Outcome twoClerksInvoice();
     Outcome twoClerksSpendBalance();
+    Outcome newTransfer();
+    // A transfer of `amount` from one account to the other, saved as its
+    // window saves it; Skipped when the paying account cannot pay it.
+    Outcome addTransfer(const QString& from, const QString& to, Money amount);
+    Money accountBalance(const QString& account);
+    // A return of one unit of the sale's first line, refunded in cash from
+    // `account`, on `dm`; null when it cannot be drawn.
+    std::unique_ptr<SaleBackDocument> cashReturn(TdmPublic& dm, const Doc& sale,
+                                                 const QString& account);
+    Outcome twoClerksPayOutOfOneAccount();
     // Sales bills by ID, each with what it has open.
     using OpenBills = QList<std::pair<QString, Money>>;
     Money clientBalance(qint64 client);
@@ -340,6 +353,8 @@ private:
     static inline const QList<qint64> Products{30, 31, 32};
     static inline const QList<qint64> Clients{10, 11};
     static inline const QList<qint64> Suppliers{20, 21};
+    // The account transfers and cash refunds drain: it starts empty.
+    static inline const QString Drained = QStringLiteral("2");
 
     TdmPublic& m_dm;
     ConnectionParams m_params;

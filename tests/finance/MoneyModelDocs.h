@@ -52,6 +52,9 @@ inline const QList<Run::StepKind>& Run::StepKinds() {
         {"two clerks pay one goods receipt", 3, &Run::twoClerksPay, std::nullopt, true},
         {"two clerks invoice one bill", 2, &Run::twoClerksInvoice, Mend::Caps, true},
         {"two clerks spend one balance", 2, &Run::twoClerksSpendBalance, Mend::Caps, true},
+        {"new transfer", 3, &Run::newTransfer},
+        {"two clerks pay out of one account", 3, &Run::twoClerksPayOutOfOneAccount, std::nullopt,
+         true},
     };
     return kinds;
 }
@@ -1623,6 +1626,251 @@ inline Outcome Run::twoClerksSpendBalance() {
     adoptStored(Kind::Receipt, S("SELECT ID, RecNo, WholeNo FROM tabReceive WHERE ClientID = ?"),
                 client);
     return outcome;
+}
+
+// ------------------------------------------------------------ accounts
+
+inline Money Run::accountBalance(const QString& account) {
+    return TestRows::moneyOf(m_dm,
+                             S("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney WHERE BankID = ?"),
+                             {account.toLongLong()});
+}
+
+inline Outcome Run::addTransfer(const QString& from, const QString& to, Money amount) {
+    InOutBankDocument bill(m_dm);
+    bill.clear(QDate::currentDate());
+    bill.header.OutBankID = from;
+    bill.header.InBankID = to;
+    bill.header.InOutSum = amount;
+    if (!runSave(m_dm, [&](DocumentController& c) { return bill.saveAction(c, {}); }))
+        return Outcome::Refused;
+    Doc doc;
+    doc.kind = Kind::Transfer;
+    doc.number = bill.header.InOutNo;
+    doc.wholeNo = bill.header.WholeNo;
+    doc.id = doc.wholeNo;
+    m_docs << doc;
+    // A transfer is no party's.
+    m_docsTouched.insert(doc.wholeNo);
+    return Outcome::Applied;
+}
+
+// Money moved between the cash account and the bank account, now and then
+// more than the paying account holds (refused, nothing written).
+inline Outcome Run::newTransfer() {
+    const bool toBank = chance(60);
+    const QString from = toBank ? S("1") : Drained;
+    const QString to = toBank ? Drained : S("1");
+    const Money held = accountBalance(from);
+    const bool above = chance(15);
+    const qint64 heldCents = std::min<qint64>(held.units() / 100, 100000);
+    if (!above && heldCents < 1)
+        return Outcome::Skipped;
+    const Money amount = above ? held + cents(1000) : cents(heldCents - 1);
+    m_current += S(" (%1 of %2 from account %3)").arg(amount.toString(2), held.toString(2), from);
+    const Outcome outcome = addTransfer(from, to, amount);
+    if (above && outcome == Outcome::Applied)
+        m_stepFailure = S("a transfer of %1 from account %2 holding %3 was saved")
+                            .arg(amount.toString(2), from, held.toString(2));
+    if (!above && outcome != Outcome::Applied)
+        m_stepFailure =
+            S("a transfer within the balance was refused: ") + m_prompt->texts().join(S(" | "));
+    return outcome;
+}
+
+inline std::unique_ptr<SaleBackDocument> Run::cashReturn(TdmPublic& dm, const Doc& sale,
+                                                         const QString& account) {
+    auto back = std::make_unique<SaleBackDocument>(dm);
+    back->clear(QDate::currentDate());
+    back->header.ClientID = QString::number(sale.party);
+    back->header.PlaceID = S("1");
+    back->header.BankID = account;
+    if (!back->drawSale(sale.id, sale.number) || back->lines.rowCount() == 0)
+        return {};
+    // One unit of the first line, as the return window changes it.
+    StoreDuctRecord one = *back->lines.row(0);
+    tagSaleSub line = SaleLineOf(one);
+    line.Quantity = Money::fromInt(1);
+    line.CostMoney = SaleLineCost(line);
+    line.TotMoney = SaleLineTotal(line);
+    one.Snumber = 1;
+    one.costMoney = line.CostMoney;
+    one.TotMoney = line.TotMoney;
+    back->lines.assign({one});
+    return back;
+}
+
+// Two clerks pay out of the bank account at once, each by a transfer or by
+// the cash refund of a sales return, each within what it holds and the two
+// together above it: one of them must be refused for the account.
+inline Outcome Run::twoClerksPayOutOfOneAccount() {
+    // A sale with two units left to take back on its first line, for refunds.
+    const Doc* sale = randomDoc([](const Doc& d) {
+        return (d.kind == Kind::SaleBill || d.kind == Kind::CashSale) && d.audited && !d.reversed;
+    });
+    std::optional<Doc> source;
+    Money refundOfOne;
+    if (sale) {
+        const std::unique_ptr<SaleBackDocument> probe = cashReturn(m_dm, *sale, Drained);
+        if (probe) {
+            StoreDuctRecord two = *probe->lines.row(0);
+            two.Snumber = 2;
+            probe->lines.assign({two});
+            bool above = false;
+            for (const SaleBackCheckLine& line : probe->checkLines(nullptr))
+                above = above || line.red;
+            if (!above && probe->refund() > Money()) {
+                source = *sale;
+                refundOfOne = cashReturn(m_dm, *sale, Drained)->refund();
+            }
+        }
+    }
+    std::array<bool, 2> refunds{false, false};
+    std::array<Money, 2> amounts;
+    for (int which : {0, 1}) {
+        refunds[which] = source && chance(50);
+        amounts[which] = refunds[which] ? refundOfOne : cents(5000);
+    }
+    // What the account is to hold: each payment within it, both above it.
+    const Money larger = std::max(amounts[0], amounts[1]);
+    const Money smaller = std::min(amounts[0], amounts[1]);
+    const Money held = larger + Money::fromUnits(100 * pick(int(smaller.units() / 100)));
+    const Money now = accountBalance(Drained);
+    if (now != held &&
+        (now < held ? addTransfer(S("1"), Drained, held - now)
+                    : addTransfer(Drained, S("1"), now - held)) != Outcome::Applied) {
+        m_stepFailure = S("the bank account could not be brought to %1").arg(held.toString(2));
+        return Outcome::Refused;
+    }
+    static const char* kinds[] = {"a transfer", "a cash refund"};
+    m_current += S(" (%1 held; %2 of %3, then %4 of %5)")
+                     .arg(held.toString(2), S(kinds[int(refunds[0])]), amounts[0].toString(2),
+                          S(kinds[int(refunds[1])]), amounts[1].toString(2));
+    const std::array<QString, 2> numbers{S("ZZ-%1-A").arg(m_steps), S("ZZ-%1-B").arg(m_steps)};
+    // The clerk's action, made on its own connection; null when it cannot be.
+    struct Payer {
+        std::unique_ptr<InOutBankDocument> transfer;
+        std::unique_ptr<SaleBackDocument> back;
+        std::unique_ptr<DocumentController> controller;
+        DocumentAction action;
+    };
+    const auto make = [&](TdmPublic& dm, int which, Payer& p) {
+        p.controller = std::make_unique<DocumentController>(dm);
+        if (refunds[which]) {
+            p.back = cashReturn(dm, *source, Drained);
+            if (!p.back)
+                return false;
+            p.back->header.SaleBackNo = numbers[which];
+            SaleBackDocument* back = p.back.get();
+            p.action = back->saveAction(*p.controller,
+                                        [back] { return back->checkLines(nullptr).isEmpty(); }, {});
+        } else {
+            p.transfer = std::make_unique<InOutBankDocument>(dm);
+            p.transfer->clear(QDate::currentDate());
+            p.transfer->header.InOutNo = numbers[which];
+            p.transfer->header.OutBankID = Drained;
+            p.transfer->header.InBankID = S("1");
+            p.transfer->header.InOutSum = amounts[which];
+            p.action = p.transfer->saveAction(*p.controller, {});
+        }
+        return true;
+    };
+    std::array<bool, 2> saved{false, false};
+    std::array<QStringList, 2> said;
+    if (m_dm.acnDB.backend() == Backend::PostgreSQL) {
+        // Both write the journal after they read the account: held there,
+        // the first waits with its transaction open while the second saves.
+        const auto clerk = [&](int which) -> OverlappingSaves::Clerk {
+            return [&, which](TdmPublic& own) {
+                Payer p;
+                return make(own, which, p) && p.controller->run(p.action);
+            };
+        };
+        const auto outcomes = OverlappingSaves::run(m_dm, clerk(0), clerk(1), S("TabMoney"));
+        for (int which : {0, 1}) {
+            if (!outcomes[which].failure.isEmpty())
+                m_stepFailure = S("clerk %1: %2").arg(which + 1).arg(outcomes[which].failure);
+            saved[which] = outcomes[which].saved;
+            said[which] = outcomes[which].said;
+        }
+    } else {
+        // SQLite writes one transaction at a time: both clerks pass their
+        // checks before either saves, then the second saves after the first.
+        std::array<Payer, 2> payers;
+        std::array<bool, 2> passed{false, false};
+        for (int which : {0, 1}) {
+            if (!make(which == 0 ? m_dm : m_other, which, payers[which])) {
+                m_stepFailure = S("clerk %1 could not make its payment").arg(which + 1);
+                return Outcome::Refused;
+            }
+            passed[which] = payers[which].action.check();
+        }
+        for (int which : {0, 1}) {
+            const qsizetype before = m_prompt->texts().size();
+            if (passed[which]) {
+                payers[which].action.check = [] { return true; };
+                saved[which] = payers[which].controller->run(payers[which].action);
+            }
+            said[which] = m_prompt->texts().mid(before);
+        }
+    }
+    m_current += S(" [first clerk %1%2; second clerk %3%4]")
+                     .arg(saved[0] ? S("saved") : S("refused"),
+                          said[0].isEmpty() ? QString() : S(": ") + said[0].join(S(" | ")),
+                          saved[1] ? S("saved") : S("refused"),
+                          said[1].isEmpty() ? QString() : S(": ") + said[1].join(S(" | ")));
+    const int applied = int(saved[0]) + int(saved[1]);
+    if (applied == 2)
+        m_stepFailure = S("both clerks paid out of the bank account holding %1: %2 and %3")
+                            .arg(held.toString(2), amounts[0].toString(2), amounts[1].toString(2));
+    else if (applied == 0)
+        m_stepFailure = S("neither clerk paid out of the bank account, each within it");
+    for (int which : {0, 1}) {
+        const QString shortText =
+            refunds[which] ? S("银行") + SaleBackText::Short + SaleBackText::CheckStoppedSave
+                           : InOutBankText::Short;
+        if (applied == 1 && !saved[which] && !said[which].contains(shortText))
+            m_stepFailure = S("clerk %1 was refused, not for the account: %2")
+                                .arg(which + 1)
+                                .arg(said[which].join(S(" | ")));
+    }
+    // The model learns what was stored.
+    for (int which : {0, 1}) {
+        if (!saved[which])
+            continue;
+        Doc doc;
+        if (refunds[which]) {
+            doc.kind = Kind::SaleReturn;
+            doc.refund = Refund::Cash;
+            doc.party = source->party;
+            doc.source = source->id;
+            touchSale(source->id);
+            DataQuery q(m_dm.acnDB);
+            if (TdmPublic::ExecQuery(
+                    q, S("SELECT SaleBackID, WholeNo FROM tabSaleBack WHERE SaleBackNo = ?"),
+                    {numbers[which]}, 1) &&
+                !q.eof()) {
+                doc.id = q.text(0);
+                doc.wholeNo = q.text(1);
+            }
+        } else {
+            doc.kind = Kind::Transfer;
+            doc.wholeNo = TestRows::scalar(m_dm,
+                                           S("SELECT WholeNo FROM tabInOutBank WHERE "
+                                             "InOutNo = ?"),
+                                           {numbers[which]})
+                              .toString();
+            doc.id = doc.wholeNo;
+        }
+        doc.number = numbers[which];
+        m_docs << doc;
+        if (doc.kind == Kind::Transfer)
+            m_docsTouched.insert(doc.wholeNo);
+        else
+            touchDoc(&m_docs.last());
+    }
+    m_partlyApplied = applied == 1;
+    return applied == 2 ? Outcome::Applied : Outcome::Refused;
 }
 
 } // namespace MoneyModel

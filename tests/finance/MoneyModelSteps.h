@@ -46,7 +46,7 @@ inline bool Run::setUp(QString* failure) {
              "TabComeInvoiceDuct", "TabMoney",         "tabRemain",        "tabUsrRemain",
              "TabStrike",          "TabOperRecord",    "TabInvoiceManage", "tabProduct",
              "tabDuctValue",       "tabMonthQuantity", "TabStoreCost",     "TabOutOrder",
-             "TabOutOrderSub"}))
+             "TabOutOrderSub",     "tabInOutBank"}))
         return fail(S("clearing the tables"));
     for (qint64 product : Products)
         if (!LedgerFixture::addProduct(m_dm, int(product), S("商品%1").arg(product), 1.0,
@@ -68,6 +68,10 @@ inline bool Run::setUp(QString* failure) {
     if (TestRows::count(m_dm, S("SELECT COUNT(*) FROM tabBank WHERE ID = 1")) == 0 &&
         !m_dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (1, '现金')")))
         return fail(S("adding the cash account"));
+    if (!m_dm.ExecSql(S("DELETE FROM tabBank WHERE ID = ?"), {Drained.toLongLong()}) ||
+        !m_dm.ExecSql(S("INSERT INTO tabBank (ID, BankName) VALUES (?, '银行')"),
+                      {Drained.toLongLong()}))
+        return fail(S("adding the bank account"));
     // Cash enough for every refund and payment.
     m_openingCash = Money::fromInt(100000000);
     if (!m_dm.ExecSql(S("INSERT INTO TabMoney (BankID, RecDate, Remark, SNumber, WinFlag, "
@@ -528,6 +532,21 @@ inline bool Run::checkTotals(QString* failure) {
         cash += doc.cash;
         balance += doc.balance;
     }
+    // No account pays out more than it holds.
+    {
+        DataQuery q(m_dm.acnDB);
+        if (!TdmPublic::ExecQuery(q,
+                                  S("SELECT BankID, SUM(SNumber) FROM TabMoney GROUP BY BankID "
+                                    "HAVING SUM(SNumber) < 0"),
+                                  {}, 1)) {
+            *failure = S("the accounts' balances could not be read");
+            return false;
+        }
+        if (!q.eof()) {
+            *failure = S("account %1 holds %2").arg(q.text(0), q.money(1).toString(2));
+            return false;
+        }
+    }
     const Money rowsCash =
         TestRows::moneyOf(m_dm, S("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney"));
     const Money rowsBalance =
@@ -565,6 +584,7 @@ inline QStringList Run::moneySnapshot() {
         {"tabComeInvoice", {S("SUM(ReceiveIt)"), S("MAX(ID)")}},
         {"tabComeInvoiceSub", {S("SUM(ReceiveIt)")}},
         {"tabUsrRemain", {S("SUM(RecNum)")}},
+        {"tabInOutBank", {S("SUM(InOutSum)"), S("MAX(ID)")}},
         {"TabStrike", {S("MAX(ID)")}},
         {"tabClient", {S("SUM(COALESCE(AccountRec, 0))")}},
         {"TabMoney", {S("SUM(SNumber)")}},

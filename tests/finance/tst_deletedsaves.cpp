@@ -199,6 +199,8 @@ class TestDeletedSaves : public AccountSetCase {
             return false;
         const QString saleId = TestRows::scalar(dm, txt("SELECT SaleID FROM tabSales")).toString();
         const QString saleNo = TestRows::scalar(dm, txt("SELECT SaleNO FROM tabSales")).toString();
+        // The cash account holds the refund: the save reads it again.
+        FinanceFixture::deposit(dm, SettlementFixture::Cash, "1000");
         {
             SaleBackDocument first(dm);
             first.clear(QDate::currentDate());

@@ -12,11 +12,14 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/DbConnection.h"
+#include "finance/FinanceFixture.h"
 #include "finance/FinanceWindows.h"
+#include "finance/InOutBankRules.h"
 #include "finance/PayRules.h"
 #include "finance/PayWin.h"
 #include "finance/Receive.h"
 #include "finance/ReceiveRules.h"
+#include "finance/RemainRules.h"
 #include "finance/SettlementFixture.h"
 #include "masterdata/StrikeRules.h"
 #include "production/PMBill.h"
@@ -420,6 +423,97 @@ private slots:
                  txt("甲改"));
         QCOMPARE(TestRows::count(dm, txt("SELECT COUNT(*) FROM TabMoney")), qint64(1));
         QCOMPARE(moneyBooked().toString(2), LedgerFixture::money("500").toString(2));
+    }
+
+    // A bill whose save writes its stored row again as a new one (an advance
+    // bill, a transfer), saved by two clerks at the same moment: the second
+    // waits for the first, finds its bill written again, and is told it was
+    // changed, not deleted; it writes nothing.
+    void twoWindowsSavingOneRewrittenBill_data() {
+        QTest::addColumn<bool>("advance");
+        QTest::newRow("advance receipt") << true;
+        QTest::newRow("transfer") << false;
+    }
+    void twoWindowsSavingOneRewrittenBill() {
+        QFETCH(bool, advance);
+        FinanceFixture::resetTables(dm);
+        FinanceFixture::deposit(dm, FinanceFixture::Cash, "1000");
+        // A stored bill of the kind, loaded by a clerk's rules on `own`.
+        const auto stored = [advance](TdmPublic& own) -> std::unique_ptr<FinanceBillRules> {
+            if (advance) {
+                auto bill = std::make_unique<RemainDocument>(own, AdvanceReceiptKind());
+                bill->loadByNo(
+                    TestRows::scalar(own, txt("SELECT RemainNo FROM tabUsrRemain")).toString());
+                return bill;
+            }
+            auto bill = std::make_unique<InOutBankDocument>(own);
+            bill->loadByNo(
+                TestRows::scalar(own, txt("SELECT InOutNo FROM tabInOutBank")).toString());
+            return bill;
+        };
+        // The remark each clerk changes.
+        const auto remark = [advance](FinanceBillRules& bill) -> QString& {
+            return advance ? static_cast<RemainDocument&>(bill).header.Remark
+                           : static_cast<InOutBankDocument&>(bill).header.Remark;
+        };
+        const QString table = advance ? txt("tabUsrRemain") : txt("tabInOutBank");
+        {
+            DocumentController controller(dm);
+            if (advance) {
+                RemainDocument bill(dm, AdvanceReceiptKind());
+                QVERIFY(bill.clear(QDate::currentDate()));
+                bill.header.ClientID = txt("10");
+                bill.header.PayModeID = txt("1");
+                bill.header.ManID = txt("M01");
+                bill.header.RecNum = LedgerFixture::money("500");
+                QVERIFY(controller.run(bill.saveAction(controller, {})));
+            } else {
+                InOutBankDocument bill(dm);
+                bill.clear(QDate::currentDate());
+                bill.header.OutBankID = FinanceFixture::Cash;
+                bill.header.InBankID = FinanceFixture::Bank;
+                bill.header.InOutSum = LedgerFixture::money("500");
+                QVERIFY(controller.run(bill.saveAction(controller, {})));
+            }
+        }
+        const QString wholeNo =
+            TestRows::scalar(dm, txt("SELECT WholeNo FROM ") + table).toString();
+        const std::unique_ptr<FinanceBillRules> first = stored(dm);
+        DocumentController firstController(dm);
+        firstController.setStoredRow([&] { return first->storedRow(); });
+        firstController.takeSnapshot();
+        remark(*first) = txt("甲改");
+        const DocumentAction firstSave = first->saveAction(firstController, {});
+        QVERIFY(firstSave.check() && firstSave.prepare());
+        TransactionGuard guard(dm.acnDB);
+        QVERIFY(guard.begun());
+        QCOMPARE(firstController.storedChange(), StoredChange::None);
+        QVERIFY(firstSave.write());
+
+        prompt->clear();
+        bool secondSaved = true;
+        OverlappingSaves::SecondClerk clerk(
+            dm.ConnStr, [&](TdmPublic& own, const std::function<void()>& inItsSave) {
+                const std::unique_ptr<FinanceBillRules> second = stored(own);
+                DocumentController controller(own);
+                controller.setStoredRow([&] { return second->storedRow(); });
+                controller.takeSnapshot();
+                remark(*second) = txt("乙改");
+                controller.setSaveAction(second->saveAction(controller, {}));
+                inItsSave();
+                secondSaved = controller.save();
+                return QString();
+            });
+        // The second clerk is in its save, waiting on the first.
+        clerk.untilWaiting(dm);
+        QVERIFY(guard.commit());
+        const QString failure = clerk.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(!secondSaved);
+        QCOMPARE(prompt->texts().last(), StoredText::Changed);
+        QCOMPARE(TestRows::count(dm, txt("SELECT COUNT(*) FROM ") + table), qint64(1));
+        QCOMPARE(TestRows::scalar(dm, txt("SELECT Remark FROM ") + table).toString(), txt("甲改"));
+        QCOMPARE(TestRows::scalar(dm, txt("SELECT WholeNo FROM ") + table).toString(), wholeNo);
     }
 };
 

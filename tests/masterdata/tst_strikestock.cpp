@@ -1,4 +1,5 @@
 #include "QryFixture.h"
+#include "core/documents/DocumentController.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/ledger/StockOnHand.h"
 #include "core/ledger/StockPostings.h"
@@ -6,6 +7,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "masterdata/StrikeRules.h"
 #include "masterdata/un_Strike.h"
+#include "sales/SaleBillRules.h"
 #include "support/AccountSetCase.h"
 #include "support/OverlappingSaves.h"
 #include "support/RecordingPrompt.h"
@@ -397,6 +399,64 @@ private slots:
         QCOMPARE(Money::fromDouble(onHand()),
                  moneyOf(S("SELECT COALESCE(SUM(SNumber), 0) FROM TabStoreDuct WHERE DuctID = 1 "
                            "AND PlaceID = 1 AND COALESCE(StrikeFlag, 0) = 0")));
+    }
+
+    // A sales bill checked while its batch stood and saved while the
+    // reversal of the batch's goods receipt is open: its save waits for the
+    // reversal, finds the batch reversed and says so, naming the receipt,
+    // not only that the save failed; nothing of it is written.
+    void saleOnABatchReversedMeanwhileSaysWhy() {
+        const QString receipt = S("JH-40");
+        const QString batch = receive(40, receipt, 10, "5");
+        QVERIFY(!batch.isEmpty());
+        QCOMPARE(StrikeRules::FirstRefusal(dm, 3, receipt), QString());
+        const StrikeRules::StrikeInput input{receipt, S("2024-03-05"), S("m1"), QString()};
+        const QString serial = GetWholeNo(dm);
+        QVERIFY(!serial.isEmpty());
+        const Money sales = moneyOf(S("SELECT COUNT(*) FROM tabSales"));
+        const Money lines = moneyOf(S("SELECT COUNT(*) FROM TabStoreDuct"));
+        bool saved = true;
+        {
+            TransactionGuard guard(dm.acnDB);
+            QVERIFY(guard.begun());
+            QVERIFY(StrikeRules::StrikeWrite(dm, 3, input, serial));
+            prompt->clear();
+            OverlappingSaves::SecondClerk clerk(
+                dm.ConnStr, [&](TdmPublic& own, const std::function<void()>& inItsSave) {
+                    SaleBillDocument bill(own);
+                    bill.header.PlaceID = S("1");
+                    bill.header.ClientID = S("2");
+                    bill.clear(QDate(2024, 3, 6));
+                    StoreDuctRecord sold = line(S("0"), 1, -4, "5", QString(), 0);
+                    sold.batrefID = batch;
+                    bill.lines.append(sold);
+                    bill.header.RecNum = bill.total();
+                    DocumentController controller(own);
+                    DocumentAction save = bill.saveAction(controller, {});
+                    // The window's check, while the batch still stood.
+                    if (!save.check())
+                        return S("its check refused the bill");
+                    save.check = [] { return true; };
+                    inItsSave();
+                    saved = controller.run(save);
+                    return QString();
+                });
+            // The clerk is in its save, waiting on the reversal.
+            clerk.untilWaiting(dm);
+            QVERIFY(guard.commit());
+            const QString failure = clerk.join();
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        QVERIFY(!saved);
+        QVERIFY2(prompt->said(SaleBillText::BatchReversed.arg(receipt)),
+                 qPrintable(prompt->texts().join(S("|"))));
+        QVERIFY(!prompt->said(S("数据保存失败!")));
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM tabSales")), sales);
+        // The reversal's own red lines came; none of the bill's.
+        QCOMPARE(moneyOf(S("SELECT COUNT(*) FROM TabStoreDuct WHERE batrefID = ? AND ID <> ?"),
+                         {batch, batch}),
+                 Money());
+        QVERIFY(moneyOf(S("SELECT COUNT(*) FROM TabStoreDuct")) >= lines);
     }
 
     void cleanupTestCase() { db.drop(); }
