@@ -5,6 +5,7 @@
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "exchange/ExchangeFiles.h"
+#include "exchange/FileDigest.h"
 #include "exchange/FtpClient.h"
 #include "exchange/FtpCommands.h"
 #include "exchange/FtpList.h"
@@ -56,9 +57,14 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Whether a made file carries the digest of its content, and whether its
+// content still matches it.
+enum class Sealed { No, Whole, ChangedSince };
+
 // An exchange file of the kind as the windows make one, told apart from
 // others by `tag`, with `padding` bytes in a table of its own to make it large.
-QByteArray exchangeFile(FileKind kind, const QString& tag, int padding = 0) {
+QByteArray exchangeFile(FileKind kind, const QString& tag, int padding = 0,
+                        Sealed sealed = Sealed::No) {
     QString error;
     if (!ExchangeFiles::ensureTemplate(kind, &error)) {
         qWarning("no template: %s", qPrintable(error));
@@ -85,7 +91,18 @@ QByteArray exchangeFile(FileKind kind, const QString& tag, int padding = 0) {
                       {ExchangeFiles::kindText(kind), ExchangeFiles::SchemaVersion, tag, tag}, 0) &&
             (padding == 0 || (query.run(S("CREATE TABLE Padding (Bytes BLOB)"), {}, 0) &&
                               query.run(S("INSERT INTO Padding VALUES (?)"), {bytes}, 0)));
+        QString why;
+        const bool digested =
+            sealed == Sealed::No ||
+            (FileDigest::write(file, kind, &why) &&
+             (sealed == Sealed::Whole ||
+              query.run(S("UPDATE ") + ExchangeFiles::MarkerTable + S(" SET ToDate = ?"),
+                        {QString(tag + S(" changed"))}, 0)));
+        if (!digested)
+            qWarning("no digest: %s", qPrintable(why));
         file.close();
+        if (!digested)
+            return {};
         if (!made)
             return {};
     }
@@ -270,13 +287,16 @@ private slots:
     }
 
     // A file is removed from the server only once it is here whole: as many
-    // bytes as the server gives for it before the transfer, and an exchange
-    // file of the window's kind. Otherwise the server's copy and an older
-    // local copy stay, nothing half is left here, and the user learns that the
-    // file must be sent again.
+    // bytes as the server gives for it before the transfer, an exchange file
+    // of the window's kind, and content that matches its digest when it
+    // carries one. Otherwise the server's copy and an older local copy stay,
+    // nothing half is left here, and the user learns that the file must be
+    // sent again.
     void aDownloadNotWholeKeepsTheServersCopy_data() {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("held"); // the server's file: business, base or junk
+        // The server's file: business, base or junk; "sealed" with its
+        // digest, "changed" since its digest was made.
+        QTest::addColumn<QString>("held");
         QTest::addColumn<int>("window");
         QTest::addColumn<QString>("why"); // empty: fetched whole
         const int business = int(FileKind::Business);
@@ -296,6 +316,14 @@ private slots:
             << int(FtpServer::Mode::Plain) << S("base") << business << S("文件不是业务数据文件");
         QTest::newRow("business file in the base window")
             << int(FtpServer::Mode::Plain) << S("business") << base << S("文件不是基础资料文件");
+        QTest::newRow("whole, with its digest")
+            << int(FtpServer::Mode::Plain) << S("sealed business") << business << QString();
+        QTest::newRow("whole base file, with its digest")
+            << int(FtpServer::Mode::Plain) << S("sealed base") << base << QString();
+        QTest::newRow("changed since its digest was made")
+            << int(FtpServer::Mode::Plain) << S("changed business") << business << S("文件已损坏");
+        QTest::newRow("base file changed since its digest was made")
+            << int(FtpServer::Mode::Plain) << S("changed base") << base << S("文件已损坏");
     }
     void aDownloadNotWholeKeepsTheServersCopy() {
         QFETCH(int, mode);
@@ -305,11 +333,15 @@ private slots:
         FtpServer server;
         QVERIFY2(server.start(User, Password, FtpServer::Mode(mode)), qPrintable(server.output()));
         const QString name = S("24-03-10.db");
+        const Sealed sealed = held.startsWith(QLatin1String("sealed"))    ? Sealed::Whole
+                              : held.startsWith(QLatin1String("changed")) ? Sealed::ChangedSince
+                                                                          : Sealed::No;
         const QByteArray whole =
             held == QLatin1String("junk")
                 ? "whole" + QByteArray(70000, 'y')
-                : exchangeFile(held == QLatin1String("base") ? FileKind::Base : FileKind::Business,
-                               S("server's"));
+                : exchangeFile(held.endsWith(QLatin1String("base")) ? FileKind::Base
+                                                                    : FileKind::Business,
+                               S("server's"), 0, sealed);
         QVERIFY(whole.size() > 20000);
         QVERIFY(writeFile(server.root() + S("/") + name, whole));
         const QString local = ExchangeFiles::downloadFolder() + S("/") + name;

@@ -720,6 +720,24 @@ private slots:
                            S("UPDATE tabPlace SET PlaceName = '总仓' WHERE ID = 1")}
             << QStringList() << QString() << keptRead
             << QStringList{S("501"), S("new 9000"), S("place 1")};
+        // A special price is a supplier's or a client's by its iFlag, which
+        // the file does not carry: supplier 1's price 7 stays a supplier's
+        // at the file's price, and rule 9, new from the file, a client's.
+        QTest::newRow("base: a kept price rule keeps whose it is")
+            << base
+            << QStringList{S("INSERT INTO tabReBate (ID, RType, ProductID, CltGrade, ClientID, "
+                             "SDate, EDate, Rebate, SellPrice, Remark, ExecFlag, iFlag) VALUES "
+                             "(7, 3, 501, '', 1, '2024-01-01', '2024-12-31', 0, 6, '', 0, 1), "
+                             "(8, 3, 501, '', 2, '2024-01-01', '2024-12-31', 0, 8, '', 0, 0)")}
+            << QStringList{S("UPDATE tabReBate SET SellPrice = 6.5 WHERE ID = 7"),
+                           S("INSERT INTO tabReBate (ID, rType, ProductID, CltGrade, clientID, "
+                             "SDate, EDate, Rebate, SellPrice, Remark, ExecFlag) VALUES (9, 3, "
+                             "502, '', 2, '2024-01-01', '2024-12-31', 0, 9, '', 0)")}
+            << QStringList() << QString()
+            << S("SELECT CAST(ID AS VARCHAR(10)) || ' ' || CAST(COALESCE(iFlag, -1) AS "
+                 "VARCHAR(10)) || ' ' || CAST(CAST(SellPrice * 100 AS INTEGER) AS VARCHAR(20)) "
+                 "FROM tabReBate ORDER BY ID")
+            << QStringList{S("7 1 650"), S("8 0 800"), S("9 0 900")};
 
         // Refusals the database would have said.
         QTest::newRow("base: two price rules under one ID")

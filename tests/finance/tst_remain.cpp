@@ -218,6 +218,51 @@ private slots:
         QCOMPARE(rows("tabRemain"), qint64(0));
     }
 
+    // A stored advance of 300.00, 250.00 of it spent since, saved again so
+    // that it would take back more than is left: refused, nothing changed,
+    // and the focus on what to fix, the party when the clerk moved it to
+    // another, else the amount.
+    void refusedResaveFocusesWhatTakesBack_data() {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("moved to another client") << S("南方零售") << S("300") << S("edtCName");
+        QTest::newRow("moved and lowered") << S("南方零售") << S("100") << S("edtCName");
+        QTest::newRow("lowered") << S("华东商贸") << S("100") << S("edtCurrency");
+    }
+    void refusedResaveFocusesWhatTakesBack() {
+        QFETCH(QString, party);
+        QFETCH(QString, amount);
+        QFETCH(QString, focused);
+        auto bill = open<TFrmRemain>();
+        bill->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(bill.get()));
+        fill(*bill, S("华东商贸"), "300");
+        QVERIFY(bill->Save());
+        // A receipt of another bill spent 250.00 of the balance.
+        TestRows::execOrFail(
+            dm,
+            S("INSERT INTO tabRemain (ClientID, RecDate, Remark, SNumber, WinFlag, "
+              "WholeNo) VALUES (10, ?, '收款', -250, 2, 99999)"),
+            {QDateTime(QDate::currentDate(), QTime(0, 0))});
+        TestRows::execOrFail(dm,
+                             S("UPDATE tabClient SET AccountRec = AccountRec - 250 WHERE ID = 10"));
+        QVERIFY(bill->LoadBillByNo(number(*bill)));
+        // The focus away from both fields before the press.
+        child<QLineEdit>(*bill, "edtRemark")->setFocus();
+        fill(*bill, party, amount.toLatin1().constData());
+        prompt->clear();
+        QVERIFY(!bill->Save());
+        QCOMPARE(prompt->texts().size(), 2); // the question, then the refusal
+        QCOMPARE(prompt->requests().last().icon, PromptIcon::Warning);
+        auto* field = bill->findChild<QWidget*>(focused);
+        QVERIFY(field && (field->hasFocus() || field->isAncestorOf(QApplication::focusWidget())));
+        QCOMPARE(moneyOf(dm, S("SELECT RecNum FROM tabUsrRemain")), money("300"));
+        QCOMPARE(count(dm, S("SELECT ClientID FROM tabUsrRemain")), qint64(10));
+        QCOMPARE(accountRec(10), money("50"));
+        QCOMPARE(accountRec(12), money("0"));
+    }
+
     void pagingNeverShowsTheOtherKind() {
         auto receipt = open<TFrmRemain>();
         auto prepayment = open<TFrmpayRemain>();

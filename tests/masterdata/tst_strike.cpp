@@ -1,4 +1,5 @@
 #include "QryFixture.h"
+#include "core/documents/DocumentController.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/DataFolderSeed.h"
 #include "core/platform/DisplayFormats.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace QryFixture;
@@ -716,6 +718,79 @@ private slots:
         again->dialog->btnOK->click();
         QCOMPARE(again->dialog->result(), int(QDialog::Accepted));
         QCOMPARE(intOf("SELECT WholeNo FROM TabStrike WHERE BillNo = 'JH-10'"), int(before + 2));
+    }
+
+    // The dialog's own press runs through the document controller: a
+    // reversal the server ends to break a deadlock, or for a serialization
+    // failure, is tried again whole and goes through under the one serial it
+    // drew; one the server ends on every try is told another clerk's save
+    // was in the way, nothing marked. The server's error is raised by a
+    // trigger on the reversal's TabStrike row, as many times as asked.
+    void pressEndedByTheServerIsTriedAgain_data() {
+        QTest::addColumn<QString>("state"); // the SQLSTATE the server ends it with
+        QTest::addColumn<int>("ended");     // how many tries it ends
+        QTest::addColumn<bool>("done");
+        QTest::newRow("a deadlock, once") << S("40P01") << 1 << true;
+        QTest::newRow("a serialization failure, once") << S("40001") << 1 << true;
+        QTest::newRow("a deadlock on every try")
+            << S("40P01") << DocumentController::WriteAttempts << false;
+    }
+    void pressEndedByTheServerIsTriedAgain() {
+        QFETCH(QString, state);
+        QFETCH(int, ended);
+        QFETCH(bool, done);
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("SQLite's one writer lock meets neither a deadlock nor a serialization failure");
+        static int next = 3000;
+        const int id = ++next;
+        const QString number = S("JH-%1").arg(id);
+        const QString order = S("CG-%1").arg(id);
+        addReceipt(id, number, order);
+        // The sequence counts the tries whether or not their transaction stays.
+        const auto dropped = qScopeGuard([this] {
+            dm.ExecSql(S("DROP TRIGGER IF EXISTS strike_ended ON TabStrike"));
+            dm.ExecSql(S("DROP FUNCTION IF EXISTS strike_ended()"));
+            dm.ExecSql(S("DROP SEQUENCE IF EXISTS strike_tries"));
+        });
+        QVERIFY(dm.ExecSql(S("CREATE SEQUENCE strike_tries")));
+        QVERIFY(dm.ExecSql(S("CREATE FUNCTION strike_ended() RETURNS trigger AS $$ BEGIN IF "
+                             "nextval('strike_tries') <= %1 THEN RAISE EXCEPTION 'ended by the "
+                             "server' USING ERRCODE = '%2'; END IF; RETURN NEW; END $$ LANGUAGE "
+                             "plpgsql")
+                               .arg(ended)
+                               .arg(state)));
+        QVERIFY(dm.ExecSql(S("CREATE TRIGGER strike_ended BEFORE INSERT ON TabStrike FOR EACH "
+                             "ROW EXECUTE FUNCTION strike_ended()")));
+        const qint64 before = serialNow();
+        auto run = dialogFor(3, number);
+        run->dialog->show();
+        run->dialog->btnOK->click();
+        QCOMPARE(scalar(S("SELECT last_value FROM strike_tries")).toLongLong(),
+                 qint64(done ? ended + 1 : ended));
+        QCOMPARE(serialNow(), before + 1);
+        if (done) {
+            QCOMPARE(run->prompt.texts(), QStringList{S("是否要红字反冲！")});
+            QCOMPARE(run->dialog->result(), int(QDialog::Accepted));
+            QCOMPARE(run->dialog->lastSerial(), QString::number(before + 1));
+            QCOMPARE(
+                scalar(S("SELECT WholeNo FROM TabStrike WHERE BillNo = ?"), {number}).toLongLong(),
+                before + 1);
+        } else {
+            QCOMPARE(run->prompt.texts(),
+                     (QStringList{S("是否要红字反冲！"), DocumentController::ConcurrentSaveText}));
+            QVERIFY(run->dialog->isVisible());
+            QCOMPARE(run->dialog->result(), int(QDialog::Rejected));
+        }
+        const int marked = done ? 1 : 0;
+        QCOMPARE(scalar(S("SELECT StrikeFlag FROM tabComeIn WHERE ComeInNo = ?"), {number}).toInt(),
+                 marked);
+        QCOMPARE(scalar(S("SELECT COUNT(*) FROM TabStrike WHERE BillNo = ?"), {number}).toInt(),
+                 marked);
+        QCOMPARE(scalar(S("SELECT MIN(StrikeFlag) FROM TabStoreDuct WHERE BillNo = ?"), {number})
+                     .toInt(),
+                 marked);
+        QCOMPARE(scalar(S("SELECT FinFlag FROM TabInOrder WHERE OrderNO = ?"), {order}).toInt(),
+                 1 - marked);
     }
 
     // Every guard a reversal meets once the dialog's OK has run says its own

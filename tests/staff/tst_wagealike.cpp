@@ -91,15 +91,18 @@ class TestWageAlike : public AccountSetCase {
     Q_OBJECT
 
 protected:
-    // An item "bonus" in lower case, which statements may name "BONUS" in quotes.
+    // An item "bonus" in lower case, which statements may name "BONUS" in
+    // quotes, and a text item 备注 as a clerk adds one (a column of 50).
     void prepareAccountSet() override {
         QCOMPARE(WageItems::addItem(dm, S("bonus"), WageFormula::ItemType::Money, QString(), true),
+                 WageItems::Outcome::Done);
+        QCOMPARE(WageItems::addItem(dm, S("备注"), WageFormula::ItemType::Text, QString(), true),
                  WageItems::Outcome::Done);
     }
     void resetRows() override {
         WageFixture::resetRows(dm); // leaves the twelve seeded item rows
         execOrFail(dm, S("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
-                         "VALUES ('bonus', 0, 1, 1)"));
+                         "VALUES ('bonus', 0, 1, 1), ('备注', 2, 1, 1)"));
     }
 
 private slots:
@@ -245,6 +248,62 @@ private slots:
         const QString stored = WageFormula::StatementPrefix + S(" ") + failing;
         QCOMPARE(result.failed, failing.isEmpty() ? QStringList{} : QStringList{stored});
         QCOMPARE(result.reasons, failing.isEmpty() ? QStringList{} : QStringList{why});
+    }
+
+    // A text longer than its item's column fails its statement alone on
+    // both backends, the cells as the statements before it left them
+    // (PostgreSQL would refuse the whole write, SQLite keep the text
+    // whole); a text that fits, counted in characters of any plane, is
+    // written whole. 备注 holds 50 characters, 签名 255.
+    void textsLongerThanTheirColumnFailAlone_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("stored"); // both rows' cell afterwards, "-" for NULL
+        QTest::addColumn<QString>("why");    // the last statement's failure; empty: none
+        const auto set = [](const char* item, const QString& text) -> QString {
+            return S("set ") + S(item) + S(" = '") + text + S("'");
+        };
+        const QString fifty(50, QChar(0x5907));
+        QString outsideThePlane;
+        for (int i = 0; i < 50; ++i)
+            outsideThePlane += QString::fromUcs4(U"\U00020000", 1);
+        const QString thirty(30, u'x');
+        const QString twoHundred(200, u'y');
+        const QString note = S("文字项[备注]最多50个字");
+        QTest::newRow("fifty Chinese characters")
+            << QStringList{set("备注", fifty)} << S("备注") << fifty << QString();
+        QTest::newRow("fifty characters outside the basic plane")
+            << QStringList{set("备注", outsideThePlane)} << S("备注") << outsideThePlane
+            << QString();
+        QTest::newRow("fifty-one characters")
+            << QStringList{set("备注", fifty + S("x"))} << S("备注") << S("-") << note;
+        QTest::newRow("a join past the column")
+            << QStringList{set("备注", thirty), S("set 备注 = 备注 || 备注")} << S("备注") << thirty
+            << note;
+        QTest::newRow("a join past 255")
+            << QStringList{set("签名", twoHundred), S("set 签名 = 签名 || 签名")} << S("签名")
+            << twoHundred << S("文字项[签名]最多255个字");
+    }
+    void textsLongerThanTheirColumnFailAlone() {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, item);
+        QFETCH(QString, stored);
+        QFETCH(QString, why);
+        for (const QString& statement : statements + QStringList{S(Last)})
+            execOrFail(
+                dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (711, ?)"),
+                {WageFormula::encodeQuotes(WageFormula::StatementPrefix + S(" ") + statement)});
+        WageRange r = range(S("001"), false);
+        r.algorithmId = S("711");
+        const WageSheet::RunResult result = WageSheet::run(dm, r);
+        QVERIFY(result.ok);
+        const QString failing = WageFormula::StatementPrefix + S(" ") + statements.constLast();
+        QCOMPARE(result.failed, why.isEmpty() ? QStringList{} : QStringList{failing});
+        QCOMPARE(result.reasons, why.isEmpty() ? QStringList{} : QStringList{why});
+        QCOMPARE(
+            column(dm, S("SELECT COALESCE(") + item + S(", '-') FROM TabSalary ORDER BY 人员编号")),
+            (QStringList{stored, stored}));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalary WHERE 预扣待发 = 1")), qint64(2));
     }
 };
 

@@ -148,6 +148,36 @@ private slots:
                  (QStringList{S("001001"), S("002001")}));
     }
 
+    // Step 1 writes the object's rows in the order of the staff numbers,
+    // whatever order the staff were entered in and whichever way a backend
+    // joins the staff to their organisations: SalaryID, which orders the
+    // rows within an organisation on screen, in a saved report and in the
+    // run's own reading, follows the numbers alike on both backends. 孙八
+    // "001009" was entered before 周九 "001005", both after 华东组's 李四.
+    void stepOneWritesTheRowsInStaffNumberOrder_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QStringList>("staff");
+        QTest::newRow("销售部") << S("001")
+                                << QStringList{S("001001"), S("001005"), S("001009"),
+                                               S("00101001")};
+        QTest::newRow("总公司") << S("0")
+                                << QStringList{S("001001"), S("001005"), S("001009"), S("00101001"),
+                                               S("002001")};
+    }
+    void stepOneWritesTheRowsInStaffNumberOrder() {
+        QFETCH(QString, object);
+        QFETCH(QStringList, staff);
+        seedMan(dm, S("001009"), S("001"), S("孙八"));
+        seedMan(dm, S("001005"), S("001"), S("周九"));
+        QVERIFY(WageSheet::run(dm, range(object, false)).ok);
+        QCOMPARE(column(dm, S("SELECT 人员编号 FROM TabSalary ORDER BY SalaryID")), staff);
+        const qint64 report = WageSheet::createReport(dm, S("四月"), QDate(2026, 4, 30));
+        QVERIFY(WageSheet::saveReport(dm, report, range(object, false)));
+        QCOMPARE(column(dm, S("SELECT 人员编号 FROM tabSaleRptSub WHERE RptID = ? ORDER BY ID"),
+                        {report}),
+                 staff);
+    }
+
     // A text item in arithmetic: PostgreSQL refuses the statement, SQLite
     // would read the text as a number. On both the statement is told as
     // failed and the run goes on.
