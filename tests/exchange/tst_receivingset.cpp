@@ -196,6 +196,9 @@ protected:
         // The types and the warehouse's own columns as the set was seeded.
         execOrFail(dm, S("DELETE FROM tabPrdtType WHERE PrdtTypeId <> 1"));
         execOrFail(dm, S("DELETE FROM tabCltType WHERE id <> 0"));
+        // A file wrongly taken may have left the set without its client root.
+        execOrFail(dm, S("INSERT INTO tabCltType (id, pCltType, CltName, remark) SELECT 0, -1, "
+                         "'总分类', '' WHERE NOT EXISTS (SELECT 1 FROM tabCltType WHERE id = 0)"));
         execOrFail(dm, S("UPDATE tabClient SET classID = 0 WHERE classID <> 0"));
         execOrFail(dm, S("UPDATE tabPlace SET Fax = NULL, StoreCost = NULL, PlaceType = NULL, "
                          "IsMaster = NULL WHERE ID = 1"));
