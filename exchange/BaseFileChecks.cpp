@@ -50,11 +50,14 @@ QString asJoined(const QVariant& number) {
 
 // Rows of a table the set keeps unique by its key that the file brings more
 // than once (where only a key's first row is written, the others are not).
+// The types are keyed by their IDs though the schema does not say so: the
+// windows and joins find a type by its ID.
 QStringList keysBroughtTwice(const QList<BaseTable>& tables, const QList<LoadedTable>& loaded) {
     QStringList twice;
     for (int t = 0; t < tables.size(); ++t) {
         if (!loaded[t].present || tables[t].firstRowPerKey ||
-            !ExchangeFiles::uniqueBy(tables[t].table, tables[t].columns.first().name))
+            (!ExchangeFiles::uniqueBy(tables[t].table, tables[t].columns.first().name) &&
+             !MasterReferences::masterOf(tables[t].table)))
             continue;
         QHash<QString, int> rows;
         QStringList order;
@@ -187,10 +190,21 @@ std::optional<QSet<qint64>> keysAfterImport(DbConnection& set, const MasterTable
     return keys;
 }
 
+// Whether a link of 0 or less may name nothing: a type's parent (-1 marks
+// the root; the tree check follows any other) and a price rule of a kind
+// without a product or client (-1). A product's or client's type always
+// names one: a client of no type is of type 0, the root.
+bool linkMayNameNothing(const MasterReferences::Reference& reference) {
+    const bool typeOfARow = (reference.master == MasterReferences::Master::ProductType ||
+                             reference.master == MasterReferences::Master::ClientType) &&
+                            MasterReferences::masterOf(reference.table) !=
+                                &MasterReferences::masterOf(reference.master);
+    return !typeOfARow;
+}
+
 // The file's rows that name by its key a row the set would not hold once the
 // file is in ("商品 P501（ID 501）：商品类别 ID 99，文件中没有"); nullopt when
-// the set cannot be read. A link of 0 or less (a root type's parent, a price
-// rule of a kind without a product or client) names nothing.
+// the set cannot be read.
 std::optional<QStringList> linksToWhatIsMissing(DbConnection& set, const QList<BaseTable>& tables,
                                                 const QList<LoadedTable>& loaded, QString* why) {
     struct Keys {
@@ -220,7 +234,8 @@ std::optional<QStringList> linksToWhatIsMissing(DbConnection& set, const QList<B
             for (const QVariantList& row : loaded[t].rows) {
                 bool number = false;
                 const qint64 key = row[at].toLongLong(&number);
-                if (!number || key <= 0 || held.keys.contains(key))
+                if (!number || (key <= 0 && linkMayNameNothing(reference)) ||
+                    held.keys.contains(key))
                     continue;
                 missing << labelOf(tables[t], row) + S("：") + named.title + S(" ID ") +
                                QString::number(key) +
@@ -229,6 +244,89 @@ std::optional<QStringList> linksToWhatIsMissing(DbConnection& set, const QList<B
         }
     }
     return missing;
+}
+
+// The type trees the file brings, as the windows draw them: from one root
+// (a type whose parent is -1; for the client types type 0, which clients of
+// no type fall under) down through the types naming their parents. A type
+// the tree would leave out is named: one that is its own parent, one on a
+// cycle, one whose parents end elsewhere.
+QStringList typeTreeFaults(const QList<BaseTable>& tables, const QList<LoadedTable>& loaded) {
+    struct Tree {
+        MasterReferences::Master master;
+        const char* parentColumn;
+        std::optional<qint64> root; // the root's ID when it is fixed
+    };
+    static const Tree trees[] = {
+        {MasterReferences::Master::ProductType, "pPrdtType", std::nullopt},
+        {MasterReferences::Master::ClientType, "pCltType", 0},
+    };
+    constexpr qint64 RootsParent = -1;
+    QStringList faults;
+    for (const Tree& tree : trees) {
+        const MasterTable& master = MasterReferences::masterOf(tree.master);
+        int t = 0;
+        while (t < tables.size() && tables[t].table.compare(master.table, Qt::CaseInsensitive) != 0)
+            ++t;
+        if (t == tables.size() || !loaded[t].present)
+            continue;
+        const int parentAt = indexOf(tables[t].columns, S(tree.parentColumn));
+        QHash<qint64, qint64> parentOf;
+        QList<qint64> order;
+        for (const QVariantList& row : loaded[t].rows) {
+            bool keyRead = false;
+            const qint64 key = row[0].toLongLong(&keyRead);
+            if (!keyRead || parentOf.contains(key))
+                continue;
+            parentOf.insert(key, row[parentAt].toLongLong());
+            order << key;
+        }
+        // The window's root: the first type of parent -1 by ID, or the fixed one.
+        std::optional<qint64> root;
+        for (const qint64 key : order)
+            if (parentOf.value(key) == RootsParent &&
+                (tree.root ? key == *tree.root : !root || key < *root))
+                root = key;
+        if (!root) {
+            if (!order.isEmpty() || tree.root)
+                faults << master.title + S("：文件中没有总分类") +
+                              (tree.root
+                                   ? S("（ID ") + QString::number(*tree.root) + S("，上级 -1）")
+                                   : S("（上级 -1）"));
+            continue;
+        }
+        const QString title = master.title + S(" ID ");
+        for (const qint64 key : order) {
+            QList<qint64> chain{key};
+            QSet<qint64> seen{key};
+            for (qint64 at = key; at != *root;) {
+                const qint64 parent = parentOf.value(at);
+                QString fault;
+                if (parent == at && at == key) {
+                    fault = S("上级是它自己");
+                } else if (parent == key) {
+                    chain << parent;
+                    fault = S("上级循环");
+                } else if (!parentOf.contains(parent) || seen.contains(parent)) {
+                    chain << parent;
+                    fault = S("上级不通到总分类");
+                }
+                if (!fault.isEmpty()) {
+                    QStringList ids;
+                    for (const qint64 id : chain)
+                        ids << QString::number(id);
+                    faults << title + QString::number(key) + S("：") + fault +
+                                  (chain.size() > 1 ? S("（") + ids.join(S(" → ")) + S("）")
+                                                    : QString());
+                    break;
+                }
+                chain << parent;
+                seen.insert(parent);
+                at = parent;
+            }
+        }
+    }
+    return faults;
 }
 
 } // namespace
@@ -267,6 +365,8 @@ std::optional<QString> refusal(DbConnection& set, const QList<BaseTable>& tables
         return std::nullopt;
     if (!unnamed->isEmpty())
         return listed(S("文件中的资料用到了没有的资料，不能导入："), *unnamed);
+    if (const QStringList faults = typeTreeFaults(tables, loaded); !faults.isEmpty())
+        return listed(S("文件中的类别上下级有误，不能导入："), faults);
     return QString();
 }
 

@@ -24,13 +24,14 @@ namespace BaseFileChecks {
 
 // Why the file's tables (`loaded`, one per base table) may not replace the
 // set's; empty when they may, nullopt (with why) when the set cannot be
-// read. In this order: a key the set keeps unique brought twice, a product
-// number brought twice (as the windows' joins match numbers: without
-// regard to case, spaces and all); a row the set's documents or kept
-// masters name that would go or change its number; a link of the file's
-// own rows (a product's type, a client's type, a type's parent, a price
-// rule's product or client) to what neither the file nor, where the file
-// does not bring that table, the set holds.
+// read. In this order: a key the set keeps unique (or a type's ID) brought
+// twice, a product number brought twice (as the windows' joins match
+// numbers: without regard to case, spaces and all); a row the set's
+// documents or kept masters name that would go or change its number; a
+// link of the file's own rows (a product's type, a client's type, a type's
+// parent, a price rule's product or client) to what neither the file nor,
+// where the file does not bring that table, the set holds; a type tree the
+// file brings that lacks its root or would leave a type out.
 std::optional<QString> refusal(DbConnection& set, const QList<ExchangeSteps::BaseTable>& tables,
                                const QList<LoadedTable>& loaded, QString* why);
 

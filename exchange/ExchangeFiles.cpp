@@ -205,4 +205,12 @@ QString unreadable(const QString& table) {
     return QStringLiteral("文件已损坏：表 ") + table + QStringLiteral(" 的定义有误，不能读取");
 }
 
+QString damagedMarker() {
+    return QStringLiteral("文件已损坏：交换文件的标记有误，请重新获取此文件");
+}
+
+QString damagedDigestRecord() {
+    return QStringLiteral("文件已损坏：文件校验码的记录有误，请重新获取此文件");
+}
+
 } // namespace ExchangeFiles

@@ -52,5 +52,9 @@ QStringList fileColumns(DbConnection& file, const QString& table);
 // reads, and of one whose definition is damaged so that it cannot be read.
 QString missingColumn(const QString& table, const QString& column);
 QString unreadable(const QString& table);
+// What a refusal says of a file whose marker or digest record is not of the
+// form the program writes.
+QString damagedMarker();
+QString damagedDigestRecord();
 
 } // namespace ExchangeFiles

@@ -7,6 +7,7 @@
 #include "exchange/RunStatement.h"
 #include "exchange/SqliteHandle.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -255,8 +256,16 @@ QString check(DbConnection& file, FileKind kind) {
     const QString stored = query.text(1);
     if (query.next())
         return damaged();
-    if (method != Method)
-        return S("文件来自较新的版本");
+    if (method != Method) {
+        // Only a later version of this method is a newer program's; any
+        // other value is damage and is said as such.
+        static const QRegularExpression form(S("^") + QRegularExpression::escape(MethodName) +
+                                             S("([1-9][0-9]{0,8})$"));
+        const auto match = form.match(method);
+        return match.hasMatch() && match.captured(1).toInt() > MethodVersion
+                   ? S("文件来自较新的版本")
+                   : ExchangeFiles::damagedDigestRecord();
+    }
     QString why;
     const auto digest = of(file, kind, &why);
     if (!digest)

@@ -23,8 +23,11 @@ class DbConnection;
 namespace FileDigest {
 
 inline const QString Table = QStringLiteral("ExchangeDigest");
-// How the digest is made: BLAKE2b-256 over the form above.
-inline const QString Method = QStringLiteral("blake2b-256/1");
+// How the digest is made: BLAKE2b-256 over the form above, version 1 of
+// the form. A file of a later version is a newer program's.
+inline constexpr int MethodVersion = 1;
+inline const QString MethodName = QStringLiteral("blake2b-256/");
+inline const QString Method = MethodName + QString::number(MethodVersion);
 
 // The digest of the file's content; nullopt, with why, when the file cannot be read.
 std::optional<QByteArray> of(DbConnection& file, ExchangeFiles::FileKind kind, QString* why);

@@ -42,12 +42,25 @@ QString CheckFile(DbConnection& file, FileKind kind, bool whole) {
     if (!query.run(S("PRAGMA quick_check"), {}, 1) || query.eof() ||
         query.text(0) != QLatin1String("ok"))
         return S("文件已损坏或不是交换文件");
-    if (!query.run(S("SELECT Kind, SchemaVersion FROM ") + ExchangeFiles::MarkerTable, {}, 1) ||
+    if (!query.run(S("SELECT Kind, typeof(SchemaVersion), SchemaVersion FROM ") +
+                       ExchangeFiles::MarkerTable,
+                   {}, 1) ||
         query.eof())
         return S("文件不是交换文件");
-    if (query.text(0) != ExchangeFiles::kindText(kind))
+    // The marker as the program writes it: one row, a kind it knows and a
+    // whole version from 1 on. Anything else was damaged, not made by a
+    // newer program, and the clerk is not sent looking for one.
+    const QString fileKind = query.text(0);
+    const bool versionWhole = query.text(1) == QLatin1String("integer");
+    const qint64 version = query.int64(2);
+    if (query.next() ||
+        (fileKind != ExchangeFiles::kindText(FileKind::Business) &&
+         fileKind != ExchangeFiles::kindText(FileKind::Base)) ||
+        !versionWhole || version < 1)
+        return ExchangeFiles::damagedMarker();
+    if (fileKind != ExchangeFiles::kindText(kind))
         return kind == FileKind::Business ? S("文件不是业务数据文件") : S("文件不是基础资料文件");
-    if (query.integer(1) > ExchangeFiles::SchemaVersion)
+    if (version > ExchangeFiles::SchemaVersion)
         return S("文件来自较新的版本");
     if (!whole)
         return {};

@@ -159,15 +159,19 @@ inline bool onFile(const QString& path, const QStringList& statements, bool seal
             qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastErrorText()));
             return false;
         }
-    if (!sealed || !query.run(S("SELECT Kind FROM ExchangeInfo WHERE EXISTS (SELECT 1 FROM "
-                                "sqlite_master WHERE name = ?)"),
-                              {FileDigest::Table}, 1))
+    if (!sealed ||
+        !query.run(S("SELECT (SELECT Kind FROM ExchangeInfo LIMIT 1) WHERE EXISTS (SELECT 1 "
+                     "FROM sqlite_master WHERE name = ?)"),
+                   {FileDigest::Table}, 1))
         return true;
     if (query.eof())
         return true;
-    const auto kind = query.text(0) == ExchangeFiles::kindText(ExchangeFiles::FileKind::Base)
-                          ? ExchangeFiles::FileKind::Base
-                          : ExchangeFiles::FileKind::Business;
+    // A marker changed on purpose may say no kind: the tables tell it then.
+    const QString marked = query.text(0);
+    const bool base = marked == ExchangeFiles::kindText(ExchangeFiles::FileKind::Base) ||
+                      (marked != ExchangeFiles::kindText(ExchangeFiles::FileKind::Business) &&
+                       !ExchangeFiles::fileColumns(file, S("tabPrdtType")).isEmpty());
+    const auto kind = base ? ExchangeFiles::FileKind::Base : ExchangeFiles::FileKind::Business;
     QString unsealed; // a file the digest cannot read keeps its old one
     FileDigest::write(file, kind, &unsealed);
     return true;

@@ -196,6 +196,10 @@ protected:
         // The types and the warehouse's own columns as the set was seeded.
         execOrFail(dm, S("DELETE FROM tabPrdtType WHERE PrdtTypeId <> 1"));
         execOrFail(dm, S("DELETE FROM tabCltType WHERE id <> 0"));
+        // A file wrongly taken may have left the set without its client root.
+        execOrFail(dm, S("INSERT INTO tabCltType (id, pCltType, CltName, remark) SELECT 0, -1, "
+                         "'总分类', '' WHERE NOT EXISTS (SELECT 1 FROM tabCltType WHERE id = 0)"));
+        execOrFail(dm, S("UPDATE tabClient SET classID = 0 WHERE classID <> 0"));
         execOrFail(dm, S("UPDATE tabPlace SET Fax = NULL, StoreCost = NULL, PlaceType = NULL, "
                          "IsMaster = NULL WHERE ID = 1"));
         QVERIFY(fill(dm, lines));
@@ -686,6 +690,77 @@ private slots:
             << S("SELECT TypeID FROM tabProduct p JOIN tabPrdtType t ON CAST(t.PrdtTypeId AS "
                  "VARCHAR(20)) = p.TypeID WHERE p.ID = 501")
             << QStringList{S("6")};
+        // A product's or client's type names a type whatever its value; the
+        // trees hang from their roots (a product type of parent -1, client
+        // type 0 of parent -1) as the windows draw them.
+        const QString types = S("INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName, remark) "
+                                "VALUES %1");
+        const QString clientTypes = S("INSERT INTO tabCltType (id, pCltType, CltName, remark) "
+                                      "VALUES %1");
+        QTest::newRow("base: a product of type 0 the file lacks")
+            << base << QStringList()
+            << QStringList{S("UPDATE tabProduct SET TypeID = '0' WHERE ID = 501")} << QStringList()
+            << S("商品 P501（ID 501）|商品类别 ID 0|文件中没有") << QString() << QStringList();
+        QTest::newRow("base: a product of type -1 the file lacks")
+            << base << QStringList()
+            << QStringList{S("UPDATE tabProduct SET TypeID = '-1' WHERE ID = 502")} << QStringList()
+            << S("商品 P502（ID 502）|商品类别 ID -1|文件中没有") << QString() << QStringList();
+        QTest::newRow("base: a client of client type -1 the file lacks")
+            << base << QStringList()
+            << QStringList{S("UPDATE tabClient SET ClassID = -1 WHERE ID = 2")} << QStringList()
+            << S("往来单位 00001（ID 2）|客户类别 ID -1|文件中没有") << QString() << QStringList();
+        QTest::newRow("base: a product-type cycle")
+            << base << QStringList()
+            << QStringList{types.arg(S("(5, 6, '甲', ''), (6, 5, '乙', '')")),
+                           S("UPDATE tabProduct SET TypeID = '6' WHERE ID = 501")}
+            << QStringList() << S("商品类别 ID 5：上级循环（5 → 6 → 5）|商品类别 ID 6") << QString()
+            << QStringList();
+        QTest::newRow("base: a product type its own parent")
+            << base << QStringList()
+            << QStringList{types.arg(S("(5, 5, '甲', ''), (6, 5, '乙', '')"))} << QStringList()
+            << S("商品类别 ID 5：上级是它自己|商品类别 ID 6：上级不通到总分类（6 → 5 → 5）")
+            << QString() << QStringList();
+        QTest::newRow("base: product types under a second root")
+            << base << QStringList()
+            << QStringList{types.arg(S("(5, -1, '甲', ''), (6, 5, '乙', '')"))} << QStringList()
+            << S("商品类别 ID 5：上级不通到总分类（5 → -1）|商品类别 ID 6") << QString()
+            << QStringList();
+        QTest::newRow("base: a product type under parent 0")
+            << base << QStringList() << QStringList{types.arg(S("(5, 0, '甲', '')"))}
+            << QStringList() << S("商品类别 ID 5：上级不通到总分类（5 → 0）") << QString()
+            << QStringList();
+        QTest::newRow("base: a client-type cycle")
+            << base << QStringList()
+            << QStringList{clientTypes.arg(S("(5, 6, '批发', ''), (6, 5, '零售', '')"))}
+            << QStringList() << S("客户类别 ID 5：上级循环|客户类别 ID 6") << QString()
+            << QStringList();
+        QTest::newRow("base: no client type 0")
+            << base << QStringList()
+            << QStringList{S("UPDATE tabCltType SET id = 7 WHERE id = 0"),
+                           S("UPDATE tabClient SET ClassID = 7")}
+            << QStringList() << S("客户类别|没有总分类（ID 0") << QString() << QStringList();
+        QTest::newRow("base: the trees as the windows make them: imported")
+            << base << QStringList()
+            << QStringList{types.arg(S("(1001, 1, '五金', ''), (1001001, 1001, '螺丝', '')")),
+                           clientTypes.arg(S("(1, 0, '批发', ''), (1001, 1, '华北', '')")),
+                           S("UPDATE tabProduct SET TypeID = '1001001' WHERE ID = 501"),
+                           S("UPDATE tabClient SET ClassID = 1001 WHERE ID = 2")}
+            << QStringList() << QString()
+            << S("SELECT CAST(p.ID AS VARCHAR(20)) || ' ' || t.prdtName FROM tabProduct p JOIN "
+                 "tabPrdtType t ON CAST(t.PrdtTypeId AS VARCHAR(20)) = p.TypeID WHERE p.ID IN "
+                 "(501, 502) UNION ALL SELECT CAST(c.ID AS VARCHAR(20)) || ' ' || t.CltName FROM "
+                 "tabClient c JOIN tabCltType t ON t.id = c.classID WHERE c.ID IN (1, 2) ORDER "
+                 "BY 1")
+            << QStringList{S("1 总分类"), S("2 华北"), S("501 螺丝"), S("502 总分类")};
+        // A type brought twice would double every join through it.
+        QTest::newRow("base: a product type brought twice")
+            << base << QStringList()
+            << QStringList{types.arg(S("(5, 1, '甲', ''), (5, 1, '乙', '')"))} << QStringList()
+            << S("商品类别 ID 5（2 行）|重复") << QString() << QStringList();
+        QTest::newRow("base: a client type brought twice")
+            << base << QStringList()
+            << QStringList{clientTypes.arg(S("(5, 0, '批发', ''), (5, 0, '零售', '')"))}
+            << QStringList() << S("客户类别 ID 5（2 行）|重复") << QString() << QStringList();
 
         // Product numbers, as the joins match them.
         QTest::newRow("base: two products under one number")
@@ -785,6 +860,49 @@ private slots:
             << QStringList{S("UPDATE tabPrdtType SET PrdtTypeId = 7 WHERE "
                              "PrdtTypeId = 5")}
             << S("文件已损坏") << QString() << QStringList();
+        // A marker or digest record the program did not write is damage;
+        // only one of its own form and a later version is a newer program's.
+        QTest::newRow("base: a digest method of NULL")
+            << base << QStringList() << QStringList()
+            << QStringList{S("UPDATE ExchangeDigest SET Method = NULL")} << S("文件已损坏")
+            << QString() << QStringList();
+        QTest::newRow("base: a digest method of SQL text")
+            << base << QStringList() << QStringList()
+            << QStringList{S("UPDATE ExchangeDigest SET Method = 'blake2b-256/1''); DROP TABLE "
+                             "tabProduct; --'")}
+            << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a digest method of version 0")
+            << base << QStringList() << QStringList()
+            << QStringList{S("UPDATE ExchangeDigest SET Method = 'blake2b-256/0'")}
+            << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a digest method of a later version")
+            << base << QStringList() << QStringList()
+            << QStringList{S("UPDATE ExchangeDigest SET Method = 'blake2b-256/2'")}
+            << S("文件来自较新的版本") << QString() << QStringList();
+        QTest::newRow("base: a marker of no kind")
+            << base << QStringList() << QStringList{S("UPDATE ExchangeInfo SET Kind = NULL")}
+            << QStringList() << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a marker of a kind the program does not write")
+            << base << QStringList() << QStringList{S("UPDATE ExchangeInfo SET Kind = 'basis'")}
+            << QStringList() << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a marker's version as text")
+            << base << QStringList()
+            << QStringList{S("UPDATE ExchangeInfo SET SchemaVersion = 'abc'")} << QStringList()
+            << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a marker's version NULL")
+            << base << QStringList()
+            << QStringList{S("UPDATE ExchangeInfo SET SchemaVersion = NULL")} << QStringList()
+            << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a marker of two rows")
+            << base << QStringList()
+            << QStringList{S("INSERT INTO ExchangeInfo SELECT * FROM ExchangeInfo")}
+            << QStringList() << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a marker of a later version")
+            << base << QStringList() << QStringList{S("UPDATE ExchangeInfo SET SchemaVersion = 2")}
+            << QStringList() << S("文件来自较新的版本") << QString() << QStringList();
+        QTest::newRow("base: a business file's marker")
+            << base << QStringList() << QStringList{S("UPDATE ExchangeInfo SET Kind = 'business'")}
+            << QStringList() << S("文件不是基础资料文件") << QString() << QStringList();
         QTest::newRow("base made before files carried a digest: imported")
             << base << QStringList() << QStringList{S("DROP TABLE ExchangeDigest")}
             << QStringList{S("UPDATE tabProduct SET ProductName = '旧文件' WHERE ID = 502")}
