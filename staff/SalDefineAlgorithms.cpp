@@ -3,6 +3,7 @@
 #include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/widgets/NumberInput.h"
 #include "core/widgets/TextInput.h"
 #include "staff/AlgorithmHighlighter.h"
 #include "staff/SalDefine.h"
@@ -25,6 +26,21 @@ QString S(const char* text) {
 
 // The value lists offered for the first items, by their position.
 enum ValueList { StaffNumbers = 0, StaffNames, Organisations, Grades, Months };
+
+// The field check's refusal, for what it lets through but the backends
+// store apart, comments too (the whole text is kept): the lines holding it
+// turn red. False then.
+bool seenWhole(QPlainTextEdit* edit, AlgorithmHighlighter* highlighter) {
+    const QStringList lines = edit->toPlainText().split(u'\n');
+    QSet<int> unseen;
+    for (int i = 0; i < lines.size(); ++i)
+        if (WageFormula::holdsUnseen(lines.at(i)))
+            unseen.insert(i);
+    if (unseen.isEmpty())
+        return true;
+    highlighter->setErrorLines(unseen);
+    return NumberInput::refuse(edit, TextInput::ControlMessage);
+}
 
 // A statement the check refuses fails the check and is never stored: the
 // clerk is told why (the operator, the word), one line per statement. Those
@@ -145,6 +161,8 @@ bool TfrmSalDefine::CheckAlgorithm(bool save) {
         btnEdtYesClick();
         return highlighter->errorLines().isEmpty();
     }
+    if (!seenWhole(memAlgorithm, highlighter))
+        return false;
     const WageFormula::CheckResult result = WageFormula::check(m_dm, memAlgorithm->toPlainText());
     highlighter->setErrorLines(result.errorLines);
     btnCheck->setEnabled(!result.passed);
@@ -155,7 +173,8 @@ bool TfrmSalDefine::CheckAlgorithm(bool save) {
 void TfrmSalDefine::btnEdtYesClick() {
     if (cbDefineLock->isChecked())
         return;
-    if (!TextInput::checkFields(pages->widget(AlgorithmsPage)))
+    if (!TextInput::checkFields(pages->widget(AlgorithmsPage)) ||
+        !seenWhole(memAlgorithm, highlighter))
         return;
     const int index = cbAlgorithm->currentIndex();
     if (!m_newAlgorithm && (index < 0 || index >= m_algorithms.size()))

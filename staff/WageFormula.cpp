@@ -8,9 +8,9 @@
 #include "core/platform/DbConnection.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/platform/SqlDialect.h"
+#include "core/widgets/TextInput.h"
 
 #include <QRegularExpression>
-#include <QSqlDriver>
 
 namespace WageFormula {
 
@@ -108,9 +108,34 @@ QString decodeQuotes(QString text) {
     return text.replace(QChar(QuoteCode), QChar(u'\''));
 }
 
+bool holdsUnseen(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9f)
+            return true;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+bool systemColumn(const QString& name) {
+    static const QSet<QString> columns = {QStringLiteral("oid"),  QStringLiteral("tableoid"),
+                                          QStringLiteral("xmin"), QStringLiteral("cmin"),
+                                          QStringLiteral("xmax"), QStringLiteral("cmax"),
+                                          QStringLiteral("ctid")};
+    return columns.contains(asciiLower(name));
+}
+
 bool validItemName(const QString& name) {
-    static const QRegularExpression shape(QStringLiteral("^[\\p{L}_][\\p{L}\\p{Nd}_]*$"));
+    // Anchored at the very end: "$" alone would let a line break follow.
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(QStringLiteral("[\\p{L}_][\\p{L}\\p{Nd}_]*")));
     if (name.isEmpty() || name.size() > ItemNameLimit || !shape.match(name).hasMatch())
+        return false;
+    if (systemColumn(name))
         return false;
     // A capital outside ASCII (Ω, Ä, Ａ) names a column the databases never
     // find again under its bare spelling: the column is made lower-case.
@@ -164,6 +189,8 @@ bool statementAllowed(const QString& statement, const QStringList& itemNames, QS
     for (const QChar c : text)
         if (isControl(c))
             return refuse(QString(c));
+    if (holdsUnseen(text))
+        return say(TextInput::ControlMessage);
     Seen last = Seen::Start;
     QString lastWord; // the clause word when `last` is Clause
     // SQLite reads "a IS b" as a comparison PostgreSQL does not know: IS
@@ -341,8 +368,13 @@ int textWidth(const QString& item) {
     return wide.contains(item) ? TextLimit : TextItemWidth;
 }
 
-QString quotedColumn(const DbConnection& connection, const QString& name) {
-    return connection.database().driver()->escapeIdentifier(name.toLower(), QSqlDriver::FieldName);
+QString quotedColumn(const DbConnection&, const QString& name) {
+    // Quoted here: the drivers hand back unchanged a name that begins or ends
+    // with a quote (SQLite's also one holding brackets), taking it for quoted
+    // already, and such a name from a restored set would be SQL of its own.
+    QString quoted = name.toLower();
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QStringList itemNames(TdmPublic& dm) {
@@ -351,8 +383,11 @@ QStringList itemNames(TdmPublic& dm) {
     if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT fldName FROM TabSalDefine ORDER BY ID"),
                               {}, 1))
         return names;
+    // A restored set may hold a name the editor never made: no statement
+    // may name it.
     for (; !query.eof(); query.next())
-        names << query.text(0);
+        if (validItemName(query.text(0)))
+            names << query.text(0);
     return names;
 }
 
@@ -366,8 +401,9 @@ bool rebuildSalaryEx(TdmPublic& dm) {
         return false;
     QStringList columns;
     for (; !query.eof(); query.next())
-        columns << quotedColumn(dm.acnDB, query.text(0)) +
-                       columnType(ItemType(qBound(0, query.integer(1), 2)), dm.acnDB);
+        if (validItemName(query.text(0)))
+            columns << quotedColumn(dm.acnDB, query.text(0)) +
+                           columnType(ItemType(qBound(0, query.integer(1), 2)), dm.acnDB);
     if (columns.isEmpty())
         return false;
 

@@ -51,6 +51,11 @@ Split split(const QString& text);
 // string literal left open by the lines above and is updated for the next.
 int commentStart(const QString& line, bool& inString);
 
+// Whether the text holds what a clerk cannot see and the backends store
+// apart: a C1 control (U+0080 to U+009F) or half of a surrogate pair. Such
+// text is refused as the text fields refuse control characters.
+bool holdsUnseen(const QString& text);
+
 QString encodeQuotes(QString text);
 QString decodeQuotes(QString text);
 
@@ -59,6 +64,9 @@ QString decodeQuotes(QString text);
 // either backend reads as more than a column (an item named "select" or
 // "current_user" would let a statement read what is not a wage item).
 bool validItemName(const QString& name);
+// A column every PostgreSQL table has of its own (xmin, ctid, ...): no
+// item may bear its name on either backend, so a set moves between them.
+bool systemColumn(const QString& name);
 
 // Whether a stored statement is one update of the sheet that names only the
 // given items: "SET" first, then only items, literals, the operators of
@@ -75,12 +83,14 @@ QString columnType(ItemType type, const DbConnection& connection);
 // How many characters a text item's column keeps: the two wide columns the
 // sheet starts with, `TextItemWidth` for every other.
 int textWidth(const QString& item);
-// An item's column name as written into statements: the driver's quoting of
-// its lower-case form, so a statement naming the item bare finds it on both
-// backends.
+// An item's column name as written into statements: its lower-case form in
+// double quotes, each quote inside doubled, so a statement naming the item
+// bare finds it on both backends and any name stays one identifier.
 QString quotedColumn(const DbConnection& connection, const QString& name);
 
-// The item names in key order, or nothing when the read failed.
+// The item names in key order, or nothing when the read failed. A name
+// `validItemName` refuses (from a restored set) is left out, here and in
+// the stand-in.
 QStringList itemNames(TdmPublic& dm);
 
 // Drops and creates TabSalaryEx with one column per wage item. Joins the

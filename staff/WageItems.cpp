@@ -137,9 +137,17 @@ QString nameFault(const QString& name) {
         if (character >= 0x80 && QChar::toLower(character) != character)
             return S("字段名称不能含有大写字母“") + shown + S("”，请用小写。");
     }
+    if (WageFormula::systemColumn(name))
+        return S("“") + name + S("”是数据库的系统列名，不能作字段名称。");
     if (WageFormula::validItemName(name))
         return {};
     return S("“") + name + S("”是语句所用的词，不能作字段名称。");
+}
+
+QString storedItemFault(const QString& name) {
+    if (WageFormula::validItemName(name))
+        return {};
+    return S("工资项“") + name + S("”的名称不合法，工资计算和查看都不用此项：") + nameFault(name);
 }
 
 Outcome addItem(TdmPublic& dm, const QString& name, ItemType type, const QString& remark,

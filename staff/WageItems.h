@@ -48,6 +48,10 @@ QString columnKey(const QString& name);
 QString indistinctFrom(TdmPublic& dm, const QString& name, const QString& ownId = {});
 // Why a name cannot be an item's, for the clerk; empty when it can.
 QString nameFault(const QString& name);
+// Why an item read back from the set (a restored backup, a set from another
+// machine) stays out of the sheet's statements, naming it; empty when its
+// name is one the editor would make.
+QString storedItemFault(const QString& name);
 
 enum class Outcome { Done, InvalidName, Duplicate, Indistinct, Failed };
 

@@ -4,6 +4,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "staff/WageAlgorithmRun.h"
 #include "staff/WageFormula.h"
+#include "staff/WageItems.h"
 #include "staff/WageRange.h"
 
 #include <QDateTime>
@@ -114,14 +115,21 @@ bool runAlgorithm(TdmPublic& dm, const WageRange& range, const QStringList& stat
 
 namespace WageSheet {
 
-QList<Item> items(TdmPublic& dm) {
+QList<Item> items(TdmPublic& dm, QStringList* refused) {
     QList<Item> list;
     DataQuery query(dm.acnDB);
     if (!TdmPublic::ExecQuery(
             query, S("SELECT fldName, fldType, IsVisiable FROM TabSalDefine ORDER BY ID"), {}, 1))
         return list;
-    for (; !query.eof(); query.next())
+    for (; !query.eof(); query.next()) {
+        const QString fault = WageItems::storedItemFault(query.text(0));
+        if (!fault.isEmpty()) {
+            if (refused)
+                *refused << fault;
+            continue;
+        }
         list.append({query.text(0), query.integer(1), query.integer(2) != 0});
+    }
     return list;
 }
 

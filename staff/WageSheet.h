@@ -25,12 +25,14 @@ struct Item {
     bool money() const { return type == 0; }
 };
 
-// The items in key order; empty when the query failed.
-QList<Item> items(TdmPublic& dm);
+// The items in key order; empty when the query failed. The set may come
+// from a restored backup: an item whose name the editor would refuse stays
+// out, and `refused` gets why, naming it.
+QList<Item> items(TdmPublic& dm, QStringList* refused = nullptr);
 
-// An item's column in a statement: the name's lower-case form through the
-// driver's identifier quoting, which is how item columns are made, so any
-// name (a bracket, a quote, a blank) stays one identifier on both backends.
+// An item's column in a statement: the name's lower-case form quoted as
+// item columns are made, so any name (a bracket, a quote, a blank) stays
+// one identifier on both backends.
 QString column(DbConnection& connection, const QString& name);
 
 // The identity items the run fills and the grid never lets a user type into.

@@ -339,7 +339,15 @@ int TfrmWages::columnOf(const QString& item) const {
 }
 
 void TfrmWages::showCurrentView() {
-    m_items = WageSheet::items(m_dm);
+    QStringList refused;
+    m_items = WageSheet::items(m_dm, &refused);
+    // Every view reads the items again: what was left out is told once,
+    // until it changes.
+    if (refused != m_refusedItems) {
+        m_refusedItems = refused;
+        if (!refused.isEmpty())
+            Prompt::warning(refused.join(u'\n'));
+    }
     const bool calculation = m_view == View::Calculation;
     m_itemOffset = calculation ? 1 : 3;
     const WageSheet::Statement statement =

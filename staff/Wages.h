@@ -78,6 +78,7 @@ private:
     TdmPublic& m_dm;
     View m_view = View::Report;
     QList<WageSheet::Item> m_items;
+    QStringList m_refusedItems; // why the set's items left out were, as last told
     QList<MangeRec> m_scope;
     std::optional<WageRange> m_scopeRange; // the scope entry in force, none: whole view
     std::optional<WageRange> m_run;        // the range of the last calculation

@@ -5,6 +5,7 @@
 
 #include "core/shell/CommandTable.h"
 #include "core/shell/Main.h"
+#include "core/widgets/TextInput.h"
 #include "staff/AlgorithmHighlighter.h"
 #include "staff/GradeTree.h"
 #include "staff/SalDefine.h"
@@ -129,6 +130,12 @@ private slots:
         row("select", "“select”是语句所用的词");
         row("😀奖金", "不能含有“😀”");
         row("Ω值", "大写字母“Ω”");
+        // PostgreSQL's system columns: it makes no such column, SQLite would.
+        row("xmin", "“xmin”是数据库的系统列名");
+        row("ctid", "“ctid”是数据库的系统列名");
+        row("tableoid", "“tableoid”是数据库的系统列名");
+        row("CMAX", "“CMAX”是数据库的系统列名");
+        row("oid", "“oid”是数据库的系统列名");
     }
     void badNamesAreRefused() {
         QFETCH(QString, name);
@@ -461,6 +468,13 @@ private slots:
         QTest::newRow("unterminated") << S("set 实发工资 = 1;\nset 签名 = 'x'") << QString();
         QTest::newRow("too long") << S("set 签名 = '") + QString(250, u'x') + S("';")
                                   << S("算法文本不能超过255个字符!");
+        // Pasted text a clerk cannot see, which the backends store apart.
+        QTest::newRow("half of a character in a string")
+            << S("set 签名 = 'a") + QChar(0xD800) + S("b';") << TextInput::ControlMessage;
+        QTest::newRow("a C1 control in a string")
+            << S("set 签名 = 'a") + QChar(0x85) + S("b';") << TextInput::ControlMessage;
+        QTest::newRow("a C1 control in a comment")
+            << S("set 实发工资 = 1; // a") + QChar(0x9b) << TextInput::ControlMessage;
     }
     void refusedAlgorithmStoresNothing() {
         QFETCH(QString, text);

@@ -246,6 +246,12 @@ private slots:
             << false;
         QTest::newRow("another control character inside a string")
             << prefixed("set 签名 = 'a") + QChar(u'\x01') + S("'") << false;
+        QTest::newRow("a C1 control inside a string")
+            << prefixed("set 签名 = 'a") + QChar(0x9f) + S("'") << false;
+        QTest::newRow("half of a character inside a string")
+            << prefixed("set 签名 = 'a") + QChar(0xDC00) + S("b'") << false;
+        QTest::newRow("a whole character outside the plane inside a string")
+            << prefixed("set 签名 = '𠀀'") << true;
         // ROUND's places and nesting are known before anything runs.
         QTest::newRow("ROUND to tens")
             << prefixed("set 实发工资 = ROUND(实发工资, -1) + ROUND(月份)") << true;
