@@ -308,6 +308,10 @@ private slots:
         QTest::newRow("the whole name among longer ones")
             << 1 << S("产品P") << S("a click") << P << none;
         QTest::newRow("the whole code among longer ones") << 2 << S("cp") << S("Tab") << P << none;
+        QTest::newRow("the whole code in its own case")
+            << 2 << S("CP") << S("Tab") << S("12") << none;
+        QTest::newRow("the whole code but for case")
+            << 2 << S("cP") << S("Tab") << QString() << QStringList{S("P1"), S("P100"), S("R12")};
         QTest::newRow("several, none the whole text")
             << 0 << S("P") << S("Tab") << QString() << QStringList{S("P1"), S("P100")};
         QTest::newRow("nothing starts so")
@@ -319,15 +323,15 @@ private slots:
         QFETCH(QString, left);
         QFETCH(QString, taken);
         QFETCH(QStringList, listed);
-        // P (P1) with a second stock line; Q (P100) and R (R12) in stock
-        // too; S (P101) only in another warehouse.
+        // P (P1) with a second stock line; Q (P100) and R (R12, its code
+        // P's but for case) in stock too; S (P101) only in another warehouse.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(!receive(dm, P, 4, "6", S("2024-02-01")).isEmpty());
         QVERIFY(addProduct(dm, 12, S("产品R")));
         QVERIFY(addProduct(dm, 13, S("产品S")));
         for (const auto& [id, number, name, code] :
              {std::tuple{10, "P1", "产品P", "cp"}, std::tuple{11, "P100", "产品PQ", "cpq"},
-              std::tuple{12, "R12", "产品R", "cr"}, std::tuple{13, "P101", "产品PS", "cps"}})
+              std::tuple{12, "R12", "产品R", "CP"}, std::tuple{13, "P101", "产品PS", "cps"}})
             QVERIFY(dm.ExecSql(S("UPDATE tabProduct SET ProductNO = ?, ProductName = ?, "
                                  "BarCode = ?, SellPrice = ? WHERE ID = ?"),
                                {S(number), S(name), S(code), 10 + id, id}));
@@ -355,7 +359,7 @@ private slots:
         QCOMPARE(editor.line().Ductid, taken);
         if (!taken.isEmpty()) {
             QCOMPARE(editor.cbbUnit->currentText(), S("个"));
-            QCOMPARE(editor.cedtPrice->text(), S("20"));
+            QCOMPARE(editor.cedtPrice->text(), QString::number(10 + taken.toInt()));
         }
         QCOMPARE(editor.pedtDuct->isPopupVisible(), !listed.isEmpty());
         if (listed.isEmpty())
