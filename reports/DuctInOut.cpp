@@ -150,7 +150,7 @@ void TfrmDuctInOut::applyColumnChoice() {
     m_bands->update();
 }
 
-void TfrmDuctInOut::showPanel() {
+QStringList TfrmDuctInOut::conditionLines() const {
     QString first;
     if (!m_c.productTypeCodes.isEmpty() && m_c.productIds.isEmpty())
         first = S("所选商品类别：") + m_c.typeNames;
@@ -163,9 +163,21 @@ void TfrmDuctInOut::showPanel() {
     const QString third = m_c.from.isValid() ? QString(S("所选时间范围：从 [") + m_c.fromText() +
                                                        S("] 到 [") + m_c.toText() + S("]"))
                                              : S("所选时间范围：(全部时间历程)");
-    panel()->setLines({first, second, third});
+    return {first, second, third};
+}
+
+void TfrmDuctInOut::showPanel() {
+    panel()->setLines(conditionLines());
     // The panel says what was chosen: nothing before a choice.
     panel()->setVisible(m_chosen);
+}
+
+QStringList TfrmDuctInOut::TitleLines() const {
+    // The paper says what the panel says: which products and warehouses, and
+    // the period, so a printed table tells its month.
+    if (!m_chosen)
+        return {};
+    return conditionLines() << QString();
 }
 
 void TfrmDuctInOut::tbCalMoneyClick() {

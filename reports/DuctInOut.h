@@ -22,6 +22,8 @@ public:
     void LoadLedger() override { tbCalMoneyClick(); }
     void ChooseRange() override { tbQueryClick(); }
     QString ExportName() const override;
+    // The condition panel's lines above the printed table.
+    QStringList TitleLines() const override;
 
     // "重新计算(F5)".
     void tbCalMoneyClick();
@@ -38,6 +40,8 @@ public:
 
 private:
     LedgerStatement Statement() const;
+    // The panel's lines: products or types, warehouses, period.
+    QStringList conditionLines() const;
     void showPanel();
     void applyColumnChoice();
     void showFooters();

@@ -48,14 +48,24 @@ void TfrmSaleInput::build() {
     auto* grid = new QGridLayout(this);
     grid->addLayout(keyRow(), 0, 0, 1, 4);
 
+    // A typed product is looked up when the edit is left, not while typing:
+    // a list dropping down at the first key took the focus, so leaving the
+    // edit looked nothing up and the line kept no product, unit or price.
+    pedtDuct->setTypeAhead(false);
     connect(pedtDuct, &DropDownEdit::popupOpening, this, [this] {
         PickerFilter filter;
         if (!m_placeId.isEmpty())
             filter.whereListed(S("ID"), S("TabStoreDuct"), S("DuctID"), S("PlaceID"),
                                LedgerSupport::idValue(m_placeId));
+        if (!m_listPrefix.isEmpty())
+            filter.where(keyColumn(), PickerCompare::StartsWith, m_listPrefix);
         m_products->LoadProducts(false, !m_placeId.isEmpty(), filter);
     });
-    connect(pedtDuct, &DropDownEdit::closedUp, this, &TfrmSaleInput::productPicked);
+    connect(pedtDuct, &DropDownEdit::closedUp, this, [this](bool accepted) {
+        // The typed text narrows only the list it opened.
+        m_listPrefix.clear();
+        productPicked(accepted);
+    });
 
     connect(cbbUnit, &QComboBox::activated, this,
             [this](int index) { cedtPrice->setText(cbbUnit->itemData(index).toString()); });
@@ -229,6 +239,11 @@ void TfrmSaleInput::TakeProductRow(const ProductRow& row, bool fromDropDown) {
 
 void TfrmSaleInput::SearchProduct() {
     searchTyped(Stocked::StockLines, m_placeId);
+}
+
+void TfrmSaleInput::openList(const QString& prefix) {
+    m_listPrefix = prefix;
+    pedtDuct->showPopup();
 }
 
 void TfrmSaleInput::takeFound(const FoundRow& row) {

@@ -50,6 +50,8 @@ public:
 protected:
     void takeFound(const FoundRow& row) override;
     void lookupTyped() override { SearchProduct(); }
+    // Several products start with the text, none is it: the list of those.
+    void openList(const QString& prefix) override;
 
 private:
     void build();
@@ -71,4 +73,6 @@ private:
     int m_mode = 1;
     QString m_clientId;
     QString m_placeId;
+    // What the list the typed lookup opens starts with (empty: any).
+    QString m_listPrefix;
 };

@@ -215,11 +215,20 @@ void LineEditorDialog::searchTyped(Stocked stocked, const QString& placeId) {
         found.append({query.text(0), query.text(1), query.text(2), query.text(3), query.text(4),
                       query.money(5), query.money(6), query.text(7)});
     query.close();
+    // One hit, else the one whose key is the text as typed; the database
+    // compares without case, so a key equal but for case is taken only when
+    // it is the one such key (two of them, "ab" and "AB", typed "Ab": the list).
     const FoundRow* chosen = found.size() == 1 ? &found.first() : nullptr;
+    const FoundRow* folded = nullptr;
+    int foldedCount = 0;
     for (const FoundRow& row : found) {
-        if (!chosen && row.key.compare(typed, Qt::CaseInsensitive) == 0)
+        if (!chosen && row.key == typed)
             chosen = &row;
+        if (row.key.compare(typed, Qt::CaseInsensitive) == 0 && foldedCount++ == 0)
+            folded = &row;
     }
+    if (!chosen && foldedCount == 1)
+        chosen = folded;
     if (chosen) {
         takeFound(*chosen);
         return;

@@ -139,14 +139,20 @@ QStringList namesThenName(const QString& names, const QString& name, const QFont
     const QStringList whole = wrapped(names + name, font, width, AnyNumber);
     if (whole.size() <= most || names.isEmpty())
         return whole;
-    // The list's names, each with the separator after it.
+    // The list's names, each with the separator (and blanks) after it. A
+    // name may hold blanks ("Acme Trading Co 14"): only a list's separator
+    // ends one, so the list is cut and counted by whole names.
     QStringList items;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (i + 1 == names.size() || (breaksAfter(names[i]) && !breaksAfter(names[i + 1]))) {
+    bool separated = false;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        separated = separated || (breaksAfter(names[i]) && !names[i].isSpace());
+        if (i + 1 == names.size() || (separated && !breaksAfter(names[i + 1]))) {
             items << names.mid(start, i + 1 - start);
             start = i + 1;
+            separated = false;
         }
+    }
     const qsizetype count = items.size();
     auto shownWith = [&](qsizetype shown) {
         QString head = items.mid(0, shown).join(QString());

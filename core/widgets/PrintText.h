@@ -43,7 +43,9 @@ QString widestPiece(const QString& text, const Metrics& metrics);
 
 // A list of names followed by a report's name, in lines no wider than
 // `width`: the name always whole; past `most` lines the list is cut after a
-// whole name and says how many names it leaves out ("…等 12 个未列出").
+// whole name and says how many names it leaves out ("…等 12 个未列出"). The
+// names are parted by a list's separators (",", "，", "、", ";", "；"); a
+// blank belongs to the name it stands in.
 QStringList namesThenName(const QString& names, const QString& name, const QFont& font,
                           double width, qsizetype most);
 

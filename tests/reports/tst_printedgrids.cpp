@@ -287,19 +287,27 @@ private slots:
 
     // 应收明细帐 for a list of clients longer than three lines of its page
     // header: every page prints the report's name whole after as many whole
-    // names as fit, saying how many are left out; the PDF a clerk without a
-    // printer is offered has a name the file system takes.
+    // names as fit, saying how many names are left out, a name with blanks
+    // ("Acme Trading Co 14") counted and cut as one; the PDF a clerk without
+    // a printer is offered has a name the file system takes.
     void ledgerHeaderKeepsItsName_data() {
         QTest::addColumn<QString>("how");
-        for (const char* how : {"preview", "print", "save as PDF"})
-            QTest::newRow(how) << S(how);
+        QTest::addColumn<QStringList>("clients");
+        QStringList chinese{S("华东商贸")};
+        while (chinese.join(QLatin1Char(',')).size() < 500)
+            chinese << S("华联超市第%1分店").arg(chinese.size());
+        QStringList blanks;
+        for (int i = 1; i <= 30; ++i)
+            blanks << S("Acme Trading Co %1").arg(i);
+        for (const char* how : {"preview", "print", "save as PDF"}) {
+            QTest::addRow("%s", how) << S(how) << chinese;
+            QTest::addRow("%s, names with blanks", how) << S(how) << blanks;
+        }
     }
     void ledgerHeaderKeepsItsName() {
         QFETCH(QString, how);
+        QFETCH(QStringList, clients);
         saleBill(1, S("XS-20240305-0001"), QDate(2024, 3, 5), 21, "123456.78");
-        QStringList clients{S("华东商贸")};
-        while (clients.join(QLatin1Char(',')).size() < 500)
-            clients << S("华联超市第%1分店").arg(clients.size());
         TfrmSldRecSub ledger;
         ledger.ShowParty({21}, clients.join(QLatin1Char(',')), QDate(2024, 3, 1),
                          QDate(2024, 3, 31));
@@ -324,9 +332,76 @@ private slots:
             const QString text = boxes.pageText(page);
             const QRegularExpressionMatch m = header.match(text);
             QVERIFY2(m.hasMatch(), qPrintable(S("page %1: ").arg(page + 1) + text.left(400)));
+            // The page's words are read without the blanks between them.
             const QStringList listed = m.captured(1).split(QLatin1Char(','));
-            QCOMPARE(listed, clients.mid(0, listed.size()));
+            QStringList whole = clients.mid(0, listed.size());
+            whole.replaceInStrings(S(" "), QString());
+            QCOMPARE(listed, whole);
             QCOMPARE(listed.size() + m.captured(2).toInt(), clients.size());
+        }
+    }
+
+    // The printed table says what its condition panel says, above the grid
+    // as the ledgers print their range: the products or their types, the
+    // warehouses and the period, so the paper tells which month it is. With
+    // a large store's figures the columns go across pages, and each part's
+    // page says it too.
+    void inOutTablePrintsItsConditions_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("chosen"); // what the condition dialog chose
+        QTest::addColumn<bool>("storeSized");
+        for (const char* how : {"preview", "print"}) {
+            QTest::addRow("products and a warehouse, %s", how) << S(how) << S("products") << false;
+            QTest::addRow("a product type, %s", how) << S(how) << S("type") << false;
+            QTest::addRow("everything, a large store's figures, %s", how)
+                << S(how) << S("all") << true;
+        }
+    }
+    void inOutTablePrintsItsConditions() {
+        QFETCH(QString, how);
+        QFETCH(QString, chosen);
+        QFETCH(bool, storeSized);
+        inOutRows(false, storeSized);
+        ReportConditions c = march();
+        QStringList lines;
+        if (chosen == QLatin1String("products")) {
+            c.productIds = {31, 33};
+            c.productNames = S("商品甲,商品乙");
+            c.placeIds = {1};
+            c.placeNames = S("主仓库");
+            lines = {S("所选商品名称：商品甲,商品乙"), S("所选仓库名称：主仓库")};
+        } else if (chosen == QLatin1String("type")) {
+            c.productTypeCodes = {S("1000000001")};
+            c.typeNames = S("十位分类");
+            lines = {S("所选商品类别：十位分类"), S("所选仓库名称：(全部仓库)")};
+        } else {
+            lines = {S("所选商品名称：(全部商品)"), S("所选仓库名称：(全部仓库)")};
+        }
+        lines << S("所选时间范围：从 [2024-03-01] 到 [2024-03-31]");
+        TfrmDuctInOut table;
+        table.ShowConditions(c);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(S("grid.pdf"));
+        takePages(
+            how, pdf, [&] { table.tbPreviewClick(); }, [&] { table.tbPrintClick(); });
+        const PdfBoxes boxes = PdfBoxes::read(pdf);
+        QVERIFY2(!boxes.pages.isEmpty(), qPrintable(pdf));
+        QCOMPARE(boxes.pages.size() > 1, storeSized);
+        for (int page = 0; page < boxes.pages.size(); ++page) {
+            const QString text = boxes.pageText(page);
+            qsizetype at = text.indexOf(S("商品存储进销存表"));
+            QVERIFY2(at >= 0, qPrintable(text.left(200)));
+            // Each line whole, in the panel's order, between the page
+            // header and the grid's bands.
+            for (const QString& line : std::as_const(lines)) {
+                const QString read =
+                    line.normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
+                const qsizetype found = text.indexOf(read, at);
+                QVERIFY2(found > at, qPrintable(S("page %1 without %2: ").arg(page + 1).arg(read) +
+                                                text.left(300)));
+                at = found;
+            }
+            QVERIFY2(text.indexOf(S("基础信息")) > at, qPrintable(text.left(300)));
         }
     }
 

@@ -1,9 +1,11 @@
 // The sales line editor: which discount rule applies, the line's amounts,
 // the batch's free quantity, and stored values that come back unchanged.
 
+#include "core/pickers/ProductGridPicker.h"
 #include "core/platform/DisplayFormats.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
+#include "core/widgets/PagedQueryModel.h"
 #include "sales/SaleBillFixture.h"
 #include "sales/SaleInput.h"
 #include "sales/SaleLineRules.h"
@@ -11,12 +13,15 @@
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <tuple>
 
 using namespace SaleBillFixture;
 
@@ -313,6 +318,100 @@ private slots:
         editor.pedtDuct->setText(S("%"));
         editor.SearchProduct();
         QVERIFY(editor.line().Ductid.isEmpty());
+        editor.pedtDuct->hidePopup();
+    }
+
+    // The typed text looked up in the chosen key among the warehouse's
+    // stock when the clerk leaves the product edit (by Tab, Enter or a click
+    // on another field): one product (however many stock lines it has there)
+    // or the one whose key is the text is taken with its unit and price;
+    // several and none of them the text drops the list of those down; none
+    // drops the warehouse's whole list down.
+    void typedSearchInTheWarehouse_data() {
+        QTest::addColumn<int>("key"); // 0 编号, 1 名称, 2 助记码
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");       // how the edit is left
+        QTest::addColumn<QString>("taken");      // the product's ID, empty: none
+        QTest::addColumn<QStringList>("listed"); // the numbers the list opens with
+        const QStringList none;
+        for (const char* left : {"Tab", "Enter", "a click"})
+            QTest::addRow("two stock lines, the whole number, %s", left)
+                << 0 << S("P1") << S(left) << P << none;
+        QTest::newRow("two stock lines, the number's start")
+            << 0 << S("P") << S("Tab") << P << none;
+        QTest::newRow("the whole number among longer ones")
+            << 0 << S("P1") << S("Tab") << P << none;
+        QTest::newRow("the whole name among longer ones")
+            << 1 << S("产品P") << S("a click") << P << none;
+        QTest::newRow("the whole code among longer ones") << 2 << S("cp") << S("Tab") << P << none;
+        QTest::newRow("the whole code in its own case")
+            << 2 << S("CP") << S("Tab") << S("12") << none;
+        QTest::newRow("the whole code but for case")
+            << 2 << S("cP") << S("Tab") << QString() << QStringList{S("P1"), S("P100"), S("R12")};
+        QTest::newRow("several, none the whole text")
+            << 0 << S("P") << S("Tab") << QString() << QStringList{S("P1"), S("P100")};
+        QTest::newRow("nothing starts so")
+            << 0 << S("X") << S("Enter") << QString() << QStringList{S("P1"), S("P100"), S("R12")};
+    }
+    void typedSearchInTheWarehouse() {
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        QFETCH(QString, taken);
+        QFETCH(QStringList, listed);
+        // P (P1) with a second stock line; Q (P100) and R (R12, its code
+        // P's but for case) in stock too; S (P101) only in another warehouse.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!receive(dm, P, 4, "6", S("2024-02-01")).isEmpty());
+        QVERIFY(addProduct(dm, 12, S("产品R")));
+        QVERIFY(addProduct(dm, 13, S("产品S")));
+        for (const auto& [id, number, name, code] :
+             {std::tuple{10, "P1", "产品P", "cp"}, std::tuple{11, "P100", "产品PQ", "cpq"},
+              std::tuple{12, "R12", "产品R", "CP"}, std::tuple{13, "P101", "产品PS", "cps"}})
+            QVERIFY(dm.ExecSql(S("UPDATE tabProduct SET ProductNO = ?, ProductName = ?, "
+                                 "BarCode = ?, SellPrice = ? WHERE ID = ?"),
+                               {S(number), S(name), S(code), 10 + id, id}));
+        if (!tag.startsWith(S("two stock lines")))
+            for (const QString& product : {S("11"), S("12")})
+                QVERIFY(!receive(dm, product, 2, "6").isEmpty());
+        QVERIFY(!receive(dm, S("13"), 2, "6", S("2024-01-01"), S("2")).isEmpty());
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, 1);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.searchField->button(key)->setChecked(true);
+        QLineEdit* product = editor.pedtDuct->lineEdit();
+        product->setFocus();
+        QTRY_VERIFY(product->hasFocus());
+        // Typed key by key, as a clerk types (Chinese too).
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, product, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (left == QLatin1String("a click"))
+            QTest::mouseClick(editor.cedtNumber, Qt::LeftButton);
+        else
+            QTest::keyClick(product, left == QLatin1String("Tab") ? Qt::Key_Tab : Qt::Key_Return);
+        QCOMPARE(editor.line().Ductid, taken);
+        if (!taken.isEmpty()) {
+            QCOMPARE(editor.cbbUnit->currentText(), S("个"));
+            QCOMPARE(editor.cedtPrice->text(), QString::number(10 + taken.toInt()));
+        }
+        QCOMPARE(editor.pedtDuct->isPopupVisible(), !listed.isEmpty());
+        if (listed.isEmpty())
+            return;
+        auto* list = dynamic_cast<ProductGridPicker*>(editor.pedtDuct->picker());
+        QVERIFY(list);
+        list->model()->fetchAll();
+        QStringList numbers;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            numbers << list->model()->cell(row, 0).toString();
+        QCOMPARE(numbers, listed);
+        editor.pedtDuct->hidePopup();
+        // The typed text narrowed only that list: the next one is the
+        // warehouse's whole list again.
+        editor.pedtDuct->showPopup();
+        QCOMPARE(list->model()->rowCount(), 3);
         editor.pedtDuct->hidePopup();
     }
 };

@@ -257,6 +257,9 @@ private slots:
         QTest::newRow("one by number") << 0 << S("P10") << P;
         QTest::newRow("exact among several") << 1 << S("产品P") << P;
         QTest::newRow("by code") << 2 << S("cpq") << Q;
+        // R's code is P's but for case.
+        QTest::newRow("a code in its own case") << 2 << S("CPP") << S("12");
+        QTest::newRow("a code but for case") << 2 << S("Cpp") << QString();
         QTest::newRow("several") << 0 << S("P1") << QString();
         QTest::newRow("wildcard is text") << 0 << S("%") << QString();
         QTest::newRow("none") << 0 << S("x'--") << QString();
@@ -266,13 +269,15 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, taken);
         dm.ExecSql(S("UPDATE tabProduct SET ProductName = '产品PQ' WHERE ID = 11"));
+        QVERIFY(addProduct(dm, 12, S("产品R"), 1.0, money("7")));
+        dm.ExecSql(S("UPDATE tabProduct SET ProductNo = 'R12', BarCode = 'CPP' WHERE ID = 12"));
         editor->rgSearch->button(field)->setChecked(true);
         editor->pedtDuct->setText(typed);
         editor->LookupProduct();
         QCOMPARE(editor->line().ProductID, taken);
         QCOMPARE(editor->pedtDuct->isPopupVisible(), taken.isEmpty());
         if (!taken.isEmpty()) {
-            QCOMPARE(editor->cedtPrice->text(), taken == P ? S("5") : S("6"));
+            QCOMPARE(editor->cedtPrice->text(), taken == P ? S("5") : taken == Q ? S("6") : S("7"));
             QCOMPARE(editor->units().size(), 1);
         }
         editor->pedtDuct->hidePopup();
