@@ -1,11 +1,15 @@
 // Speed of the wage run on the backend named by SALES_TEST_BACKEND ("sqlite"
 // or "postgresql"): 5,000 employees in 50 departments over 100,000 sales
 // bills of a year, the three steps for the whole company with the seeded
-// algorithm, then the sheet saved as a report.
+// algorithm, then the sheet saved as a report; then the run again with a
+// long algorithm of 49 statements over 20 items more, which changes about
+// 130,000 cells of the sheet.
 
 #include "BenchFigures.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/PublicDBUnit.h"
+#include "staff/WageFormula.h"
+#include "staff/WageItems.h"
 #include "staff/WageRange.h"
 #include "staff/WageSheet.h"
 
@@ -75,6 +79,49 @@ WageRange wholeCompany() {
     return range;
 }
 
+constexpr int LongAlgorithm = 777;
+constexpr int ExtraItems = 20;
+
+// The long algorithm: each extra item from the sales, some of them again for
+// the larger sellers, then the pay from them, 49 statements in all.
+QStringList longAlgorithm() {
+    QStringList lines;
+    QStringList sum;
+    for (int k = 1; k <= ExtraItems; ++k) {
+        const QString item = QStringLiteral("项目%1").arg(pad(k, 2));
+        lines << QStringLiteral("set %1 = ROUND(销售金额 * 0.0%2, 2) + %3")
+                     .arg(item)
+                     .arg(k % 9 + 1)
+                     .arg(k);
+        sum << item;
+    }
+    for (int k = 1; k <= 23; ++k)
+        lines << QStringLiteral("set 项目%1 = 项目%1 + 项目%2 * 0.5 where 销售金额 > %3")
+                     .arg(pad(k % ExtraItems + 1, 2), pad((k + 6) % ExtraItems + 1, 2))
+                     .arg(k * 1000);
+    lines << QStringLiteral("set 基本工资 = CASE WHEN 工资级别 IN ('事业部经理', '销售部经理') "
+                            "THEN 8000 WHEN 工资级别 = '分部经理' THEN 6000 ELSE 4000 END");
+    lines << QStringLiteral("set 销售提成 = ROUND(销售金额 * 0.05, 2)");
+    lines << QStringLiteral("set 应发工资 = 基本工资 + 销售提成 + ") +
+                 sum.mid(0, 10).join(QStringLiteral(" + "));
+    lines << QStringLiteral("set 应发工资 = 应发工资 + ") + sum.mid(10).join(QStringLiteral(" + "));
+    lines << QStringLiteral("set 预扣待发 = ROUND(应发工资 * 0.1, 2), 实发工资 = 应发工资 * 0.9");
+    lines << QStringLiteral("set 签名 = 人员姓名 || ' ' || 实发工资");
+    return lines;
+}
+
+bool addLongAlgorithm() {
+    for (int k = 1; k <= ExtraItems; ++k)
+        if (WageItems::addItem(*dm, QStringLiteral("项目%1").arg(pad(k, 2)),
+                               WageFormula::ItemType::Money, QString(),
+                               true) != WageItems::Outcome::Done)
+            return false;
+    QStringList statements;
+    for (const QString& line : longAlgorithm())
+        statements << WageFormula::StatementPrefix + QStringLiteral(" ") + line;
+    return statements.size() == 49 && WageFormula::storeStatements(*dm, LongAlgorithm, statements);
+}
+
 template <class Run> double median(int runs, Run run) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i)
@@ -136,5 +183,36 @@ int main(int argc, char** argv) {
     });
     std::printf("%s: report of %lld lines saved in %.1f ms (goal < 500 ms)%s\n", backend,
                 static_cast<long long>(rows), saved, ok ? "" : " FAILED");
+
+    // The long algorithm: the whole run, then its step 3 alone over the
+    // sheet the run left (which writes the same cells once more).
+    if (!addLongAlgorithm()) {
+        std::fprintf(stderr, "the long algorithm could not be stored\n");
+        return 1;
+    }
+    WageRange longRange = range;
+    longRange.algorithmId = QString::number(LongAlgorithm);
+    QStringList failed;
+    const double longRun = median(3, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const WageSheet::RunResult result = WageSheet::run(*dm, longRange);
+        ok = result.ok && ok;
+        failed = result.failed;
+        return timer.nsecsElapsed() / 1e6;
+    });
+    std::printf("%s: wage run of 49 statements for %lld employees in %.1f ms (goal < 1000 ms)%s\n",
+                backend, static_cast<long long>(rows), longRun,
+                ok && failed.isEmpty() ? "" : " FAILED");
+    WageRange stepThree = longRange;
+    stepThree.initialise = false;
+    stepThree.salesAmount = false;
+    const double longStep = median(3, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        ok = WageSheet::run(*dm, stepThree).ok && ok;
+        return timer.nsecsElapsed() / 1e6;
+    });
+    std::printf("%s:   its step 3 alone %.1f ms\n", backend, longStep);
     return ok ? 0 : 1;
 }

@@ -153,32 +153,95 @@ QVariant bound(const Value& value, ItemType type) {
     return QVariant(value.text);
 }
 
-// The cells that differ from what was read, a column at a time and a few
-// hundred rows per statement: one round trip each, not one per cell.
+// How many values one write-back statement binds: below SQLite's limit of
+// 32766 and PostgreSQL's of 65535.
+constexpr qsizetype BoundLimit = 30000;
+
+// The cells that differ from what was read, written once every statement
+// ran: each changed row once, as many rows a statement as `BoundLimit`
+// allows, one value per changed column (with a flag before it where only
+// some of the statement's rows changed it), so a cell no statement changed
+// keeps what it holds. Writing a column at a time instead made PostgreSQL
+// write each row anew once per changed column.
 bool writeBack(TdmPublic& dm, const QList<Column>& columns, const Sheet& read, const Sheet& now) {
-    for (int c = 0; c < columns.size(); ++c) {
-        const Column& column = columns.at(c);
-        QVariantList changed; // SalaryID, value, SalaryID, value, ...
-        for (qsizetype r = 0; r < now.rows.size(); ++r)
+    const qsizetype width = columns.size();
+    QList<qsizetype> rows;     // the rows with a changed cell
+    QList<bool> changed;       // per such row, per column
+    QList<bool> anyRow(width); // per column: changed in some row
+    for (qsizetype r = 0; r < now.rows.size(); ++r) {
+        QList<bool> cells(width);
+        bool any = false;
+        for (qsizetype c = 0; c < width; ++c)
             if (!(now.rows.at(r).at(c) == read.rows.at(r).at(c)))
-                changed << read.ids.at(r) << bound(now.rows.at(r).at(c), column.type);
-        const QString type = column.type == ItemType::Money    ? QStringLiteral("NUMERIC(19,4)")
-                             : column.type == ItemType::Number ? QStringLiteral("INTEGER")
-                                                               : QStringLiteral("VARCHAR(255)");
-        const QString field = WageFormula::quotedColumn(dm.acnDB, column.name);
-        constexpr qsizetype Batch = 400;
-        for (qsizetype from = 0; from < changed.size(); from += 2 * Batch) {
-            const QVariantList values = changed.mid(from, 2 * Batch);
-            QStringList rows;
-            for (qsizetype k = 0; k < values.size(); k += 2)
-                rows << QStringLiteral("(?, ?)");
-            if (!dm.ExecSql(QStringLiteral("UPDATE TabSalary SET %1 = CAST(v.column2 AS %2) FROM "
-                                           "(VALUES %3) AS v WHERE TabSalary.SalaryID = "
-                                           "CAST(v.column1 AS INTEGER)")
-                                .arg(field, type, rows.join(QStringLiteral(", "))),
-                            values))
-                return false;
+                any = cells[c] = anyRow[c] = true;
+        if (any) {
+            rows << r;
+            changed << cells;
         }
+    }
+    const qsizetype touched = anyRow.count(true);
+    if (rows.isEmpty())
+        return true;
+    QStringList types, fields;
+    for (const Column& column : columns) {
+        types << (column.type == ItemType::Money    ? QStringLiteral("NUMERIC(19,4)")
+                  : column.type == ItemType::Number ? QStringLiteral("INTEGER")
+                                                    : QStringLiteral("VARCHAR(255)"));
+        fields << WageFormula::quotedColumn(dm.acnDB, column.name);
+    }
+    const qsizetype batch = qMax<qsizetype>(1, BoundLimit / (1 + 2 * touched));
+    for (qsizetype from = 0; from < rows.size(); from += batch) {
+        const qsizetype to = qMin(rows.size(), from + batch);
+        // Per column: how many of these rows changed it.
+        QList<qsizetype> count(width);
+        for (qsizetype k = from; k < to; ++k)
+            for (qsizetype c = 0; c < width; ++c)
+                count[c] += changed.at(k * width + c) ? 1 : 0;
+        QStringList sets;
+        QList<qsizetype> written; // the columns bound, in order
+        QList<bool> flagged;      // per bound column: a flag comes before its value
+        int place = 2;            // v.column1 is the key
+        for (qsizetype c = 0; c < width; ++c) {
+            if (count.at(c) == 0)
+                continue;
+            const bool flag = count.at(c) < to - from;
+            const QString value = QStringLiteral("CAST(v.column%1 AS %2)")
+                                      .arg(place + (flag ? 1 : 0))
+                                      .arg(types.at(c));
+            sets << fields.at(c) + QStringLiteral(" = ") +
+                        (flag ? QStringLiteral("CASE WHEN CAST(v.column%1 AS INTEGER) = 1 THEN "
+                                               "%2 ELSE TabSalary.%3 END")
+                                    .arg(place)
+                                    .arg(value, fields.at(c))
+                              : value);
+            place += flag ? 2 : 1;
+            written << c;
+            flagged << flag;
+        }
+        const QString marks =
+            QStringLiteral("(") +
+            QStringList(place - 1, QStringLiteral("?")).join(QStringLiteral(", ")) +
+            QStringLiteral(")");
+        QVariantList values;
+        values.reserve((to - from) * (place - 1));
+        for (qsizetype k = from; k < to; ++k) {
+            const qsizetype r = rows.at(k);
+            values << read.ids.at(r);
+            for (qsizetype i = 0; i < written.size(); ++i) {
+                const qsizetype c = written.at(i);
+                const bool cell = changed.at(k * width + c);
+                if (flagged.at(i))
+                    values << (cell ? 1 : 0);
+                values << (cell ? bound(now.rows.at(r).at(c), columns.at(c).type) : QVariant());
+            }
+        }
+        if (!dm.ExecSql(QStringLiteral("UPDATE TabSalary SET ") + sets.join(QStringLiteral(", ")) +
+                            QStringLiteral(" FROM (VALUES ") +
+                            QStringList(to - from, marks).join(QStringLiteral(", ")) +
+                            QStringLiteral(") AS v WHERE TabSalary.SalaryID = "
+                                           "CAST(v.column1 AS INTEGER)"),
+                        values))
+            return false;
     }
     return true;
 }

@@ -368,6 +368,17 @@ int textWidth(const QString& item) {
     return wide.contains(item) ? TextLimit : TextItemWidth;
 }
 
+const QStringList& identityItems() {
+    static const QStringList items = {QStringLiteral("人员编号"), QStringLiteral("人员姓名"),
+                                      QStringLiteral("所在组织"), QStringLiteral("工资级别"),
+                                      QStringLiteral("月份")};
+    return items;
+}
+
+bool isIdentityItem(const QString& name) {
+    return identityItems().contains(asciiLower(name));
+}
+
 QString quotedColumn(const DbConnection&, const QString& name) {
     // Quoted here: the drivers hand back unchanged a name that begins or ends
     // with a quote (SQLite's also one holding brackets), taking it for quoted

@@ -83,6 +83,10 @@ QString columnType(ItemType type, const DbConnection& connection);
 // How many characters a text item's column keeps: the two wide columns the
 // sheet starts with, `TextItemWidth` for every other.
 int textWidth(const QString& item);
+// The items that say whose row it is and for which month, in the order the
+// run's step 1 fills them: neither the grid nor a statement may change them.
+const QStringList& identityItems();
+bool isIdentityItem(const QString& name);
 // An item's column name as written into statements: its lower-case form in
 // double quotes, each quote inside doubled, so a statement naming the item
 // bare finds it on both backends and any name stays one identifier.

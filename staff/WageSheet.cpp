@@ -24,8 +24,7 @@ QString numberText(DbConnection& db) {
 }
 
 // The fixed items the run writes by name.
-const QStringList IdentityItems = {S("人员编号"), S("人员姓名"), S("所在组织"), S("工资级别"),
-                                   S("月份")};
+const QStringList& IdentityItems = WageFormula::identityItems();
 
 void stage(const WageSheet::Progress& progress, int maximum, const QString& caption) {
     if (progress.start)
@@ -138,7 +137,7 @@ QString column(DbConnection& connection, const QString& name) {
 }
 
 bool isIdentity(const QString& name) {
-    return IdentityItems.contains(name);
+    return WageFormula::isIdentityItem(name);
 }
 
 RunResult run(TdmPublic& dm, const WageRange& range, const Progress& progress,

@@ -59,8 +59,9 @@ ValueType typeOf(const Operand& value) {
 // place where a statement mixes what does not go together: a text item
 // where a number or a truth belongs, a truth where a value belongs, LIKE
 // against a number, a string literal beside a number that is no number of
-// its type, and the forms both databases used to read differently, which
-// stay refused so an algorithm means one thing wherever it was written.
+// its type, an identity item as a target, and the few forms whose meaning
+// SQL leaves open (how CAST cuts a fraction or a text), which stay refused
+// so an algorithm means one thing to whoever reads it.
 class TypeReader {
 public:
     TypeReader(Tree& tree, const ItemTypes& items) : m_tree(tree), m_items(items) {}
@@ -72,6 +73,11 @@ public:
         }
         QSet<QString> assigned; // an item set twice: PostgreSQL refuses it
         for (const Tree::Assignment& assignment : std::as_const(m_tree.assignments)) {
+            // Step 1 of the run writes whose row it is and the month; a
+            // statement that moved a row elsewhere would leave it to no run.
+            if (isIdentityItem(assignment.item))
+                fail(item(assignment.item).label +
+                     QStringLiteral("由工资计算填写，工资算法不能修改"));
             const Operand value = read(assignment.value);
             if (assigned.contains(asciiLower(assignment.item)))
                 fail(item(assignment.item).label + QStringLiteral("在 SET 中写了两次"));
@@ -212,13 +218,12 @@ private:
         result.textual = a.textual || b.textual;
         return result;
     }
-    // A value made text: "||" or a CAST to a text type.
+    // A value made text: "||" or a CAST to a text type. A number becomes
+    // text in its one form (`numberText`), as it does written into a text
+    // item; only a truth has no text a clerk would mean.
     void madeText(const Operand& value, const QString& how) {
         if (value.kind == Kind::Truth)
             fail(Truth + QStringLiteral("不能用") + how + QStringLiteral("变成文字"));
-        else if (value.kind == Kind::Number && (!value.whole || value.textual))
-            fail(value.label + QStringLiteral("用") + how +
-                 QStringLiteral("变成文字时两种数据库写法不同，请把它直接写入文字项"));
     }
     void assign(const QString& name, const Operand& value) {
         const Operand target = item(name);
@@ -362,25 +367,32 @@ private:
         } else {
             asNumber(value);
         }
-        // PostgreSQL rounds a figure with places to the type's and refuses
-        // one its precision cannot hold, where SQLite kept the figure (and
-        // cut it to an integer toward zero): such casts stay refused.
+        // A fraction made an integer is rounded by some SQL and cut by other:
+        // what the clerk meant is open, so ROUND must say it. NUMERIC(p, s)
+        // rounds to its places wherever SQL keeps them; a figure it cannot
+        // hold fails the statement when it comes.
         const bool whole = value.kind == Kind::String ? isIntegerText(value.literal)
                                                       : value.kind != Kind::Number || value.whole;
         if (integer && !size.isEmpty())
             fail(target + QStringLiteral("不能写长度"));
-        else if (!whole && (integer || !size.isEmpty()))
-            fail(value.label + QStringLiteral("用 CAST 舍入时两种数据库结果不同，请用 ROUND"));
-        else if (!size.isEmpty() && size.first() - size.value(1) < 15)
-            fail(QStringLiteral("CAST 到有长度的") + target +
-                 QStringLiteral("须留足15位整数，否则两种数据库结果不同"));
+        else if (!whole && integer)
+            fail(
+                value.label +
+                QStringLiteral("用 CAST 变成整数时是四舍五入还是舍去小数并无统一规定，请用 ROUND"));
+        else if (!size.isEmpty() &&
+                 (size.size() > 2 || size.first() < 1 || size.value(1) > size.first()))
+            fail(QStringLiteral("CAST 到%1的长度须为 %1(总位数) 或 %1(总位数, 小数位数)，"
+                                "小数位数不多于总位数")
+                     .arg(target));
         return number(QStringLiteral("CAST 的结果"), integer);
     }
-    // PostgreSQL cut a text to the type's length (CHAR alone is one
-    // character) where SQLite kept it whole.
+    // CHAR alone is one character to some SQL and thirty to other, and a
+    // text past a CAST's length is cut by some and an error to other: what
+    // the clerk meant is open, so such casts stay refused.
     void castToText(const Operand& value, const QString& target, const QList<int>& size) {
         if (target == QStringLiteral("CHAR") && size.isEmpty()) {
-            fail(QStringLiteral("CAST 到 CHAR 时 PostgreSQL 只留一个字，请用 VARCHAR 或 TEXT"));
+            fail(QStringLiteral(
+                "CAST 到 CHAR 不写长度时留几个字并无统一规定，请用 VARCHAR 或 TEXT"));
             return;
         }
         if (size.isEmpty() || value.kind == Kind::Null)
@@ -390,7 +402,7 @@ private:
                           (value.kind == Kind::Text && length >= TextLimit) ||
                           (value.kind == Kind::String && value.literal.toUcs4().size() <= length);
         if (!fits)
-            fail(QStringLiteral("CAST 到%1(%2)时 PostgreSQL 截去多出的字，请去掉长度")
+            fail(QStringLiteral("CAST 到%1(%2)时过长的文字是截去还是算错并无统一规定，请去掉长度")
                      .arg(target)
                      .arg(length));
     }

@@ -5,7 +5,8 @@
 // rows are the kinds of statement that once paid differently: binary
 // fractions, division by zero and overflow, decimal casts, the precedence of
 // "||", ROUND's places, text compared without case, figures past 15 digits,
-// quoted names and nesting, and failures told without a reason.
+// quoted names and nesting, failures told without a reason, and figures made
+// text, which the program writes in its one form.
 
 #include "staff/WageFixture.h"
 #include "staff/WageFormula.h"
@@ -20,7 +21,7 @@ namespace WageAlikeTest {
 
 // The sheet's items as the expected rows list them.
 const char* const Items[] = {"人员编号", "人员姓名", "月份",     "销售金额", "基本工资", "销售提成",
-                             "应发工资", "预扣待发", "实发工资", "签名",     "bonus"};
+                             "应发工资", "预扣待发", "实发工资", "签名",     "bonus",    "天数"};
 constexpr int ItemCount = int(std::size(Items));
 const QSet<QString> MoneyItems = {S("销售金额"), S("基本工资"), S("销售提成"), S("应发工资"),
                                   S("预扣待发"), S("实发工资"), S("bonus")};
@@ -40,9 +41,9 @@ struct Cell {
 QStringList expected(std::initializer_list<Cell> cells, const char* name = "张三") {
     QList<QStringList> rows = {
         {S("001001"), S(name), S("3"), S("150.0000"), S("0.0000"), S("0.0000"), S("0.0000"),
-         S("1.0000"), S("0.0000"), S("-"), S("0.0000")},
+         S("1.0000"), S("0.0000"), S("-"), S("0.0000"), S("-")},
         {S("00101001"), S("李四"), S("3"), S("200.0000"), S("0.0000"), S("0.0000"), S("0.0000"),
-         S("1.0000"), S("0.0000"), S("-"), S("0.0000")}};
+         S("1.0000"), S("0.0000"), S("-"), S("0.0000"), S("-")}};
     for (const Cell& cell : cells) {
         int at = 0;
         while (at < ItemCount && S(Items[at]) != S(cell.item))
@@ -92,17 +93,20 @@ class TestWageAlike : public AccountSetCase {
 
 protected:
     // An item "bonus" in lower case, which statements may name "BONUS" in
-    // quotes, and a text item 备注 as a clerk adds one (a column of 50).
+    // quotes, a text item 备注 as a clerk adds one (a column of 50) and a
+    // number item "天数" of the clerk's own.
     void prepareAccountSet() override {
         QCOMPARE(WageItems::addItem(dm, S("bonus"), WageFormula::ItemType::Money, QString(), true),
                  WageItems::Outcome::Done);
         QCOMPARE(WageItems::addItem(dm, S("备注"), WageFormula::ItemType::Text, QString(), true),
                  WageItems::Outcome::Done);
+        QCOMPARE(WageItems::addItem(dm, S("天数"), WageFormula::ItemType::Number, QString(), true),
+                 WageItems::Outcome::Done);
     }
     void resetRows() override {
         WageFixture::resetRows(dm); // leaves the twelve seeded item rows
         execOrFail(dm, S("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
-                         "VALUES ('bonus', 0, 1, 1), ('备注', 2, 1, 1)"));
+                         "VALUES ('bonus', 0, 1, 1), ('备注', 2, 1, 1), ('天数', 1, 1, 1)"));
     }
 
 private slots:
@@ -150,15 +154,24 @@ private slots:
              expected({{"应发工资", "3000000000.0000", "3000000000.0000"}}));
         fails("past 64 bits", {S("set 基本工资 = 999999999999999999 * 10")},
               "set 基本工资 = 999999999999999999 * 10", "计算结果超出范围");
-        fails("a number item past its column", {S("set 月份 = 月份 * 1000000000")},
-              "set 月份 = 月份 * 1000000000", "数值项[月份]超出范围");
+        fails("a number item past its column", {S("set 天数 = 月份 * 1000000000")},
+              "set 天数 = 月份 * 1000000000", "数值项[天数]超出范围");
 
         // 3. Decimal casts divide as decimals.
         runs("a quoted number cast to NUMERIC", {S("set 基本工资 = CAST('150' AS NUMERIC) / 100")},
              expected({{"基本工资", "1.5000", "1.5000"}}));
         runs("a number item cast to DECIMAL",
-             {S("set 月份 = 7"), S("set 基本工资 = CAST(月份 AS DECIMAL) / 2")},
-             expected({{"月份", "7", "7"}, {"基本工资", "3.5000", "3.5000"}}));
+             {S("set 天数 = 7"), S("set 基本工资 = CAST(天数 AS DECIMAL) / 2")},
+             expected({{"天数", "7", "7"}, {"基本工资", "3.5000", "3.5000"}}));
+        runs("a fraction cast to NUMERIC rounds to its places",
+             {S("set 基本工资 = CAST(销售金额 / 7 AS NUMERIC(19, 2))")},
+             expected({{"基本工资", "21.4300", "28.5700"}}));
+        runs("a figure within a small precision",
+             {S("set 基本工资 = CAST(月份 * 10.05 AS DECIMAL(3, 1))")},
+             expected({{"基本工资", "30.2000", "30.2000"}}));
+        fails("a figure past its NUMERIC's precision",
+              {S("set 基本工资 = CAST(销售金额 AS NUMERIC(2))")},
+              "set 基本工资 = CAST(销售金额 AS NUMERIC(2))", "计算结果超出范围");
         runs("a quoted number beside a decimal in COALESCE",
              {S("set 基本工资 = COALESCE('150', 0.0) / 100")},
              expected({{"基本工资", "1.5000", "1.5000"}}));
@@ -214,7 +227,8 @@ private slots:
         runs("twenty digits into text", {S("set 签名 = 12345678901234567890")},
              expected({{"签名", "12345678901234567890", "12345678901234567890"}}));
         fails("money past what both backends keep", {S("set 基本工资 = 12345678901234.5678")},
-              "set 基本工资 = 12345678901234.5678", "金额项[基本工资]超出范围（最多15位有效数字，绝对值不超过922337203685477）");
+              "set 基本工资 = 12345678901234.5678",
+              "金额项[基本工资]超出范围（最多15位有效数字，绝对值不超过922337203685477）");
 
         // 8. Quoted names and nesting.
         runs("a quoted name in another case",
@@ -223,7 +237,37 @@ private slots:
         fails("nesting past the limit", {nested(70)}, qPrintable(nested(70)),
               "括号、函数和 CASE 最多嵌套64层");
 
-        // 9. Every failure says why.
+        // 9. A figure made text takes the one form it takes written into a
+        // text item: four places at most, no trailing zeros.
+        runs("a text joined to a commission",
+             {S("set 签名 = 'A'"), S("set 签名 = 签名 || 销售金额 * 0.07")},
+             expected({{"签名", "A10.5", "A14"}}));
+        runs("a name joined to a commission", {S("set 签名 = 人员姓名 || 销售金额 * 0.07")},
+             expected({{"签名", "张三10.5", "李四14"}}));
+        runs("a text joined to money", {S("set 签名 = 'A'"), S("set 签名 = 签名 || 销售金额")},
+             expected({{"签名", "A150", "A200"}}));
+        runs("a text joined to a rounded commission",
+             {S("set 签名 = 'A'"), S("set 签名 = 签名 || ROUND(销售金额 * 0.07, 2)")},
+             expected({{"签名", "A10.5", "A14"}}));
+        runs("a text joined to a commission in hundredths",
+             {S("set 签名 = 'A'"), S("set 签名 = 签名 || 销售金额 * 7 / 100")},
+             expected({{"签名", "A10.5", "A14"}}));
+        runs("a fraction past four places",
+             {S("set 签名 = 'A'"), S("set 签名 = 签名 || 销售金额 / 7")},
+             expected({{"签名", "A21.4286", "A28.5714"}}));
+        runs("a negative figure", {S("set 签名 = 'A' || -销售金额 * 0.5")},
+             expected({{"签名", "A-75", "A-100"}}));
+        runs("a quoted number beside a decimal is a number",
+             {S("set 签名 = 'A' || COALESCE('1.50', 0.0)")}, expected({{"签名", "A1.5", "A1.5"}}));
+        runs("money cast to text", {S("set 签名 = CAST(销售金额 * 0.07 AS VARCHAR(30)) || '元'")},
+             expected({{"签名", "10.5元", "14元"}}));
+        runs("a figure over four places cast to text", {S("set 签名 = CAST(1 / 3.0 AS TEXT)")},
+             expected({{"签名", "0.3333", "0.3333"}}));
+        runs("a commission joined and compared",
+             {S("set 基本工资 = 1 where '¥' || 销售金额 * 0.07 = '¥10.5'")},
+             expected({{"基本工资", "1.0000", "0.0000"}}));
+
+        // 10. Every failure says why.
         fails("a statement both databases refused",
               {S("set 基本工资 = 2000"), S("set 应发工资 = ROUND(销售金额, 2, 1)")},
               "set 应发工资 = ROUND(销售金额, 2, 1)", "语句无法完整识别：“, 1)”处有误",

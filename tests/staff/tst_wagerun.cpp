@@ -70,8 +70,18 @@ class TestWageRun : public AccountSetCase {
     Q_OBJECT
 
 protected:
-    // Money columns show in the set's money format, as after a login.
-    void prepareAccountSet() override { QVERIFY(LoadDisplayFormats()); }
+    // Money columns show in the set's money format, as after a login. The
+    // sheet has a column for a number item "天数" of the clerk's own, which
+    // a test defines when it needs the item (`numberItem`).
+    void prepareAccountSet() override {
+        QVERIFY(LoadDisplayFormats());
+        QCOMPARE(WageItems::addItem(dm, S("天数"), WageFormula::ItemType::Number, QString(), true),
+                 WageItems::Outcome::Done);
+    }
+    void numberItem() {
+        execOrFail(dm, S("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
+                         "VALUES ('天数', 1, 1, 1)"));
+    }
     void resetRows() override { WageFixture::resetRows(dm); }
 
 private slots:
@@ -460,7 +470,7 @@ private slots:
         row("division by an item at zero", {" set 销售提成 = 100 / 基本工资"}, "除数为零");
         row("a text in a money item", {" set 实发工资 = 'abc'"},
             "文字'abc'不是数值，不能写入金额项[实发工资]");
-        row("a number item past INTEGER", {" set 月份 = 3000000000"}, "数值项[月份]超出范围");
+        row("a number item past INTEGER", {" set 天数 = 3000000000"}, "数值项[天数]超出范围");
         row("a later statement", {" set 基本工资 = 100", " set 实发工资 = 基本工资 / (月份 - 3)"},
             "除数为零", "1000000");
     }
@@ -468,6 +478,7 @@ private slots:
         QFETCH(QStringList, statements);
         QFETCH(QString, why);
         QFETCH(QString, basic);
+        numberItem();
         QVERIFY(WageSheet::run(dm, range(S("0"), false)).ok);
         execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 0, 实发工资 = 42"));
         const QString snapshot =
@@ -535,7 +546,7 @@ private slots:
         QTest::newRow("negative half")
             << S("set 基本工资 = -2.00005") << S("set 实发工资 = 基本工资 * 10000") << S("-20001");
         QTest::newRow("a number item")
-            << S("set 月份 = 2.5") << S("set 实发工资 = 月份 * 10") << S("30");
+            << S("set 天数 = 2.5") << S("set 实发工资 = 天数 * 10") << S("30");
         QTest::newRow("fifteen digits kept exactly")
             << S("set 基本工资 = 99999999999.9999") << S("set 实发工资 = 基本工资 - 0.0001")
             << S("99999999999.9998");
@@ -550,6 +561,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, pay);
+        numberItem();
         for (const QString& fragment : {first, second})
             execOrFail(dm, S("INSERT INTO TabSalCount (SalCntID, Remark) VALUES (704, ?)"),
                        {QString(WageFormula::StatementPrefix + fragment)});

@@ -5,6 +5,7 @@
 
 #include "staff/WageFixture.h"
 #include "staff/WageFormula.h"
+#include "staff/WageItems.h"
 #include "staff/WageSheet.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
@@ -43,7 +44,16 @@ class TestWageStatements : public AccountSetCase {
     Q_OBJECT
 
 protected:
-    void resetRows() override { WageFixture::resetRows(dm); }
+    // A number item of the clerk's own, "天数", beside the run's 月份.
+    void prepareAccountSet() override {
+        QCOMPARE(WageItems::addItem(dm, S("天数"), WageFormula::ItemType::Number, QString(), true),
+                 WageItems::Outcome::Done);
+    }
+    void resetRows() override {
+        WageFixture::resetRows(dm); // leaves the twelve seeded item rows
+        execOrFail(dm, S("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
+                         "VALUES ('天数', 1, 1, 1)"));
+    }
 
 private slots:
     // The run is for 销售部 "001": 张三 001001 sold 150 and 李四 00101001 200
@@ -120,8 +130,8 @@ private slots:
             << S("set 签名 = '12.5'") << S("set 应发工资 = (销售金额 > 0)") << Outcome::FailsAlone
             << S("条件的真假不能写入金额项[应发工资]") << untouched;
         QTest::newRow("a truth put into a number item")
-            << S("set 签名 = '12.5'") << S("set 月份 = (销售金额 > 0)") << Outcome::FailsAlone
-            << S("条件的真假不能写入数值项[月份]") << untouched;
+            << S("set 签名 = '12.5'") << S("set 天数 = (销售金额 > 0)") << Outcome::FailsAlone
+            << S("条件的真假不能写入数值项[天数]") << untouched;
         QTest::newRow("a truth put into a text item")
             << S("set 签名 = '12.5'") << S("set 签名 = (销售金额 > 0)") << Outcome::FailsAlone
             << S("条件的真假不能写入文字项[签名]") << untouched;
@@ -141,18 +151,18 @@ private slots:
             << Outcome::FailsAlone << S("文字'3.5'不是整数，不能与数值项[月份]比较或并列")
             << untouched;
         QTest::newRow("a quoted fraction put into a number item")
-            << S("set 签名 = '12.5'") << S("set 月份 = '3.5'") << Outcome::FailsAlone
-            << S("文字'3.5'不是整数，不能写入数值项[月份]") << untouched;
-        QTest::newRow("money joined to a text")
-            << S("set 签名 = '12.5'") << S("set 签名 = 销售金额 || '元'") << Outcome::FailsAlone
-            << S("金额项[销售金额]用 || 变成文字时两种数据库写法不同，请把它直接写入文字项")
-            << untouched;
+            << S("set 签名 = '12.5'") << S("set 天数 = '3.5'") << Outcome::FailsAlone
+            << S("文字'3.5'不是整数，不能写入数值项[天数]") << untouched;
+        QTest::newRow("a truth joined to a text")
+            << S("set 签名 = '12.5'") << S("set 签名 = 签名 || (销售金额 > 0)")
+            << Outcome::FailsAlone << S("条件的真假不能用 || 变成文字") << untouched;
         QTest::newRow("a fraction in a remainder")
             << S("set 签名 = '12.5'") << S("set 应发工资 = (销售金额 + 0.5) % 7")
             << Outcome::FailsAlone << S("计算结果不是整数，不能取余数") << untouched;
         QTest::newRow("a fraction cut to an integer")
             << S("set 签名 = '12.5'") << S("set 应发工资 = CAST(销售金额 / 8 AS INTEGER)")
-            << Outcome::FailsAlone << S("计算结果用 CAST 舍入时两种数据库结果不同，请用 ROUND")
+            << Outcome::FailsAlone
+            << S("计算结果用 CAST 变成整数时是四舍五入还是舍去小数并无统一规定，请用 ROUND")
             << untouched;
 
         QTest::newRow("an item set twice")
@@ -160,16 +170,43 @@ private slots:
             << Outcome::FailsAlone << S("金额项[应发工资]在 SET 中写了两次") << untouched;
         QTest::newRow("a text cut by its length")
             << S("set 签名 = '12.5'") << S("set 签名 = CAST(人员姓名 AS VARCHAR(1))")
-            << Outcome::FailsAlone << S("CAST 到VARCHAR(1)时 PostgreSQL 截去多出的字，请去掉长度")
+            << Outcome::FailsAlone
+            << S("CAST 到VARCHAR(1)时过长的文字是截去还是算错并无统一规定，请去掉长度")
             << untouched;
         QTest::newRow("CHAR alone")
             << S("set 签名 = '12.5'") << S("set 签名 = CAST(月份 * 10 AS CHAR)")
             << Outcome::FailsAlone
-            << S("CAST 到 CHAR 时 PostgreSQL 只留一个字，请用 VARCHAR 或 TEXT") << untouched;
-        QTest::newRow("a precision too small")
-            << S("set 签名 = '12.5'") << S("set 应发工资 = CAST(月份 * 10 AS NUMERIC(1))")
+            << S("CAST 到 CHAR 不写长度时留几个字并无统一规定，请用 VARCHAR 或 TEXT") << untouched;
+        QTest::newRow("more places than digits")
+            << S("set 签名 = '12.5'") << S("set 应发工资 = CAST(月份 * 10 AS NUMERIC(1, 2))")
             << Outcome::FailsAlone
-            << S("CAST 到有长度的NUMERIC须留足15位整数，否则两种数据库结果不同") << untouched;
+            << S("CAST 到NUMERIC的长度须为 NUMERIC(总位数) 或 NUMERIC(总位数, 小数位数)，"
+                 "小数位数不多于总位数")
+            << untouched;
+
+        // What step 1 writes says whose row it is: no statement changes it,
+        // while conditions and values may read it.
+        const char* const identities[][3] = {
+            {"set 人员编号 = '002001'", "文字项[人员编号]",
+             "a number moved to another organisation"},
+            {"set 人员编号 = NULL", "文字项[人员编号]", "a number taken away"},
+            {"set 人员姓名 = '王五' where 人员编号 = '001001'", "文字项[人员姓名]", "a name"},
+            {"set 所在组织 = '财务部'", "文字项[所在组织]", "an organisation"},
+            {"set 工资级别 = 签名", "文字项[工资级别]", "a grade"},
+            {"set 月份 = 4", "数值项[月份]", "the month"},
+            {"set \"月份\" = 月份 + 1", "数值项[月份]", "the month quoted"},
+            {"set 基本工资 = 1, 人员编号 = '002001'", "文字项[人员编号]", "beside another item"},
+        };
+        for (const auto& [statement, item, name] : identities)
+            QTest::newRow(name) << S("set 签名 = '12.5'") << S(statement) << Outcome::FailsAlone
+                                << S(item) + S("由工资计算填写，工资算法不能修改") << untouched;
+        QTest::newRow("identity items read")
+            << S("set 签名 = '12.5'")
+            << S("set 签名 = 人员编号 || 人员姓名 || 所在组织 || 工资级别 || 月份, 应发工资 = 月份 "
+                 "where 人员编号 like '001%' and 月份 = 3")
+            << Outcome::Runs << QString()
+            << QStringList{S("001001|2000.0000|3.0000|3|001001张三销售部事业部经理3"),
+                           S("00101001|2000.0000|3.0000|3|00101001李四华东组事业部经理3")};
 
         // And what runs comes out the same.
         QTest::newRow("casts that keep the figure")
@@ -203,6 +240,12 @@ private slots:
         QTest::newRow("a number item joined to a text")
             << S("set 签名 = '12.5'") << S("set 签名 = 月份 || '月'") << Outcome::Runs << QString()
             << rows("0.0000", "3月");
+        QTest::newRow("money joined to a text")
+            << S("set 签名 = '12.5'") << S("set 签名 = 销售金额 || '元'") << Outcome::Runs
+            << QString() << rows("0.0000", "150元", "200元");
+        QTest::newRow("a fraction joined to a text, four places")
+            << S("set 签名 = '12.5'") << S("set 签名 = 签名 || '/' || 销售金额 / 7")
+            << Outcome::Runs << QString() << rows("0.0000", "12.5/21.4286", "12.5/28.5714");
     }
     void statementsReadAlikeOnBothBackends() {
         QFETCH(QString, first);
