@@ -32,18 +32,25 @@ __int128 powerOfTen(int exponent) {
     return power;
 }
 
-// A double read as the decimal it stands for, digits x 10^-places: rounded to
-// 15 significant digits, all a double holds reliably. So the noise of binary
-// arithmetic goes, and every decimal of up to 15 significant digits that was
-// stored as its nearest double (as SQLite keeps a NUMERIC) reads back as it
-// was: 99999999999999.9 is stored as ...99.90625 and read as ...99.9. A value
-// just below a half of 1/10000 stays below it: 0.12344951 is 0.1234.
+// A double read as the decimal it stands for, digits x 10^-places. SQLite
+// keeps a NUMERIC as the double nearest the decimal; the reading gives every
+// decimal of up to 15 significant digits back as it was, while the noise of
+// binary arithmetic goes:
+// - below 2^39 (about 5.5e11) a double is within 3.1e-5 of the decimal it was
+//   stored from, so at least six places are read and the fifth and sixth
+//   decide no more than noise would: 123456789012.3456 comes back whole;
+// - from there on a double's last bits would decide the fourth place, so it is
+//   read to 15 significant digits, all it holds reliably: 99999999999999.9 is
+//   stored as ...99.90625 and read as ...99.9.
+// A value just below a half of 1/10000 stays below it: 0.12344951 is 0.1234.
 // `places` is negative for values of 10^15 and more.
 struct Decimal {
     __int128 digits = 0;
     int places = 0;
 };
 constexpr int SignificantDigits = 15;
+constexpr int MinPlaces = 6;
+constexpr double DenseBelow = 549755813888.0; // 2^39
 constexpr int MaxPlaces = 36;
 
 // nullopt when the value is not finite.
@@ -52,10 +59,18 @@ std::optional<Decimal> decimalOf(double value) {
         return std::nullopt;
     if (value == 0)
         return Decimal{0, 0};
-    const QString scientific = QString::number(value, 'e', SignificantDigits - 1);
-    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    int afterPoint = SignificantDigits - 1;
+    QString scientific = QString::number(value, 'e', afterPoint);
+    qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    int exponent = scientific.mid(e + 1).toInt();
+    if (std::abs(value) < DenseBelow && afterPoint - exponent < MinPlaces) {
+        afterPoint = exponent + MinPlaces;
+        scientific = QString::number(value, 'e', afterPoint);
+        e = scientific.indexOf(QLatin1Char('e'));
+        exponent = scientific.mid(e + 1).toInt();
+    }
     Decimal decimal;
-    decimal.places = SignificantDigits - 1 - scientific.mid(e + 1).toInt();
+    decimal.places = afterPoint - exponent;
     bool negative = false;
     for (const QChar c : QStringView(scientific).left(e)) {
         if (c == QLatin1Char('-'))

@@ -138,7 +138,9 @@ private slots:
         for (const char* value :
              {"0.0001", "-0.0001", "12345678.9999", "-99999999999.9999", "0", "63065192531100",
               "99999999999999.9", "574890558051.93", "922337203685477", "-922337203685477",
-              "12345678901.2345", "0.1", "100000000000000"})
+              "12345678901.2345", "0.1", "100000000000000",
+              // Sixteen digits stay whole where a double still holds them.
+              "123456789012.3456"})
             QTest::newRow(value) << QString::fromLatin1(value);
     }
     void moneyRoundTrips() {

@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("stored 574890558051.93") << 574890558051.93 << qint64(5748905580519300);
         QTest::newRow("largest stored") << 922337203685477.0 << qint64(9223372036854770000);
         QTest::newRow("sum with noise") << 574890558051.93 + 0.1 - 0.1 << qint64(5748905580519300);
+        // Below 2^39 a double keeps a sixteenth digit at the fourth place.
+        QTest::newRow("stored 123456789012.3456") << 123456789012.3456 << qint64(1234567890123456);
+        QTest::newRow("stored 549755813887.9999") << 549755813887.9999 << qint64(5497558138879999);
     }
 
     // The double bound for a stored amount is the one nearest the decimal, so
