@@ -124,8 +124,7 @@ bool holdBatchesAndTotals(TdmPublic& dm, const StrikeKind& kind, const QString& 
     const QString lines = QStringLiteral("(WholeNo IN (") + ownSerials(kind) +
                           QStringLiteral(") OR (BillNo = ? AND COALESCE(WholeNo, 0) = 0)) "
                                          "AND COALESCE(StrikeFlag, 0) = 0");
-    return HoldBatchesOfLines(dm, lines, {billNo, billNo}) &&
-           HoldTotalsOfLines(dm, lines, {billNo, billNo});
+    return HoldBatchesThenTotalsOfLines(dm, lines, {billNo, billNo});
 }
 
 // The document's stock effect undone through the ledger, by its serial: its

@@ -216,12 +216,10 @@ std::optional<bool> SaleBackDocument::refundAccountShort() const {
     }
     if (!(needed > Money()))
         return false;
-    DataQuery balance(m_dm.acnDB);
-    if (!TdmPublic::ExecQuery(balance,
-                              S("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney WHERE BankID = ?"),
-                              {idValue(header.BankID)}, 1))
+    const std::optional<Money> balance = BankBalance(m_dm, header.BankID);
+    if (!balance)
         return std::nullopt;
-    return (balance.eof() ? Money() : balance.money(0)) < needed;
+    return *balance < needed;
 }
 
 QString SaleBackDocument::lockedRefundShort() {

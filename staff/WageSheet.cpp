@@ -23,9 +23,6 @@ QString numberText(DbConnection& db) {
     return S("COALESCE(") + WageSheet::column(db, Number) + S(", '')");
 }
 
-// The fixed items the run writes by name.
-const QStringList& IdentityItems = WageFormula::identityItems();
-
 void stage(const WageSheet::Progress& progress, int maximum, const QString& caption) {
     if (progress.start)
         progress.start(maximum, caption);
@@ -54,13 +51,14 @@ bool initialise(TdmPublic& dm, const WageRange& range, const QList<WageSheet::It
         return false;
     QVariantList insertValues{range.month()};
     const QString staff = range.staffCondition(S("m.ManID"), &insertValues);
+    const QStringList& identity = WageFormula::identityItems();
     const QString insert =
         S("INSERT INTO TabSalary (%1, %2, %3, %4, %5) "
           "SELECT m.ManID, m.ManName, o.OrgName, r.MyCode, ? FROM tabMan m "
           "JOIN tabOrg o ON o.OrgID = m.OrgID JOIN TabRule r ON r.TypeID = m.TypeID WHERE ")
-            .arg(WageSheet::column(db, IdentityItems[0]), WageSheet::column(db, IdentityItems[1]),
-                 WageSheet::column(db, IdentityItems[2]), WageSheet::column(db, IdentityItems[3]),
-                 WageSheet::column(db, IdentityItems[4])) +
+            .arg(WageSheet::column(db, identity[0]), WageSheet::column(db, identity[1]),
+                 WageSheet::column(db, identity[2]), WageSheet::column(db, identity[3]),
+                 WageSheet::column(db, identity[4])) +
         staff + S(" ORDER BY m.ManID"); // the rows' keys in one order on both backends
     if (!dm.ExecSql(insert, insertValues))
         return false;

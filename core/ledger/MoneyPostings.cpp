@@ -107,10 +107,14 @@ bool DelMoney(TdmPublic& dm, const QString& wholeNo) {
     return true;
 }
 
+std::optional<Money> BankBalance(TdmPublic& dm, const QString& accountId) {
+    return sumOf(dm,
+                 QStringLiteral("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney WHERE BankID = ?"),
+                 accountId);
+}
+
 bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount) {
-    const auto balance =
-        sumOf(dm, QStringLiteral("SELECT COALESCE(SUM(SNumber), 0) FROM TabMoney WHERE BankID = ?"),
-              accountId);
+    const auto balance = BankBalance(dm, accountId);
     return balance && *balance >= amount;
 }
 

@@ -39,6 +39,8 @@ bool DelMoney(TdmPublic& dm, const QString& wholeNo);
 // True when the account's balance (sum of its TabMoney amounts) is not below
 // the amount; false when it is, and when it cannot be read.
 bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount);
+// What the cash or bank account holds; nullopt when it cannot be read.
+std::optional<Money> BankBalance(TdmPublic& dm, const QString& accountId);
 // The same without the rows of one document (serial `exceptWholeNo`): a document saved again
 // must not count its own earlier rows against itself.
 bool CheckBankMoney(TdmPublic& dm, const QString& accountId, Money amount,

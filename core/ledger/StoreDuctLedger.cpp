@@ -735,12 +735,14 @@ bool HoldTotalsOfLines(TdmPublic& dm, const QString& lineCondition, const QVaria
         values);
 }
 
-bool HoldBatchesOfLines(TdmPublic& dm, const QString& lineCondition, const QVariantList& values) {
+bool HoldBatchesThenTotalsOfLines(TdmPublic& dm, const QString& lineCondition,
+                                  const QVariantList& values) {
     return RowLocks::HoldWhereInKeyOrder(
-        dm, QStringLiteral("TabStoreDuct"), QStringLiteral("ID"),
-        QStringLiteral("ID IN (SELECT batrefID FROM TabStoreDuct WHERE ") + lineCondition +
-            QStringLiteral(")"),
-        values);
+               dm, QStringLiteral("TabStoreDuct"), QStringLiteral("ID"),
+               QStringLiteral("ID IN (SELECT batrefID FROM TabStoreDuct WHERE ") + lineCondition +
+                   QStringLiteral(")"),
+               values) &&
+           HoldTotalsOfLines(dm, lineCondition, values);
 }
 
 bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
@@ -751,8 +753,7 @@ bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo) {
         return false;
     // The batches the rows gave back to before the totals, as a save takes them.
     const QString lines = QStringLiteral("WholeNo = ? AND COALESCE(StrikeFlag, 0) = 0");
-    if (!HoldBatchesOfLines(dm, lines, {idValue(wholeNo)}) ||
-        !HoldTotalsOfLines(dm, lines, {idValue(wholeNo)}))
+    if (!HoldBatchesThenTotalsOfLines(dm, lines, {idValue(wholeNo)}))
         return failed(dm.acnDB);
     if (!dm.ExecSql(QStringLiteral("UPDATE TabStoreDuct SET StrikeFlag = 1 WHERE WholeNo = ? "
                                    "AND COALESCE(StrikeFlag, 0) = 0 "

@@ -115,10 +115,11 @@ bool ReverseBillStoreDucts(TdmPublic& dm, const QString& wholeNo);
 // triggers would take the totals in the order the rows come. "?" markers in
 // the condition are bound to `values`. Nothing is run on SQLite.
 bool HoldTotalsOfLines(TdmPublic& dm, const QString& lineCondition, const QVariantList& values);
-// Holds, until the transaction ends and in key order, the batch rows that
-// the ledger rows `lineCondition` picks draw on. A save holds the batches
-// its lines name before any running total, so a reversal, which gives those
-// batches back after it has written the totals, holds them first too:
-// otherwise each could hold what the other waits for. Nothing is run on
-// SQLite.
-bool HoldBatchesOfLines(TdmPublic& dm, const QString& lineCondition, const QVariantList& values);
+// Holds, until the transaction ends and each in key order, the batch rows
+// that the ledger rows `lineCondition` picks draw on, then the running
+// totals as HoldTotalsOfLines does. A save holds the batches its lines name
+// before any running total, so a reversal, which gives those batches back
+// after it has written the totals, holds them first too: otherwise each
+// could hold what the other waits for. Nothing is run on SQLite.
+bool HoldBatchesThenTotalsOfLines(TdmPublic& dm, const QString& lineCondition,
+                                  const QVariantList& values);
