@@ -566,7 +566,8 @@ bool dropRetiredIndexes(DbConnection& connection, QString* error) {
 bool upgrade(DbConnection& connection, QString* error) {
     // The indexes come last: some stand on columns the steps before add.
     QStringList notMade;
-    // The file's own triggers go before the totals are checked or refilled.
+    // The file's own triggers go before the totals are checked or refilled
+    // (the mark's remaking drops its table, and any trigger on it, first).
     if (!remakeSchemaLevel(connection, error) || !OwnCode::keepOnlyOwn(connection, error) ||
         !ProductValueTotals::ensure(connection, error) ||
         !ensureAssembleHeadRow(connection, error) || !ensureClaimEarningNo(connection, error) ||

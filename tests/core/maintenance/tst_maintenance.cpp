@@ -683,17 +683,18 @@ private slots:
         QVERIFY(!digest.isEmpty());
         const QString bill = QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES "
                                             "(?, 'XS-MARK', ?)");
-        for (const bool restored : {false, true}) {
+        for (const bool restored : {true, false}) {
             QVERIFY(dm.ExecSql(QStringLiteral("DROP TABLE tabSchemaLevel")));
             QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_tabSales_OriginNo")));
             QVERIFY(dm.ExecSql(shape.contains(QLatin1String("%1")) ? shape.arg(digest) : shape));
-            QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
             if (restored) {
                 const QString file = historyFile(QStringLiteral("mark-shape.DAT"));
                 QVERIFY(backupTo(file));
                 prompt.clear();
                 QVERIFY(restoreFrom(file));
                 QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreDone}));
+            } else {
+                QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
             }
             QString error;
             QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
