@@ -491,8 +491,8 @@ QStringList dropsOfMarkName(DbConnection& connection, StatementBatch& batch) {
                          quotedIdentifier(query.text(1));
         return drops;
     }
-    // Relations (tables, views, indexes, sequences, composite types) and the
-    // other types, which share the table's name with its row type.
+    // Relations (tables, views, indexes, sequences, composite types) and types
+    // of no relation: the table's row type needs the name too.
     if (!query.run(
             QStringLiteral("SELECT CAST(relkind AS TEXT), relname FROM pg_class WHERE relname = "
                            "'tabschemalevel' AND relnamespace = to_regnamespace(current_schema()) "
