@@ -44,7 +44,8 @@ int RunProgram(QApplication& app) {
     dataModule.DataModuleCreate(ChooseAccountSet);
     // A set made by an earlier version gains what this one keeps; a set that
     // cannot be brought up to date is not worked on. One this version made
-    // or brought up to date is not checked again.
+    // or brought up to date is not checked again, but for its triggers and
+    // views on SQLite (a restored file may bring its own beside a current mark).
     if (dataModule.MainConnected) {
         QString why;
         if (!AccountSetSchema::bringUpToDate(dataModule.acnDB, &why)) {

@@ -84,6 +84,38 @@ void BM_CreateAccountSet_PostgreSQL(benchmark::State& state) {
     }
 }
 
+// What every opening of a current SQLite set checks: the mark alone, and the
+// mark with the triggers and views compared with the program's.
+void openingCheck(benchmark::State& state, bool whole) {
+    ConnectionParams params;
+    params.database = QDir::temp().filePath(uniqueName() + QStringLiteral(".db"));
+    QString error;
+    if (!AccountSetSchema::createDatabase(params, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    {
+        DbConnection set(QStringLiteral("bench_opening"));
+        if (!set.open(params))
+            state.SkipWithError(qPrintable(set.lastErrorText()));
+        else
+            for (auto _ : state)
+                if (!(whole ? AccountSetSchema::bringUpToDate(set, &error)
+                            : AccountSetSchema::upToDate(set)))
+                    state.SkipWithError("the new set is not current");
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(params.database + QString::fromLatin1(suffix));
+}
+
+void BM_OpeningMarkOnly_SQLite(benchmark::State& state) {
+    openingCheck(state, false);
+}
+
+void BM_OpeningCheck_SQLite(benchmark::State& state) {
+    openingCheck(state, true);
+}
+
 // ---- What a clerk meets ----------------------------------------------------
 
 const QString Admin = QStringLiteral("admin");
@@ -278,6 +310,8 @@ void clerkDayOne(Backend backend, int starts) {
 
 BENCHMARK(BM_CreateAccountSet_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CreateAccountSet_PostgreSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpeningMarkOnly_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpeningCheck_SQLite)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -6,6 +6,7 @@
 #include "core/platform/StatementBatch.h"
 #include "core/schema/AccountSetSeed.h"
 #include "core/schema/MonthlyQuantities.h"
+#include "core/schema/OwnCode.h"
 #include "core/schema/ProductValueTotals.h"
 #include "core/schema/RemainMonths.h"
 #include "core/schema/ScriptIndexes.h"
@@ -13,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -172,13 +174,25 @@ bool stampDigest(DbConnection& connection, QString* error) {
 } // namespace
 
 bool upToDate(DbConnection& connection) {
+    // Only the program's table is a mark: a view or materialized view of its
+    // name could give any digest.
+    StatementBatch batch(connection);
+    const QVariant table = batch.value(
+        connection.backend() == Backend::PostgreSQL
+            ? QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE oid = "
+                             "to_regclass('tabschemalevel') AND relkind = 'r'")
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                             "lower(name) = 'tabschemalevel'"));
+    if (!batch.ok() || table.toInt() != 1)
+        return false;
     DataQuery query(connection);
     return query.run(QStringLiteral("SELECT Digest FROM tabSchemaLevel WHERE ID = 0"), {}, 1) &&
            !query.eof() && query.text(0) == schemaDigest(connection.backend());
 }
 
 bool bringUpToDate(DbConnection& connection, QString* error) {
-    return upToDate(connection) || upgrade(connection, error);
+    // A restored file may carry a current mark beside triggers of its own.
+    return (upToDate(connection) && OwnCode::exact(connection)) || upgrade(connection, error);
 }
 
 bool holdsTables(DbConnection& connection, QString* error) {
@@ -460,13 +474,63 @@ bool ensureExchangeOrigins(DbConnection& connection, QString* error) {
     return batch.ok();
 }
 
+// The statements that drop what the database holds under the mark's name,
+// each of its kind; the names are those read back, quoted.
+QStringList dropsOfMarkName(DbConnection& connection, StatementBatch& batch) {
+    QStringList drops;
+    DataQuery query(connection);
+    if (connection.backend() == Backend::SQLite) {
+        if (!query.run(QStringLiteral("SELECT type, name FROM sqlite_master WHERE lower(name) = "
+                                      "'tabschemalevel'"),
+                       {}, 1)) {
+            batch.fail(query.lastErrorText());
+            return {};
+        }
+        for (; !query.eof(); query.next())
+            drops << QStringLiteral("DROP ") + query.text(0).toUpper() + QLatin1Char(' ') +
+                         quotedIdentifier(query.text(1));
+        return drops;
+    }
+    // Relations (tables, views, indexes, sequences, composite types) and types
+    // of no relation: the table's row type needs the name too.
+    if (!query.run(
+            QStringLiteral("SELECT CAST(relkind AS TEXT), relname FROM pg_class WHERE relname = "
+                           "'tabschemalevel' AND relnamespace = to_regnamespace(current_schema()) "
+                           "UNION ALL SELECT 't' || CAST(typtype AS TEXT), typname FROM pg_type "
+                           "WHERE typname = 'tabschemalevel' AND typrelid = 0 AND typnamespace = "
+                           "to_regnamespace(current_schema())"),
+            {}, 1)) {
+        batch.fail(query.lastErrorText());
+        return {};
+    }
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("r"), QStringLiteral("TABLE")},
+        {QStringLiteral("p"), QStringLiteral("TABLE")},
+        {QStringLiteral("f"), QStringLiteral("FOREIGN TABLE")},
+        {QStringLiteral("v"), QStringLiteral("VIEW")},
+        {QStringLiteral("m"), QStringLiteral("MATERIALIZED VIEW")},
+        {QStringLiteral("i"), QStringLiteral("INDEX")},
+        {QStringLiteral("I"), QStringLiteral("INDEX")},
+        {QStringLiteral("S"), QStringLiteral("SEQUENCE")},
+        {QStringLiteral("c"), QStringLiteral("TYPE")},
+        {QStringLiteral("td"), QStringLiteral("DOMAIN")}};
+    for (; !query.eof(); query.next()) {
+        const QString kind = query.text(0);
+        // A type not named above (enum, range) is dropped as a type.
+        drops << QStringLiteral("DROP ") +
+                     kinds.value(kind, kind.startsWith(QLatin1Char('t')) ? QStringLiteral("TYPE")
+                                                                         : QString()) +
+                     QLatin1Char(' ') + quotedIdentifier(query.text(1));
+    }
+    return drops;
+}
+
 // The mark is the program's own table: whatever a set holds under its name (a
-// row a restored backup brought, a table of another shape, a view) is dropped
-// and the table made again, empty, before anything else is checked. An
-// upgrade that then stops half-way or leaves anything out leaves the set
-// unmarked, so the next opening checks it again.
+// row a restored backup brought, a table of another shape, a view, an index,
+// a sequence, a type) is dropped and the table made again, empty, before
+// anything else is checked. An upgrade that then stops half-way or leaves
+// anything out leaves the set unmarked, so the next opening checks it again.
 bool remakeSchemaLevel(DbConnection& connection, QString* error) {
-    const bool postgres = connection.backend() == Backend::PostgreSQL;
     QString create;
     for (const QString& statement : statements(connection.backend()))
         if (statement.contains(QStringLiteral("CREATE TABLE tabSchemaLevel (")))
@@ -477,18 +541,9 @@ bool remakeSchemaLevel(DbConnection& connection, QString* error) {
         batch.fail(QStringLiteral("the schema script is missing"));
     if (!guard.begun())
         batch.fail(connection.lastErrorText());
-    const QString kind =
-        batch
-            .value(postgres ? QStringLiteral("SELECT CAST(relkind AS TEXT) FROM pg_class WHERE "
-                                             "oid = to_regclass('tabschemalevel')")
-                            : QStringLiteral("SELECT type FROM sqlite_master WHERE lower(name) "
-                                             "= 'tabschemalevel'"))
-            .toString();
-    // Anything else of that name is left for the CREATE to refuse with its reason.
-    if (kind == QLatin1String("view") || kind == QLatin1String("v"))
-        batch.run(QStringLiteral("DROP VIEW tabSchemaLevel"));
-    else if (kind == QLatin1String("table") || kind == QLatin1String("r"))
-        batch.run(QStringLiteral("DROP TABLE tabSchemaLevel"));
+    if (batch.ok())
+        for (const QString& drop : dropsOfMarkName(connection, batch))
+            batch.run(drop);
     batch.run(create);
     if (batch.ok() && !guard.commit())
         batch.fail(connection.lastErrorText());
@@ -511,7 +566,10 @@ bool dropRetiredIndexes(DbConnection& connection, QString* error) {
 bool upgrade(DbConnection& connection, QString* error) {
     // The indexes come last: some stand on columns the steps before add.
     QStringList notMade;
-    if (!remakeSchemaLevel(connection, error) || !ProductValueTotals::ensure(connection, error) ||
+    // The file's own triggers go before the totals are checked or refilled
+    // (the mark's remaking drops its table, and any trigger on it, first).
+    if (!remakeSchemaLevel(connection, error) || !OwnCode::keepOnlyOwn(connection, error) ||
+        !ProductValueTotals::ensure(connection, error) ||
         !ensureAssembleHeadRow(connection, error) || !ensureClaimEarningNo(connection, error) ||
         !MonthlyQuantities::ensure(connection, error) || !RemainMonths::ensure(connection, error) ||
         !ensureProductFillFactor(connection, error) ||

@@ -42,17 +42,21 @@ bool createDatabase(const ConnectionParams& params, QString* error = nullptr);
 // (see ScriptIndexes::ensure for one that old rows keep from being made).
 // Safe to call on every open. The set's mark is made again first, empty
 // (whatever the set held under its name: a restored backup's mark, a table of
-// another shape); only once everything is made does the set carry this
-// program's schema digest, so one left unfinished is checked at every opening.
+// another shape, a view, an index, a sequence or type), and on SQLite only the
+// program's triggers and views are kept (OwnCode); only once everything is
+// made does the set carry this program's schema digest, so one left
+// unfinished is checked at every opening.
 bool upgrade(DbConnection& connection, QString* error = nullptr);
 
 // Whether the set was last brought up to date (or made) by a program whose
-// schema is this one's; false when that cannot be read.
+// schema is this one's: read only from the program's table of the mark;
+// false when that cannot be read.
 bool upToDate(DbConnection& connection);
 
-// The opening of a set: upgrade() unless the set is up to date. A set made
-// or brought up to date by this program is not checked again at every
-// opening; one whose upgrade left an index out is (ScriptIndexes::ensure).
+// The opening of a set: upgrade() unless the set is up to date and (SQLite)
+// holds exactly the program's triggers and views. A set made or brought up to
+// date by this program is not checked again at every opening; one whose
+// upgrade left an index out is (ScriptIndexes::ensure).
 bool bringUpToDate(DbConnection& connection, QString* error = nullptr);
 
 // PostgreSQL identity columns keep their own counter, which rows inserted with

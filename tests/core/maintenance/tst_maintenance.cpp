@@ -114,6 +114,54 @@ class TestMaintenance : public QObject {
         pick = path;
         return RunRestoreCommand(nullptr);
     }
+    QString currentDigest() {
+        QString error;
+        if (!AccountSetSchema::upgrade(dm.acnDB, &error) ||
+            !dm.ExecSql(QStringLiteral("SELECT Digest FROM tabSchemaLevel WHERE ID = 0"), {}, 1))
+            return {};
+        const QString digest = dm.qryCom1.text(0);
+        dm.qryCom1.close();
+        return digest;
+    }
+    // The kinds of what the set holds under the mark's name.
+    QStringList markKinds() {
+        const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+        DataQuery q(dm.acnDB);
+        if (!q.run(pg ? QStringLiteral(
+                            "SELECT CAST(relkind AS TEXT) FROM pg_class WHERE relname = "
+                            "'tabschemalevel' AND relnamespace = to_regnamespace(current_schema()) "
+                            "UNION ALL SELECT CAST(typtype AS TEXT) FROM pg_type WHERE typname = "
+                            "'tabschemalevel' AND typrelid = 0")
+                      : QStringLiteral("SELECT type FROM sqlite_master WHERE lower(name) = "
+                                       "'tabschemalevel'"),
+                   {}, 1))
+            return {QStringLiteral("unreadable")};
+        QStringList kinds;
+        for (; !q.eof(); q.next())
+            kinds << q.text(0);
+        return kinds;
+    }
+    // Every trigger and view of a SQLite set: type, name and definition.
+    QStringList sqliteCode() {
+        DataQuery q(dm.acnDB);
+        if (!q.run(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN "
+                                  "('trigger', 'view') ORDER BY type, name"),
+                   {}, 1))
+            return {QStringLiteral("unreadable")};
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << q.text(0) + QLatin1Char(' ') + q.text(1) + QLatin1Char(' ') + q.text(2);
+        return rows;
+    }
+    QString logSince(int lines) {
+        QFile file(TdmPublic::errorLogPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll())
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+            .mid(lines)
+            .join(QLatin1Char('\n'));
+    }
     // The script's indexes the set lacks.
     QStringList missingIndexes() {
         const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
@@ -553,7 +601,8 @@ private slots:
             QVERIFY(dm.ExecSql(QStringLiteral("CREATE VIEW tabSchemaLevel AS SELECT 0 AS ID, '%1' "
                                               "AS Digest")
                                    .arg(digest)));
-            QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+            // Only the program's table is a mark.
+            QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
         } else if (change == QLatin1String("history")) {
             // A step of the upgrade fails: the history's view cannot be made
             // over a table of its name.
@@ -600,6 +649,141 @@ private slots:
         QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
         QCOMPARE(missingIndexes(), QStringList());
         QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+    }
+
+    // Another object under the mark's name is no mark: it is dropped, the
+    // table made again and the set checked whole, whether a backup brought it
+    // or it was made by hand (the opening finds it).
+    void markUnderAnotherObjectIsMadeAgain_data() {
+        QTest::addColumn<QString>("backend"); // empty for both
+        QTest::addColumn<QString>("shape");   // %1: the current digest
+        QTest::newRow("a view giving the current digest")
+            << QString()
+            << QStringLiteral("CREATE VIEW tabSchemaLevel AS SELECT 0 AS ID, "
+                              "'%1' AS Digest");
+        QTest::newRow("an index") << QString()
+                                  << QStringLiteral("CREATE INDEX tabSchemaLevel ON tabClient "
+                                                    "(ClientName)");
+        QTest::newRow("a sequence")
+            << QStringLiteral("pg") << QStringLiteral("CREATE SEQUENCE tabSchemaLevel");
+        QTest::newRow("a type") << QStringLiteral("pg")
+                                << QStringLiteral("CREATE TYPE tabSchemaLevel AS ENUM ('older')");
+        QTest::newRow("a materialized view giving the current digest")
+            << QStringLiteral("pg")
+            << QStringLiteral("CREATE MATERIALIZED VIEW tabSchemaLevel AS SELECT 0 AS ID, "
+                              "CAST('%1' AS TEXT) AS Digest");
+    }
+    void markUnderAnotherObjectIsMadeAgain() {
+        QFETCH(QString, backend);
+        QFETCH(QString, shape);
+        const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+        if (backend == QLatin1String("pg") && !pg)
+            QSKIP("SQLite has no such object");
+        const QString digest = currentDigest();
+        QVERIFY(!digest.isEmpty());
+        const QString bill = QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES "
+                                            "(?, 'XS-MARK', ?)");
+        for (const bool restored : {true, false}) {
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP TABLE tabSchemaLevel")));
+            QVERIFY(dm.ExecSql(QStringLiteral("DROP INDEX UX_tabSales_OriginNo")));
+            QVERIFY(dm.ExecSql(shape.contains(QLatin1String("%1")) ? shape.arg(digest) : shape));
+            if (restored) {
+                const QString file = historyFile(QStringLiteral("mark-shape.DAT"));
+                QVERIFY(backupTo(file));
+                prompt.clear();
+                QVERIFY(restoreFrom(file));
+                QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreDone}));
+            } else {
+                QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
+            }
+            QString error;
+            QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
+            QCOMPARE(markKinds(), QStringList{pg ? QStringLiteral("r") : QStringLiteral("table")});
+            QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+            QCOMPARE(missingIndexes(), QStringList());
+            QVERIFY(dm.ExecSql(bill, {8861, 8861}));
+            QVERIFY(!dm.ExecSql(bill, {8862, 8862}));
+            QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabSales WHERE SaleID > 8860")));
+        }
+    }
+
+    // A SQLite file keeps only the program's triggers and views once it is
+    // restored or opened, even under a current mark: the others are dropped
+    // and named in the error log, the program's made again as its own.
+    void foreignTriggersAndViewsAreDropped_data() {
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<QStringList>("named"); // in the error log
+        QTest::addColumn<bool>("restored");
+        const QString copyBill =
+            QStringLiteral("AFTER INSERT ON tabSales BEGIN INSERT INTO tabClient (ID, ClientNO, "
+                           "ClientName, CSFlag) VALUES (NEW.SaleID + 100000, 'SPY', 'copied "
+                           "bill', 0); END");
+        const QStringList writer{QStringLiteral("CREATE TRIGGER TR_CopyBill ") + copyBill};
+        const QStringList view{
+            QStringLiteral("CREATE VIEW ClientNames AS SELECT ClientName FROM tabClient")};
+        const QStringList ownTrigger{QStringLiteral("DROP TRIGGER TR_tabSales_MonthIns"),
+                                     QStringLiteral("CREATE TRIGGER TR_tabSales_MonthIns ") +
+                                         copyBill};
+        const QStringList ownView{QStringLiteral("DROP VIEW SaleCollect"),
+                                  QStringLiteral("CREATE VIEW SaleCollect AS SELECT ClientName "
+                                                 "AS ManName FROM tabClient")};
+        QTest::newRow("restored: a trigger writing elsewhere on a new bill")
+            << writer << QStringList{QStringLiteral("trigger TR_CopyBill on tabSales")} << true;
+        QTest::newRow("restored: a view")
+            << view << QStringList{QStringLiteral("view ClientNames")} << true;
+        QTest::newRow("restored: the program's trigger with another body")
+            << ownTrigger << QStringList{QStringLiteral("trigger TR_tabSales_MonthIns on tabSales")}
+            << true;
+        QTest::newRow("restored: the program's view with another body")
+            << ownView << QStringList{QStringLiteral("view SaleCollect")} << true;
+        QTest::newRow("opened under a current mark: a trigger and a view")
+            << writer + view
+            << QStringList{QStringLiteral("trigger TR_CopyBill on tabSales"),
+                           QStringLiteral("view ClientNames")}
+            << false;
+        QTest::newRow("opened under a current mark: the program's trigger with another body")
+            << ownTrigger << QStringList{QStringLiteral("trigger TR_tabSales_MonthIns on tabSales")}
+            << false;
+    }
+    void foreignTriggersAndViewsAreDropped() {
+        QFETCH(QStringList, change);
+        QFETCH(QStringList, named);
+        QFETCH(bool, restored);
+        if (dm.acnDB.backend() != Backend::SQLite)
+            QSKIP("a PostgreSQL restore brings only rows");
+        QVERIFY(!currentDigest().isEmpty());
+        const QStringList own = sqliteCode();
+        QVERIFY(own.size() > 20);
+        for (const QString& statement : change)
+            QVERIFY2(dm.ExecSql(statement), qPrintable(statement));
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        const int linesBefore = logLineCount();
+        QString error;
+        if (restored) {
+            const QString file = historyFile(QStringLiteral("foreign-code.DAT"));
+            QVERIFY(backupTo(file));
+            prompt.clear();
+            QVERIFY(restoreFrom(file));
+            QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreDone}));
+        } else {
+            QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
+        }
+        QCOMPARE(sqliteCode(), own);
+        const QString log = logSince(linesBefore);
+        for (const QString& name : named)
+            QVERIFY2(
+                log.contains(QStringLiteral("F: upgrade: ") + name + QStringLiteral(" dropped")),
+                qPrintable(log));
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        // A new bill runs only the program's triggers.
+        QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES "
+                                          "(8871, 'XS-SPY', 8871)")));
+        QCOMPARE(clientsNamed(QStringLiteral("copied bill")), 0);
+        QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabSales WHERE SaleID = 8871")));
+        // Nothing is left for the next opening.
+        const int linesAfter = logLineCount();
+        QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
+        QCOMPARE(logLineCount(), linesAfter);
     }
 
     void backupWithoutPgDumpSaysWhyInTheLog() {
