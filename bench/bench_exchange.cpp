@@ -1,10 +1,12 @@
 // Speed of the data exchange on the backend named by SALES_TEST_BACKEND
 // ("sqlite" or "postgresql"): a business file made from 100,000 sales bills
 // with 300,000 stock lines, and that file imported, all or nothing, into a set
-// that lacks those bills. SALES_BENCH_SCALE=10 runs a tenth of them.
+// that lacks those bills. SALES_BENCH_SCALE=10 runs a tenth of them. Then
+// base files whose 10,000 product types form a ring or a chain, refused.
 #include "BenchFigures.h"
 #include "core/platform/PublicDBUnit.h"
 #include "exchange/CopyEngine.h"
+#include "exchange/FileDigest.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -98,5 +100,40 @@ int main(int argc, char** argv) {
     check.run(S("SELECT COUNT(*) FROM TabStoreDuct"), {}, 1);
     std::printf("%s: imported in %.2f s, CPU %.2f s, %lld stock lines now (goal < 10 s)\n", backend,
                 importSeconds, importCpu, check.int64(0));
+    // Product types 2 to 10001 in a ring, or in a chain under the root: each
+    // refused at once, in a message of a few lines.
+    const struct {
+        const char* shape;
+        const char* parent;
+    } typeFiles[] = {{"a ring", "CASE WHEN i = 10001 THEN 2 ELSE i + 1 END"}, {"a chain", "i - 1"}};
+    for (const auto& types : typeFiles) {
+        const QString base = session.filePath(S("base-") + S(types.shape).mid(2) + S(".db"));
+        QString why;
+        if (!CopyEngine::MakeBaseFile(dm, base).ok || !dm.ConnectAccessFile(base) ||
+            !DataQuery(dm.acnLocal)
+                 .run(S("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i "
+                        "< 10001) INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName, "
+                        "remark) SELECT i, ") +
+                          S(types.parent) + S(", 'c' || i, '' FROM n"),
+                      {}, 0) ||
+            !FileDigest::write(dm.acnLocal, ExchangeFiles::FileKind::Base, &why)) {
+            std::fprintf(stderr, "making the base file failed: %s\n", qPrintable(why));
+            return 1;
+        }
+        timer.restart();
+        cpu = std::clock();
+        const auto refused = CopyEngine::ImportBaseFile(dm);
+        const double refusedSeconds = timer.nsecsElapsed() / 1e9;
+        const double refusedCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        dm.acnLocal.close();
+        if (refused.ok) {
+            std::fprintf(stderr, "%s of product types was imported\n", types.shape);
+            return 1;
+        }
+        std::printf("%s: %s of 10,000 product types refused in %.3f s, CPU %.3f s, in %lld "
+                    "characters (goal < 1 s)\n",
+                    backend, types.shape, refusedSeconds, refusedCpu,
+                    qlonglong(refused.reason.size()));
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "exchange/CopySteps.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/MasterReferences.h"
+#include "masterdata/CategoryTree.h"
 
 #include <QHash>
 #include <QSet>
@@ -246,11 +247,30 @@ std::optional<QStringList> linksToWhatIsMissing(DbConnection& set, const QList<B
     return missing;
 }
 
+// A path or a cycle of types is shown by at most this many IDs.
+constexpr qsizetype ShownIds = 4;
+
+// Where a type's parents lead: to the root (the type's level below it) or
+// elsewhere (`end`, `steps` away: the parent the file lacks, or the first
+// type of a cycle met; a type of a cycle is its own end).
+struct Reach {
+    enum State : quint8 { Unseen, OnWalk, Done };
+    State state = Unseen;
+    bool rooted = false;
+    bool onCycle = false;
+    int level = 0;
+    qint64 end = 0;
+    int steps = 0;
+};
+
 // The type trees the file brings, as the windows draw them: from one root
 // (a type whose parent is -1; for the client types type 0, which clients of
-// no type fall under) down through the types naming their parents. A type
-// the tree would leave out is named: one that is its own parent, one on a
-// cycle, one whose parents end elsewhere.
+// no type fall under) down through the types naming their parents, at most
+// CategoryTree::DeepestLevel levels. A type the tree would leave out is
+// named: one that is its own parent, a cycle (once, by a few of its IDs),
+// one whose parents end elsewhere; of the types deeper than the windows
+// draw, a few and how many. Every type's parents are followed once, so a
+// file of many types is answered at once and in few words.
 QStringList typeTreeFaults(const QList<BaseTable>& tables, const QList<LoadedTable>& loaded) {
     struct Tree {
         MasterReferences::Master master;
@@ -262,6 +282,7 @@ QStringList typeTreeFaults(const QList<BaseTable>& tables, const QList<LoadedTab
         {MasterReferences::Master::ClientType, "pCltType", 0},
     };
     constexpr qint64 RootsParent = -1;
+    constexpr qsizetype TooDeepNamed = 3;
     QStringList faults;
     for (const Tree& tree : trees) {
         const MasterTable& master = MasterReferences::masterOf(tree.master);
@@ -271,59 +292,112 @@ QStringList typeTreeFaults(const QList<BaseTable>& tables, const QList<LoadedTab
         if (t == tables.size() || !loaded[t].present)
             continue;
         const int parentAt = indexOf(tables[t].columns, S(tree.parentColumn));
-        QHash<qint64, qint64> parentOf;
-        QList<qint64> order;
+        QList<qint64> ids;     // in the file's order
+        QList<qint64> parents; // of ids
+        QHash<qint64, int> placeOf;
         for (const QVariantList& row : loaded[t].rows) {
             bool keyRead = false;
             const qint64 key = row[0].toLongLong(&keyRead);
-            if (!keyRead || parentOf.contains(key))
+            if (!keyRead || placeOf.contains(key))
                 continue;
-            parentOf.insert(key, row[parentAt].toLongLong());
-            order << key;
+            placeOf.insert(key, int(ids.size()));
+            ids << key;
+            parents << row[parentAt].toLongLong();
         }
         // The window's root: the first type of parent -1 by ID, or the fixed one.
         std::optional<qint64> root;
-        for (const qint64 key : order)
-            if (parentOf.value(key) == RootsParent &&
-                (tree.root ? key == *tree.root : !root || key < *root))
-                root = key;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            if (parents[i] == RootsParent &&
+                (tree.root ? ids[i] == *tree.root : !root || ids[i] < *root))
+                root = ids[i];
         if (!root) {
-            if (!order.isEmpty() || tree.root)
+            if (!ids.isEmpty() || tree.root)
                 faults << master.title + S("：文件中没有总分类") +
                               (tree.root
                                    ? S("（ID ") + QString::number(*tree.root) + S("，上级 -1）")
                                    : S("（上级 -1）"));
             continue;
         }
+        const auto up = [&](int i) { return placeOf.value(parents[i], -1); };
+        // `length` IDs from the type at `from` up through its parents, the
+        // last being `last`; the middle of a longer run left out.
+        const auto shownPath = [&](int from, qsizetype length, qint64 last) {
+            QStringList shown;
+            const qsizetype walked = std::min(length, ShownIds) - 1;
+            for (qsizetype k = 0; k < walked; ++k, from = up(from))
+                shown << QString::number(ids[from]);
+            if (length > ShownIds)
+                shown << S("…");
+            shown << QString::number(last);
+            return shown.join(S(" → "));
+        };
         const QString title = master.title + S(" ID ");
-        for (const qint64 key : order) {
-            QList<qint64> chain{key};
-            QSet<qint64> seen{key};
-            for (qint64 at = key; at != *root;) {
-                const qint64 parent = parentOf.value(at);
-                QString fault;
-                if (parent == at && at == key) {
-                    fault = S("上级是它自己");
-                } else if (parent == key) {
-                    chain << parent;
-                    fault = S("上级循环");
-                } else if (!parentOf.contains(parent) || seen.contains(parent)) {
-                    chain << parent;
-                    fault = S("上级不通到总分类");
-                }
-                if (!fault.isEmpty()) {
-                    QStringList ids;
-                    for (const qint64 id : chain)
-                        ids << QString::number(id);
-                    faults << title + QString::number(key) + S("：") + fault +
-                                  (chain.size() > 1 ? S("（") + ids.join(S(" → ")) + S("）")
-                                                    : QString());
-                    break;
-                }
-                chain << parent;
-                seen.insert(parent);
-                at = parent;
+        QList<Reach> reach(ids.size());
+        reach[placeOf.value(*root)] = {Reach::Done, true, false, 0, 0, 0};
+        QList<int> walk;
+        for (int start = 0; start < ids.size(); ++start) {
+            if (reach[start].state != Reach::Unseen)
+                continue;
+            walk.clear();
+            int at = start;
+            for (; at >= 0 && reach[at].state == Reach::Unseen; at = up(at)) {
+                reach[at].state = Reach::OnWalk;
+                walk << at;
             }
+            // The walk stopped at a parent the file lacks (-1), at a type
+            // already followed, or at one of this walk: a cycle.
+            qsizetype below = walk.size();
+            if (at >= 0 && reach[at].state == Reach::OnWalk) {
+                below = walk.indexOf(at);
+                const qsizetype members = walk.size() - below;
+                for (qsizetype k = below; k < walk.size(); ++k)
+                    reach[walk[k]] = {Reach::Done, false, true, 0, ids[walk[k]], 0};
+                faults << title + QString::number(ids[at]) + S("：") +
+                              (members == 1
+                                   ? S("上级是它自己")
+                                   : S("上级循环（") + shownPath(at, members + 1, ids[at]) +
+                                         (members + 1 > ShownIds
+                                              ? S("，共 ") + QString::number(members) + S(" 个类别")
+                                              : QString()) +
+                                         S("）"));
+            }
+            for (qsizetype k = below - 1; k >= 0; --k) {
+                const int parent = up(walk[k]);
+                Reach& it = reach[walk[k]];
+                it.state = Reach::Done;
+                if (parent < 0) {
+                    it.end = parents[walk[k]];
+                    it.steps = 1;
+                } else if (reach[parent].rooted) {
+                    it.rooted = true;
+                    it.level = reach[parent].level + 1;
+                } else {
+                    it.end = reach[parent].end;
+                    it.steps = reach[parent].steps + 1;
+                }
+            }
+        }
+        QList<qint64> tooDeep;
+        for (int i = 0; i < ids.size(); ++i) {
+            const Reach& it = reach[i];
+            if (it.onCycle)
+                continue;
+            if (!it.rooted)
+                faults << title + QString::number(ids[i]) + S("：上级不通到总分类（") +
+                              shownPath(i, it.steps + 1, it.end) + S("）");
+            else if (it.level > CategoryTree::DeepestLevel)
+                tooDeep << ids[i];
+        }
+        if (!tooDeep.isEmpty()) {
+            QStringList named;
+            for (qsizetype k = 0; k < std::min(tooDeep.size(), TooDeepNamed); ++k)
+                named << QString::number(tooDeep[k]);
+            faults << title + named.join(S("、")) +
+                          (tooDeep.size() > TooDeepNamed
+                               ? S(" 等共 ") + QString::number(tooDeep.size()) + S(" 个")
+                               : QString()) +
+                          S("：在总分类下超过 ") + QString::number(CategoryTree::DeepestLevel) +
+                          S(" 层");
         }
     }
     return faults;

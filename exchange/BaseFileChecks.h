@@ -31,7 +31,8 @@ namespace BaseFileChecks {
 // link of the file's own rows (a product's type, a client's type, a type's
 // parent, a price rule's product or client) to what neither the file nor,
 // where the file does not bring that table, the set holds; a type tree the
-// file brings that lacks its root or would leave a type out.
+// file brings that lacks its root, would leave a type out or goes deeper
+// than the windows draw.
 std::optional<QString> refusal(DbConnection& set, const QList<ExchangeSteps::BaseTable>& tables,
                                const QList<LoadedTable>& loaded, QString* why);
 

@@ -259,8 +259,9 @@ QString check(DbConnection& file, FileKind kind) {
     if (method != Method) {
         // Only a later version of this method is a newer program's; any
         // other value is damage and is said as such.
-        static const QRegularExpression form(S("^") + QRegularExpression::escape(MethodName) +
-                                             S("([1-9][0-9]{0,8})$"));
+        // Matched whole: "$" alone would also take a value ending in a line break.
+        static const QRegularExpression form(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(MethodName) + S("([1-9][0-9]{0,8})")));
         const auto match = form.match(method);
         return match.hasMatch() && match.captured(1).toInt() > MethodVersion
                    ? S("文件来自较新的版本")

@@ -44,9 +44,11 @@ QString CheckFile(DbConnection& file, FileKind kind, bool whole) {
         return S("文件已损坏或不是交换文件");
     if (!query.run(S("SELECT Kind, typeof(SchemaVersion), SchemaVersion FROM ") +
                        ExchangeFiles::MarkerTable,
-                   {}, 1) ||
-        query.eof())
+                   {}, 1))
         return S("文件不是交换文件");
+    // A marker table without its row was emptied, not left out.
+    if (query.eof())
+        return ExchangeFiles::damagedMarker();
     // The marker as the program writes it: one row, a kind it knows and a
     // whole version from 1 on. Anything else was damaged, not made by a
     // newer program, and the clerk is not sent looking for one.

@@ -11,9 +11,10 @@ QTreeWidgetItem* makeNode(const CategoryNode& category) {
     return node;
 }
 
-void addChildren(QTreeWidgetItem* parent, const QList<CategoryNode>& categories, int depth) {
-    // A list that names a node its own ancestor would recurse for ever; ids are short.
-    if (depth > 64)
+// `level`: the parent's, the root's being 0.
+void addChildren(QTreeWidgetItem* parent, const QList<CategoryNode>& categories, int level) {
+    // A list that names a node its own ancestor would recurse for ever.
+    if (level >= CategoryTree::DeepestLevel)
         return;
     const QString id = CategoryTree::IdOf(parent);
     for (qsizetype i = 1; i < categories.size(); ++i) {
@@ -21,7 +22,7 @@ void addChildren(QTreeWidgetItem* parent, const QList<CategoryNode>& categories,
             continue;
         QTreeWidgetItem* child = makeNode(categories[i]);
         parent->addChild(child);
-        addChildren(child, categories, depth + 1);
+        addChildren(child, categories, level + 1);
     }
 }
 

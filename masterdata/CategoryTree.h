@@ -19,6 +19,11 @@ struct CategoryNode {
 // its user data.
 namespace CategoryTree {
 
+// The deepest level below the root that the trees draw. The program's own
+// codes stop well above it (three digits a level in an INTEGER); a base file
+// bringing a type below it is refused.
+inline constexpr int DeepestLevel = 64;
+
 // Empties the tree, fills it, selects the root and expands it (every level
 // when asked, else one).
 void Fill(QTreeWidget& tree, const QList<CategoryNode>& categories, bool expandAll);

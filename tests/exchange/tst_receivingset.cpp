@@ -3,6 +3,8 @@
 #include "exchange/ExchangeFixture.h"
 #include "exchange/ExchangeSteps.h"
 #include "exchange/MasterReferences.h"
+#include "masterdata/CategoryTree.h"
+#include "masterdata/ProductStore.h"
 #include "support/AccountSetCase.h"
 #include "support/TestMain.h"
 #include "support/TestRows.h"
@@ -10,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <optional>
 
 using namespace ExchangeFixture;
@@ -713,12 +717,12 @@ private slots:
             << base << QStringList()
             << QStringList{types.arg(S("(5, 6, '甲', ''), (6, 5, '乙', '')")),
                            S("UPDATE tabProduct SET TypeID = '6' WHERE ID = 501")}
-            << QStringList() << S("商品类别 ID 5：上级循环（5 → 6 → 5）|商品类别 ID 6") << QString()
+            << QStringList() << S("商品类别 ID 5：上级循环（5 → 6 → 5）") << QString()
             << QStringList();
         QTest::newRow("base: a product type its own parent")
             << base << QStringList()
             << QStringList{types.arg(S("(5, 5, '甲', ''), (6, 5, '乙', '')"))} << QStringList()
-            << S("商品类别 ID 5：上级是它自己|商品类别 ID 6：上级不通到总分类（6 → 5 → 5）")
+            << S("商品类别 ID 5：上级是它自己|商品类别 ID 6：上级不通到总分类（6 → 5）")
             << QString() << QStringList();
         QTest::newRow("base: product types under a second root")
             << base << QStringList()
@@ -732,7 +736,7 @@ private slots:
         QTest::newRow("base: a client-type cycle")
             << base << QStringList()
             << QStringList{clientTypes.arg(S("(5, 6, '批发', ''), (6, 5, '零售', '')"))}
-            << QStringList() << S("客户类别 ID 5：上级循环|客户类别 ID 6") << QString()
+            << QStringList() << S("客户类别 ID 5：上级循环（5 → 6 → 5）") << QString()
             << QStringList();
         QTest::newRow("base: no client type 0")
             << base << QStringList()
@@ -752,6 +756,36 @@ private slots:
                  "tabClient c JOIN tabCltType t ON t.id = c.classID WHERE c.ID IN (1, 2) ORDER "
                  "BY 1")
             << QStringList{S("1 总分类"), S("2 华北"), S("501 螺丝"), S("502 总分类")};
+        // Types 2 to 10001, each under the one before or, in a ring, after
+        // it, made by the file itself so that the row is quick to build. The
+        // windows draw CategoryTree::DeepestLevel levels below the root; a
+        // cycle is named once, by a few of its IDs, however long it is.
+        const QString typeRun =
+            S("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+              "INSERT INTO tabPrdtType (PrdtTypeId, pPrdtType, prdtName, remark) SELECT i, %2, "
+              "'类' || i, '' FROM n");
+        QTest::newRow("base: product types as deep as the windows draw: imported")
+            << base << QStringList()
+            << QStringList{typeRun.arg(CategoryTree::DeepestLevel + 1).arg(S("i - 1"))}
+            << QStringList() << QString()
+            << S("SELECT CAST(COUNT(*) AS VARCHAR(10)) FROM tabPrdtType")
+            << QStringList{QString::number(CategoryTree::DeepestLevel + 1)};
+        QTest::newRow("base: a chain of 10,000 product types")
+            << base << QStringList() << QStringList{typeRun.arg(10001).arg(S("i - 1"))}
+            << QStringList() << S("商品类别 ID 66、67、68 等共 9936 个：在总分类下超过 64 层")
+            << QString() << QStringList();
+        QTest::newRow("base: a ring of 10,000 product types")
+            << base << QStringList()
+            << QStringList{typeRun.arg(10001).arg(S("CASE WHEN i = 10001 THEN 2 ELSE i + 1 END"))}
+            << QStringList() << S("商品类别 ID 2：上级循环（2 → 3 → 4 → … → 2，共 10000 个类别）")
+            << QString() << QStringList();
+        QTest::newRow("base: a chain of 10,000 product types under a second root")
+            << base << QStringList()
+            << QStringList{typeRun.arg(10001).arg(S("CASE WHEN i = 2 THEN -1 ELSE i - 1 END"))}
+            << QStringList()
+            << S("商品类别 ID 4：上级不通到总分类（4 → 3 → 2 → -1）|商品类别 ID 5：上级不通到总"
+                 "分类（5 → 4 → 3 → … → -1）|共 10000 项")
+            << QString() << QStringList();
         // A type brought twice would double every join through it.
         QTest::newRow("base: a product type brought twice")
             << base << QStringList()
@@ -879,6 +913,10 @@ private slots:
             << base << QStringList() << QStringList()
             << QStringList{S("UPDATE ExchangeDigest SET Method = 'blake2b-256/2'")}
             << S("文件来自较新的版本") << QString() << QStringList();
+        QTest::newRow("base: a digest method of a later version and a line break")
+            << base << QStringList() << QStringList()
+            << QStringList{S("UPDATE ExchangeDigest SET Method = 'blake2b-256/2' || char(10)")}
+            << S("文件已损坏：文件校验码的记录有误") << QString() << QStringList();
         QTest::newRow("base: a marker of no kind")
             << base << QStringList() << QStringList{S("UPDATE ExchangeInfo SET Kind = NULL")}
             << QStringList() << S("文件已损坏") << QString() << QStringList();
@@ -893,6 +931,9 @@ private slots:
             << base << QStringList()
             << QStringList{S("UPDATE ExchangeInfo SET SchemaVersion = NULL")} << QStringList()
             << S("文件已损坏") << QString() << QStringList();
+        QTest::newRow("base: a marker of no rows")
+            << base << QStringList() << QStringList{S("DELETE FROM ExchangeInfo")} << QStringList()
+            << S("文件已损坏：交换文件的标记有误") << QString() << QStringList();
         QTest::newRow("base: a marker of two rows")
             << base << QStringList()
             << QStringList{S("INSERT INTO ExchangeInfo SELECT * FROM ExchangeInfo")}
@@ -962,12 +1003,24 @@ private slots:
         if (refused.isEmpty()) {
             QVERIFY2(result.ok, qPrintable(result.reason));
             QCOMPARE(column(dm, read), expected);
+            // The product window draws every type the set now holds.
+            QList<CategoryNode> types;
+            for (const prdtType& type : ProductStore::LoadTypes(dm))
+                types << CategoryNode{type.code, type.parentCode, type.name};
+            QTreeWidget tree;
+            CategoryTree::Fill(tree, types, false);
+            qsizetype drawn = 0;
+            for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+                ++drawn;
+            QCOMPARE(drawn, types.size());
             return;
         }
         QVERIFY(!result.ok);
         for (const QString& part : refused.split(QLatin1Char('|')))
             QVERIFY2(result.reason.contains(part), qPrintable(result.reason));
-        // Said in words, not in the database's.
+        // Said in few words (a message box, a line of the log), ...
+        QVERIFY2(result.reason.size() < 2000, qPrintable(result.reason.left(2000)));
+        // ... in the program's, not the database's.
         static const QRegularExpression databaseWords(
             QStringLiteral("constraint|no such|duplicate key|syntax|SQL"),
             QRegularExpression::CaseInsensitiveOption);
