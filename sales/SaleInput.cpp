@@ -300,6 +300,10 @@ void TfrmSaleInput::btnYesClick() {
     }
     // The order hides pieces and the validity date; the other modes store them.
     const bool batches = m_mode != 0;
+    // A typed lookup leaves the pieces as they were, empty in a fresh editor:
+    // empty takes what a pick or a change of 数量 would have put there.
+    if (batches && number1->text().trimmed().isEmpty())
+        updatePieces();
     if (batches && !NumberInput::parseNumber(number1->text())) {
         NumberInput::refuse(number1, S("无效的件数!"));
         return;

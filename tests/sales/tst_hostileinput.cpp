@@ -68,6 +68,10 @@ const QHash<QString, QStringList> Outcomes{
     {QStringLiteral("amount"),
      {Refused, Refused, Refused, Refused, Refused, QStringLiteral("3000000000.0000"), Refused,
       Refused, Refused}},
+    // A sales line's pieces: empty is the quantity times the product's rate (1 × 1 here).
+    {QStringLiteral("pieces"),
+     {Refused, Refused, Refused, Refused, Refused, QStringLiteral("3000000000.0000"), Refused,
+      QStringLiteral("1.0000"), QStringLiteral("1.0000")}},
     // An amount that may be negative (an expense line can correct another).
     {QStringLiteral("signed"),
      {Refused, Refused, Refused, Refused, QStringLiteral("-5.0000"),
@@ -336,7 +340,7 @@ private slots:
             {"sale line", "cedtPrice", "无效的销售价!", "amount"},
             {"sale line", "cedtRebate", "无效的商品折扣!", "amount"},
             {"sale line", "cedtNumber", "无效的销售数量!", "amount"},
-            {"sale line", "number1", "无效的件数!", "amount"},
+            {"sale line", "number1", "无效的件数!", "pieces"},
             {"sale line", "edtVildDate", "无效的有效期!", "date"},
             {"purchase line", "cedtPrice", "无效的成本价!", "amount"},
             {"purchase line", "dxedtTaxRate", "无效的税率!", "percent"},

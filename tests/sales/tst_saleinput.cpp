@@ -2,7 +2,9 @@
 // the batch's free quantity, and stored values that come back unchanged.
 
 #include "core/pickers/ProductGridPicker.h"
+#include "core/pickers/SalePrompt.h"
 #include "core/platform/DisplayFormats.h"
+#include "core/platform/Prompt.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/widgets/DropDownEdit.h"
 #include "core/widgets/PagedQueryModel.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <tuple>
 
 using namespace SaleBillFixture;
@@ -413,6 +416,82 @@ private slots:
         editor.pedtDuct->showPopup();
         QCOMPARE(list->model()->rowCount(), 3);
         editor.pedtDuct->hidePopup();
+    }
+
+    // A clerk's first line in a freshly opened editor: the product typed by
+    // its number and taken on Tab, the batch picked through "…", then 确定.
+    // The typed lookup leaves 件数 as it was (empty here); 确定 fills an
+    // empty one with 数量 × the product's rate, keeps a typed one and
+    // refuses text that is no number.
+    void firstTypedLineThroughOk_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("pieces"); // typed into 件数 before 确定
+        QTest::addColumn<QString>("stored"); // the line's pieces; empty: refused
+        QTest::newRow("order") << 0 << QString() << S("0");
+        for (int mode : {1, 2, 3}) {
+            QTest::addRow("mode %d, 件数 left empty", mode) << mode << QString() << S("12");
+            QTest::addRow("mode %d, 件数 typed", mode) << mode << S("5") << S("5");
+            QTest::addRow("mode %d, 件数 no number", mode) << mode << S("1.2.3") << QString();
+        }
+    }
+    void firstTypedLineThroughOk() {
+        QFETCH(int, mode);
+        QFETCH(QString, pieces);
+        QFETCH(QString, stored);
+        QVERIFY(dm.ExecSql(S("UPDATE tabProduct SET Rate1 = 12 WHERE ID = ?"), {P.toInt()}));
+        // A return picks among the product's sales (kind 7): one today.
+        StoreDuctRecord sold = line(W1, P, -3, S("1"), S("501"));
+        sold.RecDate = QDate::currentDate().toString(Qt::ISODate);
+        sold.cBatch = S("B1");
+        sold.batrefID = batch;
+        QVERIFY(WriteStoreDucts(dm, {sold}));
+        const QString soldLine = lastStockRowId(dm);
+        const ModalRunner::Interceptor before = ModalRunner::setInterceptor([](QDialog& dialog) {
+            auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
+            if (!box || box->pickModel()->rowCount() == 0)
+                return int(QDialog::Rejected);
+            box->takeRow(box->pickGrid(), 0);
+            return box->result();
+        });
+        const auto restore = qScopeGuard([&before] { ModalRunner::setInterceptor(before); });
+        RecordingPrompt prompt;
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, mode);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        // The sales editor opens on 名称: a number is typed after ticking 编号.
+        QCOMPARE(editor.searchField->checkedId(), 1);
+        editor.searchField->button(0)->click();
+        QLineEdit* product = editor.pedtDuct->lineEdit();
+        product->setFocus();
+        QTRY_VERIFY(product->hasFocus());
+        QTest::keyClicks(product, S("P10"));
+        QTest::keyClick(product, Qt::Key_Tab);
+        QCOMPARE(editor.line().Ductid, P);
+        QVERIFY(editor.number1->text().isEmpty());
+        if (mode != 0) {
+            QTest::mouseClick(editor.btnBatch, Qt::LeftButton);
+            QCOMPARE(editor.edtBatchNo->text(), mode == 2 ? S("B1") : S("B2024-01-01"));
+        }
+        if (!pieces.isEmpty()) {
+            editor.number1->setFocus();
+            QTest::keyClicks(editor.number1, pieces);
+        }
+        QTest::mouseClick(editor.btnYes, Qt::LeftButton);
+        if (stored.isEmpty()) {
+            QCOMPARE(prompt.texts(), QStringList{S("无效的件数!")});
+            QVERIFY(sink.lines.isEmpty());
+            return;
+        }
+        QCOMPARE(prompt.texts(), QStringList{});
+        QCOMPARE(sink.lines.size(), 1);
+        const tagSaleSub& taken = sink.lines.first();
+        QCOMPARE(taken.Ductid, P);
+        QCOMPARE(taken.Quantity, money("1"));
+        QCOMPARE(taken.Pieces, stored.toDouble());
+        QCOMPARE(taken.batrefID, mode == 0 ? S("-1") : mode == 2 ? soldLine : batch);
     }
 };
 
