@@ -1,7 +1,9 @@
 #include "staff/WageAlgorithmRun.h"
 
+#include "core/platform/AppFolder.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlitePositional.h"
 #include "staff/WageEvaluator.h"
 #include "staff/WageScan.h"
 #include "staff/WageTypes.h"
@@ -150,12 +152,25 @@ QVariant bound(const Value& value, ItemType type) {
         return QVariant::fromValue(value.decimal.toMoney().value_or(Money()));
     if (type == ItemType::Number)
         return QVariant(value.integer);
-    return QVariant(value.text);
+    // The drivers bind a null QString as NULL: '' stays a text.
+    return QVariant(value.text.isNull() ? QStringLiteral("") : value.text);
 }
 
 // How many values one write-back statement binds: below SQLite's limit of
 // 32766 and PostgreSQL's of 65535.
 constexpr qsizetype BoundLimit = 30000;
+
+// One write-back statement. On SQLite its values go by position: through
+// the driver each "?" becomes a named parameter, which SQLite places in
+// time that grows with their number (30,000 took seconds).
+bool execute(TdmPublic& dm, const QString& statement, const QVariantList& values) {
+    if (dm.acnDB.backend() != Backend::SQLite)
+        return dm.ExecSql(statement, values);
+    if (SqlitePositional::execute(dm.acnDB, statement, values))
+        return true;
+    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + statement);
+    return false;
+}
 
 // The cells that differ from what was read, written once every statement
 // ran: each changed row once, as many rows a statement as `BoundLimit`
@@ -235,12 +250,12 @@ bool writeBack(TdmPublic& dm, const QList<Column>& columns, const Sheet& read, c
                 values << (cell ? bound(now.rows.at(r).at(c), columns.at(c).type) : QVariant());
             }
         }
-        if (!dm.ExecSql(QStringLiteral("UPDATE TabSalary SET ") + sets.join(QStringLiteral(", ")) +
-                            QStringLiteral(" FROM (VALUES ") +
-                            QStringList(to - from, marks).join(QStringLiteral(", ")) +
-                            QStringLiteral(") AS v WHERE TabSalary.SalaryID = "
-                                           "CAST(v.column1 AS INTEGER)"),
-                        values))
+        const QString statement =
+            QStringLiteral("UPDATE TabSalary SET ") + sets.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM (VALUES ") +
+            QStringList(to - from, marks).join(QStringLiteral(", ")) +
+            QStringLiteral(") AS v WHERE TabSalary.SalaryID = CAST(v.column1 AS INTEGER)");
+        if (!execute(dm, statement, values))
             return false;
     }
     return true;

@@ -35,10 +35,12 @@ Value Value::ofDecimal(Decimal value) {
     return result;
 }
 
+// A text value never holds a null QString: '' is a text apart from NULL,
+// and a null QString reads as NULL to the drivers and as equal to ''.
 Value Value::ofText(const QString& value) {
     Value result;
     result.type = ValueType::Text;
-    result.text = value;
+    result.text = value.isNull() ? QStringLiteral("") : value;
     return result;
 }
 
@@ -59,7 +61,8 @@ bool operator==(const Value& a, const Value& b) {
         return a.decimal == b.decimal;
     case ValueType::Text:
     case ValueType::Literal:
-        return a.text == b.text;
+        // QString takes a null and an empty text as equal; NULL is no text.
+        return a.text == b.text && a.text.isNull() == b.text.isNull();
     case ValueType::Truth:
         return a.truth == b.truth;
     case ValueType::Null:
