@@ -154,6 +154,8 @@ struct Split {
     double initialise = 0;
     double sales = 0;
     double algorithm = 0; // step 3 whole
+    double first = 0;     // the sheet read and the first statement evaluated
+    double rest = 0;      // the other 48 statements evaluated
     double writeBack = 0; // from the last statement evaluated to the end of step 3
     double commit = 0;
 };
@@ -161,11 +163,17 @@ struct Split {
 Split timedRun(const WageRange& range, bool& ok, QStringList& failed) {
     QElapsedTimer timer;
     QList<double> starts; // per stage, when it began
+    double firstStep = 0; // when the first statement was evaluated
     double lastStep = 0;  // when the last statement was evaluated
     double stageEnd = 0;  // when the last stage finished
     WageSheet::Progress progress;
     progress.start = [&](int, const QString&) { starts << timer.nsecsElapsed() / 1e6; };
-    progress.step = [&](bool more) { (more ? lastStep : stageEnd) = timer.nsecsElapsed() / 1e6; };
+    progress.step = [&](bool more) {
+        const double now = timer.nsecsElapsed() / 1e6;
+        if (more && firstStep == 0)
+            firstStep = now;
+        (more ? lastStep : stageEnd) = now;
+    };
     timer.start();
     const WageSheet::RunResult result = WageSheet::run(*dm, range, progress);
     Split split;
@@ -177,6 +185,8 @@ Split timedRun(const WageRange& range, bool& ok, QStringList& failed) {
         split.initialise = starts[1] - starts[0];
         split.sales = starts[2] - starts[1];
         split.algorithm = stageEnd - starts[2];
+        split.first = firstStep - starts[2];
+        split.rest = lastStep - firstStep;
         split.writeBack = stageEnd - lastStep;
         split.commit = split.total - stageEnd;
     }
@@ -262,15 +272,17 @@ int main(int argc, char** argv) {
                     backend, static_cast<long long>(rows), i + 1, split.total,
                     ok && failed.isEmpty() ? "" : " FAILED");
         std::printf("%s:   before the steps %.1f, step 1 %.1f, step 2 %.1f, step 3 %.1f (sheet "
-                    "read %.1f, statements %.1f, write-back %.1f), commit %.1f ms\n",
+                    "read and first statement %.1f, the other 48 statements %.1f, write-back "
+                    "%.1f), commit %.1f ms\n",
                     backend, split.before, split.initialise, split.sales, split.algorithm,
-                    sheetRead, split.algorithm - split.writeBack - sheetRead, split.writeBack,
-                    split.commit);
+                    split.first, split.rest, split.writeBack, split.commit);
     }
     std::sort(totals.begin(), totals.end());
     std::printf("%s: wage run of 49 statements for %lld employees in %.1f ms (median of 3, goal "
                 "< 1000 ms)%s\n",
                 backend, static_cast<long long>(rows), totals[1],
                 ok && failed.isEmpty() ? "" : " FAILED");
+    std::printf("%s:   the sheet of %lld rows read alone in %.1f ms\n", backend,
+                static_cast<long long>(rows), sheetRead);
     return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace WageAlgorithm {
 
@@ -278,11 +279,22 @@ QString bind(WageFormula::Tree& tree, const QHash<QString, int>& places) {
     return QString();
 }
 
+// A cell a statement computed, kept until it held for every row.
+struct Pending {
+    qsizetype row = 0;
+    int column = 0;
+    Value value;
+};
+
 // One statement over every row; the rows change only when it holds for
-// all of them. Why it failed, or nothing.
-QString runStatement(WageFormula::Tree& tree, const QList<Column>& columns, Sheet& sheet) {
+// all of them. Why it failed, or nothing. `pending` is the caller's, so its
+// room serves every statement: the run spends its time on allocation
+// otherwise, a copy of each changed row per statement.
+QString runStatement(WageFormula::Tree& tree, const QList<Column>& columns, Sheet& sheet,
+                     std::vector<Pending>& pending) {
     WageFormula::Evaluator evaluator(tree);
-    QList<std::pair<qsizetype, Row>> changed;
+    pending.clear();
+    QList<Value> values;
     for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
         const Row& row = sheet.rows.at(r);
         const std::optional<bool> picked = evaluator.picks(row);
@@ -290,22 +302,25 @@ QString runStatement(WageFormula::Tree& tree, const QList<Column>& columns, Shee
             return evaluator.fault();
         if (!*picked)
             continue;
-        const std::optional<QList<Value>> values = evaluator.values(row);
-        if (!values)
-            return evaluator.fault();
-        Row next = row;
-        for (qsizetype k = 0; k < values->size(); ++k) {
+        // Each assignment reads the row as it was before the statement.
+        values.clear();
+        for (qsizetype k = 0; k < tree.assignments.size(); ++k) {
+            std::optional<Value> value = evaluator.value(row, k);
+            if (!value)
+                return evaluator.fault();
+            values << std::move(*value);
+        }
+        for (qsizetype k = 0; k < values.size(); ++k) {
             const int c = tree.assignments.at(k).column;
             QString why;
-            const std::optional<Value> cell = cellValue(values->at(k), columns.at(c), &why);
+            std::optional<Value> cell = cellValue(values.at(k), columns.at(c), &why);
             if (!cell)
                 return why;
-            next[c] = *cell;
+            pending.push_back({r, c, std::move(*cell)});
         }
-        changed.append({r, next});
     }
-    for (auto& [r, row] : changed)
-        sheet.rows[r] = std::move(row);
+    for (Pending& cell : pending)
+        sheet.rows[cell.row][cell.column] = std::move(cell.value);
     return QString();
 }
 
@@ -328,6 +343,7 @@ bool run(TdmPublic& dm, const QList<Column>& columns, const QStringList& stateme
     if (!read)
         return false;
     Sheet sheet = *read;
+    std::vector<Pending> pending;
     for (const QString& statement : statements) {
         QString why;
         if (!allowed(statement)) {
@@ -339,7 +355,7 @@ bool run(TdmPublic& dm, const QList<Column>& columns, const QStringList& stateme
             if (why.isEmpty())
                 why = bind(tree, places);
             if (why.isEmpty())
-                why = runStatement(tree, columns, sheet);
+                why = runStatement(tree, columns, sheet, pending);
         }
         if (!why.isEmpty()) {
             outcome.failed << statement;

@@ -148,15 +148,12 @@ std::optional<bool> Evaluator::picks(const Row& row) {
     return condition.type == ValueType::Truth && condition.truth;
 }
 
-std::optional<QList<Value>> Evaluator::values(const Row& row) {
+std::optional<Value> Evaluator::value(const Row& row, qsizetype k) {
     m_row = &row;
-    QList<Value> values;
-    for (const Tree::Assignment& assignment : m_tree.assignments) {
-        values << evaluate(assignment.value);
-        if (!m_fault.isEmpty())
-            return std::nullopt;
-    }
-    return values;
+    Value value = evaluate(m_tree.assignments.at(k).value);
+    if (!m_fault.isEmpty())
+        return std::nullopt;
+    return value;
 }
 
 Value Evaluator::fail(const QString& why) {
