@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the wage run benchmark on SQLite and on PostgreSQL and prints its figures.
-# PostgreSQL is the server PGHOST/PGPORT/PGUSER name, or a
-# throwaway cluster when PGHOST is unset. Build first (./test.sh or cmake).
+# Runs the wage run benchmark on SQLite and on PostgreSQL and prints its
+# figures. PostgreSQL is the server PGHOST/PGPORT/PGUSER name, or a throwaway
+# cluster of its own (as test.sh makes one) when PGHOST is unset. Build first
+# (./test.sh or cmake).
 set -euo pipefail
 SALES_ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BENCH="$SALES_ROOT/build/bench/bench_wages"
@@ -13,5 +14,5 @@ SALES_TEST_BACKEND=sqlite "$BENCH" "$@" 2>/dev/null | figures
 if [ -n "${PGHOST:-}" ]; then
     SALES_TEST_BACKEND=postgresql "$BENCH" "$@" 2>/dev/null | figures
 else
-    pg_virtualenv -v 15 -- env SALES_TEST_BACKEND=postgresql "$BENCH" "$@" 2>/dev/null | figures
+    env -u PGPORT pg_virtualenv -t -v 15 -- env SALES_TEST_BACKEND=postgresql "$BENCH" "$@" 2>/dev/null | figures
 fi
