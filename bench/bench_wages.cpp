@@ -3,11 +3,15 @@
 // bills of a year, the three steps for the whole company with the seeded
 // algorithm, then the sheet saved as a report; then the run again with a
 // long algorithm of 49 statements over 20 items more, which changes about
-// 130,000 cells of the sheet.
+// 130,000 cells of the sheet, three times, each run told by where its time
+// went: before the steps, step 1, step 2, and in step 3 the sheet read, the
+// statements evaluated and the changed cells written back, then the commit.
+// bench_wages.sh runs it on both backends.
 
 #include "BenchFigures.h"
 #include "core/platform/CommonHelpers.h"
 #include "core/platform/PublicDBUnit.h"
+#include "staff/WageAlgorithmRun.h"
 #include "staff/WageFormula.h"
 #include "staff/WageItems.h"
 #include "staff/WageRange.h"
@@ -122,6 +126,73 @@ bool addLongAlgorithm() {
     return statements.size() == 49 && WageFormula::storeStatements(*dm, LongAlgorithm, statements);
 }
 
+// How long the sheet of every item takes to read into the program, the
+// first thing step 3 does: the algorithm run with no statement.
+double sheetRead = 0;
+double readSheet(bool& ok) {
+    QList<WageAlgorithm::Column> columns;
+    for (const WageSheet::Item& item : WageSheet::items(*dm))
+        columns.append({item.name, WageFormula::ItemType(qBound(0, item.type, 2))});
+    WageAlgorithm::Outcome outcome;
+    TransactionGuard guard(dm->acnDB);
+    QElapsedTimer timer;
+    timer.start();
+    ok = WageAlgorithm::run(
+             *dm, columns, {}, QString(), {}, [](const QString&) { return true; }, {}, outcome) &&
+         ok;
+    const double took = timer.nsecsElapsed() / 1e6;
+    ok = guard.commit() && ok;
+    return took;
+}
+
+// One run's wall time in milliseconds, split where the run's progress
+// reports: each step's start, each statement evaluated, the end of step 3
+// after the write-back.
+struct Split {
+    double total = 0;
+    double before = 0; // the items and statements read, the transaction begun
+    double initialise = 0;
+    double sales = 0;
+    double algorithm = 0; // step 3 whole
+    double first = 0;     // the sheet read and the first statement evaluated
+    double rest = 0;      // the other 48 statements evaluated
+    double writeBack = 0; // from the last statement evaluated to the end of step 3
+    double commit = 0;
+};
+
+Split timedRun(const WageRange& range, bool& ok, QStringList& failed) {
+    QElapsedTimer timer;
+    QList<double> starts; // per stage, when it began
+    double firstStep = 0; // when the first statement was evaluated
+    double lastStep = 0;  // when the last statement was evaluated
+    double stageEnd = 0;  // when the last stage finished
+    WageSheet::Progress progress;
+    progress.start = [&](int, const QString&) { starts << timer.nsecsElapsed() / 1e6; };
+    progress.step = [&](bool more) {
+        const double now = timer.nsecsElapsed() / 1e6;
+        if (more && firstStep == 0)
+            firstStep = now;
+        (more ? lastStep : stageEnd) = now;
+    };
+    timer.start();
+    const WageSheet::RunResult result = WageSheet::run(*dm, range, progress);
+    Split split;
+    split.total = timer.nsecsElapsed() / 1e6;
+    ok = result.ok && starts.size() == 3 && ok;
+    failed = result.failed;
+    if (starts.size() == 3) {
+        split.before = starts[0];
+        split.initialise = starts[1] - starts[0];
+        split.sales = starts[2] - starts[1];
+        split.algorithm = stageEnd - starts[2];
+        split.first = firstStep - starts[2];
+        split.rest = lastStep - firstStep;
+        split.writeBack = stageEnd - lastStep;
+        split.commit = split.total - stageEnd;
+    }
+    return split;
+}
+
 template <class Run> double median(int runs, Run run) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i)
@@ -184,35 +255,34 @@ int main(int argc, char** argv) {
     std::printf("%s: report of %lld lines saved in %.1f ms (goal < 500 ms)%s\n", backend,
                 static_cast<long long>(rows), saved, ok ? "" : " FAILED");
 
-    // The long algorithm: the whole run, then its step 3 alone over the
-    // sheet the run left (which writes the same cells once more).
+    // The long algorithm, three whole runs.
     if (!addLongAlgorithm()) {
         std::fprintf(stderr, "the long algorithm could not be stored\n");
         return 1;
     }
+    sheetRead = median(3, [&] { return readSheet(ok); });
     WageRange longRange = range;
     longRange.algorithmId = QString::number(LongAlgorithm);
     QStringList failed;
-    const double longRun = median(3, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        const WageSheet::RunResult result = WageSheet::run(*dm, longRange);
-        ok = result.ok && ok;
-        failed = result.failed;
-        return timer.nsecsElapsed() / 1e6;
-    });
-    std::printf("%s: wage run of 49 statements for %lld employees in %.1f ms (goal < 1000 ms)%s\n",
-                backend, static_cast<long long>(rows), longRun,
+    std::vector<double> totals;
+    for (int i = 0; i < 3; ++i) {
+        const Split split = timedRun(longRange, ok, failed);
+        totals.push_back(split.total);
+        std::printf("%s: wage run of 49 statements for %lld employees, run %d: %.1f ms%s\n",
+                    backend, static_cast<long long>(rows), i + 1, split.total,
+                    ok && failed.isEmpty() ? "" : " FAILED");
+        std::printf("%s:   before the steps %.1f, step 1 %.1f, step 2 %.1f, step 3 %.1f (sheet "
+                    "read and first statement %.1f, the other 48 statements %.1f, write-back "
+                    "%.1f), commit %.1f ms\n",
+                    backend, split.before, split.initialise, split.sales, split.algorithm,
+                    split.first, split.rest, split.writeBack, split.commit);
+    }
+    std::sort(totals.begin(), totals.end());
+    std::printf("%s: wage run of 49 statements for %lld employees in %.1f ms (median of 3, goal "
+                "< 1000 ms)%s\n",
+                backend, static_cast<long long>(rows), totals[1],
                 ok && failed.isEmpty() ? "" : " FAILED");
-    WageRange stepThree = longRange;
-    stepThree.initialise = false;
-    stepThree.salesAmount = false;
-    const double longStep = median(3, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        ok = WageSheet::run(*dm, stepThree).ok && ok;
-        return timer.nsecsElapsed() / 1e6;
-    });
-    std::printf("%s:   its step 3 alone %.1f ms\n", backend, longStep);
+    std::printf("%s:   the sheet of %lld rows read alone in %.1f ms\n", backend,
+                static_cast<long long>(rows), sheetRead);
     return ok ? 0 : 1;
 }

@@ -1,13 +1,16 @@
 #include "staff/WageAlgorithmRun.h"
 
+#include "core/platform/AppFolder.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/PublicDBUnit.h"
+#include "core/platform/SqlitePositional.h"
 #include "staff/WageEvaluator.h"
 #include "staff/WageScan.h"
 #include "staff/WageTypes.h"
 
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace WageAlgorithm {
 
@@ -150,12 +153,25 @@ QVariant bound(const Value& value, ItemType type) {
         return QVariant::fromValue(value.decimal.toMoney().value_or(Money()));
     if (type == ItemType::Number)
         return QVariant(value.integer);
-    return QVariant(value.text);
+    // The drivers bind a null QString as NULL: '' stays a text.
+    return QVariant(value.text.isNull() ? QStringLiteral("") : value.text);
 }
 
 // How many values one write-back statement binds: below SQLite's limit of
 // 32766 and PostgreSQL's of 65535.
 constexpr qsizetype BoundLimit = 30000;
+
+// One write-back statement. On SQLite its values go by position: through
+// the driver each "?" becomes a named parameter, which SQLite places in
+// time that grows with their number (30,000 took seconds).
+bool execute(TdmPublic& dm, const QString& statement, const QVariantList& values) {
+    if (dm.acnDB.backend() != Backend::SQLite)
+        return dm.ExecSql(statement, values);
+    if (SqlitePositional::execute(dm.acnDB, statement, values))
+        return true;
+    AppendLine(TdmPublic::errorLogPath(), QStringLiteral("F: ") + statement);
+    return false;
+}
 
 // The cells that differ from what was read, written once every statement
 // ran: each changed row once, as many rows a statement as `BoundLimit`
@@ -235,12 +251,12 @@ bool writeBack(TdmPublic& dm, const QList<Column>& columns, const Sheet& read, c
                 values << (cell ? bound(now.rows.at(r).at(c), columns.at(c).type) : QVariant());
             }
         }
-        if (!dm.ExecSql(QStringLiteral("UPDATE TabSalary SET ") + sets.join(QStringLiteral(", ")) +
-                            QStringLiteral(" FROM (VALUES ") +
-                            QStringList(to - from, marks).join(QStringLiteral(", ")) +
-                            QStringLiteral(") AS v WHERE TabSalary.SalaryID = "
-                                           "CAST(v.column1 AS INTEGER)"),
-                        values))
+        const QString statement =
+            QStringLiteral("UPDATE TabSalary SET ") + sets.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM (VALUES ") +
+            QStringList(to - from, marks).join(QStringLiteral(", ")) +
+            QStringLiteral(") AS v WHERE TabSalary.SalaryID = CAST(v.column1 AS INTEGER)");
+        if (!execute(dm, statement, values))
             return false;
     }
     return true;
@@ -263,11 +279,22 @@ QString bind(WageFormula::Tree& tree, const QHash<QString, int>& places) {
     return QString();
 }
 
+// A cell a statement computed, kept until it held for every row.
+struct Pending {
+    qsizetype row = 0;
+    int column = 0;
+    Value value;
+};
+
 // One statement over every row; the rows change only when it holds for
-// all of them. Why it failed, or nothing.
-QString runStatement(WageFormula::Tree& tree, const QList<Column>& columns, Sheet& sheet) {
+// all of them. Why it failed, or nothing. `pending` is the caller's, so its
+// room serves every statement: the run spends its time on allocation
+// otherwise, a copy of each changed row per statement.
+QString runStatement(WageFormula::Tree& tree, const QList<Column>& columns, Sheet& sheet,
+                     std::vector<Pending>& pending) {
     WageFormula::Evaluator evaluator(tree);
-    QList<std::pair<qsizetype, Row>> changed;
+    pending.clear();
+    QList<Value> values;
     for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
         const Row& row = sheet.rows.at(r);
         const std::optional<bool> picked = evaluator.picks(row);
@@ -275,22 +302,25 @@ QString runStatement(WageFormula::Tree& tree, const QList<Column>& columns, Shee
             return evaluator.fault();
         if (!*picked)
             continue;
-        const std::optional<QList<Value>> values = evaluator.values(row);
-        if (!values)
-            return evaluator.fault();
-        Row next = row;
-        for (qsizetype k = 0; k < values->size(); ++k) {
+        // Each assignment reads the row as it was before the statement.
+        values.clear();
+        for (qsizetype k = 0; k < tree.assignments.size(); ++k) {
+            std::optional<Value> value = evaluator.value(row, k);
+            if (!value)
+                return evaluator.fault();
+            values << std::move(*value);
+        }
+        for (qsizetype k = 0; k < values.size(); ++k) {
             const int c = tree.assignments.at(k).column;
             QString why;
-            const std::optional<Value> cell = cellValue(values->at(k), columns.at(c), &why);
+            std::optional<Value> cell = cellValue(values.at(k), columns.at(c), &why);
             if (!cell)
                 return why;
-            next[c] = *cell;
+            pending.push_back({r, c, std::move(*cell)});
         }
-        changed.append({r, next});
     }
-    for (auto& [r, row] : changed)
-        sheet.rows[r] = std::move(row);
+    for (Pending& cell : pending)
+        sheet.rows[cell.row][cell.column] = std::move(cell.value);
     return QString();
 }
 
@@ -313,6 +343,7 @@ bool run(TdmPublic& dm, const QList<Column>& columns, const QStringList& stateme
     if (!read)
         return false;
     Sheet sheet = *read;
+    std::vector<Pending> pending;
     for (const QString& statement : statements) {
         QString why;
         if (!allowed(statement)) {
@@ -324,7 +355,7 @@ bool run(TdmPublic& dm, const QList<Column>& columns, const QStringList& stateme
             if (why.isEmpty())
                 why = bind(tree, places);
             if (why.isEmpty())
-                why = runStatement(tree, columns, sheet);
+                why = runStatement(tree, columns, sheet, pending);
         }
         if (!why.isEmpty()) {
             outcome.failed << statement;

@@ -35,10 +35,12 @@ Value Value::ofDecimal(Decimal value) {
     return result;
 }
 
+// A text value never holds a null QString: '' is a text apart from NULL,
+// and a null QString reads as NULL to the drivers and as equal to ''.
 Value Value::ofText(const QString& value) {
     Value result;
     result.type = ValueType::Text;
-    result.text = value;
+    result.text = value.isNull() ? QStringLiteral("") : value;
     return result;
 }
 
@@ -59,7 +61,8 @@ bool operator==(const Value& a, const Value& b) {
         return a.decimal == b.decimal;
     case ValueType::Text:
     case ValueType::Literal:
-        return a.text == b.text;
+        // QString takes a null and an empty text as equal; NULL is no text.
+        return a.text == b.text && a.text.isNull() == b.text.isNull();
     case ValueType::Truth:
         return a.truth == b.truth;
     case ValueType::Null:
@@ -145,15 +148,12 @@ std::optional<bool> Evaluator::picks(const Row& row) {
     return condition.type == ValueType::Truth && condition.truth;
 }
 
-std::optional<QList<Value>> Evaluator::values(const Row& row) {
+std::optional<Value> Evaluator::value(const Row& row, qsizetype k) {
     m_row = &row;
-    QList<Value> values;
-    for (const Tree::Assignment& assignment : m_tree.assignments) {
-        values << evaluate(assignment.value);
-        if (!m_fault.isEmpty())
-            return std::nullopt;
-    }
-    return values;
+    Value value = evaluate(m_tree.assignments.at(k).value);
+    if (!m_fault.isEmpty())
+        return std::nullopt;
+    return value;
 }
 
 Value Evaluator::fail(const QString& why) {

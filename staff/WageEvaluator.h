@@ -42,8 +42,8 @@ public:
 
     // Whether the WHERE part picks the row (true for a statement without one).
     std::optional<bool> picks(const Row& row);
-    // The values of the SET list, in its order, over the row as it stands.
-    std::optional<QList<Value>> values(const Row& row);
+    // The value of the SET list's assignment `k` over the row as it stands.
+    std::optional<Value> value(const Row& row, qsizetype k);
     const QString& fault() const { return m_fault; }
 
 private:

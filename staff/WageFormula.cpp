@@ -100,6 +100,13 @@ Split split(const QString& text) {
     return result;
 }
 
+QString writtenForm(const QString& statement) {
+    if (!statement.startsWith(StatementPrefix))
+        return statement;
+    const QString written = statement.mid(StatementPrefix.size());
+    return written.startsWith(blank()) ? written.mid(blank().size()) : written;
+}
+
 QString encodeQuotes(QString text) {
     return text.replace(QChar(u'\''), QChar(QuoteCode));
 }

@@ -56,6 +56,10 @@ int commentStart(const QString& line, bool& inString);
 // text is refused as the text fields refuse control characters.
 bool holdsUnseen(const QString& text);
 
+// A stored statement as the clerk wrote it: without the prefix and the blank
+// the split put behind it ("set 实发工资 = 应发工资 - 预扣待发").
+QString writtenForm(const QString& statement);
+
 QString encodeQuotes(QString text);
 QString decodeQuotes(QString text);
 

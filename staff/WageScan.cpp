@@ -371,7 +371,9 @@ QList<Token> tokens(const QString& statement, qsizetype from) {
         if (isBlank(c)) {
             ++i;
         } else if (c == u'\'' || c == u'"') {
-            QString inside;
+            // Empty, not null: '' is a text, and a null QString would be
+            // bound as NULL.
+            QString inside = QStringLiteral("");
             const qsizetype j = readQuoted(text, i, &inside);
             list.append({c == u'"' ? Token::Name : Token::StringLiteral, inside, from + i});
             i = j + 1;

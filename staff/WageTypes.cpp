@@ -13,6 +13,12 @@ namespace {
 
 using namespace Scan;
 
+// The longest text a number becomes (`textOf`): an integer with its sign
+// ("-9223372036854775808"), a decimal with its sign, every whole digit, the
+// point and four places.
+constexpr int IntegerTextLimit = 20;
+constexpr int NumberTextLimit = 1 + Decimal::WholeDigits + 1 + 4;
+
 bool isNumberText(const QString& text) {
     static const QRegularExpression number(
         QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
@@ -30,11 +36,10 @@ enum class Kind { Number, Text, Truth, Null, String };
 
 struct Operand {
     Kind kind = Kind::Null;
-    QString label;        // how a message names it
-    QString literal;      // a string literal's text
-    bool whole = false;   // an integer, not a decimal
-    bool column = false;  // a money or number item itself (brackets aside)
-    bool textual = false; // a number that may still be a string literal's text
+    QString label;         // how a message names it
+    QString literal;       // a string literal's text
+    bool whole = false;    // an integer, not a decimal
+    bool integral = false; // a decimal that holds no fraction (ROUND to 0 places)
 };
 
 const QString Truth = QStringLiteral("条件的真假");
@@ -104,7 +109,6 @@ private:
             return value;
         }
         value.kind = Kind::Number;
-        value.column = true;
         value.whole = type == ItemType::Number;
         value.label =
             (value.whole ? QStringLiteral("数值项[%1]") : QStringLiteral("金额项[%1]")).arg(name);
@@ -144,21 +148,18 @@ private:
         if (value.kind != Kind::Truth && value.kind != Kind::Null)
             fail(value.label + QStringLiteral("被当作条件使用"));
     }
-    // A string literal beside a number is read as a number of its type.
-    void stringBesideNumber(const Operand& string, const Operand& number, bool typed) {
+    // A string literal beside a number is read as a number of its type,
+    // beside an item or a computed figure alike: the program compares them,
+    // no database.
+    void stringBesideNumber(const Operand& string, const Operand& number) {
         if (!isNumberText(string.literal))
             fail(string.label + QStringLiteral("不是数值，不能与") + number.label +
                  QStringLiteral("比较或并列"));
         else if (number.whole && !isIntegerText(string.literal))
             fail(string.label + QStringLiteral("不是整数，不能与") + number.label +
                  QStringLiteral("比较或并列"));
-        else if (!typed)
-            fail(string.label + QStringLiteral("与") + number.label +
-                 QStringLiteral("比较时两种数据库结果不同，数值不要加引号"));
     }
-    // Two values compared; `rightTyped`: the right one is an item's own
-    // value (not so for the values of an IN list).
-    void compare(const Operand& left, const Operand& right, bool rightTyped = true) {
+    void compare(const Operand& left, const Operand& right) {
         if (left.kind == Kind::Null || right.kind == Kind::Null)
             return;
         if (left.kind == Kind::Truth || right.kind == Kind::Truth) {
@@ -173,13 +174,9 @@ private:
         else if (right.kind == Kind::Text && left.kind == Kind::Number)
             fail(right.label + QStringLiteral("被当作数值使用"));
         else if (left.kind == Kind::String && right.kind == Kind::Number)
-            stringBesideNumber(left, right, rightTyped && right.column);
+            stringBesideNumber(left, right);
         else if (right.kind == Kind::String && left.kind == Kind::Number)
-            stringBesideNumber(right, left, left.column);
-        else if (left.kind == Kind::Number && right.kind == Kind::Number &&
-                 (left.textual || right.textual) && !left.column && !(rightTyped && right.column))
-            fail((left.textual ? left.label : right.label) +
-                 QStringLiteral("可能仍是文字，与数值比较时两种数据库结果不同"));
+            stringBesideNumber(right, left);
     }
     // Two values of which COALESCE or CASE yields one: of one type.
     Operand together(const Operand& a, const Operand& b) {
@@ -210,12 +207,11 @@ private:
             else if (result.whole && !isIntegerText(string.literal))
                 fail(string.label + QStringLiteral("不是整数，不能与") + result.label +
                      QStringLiteral("比较或并列"));
-            result.textual = true;
-            result.column = false;
+            result.integral = result.integral && isIntegerText(string.literal);
             return result;
         }
         Operand result = number(a.label, a.whole && b.whole);
-        result.textual = a.textual || b.textual;
+        result.integral = (a.whole || a.integral) && (b.whole || b.integral);
         return result;
     }
     // A value made text: "||" or a CAST to a text type. A number becomes
@@ -265,7 +261,9 @@ private:
         case Node::Sign: {
             const Operand value = read(children.at(0));
             asNumber(value);
-            return number(QStringLiteral("计算结果"), value.whole);
+            Operand result = number(QStringLiteral("计算结果"), value.whole);
+            result.integral = value.integral;
+            return result;
         }
         case Node::Not:
             asCondition(read(children.at(0)));
@@ -278,7 +276,7 @@ private:
         case Node::In: {
             const Operand left = read(children.at(0));
             for (qsizetype i = 1; i < children.size(); ++i)
-                compare(left, read(children.at(i)), false);
+                compare(left, read(children.at(i)));
             return truth();
         }
         case Node::Between: {
@@ -299,13 +297,18 @@ private:
                 value = together(value, read(child));
             return value;
         }
-        case Node::Round:
+        case Node::Round: {
             asNumber(read(children.at(0)));
-            return number(QStringLiteral("ROUND 的结果"), false);
+            Operand result = number(QStringLiteral("ROUND 的结果"), false);
+            result.integral = node.places <= 0;
+            return result;
+        }
         case Node::Abs: {
             const Operand argument = read(children.at(0));
             asNumber(argument);
-            return number(QStringLiteral("ABS 的结果"), argument.whole);
+            Operand result = number(QStringLiteral("ABS 的结果"), argument.whole);
+            result.integral = argument.integral;
+            return result;
         }
         case Node::Cast:
             return cast(node, read(children.at(0)));
@@ -341,7 +344,10 @@ private:
             op == QStringLiteral("/") || op == QStringLiteral("%")) {
             asNumber(left);
             asNumber(right);
-            return number(QStringLiteral("计算结果"), left.whole && right.whole);
+            Operand result = number(QStringLiteral("计算结果"), left.whole && right.whole);
+            result.integral = op != QStringLiteral("/") && (left.whole || left.integral) &&
+                              (right.whole || right.integral);
+            return result;
         }
         compare(left, right);
         return truth();
@@ -368,11 +374,13 @@ private:
             asNumber(value);
         }
         // A fraction made an integer is rounded by some SQL and cut by other:
-        // what the clerk meant is open, so ROUND must say it. NUMERIC(p, s)
-        // rounds to its places wherever SQL keeps them; a figure it cannot
-        // hold fails the statement when it comes.
-        const bool whole = value.kind == Kind::String ? isIntegerText(value.literal)
-                                                      : value.kind != Kind::Number || value.whole;
+        // what the clerk meant is open, so ROUND must say it; a figure
+        // already whole (ROUND to 0 places, NUMERIC(p, 0)) has nothing to
+        // cut. NUMERIC(p, s) rounds to its places wherever SQL keeps them; a
+        // figure it cannot hold fails the statement when it comes.
+        const bool whole = value.kind == Kind::String
+                               ? isIntegerText(value.literal)
+                               : value.kind != Kind::Number || value.whole || value.integral;
         if (integer && !size.isEmpty())
             fail(target + QStringLiteral("不能写长度"));
         else if (!whole && integer)
@@ -384,7 +392,10 @@ private:
             fail(QStringLiteral("CAST 到%1的长度须为 %1(总位数) 或 %1(总位数, 小数位数)，"
                                 "小数位数不多于总位数")
                      .arg(target));
-        return number(QStringLiteral("CAST 的结果"), integer);
+        Operand result = number(QStringLiteral("CAST 的结果"), integer);
+        result.integral =
+            decimal && (size.isEmpty() ? value.whole || value.integral : size.value(1) == 0);
+        return result;
     }
     // CHAR alone is one character to some SQL and thirty to other, and a
     // text past a CAST's length is cut by some and an error to other: what
@@ -398,7 +409,8 @@ private:
         if (size.isEmpty() || value.kind == Kind::Null)
             return;
         const int length = size.first();
-        const bool fits = (value.kind == Kind::Number && length >= 20) ||
+        const bool fits = (value.kind == Kind::Number &&
+                           length >= (value.whole ? IntegerTextLimit : NumberTextLimit)) ||
                           (value.kind == Kind::Text && length >= TextLimit) ||
                           (value.kind == Kind::String && value.literal.toUcs4().size() <= length);
         if (!fits)

@@ -11,6 +11,7 @@
 #include "core/widgets/Progress.h"
 #include "staff/MonthSalary.h"
 #include "staff/StaffStore.h"
+#include "staff/WageFormula.h"
 #include "staff/WageSheetModel.h"
 
 #include <QAction>
@@ -265,7 +266,8 @@ void TfrmWages::tbCalMoneyClick() {
     // After the run, so no message waits on the user inside its transaction:
     // each statement that failed alone, with why.
     for (qsizetype i = 0; i < result.failed.size(); ++i)
-        Prompt::error(result.failed.at(i) + S("\n") + result.reasons.value(i));
+        Prompt::error(WageFormula::writtenForm(result.failed.at(i)) + S("\n") +
+                      result.reasons.value(i));
     if (!result.ok)
         Prompt::error(S("工资计算失败!"));
     m_run = range;

@@ -1,9 +1,8 @@
 #include "core/platform/SqliteRowInserter.h"
 
 #include "core/platform/DbConnection.h"
-#include "core/platform/SqlDialect.h"
+#include "core/platform/SqlitePositional.h"
 
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 SqliteRowInserter::SqliteRowInserter(DbConnection& connection, const QString& table,
@@ -13,12 +12,11 @@ SqliteRowInserter::SqliteRowInserter(DbConnection& connection, const QString& ta
         m_error = QStringLiteral("connection not open");
         return;
     }
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+    m_db = SqlitePositional::handleOf(connection);
+    if (!m_db) {
         m_error = QStringLiteral("no SQLite handle");
         return;
     }
-    m_db = *static_cast<sqlite3* const*>(handle.data());
     const QByteArray statement =
         (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
          columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
@@ -48,43 +46,8 @@ bool SqliteRowInserter::fail() {
     return false;
 }
 
-// As the Qt driver binds: an empty variant, a typed null and a null string
-// or date-time bind NULL; integers and doubles as such; anything else as its
-// text (after the runner's own conversion of money and times).
-bool SqliteRowInserter::bind(int position, const QVariant& given) {
-    const QVariant value = SqlDialect::bindable(given, Backend::SQLite);
-    if (value.isNull())
-        return sqlite3_bind_null(m_statement, position) == SQLITE_OK;
-    switch (value.typeId()) {
-    case QMetaType::QString: {
-        const auto* text = static_cast<const QString*>(value.constData());
-        if (text->isNull())
-            return sqlite3_bind_null(m_statement, position) == SQLITE_OK;
-        return sqlite3_bind_text16(m_statement, position, text->utf16(),
-                                   int(text->size() * sizeof(QChar)),
-                                   SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        return sqlite3_bind_int(m_statement, position, value.toInt()) == SQLITE_OK;
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(m_statement, position, value.toLongLong()) == SQLITE_OK;
-    case QMetaType::Double:
-        return sqlite3_bind_double(m_statement, position, value.toDouble()) == SQLITE_OK;
-    case QMetaType::QByteArray: {
-        const auto* bytes = static_cast<const QByteArray*>(value.constData());
-        if (bytes->isNull())
-            return sqlite3_bind_null(m_statement, position) == SQLITE_OK;
-        return sqlite3_bind_blob(m_statement, position, bytes->constData(), int(bytes->size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(m_statement, position, text.utf16(),
-                                   int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    }
+bool SqliteRowInserter::bind(int position, const QVariant& value) {
+    return SqlitePositional::bind(m_statement, position, value);
 }
 
 bool SqliteRowInserter::insert(const QVariantList& row) {

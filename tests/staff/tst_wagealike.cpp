@@ -267,7 +267,56 @@ private slots:
              {S("set 基本工资 = 1 where '¥' || 销售金额 * 0.07 = '¥10.5'")},
              expected({{"基本工资", "1.0000", "0.0000"}}));
 
-        // 10. Every failure says why.
+        // 10. An empty text is a text, apart from NULL: stored, joined and
+        // compared as SQL has it.
+        runs("an empty text is stored as one",
+             {S("set 签名 = ''"), S("set 基本工资 = 1 where 签名 IS NOT NULL AND 签名 = ''")},
+             expected({{"签名", "", ""}, {"基本工资", "1.0000", "1.0000"}}));
+        runs("two empty texts joined", {S("set 签名 = '' || ''")}, expected({{"签名", "", ""}}));
+        runs("an empty text joined to a NULL made empty",
+             {S("set 签名 = '' || COALESCE(签名, '')")}, expected({{"签名", "", ""}}));
+        runs("an empty text joined to a text", {S("set 签名 = ''"), S("set 签名 = 签名 || 'x'")},
+             expected({{"签名", "x", "x"}}));
+        runs("a NULL over an empty text", {S("set 签名 = ''"), S("set 签名 = NULL")}, expected({}));
+
+        // 11. A figure already whole becomes an integer without ROUND's
+        // advice; a quoted number beside a computed figure is a number.
+        runs("a rounded figure cast to INTEGER",
+             {S("set 天数 = CAST(ROUND(销售金额 * 0.07) AS INTEGER)")},
+             expected({{"天数", "11", "14"}}));
+        runs("a figure rounded to tens cast to INT",
+             {S("set 天数 = CAST(ROUND(销售金额 * 0.07, -1) AS INT)")},
+             expected({{"天数", "10", "10"}}));
+        runs("a whole NUMERIC cast to INTEGER",
+             {S("set 天数 = CAST(CAST(销售金额 / 7 AS NUMERIC(10, 0)) AS INTEGER)")},
+             expected({{"天数", "21", "29"}}));
+        runs("a rounded figure in arithmetic cast to INTEGER",
+             {S("set 天数 = CAST(-ROUND(销售金额 * 0.07) + 1 AS INTEGER)")},
+             expected({{"天数", "-10", "-13"}}));
+        fails("a whole figure past an integer",
+              {S("set 天数 = CAST(ROUND(销售金额 * 1000000000000000000) AS INTEGER)")},
+              "set 天数 = CAST(ROUND(销售金额 * 1000000000000000000) AS INTEGER)",
+              "计算结果超出范围");
+        runs("a quoted number equal to a computed figure",
+             {S("set 基本工资 = 1 where '10.50' = 销售金额 * 0.07")},
+             expected({{"基本工资", "1.0000", "0.0000"}}));
+        runs("a computed figure IN quoted numbers",
+             {S("set 基本工资 = 1 where 销售金额 * 0.07 IN ('14.0', '99')")},
+             expected({{"基本工资", "0.0000", "1.0000"}}));
+        runs("a computed figure BETWEEN quoted numbers",
+             {S("set 基本工资 = 1 where 销售金额 * 0.07 BETWEEN '10' AND '11'")},
+             expected({{"基本工资", "1.0000", "0.0000"}}));
+        runs("a quoted number in COALESCE beside a computed figure",
+             {S("set 基本工资 = 1 where COALESCE('10.50', 0.0) = 销售金额 * 0.07")},
+             expected({{"基本工资", "1.0000", "0.0000"}}));
+        runs("a quoted number in CASE beside a computed figure",
+             {S("set 基本工资 = CASE WHEN 月份 = 3 THEN '9.5' ELSE 0.0 END + 销售金额 * 0.07")},
+             expected({{"基本工资", "20.0000", "23.5000"}}));
+        runs("a long figure cast to the longest number text",
+             {S("set 签名 = CAST(销售金额 * 1000000000000000000 / 7 AS VARCHAR(28))")},
+             expected({{"签名", "21428571428571428571.4286", "28571428571428571428.5714"}}));
+
+        // 12. Every failure says why.
         fails("a statement both databases refused",
               {S("set 基本工资 = 2000"), S("set 应发工资 = ROUND(销售金额, 2, 1)")},
               "set 应发工资 = ROUND(销售金额, 2, 1)", "语句无法完整识别：“, 1)”处有误",

@@ -309,10 +309,12 @@ private slots:
             window->tbCalMoneyClick();
         }
         execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 707"));
-        // Each box names the item and why, under the statement.
+        // Each box names the item and why, under the statement as written.
         QStringList told;
-        for (const QString& statement : forms)
-            told << statement + S("\n文字项[签名]被当作数值使用");
+        for (const char* form : {"set 应发工资 = ABS(签名)", "set 应发工资 = ROUND(签名, 2)",
+                                 "set 应发工资 = 1 where 签名 > 0",
+                                 "set 应发工资 = CAST(签名 AS NUMERIC)", "set 应发工资 = 签名"})
+            told << S(form) + S("\n文字项[签名]被当作数值使用");
         QCOMPARE(prompt->texts(), told);
         QCOMPARE(window->view(), TfrmWages::View::Calculation);
         WageSheetModel& model = *window->model;
@@ -526,7 +528,7 @@ private slots:
             window->tbCalMoneyClick();
         }
         execOrFail(dm, S("DELETE FROM TabSomeOne WHERE ID = 705"));
-        QCOMPARE(prompt->texts(), QStringList{failing + S("\n除数为零")});
+        QCOMPARE(prompt->texts(), QStringList{S("set 基本工资 = 销售金额 / 0\n除数为零")});
         QCOMPARE(window->view(), TfrmWages::View::Calculation);
         QVERIFY(window->tbSaveRpt->isVisible());
         QCOMPARE(sheetMoney(dm, "实发工资", S("001001")), M("151"));

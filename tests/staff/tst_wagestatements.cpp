@@ -144,8 +144,15 @@ private slots:
             << untouched;
         QTest::newRow("a computed number compared with a quoted number")
             << S("set 签名 = '12.5'") << S("set 应发工资 = 1 where 销售金额 + 0 > '160'")
-            << Outcome::FailsAlone
-            << S("文字'160'与计算结果比较时两种数据库结果不同，数值不要加引号") << untouched;
+            << Outcome::Runs << QString()
+            << QStringList{S("001001|2000.0000|0.0000|3|12.5"),
+                           S("00101001|2000.0000|1.0000|3|12.5")};
+        QTest::newRow("a quoted number in COALESCE compared with a computed number")
+            << S("set 签名 = '12.5'")
+            << S("set 应发工资 = 1 where COALESCE('150.00', 0.0) = 销售金额 * 1") << Outcome::Runs
+            << QString()
+            << QStringList{S("001001|2000.0000|1.0000|3|12.5"),
+                           S("00101001|2000.0000|0.0000|3|12.5")};
         QTest::newRow("a number item compared with a quoted fraction")
             << S("set 签名 = '12.5'") << S("set 应发工资 = 1 where 月份 = '3.5'")
             << Outcome::FailsAlone << S("文字'3.5'不是整数，不能与数值项[月份]比较或并列")
@@ -165,6 +172,23 @@ private slots:
             << S("计算结果用 CAST 变成整数时是四舍五入还是舍去小数并无统一规定，请用 ROUND")
             << untouched;
 
+        QTest::newRow("a rounded figure cast to an integer")
+            << S("set 签名 = '12.5'") << S("set 应发工资 = CAST(ROUND(销售金额 / 8) AS INTEGER)")
+            << Outcome::Runs << QString()
+            << QStringList{S("001001|2000.0000|19.0000|3|12.5"),
+                           S("00101001|2000.0000|25.0000|3|12.5")};
+        QTest::newRow("a fraction of NUMERIC(p, 1) cut to an integer")
+            << S("set 签名 = '12.5'")
+            << S("set 应发工资 = CAST(CAST(销售金额 / 8 AS NUMERIC(9, 1)) AS INTEGER)")
+            << Outcome::FailsAlone
+            << S("CAST 的结果用 CAST 变成整数时是四舍五入还是舍去小数并无统一规定，请用 ROUND")
+            << untouched;
+        QTest::newRow("a figure cast to a text shorter than its longest")
+            << S("set 签名 = '12.5'")
+            << S("set 签名 = CAST(销售金额 * 1000000000000000000 / 7 AS VARCHAR(20))")
+            << Outcome::FailsAlone
+            << S("CAST 到VARCHAR(20)时过长的文字是截去还是算错并无统一规定，请去掉长度")
+            << untouched;
         QTest::newRow("an item set twice")
             << S("set 签名 = '12.5'") << S("set 应发工资 = 1, \"应发工资\" = 2")
             << Outcome::FailsAlone << S("金额项[应发工资]在 SET 中写了两次") << untouched;
