@@ -356,6 +356,48 @@ private slots:
         QCOMPARE(sheet(), clean);
     }
 
+    // A restored set often holds saved reports, which lock the item page: an
+    // item left out can still be deleted there, fixed or not, and nothing
+    // else of the sheet changes; an item of the sheet stays locked.
+    void leftOutItemIsDeletedUnderTheLock_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("mayModify");
+        QTest::newRow("no column") << S("ManID") << 0 << 1;
+        QTest::newRow("a fixed item's name again") << S("人员编号") << 2 << 0;
+    }
+    void leftOutItemIsDeletedUnderTheLock() {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(int, mayModify);
+        QVERIFY(WageSheet::run(dm, range(S("001"), false)).ok);
+        const qint64 report = WageSheet::createReport(dm, S("四月工资"), QDate(2026, 4, 30));
+        QVERIFY(WageSheet::saveReport(dm, report, range(S("001"), false)));
+        execOrFail(dm,
+                   S("INSERT INTO TabSalDefine (fldName, fldType, Remark, MayModify, IsVisiable) "
+                     "VALUES (?, ?, '', ?, 1)"),
+                   {name, type, mayModify});
+        const qint64 id = count(dm, S("SELECT MAX(ID) FROM TabSalDefine"));
+        const QStringList before = sheetTables();
+
+        TfrmSalDefine editor;
+        QVERIFY(editor.cbLock->isChecked());
+        int row = -1;
+        for (int r = 0; r < editor.items().size(); ++r)
+            if (editor.items()[r].ID.toLongLong() == id)
+                row = r;
+        QVERIFY(row >= 0);
+        editor.grdItems->setCurrentCell(row, 2);
+        editor.btnDelClick();
+        QCOMPARE(prompt->texts(), QStringList());
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalDefine WHERE ID = ?"), {id}), 0);
+        QCOMPARE(sheetTables(), before);
+
+        deleteOrRename(editor, S("签名"), {});
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM TabSalDefine WHERE fldName = '签名'")), 1);
+        QCOMPARE(sheetTables(), before);
+    }
+
     // A read-back item whose name carries quotes around another item's name
     // (as the drivers would take for quoted already), with a column of that
     // very name: the editor deletes or renames that column, and 签名's
