@@ -181,6 +181,12 @@ QWidget* TfrmSalDefine::buildItemsPage() {
 
 void TfrmSalDefine::LoadSalaryItems() {
     m_items = WageItems::LoadSalaryItems(m_dm);
+    m_leftOut.clear();
+    QList<WageFormula::StoredItem> stored;
+    if (WageFormula::storedItems(m_dm, stored))
+        for (const WageFormula::StoredItem& item : stored)
+            if (item.fault != WageFormula::StoredFault::None)
+                m_leftOut.insert(QString::number(item.id));
     const int keep = qMax(0, grdItems->currentRow());
     const QSignalBlocker quiet(grdItems);
     grdItems->setRowCount(int(m_items.size()));
@@ -306,9 +312,13 @@ void TfrmSalDefine::btnYesClick() {
 
 void TfrmSalDefine::btnDelClick() {
     const int row = currentItemRow();
-    if (cbLock->isChecked() || row < 0 || m_items[row].MayModify == 0)
+    if (row < 0)
         return;
     const WageItems::TSalaryDef item = m_items[row];
+    // An item left out of the sheet is in no run, view or saved report: the
+    // warning that names it asks for its deletion, also under the lock.
+    if (!m_leftOut.contains(item.ID) && (cbLock->isChecked() || item.MayModify == 0))
+        return;
     if (!WageItems::deleteItem(m_dm, item)) {
         Prompt::error(S("字段") + item.fldName + S("没有被正确定的删除!"));
         return;

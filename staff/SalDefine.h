@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSet>
 
 class AlgorithmHighlighter;
 class GradeTree;
@@ -22,7 +23,8 @@ class TdmPublic;
 // "自定义工资": the wage sheet's items, the grades, the sales commission table
 // and the wage algorithms, one page each. Every page has its "锁定" box; the
 // item page is locked for good while saved wage reports exist, since their
-// lines share the sheet's columns.
+// lines share the sheet's columns. An item the sheet leaves out (one read
+// back that fails the editor's check) can still be deleted.
 class TfrmSalDefine : public QDialog {
     Q_OBJECT
 public:
@@ -129,6 +131,7 @@ private:
 
     TdmPublic& m_dm;
     QList<WageItems::TSalaryDef> m_items;
+    QSet<QString> m_leftOut; // IDs of the items the sheet leaves out (WageFormula::storedItems)
     bool m_adding = false;
     bool m_gradesLoaded = false;
     QTreeWidgetItem* m_gradeRoot = nullptr;

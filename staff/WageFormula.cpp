@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace WageFormula {
 
 using namespace Scan;
@@ -395,33 +397,218 @@ QString quotedColumn(const DbConnection&, const QString& name) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QStringList itemNames(TdmPublic& dm) {
+QString columnKey(const QString& name) {
+    const QString lower = name.toLower();
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    for (const char32_t code : lower.toUcs4()) {
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes > ColumnNameBytes)
+            break;
+        end += code >= 0x10000 ? 2 : 1;
+    }
+    return lower.left(end);
+}
+
+const QStringList& sheetColumns() {
+    static const QStringList columns = {QStringLiteral("SalaryID"), QStringLiteral("ID"),
+                                        QStringLiteral("RptID")};
+    return columns;
+}
+
+const QStringList& sheetTables() {
+    static const QStringList tables = {QStringLiteral("TabSalary"),
+                                       QStringLiteral("tabSaleRptSub")};
+    return tables;
+}
+
+namespace {
+
+enum class ColumnKind { Integer, Numeric, Text, Other };
+
+struct CatalogueColumn {
+    QString name;
+    ColumnKind kind = ColumnKind::Other;
+};
+
+// The key by which a statement's quoted lower-case name finds a column:
+// SQLite compares names without ASCII case, PostgreSQL exactly, the name cut
+// to its first 63 bytes.
+QString itemKey(const DbConnection& connection, const QString& name) {
+    return connection.backend() == Backend::PostgreSQL ? columnKey(name) : name.toLower();
+}
+
+QString catalogueKey(const DbConnection& connection, const QString& column) {
+    return connection.backend() == Backend::PostgreSQL ? column : asciiLower(column);
+}
+
+// SQLite's own reading of a declared type (its affinity rules).
+ColumnKind sqliteKind(const QString& declared) {
+    const QString type = asciiUpper(declared);
+    if (type.contains(QLatin1String("INT")))
+        return ColumnKind::Integer;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT")))
+        return ColumnKind::Text;
+    if (type.isEmpty() || type.contains(QLatin1String("BLOB")))
+        return ColumnKind::Other;
+    return ColumnKind::Numeric;
+}
+
+ColumnKind postgresKind(const QString& dataType, const QString& udtName) {
+    static const QSet<QString> integers = {QStringLiteral("integer"), QStringLiteral("bigint"),
+                                           QStringLiteral("smallint")};
+    static const QSet<QString> texts = {QStringLiteral("text"), QStringLiteral("character varying"),
+                                        QStringLiteral("character")};
+    if (integers.contains(dataType))
+        return ColumnKind::Integer;
+    if (dataType == QLatin1String("numeric"))
+        return ColumnKind::Numeric;
+    if (texts.contains(dataType) || udtName == QLatin1String("citext"))
+        return ColumnKind::Text;
+    return ColumnKind::Other;
+}
+
+bool fits(int type, ColumnKind kind) {
+    switch (ItemType(qBound(0, type, 2))) {
+    case ItemType::Money:
+        return kind == ColumnKind::Numeric;
+    case ItemType::Number:
+        return kind == ColumnKind::Integer;
+    case ItemType::Text:
+        break;
+    }
+    return kind == ColumnKind::Text;
+}
+
+// A table's columns as the catalogue holds them, by `catalogueKey`.
+std::optional<QHash<QString, CatalogueColumn>> catalogue(TdmPublic& dm, const QString& table) {
     DataQuery query(dm.acnDB);
-    QStringList names;
-    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT fldName FROM TabSalDefine ORDER BY ID"),
-                              {}, 1))
-        return names;
-    // A restored set may hold a name the editor never made: no statement
-    // may name it.
+    const bool pg = dm.acnDB.backend() == Backend::PostgreSQL;
+    if (!TdmPublic::ExecQuery(
+            query,
+            pg ? QStringLiteral("SELECT column_name, data_type, udt_name "
+                                "FROM information_schema.columns "
+                                "WHERE table_schema = current_schema() "
+                                "AND table_name = lower(?)")
+               : QStringLiteral("SELECT name, type, '' FROM pragma_table_info(?)"),
+            {table}, 1))
+        return std::nullopt;
+    QHash<QString, CatalogueColumn> columns;
+    for (; !query.eof(); query.next()) {
+        const QString name = query.text(0);
+        columns.insert(
+            catalogueKey(dm.acnDB, name),
+            {name, pg ? postgresKind(query.text(1), query.text(2)) : sqliteKind(query.text(1))});
+    }
+    return columns;
+}
+
+} // namespace
+
+bool storedItems(TdmPublic& dm, QList<StoredItem>& items) {
+    items.clear();
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(
+            query,
+            QStringLiteral("SELECT ID, fldName, fldType, IsVisiable FROM TabSalDefine ORDER BY ID"),
+            {}, 1))
+        return false;
+    for (; !query.eof(); query.next()) {
+        StoredItem item;
+        item.id = query.integer(0);
+        item.name = query.text(1);
+        item.type = query.integer(2);
+        item.visible = query.integer(3) != 0;
+        items.append(item);
+    }
+    QList<QHash<QString, CatalogueColumn>> tables;
+    for (const QString& table : sheetTables()) {
+        auto columns = catalogue(dm, table);
+        if (!columns)
+            return false;
+        tables << *columns;
+    }
+    // The same checks as before the editor makes an item's columns, and then
+    // the columns themselves: an item that fails one would stop every run
+    // or reach a column that is not its own.
+    QHash<QString, QString> earlier; // columnKey -> the first item's name
+    for (StoredItem& item : items) {
+        const QString key = columnKey(item.name);
+        const QString alike = earlier.value(key);
+        if (!earlier.contains(key))
+            earlier.insert(key, item.name);
+        if (!validItemName(item.name)) {
+            item.fault = StoredFault::Shape;
+            continue;
+        }
+        for (const QString& column : sheetColumns())
+            if (columnKey(column) == key) {
+                item.fault = StoredFault::SheetColumn;
+                item.other = column;
+            }
+        if (item.fault != StoredFault::None)
+            continue;
+        if (!alike.isEmpty()) {
+            item.fault = StoredFault::Alike;
+            item.other = alike;
+            continue;
+        }
+        for (int t = 0; t < tables.size() && item.fault == StoredFault::None; ++t) {
+            const auto found = tables.at(t).constFind(itemKey(dm.acnDB, item.name));
+            if (found == tables.at(t).cend())
+                item.fault = StoredFault::NoColumn;
+            else if (!fits(item.type, found->kind))
+                item.fault = StoredFault::ColumnType;
+            if (item.fault != StoredFault::None)
+                item.other = sheetTables().at(t);
+        }
+    }
+    return true;
+}
+
+bool ownColumn(TdmPublic& dm, const QString& table, const StoredItem& item, QString& column) {
+    column.clear();
+    const auto columns = catalogue(dm, table);
+    if (!columns)
+        return false;
+    const QString key = itemKey(dm.acnDB, item.name);
+    const auto found = columns->constFind(key);
+    if (found == columns->cend())
+        return true;
+    for (const QString& own : sheetColumns())
+        if (columnKey(own) == columnKey(found->name))
+            return true;
+    DataQuery query(dm.acnDB);
+    if (!TdmPublic::ExecQuery(query, QStringLiteral("SELECT ID, fldName FROM TabSalDefine"), {}, 1))
+        return false;
     for (; !query.eof(); query.next())
-        if (validItemName(query.text(0)))
-            names << query.text(0);
+        if (query.integer(0) != item.id && itemKey(dm.acnDB, query.text(1)) == key)
+            return true;
+    column = found->name;
+    return true;
+}
+
+QStringList itemNames(TdmPublic& dm) {
+    QList<StoredItem> items;
+    QStringList names;
+    if (!storedItems(dm, items))
+        return names;
+    for (const StoredItem& item : items)
+        if (item.fault == StoredFault::None)
+            names << item.name;
     return names;
 }
 
 bool rebuildSalaryEx(TdmPublic& dm) {
-    DataQuery query(dm.acnDB);
-    if (!TdmPublic::ExecQuery(
-            query,
-            QStringLiteral(
-                "SELECT DISTINCT fldName, fldType FROM TabSalDefine ORDER BY fldName, fldType"),
-            {}, 1))
+    QList<StoredItem> items;
+    if (!storedItems(dm, items))
         return false;
     QStringList columns;
-    for (; !query.eof(); query.next())
-        if (validItemName(query.text(0)))
-            columns << quotedColumn(dm.acnDB, query.text(0)) +
-                           columnType(ItemType(qBound(0, query.integer(1), 2)), dm.acnDB);
+    for (const StoredItem& item : items)
+        if (item.fault == StoredFault::None)
+            columns << quotedColumn(dm.acnDB, item.name) +
+                           columnType(ItemType(qBound(0, item.type, 2)), dm.acnDB);
     if (columns.isEmpty())
         return false;
 
@@ -438,8 +625,17 @@ bool rebuildSalaryEx(TdmPublic& dm) {
 CheckResult check(TdmPublic& dm, const QString& text) {
     CheckResult result;
     const Split parts = split(text);
-    const QStringList items = itemNames(dm);
-    const ItemTypes types = itemTypes(dm);
+    // The items the run takes, with their types: an item left out, alike to
+    // a kept one, must not lend it its type.
+    QStringList items;
+    ItemTypes types;
+    QList<StoredItem> stored;
+    if (storedItems(dm, stored))
+        for (const StoredItem& item : stored)
+            if (item.fault == StoredFault::None) {
+                items << item.name;
+                types.insert(asciiLower(item.name), ItemType(qBound(0, item.type, 2)));
+            }
     result.passed = parts.unterminatedLines.isEmpty() && !items.isEmpty();
     for (int line : parts.unterminatedLines)
         result.errorLines.insert(line);

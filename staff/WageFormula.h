@@ -96,9 +96,46 @@ bool isIdentityItem(const QString& name);
 // bare finds it on both backends and any name stays one identifier.
 QString quotedColumn(const DbConnection& connection, const QString& name);
 
-// The item names in key order, or nothing when the read failed. A name
-// `validItemName` refuses (from a restored set) is left out, here and in
-// the stand-in.
+// PostgreSQL keeps a column's name to its first 63 bytes (whole characters)
+// and both backends make it lower case: two items whose names agree so far
+// would be one column. Both backends refuse such a name alike.
+inline constexpr int ColumnNameBytes = 63;
+// A name as the database keeps the column it names.
+QString columnKey(const QString& name);
+// The columns the sheet tables have of their own beside the items: no item
+// may be alike to them.
+const QStringList& sheetColumns();
+// The tables that carry one column per item.
+const QStringList& sheetTables();
+
+// Why an item read back from the set stays out of the sheet.
+enum class StoredFault {
+    None,
+    Shape,       // a name the editor refuses (`validItemName`)
+    SheetColumn, // alike to one of `sheetColumns` (`other`)
+    Alike,       // alike to the earlier item `other` by `columnKey`
+    NoColumn,    // table `other` has no column of that name
+    ColumnType,  // table `other` has the column, of another type
+};
+// A TabSalDefine row as the set holds it, checked as the editor checks a
+// name before it makes the item's columns.
+struct StoredItem {
+    int id = 0;
+    QString name;
+    int type = 0; // fldType as stored
+    bool visible = true;
+    StoredFault fault = StoredFault::None;
+    QString other;
+};
+// Every item in key order, each checked; false when a read failed.
+bool storedItems(TdmPublic& dm, QList<StoredItem>& items);
+// The column of `table` that is the item's own: the one its name finds, when
+// it is none of the sheet's own and no other item's name finds it too. Empty
+// when there is none; false when the read failed.
+bool ownColumn(TdmPublic& dm, const QString& table, const StoredItem& item, QString& column);
+
+// The names of the items that pass the check, in key order, or nothing when
+// the read failed; the others are left out here and in the stand-in.
 QStringList itemNames(TdmPublic& dm);
 
 // Drops and creates TabSalaryEx with one column per wage item. Joins the

@@ -15,34 +15,78 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The tables that carry one column per item; the stand-in is rebuilt after.
-const char* const SheetTables[] = {"TabSalary", "tabSaleRptSub"};
+bool alterSheet(TdmPublic& dm, const QString& table, const QString& action) {
+    return dm.ExecSql2(S("ALTER TABLE ") + table + S(" ") + action);
+}
 
-bool alterSheets(TdmPublic& dm, const QString& action) {
-    for (const char* table : SheetTables)
-        if (!dm.ExecSql2(S("ALTER TABLE ") + QString::fromLatin1(table) + S(" ") + action))
+bool addColumn(TdmPublic& dm, const QString& table, const QString& name, ItemType type) {
+    return alterSheet(dm, table,
+                      S("ADD COLUMN ") + WageFormula::quotedColumn(dm.acnDB, name) +
+                          WageFormula::columnType(type, dm.acnDB));
+}
+
+bool addColumns(TdmPublic& dm, const QString& name, ItemType type) {
+    for (const QString& table : WageFormula::sheetTables())
+        if (!addColumn(dm, table, name, type))
             return false;
     return true;
 }
 
-bool addColumns(TdmPublic& dm, const QString& name, ItemType type) {
-    return alterSheets(dm, S("ADD COLUMN ") + WageFormula::quotedColumn(dm.acnDB, name) +
-                               WageFormula::columnType(type, dm.acnDB));
+QString typeWord(int type) {
+    static const char* const words[] = {"货币型", "数字型", "字符型"};
+    return S(words[qBound(0, type, 2)]);
 }
 
-bool dropColumns(TdmPublic& dm, const QString& name) {
-    return alterSheets(dm, S("DROP COLUMN ") + WageFormula::quotedColumn(dm.acnDB, name));
+WageFormula::StoredItem stored(const TSalaryDef& item) {
+    WageFormula::StoredItem read;
+    read.id = item.ID.toInt();
+    read.name = item.fldName;
+    read.type = item.fldType;
+    return read;
+}
+
+// Drops the item's own column of each sheet table; a table where it has none
+// is left as it is.
+bool dropOwnColumns(TdmPublic& dm, const TSalaryDef& item) {
+    for (const QString& table : WageFormula::sheetTables()) {
+        QString column;
+        if (!WageFormula::ownColumn(dm, table, stored(item), column))
+            return false;
+        if (!column.isEmpty() &&
+            !alterSheet(dm, table, S("DROP COLUMN ") + WageFormula::quotedColumn(dm.acnDB, column)))
+            return false;
+    }
+    return true;
 }
 
 // A retyped column starts from the zero of its type, as a converted reset
 // value would have.
 bool zeroColumns(TdmPublic& dm, const QString& name, ItemType type) {
     const QVariant zero = type == ItemType::Text ? QVariant(S("0")) : QVariant(0);
-    for (const char* table : SheetTables)
-        if (!dm.ExecSql2(S("UPDATE ") + QString::fromLatin1(table) + S(" SET ") +
+    for (const QString& table : WageFormula::sheetTables())
+        if (!dm.ExecSql2(S("UPDATE ") + table + S(" SET ") +
                              WageFormula::quotedColumn(dm.acnDB, name) + S(" = ?"),
                          {zero}))
             return false;
+    return true;
+}
+
+// The item's own column takes the new name; where it has none (an item left
+// out when read back) the new name gets a column of the item's type.
+bool renameColumns(TdmPublic& dm, const TSalaryDef& item, const QString& name, ItemType type) {
+    for (const QString& table : WageFormula::sheetTables()) {
+        QString column;
+        if (!WageFormula::ownColumn(dm, table, stored(item), column))
+            return false;
+        const bool done =
+            column.isEmpty()
+                ? addColumn(dm, table, name, type)
+                : alterSheet(dm, table,
+                             S("RENAME COLUMN ") + WageFormula::quotedColumn(dm.acnDB, column) +
+                                 S(" TO ") + WageFormula::quotedColumn(dm.acnDB, name));
+        if (!done)
+            return false;
+    }
     return true;
 }
 
@@ -84,25 +128,12 @@ bool nameInUse(TdmPublic& dm, const QString& name) {
            !query.eof();
 }
 
-QString columnKey(const QString& name) {
-    const QString lower = name.toLower();
-    qsizetype bytes = 0;
-    qsizetype end = 0;
-    for (const char32_t code : lower.toUcs4()) {
-        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        if (bytes > ColumnNameBytes)
-            break;
-        end += code >= 0x10000 ? 2 : 1;
-    }
-    return lower.left(end);
-}
-
 QString indistinctFrom(TdmPublic& dm, const QString& name, const QString& ownId) {
     const QString key = columnKey(name);
     // The sheet's and the report lines' own columns stand beside the items.
-    for (const char* column : {"SalaryID", "ID", "RptID"})
-        if (columnKey(S(column)) == key)
-            return S(column);
+    for (const QString& column : WageFormula::sheetColumns())
+        if (columnKey(column) == key)
+            return column;
     for (const TSalaryDef& item : LoadSalaryItems(dm))
         if (item.ID != ownId && columnKey(item.fldName) == key)
             return item.fldName;
@@ -144,10 +175,32 @@ QString nameFault(const QString& name) {
     return S("“") + name + S("”是语句所用的词，不能作字段名称。");
 }
 
-QString storedItemFault(const QString& name) {
-    if (WageFormula::validItemName(name))
+QString storedItemFault(const WageFormula::StoredItem& item) {
+    using WageFormula::StoredFault;
+    const QString named = S("工资项“") + item.name + S("”");
+    QString why;
+    switch (item.fault) {
+    case StoredFault::None:
         return {};
-    return S("工资项“") + name + S("”的名称不合法，工资计算和查看都不用此项：") + nameFault(name);
+    case StoredFault::Shape:
+        why = S("的名称不合法：") + nameFault(item.name);
+        break;
+    case StoredFault::SheetColumn:
+        why = S("与工资表自身的列“") + item.other + S("”在数据库中无法区分。");
+        break;
+    case StoredFault::Alike:
+        why = S("与前面的工资项“") + item.other + S("”在数据库中无法区分（数据库只取名称的前 ") +
+              QString::number(ColumnNameBytes) + S(" 个字节，且不分英文大小写）。");
+        break;
+    case StoredFault::NoColumn:
+        why = S("在表 ") + item.other + S(" 中没有列。");
+        break;
+    case StoredFault::ColumnType:
+        why = S("在表 ") + item.other + S(" 中的列不是") + typeWord(item.type) + S("。");
+        break;
+    }
+    return named + why + S("工资计算和查看都不用此项。如不再需要，请在“工资定义...”的“") +
+           ItemsCaption + S("”页选中此项，按“删除”。");
 }
 
 Outcome addItem(TdmPublic& dm, const QString& name, ItemType type, const QString& remark,
@@ -186,13 +239,15 @@ Outcome changeItem(TdmPublic& dm, const TSalaryDef& item, const QString& name, I
     TransactionGuard guard(dm.acnDB);
     if (!guard.begun())
         return Outcome::Failed;
-    if (renamed && newColumnName &&
-        !alterSheets(dm, S("RENAME COLUMN ") + WageFormula::quotedColumn(dm.acnDB, item.fldName) +
-                             S(" TO ") + WageFormula::quotedColumn(dm.acnDB, name)))
+    if (renamed && newColumnName && !renameColumns(dm, item, name, type))
         return Outcome::Failed;
-    if (int(type) != item.fldType &&
-        (!dropColumns(dm, name) || !addColumns(dm, name, type) || !zeroColumns(dm, name, type)))
-        return Outcome::Failed;
+    if (int(type) != item.fldType) {
+        TSalaryDef renamedItem = item;
+        renamedItem.fldName = name;
+        if (!dropOwnColumns(dm, renamedItem) || !addColumns(dm, name, type) ||
+            !zeroColumns(dm, name, type))
+            return Outcome::Failed;
+    }
     if (!dm.ExecSql2(S("UPDATE TabSalDefine SET fldName = ?, fldType = ?, Remark = ?, "
                        "IsVisiable = ? WHERE ID = ?"),
                      {name, int(type), remark, visible ? 1 : 0, item.ID.toInt()}))
@@ -205,7 +260,7 @@ Outcome changeItem(TdmPublic& dm, const TSalaryDef& item, const QString& name, I
 
 bool deleteItem(TdmPublic& dm, const TSalaryDef& item) {
     TransactionGuard guard(dm.acnDB);
-    return guard.begun() && dropColumns(dm, item.fldName) &&
+    return guard.begun() && dropOwnColumns(dm, item) &&
            dm.ExecSql2(S("DELETE FROM TabSalDefine WHERE ID = ?"), {item.ID.toInt()}) &&
            finish(dm, guard, S("删除"), ItemsCaption, S("删除工资项[") + item.fldName + S("]"));
 }

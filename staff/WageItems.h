@@ -37,30 +37,30 @@ QList<TSalaryDef> LoadSalaryItems(TdmPublic& dm);
 bool reportsSaved(TdmPublic& dm);
 bool nameInUse(TdmPublic& dm, const QString& name);
 
-// PostgreSQL keeps a column's name to its first 63 bytes (whole characters)
-// and both backends make it lower case: two items whose names agree so far
-// would be one column. Both backends refuse such a name alike.
-inline constexpr int ColumnNameBytes = 63;
-// A name as the database keeps the column it names.
-QString columnKey(const QString& name);
+using WageFormula::columnKey;
+using WageFormula::ColumnNameBytes;
 // The item (or the sheet's own column) the database could not keep apart
 // from `name`; empty when there is none. `ownId`: the item being renamed.
 QString indistinctFrom(TdmPublic& dm, const QString& name, const QString& ownId = {});
 // Why a name cannot be an item's, for the clerk; empty when it can.
 QString nameFault(const QString& name);
 // Why an item read back from the set (a restored backup, a set from another
-// machine) stays out of the sheet's statements, naming it; empty when its
-// name is one the editor would make.
-QString storedItemFault(const QString& name);
+// machine) stays out of the sheet, naming it and how to remove it; empty
+// when it passed the editor's check.
+QString storedItemFault(const WageFormula::StoredItem& item);
 
 enum class Outcome { Done, InvalidName, Duplicate, Indistinct, Failed };
 
 Outcome addItem(TdmPublic& dm, const QString& name, WageFormula::ItemType type,
                 const QString& remark, bool visible);
 // Renames (values kept), retypes (the column comes back last, its values
-// zero), or only rewrites remark and visibility when neither changed.
+// zero), or only rewrites remark and visibility when neither changed. An
+// item without a column of its own (one left out when read back) gets a new
+// one under its new name.
 Outcome changeItem(TdmPublic& dm, const TSalaryDef& item, const QString& name,
                    WageFormula::ItemType type, const QString& remark, bool visible);
+// Drops only the item's own columns (`WageFormula::ownColumn`): an item left
+// out as alike to another or to the sheet's own columns takes none with it.
 bool deleteItem(TdmPublic& dm, const TSalaryDef& item);
 bool setVisible(TdmPublic& dm, const QString& id, bool visible);
 

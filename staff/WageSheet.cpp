@@ -114,18 +114,16 @@ namespace WageSheet {
 
 QList<Item> items(TdmPublic& dm, QStringList* refused) {
     QList<Item> list;
-    DataQuery query(dm.acnDB);
-    if (!TdmPublic::ExecQuery(
-            query, S("SELECT fldName, fldType, IsVisiable FROM TabSalDefine ORDER BY ID"), {}, 1))
+    QList<WageFormula::StoredItem> stored;
+    if (!WageFormula::storedItems(dm, stored))
         return list;
-    for (; !query.eof(); query.next()) {
-        const QString fault = WageItems::storedItemFault(query.text(0));
-        if (!fault.isEmpty()) {
+    for (const WageFormula::StoredItem& item : stored) {
+        if (item.fault != WageFormula::StoredFault::None) {
             if (refused)
-                *refused << fault;
+                *refused << WageItems::storedItemFault(item);
             continue;
         }
-        list.append({query.text(0), query.integer(1), query.integer(2) != 0});
+        list.append({item.name, item.type, item.visible});
     }
     return list;
 }

@@ -26,8 +26,9 @@ struct Item {
 };
 
 // The items in key order; empty when the query failed. The set may come
-// from a restored backup: an item whose name the editor would refuse stays
-// out, and `refused` gets why, naming it.
+// from a restored backup: an item that fails the editor's check (its name,
+// its likeness to the sheet's columns or an earlier item, its columns)
+// stays out, and `refused` gets why, naming it.
 QList<Item> items(TdmPublic& dm, QStringList* refused = nullptr);
 
 // An item's column in a statement: the name's lower-case form quoted as

@@ -61,6 +61,10 @@ public:
     PromptAnswer answer(const PromptRequest& request) override {
         QMessageBox box(iconOf(request.icon), request.title, request.text,
                         buttonsOf(request.buttons), QApplication::activeWindow());
+        // The text often quotes names from a set or a file; left to Qt's guess,
+        // one that looks like markup would be drawn as such, links live. No
+        // prompt of the program writes markup.
+        box.setTextFormat(Qt::PlainText);
         if (request.defaultNo)
             box.setDefaultButton(request.buttons == PromptButtons::OkCancel ? QMessageBox::Cancel
                                                                             : QMessageBox::No);

@@ -7,7 +7,8 @@ class QDialog;
 class QWidget;
 
 // Every message box of the program goes through here, so that tests can read
-// what was said and give the answers a user would.
+// what was said and give the answers a user would. The text is shown as
+// plain text, whatever it looks like.
 enum class PromptIcon { Information, Warning, Question, Error };
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No };

@@ -7,6 +7,7 @@
 #include "core/platform/PublicDBUnit.h"
 #include "staff/WageAlgorithmRun.h"
 #include "staff/WageFormula.h"
+#include "staff/WageItems.h"
 #include "staff/WageScan.h"
 #include "staff/WageTypes.h"
 #include "support/AccountSetCase.h"
@@ -332,8 +333,8 @@ private slots:
     // An added item is a lower-case column of the stand-in, found by a
     // statement that names it in any case on both backends.
     void rebuiltStandInHasEveryItem() {
-        execOrFail(dm, S("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
-                         "VALUES ('Bonus', 0, 1, 1)"));
+        QCOMPARE(WageItems::addItem(dm, S("Bonus"), WageFormula::ItemType::Money, {}, true),
+                 WageItems::Outcome::Done);
         QVERIFY(rebuildSalaryEx(dm));
         QCOMPARE(count(dm, S("SELECT COUNT(bonus) FROM TabSalaryEx")), 0);
         const CheckResult result = check(dm, S("set BONUS = 基本工资 * 2 where Bonus is null;"));

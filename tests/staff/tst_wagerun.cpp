@@ -794,6 +794,7 @@ private slots:
         execOrFail(dm, S("ALTER TABLE TabSalary DROP COLUMN 基本工资"));
         execOrFail(dm, S("ALTER TABLE TabSalary ADD COLUMN 基本工资 NUMERIC(19,4)"));
         execOrFail(dm, S("ALTER TABLE TabSalary ADD COLUMN 奖金 NUMERIC(19,4)"));
+        execOrFail(dm, S("ALTER TABLE tabSaleRptSub ADD COLUMN 奖金 NUMERIC(19,4)"));
         execOrFail(dm, S("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
                          "VALUES ('奖金', 0, 1, 1)"));
         execOrFail(dm, S("UPDATE TabSalary SET 基本工资 = 800, 奖金 = 66"));

@@ -1,7 +1,9 @@
 #include "core/platform/Prompt.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -42,6 +44,39 @@ private slots:
         request.defaultNo = defaultNo;
         QCOMPARE(int(Prompt::show(request)), answer);
         QVERIFY(shown);
+    }
+
+    // A prompt often quotes a name from a set or a file (a restored wage
+    // item, a client): the box shows it as it stands, never as markup.
+    void textIsShownAsItStands_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a link") << QStringLiteral(
+            "工资项“<a href=\"http://example.invalid/\">点此修复</a>”的名称不合法");
+        QTest::newRow("the whole text a link")
+            << QStringLiteral("<a href=\"http://example.invalid/\">点此修复</a>");
+        QTest::newRow("bold, on a second line") << QStringLiteral("客户名称：\n<b>Acme</b>");
+        QTest::newRow("an entity") << QStringLiteral("<i>A &amp; B</i>");
+    }
+    void textIsShownAsItStands() {
+        QFETCH(QString, text);
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                format = label->textFormat();
+                // What a reader is given: Qt turns a label it takes for markup
+                // into its plain text here.
+                if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label))
+                    shown = face->text(QAccessible::Name);
+            }
+            box->accept();
+        });
+        Prompt::warning(text);
+        QCOMPARE(int(format), int(Qt::PlainText));
+        QCOMPARE(shown, text);
     }
 
     // A dialog that asks Qt to delete it on close still belongs to the caller
