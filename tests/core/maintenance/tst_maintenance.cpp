@@ -796,6 +796,30 @@ private slots:
         QFile::remove(ran);
     }
 
+    // A file may hold a program table's name in another schema: its rows are
+    // not mixed into the set's, and the schema is never made.
+    void rowsOfAnotherSchemaAreNotTaken() {
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("a SQLite file has one schema");
+        execRaw(QStringLiteral("CREATE SCHEMA elsewhere"));
+        execRaw(QStringLiteral("CREATE TABLE elsewhere.tabClient (ID INTEGER, ClientName TEXT)"));
+        execRaw(QStringLiteral("INSERT INTO elsewhere.tabClient VALUES (1, 'from elsewhere')"));
+        addClient(QStringLiteral("from the set's own schema"));
+        const QString file = historyFile(QStringLiteral("elsewhere.DAT"));
+        QVERIFY(backupTo(file));
+        execRaw(QStringLiteral("DROP SCHEMA elsewhere CASCADE"));
+        prompt.clear();
+
+        QVERIFY(restoreFrom(file));
+        QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreDone}));
+        QCOMPARE(clientsNamed(QStringLiteral("from elsewhere")), 0);
+        QCOMPARE(clientsNamed(QStringLiteral("from the set's own schema")), 1);
+        QCOMPARE(textOf(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = "
+                                       "'elsewhere'")),
+                 QStringLiteral("0"));
+        QVERIFY(errorLog().contains(QStringLiteral("rows of elsewhere.tabclient")));
+    }
+
     // A whole backup of today's set comes back alike: every table's rows,
     // every sequence's position, the totals kept beside the ledger, the wage
     // items with their columns; an item the editor would refuse gets no
