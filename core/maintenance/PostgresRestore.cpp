@@ -406,7 +406,8 @@ bool restore(DbConnection& connection, const QByteArray& data, const QByteArray&
     StatementBatch batch(connection);
     if (!guard.begun())
         batch.fail(connection.lastErrorText());
-    // Other clerks were sent away; one coming back waits, not the restore.
+    // Other clerks were sent away: a lock one keeps after all fails the
+    // restore after a minute instead of holding it.
     batch.run(QStringLiteral("SET LOCAL lock_timeout = 60000"));
     dropSetObjects(connection, batch);
     for (const QString& statement : schema.functions)
