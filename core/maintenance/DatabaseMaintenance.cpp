@@ -1,5 +1,6 @@
 #include "core/maintenance/DatabaseMaintenance.h"
 
+#include "core/maintenance/PostgresRestore.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetClear.h"
@@ -358,6 +359,13 @@ bool DatabaseMaintenance::restoreSqlite(const QString& path) {
 }
 
 bool DatabaseMaintenance::restorePostgres(const QString& path) {
+    // The file is read as text by pg_restore on this machine, never handed
+    // to the server: its rows go in through statements made here.
+    QByteArray list;
+    QByteArray data;
+    if (!readArchive({QStringLiteral("--list"), path}, &list) ||
+        !readArchive({QStringLiteral("--data-only"), QStringLiteral("--file=-"), path}, &data))
+        return false;
     const ConnectionParams account = params();
     m_dm.CloseMain();
     // Other clerks' sessions would hold locks the restore has to take.
@@ -365,11 +373,31 @@ bool DatabaseMaintenance::restorePostgres(const QString& path) {
         m_dm.ExecLocal(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                       "WHERE datname = ? AND pid <> pg_backend_pid()"),
                        {account.database}, 1);
-    // One transaction: a restore that fails half-way leaves the data as it was.
-    return runTool(QStringLiteral("pg_restore"),
-                   {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                    QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                    path});
+    m_dm.MainConnected = m_dm.ConnectMain(m_dm.ConnStr);
+    if (!m_dm.MainConnected)
+        return logFailure(QStringLiteral("cannot reopen the database: ") +
+                          m_dm.acnDB.lastErrorText());
+    QString why;
+    return PostgresRestore::restore(m_dm.acnDB, data, list, &why) ||
+           logFailure(QStringLiteral("restore of ") + path + QStringLiteral(": ") + why);
+}
+
+bool DatabaseMaintenance::readArchive(const QStringList& arguments, QByteArray* text) {
+    // No connection: pg_restore only writes what the file holds.
+    const ToolCall call = pgToolCall(QStringLiteral("pg_restore"), params(), {});
+    QProcess process;
+    process.setProgram(call.program);
+    process.setArguments(arguments);
+    process.start();
+    const bool finished = process.waitForStarted() && process.waitForFinished(-1);
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+        *text = process.readAllStandardOutput();
+        return true;
+    }
+    const QString why = finished ? QString::fromUtf8(process.readAllStandardError()).trimmed()
+                                 : process.errorString();
+    return logFailure(QStringLiteral("pg_restore ") + arguments.join(QLatin1Char(' ')) +
+                      QStringLiteral(": ") + why);
 }
 
 bool DatabaseMaintenance::shrink() {

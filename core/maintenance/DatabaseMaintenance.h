@@ -13,7 +13,8 @@ class TdmPublic;
 // backend. SQLite writes a backup with VACUUM INTO and restores through
 // SQLite's online backup into the open file, so the file stays the same file
 // and every other connection to it (another instance of the program) sees the
-// restored data; PostgreSQL uses the client tools pg_dump and pg_restore.
+// restored data; PostgreSQL writes a backup with pg_dump and restores it as
+// rows (PostgresRestore), the file read as text by pg_restore.
 // Nothing here talks to the user: every operation answers success or failure
 // and keeps the reason in lastError() (and the error log).
 class DatabaseMaintenance {
@@ -90,6 +91,9 @@ private:
     bool restoreSqlite(const QString& path);
     bool restorePostgres(const QString& path);
     bool runTool(const QString& tool, const QStringList& toolArguments);
+    // What pg_restore writes of the file with the arguments, read without a
+    // connection.
+    bool readArchive(const QStringList& arguments, QByteArray* text);
 
     TdmPublic& m_dm;
     QString m_lastError;

@@ -319,14 +319,20 @@ bool createDatabase(const ConnectionParams& params, QString* error) {
 
 namespace {
 
+// Whether the probe runs: a column or table an earlier version lacked is
+// missing. Under a savepoint, so that a probe failing inside a restore's
+// transaction does not doom it.
+bool holdsColumn(DbConnection& connection, const QString& probe) {
+    SavepointScope scope(connection);
+    DataQuery query(connection);
+    return query.run(probe, {}, 0);
+}
+
 // Sets made before an assembly bill could hold several lines carry a unique
 // number on every row; the number now lives on each bill's first row only.
 bool ensureAssembleHeadRow(DbConnection& connection, QString* error) {
-    {
-        DataQuery probe(connection);
-        if (probe.run(QStringLiteral("SELECT HeadRow FROM tabAssemble WHERE 1 = 0"), {}, 0))
-            return true;
-    }
+    if (holdsColumn(connection, QStringLiteral("SELECT HeadRow FROM tabAssemble WHERE 1 = 0")))
+        return true;
     TransactionGuard guard(connection);
     StatementBatch batch(connection);
     if (!guard.begun())
@@ -347,11 +353,8 @@ bool ensureAssembleHeadRow(DbConnection& connection, QString* error) {
 // Sets made before an expense bill marked the claims it took in lack the
 // column that keeps a claim from being taken in twice.
 bool ensureClaimEarningNo(DbConnection& connection, QString* error) {
-    {
-        DataQuery probe(connection);
-        if (probe.run(QStringLiteral("SELECT EarningNo FROM tabTransport WHERE 1 = 0"), {}, 0))
-            return true;
-    }
+    if (holdsColumn(connection, QStringLiteral("SELECT EarningNo FROM tabTransport WHERE 1 = 0")))
+        return true;
     DataQuery add(connection);
     if (add.run(SqlDialect::translateSchema(
                     QStringLiteral("ALTER TABLE tabTransport ADD COLUMN EarningNo {text(50)} "
@@ -436,28 +439,20 @@ bool ensureCountedStatistics(DbConnection& connection, QString* error) {
 bool ensureExchangeOrigins(DbConnection& connection, QString* error) {
     QStringList missing;
     for (const char* table : OriginTables) {
-        DataQuery probe(connection);
-        if (!probe.run(QStringLiteral("SELECT ExchOrigin FROM ") + QLatin1String(table) +
-                           QStringLiteral(" WHERE 1 = 0"),
-                       {}, 0))
+        if (!holdsColumn(connection, QStringLiteral("SELECT ExchOrigin FROM ") +
+                                         QLatin1String(table) + QStringLiteral(" WHERE 1 = 0")))
             missing << QStringLiteral("ALTER TABLE ") + QLatin1String(table) +
                            QStringLiteral(" ADD COLUMN ExchOrigin INTEGER DEFAULT 0");
     }
-    {
-        DataQuery probe(connection);
-        if (!probe.run(QStringLiteral("SELECT ID FROM tabExchangeOrigin WHERE 1 = 0"), {}, 0))
-            for (const QString& statement : statements(connection.backend()))
-                if (statement.contains(QStringLiteral("CREATE TABLE tabExchangeOrigin (")) ||
-                    statement.contains(QStringLiteral("CREATE TABLE tabExchangeDoc (")))
-                    missing << statement;
-    }
-    {
-        DataQuery probe(connection);
-        if (!probe.run(QStringLiteral("SELECT LineID FROM tabExchangeLine WHERE 1 = 0"), {}, 0))
-            for (const QString& statement : statements(connection.backend()))
-                if (statement.contains(QStringLiteral("CREATE TABLE tabExchangeLine (")))
-                    missing << statement;
-    }
+    if (!holdsColumn(connection, QStringLiteral("SELECT ID FROM tabExchangeOrigin WHERE 1 = 0")))
+        for (const QString& statement : statements(connection.backend()))
+            if (statement.contains(QStringLiteral("CREATE TABLE tabExchangeOrigin (")) ||
+                statement.contains(QStringLiteral("CREATE TABLE tabExchangeDoc (")))
+                missing << statement;
+    if (!holdsColumn(connection, QStringLiteral("SELECT LineID FROM tabExchangeLine WHERE 1 = 0")))
+        for (const QString& statement : statements(connection.backend()))
+            if (statement.contains(QStringLiteral("CREATE TABLE tabExchangeLine (")))
+                missing << statement;
     TransactionGuard guard(connection);
     StatementBatch batch(connection);
     if (!guard.begun())

@@ -105,11 +105,17 @@ bool ensure(DbConnection& connection, QString* error, QStringList* notMade) {
     for (const Index& index : fromScript(connection.backend())) {
         if (existing.contains(index.name.toLower()))
             continue;
-        // Each on its own: one that fails leaves the others to be made.
-        DataQuery make(connection);
-        if (make.run(index.statement, {}, 0))
-            continue;
-        logNotMade(connection, index, make.lastErrorText());
+        // Each on its own: one that fails leaves the others to be made, also
+        // inside a restore's transaction.
+        QString why;
+        {
+            SavepointScope scope(connection);
+            DataQuery make(connection);
+            if (make.run(index.statement, {}, 0))
+                continue;
+            why = make.lastErrorText();
+        }
+        logNotMade(connection, index, why);
         if (notMade)
             *notMade << index.name;
     }

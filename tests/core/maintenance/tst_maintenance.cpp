@@ -3,17 +3,25 @@
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
+#include "core/schema/MonthlyQuantities.h"
+#include "core/schema/ProductValueTotals.h"
+#include "core/schema/RemainMonths.h"
 #include "core/schema/ScriptIndexes.h"
+#include "staff/StaffWindows.h"
 #include "support/RecordingPrompt.h"
 #include "support/TestMain.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QProcess>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <cstdio>
 
 namespace {
@@ -61,6 +69,11 @@ QString lastLogLine() {
     const QStringList lines =
         QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     return lines.value(lines.size() - 1);
+}
+
+QString errorLog() {
+    QFile file(TdmPublic::errorLogPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 bool runsAsChild() {
@@ -181,6 +194,76 @@ class TestMaintenance : public QObject {
         return missing;
     }
 
+    // A fixture statement as it stands, past the data module's dialect.
+    void execRaw(const QString& statement) {
+        QSqlQuery query(dm.acnDB.database());
+        QVERIFY2(query.exec(statement),
+                 qPrintable(statement + QStringLiteral(": ") + query.lastError().text()));
+    }
+    QString textOf(const QString& statement) {
+        DataQuery q(dm.acnDB);
+        return q.run(statement, {}, 1) && !q.eof() ? q.text(0) : QStringLiteral("<none>");
+    }
+    // The login's own settings (ALTER ROLE ... SET), in every database.
+    QString loginSettings() {
+        return textOf(QStringLiteral(
+            "SELECT COALESCE(string_agg(array_to_string(setconfig, ','), ';'), '') FROM "
+            "pg_db_role_setting WHERE setrole = (SELECT oid FROM pg_roles WHERE rolname = "
+            "current_user)"));
+    }
+    // Every table's rows (sorted) and every sequence's position, hashed: equal
+    // when the set holds the same data.
+    QMap<QString, QByteArray> setDigests() {
+        QMap<QString, QByteArray> digests;
+        QStringList tables;
+        {
+            DataQuery q(dm.acnDB);
+            if (!q.run(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                      "current_schema()"),
+                       {}, 1))
+                return {{QStringLiteral("<unreadable>"), {}}};
+            for (; !q.eof(); q.next())
+                tables << q.text(0);
+        }
+        for (const QString& table : tables) {
+            DataQuery q(dm.acnDB);
+            if (!q.run(QStringLiteral("SELECT * FROM \"%1\"").arg(table), {}, 1)) {
+                digests.insert(table, "<unreadable>");
+                continue;
+            }
+            QStringList rows;
+            for (; !q.eof(); q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    row << q.fieldName(i) + QLatin1Char('=') +
+                               (q.isNull(i) ? QStringLiteral("<null>") : q.text(i));
+                rows << row.join(QChar(0x1f));
+            }
+            rows.sort();
+            digests.insert(table, QCryptographicHash::hash(rows.join(QChar(0x1e)).toUtf8(),
+                                                           QCryptographicHash::Sha1)
+                                      .toHex());
+        }
+        DataQuery q(dm.acnDB);
+        if (q.run(QStringLiteral("SELECT sequencename, COALESCE(CAST(last_value AS TEXT), '-') "
+                                 "FROM pg_sequences WHERE schemaname = current_schema()"),
+                  {}, 1))
+            for (; !q.eof(); q.next())
+                digests.insert(QStringLiteral("sequence ") + q.text(0), q.text(1).toUtf8());
+        return digests;
+    }
+    static QStringList differing(const QMap<QString, QByteArray>& a,
+                                 const QMap<QString, QByteArray>& b) {
+        QStringList names;
+        QSet<QString> all(a.keyBegin(), a.keyEnd());
+        all.unite(QSet<QString>(b.keyBegin(), b.keyEnd()));
+        for (const QString& name : all)
+            if (a.value(name, "<absent>") != b.value(name, "<absent>"))
+                names << name;
+        names.sort();
+        return names;
+    }
+
 private slots:
     void initTestCase() {
         if (runsAsChild())
@@ -188,6 +271,7 @@ private slots:
         QString error;
         QVERIFY2(db.openWithSchema(dm, &error), qPrintable(error));
         dm.BookNo = QStringLiteral("T1");
+        RegisterWageItemColumns();
         ModalRunner::setInterceptor([this](QDialog& dialog) {
             auto* files = qobject_cast<QFileDialog*>(&dialog);
             if (!files)
@@ -580,6 +664,15 @@ private slots:
         QFETCH(QString, said);
         QFETCH(bool, marked);
         QFETCH(bool, opens);
+        // A PostgreSQL restore never makes the file's table under the
+        // history view's name: the program makes its view, and the set is whole.
+        const bool historyRestoredAsRows = restored && change == QLatin1String("history") &&
+                                           dm.acnDB.backend() == Backend::PostgreSQL;
+        if (historyRestoredAsRows) {
+            said = RestoreDone;
+            marked = true;
+            opens = true;
+        }
         QString error;
         QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
         QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
@@ -639,6 +732,8 @@ private slots:
             QCOMPARE(missingIndexes(), QStringList());
             QVERIFY(!dm.ExecSql(bill, {8853, 8853}));
             QVERIFY(dm.ExecSql(QStringLiteral("DELETE FROM tabSales WHERE SaleID > 8850")));
+        } else if (historyRestoredAsRows) {
+            QVERIFY(errorLog().contains(QStringLiteral("TABLE public dealhistory")));
         } else if (change == QLatin1String("history")) {
             QVERIFY(!AccountSetSchema::upToDate(dm.acnDB));
             QVERIFY(dm.ExecSql(QStringLiteral("DROP TABLE DealHistory")));
@@ -784,6 +879,251 @@ private slots:
         const int linesAfter = logLineCount();
         QVERIFY2(AccountSetSchema::bringUpToDate(dm.acnDB, &error), qPrintable(error));
         QCOMPARE(logLineCount(), linesAfter);
+    }
+
+    // A PostgreSQL backup is outside input: the restore takes its rows, never
+    // its definitions. Each row brings a function that changes the login's
+    // own settings (or, for a superuser, runs a program on the server's
+    // machine), reached through what pg_restore would make or refresh.
+    void restoreRunsNothingOfTheBackup_data() {
+        QTest::addColumn<QStringList>("made");   // after the function, in the set
+        QTest::addColumn<QStringList>("absent"); // to_regclass / to_regprocedure names
+        QTest::addColumn<QStringList>("named");  // in the error log
+        QTest::addColumn<bool>("program");       // the function runs a program
+        const QString side = QStringLiteral("side()");
+        QTest::newRow("check calling the function, on a table of the file's")
+            << QStringList{QStringLiteral("CREATE TABLE carrier (a INTEGER CHECK (public.side()))"),
+                           QStringLiteral("INSERT INTO carrier VALUES (1)")}
+            << QStringList{QStringLiteral("carrier"), side}
+            << QStringList{QStringLiteral("TABLE public carrier"),
+                           QStringLiteral("FUNCTION public side()")}
+            << false;
+        QTest::newRow("index calling the function, on a program table")
+            << QStringList{QStringLiteral("CREATE FUNCTION public.side_key() RETURNS boolean "
+                                          "LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN RETURN "
+                                          "public.side(); END $f$"),
+                           QStringLiteral(
+                               "CREATE INDEX evil_ix ON tabClient ((public.side_key()))")}
+            << QStringList{QStringLiteral("evil_ix"), side, QStringLiteral("side_key()")}
+            << QStringList{QStringLiteral("INDEX public evil_ix"),
+                           QStringLiteral("FUNCTION public side_key()")}
+            << false;
+        QTest::newRow("materialized view calling the function")
+            << QStringList{QStringLiteral(
+                   "CREATE MATERIALIZED VIEW evil_mv AS SELECT public.side() AS x")}
+            << QStringList{QStringLiteral("evil_mv"), side}
+            << QStringList{QStringLiteral("MATERIALIZED VIEW public evil_mv")} << false;
+        QTest::newRow("check running a program on the server (superuser)")
+            << QStringList{QStringLiteral("CREATE TABLE carrier (a INTEGER CHECK (public.side()))"),
+                           QStringLiteral("INSERT INTO carrier VALUES (1)")}
+            << QStringList{QStringLiteral("carrier"), side}
+            << QStringList{QStringLiteral("TABLE public carrier")} << true;
+    }
+    void restoreRunsNothingOfTheBackup() {
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, absent);
+        QFETCH(QStringList, named);
+        QFETCH(bool, program);
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("a SQLite backup is a database file, not statements");
+        execRaw(QStringLiteral("DROP MATERIALIZED VIEW IF EXISTS evil_mv"));
+        execRaw(QStringLiteral("DROP TABLE IF EXISTS carrier"));
+        execRaw(QStringLiteral("DROP FUNCTION IF EXISTS public.side_key(), public.side() CASCADE"));
+        execRaw(QStringLiteral("DELETE FROM tabClient WHERE ClientName = 'beside the function'"));
+        // Where the server would leave its trace: a folder every user may write.
+        const QString ran =
+            QStringLiteral("/tmp/sales-restore-ran-") + QUuid::createUuid().toString(QUuid::Id128);
+        if (program) {
+            if (textOf(QStringLiteral("SELECT CAST(rolsuper AS INTEGER) FROM pg_roles WHERE "
+                                      "rolname = current_user")) != QLatin1String("1"))
+                QSKIP("the test login is no superuser");
+            execRaw(QStringLiteral("CREATE FUNCTION public.side() RETURNS boolean LANGUAGE "
+                                   "plpgsql AS $f$ BEGIN EXECUTE format('COPY (SELECT "
+                                   "1) TO PROGRAM %L', 'touch %1'); RETURN true; END $f$")
+                        .arg(ran));
+        } else {
+            execRaw(QStringLiteral(
+                "CREATE FUNCTION public.side() RETURNS boolean LANGUAGE plpgsql AS $f$ "
+                "BEGIN EXECUTE format('ALTER ROLE %I SET application_name = %L', current_user, "
+                "'from-backup'); RETURN true; END $f$"));
+        }
+        addClient(QStringLiteral("beside the function"));
+        for (const QString& statement : made)
+            execRaw(statement);
+        // Making the fixture ran the function once: undone before the backup.
+        execRaw(QStringLiteral("ALTER ROLE CURRENT_USER RESET application_name"));
+        QFile::remove(ran);
+        const QString settings = loginSettings();
+        const QString file = historyFile(QStringLiteral("foreign.DAT"));
+        QVERIFY(backupTo(file));
+        prompt.clear();
+
+        QVERIFY(restoreFrom(file));
+        QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreDone}));
+        QCOMPARE(loginSettings(), settings);
+        QVERIFY2(!QFile::exists(ran), "the server ran the backup's program");
+        for (const QString& name : absent)
+            QCOMPARE(
+                textOf(QStringLiteral("SELECT COALESCE(CAST(%1('%2') AS TEXT), 'absent')")
+                           .arg(name.endsWith(QLatin1Char(')')) ? QStringLiteral("to_regprocedure")
+                                                                : QStringLiteral("to_regclass"),
+                                name)),
+                QStringLiteral("absent"));
+        const QString log = errorLog();
+        for (const QString& name : named)
+            QVERIFY2(log.contains(name), qPrintable(name));
+        QCOMPARE(clientsNamed(QStringLiteral("beside the function")), 1);
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        QCOMPARE(missingIndexes(), QStringList());
+        // Whatever ran is undone for the rows after.
+        execRaw(QStringLiteral("ALTER ROLE CURRENT_USER RESET application_name"));
+        QFile::remove(ran);
+    }
+
+    // A file may hold a program table's name in another schema: its rows are
+    // not mixed into the set's, and the schema is never made.
+    void rowsOfAnotherSchemaAreNotTaken() {
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("a SQLite file has one schema");
+        execRaw(QStringLiteral("CREATE SCHEMA elsewhere"));
+        execRaw(QStringLiteral("CREATE TABLE elsewhere.tabClient (ID INTEGER, ClientName TEXT)"));
+        execRaw(QStringLiteral("INSERT INTO elsewhere.tabClient VALUES (1, 'from elsewhere')"));
+        addClient(QStringLiteral("from the set's own schema"));
+        const QString file = historyFile(QStringLiteral("elsewhere.DAT"));
+        QVERIFY(backupTo(file));
+        execRaw(QStringLiteral("DROP SCHEMA elsewhere CASCADE"));
+        prompt.clear();
+
+        QVERIFY(restoreFrom(file));
+        QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreDone}));
+        QCOMPARE(clientsNamed(QStringLiteral("from elsewhere")), 0);
+        QCOMPARE(clientsNamed(QStringLiteral("from the set's own schema")), 1);
+        QCOMPARE(textOf(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = "
+                                       "'elsewhere'")),
+                 QStringLiteral("0"));
+        QVERIFY(errorLog().contains(QStringLiteral("rows of elsewhere.tabclient")));
+    }
+
+    // A whole backup of today's set comes back alike: every table's rows,
+    // every sequence's position, the totals kept beside the ledger, the wage
+    // items with their columns; an item the editor would refuse gets no
+    // column and is named.
+    void wholeBackupRestoresEveryTableAlike() {
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("SQLite restores the file's pages as they stand");
+        addClient(QStringLiteral("whole one"));
+        addClient(QStringLiteral("whole \"two\"\t\\ 二"));
+        execRaw(QStringLiteral("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, SNumber, "
+                               "UPrice, CostMoney, WholeNo, BillNo, StrikeFlag) VALUES (7, 1, 1, "
+                               "'2024-03-01', 5, 2.5, 12.5, 7, 'XS-W', 0)"));
+        for (const char* sheet : {"TabSalary", "tabSaleRptSub", "TabSalaryEx"}) {
+            execRaw(QStringLiteral("ALTER TABLE %1 ADD COLUMN bonus NUMERIC(19,4) NULL")
+                        .arg(QLatin1String(sheet)));
+        }
+        execRaw(QStringLiteral("INSERT INTO TabSalDefine (fldName, fldType, MayModify, IsVisiable) "
+                               "VALUES ('bonus', 0, 1, 1), ('select', 0, 1, 1)"));
+        execRaw(QStringLiteral("ALTER TABLE TabSalary ADD COLUMN \"select\" NUMERIC(19,4)"));
+        execRaw(QStringLiteral("INSERT INTO TabSalary (人员编号, bonus, \"select\") VALUES ('M1', "
+                               "12.5, 3)"));
+        const QString file = historyFile(QStringLiteral("whole.DAT"));
+        QVERIFY(backupTo(file));
+        QMap<QString, QByteArray> before = setDigests();
+        addClient(QStringLiteral("after the whole backup"));
+        execRaw(QStringLiteral("DELETE FROM TabStoreDuct"));
+        prompt.clear();
+
+        QVERIFY(restoreFrom(file));
+        QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreDone}));
+        // The refused item's column is the one thing left out.
+        QVERIFY(errorLog().contains(QStringLiteral("wage item column select")));
+        QVERIFY(errorLog().contains(QStringLiteral("column tabsalary.select")));
+        const QMap<QString, QByteArray> after = setDigests();
+        QCOMPARE(differing(before, after), QStringList{QStringLiteral("tabsalary")});
+        QCOMPARE(textOf(QStringLiteral("SELECT bonus FROM TabSalary WHERE 人员编号 = 'M1'")),
+                 QStringLiteral("12.5000"));
+        execRaw(QStringLiteral("ALTER TABLE TabSalary ADD COLUMN \"select\" NUMERIC(19,4)"));
+        execRaw(QStringLiteral("UPDATE TabSalary SET \"select\" = 3 WHERE 人员编号 = 'M1'"));
+        QCOMPARE(differing(before, setDigests()), QStringList());
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        QCOMPARE(missingIndexes(), QStringList());
+        // The totals kept beside the ledger were made again and follow it.
+        QVERIFY(MonthlyQuantities::present(dm.acnDB));
+        QVERIFY(ProductValueTotals::present(dm.acnDB));
+        QVERIFY(RemainMonths::present(dm.acnDB));
+        execRaw(QStringLiteral("ALTER TABLE TabSalary DROP COLUMN \"select\""));
+        execRaw(QStringLiteral("DELETE FROM TabSalDefine WHERE fldName IN ('bonus', 'select')"));
+        execRaw(QStringLiteral("DELETE FROM TabSalary"));
+        for (const char* sheet : {"TabSalary", "tabSaleRptSub", "TabSalaryEx"})
+            execRaw(QStringLiteral("ALTER TABLE %1 DROP COLUMN bonus").arg(QLatin1String(sheet)));
+    }
+
+    // A backup of an earlier version (assembly bills without the first-row
+    // mark, documents without their origin, no origin tables) is brought up
+    // to date and marked, as its opening would.
+    void earlierVersionsBackupIsBroughtUpToDate() {
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("SQLite's restore is covered by restoredOrChangedSetIsMarkedOnlyWhenWhole");
+        execRaw(QStringLiteral("DROP INDEX UX_tabAssemble_AssembleNo"));
+        execRaw(QStringLiteral("ALTER TABLE tabAssemble DROP COLUMN HeadRow"));
+        execRaw(QStringLiteral("DROP TABLE tabExchangeDoc"));
+        execRaw(QStringLiteral("DROP TABLE tabExchangeOrigin"));
+        execRaw(QStringLiteral("DROP INDEX UX_tabSales_OriginNo"));
+        execRaw(QStringLiteral("ALTER TABLE tabSales DROP COLUMN ExchOrigin"));
+        execRaw(QStringLiteral("INSERT INTO tabAssemble (AssembleNo, WholeNo) VALUES ('ZZ-1', "
+                               "71), ('ZZ-1', 71), ('ZZ-2', 72)"));
+        execRaw(QStringLiteral("INSERT INTO tabSales (SaleID, SaleNO, WholeNo) VALUES (8801, "
+                               "'XS-OLD', 8801)"));
+        execRaw(QStringLiteral("UPDATE tabSchemaLevel SET Digest = 'older'"));
+        const QString file = historyFile(QStringLiteral("earlier.DAT"));
+        QVERIFY(backupTo(file));
+        QString error;
+        QVERIFY2(AccountSetSchema::upgrade(dm.acnDB, &error), qPrintable(error));
+        execRaw(QStringLiteral("DELETE FROM tabAssemble"));
+        execRaw(QStringLiteral("DELETE FROM tabSales"));
+        prompt.clear();
+
+        QVERIFY(restoreFrom(file));
+        QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreDone}));
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        QCOMPARE(missingIndexes(), QStringList());
+        QCOMPARE(textOf(QStringLiteral("SELECT string_agg(CAST(HeadRow AS TEXT), ',' ORDER BY "
+                                       "ID) FROM tabAssemble")),
+                 QStringLiteral("1,0,1"));
+        QCOMPARE(textOf(QStringLiteral("SELECT ExchOrigin FROM tabSales WHERE SaleID = 8801")),
+                 QStringLiteral("0"));
+        QCOMPARE(textOf(QStringLiteral("SELECT length(Identity) FROM tabExchangeOrigin WHERE ID = "
+                                       "0")),
+                 QStringLiteral("36"));
+        execRaw(QStringLiteral("DELETE FROM tabAssemble"));
+        execRaw(QStringLiteral("DELETE FROM tabSales"));
+    }
+
+    // A backup whose rows the program's tables refuse (two rules of one
+    // key) fails the restore midway: the set stays as it was, whole.
+    void failedPostgresRestoreLeavesTheSetAsItWas() {
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("SQLite's failing restore is failedRestoreSaysSoAndChangesNothing");
+        execRaw(QStringLiteral("ALTER TABLE TabRule DROP CONSTRAINT tabrule_pkey"));
+        execRaw(QStringLiteral("INSERT INTO TabRule (TypeID, MyCode) VALUES (7001, 'K1'), (7001, "
+                               "'K2')"));
+        const QString file = historyFile(QStringLiteral("twice.DAT"));
+        QVERIFY(backupTo(file));
+        execRaw(QStringLiteral("DELETE FROM TabRule WHERE TypeID = 7001"));
+        execRaw(QStringLiteral("ALTER TABLE TabRule ADD PRIMARY KEY (TypeID)"));
+        addClient(QStringLiteral("kept through a failed restore"));
+        const QMap<QString, QByteArray> before = setDigests();
+        prompt.clear();
+        const int lines = logLineCount();
+
+        QVERIFY(!restoreFrom(file));
+        QCOMPARE(prompt.texts(), (QStringList{RestoreQuestion, RestoreFailed}));
+        QCOMPARE(logLineCount(), lines + 1);
+        QVERIFY2(lastLogLine().contains(QStringLiteral("tabrule")), qPrintable(lastLogLine()));
+        QVERIFY(dm.acnDB.isOpen());
+        QCOMPARE(differing(before, setDigests()), QStringList());
+        QCOMPARE(clientsNamed(QStringLiteral("kept through a failed restore")), 1);
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        QCOMPARE(missingIndexes(), QStringList());
     }
 
     void backupWithoutPgDumpSaysWhyInTheLog() {
