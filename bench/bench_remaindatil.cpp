@@ -63,21 +63,21 @@ const QList<Case>& cases() {
         {"all customers over a month",
          [] {
              TfrmRemainDatil ledger;
-             ledger.ShowClient(QList<qint64>{}, QString(), QDate(2022, 6, 1), QDate(2022, 6, 30),
-                               0);
+             ledger.ShowClient(QList<qint64>{}, {}, QDate(2022, 6, 1), QDate(2022, 6, 30), 0);
              return ledger.rowCount();
          }},
         {"one customer over a year",
          [] {
              TfrmRemainDatil ledger;
-             ledger.ShowClient({150}, QStringLiteral("单位51"), QDate(2022, 1, 1),
+             ledger.ShowClient({150}, {QStringLiteral("单位51")}, QDate(2022, 1, 1),
                                QDate(2022, 12, 31), 0);
              return ledger.rowCount();
          }},
         {"five suppliers over a quarter",
          [] {
              TfrmRemainDatil ledger;
-             ledger.ShowClient({300, 310, 320, 330, 340}, QStringLiteral("单位201,单位211"),
+             ledger.ShowClient({300, 310, 320, 330, 340},
+                               {QStringLiteral("单位201"), QStringLiteral("单位211")},
                                QDate(2023, 4, 1), QDate(2023, 6, 30), 1);
              return ledger.rowCount();
          }},
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         // Where the time goes: the opening, the first page, the footers.
         TfrmRemainDatil ledger;
         ledger.SetKind(0);
-        ledger.ShowClient(QList<qint64>{}, QString(), QDate(2022, 6, 1), QDate(2022, 6, 30), 0);
+        ledger.ShowClient(QList<qint64>{}, {}, QDate(2022, 6, 1), QDate(2022, 6, 30), 0);
         std::optional<Money> opening;
         const double sum = millis([&] { opening = ledger.Opening(); });
         const LedgerStatement statement = ledger.Statement(opening);
@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
         TfrmRemainDatil* ledger = nullptr;
         const double built = millis([&] { ledger = new TfrmRemainDatil; });
         const double loaded = millis([&] {
-            ledger->ShowClient(QList<qint64>{}, QString(), QDate(2022, 6, 1), QDate(2022, 6, 30),
-                               0);
+            ledger->ShowClient(QList<qint64>{}, {}, QDate(2022, 6, 1), QDate(2022, 6, 30), 0);
         });
         std::printf("%s: advance ledger window built in %.1f ms, a month of all customers loaded "
                     "in %.1f ms\n",

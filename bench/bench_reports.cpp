@@ -70,7 +70,7 @@ const QList<Case>& cases() {
              ReportConditions c = period(Year2021From, Year2021To);
              // Its lines fall on 2021-07-22 (and days in other years).
              c.productIds = {4712};
-             c.productNames = QStringLiteral("商品4712");
+             c.productNames = {QStringLiteral("商品4712")};
              ledger.ShowConditions(c);
              return shown(ledger);
          }},
@@ -79,7 +79,7 @@ const QList<Case>& cases() {
              TfrmStoreDuct ledger;
              ReportConditions c = period(MonthFrom, MonthTo);
              c.productTypeCodes = {QStringLiteral("13")};
-             c.typeNames = QStringLiteral("类12");
+             c.typeNames = {QStringLiteral("类12")};
              ledger.ShowConditions(c);
              return shown(ledger);
          }},
@@ -98,37 +98,37 @@ const QList<Case>& cases() {
         {"payables, one supplier over a year",
          [] {
              TfrmSldPaySub ledger;
-             ledger.ShowParty({350}, QStringLiteral("单位251"), Year2021From, Year2021To);
+             ledger.ShowParty({350}, {QStringLiteral("单位251")}, Year2021From, Year2021To);
              return shown(ledger);
          }},
         {"payables, all suppliers over a month",
          [] {
              TfrmSldPaySub ledger;
-             ledger.ShowParty(QList<qint64>{}, QString(), MonthFrom, MonthTo);
+             ledger.ShowParty(QList<qint64>{}, {}, MonthFrom, MonthTo);
              return shown(ledger);
          }},
         {"payables, all suppliers over all time",
          [] {
              TfrmSldPaySub ledger;
-             ledger.ShowParty(QList<qint64>{}, QString(), AllFrom, AllTo);
+             ledger.ShowParty(QList<qint64>{}, {}, AllFrom, AllTo);
              return shown(ledger);
          }},
         {"receivables, one client over a year",
          [] {
              TfrmSldRecSub ledger;
-             ledger.ShowParty({150}, QStringLiteral("单位51"), Year2021From, Year2021To);
+             ledger.ShowParty({150}, {QStringLiteral("单位51")}, Year2021From, Year2021To);
              return shown(ledger);
          }},
         {"receivables, all clients over a month",
          [] {
              TfrmSldRecSub ledger;
-             ledger.ShowParty(QList<qint64>{}, QString(), MonthFrom, MonthTo);
+             ledger.ShowParty(QList<qint64>{}, {}, MonthFrom, MonthTo);
              return shown(ledger);
          }},
         {"receivables, all clients over all time",
          [] {
              TfrmSldRecSub ledger;
-             ledger.ShowParty(QList<qint64>{}, QString(), AllFrom, AllTo);
+             ledger.ShowParty(QList<qint64>{}, {}, AllFrom, AllTo);
              return shown(ledger);
          }},
         {"receivables, 17,001 chosen clients over a year (goal < 1000 ms)",
@@ -137,13 +137,14 @@ const QList<Case>& cases() {
              for (qint64 id = 100; id < 100 + 17001; ++id)
                  chosen << id;
              TfrmSldRecSub ledger;
-             ledger.ShowParty(chosen, QStringLiteral("单位1,单位2"), Year2021From, Year2021To);
+             ledger.ShowParty(chosen, {QStringLiteral("单位1"), QStringLiteral("单位2")},
+                              Year2021From, Year2021To);
              return shown(ledger);
          }},
         {"cash journal, all accounts over a month",
          [] {
              TfrmMoney journal;
-             journal.ShowAccount(QList<qint64>{}, QString(), MonthFrom, MonthTo);
+             journal.ShowAccount(QList<qint64>{}, {}, MonthFrom, MonthTo);
              return shown(journal);
          }},
         {"pick list of 10,000 products",
@@ -296,7 +297,7 @@ int main(int argc, char** argv) {
               std::tuple{"receivables of all clients over all time", AllFrom, AllTo}}) {
             TfrmSldRecSub receivables;
             const Screen figures = onScreen(receivables, "RowDate", [&] {
-                receivables.ShowParty(QList<qint64>{}, QString(), from, to);
+                receivables.ShowParty(QList<qint64>{}, {}, from, to);
             });
             printScreen(backend, name, figures, receivables.rowCount());
         }

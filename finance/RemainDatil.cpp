@@ -89,13 +89,14 @@ void TfrmRemainDatil::SetKind(int kind) {
     setWindowTitle(m_kind == 1 ? S("预付款明细账") : S("预收款明细账"));
 }
 
-void TfrmRemainDatil::ShowClient(const QString& ids, const QString& names, const QString& from,
+void TfrmRemainDatil::ShowClient(const QString& ids, const QString& name, const QString& from,
                                  const QString& to, int kind) {
-    ShowClient(ReportLists::ids(ids), names, ReportLists::day(from), ReportLists::day(to), kind);
+    ShowClient(ReportLists::ids(ids), name.isEmpty() ? QStringList() : QStringList{name},
+               ReportLists::day(from), ReportLists::day(to), kind);
 }
 
-void TfrmRemainDatil::ShowClient(const QList<qint64>& ids, const QString& names, const QDate& from,
-                                 const QDate& to, int kind) {
+void TfrmRemainDatil::ShowClient(const QList<qint64>& ids, const QStringList& names,
+                                 const QDate& from, const QDate& to, int kind) {
     m_ids = ids;
     m_names = names;
     m_kind = kind == 1 ? 1 : 0;
@@ -110,8 +111,8 @@ void TfrmRemainDatil::ChooseRange() {
         return;
     const ReportConditions& chosen = dialog.conditions();
     const bool suppliers = m_kind == 1;
-    QString names = suppliers ? chosen.supplierNames : chosen.clientNames;
-    names.remove(QLatin1Char('\''));
+    QStringList names = suppliers ? chosen.supplierNames : chosen.clientNames;
+    names.replaceInStrings(QStringLiteral("'"), QString());
     ShowClient(suppliers ? chosen.supplierIds : chosen.clientIds, names, chosen.from, chosen.to,
                m_kind);
 }
@@ -119,7 +120,7 @@ void TfrmRemainDatil::ChooseRange() {
 void TfrmRemainDatil::Reload() {
     const QString chosen = m_kind == 1 ? S("所选供应商：") : S("所选客户：");
     const QString all = m_kind == 1 ? S("(全部供应商)") : S("(全部客户)");
-    panel()->setLines({chosen + (m_names.isEmpty() ? all : m_names),
+    panel()->setLines({chosen + (m_names.isEmpty() ? all : ReportLists::shown(m_names)),
                        S("所选时间范围：从 [") + fromText() + S("] 到 [") + toText() + S("]")});
     RunLedger(Statement(Opening()));
 }
@@ -151,8 +152,8 @@ LedgerStatement TfrmRemainDatil::Statement(const std::optional<Money>& opening) 
     QVariantList& values = statement.values;
     QString rows;
     if (opening) {
-        const QString name =
-            m_ids.isEmpty() ? (m_kind == 1 ? S("全部供应商") : S("全部客户")) : m_names;
+        const QString name = m_ids.isEmpty() ? (m_kind == 1 ? S("全部供应商") : S("全部客户"))
+                                             : ReportLists::shown(m_names);
         values << fromText() << name << S("『起初余额』") << opening->toVariant();
         rows = QStringLiteral(
             "SELECT 0 AS Sort, CAST(? AS VARCHAR(10)) AS RowDate, CAST(? AS VARCHAR(4000)) AS "
@@ -201,7 +202,7 @@ LedgerStatement TfrmRemainDatil::Statement(const std::optional<Money>& opening) 
 
 QString TfrmRemainDatil::ExportName() const {
     // One name for both kinds, as the clerks know it.
-    return m_names + S("预付款流水帐 ") + fromText() + S("到") + toText();
+    return ReportLists::shown(m_names) + S("预付款流水帐 ") + fromText() + S("到") + toText();
 }
 
 QString TfrmRemainDatil::ReportName() const {

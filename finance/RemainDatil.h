@@ -17,18 +17,20 @@ public:
 
     // The caption and the kind; loads nothing.
     Q_INVOKABLE void SetKind(int kind);
-    // Parties (comma-separated IDs, empty for all), their names, the period
-    // ("yyyy-mm-dd") and the kind, then a reload; the caption stays.
-    Q_INVOKABLE void ShowClient(const QString& ids, const QString& names, const QString& from,
+    // Parties (comma-separated IDs, empty for all), the name of the one the
+    // summary ledger hands in (empty: none), the period ("yyyy-mm-dd") and
+    // the kind, then a reload; the caption stays.
+    Q_INVOKABLE void ShowClient(const QString& ids, const QString& name, const QString& from,
                                 const QString& to, int kind);
-    void ShowClient(const QList<qint64>& ids, const QString& names, const QDate& from,
+    // The parties, their names as chosen, the period and the kind.
+    void ShowClient(const QList<qint64>& ids, const QStringList& names, const QDate& from,
                     const QDate& to, int kind);
 
     void LoadLedger() override { Reload(); }
     void Reload();
     void ChooseRange() override;
     QString ExportName() const override;
-    QString PageHeaderNames() const override { return m_names; }
+    QStringList PageHeaderNames() const override { return m_names; }
     QString ReportName() const override;
     QStringList TitleLines() const override;
 
@@ -36,7 +38,7 @@ public:
     QDate from() const { return m_from; }
     QDate to() const { return m_to; }
     QList<qint64> partyIds() const { return m_ids; }
-    QString partyNames() const { return m_names; }
+    QStringList partyNames() const { return m_names; }
 
     // The balance of the chosen parties before the period; none when the
     // database refused the sum.
@@ -55,5 +57,5 @@ private:
     QDate m_from;
     QDate m_to;
     QList<qint64> m_ids;
-    QString m_names;
+    QStringList m_names;
 };

@@ -489,8 +489,8 @@ void TfrmCollection::ShowConditions(int dialogMode) {
                                     S("] 到 [") + m_state.to.toString(S("yyyy-MM-dd")) + S("]")
                               : S("所选时间范围：(全部时间历程)");
     lines[tall ? 2 : 1] = range;
-    auto named = [](const QString& label, const QString& names, const QString& all) -> QString {
-        return names.isEmpty() ? label + all : label + names;
+    auto named = [](const QString& label, const QStringList& names, const QString& all) -> QString {
+        return names.isEmpty() ? label + all : label + ReportLists::shown(names);
     };
     switch (dialogMode) {
     case 0:
@@ -501,7 +501,7 @@ void TfrmCollection::ShowConditions(int dialogMode) {
         break;
     case 2:
         if (!c.productTypeCodes.isEmpty())
-            lines[0] = S("所选商品类别：") + c.typeNames;
+            lines[0] = S("所选商品类别：") + ReportLists::shown(c.typeNames);
         else
             lines[0] = named(S("所选商品名称："), c.productNames, S("(全部商品)"));
         lines[1] = named(S("所选仓库名称："), c.placeNames, S("(全部仓库)"));

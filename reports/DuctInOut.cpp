@@ -150,34 +150,45 @@ void TfrmDuctInOut::applyColumnChoice() {
     m_bands->update();
 }
 
-QStringList TfrmDuctInOut::conditionLines() const {
-    QString first;
+QList<PrintText::Listing> TfrmDuctInOut::conditionLines() const {
+    PrintText::Listing first;
     if (!m_c.productTypeCodes.isEmpty() && m_c.productIds.isEmpty())
-        first = S("所选商品类别：") + m_c.typeNames;
+        first = {S("所选商品类别："), m_c.typeNames, {}};
     else if (!m_c.productNames.isEmpty())
-        first = S("所选商品名称：") + m_c.productNames;
+        first = {S("所选商品名称："), m_c.productNames, {}};
     else
-        first = S("所选商品名称：(全部商品)");
-    const QString second = m_c.placeNames.isEmpty() ? S("所选仓库名称：(全部仓库)")
-                                                    : QString(S("所选仓库名称：") + m_c.placeNames);
+        first = {S("所选商品名称：(全部商品)"), {}, {}};
+    const PrintText::Listing second =
+        m_c.placeNames.isEmpty() ? PrintText::Listing{S("所选仓库名称：(全部仓库)"), {}, {}}
+                                 : PrintText::Listing{S("所选仓库名称："), m_c.placeNames, {}};
     const QString third = m_c.from.isValid() ? QString(S("所选时间范围：从 [") + m_c.fromText() +
                                                        S("] 到 [") + m_c.toText() + S("]"))
                                              : S("所选时间范围：(全部时间历程)");
-    return {first, second, third};
+    return {first, second, {third, {}, {}}};
 }
 
 void TfrmDuctInOut::showPanel() {
-    panel()->setLines(conditionLines());
+    QStringList lines;
+    for (const PrintText::Listing& line : conditionLines())
+        lines << line.text();
+    panel()->setLines(lines);
     // The panel says what was chosen: nothing before a choice.
     panel()->setVisible(m_chosen);
 }
 
 QStringList TfrmDuctInOut::TitleLines() const {
+    QStringList lines;
+    for (const PrintText::Listing& line : PrintedTitleLines())
+        lines << line.text();
+    return lines;
+}
+
+QList<PrintText::Listing> TfrmDuctInOut::PrintedTitleLines() const {
     // The paper says what the panel says: which products and warehouses, and
     // the period, so a printed table tells its month.
     if (!m_chosen)
         return {};
-    return conditionLines() << QString();
+    return conditionLines() << PrintText::Listing();
 }
 
 void TfrmDuctInOut::tbCalMoneyClick() {

@@ -24,6 +24,8 @@ public:
     QString ExportName() const override;
     // The condition panel's lines above the printed table.
     QStringList TitleLines() const override;
+    // The same, the chosen products, types and warehouses each a whole name.
+    QList<PrintText::Listing> PrintedTitleLines() const override;
 
     // "重新计算(F5)".
     void tbCalMoneyClick();
@@ -41,7 +43,7 @@ public:
 private:
     LedgerStatement Statement() const;
     // The panel's lines: products or types, warehouses, period.
-    QStringList conditionLines() const;
+    QList<PrintText::Listing> conditionLines() const;
     void showPanel();
     void applyColumnChoice();
     void showFooters();

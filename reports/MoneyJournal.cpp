@@ -53,12 +53,13 @@ TfrmMoney::TfrmMoney(QWidget* parent) : LedgerWindow(journalLayout(), parent) {
     hideButton(QStringLiteral("tbLocate"));
 }
 
-void TfrmMoney::ShowAccount(const QString& ids, const QString& names, const QString& from,
+void TfrmMoney::ShowAccount(const QString& ids, const QString& name, const QString& from,
                             const QString& to) {
-    ShowAccount(ReportLists::ids(ids), names, ReportLists::day(from), ReportLists::day(to));
+    ShowAccount(ReportLists::ids(ids), name.isEmpty() ? QStringList() : QStringList{name},
+                ReportLists::day(from), ReportLists::day(to));
 }
 
-void TfrmMoney::ShowAccount(const QList<qint64>& ids, const QString& names, const QDate& from,
+void TfrmMoney::ShowAccount(const QList<qint64>& ids, const QStringList& names, const QDate& from,
                             const QDate& to) {
     m_ids = ids;
     m_names = names;
@@ -78,9 +79,9 @@ void TfrmMoney::ChooseRange() {
 void TfrmMoney::LoadJournal() {
     const QString fromText = m_from.toString(QStringLiteral("yyyy-MM-dd"));
     const QString toText = m_to.toString(QStringLiteral("yyyy-MM-dd"));
-    panel()->setLines(
-        {m_names.isEmpty() ? S("所选帐户：(全部帐户)") : QString(S("所选帐户：") + m_names),
-         S("所选时间范围：从 [") + fromText + S("] 到 [") + toText + S("]")});
+    panel()->setLines({m_names.isEmpty() ? S("所选帐户：(全部帐户)")
+                                         : QString(S("所选帐户：") + ReportLists::shown(m_names)),
+                       S("所选时间范围：从 [") + fromText + S("] 到 [") + toText + S("]")});
     RunLedger(Statement());
 }
 
@@ -89,8 +90,8 @@ LedgerStatement TfrmMoney::Statement() const {
     LedgerStatement statement;
     QVariantList& values = statement.values;
     values << m_from.toString(QStringLiteral("yyyy-MM-dd"))
-           << (m_names.contains(QLatin1Char(',')) ? S("『期初余额总计』") : S("『期初余额』"))
-           << m_names << ReportSql::dayStart(m_from);
+           << (m_names.size() > 1 ? S("『期初余额总计』") : S("『期初余额』"))
+           << ReportLists::shown(m_names) << ReportSql::dayStart(m_from);
     QString opening =
         QStringLiteral("(SELECT COALESCE(SUM(m.SNumber), 0) FROM TabMoney m WHERE m.RecDate < ?") +
         ReportSql::andIn(QStringLiteral("m.BankID"), ids, values) + QLatin1Char(')');
@@ -117,8 +118,9 @@ LedgerStatement TfrmMoney::Statement() const {
 }
 
 QString TfrmMoney::ExportName() const {
-    return m_names + S("现金银行流水帐 ") + m_from.toString(QStringLiteral("yyyy-MM-dd")) +
-           S("到") + m_to.toString(QStringLiteral("yyyy-MM-dd"));
+    return ReportLists::shown(m_names) + S("现金银行流水帐 ") +
+           m_from.toString(QStringLiteral("yyyy-MM-dd")) + S("到") +
+           m_to.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString TfrmMoney::ReportName() const {

@@ -11,18 +11,19 @@ class TfrmMoney : public LedgerWindow {
 public:
     explicit TfrmMoney(QWidget* parent = nullptr);
 
-    // Accounts (comma-separated IDs, empty for all), their names and the
-    // period ("yyyy-mm-dd"); as the summary ledger calls it.
-    Q_INVOKABLE void ShowAccount(const QString& ids, const QString& names, const QString& from,
+    // Accounts (comma-separated IDs, empty for all), the name of the one the
+    // summary ledger hands in (empty: none) and the period ("yyyy-mm-dd").
+    Q_INVOKABLE void ShowAccount(const QString& ids, const QString& name, const QString& from,
                                  const QString& to);
-    void ShowAccount(const QList<qint64>& ids, const QString& names, const QDate& from,
+    // The accounts, their names as chosen and the period.
+    void ShowAccount(const QList<qint64>& ids, const QStringList& names, const QDate& from,
                      const QDate& to);
 
     void LoadLedger() override { LoadJournal(); }
     void LoadJournal();
     void ChooseRange() override;
     QString ExportName() const override;
-    QString PageHeaderNames() const override { return m_names; }
+    QStringList PageHeaderNames() const override { return m_names; }
     QString ReportName() const override;
 
     QDate from() const { return m_from; }
@@ -33,5 +34,5 @@ private:
     QDate m_from;
     QDate m_to;
     QList<qint64> m_ids;
-    QString m_names;
+    QStringList m_names;
 };

@@ -100,12 +100,13 @@ PartyLedger::PartyLedger(const Words& words, QWidget* parent)
     m_ids = {-1};
 }
 
-void PartyLedger::ShowParty(const QString& ids, const QString& names, const QString& from,
+void PartyLedger::ShowParty(const QString& ids, const QString& name, const QString& from,
                             const QString& to) {
-    ShowParty(ReportLists::ids(ids), names, ReportLists::day(from), ReportLists::day(to));
+    ShowParty(ReportLists::ids(ids), name.isEmpty() ? QStringList() : QStringList{name},
+              ReportLists::day(from), ReportLists::day(to));
 }
 
-void PartyLedger::ShowParty(const QList<qint64>& ids, const QString& names, const QDate& from,
+void PartyLedger::ShowParty(const QList<qint64>& ids, const QStringList& names, const QDate& from,
                             const QDate& to) {
     m_ids = ids;
     m_names = names;
@@ -114,13 +115,13 @@ void PartyLedger::ShowParty(const QList<qint64>& ids, const QString& names, cons
 }
 
 QString PartyLedger::openingName() const {
-    return m_ids.isEmpty() ? QString(S("全部") + S(m_words.party)) : m_names;
+    return m_ids.isEmpty() ? QString(S("全部") + S(m_words.party)) : ReportLists::shown(m_names);
 }
 
 void PartyLedger::LoadLedger() {
     const QString chosen = S("所选") + S(m_words.party) + S("：");
     panel()->setLines({m_names.isEmpty() ? QString(chosen + S("(全部") + S(m_words.party) + S(")"))
-                                         : QString(chosen + m_names),
+                                         : QString(chosen + ReportLists::shown(m_names)),
                        S("所选时间范围：从 [") + fromText() + S("] 到 [") + toText() + S("]")});
     RunLedger(Statement());
 }

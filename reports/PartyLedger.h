@@ -18,11 +18,13 @@ public:
         int filterMode;
     };
 
-    // Sets the parties (comma-separated IDs, empty for all), their names and
-    // the period ("yyyy-mm-dd"), then loads; as the summary ledger calls it.
-    Q_INVOKABLE void ShowParty(const QString& ids, const QString& names, const QString& from,
+    // Sets the parties (comma-separated IDs, empty for all), the name of the
+    // one the summary ledger hands in (empty: none) and the period
+    // ("yyyy-mm-dd"), then loads; as the summary ledger calls it.
+    Q_INVOKABLE void ShowParty(const QString& ids, const QString& name, const QString& from,
                                const QString& to);
-    void ShowParty(const QList<qint64>& ids, const QString& names, const QDate& from,
+    // The parties, their names as chosen and the period, then loads.
+    void ShowParty(const QList<qint64>& ids, const QStringList& names, const QDate& from,
                    const QDate& to);
 
     void LoadLedger() override;
@@ -32,7 +34,7 @@ public:
     QDate from() const { return m_from; }
     QDate to() const { return m_to; }
     QList<qint64> partyIds() const { return m_ids; }
-    QString partyNames() const { return m_names; }
+    QStringList partyNames() const { return m_names; }
 
 protected:
     PartyLedger(const Words& words, QWidget* parent);
@@ -45,7 +47,7 @@ protected:
     QDate m_from;
     QDate m_to;
     QList<qint64> m_ids;
-    QString m_names;
+    QStringList m_names;
 
 private:
     Words m_words;

@@ -318,13 +318,14 @@ void TfrmSaleDuct::loadGroupFigures() {
 void TfrmSaleDuct::showPanel() {
     QString first;
     if (!m_c.productTypeCodes.isEmpty())
-        first = S("所选商品类别：") + m_c.typeNames;
+        first = S("所选商品类别：") + ReportLists::shown(m_c.typeNames);
     else if (!m_c.productIds.isEmpty())
-        first = S("所选商品名称：") + m_c.productNames;
+        first = S("所选商品名称：") + ReportLists::shown(m_c.productNames);
     else
         first = S("所选商品名称：(全部商品)");
-    const QString second = m_c.placeIds.isEmpty() ? S("所选仓库名称：(全部仓库)")
-                                                  : QString(S("所选仓库名称：") + m_c.placeNames);
+    const QString second = m_c.placeIds.isEmpty()
+                               ? S("所选仓库名称：(全部仓库)")
+                               : QString(S("所选仓库名称：") + ReportLists::shown(m_c.placeNames));
     m_panel->setLines(
         {first, second,
          S("所选时间范围：从 [") + m_c.fromText() + S("] 到 [") + m_c.toText() + S("]")});

@@ -723,8 +723,8 @@ void TfrmSldPaySum::RunQuery() {
 void TfrmSldPaySum::ShowConditions() {
     const QString dates =
         S("所选时间范围：从 [") + m_cond.fromText() + S("] 到 [") + m_cond.toText() + S("]");
-    auto chosen = [](const char* label, const QString& names, const char* all) -> QString {
-        return S(label) + (names.isEmpty() ? S(all) : names);
+    auto chosen = [](const char* label, const QStringList& names, const char* all) -> QString {
+        return S(label) + (names.isEmpty() ? S(all) : ReportLists::shown(names));
     };
     QStringList lines;
     switch (m_mode) {
@@ -738,7 +738,7 @@ void TfrmSldPaySum::ShowConditions() {
         break;
     case 2:
         lines = {!m_cond.productTypeCodes.isEmpty() && m_cond.productIds.isEmpty()
-                     ? QString(S("所选商品类别：") + m_cond.typeNames)
+                     ? QString(S("所选商品类别：") + ReportLists::shown(m_cond.typeNames))
                      : chosen("所选商品名称：", m_cond.productNames, "(全部商品)"),
                  chosen("所选仓库名称：", m_cond.placeNames, "(全部仓库)"), dates};
         break;

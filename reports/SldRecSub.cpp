@@ -144,7 +144,7 @@ LedgerStatement TfrmSldRecSub::Statement() const {
 }
 
 QString TfrmSldRecSub::ExportName() const {
-    return m_names + S("应收明细帐 ") + fromText() + S("到") + toText();
+    return ReportLists::shown(m_names) + S("应收明细帐 ") + fromText() + S("到") + toText();
 }
 
 QString TfrmSldRecSub::ReportName() const {

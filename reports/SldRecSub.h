@@ -10,7 +10,7 @@ class TfrmSldRecSub : public PartyLedger {
 public:
     explicit TfrmSldRecSub(QWidget* parent = nullptr);
     QString ExportName() const override;
-    QString PageHeaderNames() const override { return m_names; }
+    QStringList PageHeaderNames() const override { return m_names; }
     QString ReportName() const override;
 
 protected:

@@ -94,11 +94,12 @@ TfrmStoreDuct::TfrmStoreDuct(QWidget* parent) : LedgerWindow(productLayout(), pa
     m_c.productIds = {-1};
 }
 
-void TfrmStoreDuct::ShowProduct(const QString& ids, const QString& names, const QString& from,
+void TfrmStoreDuct::ShowProduct(const QString& ids, const QString& name, const QString& from,
                                 const QString& to) {
     ReportConditions c;
     c.productIds = ReportLists::ids(ids);
-    c.productNames = names;
+    if (!name.isEmpty())
+        c.productNames = {name};
     c.from = m_c.from;
     c.to = m_c.to;
     ReportLists::takePeriod(c.from, c.to, ReportLists::day(from), ReportLists::day(to));
@@ -115,13 +116,14 @@ void TfrmStoreDuct::ShowConditions(const ReportConditions& conditions) {
 void TfrmStoreDuct::showPanel() {
     QString first;
     if (!m_c.productTypeCodes.isEmpty() && m_c.productIds.isEmpty())
-        first = S("所选商品类别：") + m_c.typeNames;
+        first = S("所选商品类别：") + ReportLists::shown(m_c.typeNames);
     else if (!m_c.productNames.isEmpty())
-        first = S("所选商品名称：") + m_c.productNames;
+        first = S("所选商品名称：") + ReportLists::shown(m_c.productNames);
     else
         first = S("所选商品名称：(全部商品)");
-    const QString second = m_c.placeNames.isEmpty() ? S("所选仓库名称：(全部仓库)")
-                                                    : QString(S("所选仓库名称：") + m_c.placeNames);
+    const QString second = m_c.placeNames.isEmpty()
+                               ? S("所选仓库名称：(全部仓库)")
+                               : QString(S("所选仓库名称：") + ReportLists::shown(m_c.placeNames));
     panel()->setLines(
         {first, second,
          S("所选时间范围：从 [") + m_c.fromText() + S("] 到 [") + m_c.toText() + S("]")});
@@ -141,7 +143,7 @@ void TfrmStoreDuct::ChooseRange() {
 }
 
 QString TfrmStoreDuct::openingProducts() const {
-    return m_c.productNames + m_c.typeNames;
+    return ReportLists::shown(m_c.productNames) + ReportLists::shown(m_c.typeNames);
 }
 
 QString TfrmStoreDuct::linesCondition(QVariantList& values) const {
@@ -195,9 +197,9 @@ LedgerStatement TfrmStoreDuct::statementUpTo(const QVariant& opening, const QVar
     QVariantList& values = statement.values;
     // The opening's words come first among the values, in the order of the statement.
     values << m_c.fromText()
-           << (products.contains(QLatin1Char(',')) ? S("『期初库存数量总计』")
-                                                   : S("『期初库存数量』"))
-           << m_c.placeNames << products;
+           << (m_c.productNames.size() + m_c.typeNames.size() > 1 ? S("『期初库存数量总计』")
+                                                                  : S("『期初库存数量』"))
+           << ReportLists::shown(m_c.placeNames) << products;
     const QString openingRow = openingTerm(opening, values);
     values << ReportSql::dayStart(m_c.from) << after;
     const QString rows =

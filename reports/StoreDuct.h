@@ -12,9 +12,10 @@ class TfrmStoreDuct : public LedgerWindow {
 public:
     explicit TfrmStoreDuct(QWidget* parent = nullptr);
 
-    // Products (comma-separated IDs) and their names over a period
-    // ("yyyy-mm-dd"): no warehouse or type condition; as the summary calls it.
-    Q_INVOKABLE void ShowProduct(const QString& ids, const QString& names, const QString& from,
+    // Products (comma-separated IDs) and the name of the one the summary
+    // hands in (empty: none) over a period ("yyyy-mm-dd"): no warehouse or
+    // type condition; as the summary calls it.
+    Q_INVOKABLE void ShowProduct(const QString& ids, const QString& name, const QString& from,
                                  const QString& to);
     // Every condition of the filter dialog's product page.
     void ShowConditions(const ReportConditions& conditions);

@@ -85,6 +85,7 @@ bool TfrmProductTypePop::LoadTypeTree(int kind, bool multiSelect) {
     tlType->clear();
     TypeCodes.clear();
     TypeNames.clear();
+    m_typeNames.clear();
     QString statement;
     if (kind == 2)
         statement =
@@ -155,4 +156,5 @@ void TfrmProductTypePop::collectChecked() {
     }
     TypeCodes = codes.join(QLatin1Char(','));
     TypeNames = names.join(QLatin1Char(','));
+    m_typeNames = names;
 }

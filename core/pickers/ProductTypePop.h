@@ -23,6 +23,8 @@ public:
     // The codes and the names of the checked nodes, depth first, joined by ",".
     QString TypeCodes;
     QString TypeNames;
+    // The same names, each whole (a name may hold a comma).
+    QStringList typeNameList() const { return m_typeNames; }
 
     QTreeWidget* tree() const { return tlType; }
     QPushButton* okButton() const { return m_ok; }
@@ -42,6 +44,7 @@ private:
                               const QString& parentCode);
 
     QTreeWidget* tlType = nullptr;
+    QStringList m_typeNames;
     QPushButton* m_ok = nullptr;
     QPushButton* m_close = nullptr;
     bool m_multiSelect = true;

@@ -346,8 +346,16 @@ void LedgerWindow::tbSaveToXlsClick() {
     GridExporter::saveAsNamed(*m_grid, ExportName(), windowTitle(), this);
 }
 
+QList<PrintText::Listing> LedgerWindow::PrintedTitleLines() const {
+    QList<PrintText::Listing> lines;
+    for (const QString& line : TitleLines())
+        lines << PrintText::Listing{line, {}, {}};
+    return lines;
+}
+
 GridPrinter LedgerWindow::printJob() const {
-    GridPrinter job(*m_grid, TitleLines());
+    GridPrinter job(*m_grid, {});
+    job.setTitleLines(PrintedTitleLines());
     job.setPageHeader(PageHeaderNames(), ReportName());
     job.setBands(m_bands);
     // The report title in the printer's Song face, 9 points.

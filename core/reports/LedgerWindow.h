@@ -2,6 +2,7 @@
 
 #include "core/widgets/ColumnBand.h"
 #include "core/widgets/PagedQueryModel.h"
+#include "core/widgets/PrintText.h"
 
 #include <QHash>
 #include <QList>
@@ -124,11 +125,16 @@ public:
 
     virtual QString ExportName() const = 0;
     virtual QStringList TitleLines() const { return {}; }
+    // The title lines as printed; a line listing names is cut only between
+    // them. By default TitleLines(), none listing names.
+    virtual QList<PrintText::Listing> PrintedTitleLines() const;
     // The page header: the list of names it starts with, which a page may
-    // cut, then the report's name, which always prints whole.
-    virtual QString PageHeaderNames() const { return {}; }
+    // cut after a whole name, then the report's name, which always prints whole.
+    virtual QStringList PageHeaderNames() const { return {}; }
     virtual QString ReportName() const { return windowTitle(); }
-    QString PageHeader() const { return PageHeaderNames() + ReportName(); }
+    QString PageHeader() const {
+        return PrintText::Listing{QString(), PageHeaderNames(), ReportName()}.text();
+    }
 
     FooterGrid* grid() const { return m_grid; }
     LedgerModel* model() const { return m_model; }

@@ -224,17 +224,22 @@ void TfrmQryCont::spTypeClick(int tag) {
     tree.LoadTypeTree(tag, true);
     if (ModalRunner::exec(tree) != QDialog::Accepted)
         return;
-    row->names = ReportLists::codes(tree.TypeNames);
+    row->names.clear();
+    for (const QString& name : tree.typeNameList())
+        row->names << name.trimmed();
     row->shownNames = tree.TypeNames;
     row->edit->setText(tree.TypeNames);
     m_slots[row->slot] = tree.TypeCodes;
 }
 
-QString TfrmQryCont::namesOf(const Row& row) const {
-    // Typed over: the words the user chose to show, without the list's quotes.
-    if (row.edit->text() != row.shownNames)
-        return RemoveSubText(row.edit->text(), QStringLiteral("'"));
-    return row.names.join(QLatin1Char(','));
+QStringList TfrmQryCont::namesOf(const Row& row) const {
+    // Typed over: the words the user chose to show, without the list's
+    // quotes, as they stand: no list of names to take apart.
+    if (row.edit->text() != row.shownNames) {
+        const QString typed = RemoveSubText(row.edit->text(), QStringLiteral("'"));
+        return typed.isEmpty() ? QStringList() : QStringList{typed};
+    }
+    return row.names;
 }
 
 void TfrmQryCont::btnO_YesClick() {
@@ -264,7 +269,7 @@ void TfrmQryCont::btnO_YesClick() {
         if (copy.page != page() || !row || !row->box->isChecked())
             continue;
         m_slots[copy.result] = m_slots[copy.working];
-        const QString names = namesOf(*row);
+        const QStringList names = namesOf(*row);
         const QList<qint64> ids = ReportLists::ids(m_slots[copy.working]);
         switch (copy.result) {
         case SupplierIDs:

@@ -68,7 +68,8 @@ private:
     void addRow(int page, const char* boxName, const char* caption, const char* editName,
                 const char* buttonName, int tag, int slot, bool typeTree, bool editable);
     Row* rowOfSlot(int slot);
-    QString namesOf(const Row& row) const;
+    // The row's chosen names, as a list: the pick's, or the words typed over them.
+    QStringList namesOf(const Row& row) const;
     void boxClicked(QCheckBox* box);
 
     QList<Row> m_rows;

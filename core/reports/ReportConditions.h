@@ -8,7 +8,9 @@
 
 // What a report looks at, as the filter dialog hands it back: the period,
 // the chosen records by kind and the names the report shows for them. An
-// empty list is no condition. Names carry no "'" (the pick list quotes them).
+// empty list is no condition. The names are a list, each as stored (a comma
+// or a quote inside one is part of it), so paper can list and count them
+// whole; a name typed over the dialog's field is that text, one entry.
 struct ReportConditions {
     QDate from;
     QDate to;
@@ -22,14 +24,14 @@ struct ReportConditions {
     QStringList earningTypeCodes;
     QList<qint64> merchantIds;
 
-    QString supplierNames;
-    QString clientNames;
-    QString productNames;
-    QString typeNames;
-    QString placeNames;
-    QString accountNames;
-    QString merchantNames;
-    QString earningNames;
+    QStringList supplierNames;
+    QStringList clientNames;
+    QStringList productNames;
+    QStringList typeNames;
+    QStringList placeNames;
+    QStringList accountNames;
+    QStringList merchantNames;
+    QStringList earningNames;
 
     // "yyyy-mm-dd", as the reports print and propose it.
     QString fromText() const { return from.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -53,6 +55,8 @@ QVariantList bound(const QList<qint64>& ids);
 QVariantList bound(const QStringList& codes);
 // A name list shown without its quotes.
 QString plainNames(const QString& quotedNames);
+// Chosen names as a condition line on screen shows them: parted by ",".
+QString shown(const QStringList& names);
 // The day a "yyyy-mm-dd…" text a caller hands in names; invalid when none.
 QDate day(const QString& text);
 // Takes a period a caller hands in: an invalid bound keeps the current one and

@@ -233,6 +233,10 @@ QString plainNames(const QString& quotedNames) {
     return out.remove(QLatin1Char('\''));
 }
 
+QString shown(const QStringList& names) {
+    return names.join(QLatin1Char(','));
+}
+
 QDate day(const QString& text) {
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }

@@ -52,8 +52,10 @@ QString pageNumber(int page, int part, int parts) {
 
 } // namespace
 
-GridPrinter::GridPrinter(const QTableView& grid, QStringList titleLines)
-    : m_grid(grid), m_titleLines(std::move(titleLines)) {}
+GridPrinter::GridPrinter(const QTableView& grid, QStringList titleLines) : m_grid(grid) {
+    for (QString& line : titleLines)
+        m_titleLines << PrintText::Listing{std::move(line), {}, {}};
+}
 
 QRectF GridPrinter::Sheet::at(const QRectF& points) const {
     return QRectF(points.x() * x, points.y() * y, points.width() * x, points.height() * y);
@@ -240,19 +242,22 @@ void GridPrinter::layOutHeadings(Layout& layout) const {
         // page comes down towards that size, and what is still too wide wraps.
         const QFont bold = PrintText::bold(layout.pageFont);
         QFont big = PrintText::scaled(bold, 1.5);
-        const double wide = PrintText::width(big, m_headerNames + m_pageHeader);
+        const PrintText::Listing header{QString(), m_headerNames, m_pageHeader};
+        const double wide = PrintText::width(big, header.text());
         if (wide > width)
             big = PrintText::scaled(bold, std::max(1.0, 1.5 * width / wide * 0.98));
         layout.headerFont = big;
-        layout.headerLines = PrintText::namesThenName(m_headerNames, m_pageHeader, big,
-                                                      width - LineSlack, TitleLines);
+        layout.headerLines = PrintText::listed(header, big, width - LineSlack, TitleLines);
         const double line = PrintText::lineHeight(big);
         layout.headerHeight = line * (double(layout.headerLines.size()) + 1);
     }
     layout.titleFont = m_titleFont ? inPoints(*m_titleFont) : layout.pageFont;
-    for (const QString& title : m_titleLines)
-        layout.titleLines << PrintText::wrapped(title, layout.titleFont, width - LineSlack,
-                                                TitleLines);
+    for (const PrintText::Listing& title : m_titleLines)
+        layout.titleLines << (title.names.isEmpty()
+                                  ? PrintText::wrapped(title.text(), layout.titleFont,
+                                                       width - LineSlack, TitleLines)
+                                  : PrintText::listed(title, layout.titleFont, width - LineSlack,
+                                                      TitleLines));
     const QFont bold = PrintText::bold(layout.font);
     for (const QList<Column>& part : std::as_const(layout.parts)) {
         layout.captionsHeight =

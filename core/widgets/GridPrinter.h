@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/ColumnBand.h"
+#include "core/widgets/PrintText.h"
 #include "core/widgets/PrintedColumns.h"
 
 #include <QFont>
@@ -33,9 +34,10 @@ class QWidget;
 // each band and footer with its columns, the pages of the same rows one after
 // the other, each numbered "第 2 页（第 2 部分，共 2 部分）". A page header
 // or title wider than the page wraps, the header first coming down towards
-// the grid's size; a header's list of names is cut after three lines, saying
-// how many it leaves out, and the report's name after it always prints whole.
-// A value is cut (with "…") only past what a page holds: a row taller than the
+// the grid's size. A list of names in the header or a title breaks only
+// between names and is cut after three lines after a whole name, saying how
+// many it leaves out; the report's name after it always prints whole. A
+// value is cut (with "…") only past what a page holds: a row taller than the
 // page below its headers, a title of more than three lines.
 class GridPrinter {
 public:
@@ -79,13 +81,16 @@ public:
     GridPrinter(const QTableView& grid, QStringList titleLines);
 
     // A caption printed centred at the top of every page.
-    void setPageHeader(const QString& caption) { setPageHeader(QString(), caption); }
+    void setPageHeader(const QString& caption) { setPageHeader(QStringList(), caption); }
     // The same of a list of names followed by the report's name: the list may
-    // be cut, the name never.
-    void setPageHeader(const QString& names, const QString& name) {
+    // be cut after a whole name, the name never.
+    void setPageHeader(const QStringList& names, const QString& name) {
         m_headerNames = names;
         m_pageHeader = name;
     }
+    // Title lines of which some list names (a condition's products), in
+    // place of those the printer was made with.
+    void setTitleLines(QList<PrintText::Listing> lines) { m_titleLines = std::move(lines); }
     // The bands over the columns, printed in a row above the column captions
     // on every page: a band spans its printed columns, its caption wrapping
     // as theirs do; a column in no band has an empty cell there.
@@ -179,8 +184,8 @@ private:
                     const Lines& lines, double top, double height, int row = -1) const;
 
     const QTableView& m_grid;
-    QStringList m_titleLines;
-    QString m_headerNames;
+    QList<PrintText::Listing> m_titleLines;
+    QStringList m_headerNames;
     QString m_pageHeader;
     std::optional<QFont> m_titleFont;
     QList<ColumnBand> m_bands;

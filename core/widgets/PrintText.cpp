@@ -5,7 +5,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <limits>
 
 namespace PrintText {
 
@@ -42,7 +41,51 @@ QStringList breakAnywhere(const QString& text, const QFont& font, double width) 
     return lines.isEmpty() ? QStringList{text} : lines;
 }
 
-constexpr qsizetype AnyNumber = std::numeric_limits<qsizetype>::max();
+// A line break prints as a space, as on screen.
+QString oneLine(QString text) {
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+// `text` in the pieces after which a line breaks first: after a list's
+// separators and blanks.
+QStringList breakablePieces(const QString& text) {
+    QStringList pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (i + 1 == text.size() || breaksAfter(text[i])) {
+            pieces << text.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    return pieces;
+}
+
+// `pieces` in lines no wider than `width`, each piece whole on a line where
+// it fits one; a wider piece breaks where the script allows, else anywhere.
+QStringList filled(const QStringList& pieces, const QFont& font, double width) {
+    const Metrics metrics(font);
+    QStringList lines;
+    QString line;
+    for (const QString& piece : pieces) {
+        if (metrics.width(line + piece) <= width) {
+            line += piece;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = piece;
+        if (metrics.width(piece) > width) {
+            QStringList broken = breakAnywhere(piece, font, width);
+            line = broken.takeLast();
+            lines << broken;
+        }
+    }
+    lines << line;
+    return lines;
+}
 
 } // namespace
 
@@ -74,35 +117,11 @@ bool breaksAfter(QChar c) {
 }
 
 QStringList wrapped(QString text, const QFont& font, double width, qsizetype most, bool* cut) {
-    for (QChar& c : text)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
+    text = oneLine(text);
     const Metrics metrics(font);
     if (width <= 0 || metrics.width(text) <= width)
         return {text};
-    QStringList lines;
-    QString line;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i + 1 < text.size() && !breaksAfter(text[i]))
-            continue;
-        const QString piece = text.mid(start, i + 1 - start);
-        start = i + 1;
-        if (metrics.width(line + piece) <= width) {
-            line += piece;
-            continue;
-        }
-        if (!line.isEmpty())
-            lines << line;
-        line = piece;
-        if (metrics.width(piece) > width) {
-            QStringList broken = breakAnywhere(piece, font, width);
-            line = broken.takeLast();
-            lines << broken;
-        }
-    }
-    lines << line;
+    QStringList lines = filled(breakablePieces(text), font, width);
     if (lines.size() > most) {
         const QString rest = lines[most - 1] + lines[most];
         lines.resize(std::max<qsizetype>(1, most));
@@ -134,44 +153,34 @@ QString widestPiece(const QString& text, const Metrics& metrics) {
     return widest;
 }
 
-QStringList namesThenName(const QString& names, const QString& name, const QFont& font,
-                          double width, qsizetype most) {
-    const QStringList whole = wrapped(names + name, font, width, AnyNumber);
-    if (whole.size() <= most || names.isEmpty())
-        return whole;
-    // The list's names, each with the separator (and blanks) after it. A
-    // name may hold blanks ("Acme Trading Co 14"): only a list's separator
-    // ends one, so the list is cut and counted by whole names.
-    QStringList items;
-    qsizetype start = 0;
-    bool separated = false;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        separated = separated || (breaksAfter(names[i]) && !names[i].isSpace());
-        if (i + 1 == names.size() || (separated && !breaksAfter(names[i + 1]))) {
-            items << names.mid(start, i + 1 - start);
-            start = i + 1;
-            separated = false;
-        }
-    }
-    const qsizetype count = items.size();
-    auto shownWith = [&](qsizetype shown) {
-        QString head = items.mid(0, shown).join(QString());
-        while (!head.isEmpty() && breaksAfter(head.back()))
-            head.chop(1);
-        const QString left = QStringLiteral("…等 %1 个未列出 ").arg(count - shown);
-        return wrapped(head + left + name, font, width, AnyNumber);
+QStringList listed(const Listing& listing, const QFont& font, double width, qsizetype most) {
+    const qsizetype count = listing.names.size();
+    // The first `shown` names, each a piece of its own with its separator,
+    // then what says how many are left out, in one piece.
+    auto linesWith = [&](qsizetype shown) {
+        QStringList pieces = breakablePieces(oneLine(listing.label));
+        for (qsizetype i = 0; i < shown; ++i)
+            pieces << oneLine(listing.names[i]) + (i + 1 < shown ? QStringLiteral(",") : QString());
+        if (shown < count)
+            pieces << QStringLiteral("…等 %1 个未列出").arg(count - shown) +
+                          (listing.tail.isEmpty() ? QString() : QStringLiteral(" "));
+        pieces << breakablePieces(oneLine(listing.tail));
+        return filled(pieces, font, width);
     };
-    // As many whole names as leave the report's name within `most` lines.
+    const QStringList whole = linesWith(count);
+    if (whole.size() <= most || count == 0)
+        return whole;
+    // As many whole names as leave the label and tail within `most` lines.
     qsizetype fits = 0;
     qsizetype tooMany = count;
     while (tooMany - fits > 1) {
         const qsizetype middle = (fits + tooMany) / 2;
-        if (shownWith(middle).size() <= most)
+        if (linesWith(middle).size() <= most)
             fits = middle;
         else
             tooMany = middle;
     }
-    return shownWith(fits);
+    return linesWith(fits);
 }
 
 QFont bold(QFont font) {

@@ -41,13 +41,25 @@ QStringList wrapped(QString text, const QFont& font, double width, qsizetype mos
 // else the widest run between the places the script allows a break.
 QString widestPiece(const QString& text, const Metrics& metrics);
 
-// A list of names followed by a report's name, in lines no wider than
-// `width`: the name always whole; past `most` lines the list is cut after a
-// whole name and says how many names it leaves out ("…等 12 个未列出"). The
-// names are parted by a list's separators (",", "，", "、", ";", "；"); a
-// blank belongs to the name it stands in.
-QStringList namesThenName(const QString& names, const QString& name, const QFont& font,
-                          double width, qsizetype most);
+// A line that lists names: `label`, the names parted by ",", then `tail`
+// ("所选商品名称：" and the products; the clients and "应收明细帐 ").
+// The names stay a list from the pick to the paper: a name may hold a
+// comma, a quote or blanks and is still one name.
+struct Listing {
+    QString label;
+    QStringList names;
+    QString tail;
+
+    // The line as one text, as a condition panel shows it.
+    QString text() const { return label + names.join(QLatin1Char(',')) + tail; }
+};
+
+// `listing` in lines no wider than `width` points in `font`, a line broken
+// only between names (a name wider than a whole line breaks as any text);
+// past `most` lines the names are cut after a whole one, saying how many are
+// left out ("…等 12 个未列出"), so listed + left out = all. Label and tail
+// always print whole.
+QStringList listed(const Listing& listing, const QFont& font, double width, qsizetype most);
 
 QFont bold(QFont font);
 // A font `factor` times as large.

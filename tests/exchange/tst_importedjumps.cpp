@@ -209,7 +209,7 @@ class TestImportedJumps : public AccountSetCase {
             ledger = main->Get<TfrmSldPaySub>();
         }
         if (ledger)
-            ledger->ShowParty(QList<qint64>{}, QString(), first, last);
+            ledger->ShowParty(QList<qint64>{}, {}, first, last);
         return ledger;
     }
 

@@ -115,7 +115,7 @@ private slots:
         movements();
         TfrmRemainDatil ledger;
         ledger.SetKind(0);
-        const QString names = parties.isEmpty() ? QString() : S("华东商贸");
+        const QStringList names = parties.isEmpty() ? QStringList() : QStringList{S("华东商贸")};
         ledger.ShowClient(parties, names, from, March31, 0);
         QCOMPARE(ledger.rowCount(), remarks.size());
         auto shown = [&](int row, const char* field) {
@@ -129,7 +129,8 @@ private slots:
             QCOMPARE(figure(ledger, row, "Balance"), m(balances[row].toLatin1().constData()));
         }
         QCOMPARE(ledger.cellText(0, "RowDate"), from.toString(S("yyyy-MM-dd")));
-        QCOMPARE(ledger.cellText(0, "ClientName"), parties.isEmpty() ? S("全部客户") : names);
+        QCOMPARE(ledger.cellText(0, "ClientName"),
+                 parties.isEmpty() ? S("全部客户") : S("华东商贸"));
         QCOMPARE(ledger.cellText(1, "ClientName"), S("华东商贸"));
         QCOMPARE(footer(ledger, "Seq"), S("合计: %1 项").arg(remarks.size()));
         QCOMPARE(footer(ledger, "Income"), incomeFooter);
@@ -173,7 +174,7 @@ private slots:
         movement(11, "2024-01-20", S("结余款录入单[JYK-240120-0002]"), "70", 11);
         TfrmRemainDatil ledger;
         ledger.SetKind(0);
-        ledger.ShowClient(parties, QString(), from, from.addMonths(1), 0);
+        ledger.ShowClient(parties, {}, from, from.addMonths(1), 0);
         QCOMPARE(ledger.cellText(0, "Summary"), S("『起初余额』"));
         QCOMPARE(figure(ledger, 0, "Balance"), m(opening.toLatin1().constData()));
     }
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(ledger.PageHeader(), S("预付款明细账 "));
 
         // A name with quotes, "--" and "%" is a bound value like any other.
-        ledger.ShowClient({13}, ReportFixture::OddName, March1, March31, 1);
+        ledger.ShowClient({13}, {ReportFixture::OddName}, March1, March31, 1);
         QCOMPARE(ledger.rowCount(), 2);
         QCOMPARE(ledger.cellText(0, "ClientName"), ReportFixture::OddName);
         QCOMPARE(ledger.panel()->line(0), S("所选供应商：") + ReportFixture::OddName);
@@ -209,7 +210,7 @@ private slots:
         movement(10, "2024-03-02", S("预收款录入单[JYK-2]"), "-30", 2);
         movement(10, "2024-03-03", S("预收款录入单[JYK-3]"), "200", 3);
         TfrmRemainDatil ledger;
-        ledger.ShowClient({10}, S("华东商贸"), March1, March31, 0);
+        ledger.ShowClient({10}, {S("华东商贸")}, March1, March31, 0);
         QCOMPARE(ledger.rowCount(), 3);
         // The opening of −100: its row and balance red.
         QVERIFY(red(ledger, 0, "Summary"));
@@ -314,7 +315,7 @@ private slots:
         movement(10, "2024-03-13", S("无单据的调整"), "5", 9);
 
         auto* customers = qobject_cast<TfrmRemainDatil*>(main->ntRemainSubClick(0));
-        customers->ShowClient(QList<qint64>{}, QString(), March1, March31, 0);
+        customers->ShowClient(QList<qint64>{}, {}, March1, March31, 0);
         QCOMPARE(customers->rowCount(), 4);
         QVERIFY(focus(*customers, "Summary", S("无单据的调整")));
         customers->tbLocateClick();
@@ -362,7 +363,7 @@ private slots:
         pay->NewBill();
 
         auto* suppliers = qobject_cast<TfrmRemainDatil*>(main->ntRemainSubClick(1));
-        suppliers->ShowClient({11}, S("北方供应"), QDate::currentDate(), QDate::currentDate(), 1);
+        suppliers->ShowClient({11}, {S("北方供应")}, QDate::currentDate(), QDate::currentDate(), 1);
         QCOMPARE(suppliers->rowCount(), 2);
         const QString remark = S("付款单[") + number + S("]增加");
         QCOMPARE(suppliers->cellText(1, "Summary"), remark);
@@ -377,7 +378,7 @@ private slots:
     void columnMenuHidesAndShows() {
         movements();
         TfrmRemainDatil ledger;
-        ledger.ShowClient({10}, S("华东商贸"), March1, March31, 0);
+        ledger.ShowClient({10}, {S("华东商贸")}, March1, March31, 0);
         const QList<QAction*> items = ledger.columnMenu()->actions();
         QStringList texts;
         for (QAction* item : items)
@@ -396,7 +397,7 @@ private slots:
         movements();
         TfrmRemainDatil ledger;
         ledger.SetKind(0);
-        ledger.ShowClient({10}, S("华东商贸"), March1, March31, 0);
+        ledger.ShowClient({10}, {S("华东商贸")}, March1, March31, 0);
         QTemporaryDir folder;
         const QString path = folder.filePath(S("out.xlsx"));
         QString offered;

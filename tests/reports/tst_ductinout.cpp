@@ -108,7 +108,7 @@ private slots:
         TfrmDuctInOut table;
         ReportConditions c = march();
         c.placeIds = places;
-        c.placeNames = places.isEmpty() ? QString() : S("总仓");
+        c.placeNames = places.isEmpty() ? QStringList() : QStringList{S("总仓")};
         table.ShowConditions(c);
         QVERIFY(!table.panel()->isHidden());
         QCOMPARE(table.panel()->line(0), S("所选商品名称：(全部商品)"));
@@ -157,13 +157,13 @@ private slots:
         TfrmDuctInOut table;
         ReportConditions c = march();
         c.productTypeCodes = {S("3")};
-        c.typeNames = S("配件");
+        c.typeNames = {S("配件")};
         table.ShowConditions(c);
         QCOMPARE(table.panel()->line(0), S("所选商品类别：配件"));
         QCOMPARE(table.rowCount(), 1);
         QCOMPARE(table.cellText(0, "ProductNo"), S("P33"));
         c.productIds = {32};
-        c.productNames = S("螺母");
+        c.productNames = {S("螺母")};
         table.ShowConditions(c);
         QCOMPARE(table.panel()->line(0), S("所选商品名称：螺母"));
         QCOMPARE(table.rowCount(), 1);

@@ -67,7 +67,7 @@ private slots:
     void payablesOfOneSupplierOverMarch() {
         purchases();
         TfrmSldPaySub ledger;
-        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        ledger.ShowParty({11}, {S("北方供应")}, March1, March31);
         QCOMPARE(ledger.rowCount(), 3);
         QCOMPARE(ledger.panel()->line(0), S("所选供应商：北方供应"));
         QCOMPARE(ledger.panel()->line(1), S("所选时间范围：从 [2024-03-01] 到 [2024-03-31]"));
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(!red(ledger, 1, "Balance"));
 
         // Every supplier: 12's purchase of any tabComeIn kind joins.
-        ledger.ShowParty(QList<qint64>{}, QString(), March1, March31);
+        ledger.ShowParty(QList<qint64>{}, {}, March1, March31);
         QCOMPARE(ledger.panel()->line(0), S("所选供应商：(全部供应商)"));
         QCOMPARE(ledger.cellText(0, "ClientName"), S("全部供应商"));
         QCOMPARE(ledger.rowCount(), 4);
@@ -106,7 +106,7 @@ private slots:
     void overpaidOpeningShowsAsPaymentInRed() {
         QVERIFY(payment(dm, 5, S("FK-9"), S("2024-02-01"), 12, "900", "900", 1));
         TfrmSldPaySub ledger;
-        ledger.ShowParty({12}, ReportFixture::OddName, March1, March31);
+        ledger.ShowParty({12}, {ReportFixture::OddName}, March1, March31);
         QCOMPARE(ledger.rowCount(), 1);
         QVERIFY(isNull(ledger, 0, "DebitAmount"));
         QCOMPARE(figure(ledger, 0, "CreditAmount"), Money::fromInt(900));
@@ -121,7 +121,7 @@ private slots:
     void payablesExportAndPdf() {
         purchases();
         TfrmSldPaySub ledger;
-        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        ledger.ShowParty({11}, {S("北方供应")}, March1, March31);
         QTemporaryDir folder;
         const QString path = folder.filePath(S("out.xlsx"));
         QString offered;
@@ -170,7 +170,7 @@ private slots:
         TfrmSldPaySub payLedger;
         PartyLedger& ledger = receivables ? static_cast<PartyLedger&>(recLedger)
                                           : static_cast<PartyLedger&>(payLedger);
-        ledger.ShowParty(parties, QString(), March1, March31);
+        ledger.ShowParty(parties, {}, March1, March31);
         ledger.FetchAllRows();
         QVERIFY(ledger.rowCount() > 3);
         QTemporaryDir folder;
@@ -233,7 +233,7 @@ private slots:
         QFETCH(QString, why);
         purchases();
         TfrmSldPaySub ledger;
-        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        ledger.ShowParty({11}, {S("北方供应")}, March1, March31);
         QTemporaryDir folder;
         const QString path = file.startsWith(QLatin1Char('/')) ? file : folder.filePath(file);
         QString offered;
@@ -256,7 +256,7 @@ private slots:
         QStringList names;
         for (int i = 0; i < 60; ++i)
             names << S("华联超市") + QString::number(i);
-        ledger.ShowParty({21}, names.join(QLatin1Char(',')), March1, March31);
+        ledger.ShowParty({21}, names, March1, March31);
         QString offered;
         // The proposed file as it stands.
         ModalRunner::setInterceptor([&offered](QDialog& dialog) {
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(sale(dm, 7, S("XS-20240320-0001"), S("2024-03-20"), 28, "456.78", 16));
         const QStringList names = QStringList{S("华东商贸"), S("南方零售")} + more;
         TfrmSldRecSub ledger;
-        ledger.ShowParty(ids, names.join(QLatin1Char(',')), March1, March31);
+        ledger.ShowParty(ids, names, March1, March31);
         QCOMPARE(ledger.cellText(0, "ClientName"), names.join(QLatin1Char(',')));
         QTemporaryDir folder;
         const QString pdf = folder.filePath(S("ledger.pdf"));
@@ -317,7 +317,7 @@ private slots:
         purchases();
         TfrmSldPaySub ledger;
         QVERIFY(dm.ExecSql(S("ALTER TABLE tabPay RENAME TO tabPayAway")));
-        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        ledger.ShowParty({11}, {S("北方供应")}, March1, March31);
         QVERIFY(dm.ExecSql(S("ALTER TABLE tabPayAway RENAME TO tabPay")));
         QCOMPARE(ledger.rowCount(), 0);
         QFile log(TdmPublic::errorLogPath());
@@ -333,12 +333,12 @@ private slots:
         QVERIFY(ledger);
         QCOMPARE(ledger->windowTitle(), S("应付明细账"));
         // One row alone opens nothing.
-        ledger->ShowParty({11}, S("北方供应"), QDate(2025, 1, 1), QDate(2025, 1, 31));
+        ledger->ShowParty({11}, {S("北方供应")}, QDate(2025, 1, 1), QDate(2025, 1, 31));
         ledger->grid()->setCurrentIndex(ledger->model()->index(0, 1));
         ledger->tbLocateClick();
         QVERIFY(!main->remembered("TfrmComeInBill"));
 
-        ledger->ShowParty({11}, S("北方供应"), March1, March31);
+        ledger->ShowParty({11}, {S("北方供应")}, March1, March31);
         QVERIFY(focus(*ledger, "BillNo", S("JH-2")));
         ledger->tbLocateClick();
         QWidget* bill = main->remembered("TfrmComeInBill");
@@ -411,7 +411,7 @@ private slots:
         QFETCH(QString, opens);
         sales();
         auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {S("406"), S("407")});
-        ledger->ShowParty({21}, S("华东商贸"), March1, March31);
+        ledger->ShowParty({21}, {S("华东商贸")}, March1, March31);
         const QStringList words = number.split(QLatin1Char(' '));
         QVERIFY(focus(*ledger, "BillNo", words[0]));
         if (words.size() > 1) {
@@ -432,7 +432,7 @@ private slots:
         sales();
         WindowRegistry::add<TfrmReceive>();
         auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {S("407")});
-        ledger->ShowParty({21}, S("华东商贸"), March1, March31);
+        ledger->ShowParty({21}, {S("华东商贸")}, March1, March31);
         QVERIFY(focus(*ledger, "BillNo", S("SK-1")));
         ledger->tbLocateClick();
         auto* receipt = qobject_cast<TfrmReceive*>(main->remembered("TfrmReceive"));
@@ -453,7 +453,7 @@ private slots:
             ids << 5000 + i;
         ids << 11;
         TfrmSldPaySub ledger;
-        ledger.ShowParty(ids, S("北方供应"), March1, March31);
+        ledger.ShowParty(ids, {S("北方供应")}, March1, March31);
         QCOMPARE(ledger.rowCount(), 3);
         QCOMPARE(figure(ledger, 2, "Balance"), Money::fromInt(1150));
     }
@@ -481,10 +481,10 @@ private slots:
         QFETCH(QList<qint64>, few);
         sales();
         TfrmSldRecSub expected;
-        expected.ShowParty(few, S("华联"), March1, March31);
+        expected.ShowParty(few, {S("华联")}, March1, March31);
         for (int round = 0; round < 2; ++round) {
             TfrmSldRecSub ledger;
-            ledger.ShowParty(chosen, S("华联"), March1, March31);
+            ledger.ShowParty(chosen, {S("华联")}, March1, March31);
             QVERIFY(ledger.model()->boundValues().size() < 40);
             QCOMPARE(ledger.rowCount(), expected.rowCount());
             for (int row = 0; row < expected.rowCount(); ++row)
@@ -511,11 +511,11 @@ private slots:
         QFETCH(QDate, from);
         sales();
         TfrmSldRecSub expected;
-        expected.ShowParty({21, 22}, S("华联"), from, March31);
+        expected.ShowParty({21, 22}, {S("华联")}, from, March31);
         expected.FetchAllRows();
         TfrmSldRecSub ledger;
         ledger.model()->setPageSize(pageSize);
-        ledger.ShowParty(QList<qint64>{}, QString(), from, March31);
+        ledger.ShowParty(QList<qint64>{}, {}, from, March31);
         QVERIFY(ledger.model()->fetchAll());
         QCOMPARE(ledger.rowCount(), expected.rowCount());
         QVERIFY(ledger.rowCount() > 2 * pageSize);
@@ -530,7 +530,7 @@ private slots:
     void columnMenuHidesAndShows() {
         purchases();
         TfrmSldPaySub ledger;
-        ledger.ShowParty({11}, S("北方供应"), March1, March31);
+        ledger.ShowParty({11}, {S("北方供应")}, March1, March31);
         const QList<QAction*> items = ledger.columnMenu()->actions();
         QStringList texts;
         for (QAction* item : items)
@@ -571,7 +571,7 @@ private slots:
         QCOMPARE(march->total, Money::fromInt(110));
 
         auto* ledger = openLedger<TfrmSldPaySub>("ntPaySubClick", {S("402")});
-        ledger->ShowParty({11}, S("北方供应"), March1, March31);
+        ledger->ShowParty({11}, {S("北方供应")}, March1, March31);
         QCOMPARE(ledger->rowCount(), 2);
         const Money opening = february->total - Money::fromInt(20);
         QCOMPARE(figure(*ledger, 0, "DebitAmount"), opening);
@@ -580,7 +580,7 @@ private slots:
         QCOMPARE(figure(*ledger, 1, "DebitAmount"), march->total);
         QCOMPARE(figure(*ledger, 1, "Balance"), opening + march->total);
 
-        ledger->ShowParty(QList<qint64>{}, QString(), March1, March31);
+        ledger->ShowParty(QList<qint64>{}, {}, March1, March31);
         QStringList numbers;
         for (int row = 1; row < ledger->rowCount(); ++row)
             numbers << ledger->cellText(row, "BillNo");
@@ -628,7 +628,7 @@ private slots:
         QVERIFY(march->total > Money());
 
         auto* ledger = openLedger<TfrmSldRecSub>("ntRecSubClick", {S("406")});
-        ledger->ShowParty({21}, S("华东商贸"), March1, March31);
+        ledger->ShowParty({21}, {S("华东商贸")}, March1, March31);
         QStringList numbers;
         for (int row = 0; row < ledger->rowCount(); ++row)
             numbers << ledger->cellText(row, "BillNo");

@@ -331,8 +331,8 @@ private slots:
         LedgerWindow* ledger = &receivables;
         const char* counted = "RowDate";
         std::function<void()> run = [&] {
-            receivables.ShowParty(window == 1 ? QList<qint64>{} : QList<qint64>{21}, QString(),
-                                  March1, March31);
+            receivables.ShowParty(window == 1 ? QList<qint64>{} : QList<qint64>{21}, {}, March1,
+                                  March31);
         };
         if (window == 0) {
             TfrmSldPaySum* goods = openSummary(2);
@@ -378,7 +378,7 @@ private slots:
         auto* goods = openSummary(2);
         ReportConditions c = march();
         c.placeIds = {2};
-        c.placeNames = S("二号库");
+        c.placeNames = {S("二号库")};
         goods->ApplyConditions(c);
         // Warehouse 2 alone: its own line, zeros elsewhere; quantities without a currency sign.
         QCOMPARE(figure(*goods, rowOf(*goods, "ProductName", S("螺丝")), "Closing"),
@@ -390,7 +390,7 @@ private slots:
         // Products and types: only the products count.
         c = march();
         c.productIds = {32};
-        c.productNames = S("螺母");
+        c.productNames = {S("螺母")};
         c.productTypeCodes = {S("3")};
         goods->ApplyConditions(c);
         QCOMPARE(goods->rowCount(), 1);
@@ -474,7 +474,7 @@ private slots:
         summary->ApplyConditions(march());
         for (const qint64 client : {21, 22, 24}) {
             TfrmSldRecSub ledger;
-            ledger.ShowParty({client}, S("x"), March1, March31);
+            ledger.ShowParty({client}, {S("x")}, March1, March31);
             ledger.FetchAllRows();
             const QString name = TestRows::scalar(dm,
                                                   S("SELECT ClientName FROM tabClient WHERE "
@@ -691,7 +691,7 @@ private slots:
         QVERIFY(opened);
         if (auto* party = qobject_cast<PartyLedger*>(opened)) {
             QCOMPARE(party->partyIds(), QList<qint64>{id});
-            QCOMPARE(party->partyNames(), name);
+            QCOMPARE(party->partyNames(), QStringList{name});
             QCOMPARE(party->from(), March1);
             QCOMPARE(party->to(), March31);
         } else if (auto* remain = qobject_cast<TfrmRemainDatil*>(opened)) {

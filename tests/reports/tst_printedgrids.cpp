@@ -5,14 +5,19 @@
 #include "ChartCase.h"
 
 #include "core/platform/Prompt.h"
+#include "core/reports/QryCont.h"
+#include "core/reports/QryShow.h"
 #include "core/widgets/FooterGrid.h"
 #include "reports/DuctInOut.h"
 #include "reports/SaleDuct.h"
 #include "reports/SldRecSub.h"
+#include "support/DialogScript.h"
 #include "support/PdfBoxes.h"
 #include "support/PreviewPdf.h"
 #include "support/TestMain.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -60,6 +65,75 @@ bool wrappedWhole(const PdfBoxes& boxes, const QString& text) {
 bool hasHan(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(),
                        [](QChar c) { return c.script() == QChar::Script_Han; });
+}
+
+using TestRows::S;
+
+// A text as pdftotext reads it back: compatibility forms folded, no blanks.
+QString asRead(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
+}
+
+// A list of names as a page prints it between `label` and `tail`, on the
+// lines from the first that starts with `label` to the one before the line
+// that starts with `next`: how many names it lists whole, how many it says
+// it leaves out, on how many lines; `fault` says what is not so.
+struct PrintedList {
+    qsizetype listed = -1;
+    int leftOut = 0;
+    qsizetype lines = 0;
+    QString fault;
+};
+
+PrintedList printedList(const QStringList& pageLines, const QString& label, const QString& tail,
+                        const QString& next, const QStringList& names) {
+    PrintedList out;
+    const QString head = asRead(label);
+    qsizetype first = 0;
+    while (first < pageLines.size() && !pageLines[first].startsWith(head))
+        ++first;
+    qsizetype end = first;
+    while (end < pageLines.size() && !pageLines[end].startsWith(asRead(next)))
+        ++end;
+    out.lines = end - first;
+    QList<qsizetype> lineEnds;
+    QString text;
+    for (qsizetype i = first; i < end; ++i) {
+        text += pageLines[i];
+        lineEnds << text.size();
+    }
+    const QRegularExpression shape(S("^") + QRegularExpression::escape(head) +
+                                   S("(.*?)(?:\\.\\.\\.等(\\d+)个未列出)?") +
+                                   QRegularExpression::escape(asRead(tail)) + S("$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch()) {
+        out.fault = S("not a list of names: ") + text.left(300);
+        return out;
+    }
+    const QString listed = m.captured(1);
+    out.leftOut = m.captured(2).toInt();
+    // The places a line may end: after the label, after a name's comma,
+    // after the last name listed, after the count of those left out.
+    QList<qsizetype> between{head.size()};
+    for (qsizetype k = 1; k <= names.size(); ++k) {
+        const QString run = asRead(names.mid(0, k).join(QLatin1Char(',')));
+        if (head.size() + run.size() > head.size() + listed.size())
+            break;
+        between << head.size() + run.size() << head.size() + run.size() + 1;
+        if (run == listed)
+            out.listed = k;
+    }
+    if (out.listed < 0) {
+        out.fault = S("not whole names: ") + listed.left(300);
+        return out;
+    }
+    between << text.size() - asRead(tail).size();
+    lineEnds.removeLast();
+    for (qsizetype at : std::as_const(lineEnds))
+        if (!between.contains(at))
+            out.fault = S("a line breaks inside a name: ") + text.mid(at - 20, 20) + S(" | ") +
+                        text.mid(at, 20);
+    return out;
 }
 
 } // namespace
@@ -309,8 +383,7 @@ private slots:
         QFETCH(QStringList, clients);
         saleBill(1, S("XS-20240305-0001"), QDate(2024, 3, 5), 21, "123456.78");
         TfrmSldRecSub ledger;
-        ledger.ShowParty({21}, clients.join(QLatin1Char(',')), QDate(2024, 3, 1),
-                         QDate(2024, 3, 31));
+        ledger.ShowParty({21}, clients, QDate(2024, 3, 1), QDate(2024, 3, 31));
         QTemporaryDir dir;
         const QString pdf = dir.filePath(S("ledger.pdf"));
         PreviewPdf::Capture capture;
@@ -366,13 +439,13 @@ private slots:
         QStringList lines;
         if (chosen == QLatin1String("products")) {
             c.productIds = {31, 33};
-            c.productNames = S("商品甲,商品乙");
+            c.productNames = {S("商品甲"), S("商品乙")};
             c.placeIds = {1};
-            c.placeNames = S("主仓库");
+            c.placeNames = {S("主仓库")};
             lines = {S("所选商品名称：商品甲,商品乙"), S("所选仓库名称：主仓库")};
         } else if (chosen == QLatin1String("type")) {
             c.productTypeCodes = {S("1000000001")};
-            c.typeNames = S("十位分类");
+            c.typeNames = {S("十位分类")};
             lines = {S("所选商品类别：十位分类"), S("所选仓库名称：(全部仓库)")};
         } else {
             lines = {S("所选商品名称：(全部商品)"), S("所选仓库名称：(全部仓库)")};
@@ -403,6 +476,88 @@ private slots:
             }
             QVERIFY2(text.indexOf(S("基础信息")) > at, qPrintable(text.left(300)));
         }
+    }
+
+    // Names chosen in the condition dialog reach the paper as the list they
+    // were picked as: a name with a comma, a quote or blanks is one name. The
+    // receivables' page header and the in/out table's product line list whole
+    // names, a line breaking only between two, then "等 N 个未列出" with
+    // listed + N = chosen, within three lines.
+    void chosenNamesPrintWhole_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("names");
+        auto names = [](const char* pattern, int count) {
+            QStringList out;
+            for (int i = 1; i <= count; ++i)
+                out << S(pattern).arg(i);
+            return out;
+        };
+        QTest::newRow("receivables, 30 clients named with a comma")
+            << S("receivables") << names("Acme Trading, Inc. %1", 30);
+        QTest::newRow("receivables, 30 clients named with quotes and a comma")
+            << S("receivables") << names("O'Neil \"Tools, Parts\" %1", 30);
+        QTest::newRow("receivables, 3 clients named with a comma")
+            << S("receivables") << names("Acme Trading, Inc. %1", 3);
+        QTest::newRow("in/out table, 300 products") << S("in/out") << names("华联商品第%1号", 300);
+        QTest::newRow("in/out table, 300 products named with a comma")
+            << S("in/out") << names("不锈钢螺栓, \"第%1号\"", 300);
+    }
+    void chosenNamesPrintWhole() {
+        QFETCH(QString, report);
+        QFETCH(QStringList, names);
+        const bool receivables = report == QLatin1String("receivables");
+        QList<qint64> ids;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            ids << 1001 + i;
+            if (receivables)
+                TestRows::execOrFail(dm,
+                                     S("INSERT INTO tabClient (ID, ClientNO, ClientName, CSFlag, "
+                                       "TypeID, classID) VALUES (?, ?, ?, 0, 0, 0)"),
+                                     {ids.last(), S("K%1").arg(ids.last()), names[i]});
+            else
+                TestRows::execOrFail(dm,
+                                     S("INSERT INTO tabProduct (ID, ProductNO, ProductName, "
+                                       "TypeID, specs, CUnit) VALUES (?, ?, ?, '1', '', '个')"),
+                                     {ids.last(), S("P%1").arg(ids.last()), names[i]});
+        }
+        TfrmSldRecSub ledger;
+        TfrmDuctInOut table;
+        LedgerWindow& window = receivables ? static_cast<LedgerWindow&>(ledger) : table;
+        // March, the names ticked in the pick list, as a clerk chooses them.
+        ModalScript script(
+            {[receivables](QDialog& d) {
+                 auto& dialog = as<TfrmQryCont>(d);
+                 dialog.dpO_prior->setDate(QDate(2024, 3, 1));
+                 dialog.dpO_Next->setDate(QDate(2024, 3, 31));
+                 dialog.box(receivables ? S("cb_Client") : S("cb_Duct"))->click();
+                 dialog.pickButton(receivables ? S("spClient") : S("spDuct"))->click();
+                 dialog.btnO_YesClick();
+             },
+             [&ids](QDialog& d) {
+                 auto& list = as<TfrmQryShow>(d);
+                 for (qint64 id : std::as_const(ids))
+                     list.ToggleRow(list.viewRowOf(id));
+                 list.tbSumbitClick();
+             }});
+        window.ChooseRange();
+        QCOMPARE(script.shown(), 2);
+        QCOMPARE(receivables ? ledger.partyNames() : table.conditions().productNames, names);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(S("names.pdf"));
+        QVERIFY(window.SavePdf(pdf));
+        const PdfBoxes boxes = PdfBoxes::read(pdf, 1);
+        QVERIFY2(!boxes.pages.isEmpty(), qPrintable(pdf));
+        const PrintedList printed =
+            receivables
+                ? printedList(boxes.lines(0), QString(), S("应收明细帐"), S("起始日期:"), names)
+                : printedList(boxes.lines(0), S("所选商品名称："), QString(), S("所选仓库名称："),
+                              names);
+        QVERIFY2(printed.fault.isEmpty(), qPrintable(printed.fault));
+        QVERIFY2(printed.listed > 0, qPrintable(boxes.lines(0).join(QLatin1Char('|')).left(300)));
+        QCOMPARE(printed.listed + printed.leftOut, names.size());
+        QCOMPARE(printed.leftOut == 0, names.size() == 3);
+        QVERIFY2(printed.lines >= 1 && printed.lines <= 3,
+                 qPrintable(QString::number(printed.lines)));
     }
 
     // The preview opens on landscape pages; a clerk who turns them back to

@@ -305,7 +305,7 @@ private slots:
                 ledger = std::make_unique<TfrmSldPaySub>();
             else
                 ledger = std::make_unique<TfrmSldRecSub>();
-            ledger->ShowParty({party}, S("x"), from, to);
+            ledger->ShowParty({party}, {S("x")}, from, to);
             return ledgerFigures(*ledger);
         };
         const Figures inMarch = ledgerOver(March1, March31);
@@ -389,7 +389,7 @@ private slots:
             ledger = std::make_unique<TfrmSldPaySub>();
         else
             ledger = std::make_unique<TfrmSldRecSub>();
-        ledger->ShowParty({payable ? 11 : 21}, S("x"), March1, March31);
+        ledger->ShowParty({payable ? 11 : 21}, {S("x")}, March1, March31);
         QCOMPARE(ledgerFigures(*ledger).text(), march);
         QCOMPARE(summaryFigures(payable, March1, March31).text(), march);
         QCOMPARE(this->contribution(payable), contribution);

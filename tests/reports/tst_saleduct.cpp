@@ -140,9 +140,9 @@ private slots:
         c.productIds = products;
         c.productTypeCodes = types;
         c.placeIds = places;
-        c.productNames = S("螺丝");
-        c.typeNames = S("配件");
-        c.placeNames = S("二号库");
+        c.productNames = {S("螺丝")};
+        c.typeNames = {S("配件")};
+        c.placeNames = {S("二号库")};
         TfrmSaleDuct ledger;
         QVERIFY(ledger.RunQuery(c));
         QCOMPARE(columnTexts(ledger, "BillNo"), bills);

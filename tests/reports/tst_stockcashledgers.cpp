@@ -61,17 +61,20 @@ class TestStockCashLedgers : public LedgerCase {
 private slots:
     void openingSummaryFollowsTheProducts_data() {
         QTest::addColumn<QList<qint64>>("products");
-        QTest::addColumn<QString>("names");
+        QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<int>("opening");
-        QTest::newRow("two products")
-            << QList<qint64>{31, 32} << S("螺丝,螺母") << S("『期初库存数量总计』") << 15;
+        QTest::newRow("two products") << QList<qint64>{31, 32} << QStringList{S("螺丝"), S("螺母")}
+                                      << S("『期初库存数量总计』") << 15;
         QTest::newRow("one product")
-            << QList<qint64>{31} << S("螺丝") << S("『期初库存数量』") << 10;
+            << QList<qint64>{31} << QStringList{S("螺丝")} << S("『期初库存数量』") << 10;
+        // One product, a comma in its name: one, not a total.
+        QTest::newRow("one product named with a comma")
+            << QList<qint64>{31} << QStringList{S("螺丝,M8")} << S("『期初库存数量』") << 10;
     }
     void openingSummaryFollowsTheProducts() {
         QFETCH(QList<qint64>, products);
-        QFETCH(QString, names);
+        QFETCH(QStringList, names);
         QFETCH(QString, summary);
         QFETCH(int, opening);
         movements();
@@ -81,10 +84,10 @@ private slots:
         c.productNames = names;
         ledger.ShowConditions(c);
         QCOMPARE(ledger.cellText(0, "Summary"), summary);
-        QCOMPARE(ledger.cellText(0, "ProductText"), names);
+        QCOMPARE(ledger.cellText(0, "ProductText"), names.join(QLatin1Char(',')));
         QCOMPARE(ledger.cellText(0, "Seq"), S("0"));
         QCOMPARE(figure(ledger, 0, "InQty"), Money::fromInt(opening));
-        QCOMPARE(ledger.panel()->line(0), S("所选商品名称：") + names);
+        QCOMPARE(ledger.panel()->line(0), S("所选商品名称：") + names.join(QLatin1Char(',')));
         QCOMPARE(ledger.panel()->line(1), S("所选仓库名称：(全部仓库)"));
         QCOMPARE(ledger.panel()->line(2), S("所选时间范围：从 [2024-03-01] 到 [2024-03-31]"));
     }
@@ -124,19 +127,19 @@ private slots:
         TfrmStoreDuct ledger;
         ReportConditions c = march();
         c.productTypeCodes = {S("3")};
-        c.typeNames = S("配件");
+        c.typeNames = {S("配件")};
         ledger.ShowConditions(c);
         QCOMPARE(ledger.rowCount(), 1); // only the opening: no product of type 3 moved
         QCOMPARE(ledger.panel()->line(0), S("所选商品类别：配件"));
         c.productTypeCodes = {S("2")};
-        c.typeNames = S("五金");
+        c.typeNames = {S("五金")};
         c.placeIds = {2};
-        c.placeNames = S("1号仓库");
+        c.placeNames = {S("1号仓库")};
         ledger.ShowConditions(c);
         QCOMPARE(column(ledger, "BillNo"), (QStringList{QString(), S("DB-1")}));
         QCOMPARE(ledger.panel()->line(1), S("所选仓库名称：1号仓库"));
         c.productIds = {32};
-        c.productNames = S("螺母");
+        c.productNames = {S("螺母")};
         c.placeIds.clear();
         c.placeNames.clear();
         ledger.ShowConditions(c);
@@ -207,7 +210,7 @@ private slots:
         QCOMPARE(ledger.grid()->footerText(ledger.columnOf("InQty")), S("15.00"));
         ReportConditions one = march();
         one.productIds = {32};
-        one.productNames = S("垫圈");
+        one.productNames = {S("垫圈")};
         ledger.ShowConditions(one);
         QCOMPARE(ledger.grid()->footerText(count), S("合计: 2 项"));
         QCOMPARE(ledger.grid()->footerText(ledger.columnOf("Stock")), S("11.00"));
@@ -293,7 +296,8 @@ private slots:
         // Nothing before a choice.
         QCOMPARE(journal->rowCount(), 0);
         QVERIFY(!journal->button(S("tbRefresh"))->isVisibleTo(journal));
-        journal->ShowAccount(S("1,2"), S("现金,工商银行"), S("2024-03-01"), S("2024-03-31"));
+        journal->ShowAccount({1, 2}, {S("现金"), S("工商银行")}, QDate(2024, 3, 1),
+                             QDate(2024, 3, 31));
         QCOMPARE(column(*journal, "Summary"),
                  (QStringList{S("『期初余额总计』"), S("销售收款"), S("付款")}));
         QCOMPARE(figure(*journal, 0, "Income"), Money::fromInt(700));
@@ -323,7 +327,7 @@ private slots:
                          "1500", 1));
         TfrmMoney journal;
         const QDate today = QDate::currentDate();
-        journal.ShowAccount({1, 2}, S("现金,工商银行"), today.addDays(-1), today);
+        journal.ShowAccount({1, 2}, {S("现金"), S("工商银行")}, today.addDays(-1), today);
         const QString before = footer(journal, "Balance");
         const int rows = journal.rowCount();
 

@@ -86,6 +86,25 @@ struct PdfBoxes {
         return text;
     }
 
+    // The lines of `page` from the top, each its words joined without blanks.
+    QStringList lines(int page) const {
+        // A word whose middle lies within the line's height is on it: the
+        // faces of Latin and Chinese glyphs have boxes of their own sizes.
+        QStringList out;
+        QRectF line;
+        for (const Word& word : words) {
+            if (word.page != page)
+                continue;
+            const double middle = word.box.center().y();
+            if (out.isEmpty() || middle < line.top() || middle > line.bottom()) {
+                out << QString();
+                line = word.box;
+            }
+            out.last() += word.text;
+        }
+        return out;
+    }
+
     // The box of `text` (its blanks left out) printed on one line of `page`,
     // in words that follow one another; empty when it is not there.
     QRectF lineBox(int page, QString text) const {

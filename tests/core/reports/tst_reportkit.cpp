@@ -113,7 +113,8 @@ private slots:
         dialog.btnO_YesClick();
         QCOMPARE(dialog.conditions().supplierIds, (QList<qint64>{11, 12}));
         // Names come back as stored: a quote inside a name stays.
-        QCOMPARE(dialog.conditions().supplierNames, S("北方供应,") + ReportFixture::OddName);
+        QCOMPARE(dialog.conditions().supplierNames,
+                 (QStringList{S("北方供应"), ReportFixture::OddName}));
 
         dialog.box(S("cb_Sup"))->click();
         QVERIFY(dialog.edit(S("edtSup"))->text().isEmpty());
@@ -133,7 +134,7 @@ private slots:
         dialog.edit(S("edtSup"))->setText(S("'北方' 总部"));
         dialog.btnO_YesClick();
         QCOMPARE(dialog.conditions().supplierIds, QList<qint64>{11});
-        QCOMPARE(dialog.conditions().supplierNames, S("北方 总部"));
+        QCOMPARE(dialog.conditions().supplierNames, QStringList{S("北方 总部")});
     }
 
     void productAndTypeBoxesExcludeEachOther() {
@@ -158,8 +159,46 @@ private slots:
         dialog.pickButton(S("spDuctType"))->click();
         dialog.btnO_YesClick();
         QCOMPARE(dialog.conditions().productTypeCodes, QStringList{S("2")});
-        QCOMPARE(dialog.conditions().typeNames, S("五金"));
+        QCOMPARE(dialog.conditions().typeNames, QStringList{S("五金")});
         QVERIFY(dialog.conditions().productIds.isEmpty());
+    }
+
+    // Names come back as the list they were chosen as, whatever they hold:
+    // a client or a product type named with a comma is one name.
+    void namesWithACommaComeBackWhole_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("clients") << 1 << S("Acme Trading, Inc.");
+        QTest::newRow("product types") << 2 << S("五金, 配件");
+    }
+    void namesWithACommaComeBackWhole() {
+        QFETCH(int, mode);
+        QFETCH(QString, name);
+        const bool clients = mode == 1;
+        QVERIFY(ReportFixture::run(dm,
+                                   clients ? S("UPDATE tabClient SET ClientName = ? WHERE ID = 21")
+                                           : S("UPDATE tabPrdtType SET prdtName = ? WHERE "
+                                               "PrdtTypeId = 2"),
+                                   {name}));
+        TfrmQryCont dialog;
+        dialog.SetMode(mode);
+        dialog.box(clients ? S("cb_Client") : S("cb_type"))->click();
+        ModalScript script({[clients](QDialog& d) {
+            if (clients) {
+                pick(as<TfrmQryShow>(d), {21, 22});
+                return;
+            }
+            auto& tree = as<TfrmProductTypePop>(d);
+            tree.setChecked(tree.findNode(S("1")), false);
+            tree.setChecked(tree.findNode(S("3")), false);
+            tree.collectChecked();
+            tree.accept();
+        }});
+        dialog.pickButton(clients ? S("spClient") : S("spDuctType"))->click();
+        dialog.btnO_YesClick();
+        const ReportConditions& c = dialog.conditions();
+        const QStringList expected = clients ? QStringList{name, S("南方零售")} : QStringList{name};
+        QCOMPARE(clients ? c.clientNames : c.typeNames, expected);
     }
 
     void pickListKinds_data() {

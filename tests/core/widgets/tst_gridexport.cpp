@@ -381,7 +381,7 @@ private slots:
     // a page cannot hold (more than three header lines, a cell taller than
     // the page) ends in "…".
     void longTextsWrapWithinThePage_data() {
-        QTest::addColumn<QString>("headerNames"); // the list the page header starts with
+        QTest::addColumn<QStringList>("headerNames"); // the list the page header starts with
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("whole"); // texts each drawn on one line
         QTest::addColumn<int>("nameShown");     // 0 on one line, 1 wrapped, 2 cut
@@ -390,20 +390,20 @@ private slots:
         for (int i = 0; i < 300; ++i)
             hundreds << S("华联超市%1").arg(i);
         QTest::newRow("short texts only")
-            << QString() << S("华东商贸") << QStringList{S("华东商贸")} << 0;
-        QTest::newRow("eight names in one cell") << QString() << names << EightClients << 1;
-        QTest::newRow("a long text without breaks") << QString() << Long255 << QStringList{} << 1;
+            << QStringList() << S("华东商贸") << QStringList{S("华东商贸")} << 0;
+        QTest::newRow("eight names in one cell") << QStringList() << names << EightClients << 1;
+        QTest::newRow("a long text without breaks")
+            << QStringList() << Long255 << QStringList{} << 1;
         QTest::newRow("a long word of letters")
-            << QString() << QString(150, QLatin1Char('W')) << QStringList{} << 1;
+            << QStringList() << QString(150, QLatin1Char('W')) << QStringList{} << 1;
         QTest::newRow("a page header wider than the page")
-            << names << S("华东商贸")
+            << EightClients << S("华东商贸")
             << QStringList{EightClients.first(), EightClients.last() + S("应收明细帐")} << 0;
-        QTest::newRow("names past a page")
-            << hundreds.join(QLatin1Char(',')) << hundreds.join(QLatin1Char(','))
-            << QStringList{hundreds.first(), hundreds[1]} << 2;
+        QTest::newRow("names past a page") << hundreds << hundreds.join(QLatin1Char(','))
+                                           << QStringList{hundreds.first(), hundreds[1]} << 2;
     }
     void longTextsWrapWithinThePage() {
-        QFETCH(QString, headerNames);
+        QFETCH(QStringList, headerNames);
         QFETCH(QString, name);
         QFETCH(QStringList, whole);
         QFETCH(int, nameShown);
@@ -447,10 +447,12 @@ private slots:
             const QRegularExpressionMatch m = cut.match(headerShown);
             QVERIFY2(m.hasMatch(), qPrintable(headerShown));
             const QStringList listed = m.captured(1).split(QLatin1Char(','));
-            QCOMPARE(listed, headerNames.split(QLatin1Char(',')).mid(0, listed.size()));
+            QCOMPARE(listed, headerNames.mid(0, listed.size()));
             QCOMPARE(listed.size() + m.captured(2).toInt(), 300);
         } else {
-            QCOMPARE(headerShown, QString(headerNames + reportName).remove(QLatin1Char(' ')));
+            QCOMPARE(
+                headerShown,
+                QString(headerNames.join(QLatin1Char(',')) + reportName).remove(QLatin1Char(' ')));
         }
         for (qsizetype i = 0; i < titleAt; ++i) {
             QVERIFY2(qAbs(drawn[i].at.x() + drawn[i].width / 2 - 400) < 2, qPrintable(shown[i]));

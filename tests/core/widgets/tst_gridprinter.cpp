@@ -54,7 +54,7 @@ struct PrintedGrid {
     MadeUpModel model;
     FooterGrid grid;
     QList<ColumnBand> bands;
-    QString headerNames;
+    QStringList headerNames;
     QString reportName;
     QStringList titles;
     int leading = 1; // the columns of text, which have no footer
@@ -182,7 +182,7 @@ struct PrintedGrid {
         QStringList clients;
         while (longHeader && clients.join(QLatin1Char(',')).size() < 500)
             clients << S("客户%1").arg(clients.size() + 1, 3, 10, QLatin1Char('0'));
-        headerNames = longHeader ? clients.join(QLatin1Char(',')) : S("华东商贸");
+        headerNames = longHeader ? clients : QStringList{S("华东商贸")};
         reportName = S("应收明细帐 ");
         titles = {S("起始日期: 2024-03-01 终止日期： 2024-03-31"), QString()};
         leading = 5;
@@ -221,14 +221,14 @@ void checkPages(const QString& way, const PdfBoxes& boxes, const PrintedGrid& pr
     static const double BoxPerPoint = PdfBoxes::boxPerPoint();
     QVERIFY(BoxPerPoint > 0.5);
     const QString name = printed.reportName.trimmed();
-    const qsizetype names = printed.headerNames.split(QLatin1Char(',')).size();
+    const qsizetype names = printed.headerNames.size();
     const QRegularExpression cut(S("^(.*)\\.\\.\\.等(\\d+)个未列出") + name);
     for (int page = 0; page < boxes.pages.size(); ++page) {
         const QString text = boxes.pageText(page);
         const QString where = way + S(", page %1: ").arg(page + 1);
         QVERIFY2(text.contains(name), qPrintable(where + name + S(" not printed")));
         // A long list of names says how many it leaves out.
-        if (printed.headerNames.size() > 100) {
+        if (printed.headerNames.join(QLatin1Char(',')).size() > 100) {
             const QRegularExpressionMatch m = cut.match(text);
             QVERIFY2(m.hasMatch(), qPrintable(where + text.left(600)));
             QCOMPARE(m.captured(1).split(QLatin1Char(',')).size() + m.captured(2).toInt(), names);
