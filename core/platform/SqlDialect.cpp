@@ -124,7 +124,7 @@ int itemAt(const QString& statement, qsizetype from, qsizetype at) {
 
 MarkedColumn markedColumn(const QString& statement, int marker) {
     static const QRegularExpression head(
-        QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression insert(
         QStringLiteral("^\\s*INSERT\\s+INTO\\s+[A-Za-z_][A-Za-z0-9_]*\\s*\\(([^)]*)\\)\\s*"
