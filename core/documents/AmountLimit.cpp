@@ -89,32 +89,41 @@ QString refusal(const QString& table, const QString& column) {
 
 bool keptSumsFit(TdmPublic& dm, QString* why) {
     why->clear();
+    // One statement lists the sums large enough to need a closer look: a
+    // save pays one round trip for the check.
+    const QList<KeptSum> kept = keptSums(dm.acnDB.backend());
+    QStringList parts;
+    QVariantList bounds;
+    for (int i = 0; i < kept.size(); ++i) {
+        QString keys = kept[i].keys;
+        if (!keys.contains(QLatin1Char(',')))
+            keys += QStringLiteral(", 0");
+        parts << QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 >= ? OR %4 <= ?")
+                     .arg(QString::number(i), keys, kept[i].table, kept[i].column);
+        bounds << alwaysFits().toVariant() << (-alwaysFits()).toVariant();
+    }
     DataQuery large(dm.acnDB);
+    if (!large.run(parts.join(QStringLiteral(" UNION ALL ")), bounds, 1))
+        return false;
     DataQuery rows(dm.acnDB);
-    for (const KeptSum& kept : keptSums(dm.acnDB.backend())) {
-        const int keyCount = int(kept.keys.count(QLatin1Char(','))) + 1;
-        if (!large.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? OR %3 <= ?")
-                           .arg(kept.keys, kept.table, kept.column),
-                       {alwaysFits().toVariant(), (-alwaysFits()).toVariant()}, 1))
+    for (; !large.eof(); large.next()) {
+        const KeptSum& sum = kept.value(large.integer(0));
+        QVariantList key{large.value(1)};
+        if (sum.keys.contains(QLatin1Char(',')))
+            key << large.value(2);
+        if (!rows.run(sum.values, key, 1))
             return false;
-        for (; !large.eof(); large.next()) {
-            QVariantList key;
-            for (int i = 0; i < keyCount; ++i)
-                key << large.value(i);
-            if (!rows.run(kept.values, key, 1))
-                return false;
-            Money sum;
-            bool fits = true;
-            try {
-                for (; !rows.eof(); rows.next())
-                    sum += rows.money(0);
-            } catch (const MoneyOverflow&) {
-                fits = false;
-            }
-            if (!fits || !sum.fitsStored()) {
-                *why = refusal(kept.table, kept.column);
-                return false;
-            }
+        Money total;
+        bool fits = true;
+        try {
+            for (; !rows.eof(); rows.next())
+                total += rows.money(0);
+        } catch (const MoneyOverflow&) {
+            fits = false;
+        }
+        if (!fits || !total.fitsStored()) {
+            *why = refusal(sum.table, sum.column);
+            return false;
         }
     }
     return true;
