@@ -209,7 +209,7 @@ namespace {
 std::optional<Money> typedPart(const QString& text) {
     std::optional<Money> value = NumberInput::parseCents(text);
     if (!value) {
-        Prompt::warning(AllocationText::BadAmount);
+        Prompt::warning(NumberInput::refusalText(text, AllocationText::BadAmount));
         return std::nullopt;
     }
     return value;

@@ -302,7 +302,7 @@ void TfrmSalDefine::btnWageYesClick() {
             const std::optional<Money> amount = NumberInput::parseNumber(text);
             if (!amount) {
                 grdWage->setCurrentCell(row, column + 2);
-                Prompt::warning(S("数值非法!"));
+                Prompt::warning(NumberInput::refusalText(text, S("数值非法!")));
                 return;
             }
             amounts.insert({m_rowProducts[row], m_columnTypes[column]}, *amount);

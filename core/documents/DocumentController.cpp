@@ -1,5 +1,6 @@
 #include "core/documents/DocumentController.h"
 
+#include "core/documents/AmountLimit.h"
 #include "core/ledger/DocumentCounters.h"
 #include "core/platform/DataQuery.h"
 #include "core/platform/Prompt.h"
@@ -202,13 +203,25 @@ bool DocumentController::runAction(const DocumentAction& action, bool refuseAudi
                 return false;
             }
         }
-        if (guard.begun() && imported && action.write() && guard.commit())
+        // An amount past what a stored column keeps is refused by the data
+        // module as it is bound; what the database summed itself (a party's
+        // balance, a product's kept value) is read again before the commit.
+        QString pastLimit;
+        if (guard.begun() && imported && action.write() &&
+            AmountLimit::keptSumsFit(m_dm, &pastLimit) && guard.commit())
             break;
         guard.rollback();
         if (m_dm.acnDB.metConcurrentWork()) {
             if (attempt < WriteAttempts)
                 continue;
             Prompt::warning(ConcurrentSaveText);
+            return false;
+        }
+        if (m_dm.acnDB.metPastStoredLimit())
+            pastLimit =
+                AmountLimit::refusal(m_dm.acnDB.pastLimitTable(), m_dm.acnDB.pastLimitColumn());
+        if (!pastLimit.isEmpty()) {
+            Prompt::warning(pastLimit);
             return false;
         }
         if (m_headerGone) {

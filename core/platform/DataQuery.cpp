@@ -48,6 +48,16 @@ bool changesSchema(const QString& statement) {
     return false;
 }
 
+// The first bound amount a stored column would not keep exactly on both
+// backends (past 15 significant digits), or -1.
+int pastStoredLimit(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        if (values[i].typeId() == qMetaTypeId<Money>() && !values[i].value<Money>().fitsStored())
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 void DataQuery::reset() {
@@ -123,6 +133,16 @@ bool DataQuery::run(const QString& statement, const QVariantList& values, int mo
     }
     if (!m_connection.acceptsWork()) {
         m_lastError = QStringLiteral("the transaction has already failed");
+        return false;
+    }
+    // SQLite would round such an amount and PostgreSQL keep it: neither
+    // backend is given it, so both refuse alike.
+    if (const int past = pastStoredLimit(values); past >= 0) {
+        const SqlDialect::MarkedColumn where = SqlDialect::markedColumn(statement, past);
+        m_lastError = QStringLiteral("amount past the stored limit: ") + where.table +
+                      QLatin1Char('.') + where.column;
+        m_connection.notePastStoredLimit(where.table, where.column);
+        m_connection.markFailed();
         return false;
     }
     bool ok = false;

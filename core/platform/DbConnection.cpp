@@ -170,6 +170,14 @@ void DbConnection::noteFailure(const QSqlError& error) {
         m_metConcurrentWork = true;
 }
 
+void DbConnection::notePastStoredLimit(const QString& table, const QString& column) {
+    if (m_pastLimit)
+        return;
+    m_pastLimit = true;
+    m_pastLimitTable = table;
+    m_pastLimitColumn = column;
+}
+
 bool DbConnection::beginTransaction() {
     if (!isOpen())
         return false;
@@ -180,6 +188,9 @@ bool DbConnection::beginTransaction() {
     m_depth = 1;
     m_doomed = false;
     m_metConcurrentWork = false;
+    m_pastLimit = false;
+    m_pastLimitTable.clear();
+    m_pastLimitColumn.clear();
     m_shielded = 0;
     m_shieldFailed = false;
     m_savepoints = 0;

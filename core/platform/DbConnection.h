@@ -61,6 +61,14 @@ public:
     // A statement or the commit of the transaction begun last met another
     // session's that way; cleared when the next outermost transaction begins.
     bool metConcurrentWork() const { return m_metConcurrentWork; }
+    // A statement was refused before it ran because an amount bound to it
+    // passes what a stored amount keeps (Money::fitsStored): the table and
+    // column it was bound to, as far as the statement says them. Cleared when
+    // the next outermost transaction begins.
+    void notePastStoredLimit(const QString& table, const QString& column);
+    bool metPastStoredLimit() const { return m_pastLimit; }
+    const QString& pastLimitTable() const { return m_pastLimitTable; }
+    const QString& pastLimitColumn() const { return m_pastLimitColumn; }
     // Statements may run: the connection is open and no doomed transaction is
     // waiting for its end.
     bool acceptsWork() const { return isOpen() && !transactionDoomed(); }
@@ -109,6 +117,9 @@ private:
     int m_savepoints = 0;        // names savepoints uniquely per transaction
     bool m_schemaChangedInTransaction = false;
     bool m_metConcurrentWork = false;
+    bool m_pastLimit = false;
+    QString m_pastLimitTable;
+    QString m_pastLimitColumn;
     std::set<DataQuery*> m_queries;
     Traffic m_traffic;
     std::unique_ptr<PreparedStatements> m_prepared;

@@ -73,6 +73,95 @@ QVariant bindable(const QVariant& value, Backend backend) {
 }
 
 namespace {
+
+bool isQuote(QChar c) {
+    return c == QLatin1Char('\'') || c == QLatin1Char('"');
+}
+
+// Where the `marker`-th "?" outside quoted text stands, or -1.
+qsizetype markerAt(const QString& statement, int marker) {
+    QChar quote;
+    int seen = 0;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar c = statement[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (isQuote(c)) {
+            quote = c;
+        } else if (c == QLatin1Char('?') && seen++ == marker) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The place, from 0, of the list item holding `at`, the list's items
+// starting at `from`; -1 when the list ends before it.
+int itemAt(const QString& statement, qsizetype from, qsizetype at) {
+    QChar quote;
+    int depth = 0;
+    int item = 0;
+    for (qsizetype i = from; i < at; ++i) {
+        const QChar c = statement[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (isQuote(c)) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth < 0) {
+            return -1;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            ++item;
+        }
+    }
+    return item;
+}
+
+} // namespace
+
+MarkedColumn markedColumn(const QString& statement, int marker) {
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+[A-Za-z_][A-Za-z0-9_]*\\s*\\(([^)]*)\\)\\s*"
+                       "VALUES\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    MarkedColumn found;
+    if (const QRegularExpressionMatch named = head.match(statement); named.hasMatch())
+        found.table = named.captured(1);
+    const qsizetype at = markerAt(statement, marker);
+    if (at < 0)
+        return found;
+    if (const QRegularExpressionMatch values = insert.match(statement);
+        values.hasMatch() && at >= values.capturedEnd(0)) {
+        const QStringList columns = values.captured(1).split(QLatin1Char(','));
+        const int item = itemAt(statement, values.capturedEnd(0), at);
+        if (item >= 0 && item < columns.size()) {
+            found.column = columns[item].trimmed();
+            return found;
+        }
+    }
+    // "column = ?", the column perhaps behind an alias.
+    qsizetype i = at - 1;
+    while (i >= 0 && statement[i].isSpace())
+        --i;
+    if (i < 0 || statement[i] != QLatin1Char('='))
+        return found;
+    --i;
+    while (i >= 0 && statement[i].isSpace())
+        --i;
+    const qsizetype end = i + 1;
+    while (i >= 0 && (statement[i].isLetterOrNumber() || statement[i] == QLatin1Char('_')))
+        --i;
+    found.column = statement.mid(i + 1, end - i - 1);
+    return found;
+}
+
+namespace {
 QString escapeLike(QString text) {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     text.replace(QLatin1Char('%'), QStringLiteral("\\%"));

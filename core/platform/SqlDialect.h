@@ -28,6 +28,15 @@ QDateTime storedDateTime(const QVariant& value);
 // NUMERIC columns are REAL); dates become the fixed text form.
 QVariant bindable(const QVariant& value, Backend backend);
 
+// The table a writing statement names and the column its `marker`-th "?"
+// (from 0) goes to: a place in an INSERT's VALUES list, or "column = ?".
+// Empty parts when the statement does not say.
+struct MarkedColumn {
+    QString table;
+    QString column;
+};
+MarkedColumn markedColumn(const QString& statement, int marker);
+
 // A LIKE pattern matching text that contains `text` literally; use it as
 // "Column LIKE ? ESCAPE '\\'" (the same on both backends).
 QString containsPattern(const QString& text);

@@ -33,6 +33,15 @@ QString addRow(const QString& row, const char* sign) {
            AddToTotals;
 }
 
+} // namespace
+
+QString summedValues() {
+    return QStringLiteral("SELECT d.CostMoney FROM TabStoreDuct d WHERE d.DuctID = ? AND ") +
+           counted(QStringLiteral("d"));
+}
+
+namespace {
+
 QString createTable(Backend backend) {
     return SqlDialect::translateSchema(
         QStringLiteral("CREATE TABLE IF NOT EXISTS tabDuctValue (ProductID INTEGER NOT NULL "

@@ -39,4 +39,8 @@ bool stepAside(DbConnection& connection, QString* error);
 bool stepBack(DbConnection& connection, QString* error);
 QString changeBy(const QString& rows, int sign);
 
+// The values the product's CostMoney sums, one a row, the product bound to
+// the one marker: what the total must be, read row by row.
+QString summedValues();
+
 } // namespace ProductValueTotals

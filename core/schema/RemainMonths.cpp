@@ -23,6 +23,15 @@ QString monthExpression(Backend backend, const QString& date) {
                : QStringLiteral("CAST(strftime('%Y%m', %1) AS INTEGER)").arg(date);
 }
 
+} // namespace
+
+QString summedValues(Backend backend) {
+    return QStringLiteral("SELECT r.SNumber FROM tabRemain r WHERE r.ClientID = ? AND ") +
+           monthExpression(backend, QStringLiteral("r.RecDate")) + QStringLiteral(" = ?");
+}
+
+namespace {
+
 // Adds the movement `row` (NEW or OLD) to its party's month, with `sign`.
 QString addRow(Backend backend, const QString& row, const QString& sign) {
     return QStringLiteral("INSERT INTO tabRemainMonth (ClientID, Month, SNumber, LineCount) "

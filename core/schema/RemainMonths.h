@@ -36,6 +36,10 @@ bool ensure(DbConnection& connection, QString* error = nullptr);
 // Whether the triggers are in place (false when the catalogue cannot be read).
 bool present(DbConnection& connection);
 
+// The movements a party's month sums, one a row, the party and the month
+// bound to the two markers.
+QString summedValues(Backend backend);
+
 // The month key of a day, as the table keeps it.
 inline int monthOf(const QDate& day) {
     return day.year() * 100 + day.month();

@@ -41,8 +41,9 @@ void bringForward(QWidget* field) {
     }
 }
 
-// The typed decimal under the rules below, whatever its count of digits.
-std::optional<Money> parseDecimal(const QString& text) {
+// The typed decimal under the rules below as plain text (sign, digits, at
+// most one "."), whatever its count of digits; nullopt when it is no number.
+std::optional<QString> plainDecimal(const QString& text) {
     QString body = text.trimmed();
     QString prefix;
     if (!body.isEmpty() && (body[0] == QLatin1Char('-') || body[0] == QLatin1Char('+'))) {
@@ -63,8 +64,14 @@ std::optional<Money> parseDecimal(const QString& text) {
         for (QChar c : part)
             if (!isAsciiDigit(c))
                 return std::nullopt;
-    return Money::parse(prefix + (whole.isEmpty() ? QStringLiteral("0") : whole) +
-                        (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction));
+    return prefix + (whole.isEmpty() ? QStringLiteral("0") : whole) +
+           (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+}
+
+// The typed decimal; nullopt also when it passes the 64-bit count.
+std::optional<Money> parseDecimal(const QString& text) {
+    const std::optional<QString> plain = plainDecimal(text);
+    return plain ? Money::parse(*plain) : std::nullopt;
 }
 
 bool withinLimits(Money value) {
@@ -72,10 +79,13 @@ bool withinLimits(Money value) {
     return value.abs() < wholeLimit && value.fitsStored();
 }
 
-// A number the field would take but for its digits: the refusal says the limit.
+// A number the field would take but for its digits: the refusal says the
+// limit, also for one past the 64-bit count.
 bool pastLimits(const QString& text) {
+    if (!plainDecimal(text))
+        return false;
     const std::optional<Money> value = parseDecimal(text);
-    return value && !withinLimits(*value);
+    return !value || !withinLimits(*value);
 }
 
 } // namespace
@@ -138,13 +148,16 @@ std::optional<QDate> parseDate(const QString& text) {
     return date;
 }
 
+QString refusalText(const QString& typed, const QString& message) {
+    return pastLimits(typed) ? message + QStringLiteral("（数值最多%1位整数、%2位有效数字）")
+                                             .arg(MaxWholeDigits)
+                                             .arg(Money::StoredDigits)
+                             : message;
+}
+
 bool refuse(QWidget* field, const QString& message) {
     auto* typed = qobject_cast<QLineEdit*>(field);
-    Prompt::warning(typed && pastLimits(typed->text())
-                        ? message + QStringLiteral("（数值最多%1位整数、%2位有效数字）")
-                                        .arg(MaxWholeDigits)
-                                        .arg(Money::StoredDigits)
-                        : message);
+    Prompt::warning(typed ? refusalText(typed->text(), message) : message);
     if (field) {
         bringForward(field);
         field->setFocus();

@@ -41,6 +41,11 @@ inline std::optional<int> parseDays(const QString& text) {
 // A calendar date "yyyy-MM-dd" or "yyyy-M-d", optionally followed by a time.
 std::optional<QDate> parseDate(const QString& text);
 
+// `message`, with the limits above said when `typed` is a number past them
+// (also one past the 64-bit count): the refusal of a typed figure that is no
+// field of its own (a grid cell).
+QString refusalText(const QString& typed, const QString& message);
+
 // Shows `message` (warning, "系统提示") and puts the focus on the field, its
 // text selected for retyping. When the field holds a number past the limits
 // above, the message says them. Always false, so a check can return it.

@@ -146,12 +146,53 @@ private slots:
     void moneyRoundTrips() {
         QFETCH(QString, amount);
         const Money money = *Money::parse(amount);
+        if (!money.fitsStored()) {
+            // No such amount is bound any more (amountPastTheLimitIsNotBound):
+            // one a set stored before still reads back.
+            QVERIFY(dm.ExecSql(
+                QStringLiteral("INSERT INTO t (ID, Amount) VALUES (1, %1)").arg(amount)));
+            QVERIFY(dm.ExecSql(QStringLiteral("SELECT Amount FROM t WHERE ID = 1"), {}, 1));
+            QCOMPARE(dm.qryCom1.money(0), money);
+            return;
+        }
         QVERIFY(dm.ExecSql(QStringLiteral("INSERT INTO t (ID, Amount) VALUES (1, ?)"),
                            {money.toVariant()}));
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT Amount FROM t WHERE ID = 1 AND Amount = ?"),
                            {money.toVariant()}, 1));
         QVERIFY(!dm.qryCom1.eof());
         QCOMPARE(dm.qryCom1.money(0), money);
+    }
+
+    // SQLite would keep such an amount rounded and PostgreSQL exactly: no
+    // statement binding one runs, on either backend. The refusal dooms the
+    // transaction and notes the column, for the save to name the field.
+    void amountPastTheLimitIsNotBound_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("insert") << S("INSERT INTO t (ID, Name, Amount) VALUES (2, 'a,(b)', ?)")
+                                << S("Amount");
+        QTest::newRow("update") << S("UPDATE t SET Name = 'x', Amount = ? WHERE ID = 1")
+                                << S("Amount");
+        QTest::newRow("condition") << S("DELETE FROM t WHERE t.Amount = ?") << S("Amount");
+        QTest::newRow("insert from a select")
+            << S("INSERT INTO t (ID, Amount) SELECT 3, ?") << QString();
+    }
+    void amountPastTheLimitIsNotBound() {
+        QFETCH(QString, statement);
+        QFETCH(QString, column);
+        QVERIFY(dm.ExecSql(S("INSERT INTO t (ID, Amount) VALUES (1, 5)")));
+        QVERIFY(dm.acnDB.beginTransaction());
+        QVERIFY(!dm.acnDB.metPastStoredLimit());
+        QVERIFY(dm.ExecSql(S("UPDATE t SET Amount = ? WHERE ID = 1"),
+                           {Money::parse(S("922337203685477"))->toVariant()}));
+        QVERIFY(!dm.ExecSql(statement, {Money::parse(S("10864197532086.36"))->toVariant()}));
+        QVERIFY(dm.acnDB.metPastStoredLimit());
+        QCOMPARE(dm.acnDB.pastLimitTable(), S("t"));
+        QCOMPARE(dm.acnDB.pastLimitColumn(), column);
+        QVERIFY(!dm.acnDB.commitTransaction());
+        QVERIFY(dm.ExecSql(S("SELECT COUNT(*), SUM(Amount) FROM t"), {}, 1));
+        QCOMPARE(dm.qryCom1.integer(0), 1);
+        QCOMPARE(dm.qryCom1.money(1), Money::fromInt(5));
     }
 
     void sumIsExact() {

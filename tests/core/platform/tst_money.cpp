@@ -1,6 +1,8 @@
 #include "core/platform/Money.h"
 #include "support/TestMain.h"
 
+#include <bit>
+
 class TestMoney : public QObject {
     Q_OBJECT
 private slots:
@@ -82,7 +84,10 @@ private slots:
     void toDoubleRoundsOnce() {
         QFETCH(QString, amount);
         const Money money = *Money::parse(amount);
-        QCOMPARE(money.toDouble(), amount.toDouble());
+        // Bit for bit: QCOMPARE of doubles allows a difference in the last
+        // places, where dividing the count by the scale goes wrong.
+        QCOMPARE(std::bit_cast<quint64>(money.toDouble()),
+                 std::bit_cast<quint64>(amount.toDouble()));
         QCOMPARE(Money::fromDouble(money.toDouble()), money);
         QVERIFY(money.fitsStored());
     }

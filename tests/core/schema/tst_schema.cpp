@@ -882,16 +882,23 @@ private slots:
     void moneyKeepsFourDecimals() {
         QFETCH(QString, amount);
         const Money value = Money::parse(amount).value();
-        QVERIFY(dm.ExecSql(
-            QStringLiteral("INSERT INTO TabMoney (BankID, SNumber, WholeNo) VALUES (?, ?, ?)"),
-            {1, value.toVariant(), 7001}));
+        // An amount past what a save may bind (sixteen digits) is one a set
+        // stored before: it is written as a literal and still reads back.
+        const auto insert = [&] {
+            return value.fitsStored()
+                       ? dm.ExecSql(QStringLiteral("INSERT INTO TabMoney (BankID, SNumber, "
+                                                   "WholeNo) VALUES (?, ?, ?)"),
+                                    {1, value.toVariant(), 7001})
+                       : dm.ExecSql(QStringLiteral("INSERT INTO TabMoney (BankID, SNumber, "
+                                                   "WholeNo) VALUES (1, %1, 7001)")
+                                        .arg(amount));
+        };
+        QVERIFY(insert());
         QVERIFY(
             dm.ExecSql(QStringLiteral("SELECT SNumber FROM TabMoney WHERE WholeNo = 7001"), {}, 1));
         QCOMPARE(dm.qryCom1.money(0).toString(), amount);
         // Sums stay exact too.
-        QVERIFY(dm.ExecSql(
-            QStringLiteral("INSERT INTO TabMoney (BankID, SNumber, WholeNo) VALUES (?, ?, ?)"),
-            {1, value.toVariant(), 7001}));
+        QVERIFY(insert());
         QVERIFY(dm.ExecSql(QStringLiteral("SELECT SUM(SNumber) FROM TabMoney WHERE WholeNo = 7001"),
                            {}, 1));
         QCOMPARE(dm.qryCom1.money(0).units(), 2 * value.units());

@@ -126,7 +126,11 @@ private slots:
         const QString limits = S("无效的金额!（数值最多12位整数、15位有效数字）");
         QTest::newRow("thirteen whole digits") << S("1234567890123") << limits;
         QTest::newRow("sixteen significant digits") << S("-123456789012.3456") << limits;
+        QTest::newRow("past the 64-bit count") << S("922337203685478") << limits;
+        QTest::newRow("past the 64-bit count, grouped")
+            << S("-99,999,999,999,999,999,999.5") << limits;
         QTest::newRow("no number") << S("12a") << S("无效的金额!");
+        QTest::newRow("no number of many digits") << S("9223372036854780000x") << S("无效的金额!");
         QTest::newRow("negative") << S("-5") << S("无效的金额!");
     }
     void refusalSaysTheLimitsOfDigits() {
@@ -137,6 +141,8 @@ private slots:
         field.setText(text);
         QVERIFY(!NumberInput::take(&field, S("无效的金额!")));
         QCOMPARE(prompt.texts(), QStringList{said});
+        // A grid cell's refusal says the same.
+        QCOMPARE(NumberInput::refusalText(text, S("无效的金额!")), said);
     }
 
     // A refused field on a page behind another comes to the front with the
