@@ -4,6 +4,7 @@
 // that lacks those bills. SALES_BENCH_SCALE=10 runs a tenth of them. Then
 // base files whose 10,000 product types form a ring or a chain, refused.
 #include "BenchFigures.h"
+#include "BenchSalesBills.h"
 #include "core/platform/PublicDBUnit.h"
 #include "exchange/CopyEngine.h"
 #include "exchange/FileDigest.h"
@@ -20,27 +21,7 @@ QString S(const char* text) {
 }
 
 bool fill(TdmPublic& dm, int bills) {
-    TransactionGuard guard(dm.acnDB);
-    const QVariantList count{bills};
-    bool ok =
-        guard.begun() &&
-        dm.ExecSql(S("INSERT INTO tabProduct (ID, ProductNO, ProductName, TypeID, CUnit) WITH "
-                     "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                     "SELECT 1000 + i, 'P' || CAST(i AS TEXT), '商品' || CAST(i AS TEXT), '1', "
-                     "'个' FROM n")) &&
-        dm.ExecSql(S("INSERT INTO tabSales (SaleID, SaleNO, SaleTime, ClientID, PlaceID, WholeNo, "
-                     "AuditFlag, RecNum, Remark) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                     "i + 1 FROM n WHERE i < ?) SELECT 100000 + i, 'XS-' || CAST(i AS TEXT), "
-                     "'2024-03-10 00:00:00', 2, 1, 100000 + i, 1, 30, '' FROM n"),
-                   count) &&
-        dm.ExecSql(S("INSERT INTO TabStoreDuct (PID, PlaceID, DuctID, RecDate, Remark, CUnit, "
-                     "SNumber, UPrice, TotMoney, PriorSubID, WinFlag, WholeNo, BillNo, batrefID, "
-                     "batrefNum, StrikeFlag) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i "
-                     "+ 1 FROM n WHERE i < ? * 3 - 1) SELECT 100001 + i / 3, 1, 1001 + i % 1000, "
-                     "'2024-03-10 00:00:00', '销售出货', '个', -1, 10, -10, -1, 1, 100001 + i / 3, "
-                     "'XS', -1, 0, 0 FROM n"),
-                   count);
-    return ok && guard.commit() && dm.ExecSql(S("ANALYZE"));
+    return BenchSalesBills::Fill(dm, bills) && dm.ExecSql(S("ANALYZE"));
 }
 
 } // namespace
