@@ -329,6 +329,13 @@ void TfrmSaleInput::btnYesClick() {
     const Money quantity = *NumberInput::parseNumber(cedtNumber->text());
     const double rate = cbbUnit->count() > 0 ? 1.0 : 1.0;
     if (m_mode == 1 || m_mode == 3) {
+        // The batch text outlives the line it was picked for (a new line keeps
+        // it, a typed product keeps the line's batch): only a batch of this
+        // product, picked for it, is one its stock can be judged by.
+        if (!SaleLineRules::BatchOfProduct(m_dm, m_line.batrefID, m_line.Ductid)) {
+            refuse(S("请选择要销售的商品的批次!"), btnBatch);
+            return;
+        }
         const double free = SaleLineRules::BatchFree(m_dm, m_placeId, m_line.batrefID);
         if (!SaleLineRules::FitsBatch(rate * quantity.toDouble(), free, QtyTolerance)) {
             cedtNumber->setText(plainText(Money::fromDouble(free / rate)));

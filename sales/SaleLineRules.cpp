@@ -48,6 +48,17 @@ double BatchFree(TdmPublic& dm, const QString& placeId, const QString& batchRowI
     return GetLineRemain(dm, placeId, batchRowId);
 }
 
+bool BatchOfProduct(TdmPublic& dm, const QString& batchRowId, const QString& productId) {
+    const QString batch = batchRowId.trimmed();
+    if (batch.isEmpty() || batch == QStringLiteral("-1"))
+        return false;
+    DataQuery query(dm.acnDB);
+    return TdmPublic::ExecQuery(query,
+                                QStringLiteral("SELECT DuctID FROM TabStoreDuct WHERE ID = ?"),
+                                {LedgerSupport::idValue(batch)}, 1) &&
+           !query.eof() && query.text(0) == productId.trimmed();
+}
+
 bool FitsBatch(double needed, double free, double tolerance) {
     return needed - free <= tolerance;
 }

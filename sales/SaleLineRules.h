@@ -30,6 +30,11 @@ std::optional<RebateRule> LookupRebate(TdmPublic& dm, const QString& clientId,
 // Free quantity of a batch row in a warehouse; 0 when there is none.
 double BatchFree(TdmPublic& dm, const QString& placeId, const QString& batchRowId);
 
+// True when the batch row is one of the product's own: a batch kept from an
+// earlier line or another product (a typed product keeps the line's batch)
+// is not one to sell this product from.
+bool BatchOfProduct(TdmPublic& dm, const QString& batchRowId, const QString& productId);
+
 // True when `needed` fits the free quantity within the quantity tolerance.
 bool FitsBatch(double needed, double free, double tolerance);
 

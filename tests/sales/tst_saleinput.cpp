@@ -493,6 +493,79 @@ private slots:
         QCOMPARE(taken.Pieces, stored.toDouble());
         QCOMPARE(taken.batrefID, mode == 0 ? S("-1") : mode == 2 ? soldLine : batch);
     }
+
+    // After a line is added the editor keeps the batch's text for the next,
+    // but not the batch: a product typed then (the same one again, or another
+    // after a batch was picked) must have its own batch picked before 确定,
+    // which says so instead of calling the batch short.
+    void typedLineNeedsItsOwnBatch_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("sameAgain"); // else another product after a pick
+        for (int mode : {1, 3}) {
+            QTest::addRow("mode %d, the same product after a line", mode) << mode << true;
+            QTest::addRow("mode %d, another product after a pick", mode) << mode << false;
+        }
+    }
+    void typedLineNeedsItsOwnBatch() {
+        QFETCH(int, mode);
+        QFETCH(bool, sameAgain);
+        const QString other = S("11");
+        const QString otherBatch = receive(dm, other, 4, "6");
+        QVERIFY(!otherBatch.isEmpty());
+        const ModalRunner::Interceptor before = ModalRunner::setInterceptor([](QDialog& dialog) {
+            auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
+            if (!box || box->pickModel()->rowCount() == 0)
+                return int(QDialog::Rejected);
+            box->takeRow(box->pickGrid(), 0);
+            return box->result();
+        });
+        const auto restore = qScopeGuard([&before] { ModalRunner::setInterceptor(before); });
+        RecordingPrompt prompt;
+        LineSink sink;
+        TfrmSaleInput editor(dm, &sink);
+        editor.InitNew(C, W1, mode);
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.searchField->button(0)->click();
+        QLineEdit* product = editor.pedtDuct->lineEdit();
+        const auto typeProduct = [&](const QString& number) {
+            product->setFocus();
+            product->selectAll();
+            QTest::keyClicks(product, number);
+            QTest::keyClick(product, Qt::Key_Tab);
+        };
+        typeProduct(S("P10"));
+        QCOMPARE(editor.line().Ductid, P);
+        QTest::mouseClick(editor.btnBatch, Qt::LeftButton);
+        QCOMPARE(editor.line().batrefID, batch);
+        if (sameAgain) {
+            QTest::mouseClick(editor.btnYes, Qt::LeftButton);
+            QCOMPARE(prompt.texts(), QStringList{});
+            QCOMPARE(sink.lines.size(), 1);
+            typeProduct(S("P10"));
+            QCOMPARE(editor.line().Ductid, P);
+        } else {
+            typeProduct(S("P11"));
+            QCOMPARE(editor.line().Ductid, other);
+        }
+        const qsizetype taken = sink.lines.size();
+        QVERIFY(!editor.edtBatchNo->text().isEmpty());
+        editor.cedtNumber->setText(S("2"));
+        QTest::mouseClick(editor.btnYes, Qt::LeftButton);
+        QCOMPARE(prompt.texts().value(prompt.texts().size() - 1), S("请选择要销售的商品的批次!"));
+        QCOMPARE(sink.lines.size(), taken);
+        QCOMPARE(editor.cedtNumber->text(), S("2"));
+        // Its own batch picked, the line goes in from that batch.
+        prompt.clear();
+        QTest::mouseClick(editor.btnBatch, Qt::LeftButton);
+        QTest::mouseClick(editor.btnYes, Qt::LeftButton);
+        QCOMPARE(prompt.texts(), QStringList{});
+        QCOMPARE(sink.lines.size(), taken + 1);
+        QCOMPARE(sink.lines.last().Ductid, sameAgain ? P : other);
+        QCOMPARE(sink.lines.last().batrefID, sameAgain ? batch : otherBatch);
+        QCOMPARE(sink.lines.last().Quantity, money("2"));
+    }
 };
 
 SALES_DB_TEST_MAIN(TestSaleInput)
