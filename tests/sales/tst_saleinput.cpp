@@ -54,6 +54,19 @@ public:
     TfrmSaleInput* editor = nullptr;
 };
 
+// Answers every batch list the editor opens with its first row, until the
+// returned guard ends.
+auto takeFirstBatch() {
+    const ModalRunner::Interceptor before = ModalRunner::setInterceptor([](QDialog& dialog) {
+        auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
+        if (!box || box->pickModel()->rowCount() == 0)
+            return int(QDialog::Rejected);
+        box->takeRow(box->pickGrid(), 0);
+        return box->result();
+    });
+    return qScopeGuard([before] { ModalRunner::setInterceptor(before); });
+}
+
 } // namespace
 
 class TestSaleInput : public QObject {
@@ -446,14 +459,7 @@ private slots:
         sold.batrefID = batch;
         QVERIFY(WriteStoreDucts(dm, {sold}));
         const QString soldLine = lastStockRowId(dm);
-        const ModalRunner::Interceptor before = ModalRunner::setInterceptor([](QDialog& dialog) {
-            auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
-            if (!box || box->pickModel()->rowCount() == 0)
-                return int(QDialog::Rejected);
-            box->takeRow(box->pickGrid(), 0);
-            return box->result();
-        });
-        const auto restore = qScopeGuard([&before] { ModalRunner::setInterceptor(before); });
+        const auto restore = takeFirstBatch();
         RecordingPrompt prompt;
         LineSink sink;
         TfrmSaleInput editor(dm, &sink);
@@ -512,14 +518,7 @@ private slots:
         const QString other = S("11");
         const QString otherBatch = receive(dm, other, 4, "6");
         QVERIFY(!otherBatch.isEmpty());
-        const ModalRunner::Interceptor before = ModalRunner::setInterceptor([](QDialog& dialog) {
-            auto* box = qobject_cast<TfrmSalePrompt*>(&dialog);
-            if (!box || box->pickModel()->rowCount() == 0)
-                return int(QDialog::Rejected);
-            box->takeRow(box->pickGrid(), 0);
-            return box->result();
-        });
-        const auto restore = qScopeGuard([&before] { ModalRunner::setInterceptor(before); });
+        const auto restore = takeFirstBatch();
         RecordingPrompt prompt;
         LineSink sink;
         TfrmSaleInput editor(dm, &sink);
