@@ -295,11 +295,11 @@ private slots:
         if (!earlier.isEmpty())
             QCOMPARE(WageItems::addItem(dm, earlier, WageFormula::ItemType::Text, {}, true),
                      WageItems::Outcome::Done);
-        for (const QString& spec : made) {
-            const QStringList parts = spec.split(u' ');
+        for (const QString& column : made) {
+            const QStringList words = column.split(u' '); // table, column, item type
             execOrFail(
-                dm, S("ALTER TABLE ") + parts[0] + S(" ADD COLUMN ") + parts[1] +
-                        WageFormula::columnType(WageFormula::ItemType(parts[2].toInt()), dm.acnDB));
+                dm, S("ALTER TABLE ") + words[0] + S(" ADD COLUMN ") + words[1] +
+                        WageFormula::columnType(WageFormula::ItemType(words[2].toInt()), dm.acnDB));
         }
         // The sheet and its columns as the same run leaves them without the item.
         QVERIFY(WageSheet::run(dm, range(S("001"), false)).ok);
