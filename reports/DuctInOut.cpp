@@ -176,13 +176,6 @@ void TfrmDuctInOut::showPanel() {
     panel()->setVisible(m_chosen);
 }
 
-QStringList TfrmDuctInOut::TitleLines() const {
-    QStringList lines;
-    for (const PrintText::Listing& line : PrintedTitleLines())
-        lines << line.text();
-    return lines;
-}
-
 QList<PrintText::Listing> TfrmDuctInOut::PrintedTitleLines() const {
     // The paper says what the panel says: which products and warehouses, and
     // the period, so a printed table tells its month.

@@ -22,9 +22,8 @@ public:
     void LoadLedger() override { tbCalMoneyClick(); }
     void ChooseRange() override { tbQueryClick(); }
     QString ExportName() const override;
-    // The condition panel's lines above the printed table.
-    QStringList TitleLines() const override;
-    // The same, the chosen products, types and warehouses each a whole name.
+    // The condition panel's lines above the printed table, the chosen
+    // products, types and warehouses each a whole name.
     QList<PrintText::Listing> PrintedTitleLines() const override;
 
     // "重新计算(F5)".

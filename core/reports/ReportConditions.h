@@ -55,7 +55,8 @@ QVariantList bound(const QList<qint64>& ids);
 QVariantList bound(const QStringList& codes);
 // A name list shown without its quotes.
 QString plainNames(const QString& quotedNames);
-// Chosen names as a condition line on screen shows them: parted by ",".
+// Chosen names as a condition line on screen shows them: parted by ",", as
+// the paper lists them (PrintText::Listing).
 QString shown(const QStringList& names);
 // The day a "yyyy-mm-dd…" text a caller hands in names; invalid when none.
 QDate day(const QString& text);

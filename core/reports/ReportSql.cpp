@@ -5,6 +5,7 @@
 #include "core/platform/DayBound.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/reports/ReportConditions.h"
+#include "core/widgets/PrintText.h"
 
 #include <QCryptographicHash>
 #include <QSet>
@@ -234,7 +235,7 @@ QString plainNames(const QString& quotedNames) {
 }
 
 QString shown(const QStringList& names) {
-    return names.join(QLatin1Char(','));
+    return PrintText::Listing{QString(), names, QString()}.text();
 }
 
 QDate day(const QString& text) {

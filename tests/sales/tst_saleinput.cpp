@@ -67,6 +67,14 @@ auto takeFirstBatch() {
     return qScopeGuard([before] { ModalRunner::setInterceptor(before); });
 }
 
+// A fresh editor for `mode` on screen and active, as a clerk meets it.
+[[nodiscard]] bool openActive(TfrmSaleInput& editor, int mode) {
+    editor.InitNew(C, W1, mode);
+    editor.show();
+    editor.activateWindow();
+    return QTest::qWaitForWindowActive(&editor);
+}
+
 } // namespace
 
 class TestSaleInput : public QObject {
@@ -393,10 +401,7 @@ private slots:
         QVERIFY(!receive(dm, S("13"), 2, "6", S("2024-01-01"), S("2")).isEmpty());
         LineSink sink;
         TfrmSaleInput editor(dm, &sink);
-        editor.InitNew(C, W1, 1);
-        editor.show();
-        editor.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(openActive(editor, 1));
         editor.searchField->button(key)->setChecked(true);
         QLineEdit* product = editor.pedtDuct->lineEdit();
         product->setFocus();
@@ -463,10 +468,7 @@ private slots:
         RecordingPrompt prompt;
         LineSink sink;
         TfrmSaleInput editor(dm, &sink);
-        editor.InitNew(C, W1, mode);
-        editor.show();
-        editor.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(openActive(editor, mode));
         // The sales editor opens on 名称: a number is typed after ticking 编号.
         QCOMPARE(editor.searchField->checkedId(), 1);
         editor.searchField->button(0)->click();
@@ -522,10 +524,7 @@ private slots:
         RecordingPrompt prompt;
         LineSink sink;
         TfrmSaleInput editor(dm, &sink);
-        editor.InitNew(C, W1, mode);
-        editor.show();
-        editor.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(openActive(editor, mode));
         editor.searchField->button(0)->click();
         QLineEdit* product = editor.pedtDuct->lineEdit();
         const auto typeProduct = [&](const QString& number) {
