@@ -74,50 +74,47 @@ QVariant bindable(const QVariant& value, Backend backend) {
 
 namespace {
 
-bool isQuote(QChar c) {
-    return c == QLatin1Char('\'') || c == QLatin1Char('"');
-}
-
-// Where the `marker`-th "?" outside quoted text stands, or -1.
-qsizetype markerAt(const QString& statement, int marker) {
+// Hands each place of [from, to) outside quoted text to `stop` until it
+// answers true; that place, or -1.
+template <class Stop>
+qsizetype unquotedWhere(const QString& statement, qsizetype from, qsizetype to, Stop stop) {
     QChar quote;
-    int seen = 0;
-    for (qsizetype i = 0; i < statement.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const QChar c = statement[i];
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
-        } else if (isQuote(c)) {
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
-        } else if (c == QLatin1Char('?') && seen++ == marker) {
+        } else if (stop(c)) {
             return i;
         }
     }
     return -1;
 }
 
+// Where the `marker`-th "?" outside quoted text stands, or -1.
+qsizetype markerAt(const QString& statement, int marker) {
+    int seen = 0;
+    return unquotedWhere(statement, 0, statement.size(),
+                         [&](QChar c) { return c == QLatin1Char('?') && seen++ == marker; });
+}
+
 // The place, from 0, of the list item holding `at`, the list's items
 // starting at `from`; -1 when the list ends before it.
 int itemAt(const QString& statement, qsizetype from, qsizetype at) {
-    QChar quote;
     int depth = 0;
     int item = 0;
-    for (qsizetype i = from; i < at; ++i) {
-        const QChar c = statement[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (isQuote(c)) {
-            quote = c;
-        } else if (c == QLatin1Char('(')) {
+    const qsizetype end = unquotedWhere(statement, from, at, [&](QChar c) {
+        if (c == QLatin1Char('('))
             ++depth;
-        } else if (c == QLatin1Char(')') && --depth < 0) {
-            return -1;
-        } else if (c == QLatin1Char(',') && depth == 0) {
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return true;
+        else if (c == QLatin1Char(',') && depth == 0)
             ++item;
-        }
-    }
-    return item;
+        return false;
+    });
+    return end < 0 ? item : -1;
 }
 
 } // namespace

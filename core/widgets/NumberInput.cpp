@@ -82,9 +82,10 @@ bool withinLimits(Money value) {
 // A number the field would take but for its digits: the refusal says the
 // limit, also for one past the 64-bit count.
 bool pastLimits(const QString& text) {
-    if (!plainDecimal(text))
+    const std::optional<QString> plain = plainDecimal(text);
+    if (!plain)
         return false;
-    const std::optional<Money> value = parseDecimal(text);
+    const std::optional<Money> value = Money::parse(*plain);
     return !value || !withinLimits(*value);
 }
 

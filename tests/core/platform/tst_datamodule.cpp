@@ -173,6 +173,8 @@ private slots:
                                 << S("Amount");
         QTest::newRow("update") << S("UPDATE t SET Name = 'x', Amount = ? WHERE ID = 1")
                                 << S("Amount");
+        QTest::newRow("marker in quoted text")
+            << S("UPDATE t SET Name = 'why?', Amount = ? WHERE ID = 1") << S("Amount");
         QTest::newRow("condition") << S("DELETE FROM t WHERE t.Amount = ?") << S("Amount");
         QTest::newRow("insert from a select")
             << S("INSERT INTO t (ID, Amount) SELECT 3, ?") << QString();
