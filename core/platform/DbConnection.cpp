@@ -168,6 +168,11 @@ void DbConnection::noteFailure(const QSqlError& error) {
     if (m_design.backend == Backend::PostgreSQL &&
         (state == QLatin1String("40P01") || state == QLatin1String("40001")))
         m_metConcurrentWork = true;
+    // numeric_value_out_of_range: a sum PostgreSQL keeps itself (a trigger's
+    // total) grew past what its column holds. The server names no column;
+    // the save is refused for the amount all the same, as SQLite's is.
+    if (m_design.backend == Backend::PostgreSQL && state == QLatin1String("22003"))
+        notePastStoredLimit(QString(), QString());
 }
 
 void DbConnection::notePastStoredLimit(const QString& table, const QString& column) {

@@ -15,6 +15,7 @@
 #include "support/TestMain.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 namespace {
 
@@ -190,6 +191,21 @@ private slots:
         const QStringList state = written();
         QVERIFY(!runBill(kind, lines, figure));
         QVERIFY2(prompt->said(said), qPrintable(prompt->texts().join(S(" | "))));
+        QCOMPARE(written(), state);
+    }
+
+    // A balance already at the limit and a receipt as large again: past what
+    // PostgreSQL's column holds, so its trigger fails where SQLite's sum is
+    // checked after it. Both refuse for the amount, saying the limit.
+    void pastWhatTheColumnHoldsIsRefusedForTheAmount() {
+        const QString most = S("922337203685477");
+        balanceOf(most);
+        const QStringList state = written();
+        QVERIFY(!advanceReceipt(most));
+        const QStringList said = prompt->texts();
+        QVERIFY2(std::any_of(said.begin(), said.end(),
+                             [](const QString& text) { return text.endsWith(Limit); }),
+                 qPrintable(said.join(S(" | "))));
         QCOMPARE(written(), state);
     }
 
