@@ -250,11 +250,19 @@ bool copyRows(DbConnection& connection, const QByteArray& text, const ArchiveTex
             if (!sent)
                 return;
             const QList<QByteArrayView> fields = fieldsOf(line);
-            // A row of another width is the server's to refuse.
+            // Refused here as the server refuses it in a whole row: cut to
+            // the kept columns, a row of another width would look whole.
+            if (fields.size() != rows.columns.size()) {
+                *why = QStringLiteral("a row of %1 fields for %2 columns")
+                           .arg(fields.size())
+                           .arg(rows.columns.size());
+                sent = false;
+                return;
+            }
             for (int k = 0; k < kept.size(); ++k) {
                 if (k > 0)
                     piece += '\t';
-                piece += fields.value(kept.at(k));
+                piece += fields.at(kept.at(k));
             }
             piece += '\n';
             if (piece.size() >= CopyPiece) {
