@@ -1129,7 +1129,7 @@ private slots:
 
     // The rows of a file made or changed by hand: each row is refused as the
     // server refuses it, even where the server would read it otherwise (a
-    // row cut to the program's columns).
+    // row cut to the program's columns, a row ending in the end of the rows).
     void craftedRowsAreRefusedWhole_data() {
         QTest::addColumn<QString>("header"); // after the table's own columns
         QTest::addColumn<QString>("others"); // after each other row
@@ -1144,6 +1144,9 @@ private slots:
         QTest::newRow("a row longer than the columns named")
             << QStringLiteral(", notours") << QStringLiteral("\tx") << QStringLiteral("\tx\ty")
             << QStringLiteral("a row of");
+        QTest::newRow("a row ending in the end of the rows")
+            << QString() << QString() << QStringLiteral("\\.")
+            << QStringLiteral("holds the end of the rows");
     }
     void craftedRowsAreRefusedWhole() {
         QFETCH(QString, header);
