@@ -99,6 +99,17 @@ bool readPosition(const QString& line, SequencePosition* position) {
     return number && readQualified(sequence, &position->schema, &position->name);
 }
 
+// Whether the line ends in "\." whose backslash no other escapes: the
+// server reads escapes pairwise from the line's start.
+bool endsInEndMarker(QByteArrayView line) {
+    if (!line.endsWith("\\."))
+        return false;
+    qsizetype backslashes = 0;
+    for (qsizetype i = line.size() - 2; i >= 0 && line.at(i) == '\\'; --i)
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 } // namespace
 
 bool readData(const QByteArray& text, DataSection* out, QString* why) {
@@ -128,10 +139,18 @@ bool readData(const QByteArray& text, DataSection* out, QString* why) {
                 qsizetype rowEnd = text.indexOf('\n', row);
                 if (rowEnd < 0)
                     rowEnd = text.size();
-                if (QByteArrayView(text.constData() + row, rowEnd - row) == "\\.") {
+                const QByteArrayView rowText(text.constData() + row, rowEnd - row);
+                if (rowText == "\\.") {
                     table.end = row;
                     at = rowEnd + 1;
                     break;
+                }
+                // A row ending in an unescaped "\." is where the server
+                // would stop reading, the rows after it dropped unsaid.
+                if (endsInEndMarker(rowText)) {
+                    *why = QStringLiteral("a row of ") + table.name +
+                           QStringLiteral(" holds the end of the rows");
+                    return false;
                 }
                 row = rowEnd + 1;
             }

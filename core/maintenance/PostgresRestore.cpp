@@ -32,12 +32,6 @@ const char* const SheetTables[] = {"tabsalary", "tabsalerptsub", "tabsalaryex"};
 // How many left-out entries one log line names.
 constexpr int NamedLeftOut = 60;
 
-QString quoted(const QString& name) {
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 // PostgreSQL keeps a name to its first 63 bytes, whole characters.
 QString catalogName(const QString& name) {
     QString out;
@@ -237,12 +231,12 @@ bool copyRows(DbConnection& connection, const QByteArray& text, const ArchiveTex
     for (int i = 0; i < rows.columns.size(); ++i)
         if (programColumns.contains(rows.columns.at(i))) {
             kept << i;
-            names << quoted(rows.columns.at(i));
+            names << AccountSetSchema::quotedIdentifier(rows.columns.at(i));
         }
     if (kept.isEmpty())
         return true;
     PostgresCopyIn copy(connection);
-    if (!copy.start(quoted(rows.name), names, why))
+    if (!copy.start(AccountSetSchema::quotedIdentifier(rows.name), names, why))
         return false;
     bool sent = true;
     if (kept.size() == rows.columns.size()) {
@@ -256,11 +250,19 @@ bool copyRows(DbConnection& connection, const QByteArray& text, const ArchiveTex
             if (!sent)
                 return;
             const QList<QByteArrayView> fields = fieldsOf(line);
-            // A row of another width is the server's to refuse.
+            // Refused here as the server refuses it in a whole row: cut to
+            // the kept columns, a row of another width would look whole.
+            if (fields.size() != rows.columns.size()) {
+                *why = QStringLiteral("a row of %1 fields for %2 columns")
+                           .arg(fields.size())
+                           .arg(rows.columns.size());
+                sent = false;
+                return;
+            }
             for (int k = 0; k < kept.size(); ++k) {
                 if (k > 0)
                     piece += '\t';
-                piece += fields.value(kept.at(k));
+                piece += fields.at(kept.at(k));
             }
             piece += '\n';
             if (piece.size() >= CopyPiece) {
@@ -431,8 +433,9 @@ bool restore(DbConnection& connection, const QByteArray& data, const QByteArray&
             if (rows.columns.contains(column))
                 present << column;
             else
-                batch.run(QStringLiteral("ALTER TABLE ") + quoted(it.key()) +
-                          QStringLiteral(" DROP COLUMN ") + quoted(column));
+                batch.run(
+                    QStringLiteral("ALTER TABLE ") + AccountSetSchema::quotedIdentifier(it.key()) +
+                    QStringLiteral(" DROP COLUMN ") + AccountSetSchema::quotedIdentifier(column));
         }
         for (const QString& column : rows.columns)
             if (!present.contains(column))

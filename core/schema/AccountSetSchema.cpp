@@ -58,12 +58,6 @@ QStringList postgresFunctions() {
         "EXCEPTION WHEN others THEN RETURN NULL; END $$ LANGUAGE plpgsql IMMUTABLE")};
 }
 
-QString quotedIdentifier(const QString& name) {
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 // On PostgreSQL a product row rewritten in place (its cost price follows
 // every stock change, and "重新计算成本" rewrites them all) enters none of the
 // table's indexes again when its page has room for the new version; a
@@ -106,6 +100,12 @@ const char* const OriginTables[] = {"tabSales",   "tabComeIn", "tabSaleBack", "t
                                     "tabReceive", "tabPay",    "tabCheck"};
 
 } // namespace
+
+QString quotedIdentifier(const QString& name) {
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
 
 QString script(Backend backend) {
     QFile file(QStringLiteral(":/resources/schema.sql"));

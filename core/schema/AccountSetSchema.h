@@ -21,6 +21,10 @@ QString script(Backend backend);
 // on PostgreSQL the dialect's prelude and the functions the views use first.
 QStringList statements(Backend backend);
 
+// A name as one identifier in double quotes, each quote inside doubled: for
+// names read back from a catalogue or a file.
+QString quotedIdentifier(const QString& name);
+
 // True when the open database already holds tables of its own.
 bool holdsTables(DbConnection& connection, QString* error = nullptr);
 

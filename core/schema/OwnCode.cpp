@@ -55,12 +55,6 @@ const Own& own() {
     return all;
 }
 
-QString quotedIdentifier(const QString& name) {
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 struct Foreign {
     QString type;
     QString name;
@@ -117,7 +111,7 @@ bool keepOnlyOwn(DbConnection& connection, QString* error) {
         batch.fail(connection.lastErrorText());
     for (const Foreign& object : held.foreign)
         batch.run(QStringLiteral("DROP ") + object.type.toUpper() + QLatin1Char(' ') +
-                  quotedIdentifier(object.name));
+                  AccountSetSchema::quotedIdentifier(object.name));
     // In the script's order, which is also the order they read each other.
     for (const Definition& view : own().views)
         if (!held.ownKeys.contains(keyOf(view.type, view.name)))

@@ -1,5 +1,6 @@
 #include "core/maintenance/DatabaseMaintenance.h"
 #include "core/maintenance/MaintenanceDialogs.h"
+#include "core/maintenance/PostgresRestore.h"
 #include "core/platform/AppFolder.h"
 #include "core/platform/PublicDBUnit.h"
 #include "core/schema/AccountSetSchema.h"
@@ -1124,6 +1125,75 @@ private slots:
         QCOMPARE(clientsNamed(QStringLiteral("kept through a failed restore")), 1);
         QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
         QCOMPARE(missingIndexes(), QStringList());
+    }
+
+    // The rows of a file made or changed by hand: each row is refused as the
+    // server refuses it, even where the server would read it otherwise (a
+    // row cut to the program's columns, a row ending in the end of the rows).
+    void craftedRowsAreRefusedWhole_data() {
+        QTest::addColumn<QString>("header"); // after the table's own columns
+        QTest::addColumn<QString>("others"); // after each other row
+        QTest::addColumn<QString>("crafted");
+        QTest::addColumn<QString>("refused"); // in the reason; empty: restored
+        QTest::newRow("columns not the program's, every row whole")
+            << QStringLiteral(", notours, alsonot") << QStringLiteral("\tx\ty")
+            << QStringLiteral("\tx\ty") << QString();
+        QTest::newRow("a row short of a column not the program's")
+            << QStringLiteral(", notours, alsonot") << QStringLiteral("\tx\ty")
+            << QStringLiteral("\tx") << QStringLiteral("a row of");
+        QTest::newRow("a row longer than the columns named")
+            << QStringLiteral(", notours") << QStringLiteral("\tx") << QStringLiteral("\tx\ty")
+            << QStringLiteral("a row of");
+        QTest::newRow("a row ending in the end of the rows")
+            << QString() << QString() << QStringLiteral("\\.")
+            << QStringLiteral("holds the end of the rows");
+    }
+    void craftedRowsAreRefusedWhole() {
+        QFETCH(QString, header);
+        QFETCH(QString, others);
+        QFETCH(QString, crafted);
+        QFETCH(QString, refused);
+        if (dm.acnDB.backend() != Backend::PostgreSQL)
+            QSKIP("a SQLite backup is a database file, not rows");
+        execRaw(QStringLiteral("DELETE FROM tabClient WHERE ClientName LIKE 'crafted%'"));
+        addClient(QStringLiteral("crafted row"));
+        addClient(QStringLiteral("crafted, after it"));
+        const QString file = historyFile(QStringLiteral("crafted.DAT"));
+        QVERIFY(backupTo(file));
+        QProcess restore;
+        restore.start(QStringLiteral("pg_restore"),
+                      {QStringLiteral("--data-only"), QStringLiteral("--file=-"), file});
+        QVERIFY(restore.waitForFinished(-1) && restore.exitCode() == 0);
+        QList<QByteArray> lines = restore.readAllStandardOutput().split('\n');
+        qsizetype at = 0;
+        while (at < lines.size() && !lines.at(at).startsWith("COPY public.tabclient ("))
+            ++at;
+        QVERIFY(at < lines.size());
+        lines[at].replace(") FROM stdin;", QByteArray(header.toUtf8() + ") FROM stdin;"));
+        for (++at; at < lines.size() && lines.at(at) != "\\."; ++at)
+            lines[at] += (lines.at(at).contains("\tcrafted row\t") ? crafted : others).toUtf8();
+        addClient(QStringLiteral("crafted, not in the file"));
+        const QMap<QString, QByteArray> before = setDigests();
+
+        dm.qryCom1.close();
+        QString why;
+        const bool restored = PostgresRestore::restore(dm.acnDB, lines.join('\n'), {}, &why);
+        // As after the program's own restore: a session of its own on the new tables.
+        dm.CloseMain();
+        dm.MainConnected = dm.ConnectMain(dm.ConnStr);
+        QVERIFY(dm.MainConnected);
+        if (refused.isEmpty()) {
+            QVERIFY2(restored, qPrintable(why));
+            QCOMPARE(clientsNamed(QStringLiteral("crafted row")), 1);
+            QCOMPARE(clientsNamed(QStringLiteral("crafted, after it")), 1);
+            QCOMPARE(clientsNamed(QStringLiteral("crafted, not in the file")), 0);
+        } else {
+            QVERIFY(!restored);
+            QVERIFY2(why.contains(refused), qPrintable(why));
+            QCOMPARE(differing(before, setDigests()), QStringList());
+        }
+        QVERIFY(AccountSetSchema::upToDate(dm.acnDB));
+        execRaw(QStringLiteral("DELETE FROM tabClient WHERE ClientName LIKE 'crafted%'"));
     }
 
     void backupWithoutPgDumpSaysWhyInTheLog() {
