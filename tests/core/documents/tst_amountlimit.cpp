@@ -12,6 +12,7 @@
 #include "stock/ComeInFixture.h"
 #include "stock/StockBillRules.h"
 #include "support/AccountSetCase.h"
+#include "support/OverlappingSaves.h"
 #include "support/TestMain.h"
 
 #include <QComboBox>
@@ -105,18 +106,21 @@ class TestAmountLimit : public AccountSetCase {
         }
         return controller.run(doc.saveAction(controller, {}));
     }
-    // An advance receipt of `amount` from the party.
-    bool advanceReceipt(const QString& amount) {
-        RemainDocument doc(dm, AdvanceReceiptKind());
-        DocumentController controller(dm);
+    // An advance receipt of `amount` from the party, saved on `on`.
+    static bool advanceReceiptOn(TdmPublic& on, const QString& amount) {
+        RemainDocument doc(on, AdvanceReceiptKind());
+        DocumentController controller(on);
         if (!doc.clear(QDate::currentDate()))
             return false;
         doc.header.ClientID = Party;
         doc.header.PayModeID = S("1");
         doc.header.ManID = S("1");
         doc.header.RecNum = *Money::parse(amount);
-        prompt->queue(PromptAnswer::Yes);
         return controller.run(doc.saveAction(controller, {}));
+    }
+    bool advanceReceipt(const QString& amount) {
+        prompt->queue(PromptAnswer::Yes);
+        return advanceReceiptOn(dm, amount);
     }
     // A balance of the party booked before, as a former advance receipt would.
     void balanceOf(const QString& amount) {
@@ -207,6 +211,27 @@ private slots:
                              [](const QString& text) { return text.endsWith(Limit); }),
                  qPrintable(said.join(S(" | "))));
         QCOMPARE(written(), state);
+    }
+
+    // Two clerks whose receipts each fit but together take the balance past
+    // the limit: the second saves while the first's transaction is open, waits
+    // on the party's row, and its check then reads the first's receipt.
+    void twoOverlappingReceiptsPastTheLimitTogether() {
+        balanceOf(S("922337203685000"));
+        const auto receipt = [](TdmPublic& own) { return advanceReceiptOn(own, S("400")); };
+        // The receipt writes the party's ledger after holding the party.
+        const auto outcomes = OverlappingSaves::run(dm, receipt, receipt, S("tabRemain"));
+        QString said;
+        for (const OverlappingSaves::Outcome& outcome : outcomes) {
+            QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+            said += outcome.said.join(S("|")) + S("; ");
+        }
+        QVERIFY2(outcomes[0].saved != outcomes[1].saved, qPrintable(said));
+        const int refused = outcomes[0].saved ? 1 : 0;
+        QVERIFY2(outcomes[refused].said.contains(S("结余款") + Limit), qPrintable(said));
+        QCOMPARE(moneyOf(dm, S("SELECT AccountRec FROM tabClient WHERE ID = ?"), {Party.toInt()}),
+                 *Money::parse(S("922337203685400")));
+        QCOMPARE(count(dm, S("SELECT COUNT(*) FROM tabRemain")), qint64(2));
     }
 
     // Just under the limit every figure comes back as it was saved.
